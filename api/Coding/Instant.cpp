@@ -1,0 +1,3 @@
+#include "Coding/Instant.h"
+
+// Instant is header-only; this unit anchors the library until the codec lands.
