@@ -87,16 +87,16 @@ Client::Client(QUrl serverURL, CodingOptions configuration, std::shared_ptr<Clie
 {
 }
 
-QCoro::Task<void> Client::perform(std::shared_ptr<const Parts> client, const OperationDescriptor* operation,
-                                  std::any input, Build build, Decode decode)
+QCoro::Task<void> Client::perform(std::shared_ptr<const Parts> client, std::shared_ptr<Call> call)
 {
+    const OperationDescriptor* operation = call->operation;
     auto context = std::make_shared<CallContext>();
     context->operationID = QString::fromLatin1(operation->id.data(), qsizetype(operation->id.size()));
-    context->input = std::move(input);
+    context->input = call->input;
 
     BuiltRequest built;
     try {
-        built = buildRequest(*operation, build());
+        built = buildRequest(*operation, call->build());
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         ClientCallError error;
@@ -110,12 +110,17 @@ QCoro::Task<void> Client::perform(std::shared_ptr<const Parts> client, const Ope
     context->body = built.body;
     context->baseURL = client->serverURL;
 
-    ResponseWithBody received = co_await runChain(client, 0, context, built.request, built.body, client->serverURL);
+    HTTPRequest request = built.request;
+    std::optional<QByteArray> body = built.body;
+    QUrl baseURL = client->serverURL;
+    ResponseWithBody received =
+        co_await runChain(client, 0, context, std::move(request), std::move(body), std::move(baseURL));
 
     std::exception_ptr failure;
     try {
-        const ReadResponse read = co_await readResponse(operation, received);
-        decode(read);
+        ResponseWithBody toRead = received;
+        const ReadResponse read = co_await readResponse(operation, std::move(toRead));
+        call->decode(read);
         co_return;
     } catch (...) {
         failure = std::current_exception();

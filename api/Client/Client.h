@@ -48,13 +48,17 @@ public:
 #undef QUORVEL_DECLARE_OPERATION
 
 private:
-    using Decode = std::function<void(const ReadResponse&)>;
-    using Build = std::function<RequestParts()>;
+    // One call, typed parts erased.
+    struct Call {
+        const OperationDescriptor* operation = nullptr;
+        std::any input;
+        std::function<RequestParts()> build;
+        std::function<void(const ReadResponse&)> decode;
+    };
 
     // The one call path: builds the request, runs the chain and reads the
     // response up to the typed output, which `decode` makes.
-    static QCoro::Task<void> perform(std::shared_ptr<const Parts> client, const OperationDescriptor* operation,
-                                     std::any input, Build build, Decode decode);
+    static QCoro::Task<void> perform(std::shared_ptr<const Parts> client, std::shared_ptr<Call> call);
 
     template <typename Op>
     static QCoro::Task<typename Op::Output> callOperation(std::shared_ptr<const Parts> client,
@@ -95,13 +99,15 @@ RequestParts requestParts(const Input& input, const CodingOptions& options)
 template <typename Op>
 QCoro::Task<typename Op::Output> Client::callOperation(std::shared_ptr<const Parts> client, typename Op::Input input)
 {
-    std::optional<typename Op::Output> output;
+    auto output = std::make_shared<std::optional<typename Op::Output>>();
     const CodingOptions options = client->configuration;
-    co_await perform(
-        client, &Op::descriptor, std::any(input),
-        [input, options] { return requestParts(input, options); },
-        [&output, options](const ReadResponse& read) { output.emplace(Op::Output::read(read, options)); });
-    co_return std::move(*output);
+    auto call = std::make_shared<Call>();
+    call->operation = &Op::descriptor;
+    call->input = input;
+    call->build = [input, options] { return requestParts(input, options); };
+    call->decode = [output, options](const ReadResponse& read) { output->emplace(Op::Output::read(read, options)); };
+    co_await perform(client, call);
+    co_return std::move(**output);
 }
 
 } // namespace QuorvelAPI

@@ -160,6 +160,7 @@ public:
     template <int S>
     static constexpr bool documents = ((Cases::status == S) || ...);
 
+    Output() : value(Undocumented{}) {}
     Output(Value v) : value(std::move(v)) {} // NOLINT: implicit from a case
     template <typename C>
     requires(std::is_same_v<C, Cases> || ...)

@@ -16,8 +16,8 @@ struct ForgotPassword {
     using AcceptableContentType = QuorvelAPI::AcceptableContentType;
     using Headers = AcceptHeaders<ContentType::applicationProblemJson>;
     struct Input {
-        Headers headers;
-        RequestBody<ForgotPasswordRequest> body;
+        Headers headers{};
+        RequestBody<ForgotPasswordRequest> body{};
         friend bool operator==(const Input&, const Input&) = default;
     };
     using Output = QuorvelAPI::Output<Accepted, TooManyRequests<ProblemResponseBody<ProblemDetails>>>;
@@ -29,8 +29,8 @@ struct ResetPassword {
     using AcceptableContentType = QuorvelAPI::AcceptableContentType;
     using Headers = AcceptHeaders<ContentType::applicationProblemJson>;
     struct Input {
-        Headers headers;
-        RequestBody<ResetPasswordRequest> body;
+        Headers headers{};
+        RequestBody<ResetPasswordRequest> body{};
         friend bool operator==(const Input&, const Input&) = default;
     };
     using Output = QuorvelAPI::Output<NoContent, BadRequest<ProblemResponseBody<HttpValidationProblemDetails>>>;
@@ -42,8 +42,8 @@ struct ConfirmEmail {
     using AcceptableContentType = QuorvelAPI::AcceptableContentType;
     using Headers = AcceptHeaders<ContentType::applicationProblemJson>;
     struct Input {
-        Headers headers;
-        RequestBody<ConfirmEmailRequest> body;
+        Headers headers{};
+        RequestBody<ConfirmEmailRequest> body{};
         friend bool operator==(const Input&, const Input&) = default;
     };
     using Output = QuorvelAPI::Output<NoContent, BadRequest<ProblemResponseBody<HttpValidationProblemDetails>>>;

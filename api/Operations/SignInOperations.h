@@ -17,8 +17,8 @@ struct Register {
     using AcceptableContentType = QuorvelAPI::AcceptableContentType;
     using Headers = AcceptHeaders<ContentType::json, ContentType::applicationProblemJson>;
     struct Input {
-        Headers headers;
-        RequestBody<RegisterRequest> body;
+        Headers headers{};
+        RequestBody<RegisterRequest> body{};
         friend bool operator==(const Input&, const Input&) = default;
     };
     using Output = QuorvelAPI::Output<Ok<JsonResponseBody<AuthTokensResponse>>,
@@ -30,8 +30,8 @@ struct Login {
     using AcceptableContentType = QuorvelAPI::AcceptableContentType;
     using Headers = AcceptHeaders<ContentType::json, ContentType::applicationProblemJson>;
     struct Input {
-        Headers headers;
-        RequestBody<LoginRequest> body;
+        Headers headers{};
+        RequestBody<LoginRequest> body{};
         friend bool operator==(const Input&, const Input&) = default;
     };
     using Output = QuorvelAPI::Output<Ok<JsonResponseBody<AuthTokensResponse>>,
@@ -44,8 +44,8 @@ struct RefreshTokens {
     using AcceptableContentType = QuorvelAPI::AcceptableContentType;
     using Headers = AcceptHeaders<ContentType::json, ContentType::applicationProblemJson>;
     struct Input {
-        Headers headers;
-        RequestBody<RefreshRequest> body;
+        Headers headers{};
+        RequestBody<RefreshRequest> body{};
         friend bool operator==(const Input&, const Input&) = default;
     };
     using Output = QuorvelAPI::Output<Ok<JsonResponseBody<AuthTokensResponse>>,
@@ -56,7 +56,7 @@ struct RefreshTokens {
 // No response carries content: no headers part, no Accept.
 struct Logout {
     struct Input {
-        RequestBody<LogoutRequest> body;
+        RequestBody<LogoutRequest> body{};
         friend bool operator==(const Input&, const Input&) = default;
     };
     using Output = QuorvelAPI::Output<NoContent>;
