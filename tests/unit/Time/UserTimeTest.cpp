@@ -88,6 +88,25 @@ TEST(UserTime, DayKeyAndStartOfDay)
     EXPECT_EQ(t.startOfDay({2024, 13, 1}), at(2025, 1, 1));
 }
 
+TEST(UserTime, StartOfDayIsTheDaysFirstInstant)
+{
+    // Santiago skips 00:00–01:00 on 2024-09-08: the day starts at 01:00.
+    const UserTime santiago = userTime("America/Santiago");
+    EXPECT_EQ(santiago.startOfDay({2024, 9, 8}), at(2024, 9, 8, 1, 0, 0, "America/Santiago"));
+    EXPECT_EQ(santiago.dayKey(santiago.startOfDay({2024, 9, 8})), (DayKey{2024, 9, 8}));
+    EXPECT_EQ(santiago.addingDays(1, {2024, 9, 7}), (DayKey{2024, 9, 8}));
+    EXPECT_EQ(santiago.daysBetween({2024, 9, 7}, {2024, 9, 9}), 2);
+
+    // Havana repeats 00:00–01:00 on 2024-11-03: the day starts at the first
+    // midnight, one hour before 01:00 standard time.
+    const UserTime havana = userTime("America/Havana");
+    const Instant oneStandard = Instant::fromMillis(
+        QDateTime(QDate(2024, 11, 3), QTime(6, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+    EXPECT_EQ(havana.startOfDay({2024, 11, 3}).micros, oneStandard.micros - 2 * 3'600'000'000LL);
+    EXPECT_EQ(havana.dayKey(Instant::fromMicros(havana.startOfDay({2024, 11, 3}).micros - 1)),
+              (DayKey{2024, 11, 2}));
+}
+
 TEST(UserTime, DateAtTime)
 {
     const UserTime t = userTime();
@@ -378,4 +397,26 @@ TEST(UserTime, ParseNumericDate)
         SCOPED_TRACE(c.text.toStdString() + " " + c.locale);
         EXPECT_EQ(t.parseNumericDate(c.text, reference, QLocale(c.locale)), c.day);
     }
+}
+
+TEST(UserTime, AbsurdFieldsSaturateWithoutOverflow)
+{
+    const UserTime t = userTime();
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    const DayKey far{max, max, max};
+    const DayKey early{min, min, min};
+    EXPECT_EQ(t.startOfDay(far).micros, max);
+    EXPECT_EQ(t.startOfDay(early).micros, min);
+    EXPECT_EQ(t.dateAtTime({2024, 3, 5}, max, max).micros, max);
+    EXPECT_EQ(t.dateAtTime({2024, 3, 5}, min, min).micros, min);
+    EXPECT_GT(t.daysBetween(early, far), 0);
+    EXPECT_LT(t.daysBetween(far, early), 0);
+    EXPECT_GT(t.addingDays(max, far).year, 0);
+    EXPECT_LT(t.addingDays(min, early).year, 0);
+    // The ends of the instants' range still have a day and a clock time.
+    EXPECT_GT(t.dayKey(Instant::fromMicros(max)).year, 200000);
+    EXPECT_LT(t.dayKey(Instant::fromMicros(min)).year, -200000);
+    t.hourAndMinute(Instant::fromMicros(min));
+    EXPECT_EQ(t.startOfWeek(Instant::fromMicros(max)), t.startOfWeek(Instant::fromMicros(max)));
 }
