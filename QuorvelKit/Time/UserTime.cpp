@@ -125,7 +125,7 @@ std::unique_ptr<icu::TimeZone> UserTime::systemTimeZone()
     std::unique_ptr<icu::TimeZone> host(icu::TimeZone::detectHostTimeZone());
     icu::UnicodeString id;
     if (host && host->getID(id) != icu::UnicodeString(u"Etc/Unknown")) return host;
-    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone());
+    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(u"UTC"));
 }
 
 const icu::Locale& UserTime::fixedLocale()
