@@ -294,6 +294,7 @@ TEST(UserTime, DayFieldOrder)
     EXPECT_EQ(t.dayFieldOrder(QLocale("de_DE")), (Order{P::day, P::month, P::year}));
     EXPECT_EQ(t.dayFieldOrder(QLocale("en_US")), (Order{P::month, P::day, P::year}));
     EXPECT_EQ(t.dayFieldOrder(QLocale("ja_JP")), (Order{P::year, P::month, P::day}));
+    EXPECT_NE(qHash(P::day), qHash(P::year));
 }
 
 TEST(UserTime, ParseClockTime)
