@@ -42,11 +42,14 @@ private:
     std::array<QMetaObject::Connection, 4> m_connections;
 };
 
-// Codes that Qt derives from an HTTP status; any other code after the
-// header fields means the stream itself failed.
-bool isStatusCode(QNetworkReply::NetworkError code)
+// After the header fields, only a failure of the connection (or of the
+// protocol) means the body did not arrive whole; the other codes merely
+// mirror the HTTP status (400 is ProtocolInvalidOperationError, 404
+// ContentNotFoundError ...).
+bool isStreamFailure(QNetworkReply::NetworkError code)
 {
-    return code == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    return (code > QNetworkReply::NoError && code < QNetworkReply::ContentAccessDenied)
+        || code == QNetworkReply::ProtocolFailure;
 }
 
 // A request body that can be read once. Sequential, so Qt cannot rewind it
@@ -107,7 +110,7 @@ public:
             bytes += m_reply->readAll();
             if (bytes.size() > limit) throw BodyTooLongError(limit);
             if (m_reply->isFinished() && m_reply->bytesAvailable() == 0) {
-                if (!isStatusCode(m_reply->error())) throw NetworkError(m_reply->error(), m_reply->errorString());
+                if (isStreamFailure(m_reply->error())) throw NetworkError(m_reply->error(), m_reply->errorString());
                 break;
             }
             co_await ReplyProgress(m_reply.data());
