@@ -141,10 +141,15 @@ NetworkError::NetworkError(QNetworkReply::NetworkError code, const QString& desc
 {
 }
 
-UnsafeHeaderError::UnsafeHeaderError(const QByteArray& name)
-    : std::runtime_error("The header field '" + QByteArray(name).replace('\r', "\\r").replace('\n', "\\n").replace('\0', "\\0").toStdString()
-                         + "' holds a line break or NUL and was not sent.")
+UnsafeRequestError UnsafeRequestError::headerField(const QByteArray& name)
 {
+    const QByteArray shown = QByteArray(name).replace('\r', "\\r").replace('\n', "\\n").replace('\0', "\\0");
+    return UnsafeRequestError("The header field '" + shown.toStdString() + "' holds a line break or NUL; nothing was sent.");
+}
+
+UnsafeRequestError UnsafeRequestError::path(const QByteArray& path)
+{
+    return UnsafeRequestError("The path '" + path.toStdString() + "' would not be sent as it is; nothing was sent.");
 }
 
 URLLoadingTransport::URLLoadingTransport(QNetworkAccessManager* manager, std::chrono::milliseconds timeout)
@@ -175,12 +180,16 @@ QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std
     Q_UNUSED(operationID);
     // Header values may come from the server (tokens, ids); Qt would put a
     // line break in them on the wire as it stands.
-    if (holdsUnsafeByte(request.method)) throw UnsafeHeaderError("method");
+    if (holdsUnsafeByte(request.method)) throw UnsafeRequestError::headerField("method");
     for (const auto& [name, value] : request.headerFields.fields())
-        if (holdsUnsafeByte(name) || holdsUnsafeByte(value)) throw UnsafeHeaderError(name);
+        if (holdsUnsafeByte(name) || holdsUnsafeByte(value)) throw UnsafeRequestError::headerField(name);
 
     const QUrl url = requestURL(baseURL, request.path);
-    if (!url.isValid()) throw std::invalid_argument("The request URL is not valid: " + url.errorString().toStdString());
+    if (!url.isValid()) throw UnsafeRequestError::path(request.path);
+    // Qt normalizes the path before sending; a path it would change would
+    // reach another resource than the one built.
+    if (url.adjusted(QUrl::NormalizePathSegments).toEncoded() != url.toEncoded())
+        throw UnsafeRequestError::path(request.path);
     if (!m_manager) throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("The transport is gone."));
 
     QNetworkRequest networkRequest(url);
