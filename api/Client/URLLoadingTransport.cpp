@@ -98,7 +98,7 @@ public:
     {
         if (m_state == State::collected) {
             if (m_bytes.size() > limit) throw BodyTooLongError(limit);
-            co_return m_bytes;
+            co_return QByteArray(m_bytes);
         }
         if (m_state != State::unread) throw std::logic_error("The response body was already read in part.");
         m_state = State::failed;
@@ -117,7 +117,7 @@ public:
         }
         m_bytes = std::move(bytes);
         m_state = State::collected;
-        co_return m_bytes;
+        co_return QByteArray(m_bytes); // a copy: the promise moves from what it is given
     }
 
 private:
