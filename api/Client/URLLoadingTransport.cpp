@@ -86,7 +86,6 @@ public:
     ~ReplyBody() override
     {
         if (m_reply) {
-            m_reply->disconnect();
             if (!m_reply->isFinished()) m_reply->abort();
             m_reply->deleteLater();
         }
@@ -223,7 +222,6 @@ QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std
 
     // Owns the reply until a body takes it over.
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) {
-        r->disconnect();
         if (!r->isFinished()) r->abort();
         r->deleteLater();
     });
