@@ -1,6 +1,6 @@
 #include "QuickEntry/PaletteMatch.h"
 
-#include <QHash>
+#include <QVarLengthArray>
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
@@ -8,6 +8,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utext.h>
 
+#include <array>
 #include <memory>
 
 namespace QuorvelKit::PaletteMatch {
@@ -49,35 +50,55 @@ icu::BreakIterator* characterIterator()
     return iterator.get();
 }
 
+// Between two ASCII units there is always a cluster boundary, except in "\r\n".
+bool certainBoundary(QStringView text, qsizetype j)
+{
+    const char16_t a = text[j - 1].unicode();
+    const char16_t b = text[j].unicode();
+    return a < 0x80 && b < 0x80 && !(a == u'\r' && b == u'\n');
+}
+
+template <typename Visit>
+void icuClusters(QStringView text, qsizetype offset, Visit& visit)
+{
+    icu::BreakIterator* it = characterIterator();
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUChars(&ut, uchars(text), text.size(), &status);
+    if (it != nullptr && U_SUCCESS(status)) it->setText(&ut, status);
+    if (it == nullptr || U_FAILURE(status)) {
+        utext_close(&ut);
+        for (qsizetype i = 0; i < text.size(); ++i) visit(offset + i, offset + i + 1);
+        return;
+    }
+    qsizetype begin = it->first();
+    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; end = it->next()) {
+        visit(offset + begin, offset + qsizetype(end));
+        begin = end;
+    }
+    utext_close(&ut);
+}
+
 // Calls `visit(begin, end)` for each grapheme cluster, in UTF-16 offsets.
-template <typename Emit>
-void forEachCluster(QStringView text, Emit&& visit)
+// ASCII stretches are split directly; only the stretches around other
+// characters go through the break iterator.
+template <typename Visit>
+void forEachCluster(QStringView text, Visit&& visit)
 {
     const qsizetype n = text.size();
-    if (n == 0) return;
-    if (isAscii(text)) {
-        for (qsizetype i = 0; i < n;) {
+    qsizetype i = 0;
+    while (i < n) {
+        if (text[i].unicode() < 0x80 && (i + 1 == n || text[i + 1].unicode() < 0x80)) {
             const qsizetype len = (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
             visit(i, i + len);
             i += len;
+            continue;
         }
-        return;
+        qsizetype j = i + 1;
+        while (j < n && !certainBoundary(text, j)) ++j;
+        icuClusters(text.mid(i, j - i), i, visit);
+        i = j;
     }
-    icu::BreakIterator* it = characterIterator();
-    UErrorCode status = U_ZERO_ERROR;
-    UText* ut = utext_openUChars(nullptr, uchars(text), n, &status);
-    if (it == nullptr || U_FAILURE(status)) {
-        utext_close(ut);
-        for (qsizetype i = 0; i < n; ++i) visit(i, i + 1);
-        return;
-    }
-    it->setText(ut, status);
-    qsizetype begin = it->first();
-    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; end = it->next()) {
-        visit(begin, qsizetype(end));
-        begin = end;
-    }
-    utext_close(ut);
 }
 
 qsizetype clusterCount(QStringView text)
@@ -89,67 +110,123 @@ qsizetype clusterCount(QStringView text)
     return count;
 }
 
-QString fromUChars(const std::u16string& s) { return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size())); }
+// Short texts on the stack: one character's case mapping and decomposition.
+using Units = QVarLengthArray<char16_t, 32>;
+
+QStringView view(const Units& units) { return QStringView(units.data(), units.size()); }
 
 template <typename Fn>
-QString caseMap(QStringView text, Fn&& fn)
+void icuInto(QStringView source, Units& out, Fn&& fn)
 {
-    std::u16string out(size_t(text.size()) + 4, u'\0');
+    out.resize(std::max<qsizetype>(source.size() * 3 + 4, 32));
     UErrorCode status = U_ZERO_ERROR;
-    int32_t len = fn(out.data(), int32_t(out.size()), uchars(text), int32_t(text.size()), &status);
+    int32_t len = fn(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), uchars(source),
+                     int32_t(source.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
-        out.assign(size_t(len), u'\0');
+        out.resize(len);
         status = U_ZERO_ERROR;
-        len = fn(out.data(), int32_t(out.size()), uchars(text), int32_t(text.size()), &status);
+        len = fn(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), uchars(source), int32_t(source.size()),
+                 &status);
     }
-    if (U_FAILURE(status)) return text.toString();
-    out.resize(size_t(len));
-    return fromUChars(out);
+    if (U_FAILURE(status)) {
+        out.clear();
+        out.append(source.utf16(), source.size());
+        return;
+    }
+    out.resize(len);
 }
 
-QString toLower(QStringView text)
+void lowerInto(QStringView source, Units& out)
 {
-    return caseMap(text, [](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
+    icuInto(source, out, [](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
         return u_strToLower(d, cap, s, len, "", st);
     });
 }
 
-QString toUpper(QStringView text)
+void upperInto(QStringView source, Units& out)
 {
-    return caseMap(text, [](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
+    icuInto(source, out, [](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
         return u_strToUpper(d, cap, s, len, "", st);
     });
 }
 
-QString nfd(QStringView text)
+void nfdInto(QStringView source, Units& out)
 {
     UErrorCode status = U_ZERO_ERROR;
     const UNormalizer2* norm = unorm2_getNFDInstance(&status);
-    if (U_FAILURE(status)) return text.toString();
-    if (unorm2_isNormalized(norm, uchars(text), int32_t(text.size()), &status) && U_SUCCESS(status))
-        return text.toString();
-    status = U_ZERO_ERROR;
-    std::u16string out(size_t(text.size()) * 3 + 4, u'\0');
-    int32_t len = unorm2_normalize(norm, uchars(text), int32_t(text.size()), out.data(), int32_t(out.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        out.assign(size_t(len), u'\0');
-        status = U_ZERO_ERROR;
-        len = unorm2_normalize(norm, uchars(text), int32_t(text.size()), out.data(), int32_t(out.size()), &status);
+    if (U_SUCCESS(status) && unorm2_quickCheck(norm, uchars(source), int32_t(source.size()), &status) == UNORM_YES
+        && U_SUCCESS(status)) {
+        out.clear();
+        out.append(source.utf16(), source.size());
+        return;
     }
-    if (U_FAILURE(status)) return text.toString();
-    out.resize(size_t(len));
-    return fromUChars(out);
+    icuInto(source, out, [norm](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
+        return norm == nullptr ? 0 : unorm2_normalize(norm, s, len, d, cap, st);
+    });
 }
 
-const QHash<QString, QString>& foldExceptions()
+bool keptByStripMarks(UChar32 c)
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("đ"), QStringLiteral("d")},
-        {QStringLiteral("ł"), QStringLiteral("l")},
-        {QStringLiteral("ø"), QStringLiteral("o")},
-        {QStringLiteral("ħ"), QStringLiteral("h")},
-    };
-    return table;
+    return !u_hasBinaryProperty(c, UCHAR_DIACRITIC) || u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
+}
+
+void stripInto(QStringView source, Units& out)
+{
+    out.clear();
+    for (qsizetype i = 0; i < source.size();) {
+        const qsizetype len =
+            (source[i].isHighSurrogate() && i + 1 < source.size() && source[i + 1].isLowSurrogate()) ? 2 : 1;
+        if (keptByStripMarks(UChar32(firstScalar(source.mid(i, len)))))
+            out.append(source.utf16() + i, len);
+        i += len;
+    }
+}
+
+// Lower-case letters with no decomposition that fold to a base letter.
+std::optional<char16_t> foldException(QStringView lower)
+{
+    static const std::array<std::pair<char16_t, char16_t>, 4> foldExceptions{{
+        {u'\u0111', u'd'}, // đ
+        {u'\u0142', u'l'}, // ł
+        {u'\u00F8', u'o'}, // ø
+        {u'\u0127', u'h'}, // ħ
+    }};
+    if (lower.size() != 1) return std::nullopt;
+    for (const auto& [from, to] : foldExceptions)
+        if (lower[0] == from) return to;
+    return std::nullopt;
+}
+
+void foldInto(QStringView character, Units& result)
+{
+    if (character.size() == 1 && character[0].unicode() < 0x80) {
+        result.clear();
+        result.append(character[0].toLower().unicode());
+        return;
+    }
+    Units lower;
+    lowerInto(character, lower);
+    if (const std::optional<char16_t> base = foldException(view(lower))) {
+        result.clear();
+        result.append(*base);
+        return;
+    }
+    Units decomposed;
+    nfdInto(view(lower), decomposed);
+    Units stripped;
+    stripInto(view(decomposed), stripped);
+    if (clusterCount(view(stripped)) == 1) {
+        if (stripped.size() == decomposed.size())
+            result = stripped;
+        else
+            nfdInto(view(stripped), result);
+        return;
+    }
+    if (clusterCount(view(lower)) == 1) {
+        result = decomposed;
+        return;
+    }
+    nfdInto(character, result);
 }
 
 bool isLetterOrNumber(char32_t c)
@@ -180,8 +257,11 @@ CharClass classify(QStringView c)
         k.upper = u_hasBinaryProperty(UChar32(first), UCHAR_UPPERCASE);
     } else {
         // Unchanged by one mapping and changed by the other (so cased).
-        const bool lowerUnchanged = toLower(c) == c;
-        const bool upperUnchanged = toUpper(c) == c;
+        Units mapped;
+        lowerInto(c, mapped);
+        const bool lowerUnchanged = view(mapped) == c;
+        upperInto(c, mapped);
+        const bool upperUnchanged = view(mapped) == c;
         k.lower = lowerUnchanged && !upperUnchanged;
         k.upper = upperUnchanged && !lowerUnchanged;
     }
@@ -202,10 +282,16 @@ struct Prepared {
     QList<qsizetype> starts;
 };
 
-Prepared prepareText(QStringView text)
+Prepared prepareText(const QString& text)
 {
     Prepared p;
     p.typed = characters(text);
+    if (isAscii(text)) {
+        // One unit per character (but "\r\n"): the folded text shares the bounds.
+        p.folded = Characters(text.toLower(), p.typed.bounds());
+        p.starts = wordStarts(p.typed);
+        return p;
+    }
     p.folded.reserve(p.typed.units().size(), p.typed.size());
     for (qsizetype i = 0; i < p.typed.size(); ++i) {
         appendFolded(p.folded, p.typed[i]);
@@ -241,7 +327,9 @@ void appendFolded(Characters& folded, QStringView c)
         const QChar lower = c[0].toLower();
         folded.append(QStringView(&lower, 1));
     } else {
-        folded.append(fold(c));
+        Units units;
+        foldInto(c, units);
+        folded.append(view(units));
     }
 }
 
@@ -251,10 +339,13 @@ bool Characters::equalsAt(qsizetype at, const Characters& other) const
 {
     const qsizetype n = other.size();
     if (at < 0 || at + n > size()) return false;
+    if (n == 0) return true;
     const qsizetype base = m_bounds[at];
+    // Most candidate positions fail on their first unit.
+    if (m_units[base] != other.m_units[0]) return false;
     for (qsizetype j = 1; j <= n; ++j)
         if (m_bounds[at + j] - base != other.m_bounds[j]) return false;
-    return QStringView(m_units).mid(base, m_bounds[at + n] - base) == QStringView(other.m_units);
+    return std::equal(other.m_units.cbegin(), other.m_units.cend(), m_units.cbegin() + base);
 }
 
 Characters Characters::fromList(const QStringList& characters)
@@ -272,44 +363,30 @@ QStringList Characters::toList() const
     return list;
 }
 
-Characters characters(QStringView text)
+Characters characters(const QString& text)
 {
-    Characters result;
-    result.reserve(text.size(), text.size());
-    forEachCluster(text, [&](qsizetype begin, qsizetype end) { result.append(text.mid(begin, end - begin)); });
-    return result;
+    QList<qsizetype> bounds;
+    bounds.reserve(text.size() + 1);
+    bounds.append(0);
+    forEachCluster(text, [&](qsizetype, qsizetype end) { bounds.append(end); });
+    return Characters(text, std::move(bounds));
 }
 
 QString stripMarks(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
-        const QStringView scalar = text.mid(i, len);
-        const UChar32 c = UChar32(firstScalar(scalar));
-        if (!u_hasBinaryProperty(c, UCHAR_DIACRITIC) || u_hasBinaryProperty(c, UCHAR_ALPHABETIC))
-            out.append(scalar);
-        i += len;
-    }
-    return out;
+    Units out;
+    stripInto(text, out);
+    return view(out).toString();
 }
 
 QString fold(QStringView character)
 {
-    if (character.size() == 1 && character[0].unicode() < 0x80) return QString(character[0].toLower());
-    const QString lower = toLower(character);
-    const auto& exceptions = foldExceptions();
-    if (auto it = exceptions.constFind(lower); it != exceptions.constEnd()) return it.value();
-    const QString decomposed = nfd(lower);
-    const QString stripped = stripMarks(decomposed);
-    if (clusterCount(stripped) == 1)
-        return stripped.size() == decomposed.size() ? stripped : nfd(stripped);
-    if (clusterCount(lower) == 1) return decomposed;
-    return nfd(character);
+    Units folded;
+    foldInto(character, folded);
+    return view(folded).toString();
 }
 
-Characters foldCharacters(QStringView text)
+Characters foldCharacters(const QString& text)
 {
     const Characters typed = characters(text);
     Characters folded;
@@ -320,7 +397,7 @@ Characters foldCharacters(QStringView text)
 
 QList<Characters> words(QStringView query)
 {
-    const Characters folded = foldCharacters(query);
+    const Characters folded = foldCharacters(query.toString());
     QList<Characters> result;
     Characters current;
     for (qsizetype i = 0; i < folded.size(); ++i) {
@@ -407,9 +484,9 @@ Query prepare(QStringView query)
     return q;
 }
 
-std::optional<Match> match(QStringView text, QStringView query) { return match(text, prepare(query)); }
+std::optional<Match> match(const QString& text, QStringView query) { return match(text, prepare(query)); }
 
-std::optional<Match> match(QStringView text, const Query& query)
+std::optional<Match> match(const QString& text, const Query& query)
 {
     if (query.words.isEmpty()) return Match{};
     return matchPrepared(prepareText(text), query);

@@ -30,6 +30,8 @@ struct Match {
 class Characters {
 public:
     Characters() = default;
+    // `bounds` starts at 0 and ends at the size of `units`, ascending.
+    Characters(QString units, QList<qsizetype> bounds) : m_units(std::move(units)), m_bounds(std::move(bounds)) {}
 
     qsizetype size() const { return m_bounds.size() - 1; }
     bool isEmpty() const { return size() == 0; }
@@ -39,6 +41,7 @@ public:
     }
     QStringView last() const { return (*this)[size() - 1]; }
     const QString& units() const { return m_units; }
+    const QList<qsizetype>& bounds() const { return m_bounds; }
 
     void append(QStringView character)
     {
@@ -73,13 +76,13 @@ private:
 };
 
 // The text's grapheme clusters, as typed.
-Characters characters(QStringView text);
+Characters characters(const QString& text);
 
 // The comparison form of one character: lower-cased, marks dropped, kept in NFD.
 QString fold(QStringView character);
 
 // The folded form of every character of the text; as many as the text has.
-Characters foldCharacters(QStringView text);
+Characters foldCharacters(const QString& text);
 
 // Drops the scalars that are diacritics and not alphabetic.
 QString stripMarks(QStringView text);
@@ -103,8 +106,8 @@ struct Query {
 };
 Query prepare(QStringView query);
 
-std::optional<Match> match(QStringView text, QStringView query);
-std::optional<Match> match(QStringView text, const Query& query);
+std::optional<Match> match(const QString& text, QStringView query);
+std::optional<Match> match(const QString& text, const Query& query);
 
 // The best of the title's match and the keywords' matches (0.8 of their score).
 // Ranges always refer to the title.
@@ -129,6 +132,7 @@ QList<Ranked<Row>> rank(const QList<Row>& rows, QStringView query, TitleFn&& tit
 {
     const Query prepared = prepare(query);
     QList<Ranked<Row>> result;
+    result.reserve(rows.size());
     for (const Row& row : rows) {
         std::optional<Match> m = best(title(row), keywords(row), prepared);
         if (!m) continue;

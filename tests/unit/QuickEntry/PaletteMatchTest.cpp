@@ -65,7 +65,7 @@ TEST(PaletteMatch, FoldOfSingleCharacters)
     EXPECT_EQ(PM::fold(u"\u0301"), u"\u0301");
     // Folded characters are kept in NFD, so Hangul compares by its jamo.
     EXPECT_EQ(PM::fold(u"\uAC00"), u"\u1100\u1161");
-    EXPECT_EQ(PM::foldCharacters(u"Ünïcödé 😀").size(), 9);
+    EXPECT_EQ(PM::foldCharacters(QStringLiteral("Ünïcödé 😀")).size(), 9);
 }
 
 TEST(PaletteMatch, WordStarts)
