@@ -16,16 +16,31 @@ namespace QuorvelKit {
 namespace {
 
 // Calendar fields are clamped to these bounds before they reach ICU, whose
-// fields are 32 bits wide; every day within them lies inside ICU's range.
+// fields are 32 bits wide. Together they stay inside ICU's range of about
+// 5.8 million years, and each alone reaches beyond Instant's range.
 constexpr qint64 kYearLimit = 1'000'000;
 constexpr qint64 kMonthLimit = 12 * kYearLimit;
 constexpr qint64 kDayLimit = 366 * kYearLimit;
-constexpr qint64 kHourLimit = 24 * 366 * 10'000;
-constexpr qint64 kMinuteLimit = std::numeric_limits<int32_t>::max();
 
 int32_t clamped(qint64 value, qint64 limit)
 {
     return int32_t(std::clamp(value, -limit, limit));
+}
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<qint64>::max()
+                                                          : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+qint64 saturatingMultiply(qint64 a, qint64 b)
+{
+    qint64 product = 0;
+    if (__builtin_mul_overflow(a, b, &product))
+        return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return product;
 }
 
 qint64 normalizedWeekStart(qint64 weekStart)
@@ -41,14 +56,24 @@ Instant instantFromUDate(UDate udate)
                                          : std::numeric_limits<qint64>::max());
 }
 
+// Sets a day and a clock time. Hours and minutes beyond a day carry over into
+// the day first, so that they saturate with it.
 void setDay(icu::Calendar& calendar, DayKey day, qint64 hour = 0, qint64 minute = 0)
 {
+    const qint64 minutes = saturatingAdd(saturatingMultiply(hour, 60), minute);
+    qint64 days = minutes / 1440;
+    qint64 minuteOfDay = minutes % 1440;
+    if (minuteOfDay < 0) {
+        --days;
+        minuteOfDay += 1440;
+    }
+
     calendar.clear();
     calendar.set(UCAL_EXTENDED_YEAR, clamped(day.year, kYearLimit));
     calendar.set(UCAL_MONTH, clamped(day.month, kMonthLimit) - 1);
-    calendar.set(UCAL_DATE, clamped(day.day, kDayLimit));
-    calendar.set(UCAL_HOUR_OF_DAY, clamped(hour, kHourLimit));
-    calendar.set(UCAL_MINUTE, clamped(minute, kMinuteLimit));
+    calendar.set(UCAL_DATE, clamped(saturatingAdd(day.day, days), kDayLimit));
+    calendar.set(UCAL_HOUR_OF_DAY, int32_t(minuteOfDay / 60));
+    calendar.set(UCAL_MINUTE, int32_t(minuteOfDay % 60));
 }
 
 DayKey dayOf(icu::Calendar& calendar)
@@ -100,7 +125,7 @@ std::unique_ptr<icu::TimeZone> UserTime::systemTimeZone()
     std::unique_ptr<icu::TimeZone> host(icu::TimeZone::detectHostTimeZone());
     icu::UnicodeString id;
     if (host && host->getID(id) != icu::UnicodeString(u"Etc/Unknown")) return host;
-    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone());
+    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createTimeZone(u"UTC"));
 }
 
 const icu::Locale& UserTime::fixedLocale()
@@ -158,14 +183,15 @@ DayKey UserTime::addingDays(qint64 days, DayKey day) const
 
 qint64 UserTime::daysBetween(DayKey from, DayKey to) const
 {
+    // The calendar's Julian day numbers count whole calendar days, whatever
+    // the length of the days between.
     auto calendar = makeCalendar();
-    setDay(*calendar, to);
-    const UDate end = udateOf(*calendar);
-    setDay(*calendar, from);
     UErrorCode status = U_ZERO_ERROR;
-    calendar->setTime(udateOf(*calendar), status);
-    const int32_t days = calendar->fieldDifference(end, UCAL_DATE, status);
-    return U_FAILURE(status) ? 0 : days;
+    setDay(*calendar, from);
+    const qint64 first = calendar->get(UCAL_JULIAN_DAY, status);
+    setDay(*calendar, to);
+    const qint64 second = calendar->get(UCAL_JULIAN_DAY, status);
+    return U_FAILURE(status) ? 0 : second - first;
 }
 
 DayKey UserTime::startOfWeek(Instant instant) const

@@ -28,6 +28,7 @@ class UserTime {
 public:
     // The fields of a numeric date, in the order a locale writes them.
     enum class DayFieldPart { day, month, year };
+    friend size_t qHash(DayFieldPart part, size_t seed = 0) noexcept { return ::qHash(int(part), seed); }
 
     // `weekStart`: 0 = Sunday … 6 = Saturday. Other values are taken modulo 7
     // for the calendar and the weeks; weekStart() keeps the value given.
