@@ -2,9 +2,7 @@
 
 #include "Support/UserDefaults.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
+#include "Coding/Codec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +17,6 @@ namespace {
 constexpr double secondsPerDay = 86400;
 constexpr double halfLifeDays = 14;
 constexpr double topThreshold = 0.15;
-// Seconds from the Unix epoch to 2001-01-01T00:00:00Z.
-constexpr qint64 referenceDateMicros = 978307200LL * 1000000;
 
 // Orders texts by Unicode scalar values (UTF-16 order puts supplementary
 // characters before U+E000…U+FFFF).
@@ -40,22 +36,21 @@ bool scalarLess(const QString& a, const QString& b)
     return a.size() < b.size();
 }
 
-double referenceSeconds(Instant instant)
-{
-    // Exact in 64 bits when the subtraction fits; saturating otherwise.
-    qint64 delta = 0;
-    if (__builtin_sub_overflow(instant.micros, referenceDateMicros, &delta))
-        return instant.micros < 0 ? -9.2233720368547758e12 : 9.2233720368547758e12;
-    return double(delta) / 1e6;
-}
+// The stored form: {"uses":{"<row id>":{"count":2,"last":<seconds since 2001>}}}.
+struct StoredUse {
+    qint64 count{};
+    Instant last;
+    static constexpr auto fields()
+    {
+        using S = StoredUse;
+        return std::tuple{QuorvelAPI::field("count", &S::count), QuorvelAPI::field("last", &S::last)};
+    }
+};
 
-std::optional<Instant> fromReferenceSeconds(double seconds)
-{
-    if (!std::isfinite(seconds)) return std::nullopt;
-    const double micros = std::round(seconds * 1e6);
-    if (micros >= 9.2233720368547758e18 || micros < -9.2233720368547758e18) return std::nullopt;
-    return Instant::fromMicros(static_cast<qint64>(micros)).addingMicros(referenceDateMicros);
-}
+struct StoredUsage {
+    std::map<QString, StoredUse> uses;
+    static constexpr auto fields() { return std::tuple{QuorvelAPI::field("uses", &StoredUsage::uses)}; }
+};
 
 } // namespace
 
@@ -106,41 +101,22 @@ QString PaletteUsage::defaultsKey(const QString& workspaceID) { return QStringLi
 
 QByteArray PaletteUsage::encoded() const
 {
-    QJsonObject members;
-    for (auto it = uses.cbegin(); it != uses.cend(); ++it) {
-        members.insert(it.key(), QJsonObject{
-                                     {QStringLiteral("count"), QJsonValue(it->count)},
-                                     {QStringLiteral("last"), QJsonValue(referenceSeconds(it->last))},
-                                 });
-    }
-    return QJsonDocument(QJsonObject{{QStringLiteral("uses"), members}}).toJson(QJsonDocument::Compact);
+    StoredUsage stored;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it) stored.uses.emplace(it.key(), StoredUse{it->count, it->last});
+    return QuorvelAPI::json::encodeBody(stored, QuorvelAPI::CodingOptions::localDocument());
 }
 
 std::optional<PaletteUsage> PaletteUsage::decoded(const QByteArray& data)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    const QJsonValue usesValue = document.object().value(QStringLiteral("uses"));
-    if (!usesValue.isObject()) return std::nullopt;
-
-    PaletteUsage usage;
-    const QJsonObject members = usesValue.toObject();
-    for (auto it = members.begin(); it != members.end(); ++it) {
-        if (!it->isObject()) return std::nullopt;
-        const QJsonObject use = it->toObject();
-        const QJsonValue count = use.value(QStringLiteral("count"));
-        const QJsonValue last = use.value(QStringLiteral("last"));
-        if (!count.isDouble() || !last.isDouble()) return std::nullopt;
-        // An integer: no fraction and within 64 bits.
-        constexpr qint64 notInteger = std::numeric_limits<qint64>::min();
-        const qint64 n = count.toInteger(notInteger);
-        if (n == notInteger && count.toDouble() != double(notInteger)) return std::nullopt;
-        const std::optional<Instant> date = fromReferenceSeconds(last.toDouble());
-        if (!date) return std::nullopt;
-        usage.uses.insert(it.key(), Use{n, *date});
+    try {
+        const auto stored = QuorvelAPI::json::decodeBody<StoredUsage>(data, QuorvelAPI::CodingOptions::localDocument());
+        PaletteUsage usage;
+        usage.uses.reserve(qsizetype(stored.uses.size()));
+        for (const auto& [id, use] : stored.uses) usage.uses.insert(id, Use{use.count, use.last});
+        return usage;
+    } catch (const QuorvelAPI::DecodingError&) {
+        return std::nullopt;
     }
-    return usage;
 }
 
 PaletteUsage PaletteUsage::load(const QString& workspaceID, const UserDefaults& defaults)
@@ -152,7 +128,12 @@ PaletteUsage PaletteUsage::load(const QString& workspaceID, const UserDefaults& 
 
 void PaletteUsage::save(const QString& workspaceID, UserDefaults& defaults) const
 {
-    defaults.setValue(defaultsKey(workspaceID), encoded());
+    // Nothing in a usage can fail to encode (no reals but finite dates);
+    // should it, nothing is stored.
+    try {
+        defaults.setValue(defaultsKey(workspaceID), encoded());
+    } catch (const QuorvelAPI::EncodingError&) {
+    }
 }
 
 } // namespace QuorvelKit

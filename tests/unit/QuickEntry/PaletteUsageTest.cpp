@@ -175,6 +175,7 @@ TEST(PaletteUsage, SaveWritesCompactJsonAndLoadsEqual)
     usage.record("entry:e1", daysAgo(3.5));
     usage.record("entry:e1", *daysAgo(400).addingMicros(1));
     usage.uses.insert(QStringLiteral("tag:\U0001F600"), {7, at2001(-5.25)});
+    usage.uses.insert("mention:project:a/b", {1, at2001(1e9 + 0.000001)});
     usage.save("w1", defaults);
     EXPECT_EQ(PaletteUsage::load("w1", defaults), usage);
     EXPECT_EQ(defaults.value("paletteUsage.w2").toByteArray(), QByteArray("keep"));
