@@ -342,25 +342,10 @@ bool Characters::equalsAt(qsizetype at, const Characters& other) const
     if (n == 0) return true;
     const qsizetype base = m_bounds[at];
     // Most candidate positions fail on their first unit.
-    if (m_units[base] != other.m_units[0]) return false;
+    if (!other.m_units.isEmpty() && (base >= m_units.size() || m_units[base] != other.m_units[0])) return false;
     for (qsizetype j = 1; j <= n; ++j)
         if (m_bounds[at + j] - base != other.m_bounds[j]) return false;
     return std::equal(other.m_units.cbegin(), other.m_units.cend(), m_units.cbegin() + base);
-}
-
-Characters Characters::fromList(const QStringList& characters)
-{
-    Characters result;
-    for (const QString& c : characters) result.append(c);
-    return result;
-}
-
-QStringList Characters::toList() const
-{
-    QStringList list;
-    list.reserve(size());
-    for (qsizetype i = 0; i < size(); ++i) list.append((*this)[i].toString());
-    return list;
 }
 
 Characters characters(const QString& text)

@@ -67,9 +67,6 @@ public:
         return a.m_bounds == b.m_bounds && a.m_units == b.m_units;
     }
 
-    static Characters fromList(const QStringList& characters);
-    QStringList toList() const;
-
 private:
     QString m_units;
     QList<qsizetype> m_bounds{0};
