@@ -258,7 +258,7 @@ std::optional<QString> ActivityRepositoryResolver::readBounded(const QString& pa
     }
     if (total > limit) return std::nullopt;
     bytes.truncate(total);
-    if (!RawJSONScanner::isWellFormedUTF8(bytes.constData(), total)) return std::nullopt;
+    if (!RawJSONScanner::isWellFormedUTF8(std::string_view(bytes.constData(), static_cast<size_t>(total)))) return std::nullopt;
     return QString::fromUtf8(bytes);
 }
 

@@ -122,14 +122,14 @@ bool RawJSONScanner::isWellFormedUTF8(qint64 start, qint64 end) const
 {
     if (start < 0 || end < start || end > m_size) return false;
     if (start == end) return true;
-    return isWellFormedUTF8(m_data + start, end - start);
+    return isWellFormedUTF8(std::string_view(m_data + start, static_cast<size_t>(end - start)));
 }
 
-bool RawJSONScanner::isWellFormedUTF8(const char* data, qint64 size)
+bool RawJSONScanner::isWellFormedUTF8(std::string_view bytes)
 {
+    const qint64 size = static_cast<qint64>(bytes.size());
     if (size == 0) return true;
-    if (!data || size < 0) return false;
-    const auto* s = reinterpret_cast<const unsigned char*>(data);
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     qint64 i = 0;
     while (i < size) {
         // ASCII runs eight bytes at a time.

@@ -73,7 +73,7 @@ public:
     // surrogates, nothing above U+10FFFF). An empty range is well-formed; a
     // range that is not inside the view is not.
     bool isWellFormedUTF8(qint64 start, qint64 end) const;
-    static bool isWellFormedUTF8(const char* data, qint64 size);
+    static bool isWellFormedUTF8(std::string_view bytes);
 
     // The content blocks of a message: the array value in [start, end).
     // Clears `wellFormed` for each element that is not a non-empty object
