@@ -1,7 +1,7 @@
 #include "Activity/ActivityRepository.h"
 
 #include "AgentLogs/ActivityRepositoryResolver.h"
-#include "Coding/TextNormalization.h"
+#include "Support/UnicodeText.h"
 
 #include <QHashFunctions>
 
@@ -9,7 +9,7 @@
 
 namespace QuorvelKit {
 
-namespace Text = QuorvelAPI::Text;
+namespace Text = UnicodeText;
 
 namespace {
 

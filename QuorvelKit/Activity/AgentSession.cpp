@@ -1,11 +1,11 @@
 #include "Activity/AgentSession.h"
 
-#include "Coding/TextNormalization.h"
+#include "Support/UnicodeText.h"
 
 
 namespace QuorvelKit {
 
-namespace Text = QuorvelAPI::Text;
+namespace Text = UnicodeText;
 
 namespace {
 

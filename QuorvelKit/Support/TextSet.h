@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Coding/TextNormalization.h"
+#include "Support/UnicodeText.h"
 
 #include <QString>
 
@@ -15,7 +15,7 @@ namespace QuorvelKit {
 // does not depend on the order of the members.
 class TextSet {
 public:
-    using Storage = std::unordered_set<QString, QuorvelAPI::TextHash, QuorvelAPI::TextEqual>;
+    using Storage = std::unordered_set<QString, UnicodeTextHash, UnicodeTextEqual>;
     using const_iterator = Storage::const_iterator;
 
     TextSet() = default;
@@ -46,7 +46,7 @@ public:
     friend size_t qHash(const TextSet& set, size_t seed = 0)
     {
         size_t sum = 0;
-        for (const QString& s : set.m_members) sum += QuorvelAPI::Text::hash(s);
+        for (const QString& s : set.m_members) sum += UnicodeText::hash(s);
         return qHashMulti(seed, sum, set.m_members.size());
     }
 
