@@ -1,5 +1,8 @@
 #include "AgentLogs/RawJSONScanner.h"
 
+#include <QByteArrayView>
+#include <QStringDecoder>
+
 namespace QuorvelKit {
 
 qint64 RawJSONScanner::skipWhitespace(qint64 p) const
@@ -115,7 +118,10 @@ std::optional<QString> RawJSONScanner::plainString(qint64 start, qint64 end) con
     if (!span || span->hasBackslash || span->closingQuote + 1 != end) return std::nullopt;
     const qint64 length = span->closingQuote - span->contentStart;
     if (length == 0) return QString();
-    return QString::fromUtf8(m_data + span->contentStart, length);
+    // Stateless, and a leading byte-order mark stays a character of the text.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
+                                                       | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(m_data + span->contentStart, length));
 }
 
 bool RawJSONScanner::isWellFormedUTF8(qint64 start, qint64 end) const

@@ -31,6 +31,8 @@ TEST(UnicodeText, OrdersByCodePointsOfTheNFCForms)
         EXPECT_EQ(UnicodeText::compare(c.a, c.b), c.order);
         EXPECT_EQ(UnicodeText::compare(c.b, c.a), 0 <=> c.order);
         EXPECT_EQ(UnicodeText::equal(c.a, c.b), c.order == 0);
-        if (c.order == 0) EXPECT_EQ(UnicodeText::hash(c.a), UnicodeText::hash(c.b));
+        if (c.order == 0) {
+            EXPECT_EQ(UnicodeText::hash(c.a), UnicodeText::hash(c.b));
+        }
     }
 }

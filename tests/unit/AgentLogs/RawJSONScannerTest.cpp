@@ -58,6 +58,7 @@ TEST(RawJSONScanner, Strings)
         {"unicode escape", R"("\u00e9")", 8, true, std::nullopt},
         {"plain text", R"("héllo")", 8, false, QString::fromUtf8("héllo")},
         {"ill-formed UTF-8 becomes U+FFFD", "\"a\xff" "b\"", 5, false, QString::fromUtf8("a\xef\xbf\xbd" "b")},
+        {"leading byte-order mark is text", "\"\xEF\xBB\xBF" "a\"", 6, false, QChar(0xFEFF) + QStringLiteral("a")},
         {"unterminated", R"("abc)", std::nullopt, false, std::nullopt},
         {"lone quote", "\"", std::nullopt, false, std::nullopt},
     };
@@ -73,7 +74,9 @@ TEST(RawJSONScanner, Strings)
         EXPECT_EQ(span->hasBackslash, c.hasBackslash);
         const std::optional<QString> plain = j.plainString(0, *c.end);
         ASSERT_EQ(plain.has_value(), c.plain.has_value());
-        if (plain) EXPECT_EQ(*plain, *c.plain);
+        if (plain) {
+            EXPECT_EQ(*plain, *c.plain);
+        }
     }
 }
 
