@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Coding/Record.h"
+
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
@@ -13,28 +15,29 @@ namespace QuorvelKit {
 // everywhere a source is stored or sent.
 enum class AgentSource { claude, codex, copilot };
 
+} // namespace QuorvelKit
+
+namespace QuorvelAPI {
+
+template<>
+inline constexpr EnumTable<QuorvelKit::AgentSource> enumTable<QuorvelKit::AgentSource>{
+    {QuorvelKit::AgentSource::claude, u"claude"},
+    {QuorvelKit::AgentSource::codex, u"codex"},
+    {QuorvelKit::AgentSource::copilot, u"copilot"},
+};
+
+} // namespace QuorvelAPI
+
+namespace QuorvelKit {
+
 namespace AgentSources {
 
 inline constexpr std::array<AgentSource, 3> allCases{AgentSource::claude, AgentSource::codex, AgentSource::copilot};
 
-inline QString name(AgentSource source)
-{
-    switch (source) {
-    case AgentSource::claude: return QStringLiteral("claude");
-    case AgentSource::codex: return QStringLiteral("codex");
-    case AgentSource::copilot: return QStringLiteral("copilot");
-    }
-    return QString();
-}
+inline QString name(AgentSource source) { return QuorvelAPI::enumText(source); }
 
 // Exact, case-sensitive; any other text gives none.
-inline std::optional<AgentSource> fromName(QStringView text)
-{
-    for (const AgentSource source : allCases) {
-        if (text == name(source)) return source;
-    }
-    return std::nullopt;
-}
+inline std::optional<AgentSource> fromName(QStringView text) { return QuorvelAPI::enumValue<AgentSource>(text); }
 
 } // namespace AgentSources
 
