@@ -50,11 +50,22 @@ public:
 
     qint64 size() const { return m_size; }
 
+    // The first position at or after p that is not space, tab, LF or CR;
+    // p itself when p is outside the view.
     qint64 skipWhitespace(qint64 p) const;
+    // The string whose opening quote is at p. A quote after an odd run of
+    // backslashes is escaped; none when no closing quote follows.
     std::optional<StringSpan> stringSpan(qint64 p) const;
+    // Just past the value that begins at p (no whitespace skipped): a string,
+    // a container by bracket depth (either closer closes either opener), or
+    // a run of bytes up to whitespace, ",", "]" or "}".
     std::optional<qint64> valueEnd(qint64 p) const;
+    // By the first byte; true, false and null must match whole.
     std::optional<RawJSONKind> kind(qint64 start, qint64 end) const;
+    // The raw bytes of the range equal the literal; nothing is unescaped.
     bool matches(qint64 start, qint64 end, std::string_view literal) const;
+    // The text of the string that spans exactly the range, when it holds no
+    // backslash; ill-formed UTF-8 becomes U+FFFD.
     std::optional<QString> plainString(qint64 start, qint64 end) const;
 
     // Calls body(start, end) for each element of the array value in
