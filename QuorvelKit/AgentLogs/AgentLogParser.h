@@ -69,6 +69,10 @@ struct AgentLogParser {
     // "±hh:mm". Anything else gives none.
     static std::optional<QuorvelAPI::Instant> parseTimestamp(const std::optional<QString>& text);
     static std::optional<QuorvelAPI::Instant> parseTimestamp(QStringView text);
+    static std::optional<QuorvelAPI::Instant> parseTimestamp(const QString& text)
+    {
+        return parseTimestamp(QStringView(text));
+    }
 
     // The session under `id`, added with `cwd` when missing.
     AgentSession& ensureSession(const QString& id, const QString& cwd);
