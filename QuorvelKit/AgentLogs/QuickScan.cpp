@@ -12,7 +12,8 @@ using Range = std::pair<qint64, qint64>;
 // What the scan takes from one object. `settleable` is cleared by any doubt:
 // an escaped key, a read key that repeats (a decoder keeps only its last
 // occurrence), a taken value of an unexpected kind, or a taken string that
-// is not plain, well-formed UTF-8 without control bytes.
+// is not plain and well-formed UTF-8 (the reader refuses ill-formed bytes,
+// while a plain string would replace them).
 struct Findings {
     bool settleable = true;
 
@@ -27,23 +28,14 @@ struct Findings {
     }
 };
 
-bool isCleanText(const RawJSONScanner& j, const QByteArrayView line, qint64 start, qint64 end)
-{
-    for (qint64 i = start; i < end; ++i) {
-        if (static_cast<unsigned char>(line[i]) < 0x20) return false;
-    }
-    return j.isWellFormedUTF8(start, end);
-}
-
 // A plain string (taken) or null (ignored); anything else is a doubt.
-void takeString(const RawJSONScanner& j, QByteArrayView line, qint64 vs, qint64 ve, Findings& f,
-                std::optional<QString>& out)
+void takeString(const RawJSONScanner& j, qint64 vs, qint64 ve, Findings& f, std::optional<QString>& out)
 {
     out.reset();
     const std::optional<RawJSONKind> kind = j.kind(vs, ve);
     if (kind && kind->type == RawJSONKind::Null) return;
     std::optional<QString> text = j.plainString(vs, ve);
-    if (!text || !isCleanText(j, line, vs + 1, ve - 1)) {
+    if (!text || !j.isWellFormedUTF8(vs + 1, ve - 1)) {
         f.doubt();
         return;
     }
@@ -115,12 +107,12 @@ bool readTopLevel(const RawJSONScanner& j, QByteArrayView line, TopLevel& f)
         if (slot == names.size()) return;
         if (f.repeats(seen, slot)) return;
         switch (slot) {
-        case 0: takeString(j, line, vs, ve, f, f.type); break;
-        case 1: takeString(j, line, vs, ve, f, f.timestamp); break;
-        case 2: takeString(j, line, vs, ve, f, f.sessionId); break;
-        case 3: takeString(j, line, vs, ve, f, f.cwd); break;
-        case 4: takeString(j, line, vs, ve, f, f.gitBranch); break;
-        case 5: takeString(j, line, vs, ve, f, f.promptSource); break;
+        case 0: takeString(j, vs, ve, f, f.type); break;
+        case 1: takeString(j, vs, ve, f, f.timestamp); break;
+        case 2: takeString(j, vs, ve, f, f.sessionId); break;
+        case 3: takeString(j, vs, ve, f, f.cwd); break;
+        case 4: takeString(j, vs, ve, f, f.gitBranch); break;
+        case 5: takeString(j, vs, ve, f, f.promptSource); break;
         case 6: takeBool(j, vs, ve, f, f.isSidechain); break;
         case 7: takeBool(j, vs, ve, f, f.isMeta); break;
         case 8: takeObject(j, vs, ve, f, f.message); break;
@@ -182,7 +174,7 @@ struct PayloadScan : Findings {
 };
 
 // The payload's first level and its "git" object.
-bool scanPayload(const RawJSONScanner& j, QByteArrayView line, Range payload, PayloadScan& p)
+bool scanPayload(const RawJSONScanner& j, Range payload, PayloadScan& p)
 {
     std::array<int, 6> seen{};
     const bool walked = j.forEachMember(payload.first, payload.second, [&](const StringSpan& key, qint64 vs, qint64 ve) {
@@ -195,9 +187,9 @@ bool scanPayload(const RawJSONScanner& j, QByteArrayView line, Range payload, Pa
         while (slot < names.size() && !keyIs(j, key, names[slot])) ++slot;
         if (slot == names.size() || p.repeats(seen, slot)) return;
         if (slot == 0) {
-            takeString(j, line, vs, ve, p, p.type);
+            takeString(j, vs, ve, p, p.type);
         } else if (slot == 1) {
-            takeString(j, line, vs, ve, p, p.role);
+            takeString(j, vs, ve, p, p.role);
         } else if (slot < 5) {
             if (!isStringOrNull(j, vs, ve)) p.doubt();
         } else {
@@ -255,7 +247,7 @@ bool settleClaude(AgentLogParser& parser, const RawJSONScanner& j, const TopLeve
     return true;
 }
 
-bool settleCodex(AgentLogParser& parser, const RawJSONScanner& j, QByteArrayView line, const TopLevel& f)
+bool settleCodex(AgentLogParser& parser, const RawJSONScanner& j, const TopLevel& f)
 {
     const QString& type = *f.type;
     if (type == QLatin1String("session_meta")) return false;
@@ -265,7 +257,7 @@ bool settleCodex(AgentLogParser& parser, const RawJSONScanner& j, QByteArrayView
     if (f.message || f.sessionId || f.cwd) return false;
 
     PayloadScan p;
-    if (f.payload && !scanPayload(j, line, *f.payload, p)) return false;
+    if (f.payload && !scanPayload(j, *f.payload, p)) return false;
 
     AgentSession& session = found->second;
     const QString& id = *parser.currentID;
@@ -299,7 +291,7 @@ bool AgentLogParser::consumeQuickly(QByteArrayView line)
     const RawJSONScanner j(line.data(), static_cast<qint64>(line.size()));
     TopLevel f;
     if (!readTopLevel(j, line, f) || !f.settleable || !f.type) return false;
-    return source == AgentSource::claude ? settleClaude(*this, j, f) : settleCodex(*this, j, line, f);
+    return source == AgentSource::claude ? settleClaude(*this, j, f) : settleCodex(*this, j, f);
 }
 
 } // namespace QuorvelKit

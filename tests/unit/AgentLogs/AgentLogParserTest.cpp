@@ -185,3 +185,27 @@ TEST(AgentLogParser, SecondTouchReplacesTheTurn)
     EXPECT_EQ(parser.turns.at(s1), (AgentLogParser::Turn{1, false, std::nullopt}));
     EXPECT_EQ(parser.sessions.at(s1).title, QStringLiteral("One"));
 }
+
+TEST(AgentLogParser, FirstLineTitle)
+{
+    const QString flag = QStringLiteral("🇫🇷");
+    const QString accent = QStringLiteral("e\u0301");
+    struct Case {
+        const char* name;
+        QString text;
+        QString title;
+    };
+    const Case cases[] = {
+        {"first line", "Add a login form\nand a summary", "Add a login form"},
+        {"leading line feeds", "\n\nFirst\nSecond", "First"},
+        {"CR LF stays inside", "a\r\nb\nc", "a\r\nb"},
+        {"only line feeds", "\n\n", ""},
+        {"empty", "", ""},
+        {"cut to 80", QString(100, u'x'), QString(80, u'x')},
+        {"CR LF is one character", QString(79, u'x') + "\r\ny", QString(79, u'x') + "\r\n"},
+        {"combining mark", QString(79, u'x') + accent + "y", QString(79, u'x') + accent},
+        {"flags", flag.repeated(100), flag.repeated(80)},
+        {"family emoji", QString(78, u'x') + QStringLiteral("👩‍👩‍👧👩‍👩‍👧👩‍👩‍👧"), QString(78, u'x') + QStringLiteral("👩‍👩‍👧👩‍👩‍👧")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AgentLogParser::firstLineTitle(c.text), c.title) << c.name;
+}
