@@ -45,8 +45,9 @@ TEST(AgentLogParser, ParseTimestamp)
     };
     for (const Case& c : cases) {
         const std::optional<Instant> got = AgentLogParser::parseTimestamp(QString::fromUtf8(c.text));
-        if (c.micros) EXPECT_EQ(got, Instant::fromMicros(nineThirty + *c.micros)) << c.text;
-        else EXPECT_EQ(got, std::nullopt) << c.text;
+        const std::optional<Instant> expected =
+            c.micros ? std::optional<Instant>(Instant::fromMicros(nineThirty + *c.micros)) : std::nullopt;
+        EXPECT_EQ(got, expected) << c.text;
     }
     EXPECT_EQ(AgentLogParser::parseTimestamp(std::optional<QString>()), std::nullopt);
     EXPECT_EQ(AgentLogParser::parseTimestamp(QStringLiteral("2024-02-29T00:00:00Z")),

@@ -60,7 +60,9 @@ TEST(ClaudeRecords, WhatMakesAPrompt)
         ASSERT_EQ(s.events.size(), 1u) << c.name;
         EXPECT_EQ(s.events[0].isTouch, c.prompt) << c.name;
         EXPECT_EQ(p.turns.count(s1), c.prompt ? 1u : 0u) << c.name;
-        if (!c.prompt) EXPECT_TRUE(s.title.isEmpty()) << c.name;
+        if (!c.prompt) {
+            EXPECT_TRUE(s.title.isEmpty()) << c.name;
+        }
     }
 }
 

@@ -73,7 +73,9 @@ TEST(CodexRecords, Parents)
         const AgentLogParser p = parse({meta, line});
         EXPECT_EQ(p.sessions.count(QStringLiteral("codex:x2")), c.created ? 1u : 0u) << c.name;
         EXPECT_EQ(p.currentID, c.created ? QStringLiteral("codex:x2") : x1) << c.name;
-        if (c.created) EXPECT_EQ(p.sessions.at(QStringLiteral("codex:x2")).parentID, c.parent) << c.name;
+        if (c.created) {
+            EXPECT_EQ(p.sessions.at(QStringLiteral("codex:x2")).parentID, c.parent) << c.name;
+        }
     }
     const AgentLogParser git = parse({R"({"type":"session_meta","payload":{"id":"x2","cwd":"/v","git":{"branch":"dev"}}})"});
     EXPECT_EQ(git.sessions.at(QStringLiteral("codex:x2")).branches, TextSet{"dev"});

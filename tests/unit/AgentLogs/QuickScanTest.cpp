@@ -25,8 +25,11 @@ bool scanAgreesWithDecoding(const AgentLogParser& base, const QByteArray& line)
     AgentLogParser full = base;
     full.readsQuickly = false;
     full.consume(line);
-    if (settled) EXPECT_EQ(quick, full) << "settled: " << line.toStdString();
-    else EXPECT_EQ(quick, base) << "declined but changed: " << line.toStdString();
+    if (settled) {
+        EXPECT_EQ(quick, full) << "settled: " << line.toStdString();
+    } else {
+        EXPECT_EQ(quick, base) << "declined but changed: " << line.toStdString();
+    }
     return settled;
 }
 
