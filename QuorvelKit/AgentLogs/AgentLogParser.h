@@ -24,8 +24,18 @@ namespace QuorvelKit {
 struct AgentLogParser {
     using ToolCall = AgentLogRecords::ToolCall;
     using Record = AgentLogRecords::Record;
+    using Message = AgentLogRecords::Message;
+    using Payload = AgentLogRecords::Payload;
+    using Git = AgentLogRecords::Git;
+    using Source = AgentLogRecords::Source;
+    using Loose = AgentLogRecords::Loose;
     using Content = AgentLogRecords::Content;
+    using Block = AgentLogRecords::Block;
+    using PromptRecord = AgentLogRecords::PromptRecord;
     using CodexIndexRow = AgentLogRecords::CodexIndexRow;
+    using CopilotEvent = AgentLogRecords::CopilotEvent;
+    using CopilotData = AgentLogRecords::CopilotData;
+    using CopilotContext = AgentLogRecords::CopilotContext;
     template <typename Value>
     using TextMap = std::unordered_map<QString, Value, UnicodeTextHash, UnicodeTextEqual>;
 
