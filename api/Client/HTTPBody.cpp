@@ -12,7 +12,7 @@ std::shared_ptr<HTTPBody> BufferedBody::make(QByteArray bytes)
 QCoro::Task<QByteArray> BufferedBody::collect(qint64 limit)
 {
     if (m_bytes.size() > limit) throw BodyTooLongError(limit);
-    co_return m_bytes;
+    co_return QByteArray(m_bytes); // a copy: the promise moves from what it is given
 }
 
 BodyTooLongError::BodyTooLongError(qint64 limit)

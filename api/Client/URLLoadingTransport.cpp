@@ -42,11 +42,14 @@ private:
     std::array<QMetaObject::Connection, 4> m_connections;
 };
 
-// Codes that Qt derives from an HTTP status; any other code after the
-// header fields means the stream itself failed.
-bool isStatusCode(QNetworkReply::NetworkError code)
+// After the header fields, only a failure of the connection (or of the
+// protocol) means the body did not arrive whole; the other codes merely
+// mirror the HTTP status (400 is ProtocolInvalidOperationError, 404
+// ContentNotFoundError ...).
+bool isStreamFailure(QNetworkReply::NetworkError code)
 {
-    return code == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    return (code > QNetworkReply::NoError && code < QNetworkReply::ContentAccessDenied)
+        || code == QNetworkReply::ProtocolFailure;
 }
 
 // A request body that can be read once. Sequential, so Qt cannot rewind it
@@ -83,7 +86,6 @@ public:
     ~ReplyBody() override
     {
         if (m_reply) {
-            m_reply->disconnect();
             if (!m_reply->isFinished()) m_reply->abort();
             m_reply->deleteLater();
         }
@@ -95,7 +97,7 @@ public:
     {
         if (m_state == State::collected) {
             if (m_bytes.size() > limit) throw BodyTooLongError(limit);
-            co_return m_bytes;
+            co_return QByteArray(m_bytes);
         }
         if (m_state != State::unread) throw std::logic_error("The response body was already read in part.");
         m_state = State::failed;
@@ -107,14 +109,14 @@ public:
             bytes += m_reply->readAll();
             if (bytes.size() > limit) throw BodyTooLongError(limit);
             if (m_reply->isFinished() && m_reply->bytesAvailable() == 0) {
-                if (!isStatusCode(m_reply->error())) throw NetworkError(m_reply->error(), m_reply->errorString());
+                if (isStreamFailure(m_reply->error())) throw NetworkError(m_reply->error(), m_reply->errorString());
                 break;
             }
             co_await ReplyProgress(m_reply.data());
         }
         m_bytes = std::move(bytes);
         m_state = State::collected;
-        co_return m_bytes;
+        co_return QByteArray(m_bytes); // a copy: the promise moves from what it is given
     }
 
 private:
@@ -138,10 +140,15 @@ NetworkError::NetworkError(QNetworkReply::NetworkError code, const QString& desc
 {
 }
 
-UnsafeHeaderError::UnsafeHeaderError(const QByteArray& name)
-    : std::runtime_error("The header field '" + QByteArray(name).replace('\r', "\\r").replace('\n', "\\n").replace('\0', "\\0").toStdString()
-                         + "' holds a line break or NUL and was not sent.")
+UnsafeRequestError UnsafeRequestError::headerField(const QByteArray& name)
 {
+    const QByteArray shown = QByteArray(name).replace('\r', "\\r").replace('\n', "\\n").replace('\0', "\\0");
+    return UnsafeRequestError("The header field '" + shown.toStdString() + "' holds a line break or NUL; nothing was sent.");
+}
+
+UnsafeRequestError UnsafeRequestError::path(const QByteArray& path)
+{
+    return UnsafeRequestError("The path '" + path.toStdString() + "' would not be sent as it is; nothing was sent.");
 }
 
 URLLoadingTransport::URLLoadingTransport(QNetworkAccessManager* manager, std::chrono::milliseconds timeout)
@@ -172,12 +179,16 @@ QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std
     Q_UNUSED(operationID);
     // Header values may come from the server (tokens, ids); Qt would put a
     // line break in them on the wire as it stands.
-    if (holdsUnsafeByte(request.method)) throw UnsafeHeaderError("method");
+    if (holdsUnsafeByte(request.method)) throw UnsafeRequestError::headerField("method");
     for (const auto& [name, value] : request.headerFields.fields())
-        if (holdsUnsafeByte(name) || holdsUnsafeByte(value)) throw UnsafeHeaderError(name);
+        if (holdsUnsafeByte(name) || holdsUnsafeByte(value)) throw UnsafeRequestError::headerField(name);
 
     const QUrl url = requestURL(baseURL, request.path);
-    if (!url.isValid()) throw std::invalid_argument("The request URL is not valid: " + url.errorString().toStdString());
+    if (!url.isValid()) throw UnsafeRequestError::path(request.path);
+    // Qt normalizes the path before sending; a path it would change would
+    // reach another resource than the one built.
+    if (url.adjusted(QUrl::NormalizePathSegments).toEncoded() != url.toEncoded())
+        throw UnsafeRequestError::path(request.path);
     if (!m_manager) throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("The transport is gone."));
 
     QNetworkRequest networkRequest(url);
@@ -211,7 +222,6 @@ QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std
 
     // Owns the reply until a body takes it over.
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) {
-        r->disconnect();
         if (!r->isFinished()) r->abort();
         r->deleteLater();
     });

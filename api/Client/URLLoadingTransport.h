@@ -24,11 +24,17 @@ private:
     QNetworkReply::NetworkError m_code;
 };
 
-// A request that would put a line break or NUL on the wire through a header
-// field. Refused before anything is sent.
-class UnsafeHeaderError : public std::runtime_error {
+// A request that would not go out as built: a header field holding a line
+// break or NUL (header injection), or a path that Qt would rewrite before
+// sending (its segment normalization drops "/.a/"-like segments). Refused
+// before anything is sent.
+class UnsafeRequestError : public std::runtime_error {
 public:
-    explicit UnsafeHeaderError(const QByteArray& name);
+    static UnsafeRequestError headerField(const QByteArray& name);
+    static UnsafeRequestError path(const QByteArray& path);
+
+private:
+    explicit UnsafeRequestError(const std::string& what) : std::runtime_error(what) {}
 };
 
 // The app's transport over Qt's network access manager. The URL is the

@@ -5,6 +5,7 @@
 #include "standin/StandinAuth.h"
 #include "standin/StandinServer.h"
 #include "support/Async.h"
+#include "support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QEvent>
