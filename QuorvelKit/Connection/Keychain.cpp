@@ -53,10 +53,10 @@ private:
 
     ~KeychainThread()
     {
-        // The context object must go on its own thread.
-        QMetaObject::invokeMethod(m_context.release(), &QObject::deleteLater, Qt::QueuedConnection);
         m_thread->quit();
         m_thread->wait();
+        // Safe once its thread has finished.
+        m_context.reset();
     }
 
     std::unique_ptr<QThread> m_thread;
