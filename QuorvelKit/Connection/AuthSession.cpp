@@ -35,6 +35,9 @@ struct AuthSession::State {
     Instant accessTokenExpiresAt{std::numeric_limits<qint64>::min()};
     std::shared_ptr<Renewal> renewal;
     QPointer<AuthSession> owner;
+    // Bumped by every sign-in and sign-out: a renewal that began before one
+    // must not bring the old session back or end the new one.
+    quint64 generation = 0;
 
     bool isCurrent() const
     {
@@ -48,6 +51,20 @@ struct AuthSession::State {
         accessToken = access;
         accessTokenExpiresAt = expiresAt;
         tokenStore->set(refresh, key);
+    }
+
+    // A sign-in's tokens.
+    void beginSession(const QString& access, Instant expiresAt, const QString& refresh)
+    {
+        leaveSession();
+        storeTokens(access, expiresAt, refresh);
+    }
+
+    // A renewal in flight finishes on its own; later callers start afresh.
+    void leaveSession()
+    {
+        ++generation;
+        renewal.reset();
     }
 
     void clearTokens()
@@ -140,7 +157,7 @@ QCoro::Task<void> AuthSession::signIn(QString email, QString password)
     try {
         const auto output = co_await state->raw.login(std::move(input));
         const auto& tokens = output.ok().body.json();
-        state->storeTokens(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
+        state->beginSession(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -172,7 +189,7 @@ QCoro::Task<void> AuthSession::signInWithPasskey(QString credentialJson, QString
     try {
         const auto output = co_await state->raw.nativePasskeyLogin(std::move(input));
         const auto& tokens = output.ok().body.json();
-        state->storeTokens(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
+        state->beginSession(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -189,7 +206,7 @@ QCoro::Task<bool> AuthSession::exchangeExternalSignIn(QString code, QString code
     try {
         const auto output = co_await state->raw.exchangeExternalSignIn(std::move(input));
         const auto& tokens = output.ok().body.json();
-        state->storeTokens(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
+        state->beginSession(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
         co_return tokens.newAccount;
     } catch (...) {
         failure = std::current_exception();
@@ -227,7 +244,7 @@ QCoro::Task<void> AuthSession::register_(QString fullName, QString email, QStrin
     try {
         const auto output = co_await state->raw.register_(std::move(input));
         const auto& tokens = output.ok().body.json();
-        state->storeTokens(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
+        state->beginSession(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -263,6 +280,7 @@ QCoro::Task<void> AuthSession::signOut()
             // The revocation is best effort; the app forgets the token anyway.
         }
     }
+    state->leaveSession();
     state->clearTokens();
 }
 
@@ -315,14 +333,21 @@ QCoro::Task<QString> AuthSession::refresh(std::shared_ptr<State> state)
 
     QuorvelAPI::Operations::RefreshTokens::Input input;
     input.body.json = {.refreshToken = *refreshToken};
+    const quint64 generation = state->generation;
+    std::optional<QuorvelAPI::AuthTokensResponse> tokens;
     std::exception_ptr failure;
     try {
         const auto output = co_await state->raw.refreshTokens(std::move(input));
-        const auto& tokens = output.ok().body.json();
-        state->storeTokens(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
-        co_return tokens.accessToken;
+        tokens = output.ok().body.json();
     } catch (...) {
         failure = normalizeError(std::current_exception());
+    }
+    // Signed out, or in anew, meanwhile: the outcome belongs to a session
+    // that is over and must neither bring it back nor end the new one.
+    if (state->generation != generation) throw APIError::sessionEnded();
+    if (tokens) {
+        state->storeTokens(tokens->accessToken, tokens->accessTokenExpiresAt, tokens->refreshToken);
+        co_return tokens->accessToken;
     }
 
     bool refused = false;

@@ -70,7 +70,8 @@ public:
     // Accepts 202 only.
     QCoro::Task<void> forgotPassword(QString email);
     // Revokes a stored refresh token on the server (outcome ignored) and
-    // clears the tokens. Never fails; sends no session-ended event.
+    // clears the tokens. Never fails; sends no session-ended event. A renewal
+    // still out finishes without storing or clearing anything.
     QCoro::Task<void> signOut();
 
     // The access token when it has more than 60 s left, else a renewal's.

@@ -7,6 +7,9 @@
 #include "Connection/ProblemMiddleware.h"
 #include "Store/SyncConnectionMiddleware.h"
 
+#include <QCoroFuture>
+#include <QPromise>
+
 using namespace QuorvelKit;
 using QuorvelStandin::Answer;
 using namespace QuorvelTest;
@@ -350,6 +353,85 @@ TEST_F(AuthSessionTest, WholeChainAgainstTheStatefulStandin)
     QuorvelTest::waitFor(session->signOut());
     EXPECT_EQ(store->get(key()), std::nullopt);
     EXPECT_FALSE(server.auth().isRefreshTokenLive(lastRefresh.toUtf8()));
+}
+
+} // namespace
+
+namespace {
+
+// The real transport, with refresh requests held until the test opens the gate.
+class GatedTransport final : public QuorvelAPI::ClientTransport {
+public:
+    explicit GatedTransport(std::shared_ptr<QuorvelAPI::ClientTransport> inner) : m_inner(std::move(inner))
+    {
+        m_gate.start();
+    }
+    void open() { m_gate.finish(); }
+
+    QCoro::Task<QuorvelAPI::ResponseWithBody> send(QuorvelAPI::HTTPRequest request, std::optional<QByteArray> body,
+                                                   QUrl baseURL, QString operationID) override
+    {
+        if (operationID == QLatin1String("refreshTokens")) {
+            QFuture<void> gate = m_gate.future();
+            co_await gate;
+        }
+        co_return co_await m_inner->send(std::move(request), std::move(body), std::move(baseURL),
+                                         std::move(operationID));
+    }
+
+private:
+    std::shared_ptr<QuorvelAPI::ClientTransport> m_inner;
+    QPromise<void> m_gate;
+};
+
+// A renewal that was out while the user signed out, or signed in anew,
+// neither brings the old session back nor ends the new one.
+TEST_F(AuthSessionTest, RenewalOutDuringSignOutOrNewSignInChangesNothing)
+{
+    enum class Between { signOut, signIn };
+    struct Case {
+        const char* name;
+        Between between;
+        Answer refreshAnswer;
+        std::optional<QString> stored;
+    };
+    const std::vector<Case> cases{
+        {"sign-out, renewed", Between::signOut, Answer::json(200, tokensBody("at-2", "rt-2", plusSeconds(now, 900))),
+         std::nullopt},
+        {"sign-out, refused", Between::signOut, Answer::empty(401), std::nullopt},
+        {"sign-in, renewed", Between::signIn, Answer::json(200, tokensBody("at-2", "rt-2", plusSeconds(now, 900))),
+         QStringLiteral("rt-new")},
+        {"sign-in, refused", Between::signIn, Answer::empty(401), QStringLiteral("rt-new")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto gated = std::make_shared<GatedTransport>(transport);
+        auto held = std::make_unique<AuthSession>(server.url(), store, QStringLiteral("box"), gated);
+        held->setClock([this] { return now; });
+        server.script("POST", "/api/auth/login", Answer::json(200, tokensBody("at-1", "rt-1", plusSeconds(now, 900))));
+        QuorvelTest::waitFor(held->signIn(QStringLiteral("ann@example.com"), QStringLiteral("pw")));
+        QSignalSpy ended(held.get(), &AuthSession::sessionEnded);
+
+        auto pending = held->renewAccessToken();
+        if (c.between == Between::signOut) {
+            server.script("POST", "/api/auth/logout", Answer::empty(204));
+            QuorvelTest::waitFor(held->signOut());
+        } else {
+            server.script("POST", "/api/auth/login",
+                          Answer::json(200, tokensBody("at-new", "rt-new", plusSeconds(now, 900))));
+            QuorvelTest::waitFor(held->signIn(QStringLiteral("ann@example.com"), QStringLiteral("pw")));
+        }
+        server.script("POST", "/api/auth/refresh", c.refreshAnswer);
+        gated->open();
+        EXPECT_EQ(apiErrorOf(failureOf(std::move(pending))), APIError::sessionEnded());
+        EXPECT_EQ(server.pendingAnswers("POST", "/api/auth/refresh"), 0);
+
+        EXPECT_EQ(store->get(held->storeKey()), c.stored);
+        EXPECT_EQ(held->accessToken(), c.stored ? std::optional(QStringLiteral("at-new")) : std::nullopt);
+        EXPECT_EQ(ended.count(), 0);
+        EXPECT_FALSE(held->takeSessionEnded());
+        store->remove(held->storeKey());
+    }
 }
 
 } // namespace
