@@ -8,7 +8,10 @@
 #include "Records/RepositoryLinkRequest.h"
 #include "Records/RepositoryLinkResponse.h"
 
-#include "support/RecordBodies.h"
+#include "support/RecordCases.h"
+
+#include "EncodeCases.h"
+#include "JsonEdits.h"
 
 using namespace QuorvelAPI;
 using namespace QuorvelTest;

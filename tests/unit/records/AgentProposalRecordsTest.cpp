@@ -16,7 +16,10 @@
 #include "Records/WithdrawAgentProposalsRequest.h"
 #include "Records/WithdrawAgentProposalsResponse.h"
 
-#include "support/RecordBodies.h"
+#include "support/RecordCases.h"
+
+#include "EncodeCases.h"
+#include "JsonEdits.h"
 
 using namespace QuorvelAPI;
 using namespace QuorvelTest;

@@ -10,7 +10,10 @@
 #include "Records/TaskRequest.h"
 #include "Records/TaskResponse.h"
 
-#include "support/RecordBodies.h"
+#include "support/RecordCases.h"
+
+#include "EncodeCases.h"
+#include "JsonEdits.h"
 
 using namespace QuorvelAPI;
 using namespace QuorvelTest;

@@ -2,7 +2,10 @@
 #include "Records/BulkUpdateTimeEntriesRequest.h"
 #include "Records/CreateTimeEntryRequest.h"
 
-#include "support/RecordBodies.h"
+#include "support/RecordCases.h"
+
+#include "EncodeCases.h"
+#include "JsonEdits.h"
 
 using namespace QuorvelAPI;
 using namespace QuorvelTest;

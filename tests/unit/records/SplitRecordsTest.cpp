@@ -7,7 +7,10 @@
 #include "Records/SplitTargetResponse.h"
 #include "Records/UntrackedTimeResponse.h"
 
-#include "support/RecordBodies.h"
+#include "support/RecordCases.h"
+
+#include "EncodeCases.h"
+#include "JsonEdits.h"
 
 #include <type_traits>
 
