@@ -13,7 +13,8 @@ struct AgentsNowResponse {
     static constexpr auto fields()
     {
         using S = AgentsNowResponse;
-        return std::tuple{field("projectId", &S::projectId), field("lastAt", &S::lastAt), field("seconds", &S::seconds)};
+        return std::tuple{field("projectId", &S::projectId), field("lastAt", &S::lastAt),
+                          field("seconds", &S::seconds)};
     }
     QUORVEL_RECORD(AgentsNowResponse)
 };

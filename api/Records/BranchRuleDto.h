@@ -13,7 +13,8 @@ struct BranchRuleDto {
     static constexpr auto fields()
     {
         using S = BranchRuleDto;
-        return std::tuple{field("pattern", &S::pattern), field("projectId", &S::projectId), field("taskId", &S::taskId)};
+        return std::tuple{field("pattern", &S::pattern), field("projectId", &S::projectId),
+                          field("taskId", &S::taskId)};
     }
     QUORVEL_RECORD(BranchRuleDto)
 };

@@ -38,7 +38,8 @@ struct CreateTimeEntryRequest {
     // The creation of `body` under `id`, field by field.
     static CreateTimeEntryRequest with(QString id, const TimeEntryRequest& body)
     {
-        static_assert(std::tuple_size_v<decltype(fields())> == std::tuple_size_v<decltype(TimeEntryRequest::fields())> + 1,
+        static_assert(std::tuple_size_v<decltype(fields())> ==
+                          std::tuple_size_v<decltype(TimeEntryRequest::fields())> + 1,
                       "every field of TimeEntryRequest is copied here");
         return CreateTimeEntryRequest{.id = std::move(id),
                                       .description = body.description,

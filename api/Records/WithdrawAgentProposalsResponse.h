@@ -8,7 +8,10 @@ namespace QuorvelAPI {
 struct WithdrawAgentProposalsResponse {
     std::vector<QString> withdrawn;
 
-    static constexpr auto fields() { return std::tuple{field("withdrawn", &WithdrawAgentProposalsResponse::withdrawn)}; }
+    static constexpr auto fields()
+    {
+        return std::tuple{field("withdrawn", &WithdrawAgentProposalsResponse::withdrawn)};
+    }
     QUORVEL_RECORD(WithdrawAgentProposalsResponse)
 };
 

@@ -59,8 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         encodesTo<BulkUpdateTimeEntriesRequest>(
             "BulkAddTag", BulkUpdateTimeEntriesRequest{.ids = {"e1"}, .addTagIds = std::vector<QString>{"tag-a"}},
             R"({"ids": ["e1"], "addTagIds": ["tag-a"]})"),
-        decodesTo<BulkUpdateTimeEntriesRequest>("BulkReadsEmptyProject", R"({"ids": ["e1"], "project": {}})",
-                                                BulkUpdateTimeEntriesRequest{.ids = {"e1"}, .project = ProjectChoice{}}),
+        decodesTo<BulkUpdateTimeEntriesRequest>(
+            "BulkReadsEmptyProject", R"({"ids": ["e1"], "project": {}})",
+            BulkUpdateTimeEntriesRequest{.ids = {"e1"}, .project = ProjectChoice{}}),
         decodesTo<BulkUpdateTimeEntriesRequest>("BulkReadsNullProject", R"({"ids": ["e1"], "project": null})",
                                                 BulkUpdateTimeEntriesRequest{.ids = {"e1"}}),
         failsAt<BulkUpdateTimeEntriesRequest>("BulkWithoutIds", R"({"isBillable": true})", "ids", Kind::keyNotFound),

@@ -115,8 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         writesKeys<SplitSuggestionResponse>("StretchesMissing", text(suggestion()), suggestionKeys),
         writesKeys<SplitSuggestionResponse>("StretchesNull", text(with(suggestion(), "stretches", QJsonValue::Null)),
                                             suggestionKeys),
-        decodesTo<SplitSuggestionResponse>("StretchesEmpty", text(with(suggestion(), "stretches", QJsonArray{})),
-                                           suggestionWith([](auto& s) { s.stretches = std::vector<SplitStretchResponse>{}; })),
+        decodesTo<SplitSuggestionResponse>(
+            "StretchesEmpty", text(with(suggestion(), "stretches", QJsonArray{})),
+            suggestionWith([](auto& s) { s.stretches = std::vector<SplitStretchResponse>{}; })),
         writesKeys<SplitSuggestionResponse>("StretchesEmptyKeys",
                                             text(with(suggestion(), "stretches", QJsonArray{})),
                                             plus(suggestionKeys, "stretches")),
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         encodesTo<SplitTargetResponse>("TargetEmptyWritten", SplitTargetResponse{}, "{}"),
         decodesTo<SplitTargetResponse>(
             "TargetBoth", R"({"projectId": "proj-1", "repository": {"identity": "9f", "name": "api"}})",
-            SplitTargetResponse{.projectId = "proj-1", .repository = AgentRepositoryDto{.identity = "9f", .name = "api"}}),
+            SplitTargetResponse{.projectId = "proj-1",
+                                .repository = AgentRepositoryDto{.identity = "9f", .name = "api"}}),
 
         // Strength: exactly "strong" or "weak".
         decodesTo<SplitSuggestionResponse>("StrengthStrong", text(with(suggestion(), "strength", "strong")),
@@ -175,9 +177,10 @@ INSTANTIATE_TEST_SUITE_P(
             "PromptAtNotADate",
             list(with(suggestion(), "prompts", QJsonArray{QJsonObject{{"target", target()}, {"at", "09:31"}}})),
             "[0].prompts[0].at", Kind::dataCorrupted),
-        failsAt<SplitSuggestionPartResponse>("PartRepositoryWithoutIdentity",
-                                             text(with(part(), "repositories", QJsonArray{QJsonObject{{"name", "api"}}})),
-                                             "repositories[0].identity", Kind::keyNotFound),
+        failsAt<SplitSuggestionPartResponse>(
+            "PartRepositoryWithoutIdentity",
+            text(with(part(), "repositories", QJsonArray{QJsonObject{{"name", "api"}}})), "repositories[0].identity",
+            Kind::keyNotFound),
 
         // Untracked time.
         decodesTo<UntrackedTimeResponse>("UntrackedBare", text(untracked()), untrackedValue()),
