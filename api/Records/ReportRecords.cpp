@@ -16,7 +16,6 @@
 #include "Records/WeeklyReportRequest.h"
 #include "Records/WeeklyRow.h"
 
-#include <algorithm>
 
 namespace QuorvelAPI {
 
@@ -33,14 +32,5 @@ QUORVEL_INSTANTIATE_RECORD(SummaryGroup)
 QUORVEL_INSTANTIATE_RECORD(WeeklyReportRequest)
 QUORVEL_INSTANTIATE_RECORD(WeeklyReport)
 QUORVEL_INSTANTIATE_RECORD(WeeklyRow)
-
-qint32 pageCount(const DetailedReport& report)
-{
-    if (report.pageSize <= 0) return 1;
-    const qint64 total = report.totalCount;
-    const qint64 size = report.pageSize;
-    const qint64 pages = total > 0 ? (total + size - 1) / size : 0;
-    return qint32(std::max<qint64>(1, pages)); // at most totalCount, so it fits
-}
 
 } // namespace QuorvelAPI
