@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
             value.dateOrder = DateOrder::dayMonthYear;
             return value;
         }()),
-        failsAt<ImportPreview>("PreviewOrderAuto_", text(with(preview, "dateOrder", "auto_")), "dateOrder",
+        failsAt<ImportPreview>("PreviewOrderIdentifier", text(with(preview, "dateOrder", "auto_")), "dateOrder",
                                Kind::dataCorrupted),
         failsAt<ImportPreview>("PreviewOrderCapitalised", text(with(preview, "dateOrder", "Auto")), "dateOrder",
                                Kind::dataCorrupted),
