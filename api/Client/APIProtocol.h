@@ -3,9 +3,11 @@
 #include "Operations/AgentProposalOperations.h"
 #include "Operations/AgreementOperations.h"
 #include "Operations/ClientOperations.h"
+#include "Operations/ExternalSignInOperations.h"
 #include "Operations/GroupOperations.h"
 #include "Operations/ImportOperations.h"
 #include "Operations/MemberOperations.h"
+#include "Operations/PasskeyOperations.h"
 #include "Operations/PasswordOperations.h"
 #include "Operations/ProjectBillingOperations.h"
 #include "Operations/ProjectOperations.h"
@@ -19,6 +21,7 @@
 #include "Operations/TimeEntryOperations.h"
 #include "Operations/TimeEntrySuggestionOperations.h"
 #include "Operations/WorkspaceInvitationOperations.h"
+#include "Operations/WorkspaceOperations.h"
 #include "Operations/WorkspaceSettingsOperations.h"
 
 #include <QCoroTask>
@@ -36,6 +39,10 @@ namespace QuorvelAPI {
     X(forgotPassword, ForgotPassword) \
     X(resetPassword, ResetPassword) \
     X(confirmEmail, ConfirmEmail) \
+    X(nativePasskeyOptions, NativePasskeyOptions) \
+    X(nativePasskeyLogin, NativePasskeyLogin) \
+    X(exchangeExternalSignIn, ExchangeExternalSignIn) \
+    X(getServer, GetServer) \
     X(listTimeEntries, ListTimeEntries) \
     X(createTimeEntry, CreateTimeEntry) \
     X(suggestTimeEntries, SuggestTimeEntries) \
