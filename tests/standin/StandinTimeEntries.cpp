@@ -42,6 +42,12 @@ std::optional<QDateTime> instant(const QJsonValue& value)
     return t.toUTC();
 }
 
+// An invalid time when the entry has no readable start (one seeded by a test).
+QDateTime startOf(const QJsonObject& entry)
+{
+    return instant(entry.value(QStringLiteral("start"))).value_or(QDateTime());
+}
+
 QString isoText(const QDateTime& t)
 {
     return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
@@ -106,7 +112,7 @@ QList<QJsonObject> StandinTimeEntries::entries(const QString& workspaceId) const
     if (workspace != m_entries.constEnd())
         for (const auto& [id, e] : *workspace) all.append(e);
     std::stable_sort(all.begin(), all.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return *instant(a.value(QStringLiteral("start"))) < *instant(b.value(QStringLiteral("start")));
+        return startOf(a) < startOf(b);
     });
     return all;
 }
@@ -137,7 +143,8 @@ std::optional<Answer> StandinTimeEntries::handle(const RecordedRequest& request)
         return std::nullopt;
     }
     const QString& entryId = segments[2];
-    if (segments.size() == 4) return request.method == "POST" ? std::optional(stop(workspaceId, entryId, request)) : std::nullopt;
+    if (segments.size() == 4)
+        return request.method == "POST" ? std::optional(stop(workspaceId, entryId, request)) : std::nullopt;
     if (request.method == "GET") {
         const auto found = entry(workspaceId, entryId);
         if (!found) return problem(404, QStringLiteral("Not Found"));
@@ -157,8 +164,8 @@ Answer StandinTimeEntries::list(const QString& workspaceId, const RecordedReques
     if (!to) return validationProblem(QStringLiteral("to"), QStringLiteral("Give the end of the range."));
     QJsonArray found;
     for (const QJsonObject& e : entries(workspaceId)) {
-        const QDateTime start = *instant(e.value(QStringLiteral("start")));
-        if (start >= *from && start < *to) found.append(e);
+        const QDateTime start = startOf(e);
+        if (start.isValid() && start >= *from && start < *to) found.append(e);
     }
     return Answer::json(200, compact(found));
 }
