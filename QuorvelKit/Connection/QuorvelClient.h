@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Client/Client.h"
+#include "Connection/AuthSession.h"
 #include "Connection/EntryRequest.h"
 #include "Records/ClientResponse.h"
 #include "Records/MeResponse.h"
@@ -25,8 +26,6 @@
 class QNetworkAccessManager;
 
 namespace QuorvelKit {
-
-class AuthSession;
 
 // The app's one door to the server. Every request passes ProblemMiddleware,
 // AuthMiddleware (the session's bearer token) and SyncConnectionMiddleware
