@@ -257,11 +257,16 @@ TEST_F(FacadeTest, AnotherSuccessStatusIsTheUnexpectedResponseError)
     EXPECT_TRUE(failsWith<UnexpectedResponseError>(failure));
 }
 
-TEST_F(FacadeTest, UnsafeIdentifiersAreRefusedBeforeSending)
+TEST_F(FacadeTest, UnsafeIdentifiersNeverReachTheWireAsGiven)
 {
     EXPECT_TRUE(failureOf(client->deleteTimeEntry(QStringLiteral(".."), QStringLiteral("w1"), std::nullopt)));
-    EXPECT_TRUE(failureOf(
-        client->deleteTimeEntry(QStringLiteral("e1"), QStringLiteral("w1"), QStringLiteral("v1\r\nX-Evil: 1"))));
     server.settle(50);
     EXPECT_EQ(server.requestCount(), 0);
+
+    server.script("DELETE", "/api/workspaces/w1/time-entries/e1", Answer::empty(204));
+    QuorvelTest::waitFor(
+        client->deleteTimeEntry(QStringLiteral("e1"), QStringLiteral("w1"), QStringLiteral("v1\r\nX-Evil: 1")));
+    const auto sent = onlyRequest();
+    EXPECT_EQ(sent.headerCount("X-Evil"), 0);
+    EXPECT_EQ(sent.headerCount("If-Match"), 1);
 }

@@ -125,7 +125,7 @@ TEST(EntryRequestStored, RoundTripsWithEitherDateStrategy)
         .description = QStringLiteral("Both"),
         .isBillable = true,
         .shares = {SplitPart{.isBillable = true, .percent = 50}, SplitPart{.isBillable = false, .percent = 50}}});
-    request.stop = Instant::fromMicros(nineOClock.micros + 1'234'567);
+    request.stop = Instant::fromMillis(nineOClock.micros / 1000 + 1'234);
     request.describeParts = true;
     for (const auto* options : {&CodingOptions::rest(), &CodingOptions::localDocument()}) {
         const QJsonValue json = request.toJson(*options);
