@@ -1,7 +1,17 @@
 #pragma once
 
+#include "Operations/AccountSecurityOperations.h"
+#include "Operations/AgentActivityAccountOperations.h"
+#include "Operations/AgentAuthorizationOperations.h"
+#include "Operations/CurrentUserOperations.h"
+#include "Operations/ExternalSignInOperations.h"
+#include "Operations/InvitationAnsweringOperations.h"
+#include "Operations/PasskeyOperations.h"
 #include "Operations/PasswordOperations.h"
+#include "Operations/SharedReportReadingOperations.h"
 #include "Operations/SignInOperations.h"
+#include "Operations/WebSessionOperations.h"
+#include "Operations/WorkspaceOperations.h"
 
 #include <QCoroTask>
 
@@ -11,13 +21,61 @@ namespace QuorvelAPI {
 // in Operations). An operation's row (descriptor, Input, Output) lives in its
 // file under Operations/; a new operation adds its line here in place.
 #define QUORVEL_API_OPERATIONS(X) \
+    X(previewAgentAuthorization, PreviewAgentAuthorization) \
+    X(answerAgentAuthorization, AnswerAgentAuthorization) \
     X(register_, Register)        \
     X(login, Login)               \
     X(refreshTokens, RefreshTokens) \
     X(logout, Logout)             \
     X(forgotPassword, ForgotPassword) \
     X(resetPassword, ResetPassword) \
-    X(confirmEmail, ConfirmEmail)
+    X(confirmEmail, ConfirmEmail) \
+    X(webRegister, WebRegister) \
+    X(webLogin, WebLogin) \
+    X(webRefresh, WebRefresh) \
+    X(webLogout, WebLogout) \
+    X(webPasskeyOptions, WebPasskeyOptions) \
+    X(webPasskeyLogin, WebPasskeyLogin) \
+    X(nativePasskeyOptions, NativePasskeyOptions) \
+    X(nativePasskeyLogin, NativePasskeyLogin) \
+    X(listPasskeys, ListPasskeys) \
+    X(savePasskey, SavePasskey) \
+    X(passkeyCreationOptions, PasskeyCreationOptions) \
+    X(removePasskey, RemovePasskey) \
+    X(startExternalSignIn, StartExternalSignIn) \
+    X(exchangeExternalSignIn, ExchangeExternalSignIn) \
+    X(webExchangeExternalSignIn, WebExchangeExternalSignIn) \
+    X(getCurrentTimeEntry, GetCurrentTimeEntry) \
+    X(createWorkspace, CreateWorkspace) \
+    X(setDefaultWorkspace, SetDefaultWorkspace) \
+    X(renameOrganization, RenameOrganization) \
+    X(getServer, GetServer) \
+    X(listExternalLogins, ListExternalLogins) \
+    X(removeExternalLogin, RemoveExternalLogin) \
+    X(getMe, GetMe) \
+    X(updateProfile, UpdateProfile) \
+    X(updatePreferences, UpdatePreferences) \
+    X(updateFirstSteps, UpdateFirstSteps) \
+    X(changePassword, ChangePassword) \
+    X(sendConfirmationEmail, SendConfirmationEmail) \
+    X(listSessions, ListSessions) \
+    X(revokeSession, RevokeSession) \
+    X(revokeOtherSessions, RevokeOtherSessions) \
+    X(exportMyData, ExportMyData) \
+    X(deleteAccount, DeleteAccount) \
+    X(registerPushDevice, RegisterPushDevice) \
+    X(getAgentActivitySettings, GetAgentActivitySettings) \
+    X(updateAgentActivitySettings, UpdateAgentActivitySettings) \
+    X(uploadAgentSessions, UploadAgentSessions) \
+    X(listRepositoryLinks, ListRepositoryLinks) \
+    X(listSplitSuggestionDismissals, ListSplitSuggestionDismissals) \
+    X(listIgnoredRepositories, ListIgnoredRepositories) \
+    X(ignoreRepository, IgnoreRepository) \
+    X(unignoreRepository, UnignoreRepository) \
+    X(previewInvitation, PreviewInvitation) \
+    X(acceptInvitation, AcceptInvitation) \
+    X(readSharedReport, ReadSharedReport) \
+    X(exportSharedReport, ExportSharedReport)
 
 // One asynchronous, throwing requirement per operation. `Client` is the one
 // implementation; the app calls Client directly.

@@ -1,5 +1,6 @@
 #include "standin/StandinServer.h"
 
+#include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
 
 #include <QCoreApplication>
@@ -181,6 +182,12 @@ StandinAuth& StandinServer::auth()
     return *m_auth;
 }
 
+StandinAccount& StandinServer::account()
+{
+    if (!m_account) m_account = std::make_unique<StandinAccount>(auth());
+    return *m_account;
+}
+
 bool StandinServer::waitForRequests(int count, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -306,6 +313,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
     }
     if (m_auth)
         if (auto answer = m_auth->handle(request)) return *answer;
+    if (m_account)
+        if (auto answer = m_account->handle(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
                         "text/plain; charset=utf-8");
 }

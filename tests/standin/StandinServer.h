@@ -20,6 +20,7 @@ namespace QuorvelStandin {
 using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
 
 class StandinAuth;
+class StandinAccount;
 
 // One scripted answer. Headers go out in the order given; a Content-Length
 // is added when none is given (unless `sendContentLength` is false).
@@ -99,6 +100,8 @@ public:
 
     // Sign-in and tokens served from memory for requests without a scripted answer.
     StandinAuth& auth();
+    // The signed-in user's record, workspaces and running entry (StandinAccount).
+    StandinAccount& account();
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -127,6 +130,7 @@ private:
     QList<RecordedRequest> m_requests;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::unique_ptr<StandinAuth> m_auth;
+    std::unique_ptr<StandinAccount> m_account;
     int m_connectionCount = 0;
 };
 
