@@ -3,6 +3,10 @@
 // each behind a live access token.
 #include "ClientHarness.h"
 
+#include "Connection/AuthMiddleware.h"
+#include "Connection/AuthSession.h"
+#include "Connection/MemoryTokenStore.h"
+#include "Connection/ProblemMiddleware.h"
 #include "standin/StandinAccount.h"
 #include "support/Paths.h"
 
@@ -114,6 +118,28 @@ TEST_F(StandinAccountTest, EverythingButTheServerNeedsALiveAccessToken)
         EXPECT_EQ(QuorvelTest::waitFor(client.setDefaultWorkspace({.body = {}})).statusCode(), 401);
     }
     EXPECT_EQ(server.account().workspaces(email).size(), 2);
+}
+
+// The app's own clients: the session signs in and reads the server on its
+// sign-in client; the signed-in client carries the session's token.
+TEST_F(StandinAccountTest, TheAppsClientsSignInAndSwitchTheWorkspace)
+{
+    QuorvelKit::AuthSession session(server.url(), std::make_shared<QuorvelKit::MemoryTokenStore>(),
+                                    QStringLiteral("Linux app on box"), transport);
+    EXPECT_TRUE(QuorvelTest::waitFor(session.serverInfo()).registrationOpen);
+    QuorvelTest::waitFor(session.signIn(email, QStringLiteral("secret-pw")));
+    Client client = makeClient({std::make_shared<QuorvelKit::ProblemMiddleware>(),
+                                std::make_shared<QuorvelKit::AuthMiddleware>(&session)});
+
+    const MeResponse before = QuorvelTest::waitFor(client.getMe({})).ok().body.json();
+    const WorkspaceSummary created =
+        QuorvelTest::waitFor(client.createWorkspace({.body = {CreateWorkspaceRequest{QStringLiteral("Side project")}}}))
+            .created()
+            .body.json();
+    QuorvelTest::waitFor(client.setDefaultWorkspace({.body = {DefaultWorkspaceRequest{created.id}}})).noContent();
+    const MeResponse after = QuorvelTest::waitFor(client.getMe({})).ok().body.json();
+    EXPECT_NE(before.currentWorkspace(), after.currentWorkspace());
+    EXPECT_EQ(after.currentWorkspace(), created);
 }
 
 } // namespace
