@@ -8,7 +8,11 @@
 #include "Connection/MemoryTokenStore.h"
 #include "Connection/ProblemMiddleware.h"
 #include "standin/StandinAccount.h"
+#include "standin/StandinTimeEntries.h"
 #include "support/Paths.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace QuorvelAPI;
 using QuorvelStandin::Answer;
@@ -95,6 +99,23 @@ TEST_F(StandinAccountTest, TheRunningEntryIsNoContentUntilOneRuns)
     server.account().setRunningEntry(email, entry);
     EXPECT_EQ(QuorvelTest::waitFor(client.getCurrentTimeEntry({})).ok().body.json(), json::decodeBody<TimeEntryResponse>(entry));
     server.account().setRunningEntry(email, std::nullopt);
+    EXPECT_NO_THROW(QuorvelTest::waitFor(client.getCurrentTimeEntry({})).noContent());
+
+    // An entry without a stop in one of the user's workspaces runs; once
+    // stopped, none does.
+    const QString workspaceId = server.account().workspaces(email).back().id;
+    QJsonObject running = QJsonDocument::fromJson(entry).object();
+    running.insert(QStringLiteral("workspaceId"), workspaceId);
+    running.remove(QStringLiteral("stop"));
+    server.timeEntries().put(QStringLiteral("another-users-workspace"), running);
+    EXPECT_NO_THROW(QuorvelTest::waitFor(client.getCurrentTimeEntry({})).noContent());
+    const QJsonObject stored = server.timeEntries().put(workspaceId, running);
+    const auto output = QuorvelTest::waitFor(client.getCurrentTimeEntry({}));
+    EXPECT_EQ(output.ok().body.json().id, stored.value(QLatin1String("id")).toString());
+    EXPECT_FALSE(output.ok().body.json().stop);
+    QJsonObject stopped = stored;
+    stopped.insert(QStringLiteral("stop"), QStringLiteral("2030-01-01T10:00:00.000Z"));
+    server.timeEntries().put(workspaceId, stopped);
     EXPECT_NO_THROW(QuorvelTest::waitFor(client.getCurrentTimeEntry({})).noContent());
 }
 

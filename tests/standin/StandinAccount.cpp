@@ -1,6 +1,7 @@
 #include "standin/StandinAccount.h"
 
 #include "standin/StandinAuth.h"
+#include "standin/StandinTimeEntries.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -127,8 +128,13 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
     if (path == "/api/me") return Answer::json(200, compact(meObject(*email)));
 
     if (path == "/api/me/time-entries/current") {
-        if (!u.runningEntry) return Answer::empty(204);
-        return Answer::json(200, *u.runningEntry);
+        if (u.runningEntry) return Answer::json(200, *u.runningEntry);
+        if (m_timeEntries)
+            for (const auto& w : u.workspaces)
+                for (const auto& entry : m_timeEntries->entries(w.id))
+                    if (entry.value(QLatin1String("stop")).isUndefined() || entry.value(QLatin1String("stop")).isNull())
+                        return Answer::json(200, compact(entry));
+        return Answer::empty(204);
     }
 
     const QJsonDocument body = QJsonDocument::fromJson(request.body);

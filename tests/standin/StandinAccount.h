@@ -12,6 +12,7 @@
 namespace QuorvelStandin {
 
 class StandinAuth;
+class StandinTimeEntries;
 
 // The signed-in user's side of the stateful stand-in: the server description,
 // the user record with its organization and workspaces, creating a workspace,
@@ -37,8 +38,10 @@ public:
     // The user's workspaces (made on first use: two of them), in order.
     QList<Workspace> workspaces(const QString& email);
     std::optional<QString> defaultWorkspaceId(const QString& email);
-    // The running entry as a TimeEntryResponse body; none: no timer runs.
+    // The running entry: one set here as a TimeEntryResponse body, else the
+    // first entry without a stop in the user's workspaces among `entries`.
     void setRunningEntry(const QString& email, std::optional<QByteArray> entryJson);
+    void setTimeEntries(const StandinTimeEntries* entries) { m_timeEntries = entries; }
 
 private:
     struct User {
@@ -53,6 +56,7 @@ private:
     QJsonObject meObject(const QString& email);
 
     StandinAuth& m_auth;
+    const StandinTimeEntries* m_timeEntries = nullptr;
     QJsonObject m_server;
     QHash<QString, User> m_users;
 };

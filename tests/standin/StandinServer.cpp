@@ -2,6 +2,7 @@
 
 #include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
+#include "standin/StandinTimeEntries.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -184,8 +185,15 @@ StandinAuth& StandinServer::auth()
 
 StandinAccount& StandinServer::account()
 {
-    if (!m_account) m_account = std::make_unique<StandinAccount>(auth());
+    if (!m_account) {
+        m_account = std::make_unique<StandinAccount>(auth());
+        m_account->setTimeEntries(&timeEntries());
+    }
     return *m_account;
+StandinTimeEntries& StandinServer::timeEntries()
+{
+    if (!m_timeEntries) m_timeEntries = std::make_unique<StandinTimeEntries>(auth());
+    return *m_timeEntries;
 }
 
 bool StandinServer::waitForRequests(int count, int timeoutMs)
@@ -315,6 +323,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         if (auto answer = m_auth->handle(request)) return *answer;
     if (m_account)
         if (auto answer = m_account->handle(request)) return *answer;
+    if (m_timeEntries)
+        if (auto answer = m_timeEntries->handle(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
                         "text/plain; charset=utf-8");
 }
