@@ -190,6 +190,8 @@ StandinAccount& StandinServer::account()
         m_account->setTimeEntries(&timeEntries());
     }
     return *m_account;
+}
+
 StandinTimeEntries& StandinServer::timeEntries()
 {
     if (!m_timeEntries) m_timeEntries = std::make_unique<StandinTimeEntries>(auth());
