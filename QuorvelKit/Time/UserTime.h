@@ -15,6 +15,10 @@
 #include <memory>
 #include <optional>
 
+namespace QuorvelAPI {
+struct MeResponse;
+}
+
 namespace QuorvelKit {
 
 using QuorvelAPI::Instant;
@@ -33,6 +37,10 @@ public:
     // `weekStart`: 0 = Sunday … 6 = Saturday. Other values are taken modulo 7
     // for the calendar and the weeks; weekStart() keeps the value given.
     UserTime(const icu::TimeZone& timeZone, qint64 weekStart, bool hour12, Durations::Format durationFormat);
+    // From the user's record: its zone (the system zone when the identifier
+    // names none), and its preferences' weekStart, timeFormat ("12h" exactly
+    // is the 12-hour clock) and durationFormat (hms when unknown).
+    static UserTime fromMe(const QuorvelAPI::MeResponse& me);
 
     // The zone with that identifier; null when ICU does not know it.
     static std::unique_ptr<icu::TimeZone> timeZoneNamed(const QString& identifier);
