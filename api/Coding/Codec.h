@@ -165,7 +165,8 @@ struct Codec<std::vector<T>> {
 };
 
 // ---- sets: read from an array in any order (repeated elements fold into
-// one), written in ascending order
+// one), written in ascending order. Meant for numbers: a set of text would
+// order by code units while records compare text by NFC.
 
 template<class T>
 struct Codec<std::set<T>> {
