@@ -1,6 +1,8 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+#include "support/FileFilter.h"
+
 #include <gtest/gtest.h>
 
 // Test main for QML and screen tests; run with QT_QPA_PLATFORM=offscreen.
@@ -10,5 +12,6 @@ int main(int argc, char** argv)
     qputenv("QT_QUICK_CONTROLS_STYLE", "Fusion");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    QuorvelTest::applyFileFilter(argc, argv);
     return RUN_ALL_TESTS();
 }

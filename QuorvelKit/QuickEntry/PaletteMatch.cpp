@@ -1,0 +1,519 @@
+#include "QuickEntry/PaletteMatch.h"
+
+#include <QVarLengthArray>
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+#include <unicode/utext.h>
+
+#include <array>
+#include <memory>
+
+namespace QuorvelKit::PaletteMatch {
+
+namespace {
+
+const UChar* uchars(QStringView s) { return reinterpret_cast<const UChar*>(s.utf16()); }
+
+bool isAscii(QStringView s)
+{
+    for (QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+char32_t firstScalar(QStringView c)
+{
+    if (c.isEmpty()) return 0;
+    if (c.size() >= 2 && c[0].isHighSurrogate() && c[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c[0], c[1]);
+    return c[0].unicode();
+}
+
+bool isSingleScalar(QStringView c)
+{
+    return c.size() == 1 || (c.size() == 2 && c[0].isHighSurrogate() && c[1].isLowSurrogate());
+}
+
+// One character break iterator per thread; creating one is the costly part.
+icu::BreakIterator* characterIterator()
+{
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) it.reset();
+        return it;
+    }();
+    return iterator.get();
+}
+
+// Between two ASCII units there is always a cluster boundary, except in "\r\n".
+bool certainBoundary(QStringView text, qsizetype j)
+{
+    const char16_t a = text[j - 1].unicode();
+    const char16_t b = text[j].unicode();
+    return a < 0x80 && b < 0x80 && !(a == u'\r' && b == u'\n');
+}
+
+template <typename Visit>
+void icuClusters(QStringView text, qsizetype offset, Visit& visit)
+{
+    icu::BreakIterator* it = characterIterator();
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUChars(&ut, uchars(text), text.size(), &status);
+    if (it != nullptr && U_SUCCESS(status)) it->setText(&ut, status);
+    if (it == nullptr || U_FAILURE(status)) {
+        utext_close(&ut);
+        for (qsizetype i = 0; i < text.size(); ++i) visit(offset + i, offset + i + 1);
+        return;
+    }
+    qsizetype begin = it->first();
+    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; end = it->next()) {
+        visit(offset + begin, offset + qsizetype(end));
+        begin = end;
+    }
+    utext_close(&ut);
+}
+
+// Calls `visit(begin, end)` for each grapheme cluster, in UTF-16 offsets.
+// ASCII stretches are split directly; only the stretches around other
+// characters go through the break iterator.
+template <typename Visit>
+void forEachCluster(QStringView text, Visit&& visit)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (text[i].unicode() < 0x80 && (i + 1 == n || text[i + 1].unicode() < 0x80)) {
+            const qsizetype len = (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
+            visit(i, i + len);
+            i += len;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < n && !certainBoundary(text, j)) ++j;
+        icuClusters(text.mid(i, j - i), i, visit);
+        i = j;
+    }
+}
+
+qsizetype clusterCount(QStringView text)
+{
+    if (text.isEmpty()) return 0;
+    if (isSingleScalar(text)) return 1;
+    qsizetype count = 0;
+    forEachCluster(text, [&](qsizetype, qsizetype) { ++count; });
+    return count;
+}
+
+// Short texts on the stack: one character's case mapping and decomposition.
+using Units = QVarLengthArray<char16_t, 32>;
+
+QStringView view(const Units& units) { return QStringView(units.data(), units.size()); }
+
+template <typename Fn>
+void icuInto(QStringView source, Units& out, Fn&& fn)
+{
+    out.resize(std::max<qsizetype>(source.size() * 3 + 4, 32));
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t len = fn(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), uchars(source),
+                     int32_t(source.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(len);
+        status = U_ZERO_ERROR;
+        len = fn(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), uchars(source), int32_t(source.size()),
+                 &status);
+    }
+    if (U_FAILURE(status)) {
+        out.clear();
+        out.append(source.utf16(), source.size());
+        return;
+    }
+    out.resize(len);
+}
+
+void lowerInto(QStringView source, Units& out)
+{
+    icuInto(source, out, [](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
+        return u_strToLower(d, cap, s, len, "", st);
+    });
+}
+
+void upperInto(QStringView source, Units& out)
+{
+    icuInto(source, out, [](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
+        return u_strToUpper(d, cap, s, len, "", st);
+    });
+}
+
+void nfdInto(QStringView source, Units& out)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* norm = unorm2_getNFDInstance(&status);
+    if (U_SUCCESS(status) && unorm2_quickCheck(norm, uchars(source), int32_t(source.size()), &status) == UNORM_YES
+        && U_SUCCESS(status)) {
+        out.clear();
+        out.append(source.utf16(), source.size());
+        return;
+    }
+    icuInto(source, out, [norm](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
+        return norm == nullptr ? 0 : unorm2_normalize(norm, s, len, d, cap, st);
+    });
+}
+
+bool keptByStripMarks(UChar32 c)
+{
+    return !u_hasBinaryProperty(c, UCHAR_DIACRITIC) || u_hasBinaryProperty(c, UCHAR_ALPHABETIC);
+}
+
+void stripInto(QStringView source, Units& out)
+{
+    out.clear();
+    for (qsizetype i = 0; i < source.size();) {
+        const qsizetype len =
+            (source[i].isHighSurrogate() && i + 1 < source.size() && source[i + 1].isLowSurrogate()) ? 2 : 1;
+        if (keptByStripMarks(UChar32(firstScalar(source.mid(i, len)))))
+            out.append(source.utf16() + i, len);
+        i += len;
+    }
+}
+
+// Lower-case letters with no decomposition that fold to a base letter.
+std::optional<char16_t> foldException(QStringView lower)
+{
+    static const std::array<std::pair<char16_t, char16_t>, 4> foldExceptions{{
+        {u'\u0111', u'd'}, // đ
+        {u'\u0142', u'l'}, // ł
+        {u'\u00F8', u'o'}, // ø
+        {u'\u0127', u'h'}, // ħ
+    }};
+    if (lower.size() != 1) return std::nullopt;
+    for (const auto& [from, to] : foldExceptions)
+        if (lower[0] == from) return to;
+    return std::nullopt;
+}
+
+void foldInto(QStringView character, Units& result)
+{
+    if (character.size() == 1 && character[0].unicode() < 0x80) {
+        result.clear();
+        result.append(character[0].toLower().unicode());
+        return;
+    }
+    Units lower;
+    lowerInto(character, lower);
+    if (const std::optional<char16_t> base = foldException(view(lower))) {
+        result.clear();
+        result.append(*base);
+        return;
+    }
+    Units decomposed;
+    nfdInto(view(lower), decomposed);
+    Units stripped;
+    stripInto(view(decomposed), stripped);
+    if (clusterCount(view(stripped)) == 1) {
+        if (stripped.size() == decomposed.size())
+            result = stripped;
+        else
+            nfdInto(view(stripped), result);
+        return;
+    }
+    if (clusterCount(view(lower)) == 1) {
+        result = decomposed;
+        return;
+    }
+    nfdInto(character, result);
+}
+
+bool isLetterOrNumber(char32_t c)
+{
+    return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC)
+        || u_getIntPropertyValue(UChar32(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+struct CharClass {
+    bool alnum = false;
+    bool lower = false;
+    bool upper = false;
+};
+
+CharClass classify(QStringView c)
+{
+    if (c.size() == 1 && c[0].unicode() < 0x80) {
+        const char16_t u = c[0].unicode();
+        const bool lo = u >= u'a' && u <= u'z';
+        const bool up = u >= u'A' && u <= u'Z';
+        return {lo || up || (u >= u'0' && u <= u'9'), lo, up};
+    }
+    const char32_t first = firstScalar(c);
+    CharClass k;
+    k.alnum = isLetterOrNumber(first);
+    if (isSingleScalar(c)) {
+        k.lower = u_hasBinaryProperty(UChar32(first), UCHAR_LOWERCASE);
+        k.upper = u_hasBinaryProperty(UChar32(first), UCHAR_UPPERCASE);
+    } else {
+        // Unchanged by one mapping and changed by the other (so cased).
+        Units mapped;
+        lowerInto(c, mapped);
+        const bool lowerUnchanged = view(mapped) == c;
+        upperInto(c, mapped);
+        const bool upperUnchanged = view(mapped) == c;
+        k.lower = lowerUnchanged && !upperUnchanged;
+        k.upper = upperUnchanged && !lowerUnchanged;
+    }
+    return k;
+}
+
+bool isWhiteSpaceCharacter(QStringView c)
+{
+    return !c.isEmpty() && u_hasBinaryProperty(UChar32(firstScalar(c)), UCHAR_WHITE_SPACE);
+}
+
+void appendFolded(Characters& folded, QStringView c);
+
+// A text ready for scoring: characters as typed, folded (ellipsis cut), word starts.
+struct Prepared {
+    Characters typed;
+    Characters folded;
+    QList<qsizetype> starts;
+};
+
+Prepared prepareText(const QString& text)
+{
+    Prepared p;
+    p.typed = characters(text);
+    if (isAscii(text)) {
+        // One unit per character (but "\r\n"): the folded text shares the bounds.
+        p.folded = Characters(text.toLower(), p.typed.bounds());
+        p.starts = wordStarts(p.typed);
+        return p;
+    }
+    p.folded.reserve(p.typed.units().size(), p.typed.size());
+    for (qsizetype i = 0; i < p.typed.size(); ++i) {
+        appendFolded(p.folded, p.typed[i]);
+    }
+    if (!p.folded.isEmpty() && p.folded.last() == u"\u2026") p.folded.removeLast();
+    p.starts = wordStarts(p.typed);
+    return p;
+}
+
+std::optional<Match> matchPrepared(const Prepared& text, const Query& query)
+{
+    if (query.words.isEmpty()) return Match{};
+    if (query.words.size() >= 2) {
+        std::optional<Match> phrase = scoreWord(text.typed, text.folded, text.starts, query.phrase);
+        if (phrase && phrase->score > 55) return phrase;
+    }
+    double sum = 0;
+    QList<Range> ranges;
+    for (const Characters& word : query.words) {
+        std::optional<Match> m = scoreWord(text.typed, text.folded, text.starts, word);
+        if (!m) return std::nullopt;
+        sum += m->score;
+        ranges.append(m->ranges);
+    }
+    return Match{sum / double(query.words.size()), mergeRanges(std::move(ranges))};
+}
+
+Query singleWord(const Characters& word) { return Query{{word}, word}; }
+
+void appendFolded(Characters& folded, QStringView c)
+{
+    if (c.size() == 1 && c[0].unicode() < 0x80) {
+        const QChar lower = c[0].toLower();
+        folded.append(QStringView(&lower, 1));
+    } else {
+        Units units;
+        foldInto(c, units);
+        folded.append(view(units));
+    }
+}
+
+} // namespace
+
+bool Characters::equalsAt(qsizetype at, const Characters& other) const
+{
+    const qsizetype n = other.size();
+    if (at < 0 || at + n > size()) return false;
+    if (n == 0) return true;
+    const qsizetype base = m_bounds[at];
+    // Most candidate positions fail on their first unit.
+    if (!other.m_units.isEmpty() && (base >= m_units.size() || m_units[base] != other.m_units[0])) return false;
+    for (qsizetype j = 1; j <= n; ++j)
+        if (m_bounds[at + j] - base != other.m_bounds[j]) return false;
+    return std::equal(other.m_units.cbegin(), other.m_units.cend(), m_units.cbegin() + base);
+}
+
+Characters characters(const QString& text)
+{
+    QList<qsizetype> bounds;
+    bounds.reserve(text.size() + 1);
+    bounds.append(0);
+    forEachCluster(text, [&](qsizetype, qsizetype end) { bounds.append(end); });
+    return Characters(text, std::move(bounds));
+}
+
+QString stripMarks(QStringView text)
+{
+    Units out;
+    stripInto(text, out);
+    return view(out).toString();
+}
+
+QString fold(QStringView character)
+{
+    Units folded;
+    foldInto(character, folded);
+    return view(folded).toString();
+}
+
+Characters foldCharacters(const QString& text)
+{
+    const Characters typed = characters(text);
+    Characters folded;
+    folded.reserve(typed.units().size(), typed.size());
+    for (qsizetype i = 0; i < typed.size(); ++i) appendFolded(folded, typed[i]);
+    return folded;
+}
+
+QList<Characters> words(QStringView query)
+{
+    const Characters folded = foldCharacters(query.toString());
+    QList<Characters> result;
+    Characters current;
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const QStringView c = folded[i];
+        if (isWhiteSpaceCharacter(c)) {
+            if (!current.isEmpty()) result.append(std::exchange(current, Characters{}));
+        } else {
+            current.append(c);
+        }
+    }
+    if (!current.isEmpty()) result.append(std::move(current));
+    return result;
+}
+
+QList<qsizetype> wordStarts(const Characters& typed)
+{
+    QList<qsizetype> starts;
+    CharClass previous;
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const CharClass k = classify(typed[i]);
+        if (k.alnum && (i == 0 || !previous.alnum || (previous.lower && k.upper))) starts.append(i);
+        previous = k;
+    }
+    return starts;
+}
+
+std::optional<Match> scoreWord(const Characters& typed, const Characters& folded,
+                               const QList<qsizetype>& starts, const Characters& word)
+{
+    const qsizetype len = word.size();
+    if (folded == word) return Match{100, {Range{0, typed.size()}}};
+
+    for (qsizetype s : starts) {
+        if (s + len > folded.size()) continue;
+        if (folded.equalsAt(s, word)) return Match{s == starts.first() ? 80.0 : 70.0, {Range{s, s + len}}};
+    }
+
+    if (len >= 2 && starts.size() >= len) {
+        QList<Range> ranges;
+        qsizetype cursor = 0;
+        bool found = true;
+        for (qsizetype j = 0; j < len && found; ++j) {
+            found = false;
+            for (; cursor < starts.size(); ++cursor) {
+                const qsizetype s = starts[cursor];
+                if (s < folded.size() && folded[s] == word[j]) {
+                    ranges.append(Range{s, s + 1});
+                    ++cursor;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (found) return Match{55, ranges};
+    }
+
+    for (qsizetype i = 0; i + len <= folded.size(); ++i)
+        if (folded.equalsAt(i, word)) return Match{35, {Range{i, i + len}}};
+    return std::nullopt;
+}
+
+QList<Range> mergeRanges(QList<Range> ranges)
+{
+    std::stable_sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.lower < b.lower; });
+    QList<Range> merged;
+    for (const Range& r : ranges) {
+        if (!merged.isEmpty() && merged.last().upper >= r.lower)
+            merged.last().upper = std::max(merged.last().upper, r.upper);
+        else
+            merged.append(r);
+    }
+    return merged;
+}
+
+Query prepare(QStringView query)
+{
+    Query q;
+    q.words = words(query);
+    for (qsizetype i = 0; i < q.words.size(); ++i) {
+        if (i > 0) q.phrase.append(u" ");
+        const Characters& w = q.words[i];
+        for (qsizetype j = 0; j < w.size(); ++j) q.phrase.append(w[j]);
+    }
+    return q;
+}
+
+std::optional<Match> match(const QString& text, QStringView query) { return match(text, prepare(query)); }
+
+std::optional<Match> match(const QString& text, const Query& query)
+{
+    if (query.words.isEmpty()) return Match{};
+    return matchPrepared(prepareText(text), query);
+}
+
+std::optional<Match> best(const QString& title, const QStringList& keywords, QStringView query)
+{
+    return best(title, keywords, prepare(query));
+}
+
+std::optional<Match> best(const QString& title, const QStringList& keywords, const Query& query)
+{
+    if (query.words.isEmpty()) return Match{};
+
+    const Prepared preparedTitle = prepareText(title);
+    QList<Prepared> preparedKeywords;
+    preparedKeywords.reserve(keywords.size());
+    for (const QString& keyword : keywords) preparedKeywords.append(prepareText(keyword));
+
+    std::optional<Match> m = matchPrepared(preparedTitle, query);
+    for (const Prepared& keyword : preparedKeywords) {
+        const std::optional<Match> k = matchPrepared(keyword, query);
+        if (!k) continue;
+        const double c = 0.8 * k->score;
+        if (!m || c > m->score) m = Match{c, {}};
+    }
+    if (m) return m;
+
+    if (query.words.size() < 2) return std::nullopt;
+    double sum = 0;
+    QList<Range> ranges;
+    for (const Characters& word : query.words) {
+        const Query one = singleWord(word);
+        const std::optional<Match> inTitle = matchPrepared(preparedTitle, one);
+        double fieldScore = inTitle ? inTitle->score : -1;
+        for (const Prepared& keyword : preparedKeywords)
+            if (const std::optional<Match> k = matchPrepared(keyword, one)) fieldScore = std::max(fieldScore, k->score);
+        if (fieldScore < 0) return std::nullopt;
+        sum += fieldScore;
+        if (inTitle) ranges.append(inTitle->ranges);
+    }
+    return Match{0.8 * (sum / double(query.words.size())), mergeRanges(std::move(ranges))};
+}
+
+} // namespace QuorvelKit::PaletteMatch

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+namespace QuorvelKit {
+
+// The app's user defaults: values under the lower-camel-case keys the app
+// names ("paletteUsage." + a workspace, "account:" + a server address).
+// An absent key reads as an invalid QVariant.
+class UserDefaults {
+public:
+    virtual ~UserDefaults() = default;
+
+    virtual QVariant value(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const QVariant& value) = 0;
+    virtual void remove(const QString& key) = 0;
+
+    bool contains(const QString& key) const { return value(key).isValid(); }
+};
+
+// Backed by QSettings. Keys are escaped, since QSettings reads "/" and "\"
+// as group separators: "%" "/" "\" become "%25" "%2F" "%5C".
+class SettingsUserDefaults final : public UserDefaults {
+public:
+    // The application's standard settings.
+    SettingsUserDefaults();
+    // An INI file at `path` (tests, alternative stores).
+    explicit SettingsUserDefaults(const QString& path);
+    ~SettingsUserDefaults() override;
+
+    QVariant value(const QString& key) const override;
+    void setValue(const QString& key, const QVariant& value) override;
+    void remove(const QString& key) override;
+
+    // Writes pending changes to storage.
+    void sync();
+
+    static QString escapeKey(const QString& key);
+    static QString unescapeKey(const QString& stored);
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// Kept in memory only: tests and previews.
+class MemoryUserDefaults final : public UserDefaults {
+public:
+    QVariant value(const QString& key) const override { return m_values.value(key); }
+    void setValue(const QString& key, const QVariant& value) override { m_values.insert(key, value); }
+    void remove(const QString& key) override { m_values.remove(key); }
+
+    const QHash<QString, QVariant>& values() const { return m_values; }
+
+private:
+    QHash<QString, QVariant> m_values;
+};
+
+} // namespace QuorvelKit
