@@ -1,0 +1,152 @@
+// The Qt transport against the stand-in: URLs, redirects, resends, header
+// injection, refusals with bodies, time-outs and keep-alive.
+#include "ClientHarness.h"
+#include "TestOperations.h"
+
+#include "Client/URLLoadingTransport.h"
+#include "Connection/APIError.h"
+#include "Connection/normalizeError.h"
+#include "Store/SyncConnectionMiddleware.h"
+
+using namespace QuorvelAPI;
+using QuorvelStandin::Answer;
+using QuorvelTest::ClientHarness;
+using QuorvelTest::FunctionMiddleware;
+using QuorvelTest::TestEntries;
+using Next = ClientMiddleware::Next;
+
+namespace {
+
+const QByteArray tokensBody = R"({"accessToken":"a","accessTokenExpiresAt":"2024-05-06T22:00:00Z",
+"refreshToken":"r","refreshTokenExpiresAt":"2024-05-06T22:00:00Z"})";
+
+Operations::Login::Input loginInput()
+{
+    return {.body = {LoginRequest{QStringLiteral("a@b.c"), QStringLiteral("pw"), std::nullopt}}};
+}
+
+class URLLoadingTransportTest : public ClientHarness {};
+
+TEST_F(URLLoadingTransportTest, AppendsThePathToTheBasePathAndDropsTheBaseQuery)
+{
+    server.script("POST", "/base/api/auth/login", Answer::json(200, tokensBody));
+    const QUrl base(QStringLiteral("http://127.0.0.1:%1/base?x=1").arg(server.port()));
+    EXPECT_EQ(URLLoadingTransport::requestURL(base, "/api/auth/login?y=2").toEncoded(),
+              QStringLiteral("http://127.0.0.1:%1/base/api/auth/login?y=2").arg(server.port()).toUtf8());
+    QuorvelTest::waitFor(makeClient({}, base).login(loginInput())).ok();
+    EXPECT_EQ(server.requests().value(0).target, "/base/api/auth/login");
+}
+
+TEST_F(URLLoadingTransportTest, ARedirectComesBackAsAStatusAndIsNotFollowed)
+{
+    const QByteArray path = "/api/workspaces/w/time-entries/e/stop";
+    server.script("POST", path, Answer::empty(302).header("Location", server.url("/elsewhere").toEncoded()));
+    server.script("GET", "/elsewhere", Answer::json(200, tokensBody));  // sentinel
+    server.script("POST", "/elsewhere", Answer::json(200, tokensBody)); // sentinel
+    TestEntries::Input input{.path = {QStringLiteral("w"), QStringLiteral("e")}};
+    const auto output = QuorvelTest::waitFor(makeClient().call<TestEntries>(input));
+    ASSERT_TRUE(output.undocumented());
+    EXPECT_EQ(output.statusCode(), 302);
+    EXPECT_TRUE(output.undocumented()->headerFields.value("Location")->endsWith("/elsewhere"));
+    server.settle(100);
+    EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(URLLoadingTransportTest, ABodyIsSentOnceWhenTheServerClosesWithoutAnswer)
+{
+    server.script("POST", "/api/auth/login", Answer::close());
+    server.script("POST", "/api/auth/login", Answer::json(200, tokensBody));  // sentinel for a resend
+    const auto error = QuorvelTest::callErrorOf(makeClient().login(loginInput()));
+    EXPECT_EQ(error.causeDescription, QStringLiteral("Transport threw an error."));
+    EXPECT_TRUE(error.underlying<NetworkError>());
+    server.settle(200);
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.pendingAnswers("POST", "/api/auth/login"), 1);
+}
+
+TEST_F(URLLoadingTransportTest, RefusesHeaderValuesWithLineBreaksBeforeSending)
+{
+    auto connection = std::make_shared<QuorvelKit::SyncConnection>();
+    connection->setConnectionId(QStringLiteral("a\r\nX-Injected: 1"));
+    Client client = makeClient({std::make_shared<QuorvelKit::SyncConnectionMiddleware>(connection)});
+    const auto error = QuorvelTest::callErrorOf(client.login(loginInput()));
+    EXPECT_EQ(error.causeDescription, QStringLiteral("Transport threw an error."));
+    EXPECT_TRUE(error.underlying<UnsafeRequestError>());
+    // Not a connection failure: it stays as it is for the caller.
+    EXPECT_THROW(std::rethrow_exception(QuorvelKit::normalizeError(std::make_exception_ptr(error))),
+                 UnsafeRequestError);
+
+    for (const QByteArray& value : {QByteArray("a\nb"), QByteArray("a\rb"), QByteArray("a\0b", 3)}) {
+        auto setting = std::make_shared<FunctionMiddleware>(
+            QStringLiteral("Setting"),
+            [value](HTTPRequest request, std::optional<QByteArray> body, QUrl url, Next next) {
+                request.headerFields.set("X-Value", value);
+                return next(std::move(request), std::move(body), std::move(url));
+            });
+        EXPECT_TRUE(QuorvelTest::callErrorOf(makeClient({setting}).login(loginInput())).underlying<UnsafeRequestError>());
+    }
+    server.settle(50);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(URLLoadingTransportTest, RefusalsWithBodiesReachTheMiddlewaresAsResponses)
+{
+    struct Case {
+        int status;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {401, Answer::problem(401, R"({"title":"Sign in."})").header("WWW-Authenticate", "Bearer")},
+        {401, Answer::problem(401, R"({"title":"Sign in."})")},
+        {404, Answer::text(404, "not here", "text/plain")},
+        {500, Answer::text(500, "<html>oops</html>", "text/html")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        server.script("POST", "/api/auth/refresh", c.answer);
+        std::optional<int> seen;
+        QByteArray seenBody;
+        auto peek = std::make_shared<FunctionMiddleware>(
+            QStringLiteral("Peek"),
+            [&](HTTPRequest request, std::optional<QByteArray> body, QUrl url, Next next) -> QCoro::Task<ResponseWithBody> {
+                auto response = co_await next(std::move(request), std::move(body), std::move(url));
+                seen = response.response.status;
+                auto source = response.body;
+                seenBody = co_await source->collect(HTTPBody::unlimited);
+                co_return response;
+            });
+        const auto output =
+            QuorvelTest::waitFor(makeClient({peek}).refreshTokens({.body = {RefreshRequest{QStringLiteral("r")}}}));
+        EXPECT_EQ(seen, c.status);
+        EXPECT_EQ(seenBody, c.answer.body);
+        EXPECT_EQ(output.statusCode(), c.status);
+    }
+}
+
+TEST_F(URLLoadingTransportTest, ATimeOutIsAConnectionFailure)
+{
+    server.script("POST", "/api/auth/login", Answer::hanging());
+    transport = std::make_shared<URLLoadingTransport>(nullptr, std::chrono::milliseconds(200));
+    const auto error = QuorvelTest::callErrorOf(makeClient().login(loginInput()));
+    EXPECT_EQ(error.causeDescription, QStringLiteral("Transport threw an error."));
+    EXPECT_TRUE(error.underlying<NetworkError>());
+    try {
+        std::rethrow_exception(QuorvelKit::normalizeError(std::make_exception_ptr(error)));
+    } catch (const QuorvelKit::ConnectionError& e) {
+        EXPECT_EQ(e.errorDescription(), QStringLiteral("Couldn't reach Quorvel. Check your connection and try again."));
+        EXPECT_FALSE(e.underlying.isEmpty());
+    }
+}
+
+TEST_F(URLLoadingTransportTest, KeepsOneConnectionForRequestsInTurn)
+{
+    Client client = makeClient();
+    for (int i = 0; i < 3; ++i) {
+        server.script("POST", "/api/auth/login", Answer::json(200, tokensBody));
+        QuorvelTest::waitFor(client.login(loginInput())).ok();
+    }
+    EXPECT_EQ(server.requestCount(), 3);
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+} // namespace

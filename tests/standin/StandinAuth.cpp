@@ -1,0 +1,138 @@
+#include "standin/StandinAuth.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+namespace QuorvelStandin {
+
+namespace {
+
+QByteArray isoText(const QDateTime& t)
+{
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toUtf8();
+}
+
+Answer problem(int status, const QString& title, const QString& detail = {})
+{
+    QJsonObject o{{QStringLiteral("status"), status}, {QStringLiteral("title"), title}};
+    if (!detail.isEmpty()) o.insert(QStringLiteral("detail"), detail);
+    return Answer::problem(status, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+Answer validationProblem(const QString& field, const QString& message)
+{
+    QJsonObject errors{{field, QJsonArray{message}}};
+    QJsonObject o{{QStringLiteral("status"), 400},
+                  {QStringLiteral("title"), QStringLiteral("One or more validation errors occurred.")},
+                  {QStringLiteral("errors"), errors}};
+    return Answer::problem(400, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+std::optional<QJsonObject> jsonObject(const QByteArray& body)
+{
+    QJsonParseError error{};
+    const auto doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    return doc.object();
+}
+
+QString text(const QJsonObject& o, const char* key)
+{
+    const auto v = o.value(QLatin1String(key));
+    return v.isString() ? v.toString() : QString();
+}
+
+} // namespace
+
+void StandinAuth::addUser(const QString& email, const QString& password, const QString& fullName)
+{
+    m_users.insert(email.toLower(), User{password, fullName});
+}
+
+QString StandinAuth::newToken(const char* prefix)
+{
+    return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+Answer StandinAuth::issueTokens(const QString& email)
+{
+    const auto now = QDateTime::currentDateTimeUtc();
+    const auto access = newToken("at-").toUtf8();
+    const auto refresh = newToken("rt-").toUtf8();
+    const auto accessExpiry = now.addSecs(m_lifetimes.accessSeconds);
+    const auto refreshExpiry = now.addSecs(m_lifetimes.refreshSeconds);
+    m_accessTokens.insert(access, Token{email, accessExpiry});
+    m_refreshTokens.insert(refresh, Token{email, refreshExpiry});
+    QJsonObject o{{QStringLiteral("accessToken"), QString::fromUtf8(access)},
+                  {QStringLiteral("accessTokenExpiresAt"), QString::fromUtf8(isoText(accessExpiry))},
+                  {QStringLiteral("refreshToken"), QString::fromUtf8(refresh)},
+                  {QStringLiteral("refreshTokenExpiresAt"), QString::fromUtf8(isoText(refreshExpiry))}};
+    return Answer::json(200, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
+{
+    if (request.method != "POST" || !request.path.startsWith("/api/auth/")) return std::nullopt;
+    const QByteArray op = request.path.mid(int(qstrlen("/api/auth/")));
+    static const QList<QByteArray> known{"register", "login", "refresh", "logout", "forgot-password"};
+    if (!known.contains(op)) return std::nullopt;
+
+    const auto body = jsonObject(request.body);
+    if (!body) return validationProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
+
+    if (op == "register") {
+        const QString email = text(*body, "email").toLower();
+        if (email.isEmpty()) return validationProblem(QStringLiteral("email"), QStringLiteral("Enter an e-mail address."));
+        if (m_users.contains(email))
+            return validationProblem(QStringLiteral("email"), QStringLiteral("This e-mail address is already registered."));
+        if (text(*body, "password").size() < 8)
+            return validationProblem(QStringLiteral("password"), QStringLiteral("Use at least 8 characters."));
+        m_users.insert(email, User{text(*body, "password"), text(*body, "fullName")});
+        return issueTokens(email);
+    }
+    if (op == "login") {
+        const QString email = text(*body, "email").toLower();
+        const auto user = m_users.constFind(email);
+        if (user == m_users.constEnd() || user->password != text(*body, "password"))
+            return problem(401, QStringLiteral("Invalid e-mail or password."));
+        return issueTokens(email);
+    }
+    if (op == "refresh") {
+        const QByteArray token = text(*body, "refreshToken").toUtf8();
+        auto found = m_refreshTokens.find(token);
+        if (found == m_refreshTokens.end() || found->revoked
+            || found->expiresAt <= QDateTime::currentDateTimeUtc())
+            return problem(401, QStringLiteral("The refresh token is not valid."));
+        found->revoked = true;
+        return issueTokens(found->email);
+    }
+    if (op == "logout") {
+        const QByteArray token = text(*body, "refreshToken").toUtf8();
+        auto found = m_refreshTokens.find(token);
+        if (found != m_refreshTokens.end()) found->revoked = true;
+        return Answer::empty(204);
+    }
+    // forgot-password: the same answer whether or not the address is known.
+    m_resetRequests.append(text(*body, "email"));
+    return Answer::empty(202);
+}
+
+std::optional<QString> StandinAuth::userForAccessToken(const QByteArray& token) const
+{
+    const auto found = m_accessTokens.constFind(token);
+    if (found == m_accessTokens.constEnd() || found->revoked
+        || found->expiresAt <= QDateTime::currentDateTimeUtc())
+        return std::nullopt;
+    return found->email;
+}
+
+bool StandinAuth::isRefreshTokenLive(const QByteArray& token) const
+{
+    const auto found = m_refreshTokens.constFind(token);
+    return found != m_refreshTokens.constEnd() && !found->revoked
+        && found->expiresAt > QDateTime::currentDateTimeUtc();
+}
+
+} // namespace QuorvelStandin

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "standin/StandinServer.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace QuorvelStandin {
+
+// The stand-in's accounts and tokens: register and login issue a token pair,
+// refresh rotates it (the old refresh token stops working), logout revokes.
+class StandinAuth {
+public:
+    struct Lifetimes {
+        qint64 accessSeconds = 15 * 60;
+        qint64 refreshSeconds = 30 * 24 * 60 * 60;
+    };
+
+    void setLifetimes(Lifetimes lifetimes) { m_lifetimes = lifetimes; }
+    void addUser(const QString& email, const QString& password, const QString& fullName = {});
+
+    // The answer when the request is one of the sign-in operations.
+    std::optional<Answer> handle(const RecordedRequest& request);
+
+    // The user's e-mail address when the access token is live.
+    std::optional<QString> userForAccessToken(const QByteArray& token) const;
+    bool isRefreshTokenLive(const QByteArray& token) const;
+    QStringList passwordResetRequests() const { return m_resetRequests; }
+
+private:
+    struct User {
+        QString password;
+        QString fullName;
+    };
+    struct Token {
+        QString email;
+        QDateTime expiresAt;
+        bool revoked = false;
+    };
+
+    Answer issueTokens(const QString& email);
+    static QString newToken(const char* prefix);
+
+    Lifetimes m_lifetimes;
+    QHash<QString, User> m_users;
+    QHash<QByteArray, Token> m_accessTokens;
+    QHash<QByteArray, Token> m_refreshTokens;
+    QStringList m_resetRequests;
+};
+
+} // namespace QuorvelStandin

@@ -1,0 +1,389 @@
+#include "standin/StandinServer.h"
+
+#include "standin/StandinAuth.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace QuorvelStandin {
+
+namespace {
+
+constexpr qint64 fillerChunk = 64 * 1024;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 409: return "Conflict";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Content Too Large";
+    case 418: return "I'm a teapot";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+bool hasHeader(const HeaderLines& headers, QByteArrayView name)
+{
+    for (const auto& [n, v] : headers)
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+// ---- Answer ----
+
+Answer Answer::json(int status, QByteArray body, QByteArray contentType)
+{
+    Answer a;
+    a.status = status;
+    a.headers.append({"Content-Type", std::move(contentType)});
+    a.body = std::move(body);
+    return a;
+}
+
+Answer Answer::problem(int status, QByteArray body)
+{
+    return json(status, std::move(body), "application/problem+json");
+}
+
+Answer Answer::text(int status, QByteArray body, QByteArray contentType)
+{
+    return json(status, std::move(body), std::move(contentType));
+}
+
+Answer Answer::empty(int status)
+{
+    Answer a;
+    a.status = status;
+    return a;
+}
+
+Answer Answer::close()
+{
+    Answer a;
+    a.closeWithoutAnswer = true;
+    return a;
+}
+
+Answer Answer::hanging()
+{
+    Answer a;
+    a.hang = true;
+    return a;
+}
+
+// ---- RecordedRequest ----
+
+std::optional<QByteArray> RecordedRequest::header(QByteArrayView name) const
+{
+    for (const auto& [n, v] : headers)
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return std::nullopt;
+}
+
+int RecordedRequest::headerCount(QByteArrayView name) const
+{
+    int count = 0;
+    for (const auto& [n, v] : headers)
+        if (n.compare(name, Qt::CaseInsensitive) == 0) ++count;
+    return count;
+}
+
+QList<QByteArray> RecordedRequest::headerNames() const
+{
+    QList<QByteArray> names;
+    for (const auto& [n, v] : headers) names.append(n);
+    return names;
+}
+
+// ---- StandinServer ----
+
+struct StandinServer::Connection {
+    int index = 0;
+    QTcpSocket* socket = nullptr;
+    QByteArray buffer;
+    bool busy = false;          // answering a request (delay, hang or filler)
+    bool closing = false;
+    qint64 fillerLeft = 0;
+    char fillerByte = ' ';
+    bool closeAfterFiller = false;
+};
+
+StandinServer::StandinServer(QObject* parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &StandinServer::onNewConnection);
+}
+
+StandinServer::~StandinServer()
+{
+    for (auto& c : m_connections)
+        if (c->socket) {
+            c->socket->disconnect(this);
+            c->socket->abort();
+        }
+}
+
+bool StandinServer::listen()
+{
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 StandinServer::port() const
+{
+    return m_server->serverPort();
+}
+
+QUrl StandinServer::url(const QString& path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+}
+
+void StandinServer::script(const QByteArray& method, const QByteArray& path, Answer answer)
+{
+    m_scripts[method + ' ' + path].push_back(std::move(answer));
+}
+
+int StandinServer::pendingAnswers(const QByteArray& method, const QByteArray& path) const
+{
+    const auto found = m_scripts.constFind(method + ' ' + path);
+    return found == m_scripts.constEnd() ? 0 : int(found->size());
+}
+
+StandinAuth& StandinServer::auth()
+{
+    if (!m_auth) m_auth = std::make_unique<StandinAuth>();
+    return *m_auth;
+}
+
+bool StandinServer::waitForRequests(int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (requestCount() < count && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    return requestCount() >= count;
+}
+
+void StandinServer::settle(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+void StandinServer::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        auto c = std::make_unique<Connection>();
+        c->index = m_connectionCount++;
+        c->socket = socket;
+        Connection* raw = c.get();
+        m_connections.push_back(std::move(c));
+        connect(socket, &QTcpSocket::readyRead, this, [this, raw] { onReadyRead(raw); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, raw] { pumpFiller(raw); });
+        connect(socket, &QTcpSocket::disconnected, this, [raw] {
+            raw->closing = true;
+            raw->socket->deleteLater();
+            raw->socket = nullptr;
+        });
+    }
+}
+
+void StandinServer::onReadyRead(Connection* c)
+{
+    if (!c->socket || c->closing) return;
+    c->buffer.append(c->socket->readAll());
+    process(c);
+}
+
+void StandinServer::closeConnection(Connection* c)
+{
+    c->closing = true;
+    if (c->socket) c->socket->disconnectFromHost();
+}
+
+void StandinServer::process(Connection* c)
+{
+    while (!c->busy && !c->closing && c->socket) {
+        const qsizetype headerEnd = c->buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0) {
+            if (c->buffer.size() > m_limits.headerBytes) {
+                writeAnswer(c, Answer::empty(431), true);
+                c->buffer.clear();
+            }
+            return;
+        }
+        if (headerEnd > m_limits.headerBytes) {
+            writeAnswer(c, Answer::empty(431), true);
+            return;
+        }
+
+        RecordedRequest request;
+        request.connection = c->index;
+        const QList<QByteArray> lines = c->buffer.left(headerEnd).split('\n');
+        request.requestLine = lines.value(0).chopped(lines.value(0).endsWith('\r') ? 1 : 0);
+        const QList<QByteArray> parts = request.requestLine.split(' ');
+        if (parts.size() != 3 || !parts[2].startsWith("HTTP/1.")) {
+            writeAnswer(c, Answer::empty(400), true);
+            return;
+        }
+        request.method = parts[0];
+        request.target = parts[1];
+        const qsizetype q = request.target.indexOf('?');
+        request.hasQuery = q >= 0;
+        request.path = q >= 0 ? request.target.left(q) : request.target;
+        request.query = q >= 0 ? request.target.mid(q + 1) : QByteArray();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            QByteArray line = lines[i];
+            if (line.endsWith('\r')) line.chop(1);
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0) {
+                writeAnswer(c, Answer::empty(400), true);
+                return;
+            }
+            request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+        }
+
+        if (request.header("Transfer-Encoding")) {
+            writeAnswer(c, Answer::empty(501), true);
+            return;
+        }
+        qint64 length = 0;
+        if (const auto cl = request.header("Content-Length")) {
+            bool ok = false;
+            length = cl->toLongLong(&ok);
+            if (!ok || length < 0) {
+                writeAnswer(c, Answer::empty(400), true);
+                return;
+            }
+            if (length > m_limits.bodyBytes) {
+                writeAnswer(c, Answer::empty(413), true);
+                return;
+            }
+        }
+        const qint64 bodyStart = headerEnd + 4;
+        if (c->buffer.size() < bodyStart + length) return; // wait for the rest
+        request.body = c->buffer.mid(bodyStart, length);
+        c->buffer.remove(0, bodyStart + length);
+
+        m_requests.append(request);
+        respond(c, request);
+    }
+}
+
+Answer StandinServer::answerFor(const RecordedRequest& request)
+{
+    auto found = m_scripts.find(request.method + ' ' + request.path);
+    if (found != m_scripts.end() && !found->empty()) {
+        Answer answer = std::move(found->front());
+        found->pop_front();
+        return answer;
+    }
+    if (m_auth)
+        if (auto answer = m_auth->handle(request)) return *answer;
+    return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
+                        "text/plain; charset=utf-8");
+}
+
+void StandinServer::respond(Connection* c, const RecordedRequest& request)
+{
+    Answer answer = answerFor(request);
+    const bool clientCloses =
+        request.header("Connection").value_or(QByteArray()).compare("close", Qt::CaseInsensitive) == 0;
+
+    if (answer.closeWithoutAnswer) {
+        closeConnection(c);
+        return;
+    }
+    if (answer.hang) {
+        c->busy = true;
+        return;
+    }
+    if (answer.delayMs > 0) {
+        c->busy = true;
+        QPointer<QTcpSocket> socket = c->socket;
+        QTimer::singleShot(answer.delayMs, this, [this, c, socket, answer, clientCloses] {
+            if (!socket || c->socket != socket) return;
+            c->busy = false;
+            writeAnswer(c, answer, clientCloses);
+            process(c);
+        });
+        return;
+    }
+    writeAnswer(c, answer, clientCloses);
+}
+
+void StandinServer::writeAnswer(Connection* c, const Answer& answer, bool closeAfter)
+{
+    if (!c->socket) return;
+    const QByteArray reason = answer.reason.isEmpty() ? reasonPhrase(answer.status) : answer.reason;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason + "\r\n";
+    for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";
+    const bool noBody = answer.status == 204 || answer.status == 304 || answer.status < 200;
+    const qint64 length = noBody ? 0 : answer.body.size() + answer.fillerLength;
+    if (answer.sendContentLength && !noBody && !hasHeader(answer.headers, "Content-Length"))
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    for (const auto& [name, value] : answer.headers)
+        if (name.compare("Connection", Qt::CaseInsensitive) == 0
+            && value.compare("close", Qt::CaseInsensitive) == 0)
+            closeAfter = true;
+    head += "\r\n";
+    c->socket->write(head);
+    if (!noBody) c->socket->write(answer.body);
+
+    if (!noBody && answer.fillerLength > 0) {
+        c->busy = true;
+        c->fillerLeft = answer.fillerLength;
+        c->fillerByte = answer.fillerByte;
+        c->closeAfterFiller = closeAfter;
+        pumpFiller(c);
+        return;
+    }
+    if (closeAfter) closeConnection(c);
+}
+
+void StandinServer::pumpFiller(Connection* c)
+{
+    if (!c->socket || c->fillerLeft <= 0) return;
+    // Keep only a little in the socket's buffer: the body is streamed.
+    if (c->socket->bytesToWrite() > fillerChunk) return;
+    const qint64 n = std::min(fillerChunk, c->fillerLeft);
+    c->socket->write(QByteArray(n, c->fillerByte));
+    c->fillerLeft -= n;
+    if (c->fillerLeft > 0) return;
+    c->busy = false;
+    if (c->closeAfterFiller) {
+        closeConnection(c);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, c, socket = QPointer<QTcpSocket>(c->socket)] {
+        if (socket && c->socket == socket) process(c);
+    });
+}
+
+} // namespace QuorvelStandin

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace QuorvelStandin {
+
+using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
+
+class StandinAuth;
+
+// One scripted answer. Headers go out in the order given; a Content-Length
+// is added when none is given (unless `sendContentLength` is false).
+struct Answer {
+    int status = 200;
+    QByteArray reason;            // empty: a standard phrase
+    HeaderLines headers;
+    QByteArray body;
+    qint64 fillerLength = 0;      // bytes of `fillerByte` streamed after `body`
+    char fillerByte = ' ';
+    int delayMs = 0;              // wait before answering
+    bool hang = false;            // read the request, never answer
+    bool closeWithoutAnswer = false;
+    bool sendContentLength = true;
+
+    static Answer json(int status, QByteArray body,
+                       QByteArray contentType = "application/json; charset=utf-8");
+    static Answer problem(int status, QByteArray body);
+    static Answer text(int status, QByteArray body, QByteArray contentType);
+    static Answer empty(int status);   // Content-Length: 0
+    static Answer close();
+    static Answer hanging();
+
+    Answer& header(QByteArray name, QByteArray value)
+    {
+        headers.append({std::move(name), std::move(value)});
+        return *this;
+    }
+};
+
+// A request as it came off the wire.
+struct RecordedRequest {
+    QByteArray requestLine;   // "POST /api/auth/login HTTP/1.1"
+    QByteArray method;
+    QByteArray target;        // encoded path and query as received
+    QByteArray path;          // target before "?"
+    QByteArray query;         // target after "?", empty when none
+    bool hasQuery = false;
+    HeaderLines headers;      // as sent: order, case and duplicates kept
+    QByteArray body;
+    int connection = 0;       // index of the TCP connection it came on
+
+    // First value of a header, by name without regard to case.
+    std::optional<QByteArray> header(QByteArrayView name) const;
+    int headerCount(QByteArrayView name) const;
+    QList<QByteArray> headerNames() const;
+};
+
+// Our own HTTP/1.1 server for tests, on 127.0.0.1 only.
+//
+// Scripted mode: answers queued per method and encoded path are given out in
+// order. Stateful mode (see StandinAuth) serves requests that have no
+// scripted answer. Every request is logged exactly as it arrived.
+class StandinServer : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        qint64 headerBytes = 64 * 1024;
+        qint64 bodyBytes = 16 * 1024 * 1024;
+    };
+
+    explicit StandinServer(QObject* parent = nullptr);
+    ~StandinServer() override;
+
+    // Listens on a free loopback port.
+    bool listen();
+    quint16 port() const;
+    // "http://127.0.0.1:<port>" followed by `path`.
+    QUrl url(const QString& path = {}) const;
+
+    void setLimits(Limits limits) { m_limits = limits; }
+
+    // Queues an answer for the method and encoded path (without query).
+    void script(const QByteArray& method, const QByteArray& path, Answer answer);
+    // Scripted answers still queued for the method and path.
+    int pendingAnswers(const QByteArray& method, const QByteArray& path) const;
+
+    // Sign-in and tokens served from memory for requests without a scripted answer.
+    StandinAuth& auth();
+
+    QList<RecordedRequest> requests() const { return m_requests; }
+    int requestCount() const { return int(m_requests.size()); }
+    void clearRequests() { m_requests.clear(); }
+    // Runs the event loop until `count` requests are logged or the time is up.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+    // Runs the event loop for a while (to see that nothing more arrives).
+    void settle(int ms = 100);
+
+    int connectionCount() const { return m_connectionCount; }
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void onReadyRead(Connection* c);
+    void process(Connection* c);
+    void respond(Connection* c, const RecordedRequest& request);
+    void writeAnswer(Connection* c, const Answer& answer, bool closeAfter);
+    void pumpFiller(Connection* c);
+    void closeConnection(Connection* c);
+    Answer answerFor(const RecordedRequest& request);
+
+    QTcpServer* m_server = nullptr;
+    Limits m_limits;
+    QHash<QByteArray, std::deque<Answer>> m_scripts;
+    QList<RecordedRequest> m_requests;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+    std::unique_ptr<StandinAuth> m_auth;
+    int m_connectionCount = 0;
+};
+
+} // namespace QuorvelStandin
