@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Operations/ExternalSignInOperations.h"
+#include "Operations/PasskeyOperations.h"
 #include "Operations/PasswordOperations.h"
 #include "Operations/SignInOperations.h"
+#include "Operations/WorkspaceOperations.h"
 
 #include <QCoroTask>
 
@@ -17,7 +20,11 @@ namespace QuorvelAPI {
     X(logout, Logout)             \
     X(forgotPassword, ForgotPassword) \
     X(resetPassword, ResetPassword) \
-    X(confirmEmail, ConfirmEmail)
+    X(confirmEmail, ConfirmEmail) \
+    X(nativePasskeyOptions, NativePasskeyOptions) \
+    X(nativePasskeyLogin, NativePasskeyLogin) \
+    X(exchangeExternalSignIn, ExchangeExternalSignIn) \
+    X(getServer, GetServer)
 
 // One asynchronous, throwing requirement per operation. `Client` is the one
 // implementation; the app calls Client directly.

@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace QuorvelKit::AgentLogRecords {
+
+// The class of one tool call: the tracker's own tools, bookkeeping that says
+// nothing either way, or real work.
+enum class ToolCall { own, neutral, other };
+
+// The text of a value that may not be a string.
+struct Loose {
+    std::optional<QString> value;
+};
+
+// The digest of a message's content.
+struct Content {
+    bool isPrompt = false; // typed by a person, not a tool result
+    QString title;         // first line, cut; possibly empty
+    std::vector<ToolCall> calls;
+};
+
+// One element of an array content.
+struct Block {
+    QString type;
+    std::optional<QString> text;
+    Loose name;
+};
+
+struct Message {
+    std::optional<Content> content;
+};
+
+struct Git {
+    std::optional<QString> branch;
+};
+
+struct Spawn {
+    std::optional<QString> parent_thread_id;
+};
+struct Subagent {
+    std::optional<Spawn> thread_spawn;
+};
+// How a Codex session was started; only the object form names a sub-agent.
+struct Source {
+    std::optional<Subagent> subagent;
+
+    // source → subagent → thread_spawn → parent_thread_id, when all there.
+    std::optional<QString> parentThreadID() const;
+};
+
+// The Codex payload of a record.
+struct Payload {
+    std::optional<QString> id;
+    std::optional<QString> cwd;
+    std::optional<QString> parent_thread_id;
+    std::optional<QString> type;
+    std::optional<QString> role;
+    std::optional<Content> content;
+    std::optional<Git> git;
+    std::optional<Source> source;
+    Loose name;
+    Loose namespace_; // "namespace"
+    Loose input;
+};
+
+// One line of a Claude Code or Codex log.
+struct Record {
+    QString type;
+    std::optional<QString> timestamp;
+    std::optional<QString> sessionId;
+    std::optional<QString> cwd;
+    std::optional<QString> gitBranch;
+    std::optional<bool> isSidechain;
+    std::optional<bool> isMeta;
+    std::optional<QString> promptSource;
+    std::optional<QString> customTitle;
+    std::optional<Message> message;
+    std::optional<Payload> payload;
+
+    // None when the line is not one JSON object with a string "type", or a
+    // field outside the lenient readers has the wrong kind.
+    static std::optional<Record> decode(QByteArrayView line);
+};
+
+// The text of a Codex "user_message" event: payload.message.
+struct PromptRecord {
+    QString message;
+
+    static std::optional<PromptRecord> decode(QByteArrayView line);
+};
+
+// One row of the Codex title index.
+struct CodexIndexRow {
+    QString id;
+    QString thread_name;
+
+    // None unless "id" and "thread_name" are both strings.
+    static std::optional<CodexIndexRow> decode(QByteArrayView line);
+    // "codex:" + id, and the name cut to 80 characters.
+    QString sessionID() const;
+    QString title() const;
+};
+
+// GitHub Copilot CLI events.
+struct CopilotContext {
+    std::optional<QString> cwd;
+    std::optional<QString> branch;
+};
+
+struct CopilotData {
+    Loose sessionId;
+    std::optional<CopilotContext> context;
+    std::optional<CopilotContext> directory; // the data object itself, when it has "cwd"
+    Loose content;
+    Loose source;
+    std::optional<bool> isAutopilotContinuation;
+    Loose toolName;
+    Loose mcpServerName;
+};
+
+struct CopilotEvent {
+    std::optional<QString> type;
+    std::optional<QString> timestamp;
+    std::optional<QString> agentId;
+    std::optional<CopilotData> data;
+
+    // None when the line is not one JSON object, or "type", "timestamp",
+    // "agentId" is not a string or "data" not an object (null is absent).
+    static std::optional<CopilotEvent> decode(QByteArrayView line);
+};
+
+// The longest title kept from a log, in characters as a reader sees them.
+inline constexpr qsizetype maxTitleCharacters = 80;
+
+// The first `count` extended grapheme clusters of `text`.
+QString firstCharacters(const QString& text, qsizetype count);
+// The first non-empty line (split at LF not preceded by CR), cut to 80
+// characters.
+QString firstLineTitle(const QString& text);
+
+// Tool calls (ToolCalls.cpp).
+ToolCall classifyToolCall(const std::optional<QString>& name, const std::optional<QString>& namespace_,
+                          const std::optional<QString>& callType, const std::optional<QString>& input);
+ToolCall classifyExecCode(const QString& code);
+ToolCall copilotToolCall(const std::optional<CopilotData>& data);
+
+// The one JSON reader of the logs: the line as an object, or none.
+std::optional<QJsonObject> readObject(QByteArrayView line);
+
+} // namespace QuorvelKit::AgentLogRecords

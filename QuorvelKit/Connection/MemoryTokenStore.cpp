@@ -1,0 +1,25 @@
+#include "Connection/MemoryTokenStore.h"
+
+namespace QuorvelKit {
+
+std::optional<QString> MemoryTokenStore::get(const QString& key) const
+{
+    std::lock_guard guard(lock);
+    const auto found = values.find(key);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+}
+
+void MemoryTokenStore::set(const QString& value, const QString& key)
+{
+    std::lock_guard guard(lock);
+    values.insert_or_assign(key, value);
+}
+
+void MemoryTokenStore::remove(const QString& key)
+{
+    std::lock_guard guard(lock);
+    values.erase(key);
+}
+
+} // namespace QuorvelKit

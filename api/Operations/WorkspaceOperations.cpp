@@ -1,0 +1,3 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(getServer, GetServer)
