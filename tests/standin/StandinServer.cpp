@@ -1,6 +1,7 @@
 #include "standin/StandinServer.h"
 
 #include "standin/StandinAuth.h"
+#include "standin/StandinTimeEntries.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -181,6 +182,12 @@ StandinAuth& StandinServer::auth()
     return *m_auth;
 }
 
+StandinTimeEntries& StandinServer::timeEntries()
+{
+    if (!m_timeEntries) m_timeEntries = std::make_unique<StandinTimeEntries>(auth());
+    return *m_timeEntries;
+}
+
 bool StandinServer::waitForRequests(int count, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -306,6 +313,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
     }
     if (m_auth)
         if (auto answer = m_auth->handle(request)) return *answer;
+    if (m_timeEntries)
+        if (auto answer = m_timeEntries->handle(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
                         "text/plain; charset=utf-8");
 }
