@@ -1,6 +1,7 @@
 #include "standin/StandinServer.h"
 
 #include "standin/StandinAuth.h"
+#include "standin/StandinHub.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -142,6 +143,7 @@ StandinServer::StandinServer(QObject* parent)
 
 StandinServer::~StandinServer()
 {
+    m_hub.reset();
     for (auto& c : m_connections)
         if (c->socket) {
             c->socket->disconnect(this);
@@ -181,6 +183,19 @@ StandinAuth& StandinServer::auth()
     return *m_auth;
 }
 
+StandinHub& StandinServer::hub()
+{
+    if (!m_hub) {
+        m_hub = std::make_unique<StandinHub>();
+        // With stateful sign-in, only live access tokens open the hub.
+        m_hub->setTokenCheck([this](const QByteArray& token) -> std::optional<QString> {
+            if (!m_auth) return QString();
+            return m_auth->userForAccessToken(token);
+        });
+    }
+    return *m_hub;
+}
+
 bool StandinServer::waitForRequests(int count, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -217,6 +232,12 @@ void StandinServer::onNewConnection()
 void StandinServer::onReadyRead(Connection* c)
 {
     if (!c->socket || c->closing) return;
+    if (m_hub && c->buffer.isEmpty() && m_hub->takeUpgrade(c->socket)) {
+        c->socket->disconnect(this);
+        c->socket = nullptr;
+        c->closing = true;
+        return;
+    }
     c->buffer.append(c->socket->readAll());
     process(c);
 }
@@ -306,6 +327,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
     }
     if (m_auth)
         if (auto answer = m_auth->handle(request)) return *answer;
+    if (m_hub)
+        if (auto answer = m_hub->handle(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
                         "text/plain; charset=utf-8");
 }
@@ -313,6 +336,7 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
 void StandinServer::respond(Connection* c, const RecordedRequest& request)
 {
     Answer answer = answerFor(request);
+    if (m_hub) m_hub->noticeAnswer(request, answer);
     const bool clientCloses =
         request.header("Connection").value_or(QByteArray()).compare("close", Qt::CaseInsensitive) == 0;
 

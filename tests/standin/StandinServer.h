@@ -20,6 +20,7 @@ namespace QuorvelStandin {
 using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
 
 class StandinAuth;
+class StandinHub;
 
 // One scripted answer. Headers go out in the order given; a Content-Length
 // is added when none is given (unless `sendContentLength` is false).
@@ -99,6 +100,8 @@ public:
 
     // Sign-in and tokens served from memory for requests without a scripted answer.
     StandinAuth& auth();
+    // The live-sync hub on this port (negotiation and web-socket upgrade).
+    StandinHub& hub();
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -127,6 +130,7 @@ private:
     QList<RecordedRequest> m_requests;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::unique_ptr<StandinAuth> m_auth;
+    std::unique_ptr<StandinHub> m_hub;
     int m_connectionCount = 0;
 };
 
