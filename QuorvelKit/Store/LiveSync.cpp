@@ -6,7 +6,6 @@
 #include "Connection/AuthSession.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +18,7 @@
 #include <QWebSocket>
 
 #include <cmath>
+#include <coroutine>
 #include <deque>
 
 namespace QuorvelKit {
@@ -71,43 +71,71 @@ QByteArray invocationFrame(const QString& target, const QStringList& arguments, 
 
 namespace LiveSyncDetail {
 
-// One run of the loop, from start() to stop(). `poke` wakes its waits.
-class Run : public QObject {
-    Q_OBJECT
+// What one coroutine at a time awaits: notify() resumes it from the event
+// loop, once however often it is called meanwhile. (QCoro's signal awaiter
+// runs a queued resumption per emission, after its frame may be gone.) The
+// waiter re-checks its condition; its frame holds the object alive.
+class Notifier : public QObject {
+public:
+    void notify()
+    {
+        if (!m_waiter || m_scheduled) return;
+        m_scheduled = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_scheduled = false;
+            if (const auto waiter = std::exchange(m_waiter, {})) waiter.resume();
+        }, Qt::QueuedConnection);
+    }
+
+    auto next()
+    {
+        struct Awaiter {
+            Notifier* notifier;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> waiter) noexcept { notifier->m_waiter = waiter; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{this};
+    }
+
+private:
+    std::coroutine_handle<> m_waiter;
+    bool m_scheduled = false;
+};
+
+// One run of the loop, from start() to stop().
+class Run : public Notifier {
 public:
     bool cancelled = false;
     bool waiting = false;   // in a backoff wait
     bool woken = false;     // the backoff wait is over
-signals:
-    void poke();
 };
 
 // One web socket of one attempt, with the queue of messages it received.
-class Connection : public QObject {
-    Q_OBJECT
+class Connection : public Notifier {
 public:
     Connection()
         : socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest))
     {
         QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
             messages.push_back(text);
-            emit changed();
+            notify();
         });
         QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& data) {
             messages.push_back(QString::fromUtf8(data));
-            emit changed();
+            notify();
         });
-        QObject::connect(socket, &QWebSocket::connected, this, &Connection::changed);
+        QObject::connect(socket, &QWebSocket::connected, this, [this] { notify(); });
         QObject::connect(socket, &QWebSocket::disconnected, this, [this] {
             if (error.isEmpty()) error = QStringLiteral("The connection closed.");
             closed = true;
-            emit changed();
+            notify();
         });
         QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
             // Qt's text can name the address, token and all.
             if (error.isEmpty()) error = LiveSync::redacted(socket->errorString());
             closed = true;
-            emit changed();
+            notify();
         });
         keepAlive.setSingleShot(false);
     }
@@ -147,7 +175,7 @@ public:
         if (error.isEmpty()) error = QStringLiteral("The connection was closed.");
         if (socket->state() != QAbstractSocket::UnconnectedState)
             socket->close(QWebSocketProtocol::CloseCodeGoingAway);
-        emit changed();
+        notify();
     }
 
     QWebSocket* socket;
@@ -155,24 +183,18 @@ public:
     bool closed = false;
     QString error;
     QTimer keepAlive;
-
-signals:
-    void changed();
 };
 
 // An invocation waiting for its completion.
-class Waiter : public QObject {
-    Q_OBJECT
+class Waiter : public Notifier {
 public:
     std::optional<bool> result;
     void settle(bool value)
     {
         if (result) return;
         result = value;
-        emit settled();
+        notify();
     }
-signals:
-    void settled();
 };
 
 } // namespace LiveSyncDetail
@@ -219,7 +241,7 @@ LiveSync::~LiveSync()
     // without touching this object.
     if (m_run) {
         m_run->cancelled = true;
-        emit m_run->poke();
+        m_run->notify();
         m_run.reset();
     }
     if (m_negotiation) m_negotiation->abort();
@@ -295,7 +317,7 @@ void LiveSync::stop()
 {
     if (m_run) {
         m_run->cancelled = true;
-        emit m_run->poke();
+        m_run->notify();
         m_run.reset();
     }
     if (m_negotiation) m_negotiation->abort();
@@ -313,7 +335,7 @@ void LiveSync::reconnectNow()
 {
     if (m_run && m_run->waiting) {
         m_run->woken = true;
-        emit m_run->poke();
+        m_run->notify();
     }
     if (m_state == State::connected && m_connection) sendText(pingFrame);
 }
@@ -336,11 +358,15 @@ QCoro::Task<void> LiveSync::run(QPointer<LiveSync> self, std::shared_ptr<Run> ru
     int counter = 0;
     for (;;) {
         if (run->cancelled || !self) co_return;
+        std::exception_ptr failure;
         try {
             co_await connect(self, run, counter > 0);
         } catch (...) {
             // Every failure of an attempt leads to the backoff; none is shown.
+            failure = std::current_exception();
         }
+        if (run->cancelled || !self) co_return;
+        if (self->onAttemptEnded) self->onAttemptEnded(failure);
         if (run->cancelled || !self) co_return;
         const int index = std::min(counter, 4);
         ++counter;
@@ -348,6 +374,8 @@ QCoro::Task<void> LiveSync::run(QPointer<LiveSync> self, std::shared_ptr<Run> ru
         if (run->cancelled) co_return;
         const double factor = self->m_jitter ? self->m_jitter() : 1.0;
         const auto delay = std::chrono::milliseconds(std::llround(double(self->m_timings.delays[index].count()) * factor));
+        if (self->onBackoff) self->onBackoff(delay);
+        if (run->cancelled || !self) co_return;
         co_await waitToReconnect(run, delay);
     }
 }
@@ -360,10 +388,10 @@ QCoro::Task<void> LiveSync::waitToReconnect(std::shared_ptr<Run> run, std::chron
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, run.get(), [r = run.get()] {
         r->woken = true;
-        emit r->poke();
+        r->notify();
     });
     timer.start(delay);
-    while (!run->woken && !run->cancelled) co_await qCoro(run.get(), &Run::poke);
+    while (!run->woken && !run->cancelled) co_await run->next();
     run->waiting = false;
 }
 
@@ -385,7 +413,7 @@ QCoro::Task<void> LiveSync::connect(QPointer<LiveSync> self, std::shared_ptr<Run
     auto connection = std::make_shared<Connection>();
     self->m_connection = connection;
     connection->socket->open(socketURL(server, negotiation.connectionToken, token));
-    while (!connection->isOpen() && !connection->closed) co_await qCoro(connection.get(), &Connection::changed);
+    while (!connection->isOpen() && !connection->closed) co_await connection->next();
     check();
     if (!connection->isOpen()) throw LiveSyncError(connection->error);
     if (!connection->send(handshakeFrame)) throw LiveSyncError(QStringLiteral("The handshake could not be sent."));
@@ -451,7 +479,8 @@ QCoro::Task<LiveSync::Negotiation> LiveSync::negotiate(QPointer<LiveSync> self, 
         r->deleteLater();
     });
     self->m_negotiation = reply;
-    while (reply && !reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
+    QObject::connect(reply, &QNetworkReply::finished, run.get(), [r = run.get()] { r->notify(); });
+    while (reply && !reply->isFinished() && !run->cancelled) co_await run->next();
     if (run->cancelled || !self || !reply) throw Stopped();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -485,7 +514,7 @@ QCoro::Task<std::vector<QJsonObject>> LiveSync::receiveFrames(std::shared_ptr<Ru
                                                               std::shared_ptr<Connection> connection)
 {
     while (connection->messages.empty() && !connection->closed && !run->cancelled)
-        co_await qCoro(connection.get(), &Connection::changed);
+        co_await connection->next();
     if (connection->messages.empty()) throw LiveSyncError(connection->error);
     const QString message = connection->messages.front();
     connection->messages.pop_front();
@@ -546,7 +575,7 @@ QCoro::Task<bool> LiveSync::invoke(QPointer<LiveSync> self, QString target, QStr
     auto waiter = std::make_shared<Waiter>();
     self->m_invocations.insert(id, waiter);
     self->sendText(invocationFrame(target, arguments, id));
-    while (!waiter->result) co_await qCoro(waiter.get(), &Waiter::settled);
+    while (!waiter->result) co_await waiter->next();
     co_return *waiter->result;
 }
 
@@ -567,4 +596,3 @@ QCoro::Task<void> LiveSync::syncWatch(QPointer<LiveSync> self)
 
 } // namespace QuorvelKit
 
-#include "LiveSync.moc"

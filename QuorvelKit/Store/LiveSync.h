@@ -99,6 +99,10 @@ public:
     // Set by the owner before start(); called on the main thread.
     std::function<void(const SyncChange&)> onChange;
     std::function<void()> onReconnect;
+    // Diagnostics (tests): the error that ended each attempt, and each
+    // backoff delay before it is waited. Never shown to the user.
+    std::function<void(std::exception_ptr)> onAttemptEnded;
+    std::function<void(std::chrono::milliseconds)> onBackoff;
 
     State state() const { return m_state; }
     const std::optional<QString>& wanted() const { return m_wanted; }

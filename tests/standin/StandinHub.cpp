@@ -74,7 +74,13 @@ bool StandinHub::takeUpgrade(QTcpSocket* socket)
     if (parts.size() != 3 || parts[0] != "GET") return false;
     const QByteArray path = parts[1].left(parts[1].indexOf('?') < 0 ? parts[1].size() : parts[1].indexOf('?'));
     if (!path.endsWith(hubSuffix)) return false;
+    if (m_refusedUpgrades > 0) {
+        --m_refusedUpgrades;
+        return false;
+    }
     m_upgradeTargets.push_back(parts[1]);
+    // The HTTP side lets go of the socket before the hub reads from it.
+    QObject::disconnect(socket, nullptr, nullptr, nullptr);
     socket->setParent(nullptr);
     m_server->handleConnection(socket);
     return true;

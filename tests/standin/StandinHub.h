@@ -68,6 +68,8 @@ public:
     // The next "Watch" completions: keys merged into {"type":3,"invocationId":…};
     // `std::nullopt` sends none. {"result":true} once the queue is empty.
     void scriptCompletion(std::optional<QJsonObject> completion) { m_completions.push_back(std::move(completion)); }
+    // The next upgrade request is left to the HTTP side (which refuses it).
+    void refuseNextUpgrade() { ++m_refusedUpgrades; }
     // No pings back: the hub says nothing unless told to.
     void setSilent(bool silent) { m_silent = silent; }
 
@@ -101,6 +103,7 @@ private:
     std::deque<std::optional<QJsonObject>> m_completions;
     std::function<std::optional<QString>(const QByteArray&)> m_tokenCheck;
     bool m_silent = false;
+    int m_refusedUpgrades = 0;
     int m_negotiations = 0;
 };
 

@@ -233,7 +233,6 @@ void StandinServer::onReadyRead(Connection* c)
 {
     if (!c->socket || c->closing) return;
     if (m_hub && c->buffer.isEmpty() && m_hub->takeUpgrade(c->socket)) {
-        c->socket->disconnect(this);
         c->socket = nullptr;
         c->closing = true;
         return;
