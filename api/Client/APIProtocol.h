@@ -1,10 +1,28 @@
 #pragma once
 
+#include "Operations/AgentProposalOperations.h"
+#include "Operations/AgreementOperations.h"
+#include "Operations/ClientOperations.h"
 #include "Operations/ExternalSignInOperations.h"
+#include "Operations/GroupOperations.h"
+#include "Operations/ImportOperations.h"
+#include "Operations/MemberOperations.h"
 #include "Operations/PasskeyOperations.h"
 #include "Operations/PasswordOperations.h"
+#include "Operations/ProjectBillingOperations.h"
+#include "Operations/ProjectOperations.h"
+#include "Operations/ReportExportOperations.h"
+#include "Operations/ReportOperations.h"
+#include "Operations/SavedReportOperations.h"
+#include "Operations/SharedReportOperations.h"
 #include "Operations/SignInOperations.h"
+#include "Operations/SplitSuggestionOperations.h"
+#include "Operations/TagOperations.h"
+#include "Operations/TimeEntryOperations.h"
+#include "Operations/TimeEntrySuggestionOperations.h"
+#include "Operations/WorkspaceInvitationOperations.h"
 #include "Operations/WorkspaceOperations.h"
+#include "Operations/WorkspaceSettingsOperations.h"
 
 #include <QCoroTask>
 
@@ -24,7 +42,94 @@ namespace QuorvelAPI {
     X(nativePasskeyOptions, NativePasskeyOptions) \
     X(nativePasskeyLogin, NativePasskeyLogin) \
     X(exchangeExternalSignIn, ExchangeExternalSignIn) \
-    X(getServer, GetServer)
+    X(getServer, GetServer) \
+    X(listTimeEntries, ListTimeEntries) \
+    X(createTimeEntry, CreateTimeEntry) \
+    X(suggestTimeEntries, SuggestTimeEntries) \
+    X(suggestDescriptions, SuggestDescriptions) \
+    X(getTimeEntry, GetTimeEntry) \
+    X(updateTimeEntry, UpdateTimeEntry) \
+    X(deleteTimeEntry, DeleteTimeEntry) \
+    X(stopTimeEntry, StopTimeEntry) \
+    X(bulkUpdateTimeEntries, BulkUpdateTimeEntries) \
+    X(bulkDeleteTimeEntries, BulkDeleteTimeEntries) \
+    X(listSplitSuggestions, ListSplitSuggestions) \
+    X(dismissSplitSuggestion, DismissSplitSuggestion) \
+    X(linkRepository, LinkRepository) \
+    X(listUntrackedTime, ListUntrackedTime) \
+    X(listAgentsNow, ListAgentsNow) \
+    X(listAgentProposals, ListAgentProposals) \
+    X(proposeEntries, ProposeEntries) \
+    X(proposeChanges, ProposeChanges) \
+    X(withdrawAgentProposals, WithdrawAgentProposals) \
+    X(applyAgentProposal, ApplyAgentProposal) \
+    X(resolveAgentProposal, ResolveAgentProposal) \
+    X(reopenAgentProposal, ReopenAgentProposal) \
+    X(listProjects, ListProjects) \
+    X(createProject, CreateProject) \
+    X(getProject, GetProject) \
+    X(updateProject, UpdateProject) \
+    X(deleteProject, DeleteProject) \
+    X(archiveProject, ArchiveProject) \
+    X(restoreProject, RestoreProject) \
+    X(createTask, CreateTask) \
+    X(updateTask, UpdateTask) \
+    X(deleteTask, DeleteTask) \
+    X(listClients, ListClients) \
+    X(createClient, CreateClient) \
+    X(updateClient, UpdateClient) \
+    X(deleteClient, DeleteClient) \
+    X(archiveClient, ArchiveClient) \
+    X(restoreClient, RestoreClient) \
+    X(listTags, ListTags) \
+    X(createTag, CreateTag) \
+    X(updateTag, UpdateTag) \
+    X(deleteTag, DeleteTag) \
+    X(listMembers, ListMembers) \
+    X(updateMember, UpdateMember) \
+    X(removeMember, RemoveMember) \
+    X(listInvitations, ListInvitations) \
+    X(invite, Invite) \
+    X(resendInvitation, ResendInvitation) \
+    X(revokeInvitation, RevokeInvitation) \
+    X(listGroups, ListGroups) \
+    X(createGroup, CreateGroup) \
+    X(updateGroup, UpdateGroup) \
+    X(deleteGroup, DeleteGroup) \
+    X(listProjectMembers, ListProjectMembers) \
+    X(setProjectMember, SetProjectMember) \
+    X(removeProjectMember, RemoveProjectMember) \
+    X(getWorkspaceSettings, GetWorkspaceSettings) \
+    X(updateWorkspaceSettings, UpdateWorkspaceSettings) \
+    X(listRatePeriods, ListRatePeriods) \
+    X(deleteRatePeriod, DeleteRatePeriod) \
+    X(getProjectBilling, GetProjectBilling) \
+    X(setBilledTime, SetBilledTime) \
+    X(clearBilledTime, ClearBilledTime) \
+    X(describeBilledDay, DescribeBilledDay) \
+    X(clearBilledDayDescription, ClearBilledDayDescription) \
+    X(createAgreement, CreateAgreement) \
+    X(updateAgreement, UpdateAgreement) \
+    X(deleteAgreement, DeleteAgreement) \
+    X(moveTimeToAgreement, MoveTimeToAgreement) \
+    X(getProfitability, GetProfitability) \
+    X(summaryReport, SummaryReport) \
+    X(detailedReport, DetailedReport) \
+    X(weeklyReport, WeeklyReport) \
+    X(exportSummaryReport, ExportSummaryReport) \
+    X(exportDetailedReport, ExportDetailedReport) \
+    X(exportWeeklyReport, ExportWeeklyReport) \
+    X(listSavedReports, ListSavedReports) \
+    X(createSavedReport, CreateSavedReport) \
+    X(updateSavedReport, UpdateSavedReport) \
+    X(deleteSavedReport, DeleteSavedReport) \
+    X(listSharedReports, ListSharedReports) \
+    X(createSharedReport, CreateSharedReport) \
+    X(updateSharedReport, UpdateSharedReport) \
+    X(deleteSharedReport, DeleteSharedReport) \
+    X(newSharedReportAddress, NewSharedReportAddress) \
+    X(previewImport, PreviewImport) \
+    X(importTimeEntries, ImportTimeEntries)
 
 // One asynchronous, throwing requirement per operation. `Client` is the one
 // implementation; the app calls Client directly.

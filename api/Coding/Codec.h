@@ -38,8 +38,20 @@ struct IsOptional : std::false_type {};
 template<class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+// A record's field table is its static fields(); a record with a member
+// named `fields` names its table fieldTable() instead.
 template<class T>
-concept RecordType = requires { T::fields(); };
+concept RecordType = requires { T::fields(); } || requires { T::fieldTable(); };
+
+template<RecordType R>
+constexpr auto fieldTableOf()
+{
+    if constexpr (requires { R::fieldTable(); }) {
+        return R::fieldTable();
+    } else {
+        return R::fields();
+    }
+}
 
 template<class T>
 struct Codec; // one specialization per kind
@@ -238,7 +250,7 @@ template<class R>
 bool namesField(QStringView key)
 {
     return std::apply([&](const auto&... f) { return (false || ... || (fieldKey(f) && key == QLatin1String(fieldKey(f)))); },
-                      R::fields());
+                      fieldTableOf<R>());
 }
 
 template<class R, class M>
@@ -301,13 +313,13 @@ struct Codec<R> {
         if (!json.isObject()) throwTypeMismatch("an object", json);
         const QJsonObject object = json.toObject();
         R record{};
-        std::apply([&](const auto&... f) { (readField(record, object, f, options), ...); }, R::fields());
+        std::apply([&](const auto&... f) { (readField(record, object, f, options), ...); }, fieldTableOf<R>());
         return record;
     }
     static QJsonValue encode(const R& record, const CodingOptions& options)
     {
         QJsonObject object;
-        std::apply([&](const auto&... f) { (writeField(object, record, f, options), ...); }, R::fields());
+        std::apply([&](const auto&... f) { (writeField(object, record, f, options), ...); }, fieldTableOf<R>());
         return object;
     }
     static bool equal(const R& a, const R& b)
@@ -316,12 +328,12 @@ struct Codec<R> {
             [&](const auto&... f) {
                 return (true && ... && Codec<std::remove_cvref_t<decltype(a.*f.member)>>::equal(a.*f.member, b.*f.member));
             },
-            R::fields());
+            fieldTableOf<R>());
     }
     static void hash(Hasher& h, const R& record)
     {
         std::apply([&](const auto&... f) { (Codec<std::remove_cvref_t<decltype(record.*f.member)>>::hash(h, record.*f.member), ...); },
-                   R::fields());
+                   fieldTableOf<R>());
     }
 };
 

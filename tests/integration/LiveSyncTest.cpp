@@ -6,6 +6,7 @@
 #include "Store/LiveSync.h"
 #include "Store/SyncConnectionMiddleware.h"
 #include "standin/StandinHub.h"
+#include "standin/StandinTimeEntries.h"
 
 #include <QJsonArray>
 #include <QMutex>
@@ -547,26 +548,49 @@ TEST_F(LiveSyncTest, ANegotiationThatDoesNotDecodeFailsTheAttempt)
 }
 
 // Stateful: a time entry written by a second client reaches the watcher.
-TEST_F(LiveSyncTest, AWriteElsewhereIsAnnouncedToTheWatchedWorkspace)
+TEST_F(LiveSyncTest, AnEntryWrittenByASecondClientIsAnnounced)
 {
-    hub->publish(QStringLiteral("entries"), QStringLiteral("w1"), std::nullopt);   // nobody watches yet
+    live->stop();
+    live.reset();
+    now = QuorvelAPI::Instant::fromMillis(QDateTime::currentMSecsSinceEpoch());   // the stand-in's tokens use real time
+    server.auth().addUser(QStringLiteral("ann@example.com"), QStringLiteral("pw-ann"));
+    server.auth().addUser(QStringLiteral("bob@example.com"), QStringLiteral("pw-bob"));
+    server.timeEntries();
+    session = makeSession(server.url());
+    QuorvelTest::waitFor(session->signIn(QStringLiteral("ann@example.com"), QStringLiteral("pw-ann")));
+    auto other = makeSession(server.url());
+    QuorvelTest::waitFor(other->signIn(QStringLiteral("bob@example.com"), QStringLiteral("pw-bob")));
+    const QByteArray bobToken = QuorvelTest::waitFor(other->validAccessToken()).toUtf8();
+
+    live = makeLive();
     live->watch(QStringLiteral("w1"));
-    startConnected();
+    startConnected(hub->connectionCount());
     ASSERT_TRUE(waitUntil([&] { return live->watched() == QStringLiteral("w1"); }));
-    server.script("PUT", "/api/workspaces/w2/time-entries/e1", Answer::json(200, R"({"id":"e1","userId":"u2"})"));
-    server.script("PUT", "/api/workspaces/w1/time-entries/e1", Answer::json(200, R"({"id":"e1","userId":"u2"})"));
-    QNetworkAccessManager other;
-    for (const char* path : {"/api/workspaces/w2/time-entries/e1", "/api/workspaces/w1/time-entries/e1"}) {
-        QNetworkRequest request(server.url(QString::fromUtf8(path)));
+
+    const auto write = [&](const QByteArray& method, const QString& path, const QByteArray& body) {
+        QNetworkRequest request(server.url(path));
+        request.setRawHeader("Authorization", "Bearer " + bobToken);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
-        QNetworkReply* reply = other.put(request, QByteArray("{}"));
-        ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        QNetworkReply* reply = nam.sendCustomRequest(request, method, body);
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
-    }
+        return status;
+    };
+    const QByteArray entry = R"({"id":"e1","start":"2030-01-01T09:00:00Z"})";
+    ASSERT_EQ(write("POST", QStringLiteral("/api/workspaces/w2/time-entries"), entry), 201);
+    ASSERT_EQ(write("POST", QStringLiteral("/api/workspaces/w1/time-entries"), entry), 201);
     ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }));
     server.settle(50);
-    ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0], (SyncChange{QStringLiteral("entries"), QStringLiteral("w1"), QStringLiteral("u2")}));
+    ASSERT_EQ(changes.size(), 1u) << "only the watched workspace is announced";
+    EXPECT_EQ(changes[0], (SyncChange{QStringLiteral("entries"), QStringLiteral("w1"), QStringLiteral("bob@example.com")}));
+
+    // A refused write announces nothing.
+    EXPECT_EQ(write("PUT", QStringLiteral("/api/workspaces/w1/time-entries/e1"), R"({"start":"2030-01-01T09:00:00Z"})"), 200);
+    ASSERT_TRUE(waitUntil([&] { return changes.size() == 2; }));
+    EXPECT_EQ(write("DELETE", QStringLiteral("/api/workspaces/w1/time-entries/nope"), {}), 404);
+    server.settle(50);
+    EXPECT_EQ(changes.size(), 2u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "standin/StandinAuth.h"
 #include "standin/StandinHub.h"
+#include "standin/StandinTimeEntries.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -196,6 +197,12 @@ StandinHub& StandinServer::hub()
     return *m_hub;
 }
 
+StandinTimeEntries& StandinServer::timeEntries()
+{
+    if (!m_timeEntries) m_timeEntries = std::make_unique<StandinTimeEntries>(auth());
+    return *m_timeEntries;
+}
+
 bool StandinServer::waitForRequests(int count, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -328,6 +335,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         if (auto answer = m_auth->handle(request)) return *answer;
     if (m_hub)
         if (auto answer = m_hub->handle(request)) return *answer;
+    if (m_timeEntries)
+        if (auto answer = m_timeEntries->handle(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
                         "text/plain; charset=utf-8");
 }

@@ -21,6 +21,7 @@ using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
 
 class StandinAuth;
 class StandinHub;
+class StandinTimeEntries;
 
 // One scripted answer. Headers go out in the order given; a Content-Length
 // is added when none is given (unless `sendContentLength` is false).
@@ -102,6 +103,8 @@ public:
     StandinAuth& auth();
     // The live-sync hub on this port (negotiation and web-socket upgrade).
     StandinHub& hub();
+    // Time entries per workspace, behind auth()'s tokens.
+    StandinTimeEntries& timeEntries();
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -131,6 +134,7 @@ private:
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::unique_ptr<StandinAuth> m_auth;
     std::unique_ptr<StandinHub> m_hub;
+    std::unique_ptr<StandinTimeEntries> m_timeEntries;
     int m_connectionCount = 0;
 };
 

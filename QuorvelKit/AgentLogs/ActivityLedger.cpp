@@ -1,0 +1,236 @@
+#include "AgentLogs/ActivityLedger.h"
+
+#include "Support/BinaryPlist.h"
+#include "Support/Fnv1a.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <chrono>
+
+namespace QuorvelKit {
+
+namespace {
+
+const QString manifestName = QStringLiteral("manifest.plist");
+
+const PlistValue* member(const PlistValue& dictionary, const char* key)
+{
+    return dictionary.member(QLatin1String(key));
+}
+
+std::optional<AgentSource> sourceMember(const PlistValue& dictionary, const char* key)
+{
+    const PlistValue* v = member(dictionary, key);
+    const QString* text = v ? v->asString() : nullptr;
+    return text ? AgentSources::fromName(*text) : std::nullopt;
+}
+
+std::optional<PlistValue> readPlist(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return BinaryPlist::decode(file.readAll());
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+PlistValue ActivityLedger::Manifest::toStored() const
+{
+    PlistValue::Dictionary stored;
+    for (const auto& [path, entry] : entries) {
+        stored.emplace(path, PlistValue::dictionary({
+                                 {QStringLiteral("file"), PlistValue::string(entry.file)},
+                                 {QStringLiteral("source"), PlistValue::string(AgentSources::name(entry.source))},
+                                 {QStringLiteral("modified"),
+                                  PlistValue::date({PlistValue::referenceSeconds(entry.modified)})},
+                             }));
+    }
+    return PlistValue::dictionary({
+        {QStringLiteral("version"), PlistValue::integer(version)},
+        {QStringLiteral("entries"), PlistValue::dictionary(std::move(stored))},
+    });
+}
+
+std::optional<ActivityLedger::Manifest> ActivityLedger::Manifest::fromStored(const PlistValue& stored)
+{
+    const PlistValue* version = member(stored, "version");
+    const PlistValue* entries = member(stored, "entries");
+    if (!version || !entries || !version->asInteger() || !entries->asDictionary()) return std::nullopt;
+    Manifest manifest;
+    manifest.version = *version->asInteger();
+    for (const auto& [path, value] : *entries->asDictionary()) {
+        const PlistValue* file = member(value, "file");
+        const std::optional<AgentSource> source = sourceMember(value, "source");
+        const PlistValue* modified = member(value, "modified");
+        const std::optional<PlistValue::Date> date = modified ? modified->asDate() : std::nullopt;
+        const std::optional<QuorvelAPI::Instant> instant =
+            date ? PlistValue::instantFromReferenceSeconds(date->secondsSince2001) : std::nullopt;
+        if (!file || !file->asString() || !source || !instant) return std::nullopt;
+        manifest.entries.emplace(path, Entry{*file->asString(), *source, *instant});
+    }
+    return manifest;
+}
+
+PlistValue ActivityLedger::Record::toStored() const
+{
+    return PlistValue::dictionary({
+        {QStringLiteral("version"), PlistValue::integer(version)},
+        {QStringLiteral("path"), PlistValue::string(path)},
+        {QStringLiteral("source"), PlistValue::string(AgentSources::name(source))},
+        {QStringLiteral("stamp"), stamp.toStored()},
+        {QStringLiteral("parser"), parser.toStored()},
+        {QStringLiteral("state"), state.toStored()},
+        {QStringLiteral("prefix"), PlistValue::unsignedInteger(prefix)},
+        {QStringLiteral("boundary"), PlistValue::unsignedInteger(boundary)},
+    });
+}
+
+std::optional<ActivityLedger::Record> ActivityLedger::Record::fromStored(const PlistValue& stored)
+{
+    const PlistValue* version = member(stored, "version");
+    const PlistValue* path = member(stored, "path");
+    const std::optional<AgentSource> source = sourceMember(stored, "source");
+    const PlistValue* stamp = member(stored, "stamp");
+    const PlistValue* parser = member(stored, "parser");
+    const PlistValue* state = member(stored, "state");
+    const PlistValue* prefix = member(stored, "prefix");
+    const PlistValue* boundary = member(stored, "boundary");
+    if (!version || !path || !source || !stamp || !parser || !state || !prefix || !boundary) return std::nullopt;
+    const std::optional<qint64> v = version->asInteger();
+    const std::optional<ActivityFileStamp> s = ActivityFileStamp::fromStored(*stamp);
+    std::optional<AgentLogParser> p = AgentLogParser::fromStored(*parser);
+    const std::optional<ActivityLineReader::State> st = ActivityLineReader::State::fromStored(*state);
+    const std::optional<quint64> pre = prefix->asUnsignedInteger();
+    const std::optional<quint64> bound = boundary->asUnsignedInteger();
+    if (!v || !path->asString() || !s || !p || !st || !pre || !bound) return std::nullopt;
+    return Record{*v, *path->asString(), *source, *s, std::move(*p), *st, *pre, *bound};
+}
+
+QuorvelAPI::Instant ActivityLedger::systemNow()
+{
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return QuorvelAPI::Instant::fromMicros(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
+}
+
+ActivityLedger::ActivityLedger(QString directory, Clock clock)
+    : m_directory(std::move(directory)), m_clock(clock ? std::move(clock) : Clock(systemNow))
+{
+}
+
+std::optional<QString> ActivityLedger::defaultDirectory(const QString& appID)
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty()) return std::nullopt;
+    return base + u'/' + (appID.isEmpty() ? QStringLiteral("Quorvel") : appID) + QStringLiteral("/AgentActivity");
+}
+
+QString ActivityLedger::recordFileName(const QString& path)
+{
+    return QString::number(fnv1a64(path.toUtf8()), 16) + QStringLiteral(".plist");
+}
+
+QString ActivityLedger::filePath(const QString& name) const { return m_directory + u'/' + name; }
+
+const ActivityLedger::Entries& ActivityLedger::loadManifest()
+{
+    if (m_manifest) return *m_manifest;
+    Entries entries;
+    if (const std::optional<PlistValue> stored = readPlist(filePath(manifestName))) {
+        if (std::optional<Manifest> manifest = Manifest::fromStored(*stored)) {
+            entries = std::move(manifest->entries);
+            if (manifest->version != currentVersion) m_manifestChanged = true;
+        }
+    }
+    const std::optional<QuorvelAPI::Instant> cutoff = m_clock().addingSeconds(-double(expirySeconds));
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (cutoff && it->second.modified < *cutoff) {
+            // A name that is not a plain file name is never used as a path.
+            const QString& file = it->second.file;
+            if (!file.isEmpty() && !file.contains(u'/') && file != QLatin1String("..") && file != QLatin1String("."))
+                QFile::remove(filePath(file));
+            it = entries.erase(it);
+            m_manifestChanged = true;
+        } else {
+            ++it;
+        }
+    }
+    m_manifest = std::move(entries);
+    return *m_manifest;
+}
+
+std::optional<ActivityLedger::Record> ActivityLedger::record(const QString& path, bool anyVersion)
+{
+    const Entries& entries = loadManifest();
+    const auto it = entries.find(path);
+    if (it == entries.end()) return std::nullopt;
+    const QString& file = it->second.file;
+    if (file.isEmpty() || file.contains(u'/') || file == QLatin1String("..")) return std::nullopt;
+    const std::optional<PlistValue> stored = readPlist(filePath(file));
+    if (!stored) return std::nullopt;
+    std::optional<Record> record = Record::fromStored(*stored);
+    if (!record || record->path != path) return std::nullopt;
+    if (record->version != currentVersion && !anyVersion) return std::nullopt;
+    return record;
+}
+
+ActivityLedger::Entries ActivityLedger::storedLogs(const QString& root, const QSet<AgentSource>& sources,
+                                                   QuorvelAPI::Instant earliest, const QSet<QString>& leaveOut)
+{
+    const QString under = root.endsWith(u'/') ? root : root + u'/';
+    Entries found;
+    for (const auto& [path, entry] : loadManifest()) {
+        if (path.startsWith(under) && sources.contains(entry.source) && entry.modified >= earliest
+            && !leaveOut.contains(path))
+            found.emplace(path, entry);
+    }
+    return found;
+}
+
+bool ActivityLedger::store(const Record& record, bool force)
+{
+    const QuorvelAPI::Instant now = m_clock();
+    if (!force) {
+        const auto last = m_written.find(record.path);
+        if (last != m_written.end() && now.secondsSince(last->second) < double(throttleSeconds)) return true;
+    }
+    const QString name = recordFileName(record.path);
+    if (m_directory.isEmpty() || !QDir().mkpath(m_directory)) return false;
+    if (!writeAtomically(filePath(name), BinaryPlist::encode(record.toStored()))) return false;
+    m_written.insert_or_assign(record.path, now);
+    loadManifest();
+    m_manifest->insert_or_assign(record.path, Entry{name, record.source, record.stamp.modified()});
+    m_manifestChanged = true;
+    return true;
+}
+
+void ActivityLedger::saveManifest()
+{
+    if (!m_manifestChanged || !m_manifest) return;
+    const QByteArray bytes = BinaryPlist::encode(Manifest{currentVersion, *m_manifest}.toStored());
+    if (!m_directory.isEmpty()) QDir().mkpath(m_directory);
+    if (writeAtomically(filePath(manifestName), bytes)) m_manifestChanged = false;
+}
+
+void ActivityLedger::reset()
+{
+    if (!m_directory.isEmpty() && QDir::isAbsolutePath(m_directory)) QDir(m_directory).removeRecursively();
+    m_manifest = Entries{};
+    m_manifestChanged = false;
+    m_written.clear();
+}
+
+} // namespace QuorvelKit

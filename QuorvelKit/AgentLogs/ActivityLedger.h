@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Activity/AgentSource.h"
+#include "AgentLogs/ActivityFileStamp.h"
+#include "AgentLogs/ActivityLineReader.h"
+#include "AgentLogs/AgentLogParser.h"
+#include "Coding/Instant.h"
+#include "Support/PlistValue.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace QuorvelKit {
+
+// How far each agent log was read and the parser's state there, kept on
+// disk across restarts: one binary property list per log and a manifest
+// that lists them ("manifest.plist"), all in one folder. A plain value for
+// one caller at a time; it reads the manifest once and writes each log's
+// record at most once a minute unless forced.
+class ActivityLedger {
+public:
+    static constexpr qint64 currentVersion = 2;
+    static constexpr qint64 throttleSeconds = 60;
+    static constexpr qint64 expirySeconds = 34560000; // 400 days
+
+    struct Entry {
+        QString file; // the record file's name in the folder
+        AgentSource source = AgentSource::claude;
+        QuorvelAPI::Instant modified; // the log's modification time when last stored
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+    using Entries = std::map<QString, Entry>; // by log path
+
+    struct Manifest {
+        qint64 version = currentVersion;
+        Entries entries;
+
+        PlistValue toStored() const;
+        static std::optional<Manifest> fromStored(const PlistValue& stored);
+    };
+
+    struct Record {
+        qint64 version = currentVersion;
+        QString path;
+        AgentSource source = AgentSource::claude;
+        ActivityFileStamp stamp;
+        AgentLogParser parser = AgentLogParser(AgentSource::claude);
+        ActivityLineReader::State state;
+        quint64 prefix = 0;   // FNV-1a of the first min(offset, 4096) bytes
+        quint64 boundary = 0; // FNV-1a of the min(offset, 4096) bytes before the offset
+
+        PlistValue toStored() const;
+        static std::optional<Record> fromStored(const PlistValue& stored);
+        friend bool operator==(const Record&, const Record&) = default;
+    };
+
+    using Clock = std::function<QuorvelAPI::Instant()>;
+    static QuorvelAPI::Instant systemNow();
+
+    // `directory` is an absolute path; nothing is read or created yet.
+    explicit ActivityLedger(QString directory, Clock clock = systemNow);
+
+    // The generic data folder, then `appID` ("Quorvel" when empty), then
+    // "AgentActivity"; none when the system names no such folder.
+    static std::optional<QString> defaultDirectory(const QString& appID = {});
+    // FNV-1a of the path's UTF-8 bytes in lower-case hex, then ".plist".
+    static QString recordFileName(const QString& path);
+
+    const QString& directory() const { return m_directory; }
+    bool manifestChanged() const { return m_manifestChanged; }
+    const std::map<QString, QuorvelAPI::Instant>& written() const { return m_written; }
+
+    // The first call reads the manifest (unreadable: empty) and drops the
+    // entries, and record files, of logs last modified over 400 days ago.
+    const Entries& loadManifest();
+    // The record of `path`, when its file decodes, names that same path and
+    // is of the current version (or any version, when asked).
+    std::optional<Record> record(const QString& path, bool anyVersion);
+    // Entries under `root` + "/" of the given sources, modified at or after
+    // `earliest`, and not in `leaveOut`.
+    Entries storedLogs(const QString& root, const QSet<AgentSource>& sources, QuorvelAPI::Instant earliest,
+                       const QSet<QString>& leaveOut);
+    // Writes the record and updates its manifest entry in memory. False when
+    // the folder or the file could not be written; entry and throttle are
+    // then unchanged. A skipped write within the minute counts as success.
+    bool store(const Record& record, bool force);
+    // Writes the manifest when it changed; a failure keeps it marked.
+    void saveManifest();
+    // Deletes the folder and forgets everything; the manifest then counts as
+    // loaded and empty. An empty or relative folder is never deleted.
+    void reset();
+
+private:
+    QString filePath(const QString& name) const;
+
+    QString m_directory;
+    Clock m_clock;
+    std::optional<Entries> m_manifest;
+    bool m_manifestChanged = false;
+    std::map<QString, QuorvelAPI::Instant> m_written;
+};
+
+} // namespace QuorvelKit

@@ -1,0 +1,9 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(listAgentProposals, ListAgentProposals)
+QUORVEL_DEFINE_OPERATION(proposeEntries, ProposeEntries)
+QUORVEL_DEFINE_OPERATION(proposeChanges, ProposeChanges)
+QUORVEL_DEFINE_OPERATION(withdrawAgentProposals, WithdrawAgentProposals)
+QUORVEL_DEFINE_OPERATION(applyAgentProposal, ApplyAgentProposal)
+QUORVEL_DEFINE_OPERATION(resolveAgentProposal, ResolveAgentProposal)
+QUORVEL_DEFINE_OPERATION(reopenAgentProposal, ReopenAgentProposal)

@@ -1,0 +1,7 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(createAgreement, CreateAgreement)
+QUORVEL_DEFINE_OPERATION(updateAgreement, UpdateAgreement)
+QUORVEL_DEFINE_OPERATION(deleteAgreement, DeleteAgreement)
+QUORVEL_DEFINE_OPERATION(moveTimeToAgreement, MoveTimeToAgreement)
+QUORVEL_DEFINE_OPERATION(getProfitability, GetProfitability)

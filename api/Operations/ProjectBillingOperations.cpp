@@ -1,0 +1,7 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(getProjectBilling, GetProjectBilling)
+QUORVEL_DEFINE_OPERATION(setBilledTime, SetBilledTime)
+QUORVEL_DEFINE_OPERATION(clearBilledTime, ClearBilledTime)
+QUORVEL_DEFINE_OPERATION(describeBilledDay, DescribeBilledDay)
+QUORVEL_DEFINE_OPERATION(clearBilledDayDescription, ClearBilledDayDescription)

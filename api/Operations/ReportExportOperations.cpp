@@ -1,0 +1,5 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(exportSummaryReport, ExportSummaryReport)
+QUORVEL_DEFINE_OPERATION(exportDetailedReport, ExportDetailedReport)
+QUORVEL_DEFINE_OPERATION(exportWeeklyReport, ExportWeeklyReport)

@@ -1,0 +1,7 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(listSharedReports, ListSharedReports)
+QUORVEL_DEFINE_OPERATION(createSharedReport, CreateSharedReport)
+QUORVEL_DEFINE_OPERATION(updateSharedReport, UpdateSharedReport)
+QUORVEL_DEFINE_OPERATION(deleteSharedReport, DeleteSharedReport)
+QUORVEL_DEFINE_OPERATION(newSharedReportAddress, NewSharedReportAddress)

@@ -1,0 +1,7 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(listSplitSuggestions, ListSplitSuggestions)
+QUORVEL_DEFINE_OPERATION(dismissSplitSuggestion, DismissSplitSuggestion)
+QUORVEL_DEFINE_OPERATION(linkRepository, LinkRepository)
+QUORVEL_DEFINE_OPERATION(listUntrackedTime, ListUntrackedTime)
+QUORVEL_DEFINE_OPERATION(listAgentsNow, ListAgentsNow)

@@ -1,0 +1,6 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(suggestTimeEntries, SuggestTimeEntries)
+QUORVEL_DEFINE_OPERATION(suggestDescriptions, SuggestDescriptions)
+QUORVEL_DEFINE_OPERATION(bulkUpdateTimeEntries, BulkUpdateTimeEntries)
+QUORVEL_DEFINE_OPERATION(bulkDeleteTimeEntries, BulkDeleteTimeEntries)

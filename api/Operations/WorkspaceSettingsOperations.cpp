@@ -1,0 +1,6 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(getWorkspaceSettings, GetWorkspaceSettings)
+QUORVEL_DEFINE_OPERATION(updateWorkspaceSettings, UpdateWorkspaceSettings)
+QUORVEL_DEFINE_OPERATION(listRatePeriods, ListRatePeriods)
+QUORVEL_DEFINE_OPERATION(deleteRatePeriod, DeleteRatePeriod)
