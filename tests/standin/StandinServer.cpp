@@ -2,6 +2,7 @@
 
 #include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
+#include "standin/StandinHub.h"
 #include "standin/StandinTimeEntries.h"
 
 #include <QCoreApplication>
@@ -144,6 +145,7 @@ StandinServer::StandinServer(QObject* parent)
 
 StandinServer::~StandinServer()
 {
+    m_hub.reset();
     for (auto& c : m_connections)
         if (c->socket) {
             c->socket->disconnect(this);
@@ -183,6 +185,7 @@ StandinAuth& StandinServer::auth()
     return *m_auth;
 }
 
+<<<<<<< HEAD
 StandinAccount& StandinServer::account()
 {
     if (!m_account) {
@@ -190,6 +193,19 @@ StandinAccount& StandinServer::account()
         m_account->setTimeEntries(&timeEntries());
     }
     return *m_account;
+=======
+StandinHub& StandinServer::hub()
+{
+    if (!m_hub) {
+        m_hub = std::make_unique<StandinHub>();
+        // With stateful sign-in, only live access tokens open the hub.
+        m_hub->setTokenCheck([this](const QByteArray& token) -> std::optional<QString> {
+            if (!m_auth) return QString();
+            return m_auth->userForAccessToken(token);
+        });
+    }
+    return *m_hub;
+>>>>>>> q15
 }
 
 StandinTimeEntries& StandinServer::timeEntries()
@@ -234,6 +250,11 @@ void StandinServer::onNewConnection()
 void StandinServer::onReadyRead(Connection* c)
 {
     if (!c->socket || c->closing) return;
+    if (m_hub && c->buffer.isEmpty() && m_hub->takeUpgrade(c->socket)) {
+        c->socket = nullptr;
+        c->closing = true;
+        return;
+    }
     c->buffer.append(c->socket->readAll());
     process(c);
 }
@@ -323,8 +344,13 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
     }
     if (m_auth)
         if (auto answer = m_auth->handle(request)) return *answer;
+<<<<<<< HEAD
     if (m_account)
         if (auto answer = m_account->handle(request)) return *answer;
+=======
+    if (m_hub)
+        if (auto answer = m_hub->handle(request)) return *answer;
+>>>>>>> q15
     if (m_timeEntries)
         if (auto answer = m_timeEntries->handle(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
@@ -334,6 +360,7 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
 void StandinServer::respond(Connection* c, const RecordedRequest& request)
 {
     Answer answer = answerFor(request);
+    if (m_hub) m_hub->noticeAnswer(request, answer);
     const bool clientCloses =
         request.header("Connection").value_or(QByteArray()).compare("close", Qt::CaseInsensitive) == 0;
 

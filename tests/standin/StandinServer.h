@@ -21,6 +21,7 @@ using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
 
 class StandinAuth;
 class StandinAccount;
+class StandinHub;
 class StandinTimeEntries;
 
 // One scripted answer. Headers go out in the order given; a Content-Length
@@ -103,6 +104,8 @@ public:
     StandinAuth& auth();
     // The signed-in user's record, workspaces and running entry (StandinAccount).
     StandinAccount& account();
+    // The live-sync hub on this port (negotiation and web-socket upgrade).
+    StandinHub& hub();
     // Time entries per workspace, behind auth()'s tokens.
     StandinTimeEntries& timeEntries();
 
@@ -134,6 +137,7 @@ private:
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::unique_ptr<StandinAuth> m_auth;
     std::unique_ptr<StandinAccount> m_account;
+    std::unique_ptr<StandinHub> m_hub;
     std::unique_ptr<StandinTimeEntries> m_timeEntries;
     int m_connectionCount = 0;
 };
