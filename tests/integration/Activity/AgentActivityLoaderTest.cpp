@@ -3,7 +3,7 @@
 #include "Support/Fnv1a.h"
 #include "Support/Performance.h"
 
-#include "Paths.h"
+#include "support/Paths.h"
 
 #include <gtest/gtest.h>
 
