@@ -185,7 +185,6 @@ StandinAuth& StandinServer::auth()
     return *m_auth;
 }
 
-<<<<<<< HEAD
 StandinAccount& StandinServer::account()
 {
     if (!m_account) {
@@ -193,7 +192,8 @@ StandinAccount& StandinServer::account()
         m_account->setTimeEntries(&timeEntries());
     }
     return *m_account;
-=======
+}
+
 StandinHub& StandinServer::hub()
 {
     if (!m_hub) {
@@ -205,7 +205,6 @@ StandinHub& StandinServer::hub()
         });
     }
     return *m_hub;
->>>>>>> q15
 }
 
 StandinTimeEntries& StandinServer::timeEntries()
@@ -344,13 +343,10 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
     }
     if (m_auth)
         if (auto answer = m_auth->handle(request)) return *answer;
-<<<<<<< HEAD
     if (m_account)
         if (auto answer = m_account->handle(request)) return *answer;
-=======
     if (m_hub)
         if (auto answer = m_hub->handle(request)) return *answer;
->>>>>>> q15
     if (m_timeEntries)
         if (auto answer = m_timeEntries->handle(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
