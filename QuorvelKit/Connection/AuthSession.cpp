@@ -288,7 +288,7 @@ QCoro::Task<void> AuthSession::signOut()
 
 QCoro::Task<QString> AuthSession::validAccessToken()
 {
-    if (m_state->isCurrent()) co_return *m_state->accessToken;
+    if (m_state->isCurrent()) co_return QString(*m_state->accessToken);  // a copy: QCoro moves what is returned
     co_return co_await renew(m_state);
 }
 

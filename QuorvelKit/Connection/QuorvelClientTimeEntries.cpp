@@ -3,6 +3,7 @@
 #include "Connection/APIError.h"
 #include "Connection/QuorvelClientCall.h"
 #include "Operations/ClientOperations.h"
+#include "Operations/CurrentUserOperations.h"
 #include "Operations/ProjectOperations.h"
 #include "Operations/TagOperations.h"
 #include "Operations/TimeEntryOperations.h"
@@ -48,6 +49,18 @@ QCoro::Task<std::vector<TimeEntryResponse>> QuorvelClient::listTimeEntries(QStri
 {
     return expectOutcome(m_api.listTimeEntries({.path = {workspaceId}, .query = {.from = from, .to = to}}),
                          [](const ListTimeEntries::Output& out) { return out.ok().body.json(); });
+}
+
+// 204 is no running entry; a status the operation does not document is an
+// APIError of that status.
+QCoro::Task<std::optional<TimeEntryResponse>> QuorvelClient::currentTimeEntry() const
+{
+    return expectOutcome(m_api.getCurrentTimeEntry({}),
+                         [](const GetCurrentTimeEntry::Output& out) -> std::optional<TimeEntryResponse> {
+                             if (const auto* other = out.undocumented()) throw APIError(other->statusCode);
+                             if (out.holds<NoContent>()) return std::nullopt;
+                             return out.ok().body.json();
+                         });
 }
 
 QCoro::Task<TimeEntryResponse> QuorvelClient::createTimeEntry(QString id, TimeEntryRequest body,

@@ -56,7 +56,7 @@ bool Signposter::isEnabled() const { return category().isDebugEnabled(); }
 
 IntervalState Signposter::beginInterval(const char* name)
 {
-    IntervalState state{.name = name, .id = makeIntervalId(), .open = true};
+    IntervalState state{.name = name, .id = makeIntervalId(), .ended = std::make_shared<std::atomic<bool>>(false)};
     if (isEnabled()) {
         qCDebug(category, "begin \"%s\" id=%llu", name, static_cast<unsigned long long>(state.id));
         record(Mark{.kind = Mark::Kind::begin, .name = name, .id = state.id, .message = {}});
@@ -64,14 +64,14 @@ IntervalState Signposter::beginInterval(const char* name)
     return state;
 }
 
-void Signposter::endInterval(IntervalState& state)
+void Signposter::endInterval(const IntervalState& state)
 {
-    if (!state.open) return;
-    state.open = false;
-    if (isEnabled()) {
-        qCDebug(category, "end \"%s\" id=%llu", state.name, static_cast<unsigned long long>(state.id));
-        record(Mark{.kind = Mark::Kind::end, .name = state.name, .id = state.id, .message = {}});
-    }
+    const bool already = !state.ended || state.ended->exchange(true);
+    if (!isEnabled()) return;
+    const QString message = already ? QStringLiteral("[Error] Interval already ended") : QString();
+    qCDebug(category).noquote().nospace() << "end \"" << state.name << "\" id=" << state.id
+                                          << (already ? " " + message : QString());
+    record(Mark{.kind = Mark::Kind::end, .name = state.name, .id = state.id, .message = message});
 }
 
 void Signposter::emitEvent(const char* name)
@@ -91,5 +91,9 @@ void Signposter::emitEvent(const char* name, const QString& message)
 void event(const char* name) { signposter().emitEvent(name); }
 
 void event(const char* name, const QString& message) { signposter().emitEvent(name, message); }
+
+IntervalState beginInterval(const char* name) { return signposter().beginInterval(name); }
+
+void endInterval(const char*, const IntervalState& state) { signposter().endInterval(state); }
 
 } // namespace QuorvelKit::Performance

@@ -7,7 +7,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -31,11 +33,12 @@ struct Mark {
 // the marking thread. For tests; an empty function removes it.
 void setRecorder(std::function<void(const Mark&)> recorder);
 
-// An open interval: its identifier and whether it still has to be ended.
+// What beginning an interval returns. Copies share whether it has ended, so
+// a second end through any copy is reported.
 struct IntervalState {
     const char* name = nullptr;
     quint64 id = 0;
-    bool open = false;
+    std::shared_ptr<std::atomic<bool>> ended;
 };
 
 // The one process-wide signposter, made on first use. Any thread; no locks.
@@ -47,8 +50,9 @@ public:
 
     // Begins an interval (the begin mark only while enabled).
     IntervalState beginInterval(const char* name);
-    // Ends an open interval once (the end mark only while enabled); closes it.
-    void endInterval(IntervalState& state);
+    // Ends the interval (the end mark only while enabled). A second end is
+    // marked with the message "[Error] Interval already ended".
+    void endInterval(const IntervalState& state);
 
     void emitEvent(const char* name);
     void emitEvent(const char* name, const QString& message);
@@ -65,6 +69,10 @@ Signposter& signposter();
 
 void event(const char* name);
 void event(const char* name, const QString& message);
+
+// Caller-held intervals on the shared signposter.
+IntervalState beginInterval(const char* name);
+void endInterval(const char* name, const IntervalState& state);
 
 namespace detail {
 

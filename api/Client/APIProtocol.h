@@ -1,11 +1,16 @@
 #pragma once
 
+#include "Operations/AccountSecurityOperations.h"
+#include "Operations/AgentActivityAccountOperations.h"
+#include "Operations/AgentAuthorizationOperations.h"
 #include "Operations/AgentProposalOperations.h"
 #include "Operations/AgreementOperations.h"
 #include "Operations/ClientOperations.h"
+#include "Operations/CurrentUserOperations.h"
 #include "Operations/ExternalSignInOperations.h"
 #include "Operations/GroupOperations.h"
 #include "Operations/ImportOperations.h"
+#include "Operations/InvitationAnsweringOperations.h"
 #include "Operations/MemberOperations.h"
 #include "Operations/PasskeyOperations.h"
 #include "Operations/PasswordOperations.h"
@@ -15,11 +20,13 @@
 #include "Operations/ReportOperations.h"
 #include "Operations/SavedReportOperations.h"
 #include "Operations/SharedReportOperations.h"
+#include "Operations/SharedReportReadingOperations.h"
 #include "Operations/SignInOperations.h"
 #include "Operations/SplitSuggestionOperations.h"
 #include "Operations/TagOperations.h"
 #include "Operations/TimeEntryOperations.h"
 #include "Operations/TimeEntrySuggestionOperations.h"
+#include "Operations/WebSessionOperations.h"
 #include "Operations/WorkspaceInvitationOperations.h"
 #include "Operations/WorkspaceOperations.h"
 #include "Operations/WorkspaceSettingsOperations.h"
@@ -32,6 +39,8 @@ namespace QuorvelAPI {
 // in Operations). An operation's row (descriptor, Input, Output) lives in its
 // file under Operations/; a new operation adds its line here in place.
 #define QUORVEL_API_OPERATIONS(X) \
+    X(previewAgentAuthorization, PreviewAgentAuthorization) \
+    X(answerAgentAuthorization, AnswerAgentAuthorization) \
     X(register_, Register)        \
     X(login, Login)               \
     X(refreshTokens, RefreshTokens) \
@@ -39,10 +48,52 @@ namespace QuorvelAPI {
     X(forgotPassword, ForgotPassword) \
     X(resetPassword, ResetPassword) \
     X(confirmEmail, ConfirmEmail) \
+    X(webRegister, WebRegister) \
+    X(webLogin, WebLogin) \
+    X(webRefresh, WebRefresh) \
+    X(webLogout, WebLogout) \
+    X(webPasskeyOptions, WebPasskeyOptions) \
+    X(webPasskeyLogin, WebPasskeyLogin) \
     X(nativePasskeyOptions, NativePasskeyOptions) \
     X(nativePasskeyLogin, NativePasskeyLogin) \
+    X(listPasskeys, ListPasskeys) \
+    X(savePasskey, SavePasskey) \
+    X(passkeyCreationOptions, PasskeyCreationOptions) \
+    X(removePasskey, RemovePasskey) \
+    X(startExternalSignIn, StartExternalSignIn) \
     X(exchangeExternalSignIn, ExchangeExternalSignIn) \
+    X(webExchangeExternalSignIn, WebExchangeExternalSignIn) \
+    X(getCurrentTimeEntry, GetCurrentTimeEntry) \
+    X(createWorkspace, CreateWorkspace) \
+    X(setDefaultWorkspace, SetDefaultWorkspace) \
+    X(renameOrganization, RenameOrganization) \
     X(getServer, GetServer) \
+    X(listExternalLogins, ListExternalLogins) \
+    X(removeExternalLogin, RemoveExternalLogin) \
+    X(getMe, GetMe) \
+    X(updateProfile, UpdateProfile) \
+    X(updatePreferences, UpdatePreferences) \
+    X(updateFirstSteps, UpdateFirstSteps) \
+    X(changePassword, ChangePassword) \
+    X(sendConfirmationEmail, SendConfirmationEmail) \
+    X(listSessions, ListSessions) \
+    X(revokeSession, RevokeSession) \
+    X(revokeOtherSessions, RevokeOtherSessions) \
+    X(exportMyData, ExportMyData) \
+    X(deleteAccount, DeleteAccount) \
+    X(registerPushDevice, RegisterPushDevice) \
+    X(getAgentActivitySettings, GetAgentActivitySettings) \
+    X(updateAgentActivitySettings, UpdateAgentActivitySettings) \
+    X(uploadAgentSessions, UploadAgentSessions) \
+    X(listRepositoryLinks, ListRepositoryLinks) \
+    X(listSplitSuggestionDismissals, ListSplitSuggestionDismissals) \
+    X(listIgnoredRepositories, ListIgnoredRepositories) \
+    X(ignoreRepository, IgnoreRepository) \
+    X(unignoreRepository, UnignoreRepository) \
+    X(previewInvitation, PreviewInvitation) \
+    X(acceptInvitation, AcceptInvitation) \
+    X(readSharedReport, ReadSharedReport) \
+    X(exportSharedReport, ExportSharedReport) \
     X(listTimeEntries, ListTimeEntries) \
     X(createTimeEntry, CreateTimeEntry) \
     X(suggestTimeEntries, SuggestTimeEntries) \

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <set>
 #include <type_traits>
 #include <utility>
 
@@ -169,6 +170,35 @@ struct Codec<std::vector<T>> {
         return true;
     }
     static void hash(Hasher& h, const std::vector<T>& values)
+    {
+        h.add(size_t(values.size()));
+        for (const auto& v : values) Codec<T>::hash(h, v);
+    }
+};
+
+// ---- sets: read from an array in any order (repeated elements fold into
+// one), written in ascending order. Meant for numbers: a set of text would
+// order by code units while records compare text by NFC.
+
+template<class T>
+struct Codec<std::set<T>> {
+    static std::set<T> decode(const QJsonValue& json, const CodingOptions& options)
+    {
+        const std::vector<T> elements = Codec<std::vector<T>>::decode(json, options);
+        return std::set<T>(elements.begin(), elements.end());
+    }
+    static QJsonValue encode(const std::set<T>& values, const CodingOptions& options)
+    {
+        return Codec<std::vector<T>>::encode(std::vector<T>(values.begin(), values.end()), options);
+    }
+    static bool equal(const std::set<T>& a, const std::set<T>& b)
+    {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (!Codec<T>::equal(*i, *j)) return false;
+        return true;
+    }
+    static void hash(Hasher& h, const std::set<T>& values)
     {
         h.add(size_t(values.size()));
         for (const auto& v : values) Codec<T>::hash(h, v);

@@ -1,3 +1,6 @@
 #include "Client/Client.h"
 
 QUORVEL_DEFINE_OPERATION(exchangeExternalSignIn, ExchangeExternalSignIn)
+QUORVEL_DEFINE_OPERATION(startExternalSignIn, StartExternalSignIn)
+QUORVEL_DEFINE_OPERATION(listExternalLogins, ListExternalLogins)
+QUORVEL_DEFINE_OPERATION(removeExternalLogin, RemoveExternalLogin)

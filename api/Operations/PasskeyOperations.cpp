@@ -2,3 +2,7 @@
 
 QUORVEL_DEFINE_OPERATION(nativePasskeyOptions, NativePasskeyOptions)
 QUORVEL_DEFINE_OPERATION(nativePasskeyLogin, NativePasskeyLogin)
+QUORVEL_DEFINE_OPERATION(listPasskeys, ListPasskeys)
+QUORVEL_DEFINE_OPERATION(savePasskey, SavePasskey)
+QUORVEL_DEFINE_OPERATION(passkeyCreationOptions, PasskeyCreationOptions)
+QUORVEL_DEFINE_OPERATION(removePasskey, RemovePasskey)

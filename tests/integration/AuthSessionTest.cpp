@@ -33,6 +33,8 @@ TEST_F(AuthSessionTest, TokenIsRenewedAtSixtySecondsLeftAndUsedAtSixtyOne)
             server.script("POST", "/api/auth/refresh", Answer::json(200, tokensBody("at-2", "rt-2", plusSeconds(now, 900))));
         const QString token = QuorvelTest::waitFor(session->validAccessToken());
         EXPECT_EQ(token, c.renews ? QStringLiteral("at-2") : QStringLiteral("at-1")) << c.secondsLeft;
+        // The token held in memory is handed out again, not used up.
+        EXPECT_EQ(QuorvelTest::waitFor(session->validAccessToken()), token) << c.secondsLeft;
         EXPECT_EQ(countOf("POST", "/api/auth/refresh"), c.renews ? 1 : 0) << c.secondsLeft;
     }
 }

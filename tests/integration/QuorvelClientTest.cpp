@@ -270,3 +270,30 @@ TEST_F(FacadeTest, UnsafeIdentifiersNeverReachTheWireAsGiven)
     EXPECT_EQ(sent.headerCount("X-Evil"), 0);
     EXPECT_EQ(sent.headerCount("If-Match"), 1);
 }
+
+TEST_F(FacadeTest, IdentityWrappersExpectTheirOwnSuccessStatus)
+{
+    server.script("PUT", "/api/me/default-workspace", Answer::empty(200));
+    EXPECT_TRUE(failsWith<UnexpectedResponseError>(failureOf(client->setDefaultWorkspace(QStringLiteral("w2")))));
+    EXPECT_EQ(QuorvelTest::bodyObject(server.requests().back()), (QJsonObject{{"workspaceId", "w2"}}));
+
+    server.script("POST", "/api/workspaces",
+                  Answer::json(200, R"({"id":"w3","name":" Side ","organizationId":"o1","role":"admin"})"));
+    EXPECT_TRUE(failsWith<UnexpectedResponseError>(failureOf(client->createWorkspace(QStringLiteral(" Side ")))));
+    EXPECT_EQ(QuorvelTest::bodyObject(server.requests().back()), (QJsonObject{{"name", " Side "}}));
+}
+
+TEST_F(FacadeTest, CurrentEntryIsNoneOn204AndAnAPIErrorOnAnUndocumentedStatus)
+{
+    server.script("GET", "/api/me/time-entries/current", Answer::empty(204));
+    EXPECT_FALSE(QuorvelTest::waitFor(client->currentTimeEntry()));
+
+    server.script("GET", "/api/me/time-entries/current", Answer::json(200, entryBody));
+    const auto running = QuorvelTest::waitFor(client->currentTimeEntry());
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->id, QStringLiteral("e1"));
+
+    server.script("GET", "/api/me/time-entries/current", Answer::json(202, "{}"));
+    const auto error = apiErrorOf(failureOf(client->currentTimeEntry()));
+    EXPECT_EQ(error ? error->status : 0, 202);
+}

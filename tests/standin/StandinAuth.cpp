@@ -128,6 +128,13 @@ std::optional<QString> StandinAuth::userForAccessToken(const QByteArray& token) 
     return found->email;
 }
 
+std::optional<QString> StandinAuth::fullName(const QString& email) const
+{
+    const auto found = m_users.constFind(email.toLower());
+    if (found == m_users.constEnd()) return std::nullopt;
+    return found->fullName;
+}
+
 bool StandinAuth::isRefreshTokenLive(const QByteArray& token) const
 {
     const auto found = m_refreshTokens.constFind(token);

@@ -28,6 +28,7 @@ public:
 
     // The user's e-mail address when the access token is live.
     std::optional<QString> userForAccessToken(const QByteArray& token) const;
+    std::optional<QString> fullName(const QString& email) const;
     bool isRefreshTokenLive(const QByteArray& token) const;
     QStringList passwordResetRequests() const { return m_resetRequests; }
 

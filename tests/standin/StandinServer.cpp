@@ -1,6 +1,8 @@
 #include "standin/StandinServer.h"
 
+#include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
+#include "standin/StandinHub.h"
 #include "standin/StandinTimeEntries.h"
 
 #include <QCoreApplication>
@@ -143,6 +145,7 @@ StandinServer::StandinServer(QObject* parent)
 
 StandinServer::~StandinServer()
 {
+    m_hub.reset();
     for (auto& c : m_connections)
         if (c->socket) {
             c->socket->disconnect(this);
@@ -180,6 +183,28 @@ StandinAuth& StandinServer::auth()
 {
     if (!m_auth) m_auth = std::make_unique<StandinAuth>();
     return *m_auth;
+}
+
+StandinAccount& StandinServer::account()
+{
+    if (!m_account) {
+        m_account = std::make_unique<StandinAccount>(auth());
+        m_account->setTimeEntries(&timeEntries());
+    }
+    return *m_account;
+}
+
+StandinHub& StandinServer::hub()
+{
+    if (!m_hub) {
+        m_hub = std::make_unique<StandinHub>();
+        // With stateful sign-in, only live access tokens open the hub.
+        m_hub->setTokenCheck([this](const QByteArray& token) -> std::optional<QString> {
+            if (!m_auth) return QString();
+            return m_auth->userForAccessToken(token);
+        });
+    }
+    return *m_hub;
 }
 
 StandinTimeEntries& StandinServer::timeEntries()
@@ -224,6 +249,11 @@ void StandinServer::onNewConnection()
 void StandinServer::onReadyRead(Connection* c)
 {
     if (!c->socket || c->closing) return;
+    if (m_hub && c->buffer.isEmpty() && m_hub->takeUpgrade(c->socket)) {
+        c->socket = nullptr;
+        c->closing = true;
+        return;
+    }
     c->buffer.append(c->socket->readAll());
     process(c);
 }
@@ -313,6 +343,10 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
     }
     if (m_auth)
         if (auto answer = m_auth->handle(request)) return *answer;
+    if (m_account)
+        if (auto answer = m_account->handle(request)) return *answer;
+    if (m_hub)
+        if (auto answer = m_hub->handle(request)) return *answer;
     if (m_timeEntries)
         if (auto answer = m_timeEntries->handle(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
@@ -322,6 +356,7 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
 void StandinServer::respond(Connection* c, const RecordedRequest& request)
 {
     Answer answer = answerFor(request);
+    if (m_hub) m_hub->noticeAnswer(request, answer);
     const bool clientCloses =
         request.header("Connection").value_or(QByteArray()).compare("close", Qt::CaseInsensitive) == 0;
 

@@ -20,6 +20,8 @@ namespace QuorvelStandin {
 using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
 
 class StandinAuth;
+class StandinAccount;
+class StandinHub;
 class StandinTimeEntries;
 
 // One scripted answer. Headers go out in the order given; a Content-Length
@@ -100,6 +102,10 @@ public:
 
     // Sign-in and tokens served from memory for requests without a scripted answer.
     StandinAuth& auth();
+    // The signed-in user's record, workspaces and running entry (StandinAccount).
+    StandinAccount& account();
+    // The live-sync hub on this port (negotiation and web-socket upgrade).
+    StandinHub& hub();
     // Time entries per workspace, behind auth()'s tokens.
     StandinTimeEntries& timeEntries();
 
@@ -130,6 +136,8 @@ private:
     QList<RecordedRequest> m_requests;
     std::vector<std::unique_ptr<Connection>> m_connections;
     std::unique_ptr<StandinAuth> m_auth;
+    std::unique_ptr<StandinAccount> m_account;
+    std::unique_ptr<StandinHub> m_hub;
     std::unique_ptr<StandinTimeEntries> m_timeEntries;
     int m_connectionCount = 0;
 };

@@ -120,15 +120,19 @@ TEST_F(PerformanceMarks, OverlappingIntervalsOfOneNameHaveTheirOwnIds)
     EXPECT_EQ(seen[3].id, seen[0].id);
 }
 
-TEST_F(PerformanceMarks, CallerHeldIntervalEndsOnce)
+TEST_F(PerformanceMarks, CallerHeldIntervalReportsASecondEnd)
 {
-    auto state = Performance::signposter().beginInterval(Names::activityWait);
-    Performance::signposter().endInterval(state);
-    Performance::signposter().endInterval(state);
+    const auto state = Performance::beginInterval(Names::activityWait);
+    const auto copy = state;
+    Performance::endInterval(Names::activityWait, state);
+    Performance::endInterval(Names::activityWait, copy);
     const auto seen = recorded();
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1].kind, Kind::end);
-    EXPECT_FALSE(state.open);
+    EXPECT_EQ(seen[1].message, QString());
+    EXPECT_EQ(seen[2].kind, Kind::end);
+    EXPECT_EQ(seen[2].id, state.id);
+    EXPECT_EQ(seen[2].message, QStringLiteral("[Error] Interval already ended"));
 }
 
 TEST_F(PerformanceMarks, EventMessageAppearsInFull)

@@ -1,0 +1,47 @@
+#include "Activity/AgentActivityLoader.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+namespace QuorvelKit {
+
+AgentActivityLoader::AgentActivityLoader() : AgentActivityLoader(std::nullopt) {}
+
+AgentActivityLoader::AgentActivityLoader(std::optional<QString> ledgerDirectory, BackgroundHook hook)
+    : inventory(ActivityFileInventory::defaultByteLimit, ActivityFileInventory::defaultCountLimit),
+      beforeBackgroundFile(hook ? std::move(hook) : BackgroundHook([](const CancelToken&) {}))
+{
+    if (ledgerDirectory) ledger.emplace(*ledgerDirectory);
+}
+
+AgentActivityLoader& AgentActivityLoader::shared()
+{
+    static AgentActivityLoader loader(ActivityLedger::defaultDirectory());
+    return loader;
+}
+
+void AgentActivityLoader::reset()
+{
+    ++generation;
+    if (upload) upload->cancel.cancel();
+    upload.reset();
+    cache.removeAll();
+    metadata.removeAll();
+    indices.removeAll();
+    repositories.removeAll();
+    completed.removeAll();
+    inventory.directories.removeAll();
+    if (ledger) ledger->reset();
+}
+
+void AgentActivityLoader::startInBackground(std::function<void()> job)
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool; // lives for the process
+        p->setThreadPriority(QThread::LowPriority);
+        return p;
+    }();
+    pool->start(std::move(job));
+}
+
+} // namespace QuorvelKit

@@ -1,0 +1,23 @@
+#include "Splits/IgnoredRepositories.h"
+
+#include "AgentLogs/RepositoryIdentity.h"
+#include "Support/UnicodeText.h"
+
+namespace QuorvelKit {
+
+QString IgnoredRepositories::hash(const QString& identity, const QString& account)
+{
+    return RepositoryIdentity::hash(identity, account);
+}
+
+bool operator==(const IgnoredRepositories& a, const IgnoredRepositories& b)
+{
+    return UnicodeText::equal(a.account, b.account) && a.hashes == b.hashes;
+}
+
+size_t qHash(const IgnoredRepositories& ignored, size_t seed)
+{
+    return qHashMulti(seed, UnicodeText::hash(ignored.account), qHash(ignored.hashes));
+}
+
+} // namespace QuorvelKit

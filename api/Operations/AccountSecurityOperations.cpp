@@ -1,0 +1,10 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(changePassword, ChangePassword)
+QUORVEL_DEFINE_OPERATION(sendConfirmationEmail, SendConfirmationEmail)
+QUORVEL_DEFINE_OPERATION(listSessions, ListSessions)
+QUORVEL_DEFINE_OPERATION(revokeSession, RevokeSession)
+QUORVEL_DEFINE_OPERATION(revokeOtherSessions, RevokeOtherSessions)
+QUORVEL_DEFINE_OPERATION(exportMyData, ExportMyData)
+QUORVEL_DEFINE_OPERATION(deleteAccount, DeleteAccount)
+QUORVEL_DEFINE_OPERATION(registerPushDevice, RegisterPushDevice)

@@ -1,0 +1,10 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(getAgentActivitySettings, GetAgentActivitySettings)
+QUORVEL_DEFINE_OPERATION(updateAgentActivitySettings, UpdateAgentActivitySettings)
+QUORVEL_DEFINE_OPERATION(uploadAgentSessions, UploadAgentSessions)
+QUORVEL_DEFINE_OPERATION(listRepositoryLinks, ListRepositoryLinks)
+QUORVEL_DEFINE_OPERATION(listSplitSuggestionDismissals, ListSplitSuggestionDismissals)
+QUORVEL_DEFINE_OPERATION(listIgnoredRepositories, ListIgnoredRepositories)
+QUORVEL_DEFINE_OPERATION(ignoreRepository, IgnoreRepository)
+QUORVEL_DEFINE_OPERATION(unignoreRepository, UnignoreRepository)

@@ -1,0 +1,4 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(previewAgentAuthorization, PreviewAgentAuthorization)
+QUORVEL_DEFINE_OPERATION(answerAgentAuthorization, AnswerAgentAuthorization)

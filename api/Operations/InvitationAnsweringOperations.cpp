@@ -1,0 +1,4 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(previewInvitation, PreviewInvitation)
+QUORVEL_DEFINE_OPERATION(acceptInvitation, AcceptInvitation)

@@ -1,0 +1,4 @@
+#include "Client/Client.h"
+
+QUORVEL_DEFINE_OPERATION(readSharedReport, ReadSharedReport)
+QUORVEL_DEFINE_OPERATION(exportSharedReport, ExportSharedReport)

@@ -1,0 +1,167 @@
+#include "standin/StandinAccount.h"
+
+#include "standin/StandinAuth.h"
+#include "standin/StandinTimeEntries.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace QuorvelStandin {
+
+namespace {
+
+QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+Answer problem(int status, const QString& title)
+{
+    return Answer::problem(status, compact({{QStringLiteral("status"), status}, {QStringLiteral("title"), title}}));
+}
+
+Answer validationProblem(const QString& field, const QString& message)
+{
+    return Answer::problem(400, compact({{QStringLiteral("status"), 400},
+                                         {QStringLiteral("title"), QStringLiteral("One or more validation errors occurred.")},
+                                         {QStringLiteral("errors"), QJsonObject{{field, QJsonArray{message}}}}}));
+}
+
+QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QJsonObject workspaceObject(const StandinAccount::Workspace& w, const QString& organizationId)
+{
+    return {{QStringLiteral("id"), w.id},
+            {QStringLiteral("organizationId"), organizationId},
+            {QStringLiteral("name"), w.name},
+            {QStringLiteral("role"), QStringLiteral("admin")}};
+}
+
+// The token of "Authorization: Bearer <token>", or nothing.
+std::optional<QByteArray> bearerToken(const RecordedRequest& request)
+{
+    const auto value = request.header("Authorization");
+    if (!value || !value->startsWith("Bearer ")) return std::nullopt;
+    return value->mid(7).trimmed();
+}
+
+} // namespace
+
+StandinAccount::StandinAccount(StandinAuth& auth)
+    : m_auth(auth)
+    , m_server{{QStringLiteral("hosted"), false},
+               {QStringLiteral("registrationOpen"), true},
+               {QStringLiteral("signInProviders"),
+                QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("github")},
+                                       {QStringLiteral("displayName"), QStringLiteral("GitHub")}}}}}
+{
+}
+
+StandinAccount::User& StandinAccount::user(const QString& email)
+{
+    auto found = m_users.find(email);
+    if (found == m_users.end()) {
+        User u;
+        u.id = newId();
+        u.organizationId = newId();
+        u.workspaces = {{newId(), QStringLiteral("Personal")}, {newId(), QStringLiteral("Team")}};
+        u.defaultWorkspaceId = u.workspaces.front().id;
+        found = m_users.insert(email, u);
+    }
+    return *found;
+}
+
+QList<StandinAccount::Workspace> StandinAccount::workspaces(const QString& email) { return user(email).workspaces; }
+
+std::optional<QString> StandinAccount::defaultWorkspaceId(const QString& email)
+{
+    return user(email).defaultWorkspaceId;
+}
+
+void StandinAccount::setRunningEntry(const QString& email, std::optional<QByteArray> entryJson)
+{
+    user(email).runningEntry = std::move(entryJson);
+}
+
+QJsonObject StandinAccount::meObject(const QString& email)
+{
+    const User& u = user(email);
+    QJsonArray workspaces;
+    for (const auto& w : u.workspaces) workspaces.append(workspaceObject(w, u.organizationId));
+    const QJsonObject preferences{{QStringLiteral("weekStart"), 1},
+                                  {QStringLiteral("dateFormat"), QStringLiteral("dd.MM.yyyy")},
+                                  {QStringLiteral("timeFormat"), QStringLiteral("24h")},
+                                  {QStringLiteral("durationFormat"), QStringLiteral("hms")},
+                                  {QStringLiteral("pomodoroEnabled"), false},
+                                  {QStringLiteral("pomodoroMinutes"), 25},
+                                  {QStringLiteral("pomodoroBreakMinutes"), 5},
+                                  {QStringLiteral("pomodoroAutoStop"), false}};
+    QJsonObject me{{QStringLiteral("id"), u.id},
+                   {QStringLiteral("email"), email},
+                   {QStringLiteral("emailConfirmed"), true},
+                   {QStringLiteral("fullName"), m_auth.fullName(email).value_or(QString())},
+                   {QStringLiteral("timeZone"), QStringLiteral("Europe/Berlin")},
+                   {QStringLiteral("preferences"), preferences},
+                   {QStringLiteral("organizations"),
+                    QJsonArray{QJsonObject{{QStringLiteral("id"), u.organizationId},
+                                           {QStringLiteral("name"), QStringLiteral("Personal")},
+                                           {QStringLiteral("role"), QStringLiteral("owner")}}}},
+                   {QStringLiteral("workspaces"), workspaces},
+                   {QStringLiteral("hasPassword"), true}};
+    if (u.defaultWorkspaceId) me.insert(QStringLiteral("defaultWorkspaceId"), *u.defaultWorkspaceId);
+    return me;
+}
+
+std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
+{
+    const QByteArray& method = request.method;
+    const QByteArray& path = request.path;
+    const bool known = (method == "GET" && (path == "/api/server" || path == "/api/me" || path == "/api/me/time-entries/current"))
+        || (method == "POST" && path == "/api/workspaces") || (method == "PUT" && path == "/api/me/default-workspace");
+    if (!known) return std::nullopt;
+
+    if (path == "/api/server") return Answer::json(200, compact(m_server));
+
+    const auto token = bearerToken(request);
+    const auto email = token ? m_auth.userForAccessToken(*token) : std::nullopt;
+    if (!email) return problem(401, QStringLiteral("The access token is missing, unknown or expired."));
+    User& u = user(*email);
+
+    if (path == "/api/me") return Answer::json(200, compact(meObject(*email)));
+
+    if (path == "/api/me/time-entries/current") {
+        if (u.runningEntry) return Answer::json(200, *u.runningEntry);
+        if (m_timeEntries)
+            for (const auto& w : u.workspaces)
+                for (const auto& entry : m_timeEntries->entries(w.id))
+                    if (entry.value(QLatin1String("stop")).isUndefined() || entry.value(QLatin1String("stop")).isNull())
+                        return Answer::json(200, compact(entry));
+        return Answer::empty(204);
+    }
+
+    const QJsonDocument body = QJsonDocument::fromJson(request.body);
+    if (!body.isObject()) return validationProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
+    const QJsonObject fields = body.object();
+
+    if (path == "/api/workspaces") {
+        const QString name = fields.value(QLatin1String("name")).toString().trimmed();
+        if (name.isEmpty()) return validationProblem(QStringLiteral("name"), QStringLiteral("Enter a name."));
+        const Workspace created{newId(), name};
+        u.workspaces.append(created);
+        return Answer::json(201, compact(workspaceObject(created, u.organizationId)));
+    }
+
+    // The default workspace: one of the user's, or none (null or absent).
+    const QJsonValue id = fields.value(QLatin1String("workspaceId"));
+    if (id.isUndefined() || id.isNull()) {
+        u.defaultWorkspaceId.reset();
+        return Answer::empty(204);
+    }
+    for (const auto& w : u.workspaces) {
+        if (id.isString() && w.id == id.toString()) {
+            u.defaultWorkspaceId = w.id;
+            return Answer::empty(204);
+        }
+    }
+    return validationProblem(QStringLiteral("workspaceId"), QStringLiteral("No such workspace."));
+}
+
+} // namespace QuorvelStandin

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "standin/StandinServer.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace QuorvelStandin {
+
+class StandinAuth;
+class StandinTimeEntries;
+
+// The signed-in user's side of the stateful stand-in: the server description,
+// the user record with its organization and workspaces, creating a workspace,
+// the default workspace and the running entry. Everything but the server
+// description needs a live access token from StandinAuth ("Bearer <token>");
+// a missing, unknown or expired one is a 401 problem.
+class StandinAccount {
+public:
+    struct Workspace {
+        QString id;
+        QString name;
+    };
+
+    explicit StandinAccount(StandinAuth& auth);
+
+    // GET /api/server answers this object. By default registration is open
+    // and one provider ("github", "GitHub") is offered.
+    void setServer(QJsonObject server) { m_server = std::move(server); }
+
+    // The answer when the request is one of the account operations.
+    std::optional<Answer> handle(const RecordedRequest& request);
+
+    // The user's workspaces (made on first use: two of them), in order.
+    QList<Workspace> workspaces(const QString& email);
+    std::optional<QString> defaultWorkspaceId(const QString& email);
+    // The running entry: one set here as a TimeEntryResponse body, else the
+    // first entry without a stop in the user's workspaces among `entries`.
+    void setRunningEntry(const QString& email, std::optional<QByteArray> entryJson);
+    void setTimeEntries(const StandinTimeEntries* entries) { m_timeEntries = entries; }
+
+private:
+    struct User {
+        QString id;
+        QString organizationId;
+        QList<Workspace> workspaces;
+        std::optional<QString> defaultWorkspaceId;
+        std::optional<QByteArray> runningEntry;
+    };
+
+    User& user(const QString& email);
+    QJsonObject meObject(const QString& email);
+
+    StandinAuth& m_auth;
+    const StandinTimeEntries* m_timeEntries = nullptr;
+    QJsonObject m_server;
+    QHash<QString, User> m_users;
+};
+
+} // namespace QuorvelStandin
