@@ -1,6 +1,7 @@
 #include "Connection/EntryRequest.h"
 
 #include "Coding/Codec.h"
+#include "Support/Trimming.h"
 
 #include <QJsonObject>
 
@@ -26,7 +27,7 @@ QuorvelAPI::TimeEntryRequest EntryRequest::apiBody() const
                                                       .isBillable = part.isBillable,
                                                       .percent = qint32(part.percent),
                                                       .description = part.description});
-    return QuorvelAPI::TimeEntryRequest{.description = details.description.trimmed(),
+    return QuorvelAPI::TimeEntryRequest{.description = trimmingWhitespaceAndNewlines(details.description),
                                         .projectId = details.projectId,
                                         .taskId = details.taskId,
                                         .tagIds = details.tagIds,
