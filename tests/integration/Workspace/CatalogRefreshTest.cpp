@@ -1,5 +1,5 @@
 // Catalog.refresh through the facade against the stand-in's catalog lists.
-#include "AuthHarness.h"
+#include "integration/AuthHarness.h"
 
 #include "Connection/QuorvelClient.h"
 #include "Workspace/Catalog.h"
