@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QUrlQuery>
 
 using QuorvelAPI::ClientResponse;
 using QuorvelAPI::ProjectResponse;
