@@ -13,7 +13,7 @@ namespace QuorvelKit {
 
 using QuorvelAPI::TimeEntryResponse;
 
-Outbox::Outbox(std::shared_ptr<QuorvelClient> api, std::shared_ptr<LocalStore> store, Pauses pauses)
+Outbox::Outbox(std::shared_ptr<const QuorvelClient> api, std::shared_ptr<LocalStore> store, Pauses pauses)
     : m_api(std::move(api))
     , m_store(std::move(store))
     , m_retry(new QTimer(this))
@@ -34,7 +34,7 @@ Outbox::~Outbox()
         for (const auto& waiter : list) waiter->deliver(Outcome{Outcome::Queued{}});
 }
 
-QCoro::Task<std::unique_ptr<Outbox>> Outbox::init(std::shared_ptr<QuorvelClient> api,
+QCoro::Task<std::unique_ptr<Outbox>> Outbox::init(std::shared_ptr<const QuorvelClient> api,
                                                   std::shared_ptr<LocalStore> store, Pauses pauses)
 {
     std::unique_ptr<Outbox> outbox(new Outbox(std::move(api), std::move(store), pauses));

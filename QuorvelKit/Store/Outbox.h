@@ -70,7 +70,7 @@ public:
 
     // An outbox over the store's rows; starts no flush. When the rows cannot
     // be read, `loadFailed` holds and every flush tries again first.
-    static QCoro::Task<std::unique_ptr<Outbox>> init(std::shared_ptr<QuorvelClient> api,
+    static QCoro::Task<std::unique_ptr<Outbox>> init(std::shared_ptr<const QuorvelClient> api,
                                                      std::shared_ptr<LocalStore> store,
                                                      Pauses pauses = defaultPauses);
     ~Outbox() override;
@@ -125,11 +125,11 @@ signals:
 private:
     class Waiter;
 
-    Outbox(std::shared_ptr<QuorvelClient> api, std::shared_ptr<LocalStore> store, Pauses pauses);
+    Outbox(std::shared_ptr<const QuorvelClient> api, std::shared_ptr<LocalStore> store, Pauses pauses);
 
     QCoro::Task<bool> load();
     QCoro::Task<void> flushSteps();
-    static QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> send(std::shared_ptr<QuorvelClient> api,
+    static QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> send(std::shared_ptr<const QuorvelClient> api,
                                                                           EntryChange change);
     QCoro::Task<void> markSent(qint64 seq, EntryChange change, std::optional<QuorvelAPI::TimeEntryResponse> entry);
     QCoro::Task<void> restamp(QString entryId, qint64 fromSeq, std::optional<QString> version);
@@ -153,7 +153,7 @@ private:
     std::vector<Pending> m_pending;
     bool m_isOffline = false;
     bool m_loadFailed = false;
-    std::shared_ptr<QuorvelClient> m_api;
+    std::shared_ptr<const QuorvelClient> m_api;
     std::shared_ptr<LocalStore> m_store;
     std::optional<qint64> m_sending;
     bool m_isFlushing = false;

@@ -113,7 +113,7 @@ const Outbox::Pending* Outbox::nextRow() const
     return nullptr;
 }
 
-QCoro::Task<std::optional<TimeEntryResponse>> Outbox::send(std::shared_ptr<QuorvelClient> api, EntryChange change)
+QCoro::Task<std::optional<TimeEntryResponse>> Outbox::send(std::shared_ptr<const QuorvelClient> api, EntryChange change)
 {
     using Result = std::optional<TimeEntryResponse>;
     if (const auto* create = std::get_if<EntryChange::CreateChange>(&change.value))

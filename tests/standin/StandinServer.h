@@ -22,6 +22,7 @@ using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
 class StandinAuth;
 class StandinAccount;
 class StandinFaults;
+class StandinCatalog;
 class StandinHub;
 class StandinTimeEntries;
 
@@ -120,6 +121,8 @@ public:
     // While true, the port refuses every new connection and open ones are
     // closed; false listens again on the same port.
     bool setRefusingConnections(bool refusing);
+    // Projects, clients and tags per workspace, behind auth()'s tokens.
+    StandinCatalog& catalog();
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -160,6 +163,7 @@ private:
     };
     std::vector<Held> m_held;
     quint16 m_port = 0;
+    std::unique_ptr<StandinCatalog> m_catalog;
     int m_connectionCount = 0;
 };
 
