@@ -56,8 +56,10 @@ QCoro::Task<MeResponse> QuorvelClient::updateProfile(QString fullName, QString t
 QCoro::Task<MeResponse> QuorvelClient::updatePreferences(PreferenceChanges changes) const
 {
     PreferencesRequest body = changes.request();
-    co_return co_await expectOutcome(m_api.updatePreferences({.body = {std::move(body)}}),
-                                     [](const UpdatePreferences::Output& out) { return out.ok().body.json(); });
+    // No temporaries across the co_await (GCC 12 copies their arrays wrongly).
+    QCoro::Task<MeResponse> call = expectOutcome(m_api.updatePreferences({.body = {std::move(body)}}),
+                                                 [](const UpdatePreferences::Output& out) { return out.ok().body.json(); });
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<void> QuorvelClient::changePassword(QString currentPassword, QString newPassword) const
@@ -191,7 +193,7 @@ QCoro::Task<DownloadedFile> QuorvelClient::exportMyData() const
 std::optional<QString> QuorvelClient::exportFileName(const std::optional<QByteArray>& contentDisposition)
 {
     if (!contentDisposition) return std::nullopt;
-    thread_local const QRegularExpression pattern(QStringLiteral(R"(filename="?([^";]+)"?)"));
+    thread_local const QRegularExpression pattern(QStringLiteral(R"re(filename="?([^";]+)"?)re"));
     const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(*contentDisposition));
     if (!match.hasMatch()) return std::nullopt;
     QString captured = match.captured(1);

@@ -58,8 +58,9 @@ QCoro::Task<void> QuorvelClient::uploadAgentSessions(std::vector<QuorvelKit::Age
     QuorvelAPI::AgentActivityUploadRequest body{.deviceId = std::move(deviceId), .sessions = {}};
     body.sessions.reserve(sessions.size());
     for (const auto& s : sessions) body.sessions.push_back(uploadRecord(s));
-    co_await expectOutcome(m_api.uploadAgentSessions({.body = {std::move(body)}}),
-                           [](const UploadAgentSessions::Output& out) { (void)out.ok(); });
+    QCoro::Task<void> call = expectOutcome(m_api.uploadAgentSessions({.body = {std::move(body)}}),
+                                           [](const UploadAgentSessions::Output& out) { (void)out.ok(); });
+    co_await std::move(call);
 }
 
 QCoro::Task<std::vector<QuorvelAPI::RepositoryLinkResponse>> QuorvelClient::listRepositoryLinks() const

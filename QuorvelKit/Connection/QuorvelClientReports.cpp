@@ -55,6 +55,29 @@ QCoro::Task<DownloadedFile> collected(QCoro::Task<Output> call, QString fileName
     facade::rethrowNormalized(failure);
 }
 
+QCoro::Task<DownloadedFile> exportCall(const QuorvelAPI::Client& api, QString workspaceId,
+                                       const ReportSettings& settings, const DayRange& range, const QString& format,
+                                       QString fileName, ReportTab kind)
+{
+    switch (kind) {
+    case ReportTab::detailed:
+        return collected(api.exportDetailedReport({.path = {std::move(workspaceId)},
+                                                   .query = {format},
+                                                   .body = {QuorvelClient::detailedBody(settings, range)}}),
+                         std::move(fileName));
+    case ReportTab::weekly:
+        return collected(api.exportWeeklyReport({.path = {std::move(workspaceId)},
+                                                 .query = {format},
+                                                 .body = {QuorvelClient::weeklyBody(settings, range)}}),
+                         std::move(fileName));
+    case ReportTab::summary: break;
+    }
+    return collected(api.exportSummaryReport({.path = {std::move(workspaceId)},
+                                              .query = {format},
+                                              .body = {QuorvelClient::summaryBody(settings, range)}}),
+                     std::move(fileName));
+}
+
 } // namespace
 
 QuorvelAPI::SummaryReportRequest QuorvelClient::summaryBody(const ReportSettings& settings, const DayRange& range)
@@ -94,27 +117,30 @@ QCoro::Task<QuorvelAPI::SummaryReport> QuorvelClient::summaryReport(QString work
                                                                     DayRange range) const
 {
     QuorvelAPI::SummaryReportRequest body = summaryBody(settings, range);
-    co_return co_await expectOutcome(
-        m_api.summaryReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
-        [](const SummaryReport::Output& out) { return out.ok().body.json(); });
+    QCoro::Task<QuorvelAPI::SummaryReport> call =
+        expectOutcome(m_api.summaryReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
+                      [](const SummaryReport::Output& out) { return out.ok().body.json(); });
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<QuorvelAPI::DetailedReport> QuorvelClient::detailedReport(QString workspaceId, ReportSettings settings,
                                                                       DayRange range) const
 {
     QuorvelAPI::DetailedReportRequest body = detailedBody(settings, range);
-    co_return co_await expectOutcome(
-        m_api.detailedReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
-        [](const DetailedReport::Output& out) { return out.ok().body.json(); });
+    QCoro::Task<QuorvelAPI::DetailedReport> call =
+        expectOutcome(m_api.detailedReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
+                      [](const DetailedReport::Output& out) { return out.ok().body.json(); });
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<QuorvelAPI::WeeklyReport> QuorvelClient::weeklyReport(QString workspaceId, ReportSettings settings,
                                                                   DayRange range) const
 {
     QuorvelAPI::WeeklyReportRequest body = weeklyBody(settings, range);
-    co_return co_await expectOutcome(
-        m_api.weeklyReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
-        [](const WeeklyReport::Output& out) { return out.ok().body.json(); });
+    QCoro::Task<QuorvelAPI::WeeklyReport> call =
+        expectOutcome(m_api.weeklyReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
+                      [](const WeeklyReport::Output& out) { return out.ok().body.json(); });
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<DownloadedFile> QuorvelClient::exportReport(QString workspaceId, ReportSettings settings, DayRange range,
@@ -123,27 +149,10 @@ QCoro::Task<DownloadedFile> QuorvelClient::exportReport(QString workspaceId, Rep
     const ReportTab kind = exportedKind(settings);
     QString fileName = reportFileName(kind, range, format);
     const QString query = ExportFormats::rawValue(format);
-    switch (kind) {
-    case ReportTab::detailed: {
-        QuorvelAPI::DetailedReportRequest body = detailedBody(settings, range);
-        co_return co_await collected(m_api.exportDetailedReport({.path = {std::move(workspaceId)},
-                                                                 .query = {query},
-                                                                 .body = {std::move(body)}}),
-                                     std::move(fileName));
-    }
-    case ReportTab::weekly: {
-        QuorvelAPI::WeeklyReportRequest body = weeklyBody(settings, range);
-        co_return co_await collected(m_api.exportWeeklyReport({.path = {std::move(workspaceId)},
-                                                               .query = {query},
-                                                               .body = {std::move(body)}}),
-                                     std::move(fileName));
-    }
-    case ReportTab::summary: break;
-    }
-    QuorvelAPI::SummaryReportRequest body = summaryBody(settings, range);
-    co_return co_await collected(
-        m_api.exportSummaryReport({.path = {std::move(workspaceId)}, .query = {query}, .body = {std::move(body)}}),
-        std::move(fileName));
+    // The call is made before the co_await: no temporaries live across it.
+    QCoro::Task<DownloadedFile> call = exportCall(m_api, std::move(workspaceId), settings, range, query,
+                                                  std::move(fileName), kind);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<std::vector<QuorvelAPI::SavedReportResponse>> QuorvelClient::listSavedReports(QString workspaceId) const
