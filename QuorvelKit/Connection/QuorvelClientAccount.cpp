@@ -122,8 +122,11 @@ QCoro::Task<Attempt> authorizedData(QPointer<AuthSession> session, std::shared_p
     // The token as the refused request carried it: "Bearer " removed wherever it stands.
     QString sent = QString::fromUtf8(request.headerFields.value("Authorization").value_or(QByteArray()))
                        .remove(QStringLiteral("Bearer "));
-    ResponseWithBody answer = co_await transport->send(std::move(request), std::nullopt, std::move(server),
-                                                       QStringLiteral("exportMyData"));
+    // Named values only: GCC 12 mishandles coroutine arguments made from temporaries.
+    std::optional<QByteArray> noBody;
+    QString operationID = QStringLiteral("exportMyData");
+    ResponseWithBody answer =
+        co_await transport->send(std::move(request), std::move(noBody), std::move(server), std::move(operationID));
     co_return Attempt{.token = std::move(sent), .answer = std::move(answer)};
 }
 
@@ -133,7 +136,9 @@ QCoro::Task<ResponseWithBody> authorizedDataRetrying(QPointer<AuthSession> sessi
                                                      std::shared_ptr<ClientTransport> transport,
                                                      HTTPRequest request, QUrl server)
 {
-    Attempt first = co_await authorizedData(session, transport, request, server);
+    HTTPRequest firstRequest = request;
+    QUrl firstServer = server;
+    Attempt first = co_await authorizedData(session, transport, std::move(firstRequest), std::move(firstServer));
     if (first.answer.response.status != 401) co_return std::move(first.answer);
     if (!session) throw APIError::sessionEnded();
     const std::optional<QString> current = session->currentAccessToken();
@@ -147,9 +152,9 @@ QCoro::Task<DownloadedFile> download(QPointer<AuthSession> session, std::shared_
 {
     std::exception_ptr failure;
     try {
-        ResponseWithBody answer = co_await authorizedDataRetrying(
-            session, std::move(transport), HTTPRequest{.method = "GET", .path = "/api/me/export", .headerFields = {}},
-            std::move(server));
+        HTTPRequest request{.method = "GET", .path = "/api/me/export", .headerFields = {}};
+        ResponseWithBody answer =
+            co_await authorizedDataRetrying(session, std::move(transport), std::move(request), std::move(server));
         if (answer.response.status != 200) throw APIError(answer.response.status);
         QByteArray bytes;
         if (answer.body) bytes = co_await answer.body->collect(QuorvelClient::exportBodyLimit);

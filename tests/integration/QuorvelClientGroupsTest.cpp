@@ -15,7 +15,7 @@
 #include <QJsonObject>
 
 using namespace QuorvelAPI;
-using QuorvelKit::AgentSessionUpload;
+
 using QuorvelKit::APIError;
 using QuorvelKit::DayRange;
 using QuorvelKit::DownloadedFile;
@@ -128,7 +128,7 @@ TEST_F(FacadeGroupsTest, DownloadRepeatsA401WithTheNewerTokenWithoutRenewing)
 {
     // The first answer comes late; another caller renews meanwhile.
     Answer late = Answer::problem(401, R"({"status":401})");
-    late.delayMs = 400;
+    late.delayMs = 1000;
     server.script("GET", "/api/me/export", late);
     server.script("GET", "/api/me/export", Answer::text(200, "data", "application/json"));
     scriptRefresh("A2");
@@ -256,8 +256,8 @@ TEST_F(FacadeGroupsTest, AgentActivityRequests)
 
 TEST_F(FacadeGroupsTest, AnUploadBeyondTheParserVersionRangeSendsNothing)
 {
-    const AgentSessionUpload fine{.sessionID = QStringLiteral("s1"), .parserVersion = 2};
-    AgentSessionUpload wide = fine;
+    const QuorvelKit::AgentSessionUpload fine{.sessionID = QStringLiteral("s1"), .parserVersion = 2};
+    QuorvelKit::AgentSessionUpload wide = fine;
     wide.parserVersion = qint64(1) << 31;
     EXPECT_TRUE(failsWith<IntegerRangeError>(failureOf(client->uploadAgentSessions({fine, wide}, QStringLiteral("d")))));
     server.settle(50);
@@ -329,7 +329,7 @@ TEST_F(FacadeGroupsTest, CatalogNamesArchivingAndDeletion)
     server.script("PUT", "/api/workspaces/w1/tags/t1", Answer::json(200, fixture("TagResponse")));
     server.script("POST", "/api/workspaces/w1/clients/c1/restore", Answer::json(200, fixture("ClientResponse")));
     server.script("DELETE", "/api/workspaces/w1/tags/t1", Answer::problem(404, R"({"status":404,"title":"Not found"})"));
-    server.script("POST", "/api/workspaces/w1/projects/p1/tasks", Answer::json(201, R"({"id":"k1","name":"Plan","isDone":false})"));
+    server.script("POST", "/api/workspaces/w1/projects/p1/tasks", Answer::json(201, fixture("TaskResponse")));
     QuorvelTest::waitFor(client->updateTag(QStringLiteral("t1"), QStringLiteral("   "), QStringLiteral("w1")));
     EXPECT_EQ(QuorvelTest::waitFor(client->setClientArchived(QStringLiteral("c1"), false, QStringLiteral("w1"))).id,
               QStringLiteral("client-1"));

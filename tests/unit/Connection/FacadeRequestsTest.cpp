@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 using namespace QuorvelKit;
 using QuorvelAPI::Instant;

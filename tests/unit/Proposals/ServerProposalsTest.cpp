@@ -71,9 +71,11 @@ TEST(ServerProposals, ShareRule)
     } cases[] = {{"none", "[]", {}}, {"one", oneShare, {}}, {"two", twoShares, {60, 40}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ServerProposals made = fromPending(proposal(
-            "p1", R"(,"original":{"start":"2030-01-01T08:00:00Z","description":"d","isBillable":true,"shares":)" + c.shares
-                + R"(},"fields":{"work":{"projectId":"a","isBillable":true,"shares":)" + c.shares + "}}"));
+        const QByteArray work = R"("fields":{"work":{"projectId":"a","isBillable":true,"shares":)" + c.shares + "}}";
+        const ServerProposals made = fromPending(
+            proposal("p1", R"(,"original":{"start":"2030-01-01T08:00:00Z","description":"d","isBillable":true,"shares":)"
+                               + c.shares + "}")
+                .replace(R"("fields":{})", work));
         ASSERT_EQ(made.pending.size(), 1u);
         const AgentProposal& p = made.pending[0];
         ASSERT_TRUE(p.original && p.fields.work);
