@@ -384,8 +384,8 @@ TEST_F(LocalStoreTest, OperationsFinishInCallOrder)
     LocalStore store(url());
     std::vector<qint64> seqs;
     for (int n = 0; n < 20; ++n) noteWhenDone(store.appendOutbox(change(n)), &seqs);
-    std::optional<std::vector<LocalStore::OutboxRow>> rows;
-    [](LocalStore& s, std::optional<std::vector<LocalStore::OutboxRow>>* out) -> QCoro::Task<void> {
+    std::optional<std::optional<std::vector<LocalStore::OutboxRow>>> rows;
+    [](LocalStore& s, std::optional<std::optional<std::vector<LocalStore::OutboxRow>>>* out) -> QCoro::Task<void> {
         *out = co_await s.loadOutbox();
     }(store, &rows);
 

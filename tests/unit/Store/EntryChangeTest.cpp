@@ -272,7 +272,9 @@ TEST(EntryChangeStored, ReadingFailures)
         } catch (const DecodingError& error) {
             EXPECT_EQ(error.kind(), c.kind);
             EXPECT_EQ(error.path(), c.path);
-            if (c.description) EXPECT_EQ(error.description(), *c.description);
+            if (c.description) {
+                EXPECT_EQ(error.description(), *c.description);
+            }
         }
     }
 }

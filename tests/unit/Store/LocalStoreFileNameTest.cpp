@@ -1,6 +1,9 @@
 #include "Store/LocalStore.h"
 
+#include "support/QtPrinters.h"
+
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -9,15 +12,18 @@ using QuorvelKit::LocalStore;
 
 namespace {
 
-// Points the generic data folder at a temporary folder while it lives.
+// Points the generic data folder at a temporary folder while it lives (the
+// test mode of the test binaries would put it under the real home).
 class DataHome {
 public:
     DataHome() : m_previous(qgetenv("XDG_DATA_HOME")), m_hadPrevious(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
     {
         qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+        QStandardPaths::setTestModeEnabled(false);
     }
     ~DataHome()
     {
+        QStandardPaths::setTestModeEnabled(true);
         if (m_hadPrevious)
             qputenv("XDG_DATA_HOME", m_previous);
         else
