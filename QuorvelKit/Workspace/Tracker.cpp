@@ -1,0 +1,187 @@
+#include "Workspace/Tracker.h"
+
+#include "Store/Outbox.h"
+#include "Support/Performance.h"
+#include "Time/AppClock.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace QuorvelKit {
+
+using QuorvelAPI::Instant;
+using QuorvelAPI::TimeEntryResponse;
+using QuorvelAPI::WorkspaceSettingsResponse;
+
+namespace {
+
+// Assigns and tells the observers only when the value differs.
+template <typename T, typename Signal>
+void assign(Tracker* tracker, T& current, T given, Signal changed)
+{
+    if (current == given) return;
+    current = std::move(given);
+    emit(tracker->*changed)();
+}
+
+// A running entry counts as ending at the end of time.
+Instant endOf(const TimeEntryResponse& entry)
+{
+    return entry.stop.value_or(Instant::fromMicros(std::numeric_limits<qint64>::max()));
+}
+
+} // namespace
+
+Tracker::Tracker(std::shared_ptr<QuorvelClient> api, Outbox& outbox, std::shared_ptr<LocalStore> store,
+                 QuorvelAPI::WorkspaceSummary workspace, UserTime time, QObject* parent)
+    : QObject(parent), m_workspace(std::move(workspace)), m_time(std::move(time)), m_outbox(outbox),
+      m_api(std::move(api)), m_store(std::move(store)), m_clock(&AppClock::now)
+{
+    connect(this, &Tracker::serverEntriesChanged, this, &Tracker::visibleChanged);
+    connect(this, &Tracker::serverRunningChanged, this, &Tracker::visibleChanged);
+    connect(&m_outbox, &Outbox::pendingChanged, this, &Tracker::visibleChanged);
+    connect(&m_catalog, &Catalog::projectsChanged, this, &Tracker::visibleChanged);
+}
+
+Tracker::~Tracker() = default;
+
+void Tracker::setSettings(std::optional<WorkspaceSettingsResponse> settings)
+{
+    assign(this, m_settings, std::move(settings), &Tracker::settingsChanged);
+}
+
+void Tracker::setWeeksLoaded(qint64 weeksLoaded)
+{
+    assign(this, m_weeksLoaded, weeksLoaded, &Tracker::weeksLoadedChanged);
+}
+
+void Tracker::setState(LoadState state) { assign(this, m_state, std::move(state), &Tracker::stateChanged); }
+
+void Tracker::setIsLoadingMore(bool isLoadingMore)
+{
+    assign(this, m_isLoadingMore, isLoadingMore, &Tracker::isLoadingMoreChanged);
+}
+
+void Tracker::setServerEntries(EntryList entries)
+{
+    assign(this, m_serverEntries, std::move(entries), &Tracker::serverEntriesChanged);
+}
+
+void Tracker::setServerRunning(std::optional<TimeEntryResponse> running)
+{
+    assign(this, m_serverRunning, std::move(running), &Tracker::serverRunningChanged);
+}
+
+void Tracker::setCalendarDays(std::vector<DayKey> days)
+{
+    assign(this, m_calendarDays, std::move(days), &Tracker::calendarDaysChanged);
+}
+
+void Tracker::setClock(Clock clock) { m_clock = clock ? std::move(clock) : Clock(&AppClock::now); }
+
+Instant Tracker::now() const { return m_clock(); }
+
+bool Tracker::billableDefault(const std::optional<QString>& projectId) const
+{
+    const auto* project = m_catalog.project(projectId);
+    return project && project->isBillable;
+}
+
+Tracker::Overlay Tracker::overlay() const
+{
+    return Performance::measure(PerformanceNames::trackerEntries, [this] {
+        return EntryChange::applyPending(
+            m_outbox.pendingChanges(), m_serverEntries, m_serverRunning, m_workspace.id,
+            [this](const std::optional<QString>& projectId) { return billableDefault(projectId); });
+    });
+}
+
+std::optional<TimeEntryResponse> Tracker::running() const { return overlay().running; }
+
+Tracker::EntryList Tracker::entries() const
+{
+    const std::optional<Instant> start = loadedRange();
+    const Instant end = weekRange(0).end;
+    EntryList visible = overlay().entries;
+    EntryList kept;
+    for (auto& entry : visible) {
+        const bool inRange = (!start || entry.start >= *start) && entry.start < end;
+        if (!entry.stop || inRange) kept.push_back(std::move(entry));
+    }
+    return kept;
+}
+
+Tracker::EntryList Tracker::entriesOnDay(const std::vector<DayKey>& days) const
+{
+    if (days.empty()) return {};
+    const auto [first, last] = std::minmax_element(days.begin(), days.end());
+    const Instant start = m_time.startOfDay(*first);
+    const Instant end = m_time.startOfDay(m_time.addingDays(1, *last));
+
+    // One overlay gives both the list and the running entry.
+    Overlay visible = overlay();
+    if (visible.running && visible.running->workspaceId == m_workspace.id) {
+        const QString& id = visible.running->id;
+        const bool listed = std::any_of(visible.entries.begin(), visible.entries.end(),
+                                        [&](const TimeEntryResponse& entry) { return entry.id == id; });
+        if (!listed) visible.entries.push_back(std::move(*visible.running));
+    }
+
+    EntryList kept;
+    for (auto& entry : visible.entries)
+        if (entry.start < end && endOf(entry) > start) kept.push_back(std::move(entry));
+    return kept;
+}
+
+std::optional<TimeEntryResponse> Tracker::entry(const QString& id) const
+{
+    Overlay visible = overlay();
+    if (visible.running && visible.running->id == id && visible.running->workspaceId == m_workspace.id)
+        return std::move(visible.running);
+    const auto found = std::find_if(visible.entries.begin(), visible.entries.end(),
+                                    [&](const TimeEntryResponse& entry) { return entry.id == id; });
+    if (found == visible.entries.end()) return std::nullopt;
+    return std::move(*found);
+}
+
+DateInterval Tracker::weekRange(qint64 offset) const
+{
+    const DayKey first = m_time.addingDays(7 * offset, m_time.startOfWeek(now()));
+    return DateInterval{m_time.startOfDay(first), m_time.startOfDay(m_time.addingDays(7, first))};
+}
+
+std::optional<Instant> Tracker::loadedRange() const
+{
+    if (m_weeksLoaded <= 0) return std::nullopt;
+    return weekRange(-(m_weeksLoaded - 1)).start;
+}
+
+std::optional<EntryRules> Tracker::rules() const
+{
+    if (!m_settings) return std::nullopt;
+    return EntryRules{*m_settings, m_workspace.role == QuorvelAPI::WorkspaceRole::admin};
+}
+
+bool Tracker::isDateLocked(Instant date) const
+{
+    const auto current = rules();
+    return current && current->isLocked(m_time.dayKey(date));
+}
+
+void Tracker::replaceServerEntries(EntryList fetched, Instant from, Instant to)
+{
+    QSet<QString> fetchedIds;
+    fetchedIds.reserve(qsizetype(fetched.size()));
+    for (const auto& entry : fetched) fetchedIds.insert(entry.id);
+
+    EntryList result;
+    result.reserve(m_serverEntries.size() + fetched.size());
+    for (const auto& entry : m_serverEntries)
+        if ((entry.start < from || entry.start >= to) && !fetchedIds.contains(entry.id)) result.push_back(entry);
+    std::move(fetched.begin(), fetched.end(), std::back_inserter(result));
+    setServerEntries(std::move(result));
+}
+
+} // namespace QuorvelKit

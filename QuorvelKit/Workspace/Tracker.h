@@ -1,0 +1,183 @@
+#pragma once
+
+#include "Activity/DateInterval.h"
+#include "Coding/Instant.h"
+#include "Records/TimeEntryResponse.h"
+#include "Records/WorkspaceSettingsResponse.h"
+#include "Records/WorkspaceSummary.h"
+#include "Store/EntryChange.h"
+#include "Time/DayKey.h"
+#include "Time/UserTime.h"
+#include "Workspace/Catalog.h"
+#include "Workspace/EntryRules.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace QuorvelKit {
+
+class LocalStore;
+class Outbox;
+class QuorvelClient;
+
+// The model of one open workspace: the entries the server sent for the
+// ranges fetched so far, the server's running entry, the workspace's settings
+// and its catalog. What it shows is never the server's lists alone: every
+// read lays the outbox's queued changes over them afresh, so a change shows
+// the moment it is queued, online or not. Nothing derived is cached.
+//
+// A main-thread object. Each observed field notifies only on a real change;
+// `visibleChanged` tells readers of the overlay that its inputs moved (the
+// server's lists, the outbox's queue, or the catalog's projects, which give
+// the billable default of new entries).
+//
+// The outbox is the account's and must outlive the tracker.
+class Tracker : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(std::optional<QuorvelAPI::WorkspaceSettingsResponse> settings READ settings NOTIFY settingsChanged)
+    Q_PROPERTY(qint64 weeksLoaded READ weeksLoaded NOTIFY weeksLoadedChanged)
+    Q_PROPERTY(QuorvelKit::Tracker::LoadState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged)
+    Q_PROPERTY(std::vector<QuorvelAPI::TimeEntryResponse> serverEntries READ serverEntries NOTIFY serverEntriesChanged)
+    Q_PROPERTY(std::optional<QuorvelAPI::TimeEntryResponse> serverRunning READ serverRunning NOTIFY serverRunningChanged)
+    Q_PROPERTY(std::vector<QuorvelKit::DayKey> calendarDays READ calendarDays NOTIFY calendarDaysChanged)
+public:
+    using EntryList = std::vector<QuorvelAPI::TimeEntryResponse>;
+    using Overlay = EntryChange::Overlay;
+    using Clock = std::function<QuorvelAPI::Instant()>;
+
+    // Progress of the first load.
+    struct LoadState {
+        struct Loading {
+            friend bool operator==(const Loading&, const Loading&) = default;
+        };
+        struct Loaded {
+            friend bool operator==(const Loaded&, const Loaded&) = default;
+        };
+        // The description of the error that stopped the first load.
+        struct Failed {
+            QString description;
+            friend bool operator==(const Failed&, const Failed&) = default;
+        };
+
+        std::variant<Loading, Loaded, Failed> value;
+
+        static LoadState loading() { return {Loading{}}; }
+        static LoadState loaded() { return {Loaded{}}; }
+        static LoadState failed(QString description) { return {Failed{std::move(description)}}; }
+
+        template <class C>
+        bool is() const { return std::holds_alternative<C>(value); }
+
+        friend bool operator==(const LoadState&, const LoadState&) = default;
+    };
+
+    // `store` may be null: no snapshot is read or written then.
+    Tracker(std::shared_ptr<QuorvelClient> api, Outbox& outbox, std::shared_ptr<LocalStore> store,
+            QuorvelAPI::WorkspaceSummary workspace, UserTime time, QObject* parent = nullptr);
+    ~Tracker() override;
+
+    const QuorvelAPI::WorkspaceSummary& workspace() const { return m_workspace; }
+    const UserTime& time() const { return m_time; }
+    Catalog& catalog() { return m_catalog; }
+    const Catalog& catalog() const { return m_catalog; }
+    Outbox& outbox() const { return m_outbox; }
+    const std::shared_ptr<QuorvelClient>& api() const { return m_api; }
+    const std::shared_ptr<LocalStore>& store() const { return m_store; }
+
+    // Observed state. The setters are the tracker's own operations' way in
+    // (loading, the snapshot, the server's answers); views only read.
+    const std::optional<QuorvelAPI::WorkspaceSettingsResponse>& settings() const { return m_settings; }
+    qint64 weeksLoaded() const { return m_weeksLoaded; }
+    const LoadState& state() const { return m_state; }
+    bool isLoadingMore() const { return m_isLoadingMore; }
+    const EntryList& serverEntries() const { return m_serverEntries; }
+    const std::optional<QuorvelAPI::TimeEntryResponse>& serverRunning() const { return m_serverRunning; }
+    const std::vector<DayKey>& calendarDays() const { return m_calendarDays; }
+
+    void setSettings(std::optional<QuorvelAPI::WorkspaceSettingsResponse> settings);
+    void setWeeksLoaded(qint64 weeksLoaded);
+    void setState(LoadState state);
+    void setIsLoadingMore(bool isLoadingMore);
+    void setServerEntries(EntryList entries);
+    void setServerRunning(std::optional<QuorvelAPI::TimeEntryResponse> running);
+    void setCalendarDays(std::vector<DayKey> days);
+
+    // The present moment of every week computation; AppClock::now unless a
+    // test sets another.
+    void setClock(Clock clock);
+    QuorvelAPI::Instant now() const;
+
+    // ---- Reads: each recomputes the overlay ----
+
+    // The visible entries of this workspace and the visible running entry
+    // (of any workspace).
+    Overlay overlay() const;
+    std::optional<QuorvelAPI::TimeEntryResponse> running() const;
+    // The visible entries of the loaded weeks, in overlay order, and every
+    // entry without a stop whenever it started.
+    EntryList entries() const;
+    // The visible entries that overlap the days (in any order), with the
+    // running entry when it is this workspace's.
+    EntryList entriesOnDay(const std::vector<DayKey>& days) const;
+    // The running entry when it has the id and is this workspace's, else the
+    // first visible entry with it.
+    std::optional<QuorvelAPI::TimeEntryResponse> entry(const QString& id) const;
+
+    // ---- Ranges and rules ----
+
+    // From 00:00 of the first day of the week `offset` weeks from the current
+    // one (0 now, -1 the week before) to 00:00 seven calendar days later.
+    DateInterval weekRange(qint64 offset) const;
+    // 00:00 of the first day of the earliest loaded week; none while no week
+    // is loaded.
+    std::optional<QuorvelAPI::Instant> loadedRange() const;
+    // None while the settings are absent.
+    std::optional<EntryRules> rules() const;
+    // Whether the date's day lies before the workspace's first open day for
+    // this user (never for admins).
+    bool isDateLocked(QuorvelAPI::Instant date) const;
+
+    // Folds a fetched range [from, to) into the server's entries: entries that
+    // start inside it are replaced by the fetched ones (so entries deleted
+    // elsewhere vanish), entries outside it stay unless the fetch lists their
+    // id, and the fetched ones follow in the server's order.
+    void replaceServerEntries(EntryList fetched, QuorvelAPI::Instant from, QuorvelAPI::Instant to);
+
+signals:
+    void settingsChanged();
+    void weeksLoadedChanged();
+    void stateChanged();
+    void isLoadingMoreChanged();
+    void serverEntriesChanged();
+    void serverRunningChanged();
+    void calendarDaysChanged();
+    // Something the overlay reads changed.
+    void visibleChanged();
+
+private:
+    bool billableDefault(const std::optional<QString>& projectId) const;
+
+    const QuorvelAPI::WorkspaceSummary m_workspace;
+    const UserTime m_time;
+    Catalog m_catalog;
+    Outbox& m_outbox;
+    std::optional<QuorvelAPI::WorkspaceSettingsResponse> m_settings;
+    qint64 m_weeksLoaded = 0;
+    LoadState m_state = LoadState::loading();
+    bool m_isLoadingMore = false;
+    EntryList m_serverEntries;
+    std::optional<QuorvelAPI::TimeEntryResponse> m_serverRunning;
+    std::vector<DayKey> m_calendarDays;
+    const std::shared_ptr<QuorvelClient> m_api;
+    const std::shared_ptr<LocalStore> m_store;
+    Clock m_clock;
+};
+
+} // namespace QuorvelKit
