@@ -306,6 +306,16 @@ std::optional<QByteArray> LocalStore::readDocument(const QString& key)
 
 void LocalStore::writeDocument(const QString& key, const QByteArray& data) { perform(upsertDocument, {key, data}); }
 
+QCoro::Task<void> LocalStore::saveDocumentData(QByteArray json, QString key)
+{
+    return finished(m_executor.run([this, json = std::move(json), key = std::move(key)] {
+        try {
+            writeDocument(key, json);
+        } catch (...) {
+        }
+    }));
+}
+
 QCoro::Task<void> LocalStore::deleteDocument(QString key)
 {
     return finished(m_executor.run([this, key = std::move(key)] {

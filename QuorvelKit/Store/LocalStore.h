@@ -120,6 +120,11 @@ public:
         }));
     }
 
+    // Writes JSON the caller already encoded (in the store's form) under
+    // `key`, so a large value is not copied to the worker. A failed write is
+    // dropped without a word.
+    QCoro::Task<void> saveDocumentData(QByteArray json, QString key);
+
     // Never fails; a failure is ignored.
     QCoro::Task<void> deleteDocument(QString key);
 

@@ -5,18 +5,27 @@
 #include "Records/TimeEntryResponse.h"
 #include "Records/WorkspaceSettingsResponse.h"
 #include "Records/WorkspaceSummary.h"
+#include "Records/ProjectChoice.h"
+#include "Records/ProjectResponse.h"
+#include "Records/TagResponse.h"
+#include "Records/TimeEntrySuggestion.h"
 #include "Store/EntryChange.h"
 #include "Time/DayKey.h"
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/EntryRules.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -77,6 +86,37 @@ public:
 
         friend bool operator==(const LoadState&, const LoadState&) = default;
     };
+
+    // What a workspace showed when it was last seen (TrackerSnapshot.h).
+    struct Snapshot;
+
+    // The answer of a stop.
+    struct StopOutcome {
+        // The workspace requires details the entry lacks; the entry as it was
+        // read before the stop.
+        struct NeedsDetails {
+            QuorvelAPI::TimeEntryResponse entry;
+            friend bool operator==(const NeedsDetails&, const NeedsDetails&) = default;
+        };
+        // The server refused the stop, or the outbox could not queue it.
+        struct Failed {
+            std::exception_ptr error;
+            friend bool operator==(const Failed&, const Failed&) = default;
+        };
+        // No entry ran, or the stop is queued or sent.
+        struct Stopped {
+            friend bool operator==(const Stopped&, const Stopped&) = default;
+        };
+
+        std::variant<NeedsDetails, Failed, Stopped> value;
+
+        template <class C>
+        bool is() const { return std::holds_alternative<C>(value); }
+        friend bool operator==(const StopOutcome&, const StopOutcome&) = default;
+    };
+
+    // The answer of a save: sent and answered, or queued for later.
+    enum class SaveOutcome { saved, waiting };
 
     // `store` may be null: no snapshot is read or written then.
     Tracker(std::shared_ptr<QuorvelClient> api, Outbox& outbox, std::shared_ptr<LocalStore> store,
@@ -150,6 +190,103 @@ public:
     // id, and the fetched ones follow in the server's order.
     void replaceServerEntries(EntryList fetched, QuorvelAPI::Instant from, QuorvelAPI::Instant to);
 
+    // ---- Loading, refresh and snapshot (TrackerLoading.cpp) ----
+    // Every coroutine here holds the tracker weakly and ends quietly once it
+    // is gone.
+
+    // Shows the workspace as last seen, before any request. Never fails.
+    QCoro::Task<void> restoreSnapshot();
+    // The current week, the running entry, the settings and the catalog.
+    // Never throws; the outcome is in `state`.
+    QCoro::Task<void> load();
+    // One older week; a second call while one runs does nothing. Throws the
+    // fetch's error.
+    QCoro::Task<void> loadMore();
+    // Everything loaded so far again (a load while nothing is loaded).
+    // Never throws.
+    QCoro::Task<void> refresh();
+    // A refresh only when the server's running entry differs from
+    // `serverRunning`. Never throws.
+    QCoro::Task<void> refreshRunning();
+    // Remembers the calendar's days and fetches them. Throws the fetch's error.
+    QCoro::Task<void> loadDays(std::vector<DayKey> days);
+    // Fetches the days, with one day more on either side. Throws the fetch's
+    // error.
+    QCoro::Task<void> fetchDays(std::vector<DayKey> days);
+    // The visible entries that start in [from, to), sorted by start, and
+    // whether the server answered. Never throws.
+    QCoro::Task<std::pair<EntryList, bool>> fetchEntries(QuorvelAPI::Instant from, QuorvelAPI::Instant to);
+    // Stores the snapshot while `state` is loaded. Never fails.
+    QCoro::Task<void> writeSnapshot();
+
+    // What writeSnapshot stores now.
+    Snapshot snapshot() const;
+    // The range fetchDays asks for: 00:00 of the day before the earliest day
+    // to 00:00 of the day after the latest. None for no days.
+    std::optional<DateInterval> fetchRange(const std::vector<DayKey>& days) const;
+    // Earliest start first; equal starts keep their order.
+    static EntryList sortByStart(EntryList entries);
+
+    // ---- Timer and entry changes (TrackerChanges.cpp) ----
+    // Each builds one change, submits it to the outbox and waits; the
+    // outbox's failure is passed on (but for stopTimer).
+
+    // The new entry's id.
+    QCoro::Task<QString> startTimer(EntryDetails details, QuorvelAPI::Instant start);
+    // Never throws.
+    QCoro::Task<StopOutcome> stopTimer(QuorvelAPI::Instant at);
+    // Does nothing while no entry runs.
+    QCoro::Task<void> updateRunning(std::function<void(EntryRequest&)> edit);
+    QCoro::Task<void> update(QuorvelAPI::TimeEntryResponse entry, EntryRequest request);
+    // A create under `newId` without `existing`, else an update of it.
+    QCoro::Task<SaveOutcome> save(std::optional<QuorvelAPI::TimeEntryResponse> existing, EntryRequest request,
+                                  QString newId);
+    QCoro::Task<void> continueEntry(QuorvelAPI::TimeEntryResponse entry);
+    // Does nothing for a running entry.
+    QCoro::Task<void> duplicate(QuorvelAPI::TimeEntryResponse entry);
+    QCoro::Task<void> delete_(QuorvelAPI::TimeEntryResponse entry);
+    // The new entry's id.
+    QCoro::Task<QString> createEntry(EntryRequest request);
+    QCoro::Task<void> deleteById(QString id);
+
+    // The outbox's reports, taken into the server's lists.
+    void applySent(const EntryChange& change, const std::optional<QuorvelAPI::TimeEntryResponse>& answer);
+    void applyServerEntry(const QuorvelAPI::TimeEntryResponse& entry);
+    // Replaces the first entry with the id in place, else appends it when it
+    // is this workspace's.
+    void upsertServerEntry(const QuorvelAPI::TimeEntryResponse& entry);
+
+    // ---- Straight to the server (TrackerServerEdits.cpp) ----
+    // Not queued: each fails, with the normalized error, while the server is
+    // out of reach, and changes nothing then.
+
+    QCoro::Task<void> bulkUpdate(std::vector<QString> ids, std::optional<QString> description,
+                                 std::optional<QuorvelAPI::ProjectChoice> project, std::optional<bool> isBillable,
+                                 std::optional<std::vector<QString>> addTagIds,
+                                 std::optional<std::vector<QString>> removeTagIds);
+    QCoro::Task<void> bulkDelete(std::vector<QString> ids);
+    QCoro::Task<std::vector<QuorvelAPI::TimeEntrySuggestion>> suggestEntries(QString text);
+    QCoro::Task<std::vector<QString>> suggestDescriptions(QString text, std::optional<QString> projectId);
+    // Never fails.
+    QCoro::Task<void> refreshCatalog(bool reloadEntries);
+    bool canCreateProjects() const;
+    bool canCreateTags() const;
+    QCoro::Task<QuorvelAPI::TagResponse> createTag(QString name);
+    QCoro::Task<QuorvelAPI::ProjectResponse> createProject(QString name);
+
+    // The locale of "contains, ignoring case"; the default locale unless set.
+    void setLocale(QLocale locale) { m_locale = std::move(locale); }
+    const QLocale& locale() const { return m_locale; }
+
+    // The filters of the suggestions, for a trimmed text.
+    static std::vector<QuorvelAPI::TimeEntrySuggestion>
+    keptSuggestions(std::vector<QuorvelAPI::TimeEntrySuggestion> suggestions, const QString& text,
+                    const Catalog& catalog, const QLocale& locale);
+    static std::vector<QString> keptDescriptions(std::vector<QString> descriptions, const QString& text,
+                                                 const QLocale& locale);
+    // Whether `text` contains `part`, both lowered in the locale.
+    static bool containsIgnoringCase(const QString& text, const QString& part, const QLocale& locale);
+
 signals:
     void settingsChanged();
     void weeksLoadedChanged();
@@ -178,6 +315,7 @@ private:
     const std::shared_ptr<QuorvelClient> m_api;
     const std::shared_ptr<LocalStore> m_store;
     Clock m_clock;
+    QLocale m_locale;
 };
 
 } // namespace QuorvelKit

@@ -14,7 +14,8 @@ class StandinAuth;
 
 // The stand-in's catalog lists per workspace, behind the bearer tokens of
 // StandinAuth: GET …/projects and …/clients (archived items only with
-// "includeArchived=true") and GET …/tags, in the order the test seeded them.
+// "includeArchived=true") and GET …/tags, in the order the test seeded them;
+// POST …/projects and …/tags add one (201).
 class StandinCatalog {
 public:
     explicit StandinCatalog(const StandinAuth& auth) : m_auth(auth) {}
@@ -28,7 +29,14 @@ public:
     void setClients(const QString& workspaceId, QJsonArray clients) { m_clients[workspaceId] = std::move(clients); }
     void setTags(const QString& workspaceId, QJsonArray tags) { m_tags[workspaceId] = std::move(tags); }
 
+    // The lists as they stand.
+    QJsonArray projects(const QString& workspaceId) const { return m_projects.value(workspaceId); }
+    QJsonArray tags(const QString& workspaceId) const { return m_tags.value(workspaceId); }
+
 private:
+    // POST …/projects or …/tags: 201 with the new item at the end of its list.
+    Answer create(const QString& workspaceId, const QByteArray& list, const RecordedRequest& request);
+
     const StandinAuth& m_auth;
     QHash<QString, QJsonArray> m_projects;
     QHash<QString, QJsonArray> m_clients;

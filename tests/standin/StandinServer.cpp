@@ -6,6 +6,9 @@
 #include "standin/StandinFaults.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinTimeEntries.h"
+#include "standin/StandinWorkspace.h"
+
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -223,6 +226,19 @@ StandinCatalog& StandinServer::catalog()
     return *m_catalog;
 }
 
+StandinWorkspace& StandinServer::workspace()
+{
+    if (!m_workspace) m_workspace = std::make_unique<StandinWorkspace>(auth(), timeEntries());
+    return *m_workspace;
+}
+
+int StandinServer::requestCount(const QByteArray& method, const QByteArray& path) const
+{
+    return int(std::count_if(m_requests.begin(), m_requests.end(), [&](const RecordedRequest& r) {
+        return r.method == method && r.path == path;
+    }));
+}
+
 StandinFaults& StandinServer::faults()
 {
     if (!m_faults) m_faults = std::make_unique<StandinFaults>();
@@ -404,6 +420,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         if (auto answer = m_account->handle(request)) return *answer;
     if (m_hub)
         if (auto answer = m_hub->handle(request)) return *answer;
+    if (m_workspace)
+        if (auto answer = m_workspace->handle(request)) return *answer;
     if (m_timeEntries)
         if (auto answer = m_timeEntries->handle(request)) return *answer;
     if (m_catalog)

@@ -25,6 +25,7 @@ class StandinCatalog;
 class StandinFaults;
 class StandinHub;
 class StandinTimeEntries;
+class StandinWorkspace;
 
 // One scripted answer. Headers go out in the order given; a Content-Length
 // is added when none is given (unless `sendContentLength` is false).
@@ -112,6 +113,9 @@ public:
     StandinTimeEntries& timeEntries();
     // Projects, clients and tags per workspace, behind auth()'s tokens.
     StandinCatalog& catalog();
+    // Settings, bulk edits and suggestions per workspace, behind auth()'s
+    // tokens, over timeEntries().
+    StandinWorkspace& workspace();
     // Injected faults per route, checked before any other answer.
     StandinFaults& faults();
     // Ends the route's fault rule and handles the requests it held, in the
@@ -125,6 +129,8 @@ public:
     bool setRefusingConnections(bool refusing);
 
     QList<RecordedRequest> requests() const { return m_requests; }
+    // Requests logged for the method and encoded path (without query).
+    int requestCount(const QByteArray& method, const QByteArray& path) const;
     int requestCount() const { return int(m_requests.size()); }
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until `count` requests are logged or the time is up.
@@ -156,6 +162,7 @@ private:
     std::unique_ptr<StandinHub> m_hub;
     std::unique_ptr<StandinTimeEntries> m_timeEntries;
     std::unique_ptr<StandinCatalog> m_catalog;
+    std::unique_ptr<StandinWorkspace> m_workspace;
     std::unique_ptr<StandinFaults> m_faults;
     struct Held {
         Connection* connection;

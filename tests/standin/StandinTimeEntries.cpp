@@ -105,6 +105,12 @@ std::optional<QJsonObject> StandinTimeEntries::entry(const QString& workspaceId,
     return found->second;
 }
 
+bool StandinTimeEntries::remove(const QString& workspaceId, const QString& entryId)
+{
+    const auto workspace = m_entries.find(workspaceId);
+    return workspace != m_entries.end() && workspace->erase(entryId) > 0;
+}
+
 QList<QJsonObject> StandinTimeEntries::entries(const QString& workspaceId) const
 {
     QList<QJsonObject> all;

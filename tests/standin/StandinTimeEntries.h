@@ -32,6 +32,8 @@ public:
     // fresh version, and returns the stored form.
     QJsonObject put(const QString& workspaceId, QJsonObject entry);
     std::optional<QJsonObject> entry(const QString& workspaceId, const QString& entryId) const;
+    // Removes the entry; false when there was none.
+    bool remove(const QString& workspaceId, const QString& entryId);
     // The workspace's entries in order of start.
     QList<QJsonObject> entries(const QString& workspaceId) const;
 

@@ -1,0 +1,237 @@
+// Loading weeks and days, refreshing, and the snapshot cache.
+#include "Workspace/Tracker.h"
+
+#include "Connection/ErrorDescription.h"
+#include "Connection/QuorvelClient.h"
+#include "Store/LocalStore.h"
+#include "Workspace/TrackerAsync.h"
+#include "Workspace/TrackerSnapshot.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace QuorvelKit {
+
+using QuorvelAPI::Instant;
+using QuorvelAPI::TimeEntryResponse;
+using QuorvelAPI::WorkspaceSettingsResponse;
+using tracking::attempt;
+using tracking::failed;
+using tracking::Attempt;
+using tracking::quietly;
+
+QCoro::Task<void> Tracker::restoreSnapshot()
+{
+    if (!m_store) co_return;
+    QPointer<Tracker> self(this);
+    const std::shared_ptr<LocalStore> store = m_store;
+    auto read = store->loadDocument<Snapshot>(Snapshot::documentKey(m_workspace.id));
+    std::optional<Snapshot> snapshot = co_await std::move(read);
+    if (!self || !snapshot) co_return;
+
+    // A snapshot of an earlier week keeps all but its entries.
+    const bool sameWeek = snapshot->weekStart == weekRange(0).start;
+    setServerEntries(sameWeek ? std::move(snapshot->entries) : EntryList{});
+    setServerRunning(std::move(snapshot->running));
+    setSettings(std::move(snapshot->settings));
+    m_catalog.setProjects(std::move(snapshot->projects));
+    m_catalog.setClients(std::move(snapshot->clients));
+    m_catalog.setTags(std::move(snapshot->tags));
+    setWeeksLoaded(1);
+    setState(LoadState::loaded());
+}
+
+QCoro::Task<void> Tracker::load()
+{
+    QPointer<Tracker> self(this);
+    if (m_state.is<LoadState::Failed>()) setState(LoadState::loading());
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    const QString workspaceId = m_workspace.id;
+
+    // Settings, catalog and running entry run while the week is fetched.
+    auto settingsCall = api->workspaceSettings(workspaceId);
+    auto settingsTask = attempt(std::move(settingsCall));
+    const std::shared_ptr<const QuorvelClient> catalogApi = api;
+    auto catalogCall = m_catalog.refresh(catalogApi, workspaceId);
+    auto catalogTask = quietly(std::move(catalogCall));
+    auto runningCall = api->currentTimeEntry();
+    auto runningTask = attempt(std::move(runningCall));
+
+    const DateInterval week = weekRange(0);
+    auto weekCall = api->listTimeEntries(workspaceId, week.start, week.end);
+    Attempt<EntryList> fetched = co_await attempt(std::move(weekCall));
+    // After a failed week the running entry is awaited only to be dropped.
+    Attempt<std::optional<TimeEntryResponse>> running = co_await std::move(runningTask);
+
+    if (self) {
+        const std::exception_ptr failure = fetched.error ? fetched.error : running.error;
+        if (!failure) {
+            setServerRunning(std::move(*running.value));
+            replaceServerEntries(std::move(*fetched.value), week.start, week.end);
+            setWeeksLoaded(1);
+            setState(LoadState::loaded());
+        } else if (!m_state.is<LoadState::Loaded>()) {
+            setState(LoadState::failed(errorDescription(failure)));
+        }
+    }
+
+    Attempt<WorkspaceSettingsResponse> settings = co_await std::move(settingsTask);
+    if (self && settings.value) setSettings(std::move(settings.value));
+    co_await std::move(catalogTask);
+    if (!self) co_return;
+    co_await writeSnapshot();
+}
+
+QCoro::Task<void> Tracker::loadMore()
+{
+    if (m_isLoadingMore) co_return;
+    QPointer<Tracker> self(this);
+    setIsLoadingMore(true);
+    const DateInterval week = weekRange(-m_weeksLoaded);
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    auto call = api->listTimeEntries(m_workspace.id, week.start, week.end);
+    Attempt<EntryList> fetched = co_await attempt(std::move(call));
+    if (!self) co_return;
+    setIsLoadingMore(false);
+    if (fetched.error) std::rethrow_exception(fetched.error);
+    replaceServerEntries(std::move(*fetched.value), week.start, week.end);
+    setWeeksLoaded(m_weeksLoaded + 1);
+}
+
+QCoro::Task<void> Tracker::refresh()
+{
+    if (m_weeksLoaded <= 0 || !m_state.is<LoadState::Loaded>()) {
+        co_await load();
+        co_return;
+    }
+    QPointer<Tracker> self(this);
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    const QString workspaceId = m_workspace.id;
+    const Instant from = weekRange(-(m_weeksLoaded - 1)).start;
+    const Instant to = weekRange(0).end;
+
+    auto runningCall = api->currentTimeEntry();
+    auto runningTask = attempt(std::move(runningCall));
+    auto rangeCall = api->listTimeEntries(workspaceId, from, to);
+    Attempt<EntryList> fetched = co_await attempt(std::move(rangeCall));
+    Attempt<std::optional<TimeEntryResponse>> running = co_await std::move(runningTask);
+    if (!self || fetched.error || running.error) co_return;
+    setServerRunning(std::move(*running.value));
+    replaceServerEntries(std::move(*fetched.value), from, to);
+
+    if (!m_calendarDays.empty()) {
+        auto daysCall = fetchDays(m_calendarDays);
+        const bool daysFailed = co_await failed(std::move(daysCall));
+        if (!self || daysFailed) co_return;
+    }
+
+    auto settingsCall = api->workspaceSettings(workspaceId);
+    Attempt<WorkspaceSettingsResponse> settings = co_await attempt(std::move(settingsCall));
+    if (!self) co_return;
+    if (settings.value) setSettings(std::move(settings.value));
+
+    const std::shared_ptr<const QuorvelClient> catalogApi = api;
+    auto catalogCall = m_catalog.refresh(catalogApi, workspaceId);
+    co_await quietly(std::move(catalogCall));
+    if (!self) co_return;
+    co_await writeSnapshot();
+}
+
+QCoro::Task<void> Tracker::refreshRunning()
+{
+    QPointer<Tracker> self(this);
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    auto call = api->currentTimeEntry();
+    Attempt<std::optional<TimeEntryResponse>> running = co_await attempt(std::move(call));
+    if (!self || running.error) co_return;
+    if (*running.value == m_serverRunning) co_return;
+    co_await refresh();
+}
+
+QCoro::Task<void> Tracker::loadDays(std::vector<DayKey> days)
+{
+    setCalendarDays(days);
+    co_await fetchDays(std::move(days));
+}
+
+std::optional<DateInterval> Tracker::fetchRange(const std::vector<DayKey>& days) const
+{
+    if (days.empty()) return std::nullopt;
+    // The earliest and the latest day, whatever the list's order.
+    const auto [first, last] = std::minmax_element(days.begin(), days.end());
+    return DateInterval{m_time.startOfDay(m_time.addingDays(-1, *first)),
+                        m_time.startOfDay(m_time.addingDays(1, *last))};
+}
+
+QCoro::Task<void> Tracker::fetchDays(std::vector<DayKey> days)
+{
+    const std::optional<DateInterval> range = fetchRange(days);
+    if (!range) co_return;
+    QPointer<Tracker> self(this);
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    auto call = api->listTimeEntries(m_workspace.id, range->start, range->end);
+    EntryList fetched = co_await std::move(call);
+    if (!self) co_return;
+    replaceServerEntries(std::move(fetched), range->start, range->end);
+}
+
+QCoro::Task<std::pair<Tracker::EntryList, bool>> Tracker::fetchEntries(Instant from, Instant to)
+{
+    QPointer<Tracker> self(this);
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    auto call = api->listTimeEntries(m_workspace.id, from, to);
+    Attempt<EntryList> fetched = co_await attempt(std::move(call));
+    if (!self) co_return std::pair<EntryList, bool>{EntryList{}, !fetched.error};
+    if (fetched.value) replaceServerEntries(std::move(*fetched.value), from, to);
+
+    Overlay visible = overlay();
+    EntryList kept;
+    for (auto& entry : visible.entries)
+        if (entry.start >= from && entry.start < to) kept.push_back(std::move(entry));
+    if (visible.running && visible.running->workspaceId == m_workspace.id && visible.running->start >= from
+        && visible.running->start < to) {
+        const QString& id = visible.running->id;
+        const bool listed = std::any_of(kept.begin(), kept.end(),
+                                        [&](const TimeEntryResponse& entry) { return entry.id == id; });
+        if (!listed) kept.push_back(std::move(*visible.running));
+    }
+    co_return std::pair<EntryList, bool>{sortByStart(std::move(kept)), !fetched.error};
+}
+
+Tracker::EntryList Tracker::sortByStart(EntryList entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TimeEntryResponse& a, const TimeEntryResponse& b) { return a.start < b.start; });
+    return entries;
+}
+
+Tracker::Snapshot Tracker::snapshot() const
+{
+    Snapshot snapshot;
+    snapshot.weekStart = weekRange(0).start;
+    for (const auto& entry : m_serverEntries)
+        if (entry.start >= snapshot.weekStart) snapshot.entries.push_back(entry);
+    snapshot.running = m_serverRunning;
+    snapshot.settings = m_settings;
+    snapshot.projects = m_catalog.projects();
+    snapshot.clients = m_catalog.clients();
+    snapshot.tags = m_catalog.tags();
+    return snapshot;
+}
+
+QCoro::Task<void> Tracker::writeSnapshot()
+{
+    if (!m_store || !m_state.is<LoadState::Loaded>()) co_return;
+    // Encoded here, on the main thread, from the state of this moment.
+    QByteArray json;
+    try {
+        json = snapshot().encoded();
+    } catch (...) {
+        co_return;
+    }
+    const std::shared_ptr<LocalStore> store = m_store;
+    co_await store->saveDocumentData(std::move(json), Snapshot::documentKey(m_workspace.id));
+}
+
+} // namespace QuorvelKit

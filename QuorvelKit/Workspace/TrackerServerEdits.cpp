@@ -1,0 +1,163 @@
+// Bulk edits, suggestions and quick-create: straight to the server, never
+// through the outbox.
+#include "Workspace/Tracker.h"
+
+#include "Connection/ProjectColors.h"
+#include "Connection/QuorvelClient.h"
+#include "Support/Trimming.h"
+#include "Workspace/TrackerAsync.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+
+namespace QuorvelKit {
+
+using QuorvelAPI::ProjectChoice;
+using QuorvelAPI::ProjectResponse;
+using QuorvelAPI::TagResponse;
+using QuorvelAPI::TimeEntryResponse;
+using QuorvelAPI::TimeEntrySuggestion;
+
+// The facade's bulk update and project create already take only their
+// documented success (200 and 201) and pass every other answer through
+// normalizeError, as these operations need.
+
+QCoro::Task<void> Tracker::bulkUpdate(std::vector<QString> ids, std::optional<QString> description,
+                                      std::optional<ProjectChoice> project, std::optional<bool> isBillable,
+                                      std::optional<std::vector<QString>> addTagIds,
+                                      std::optional<std::vector<QString>> removeTagIds)
+{
+    QPointer<Tracker> self(this);
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    auto call = api->bulkUpdateTimeEntries(std::move(ids), m_workspace.id, std::move(description),
+                                           std::move(project), isBillable, std::move(addTagIds),
+                                           std::move(removeTagIds));
+    const EntryList changed = co_await std::move(call);
+    if (!self) co_return;
+    for (const auto& entry : changed) {
+        upsertServerEntry(entry);
+        if (m_serverRunning && m_serverRunning->id == entry.id) setServerRunning(entry);
+    }
+}
+
+QCoro::Task<void> Tracker::bulkDelete(std::vector<QString> ids)
+{
+    QPointer<Tracker> self(this);
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    const QSet<QString> deleted(ids.begin(), ids.end());
+    auto call = api->bulkDeleteTimeEntries(m_workspace.id, std::move(ids));
+    co_await std::move(call);
+    if (!self) co_return;
+    EntryList kept;
+    kept.reserve(m_serverEntries.size());
+    for (const auto& entry : m_serverEntries)
+        if (!deleted.contains(entry.id)) kept.push_back(entry);
+    setServerEntries(std::move(kept));
+    if (m_serverRunning && deleted.contains(m_serverRunning->id)) setServerRunning(std::nullopt);
+}
+
+bool Tracker::containsIgnoringCase(const QString& text, const QString& part, const QLocale& locale)
+{
+    return locale.toLower(text).contains(locale.toLower(part));
+}
+
+std::vector<TimeEntrySuggestion> Tracker::keptSuggestions(std::vector<TimeEntrySuggestion> suggestions,
+                                                          const QString& text, const Catalog& catalog,
+                                                          const QLocale& locale)
+{
+    std::vector<TimeEntrySuggestion> kept;
+    for (auto& suggestion : suggestions) {
+        const ProjectResponse* project = suggestion.projectId ? catalog.project(suggestion.projectId) : nullptr;
+        if (text.isEmpty() || containsIgnoringCase(suggestion.description, text, locale)
+            || (project && containsIgnoringCase(project->name, text, locale)))
+            kept.push_back(std::move(suggestion));
+    }
+    return kept;
+}
+
+std::vector<QString> Tracker::keptDescriptions(std::vector<QString> descriptions, const QString& text,
+                                               const QLocale& locale)
+{
+    // An empty text is contained in no description.
+    if (text.isEmpty()) return {};
+    const QString lowered = locale.toLower(text);
+    std::vector<QString> kept;
+    for (auto& description : descriptions) {
+        const QString candidate = locale.toLower(description);
+        if (candidate.contains(lowered) && candidate != lowered) kept.push_back(std::move(description));
+    }
+    return kept;
+}
+
+QCoro::Task<std::vector<TimeEntrySuggestion>> Tracker::suggestEntries(QString text)
+{
+    QPointer<Tracker> self(this);
+    const QString trimmed = trimmingWhitespaceAndNewlines(text);
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    auto call = api->suggestTimeEntries(m_workspace.id, trimmed, 8);
+    std::vector<TimeEntrySuggestion> suggestions = co_await std::move(call);
+    if (!self) co_return std::vector<TimeEntrySuggestion>{};
+    co_return keptSuggestions(std::move(suggestions), trimmed, m_catalog, m_locale);
+}
+
+QCoro::Task<std::vector<QString>> Tracker::suggestDescriptions(QString text, std::optional<QString> projectId)
+{
+    QPointer<Tracker> self(this);
+    const QString trimmed = trimmingWhitespaceAndNewlines(text);
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    auto call = api->suggestDescriptions(m_workspace.id, trimmed, std::move(projectId), 8);
+    std::vector<QString> descriptions = co_await std::move(call);
+    if (!self) co_return std::vector<QString>{};
+    co_return keptDescriptions(std::move(descriptions), trimmed, m_locale);
+}
+
+QCoro::Task<void> Tracker::refreshCatalog(bool reloadEntries)
+{
+    QPointer<Tracker> self(this);
+    const std::shared_ptr<const QuorvelClient> api = m_api;
+    auto call = m_catalog.refresh(api, m_workspace.id);
+    co_await tracking::quietly(std::move(call));
+    if (!self) co_return;
+    if (reloadEntries)
+        co_await refresh();
+    else
+        co_await writeSnapshot();
+}
+
+bool Tracker::canCreateProjects() const
+{
+    if (m_workspace.role == QuorvelAPI::WorkspaceRole::admin) return true;
+    return m_settings && !m_settings->onlyAdminsCreateProjects;
+}
+
+bool Tracker::canCreateTags() const
+{
+    if (m_workspace.role == QuorvelAPI::WorkspaceRole::admin) return true;
+    return m_settings && !m_settings->onlyAdminsCreateTags;
+}
+
+QCoro::Task<TagResponse> Tracker::createTag(QString name)
+{
+    QPointer<Tracker> self(this);
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    auto call = api->createTag(trimmingWhitespaceAndNewlines(name), m_workspace.id);
+    TagResponse tag = co_await std::move(call);
+    if (self) m_catalog.upsertTag(tag);
+    co_return tag;
+}
+
+QCoro::Task<ProjectResponse> Tracker::createProject(QString name)
+{
+    QPointer<Tracker> self(this);
+    const std::shared_ptr<QuorvelClient> api = m_api;
+    // Archived projects count too.
+    const QString color = ProjectColors::color(m_catalog.projects().size());
+    auto call = api->createProject(trimmingWhitespaceAndNewlines(name), color, m_workspace.id);
+    ProjectResponse project = co_await std::move(call);
+    if (self) m_catalog.upsertProject(project);
+    co_return project;
+}
+
+} // namespace QuorvelKit
