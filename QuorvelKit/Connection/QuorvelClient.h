@@ -1,8 +1,33 @@
 #pragma once
 
 #include "Client/Client.h"
+#include "Activity/AgentSessionUpload.h"
 #include "Connection/AuthSession.h"
 #include "Connection/EntryRequest.h"
+#include "Connection/ExportFormat.h"
+#include "Connection/PasskeyRegistrationOptions.h"
+#include "Connection/PreferenceChanges.h"
+#include "Connection/ProjectFields.h"
+#include "Proposals/ServerProposals.h"
+#include "Records/AgentActivitySettingsResponse.h"
+#include "Records/AgentSessionUpload.h"
+#include "Records/DetailedReport.h"
+#include "Records/DetailedReportRequest.h"
+#include "Records/GroupResponse.h"
+#include "Records/MemberResponse.h"
+#include "Records/PasskeyResponse.h"
+#include "Records/RepositoryLinkRequest.h"
+#include "Records/RepositoryLinkResponse.h"
+#include "Records/SavedReportResponse.h"
+#include "Records/SessionResponse.h"
+#include "Records/SummaryReport.h"
+#include "Records/SummaryReportRequest.h"
+#include "Records/TaskResponse.h"
+#include "Records/WeeklyReport.h"
+#include "Records/WeeklyReportRequest.h"
+#include "Reports/DayRange.h"
+#include "Reports/ReportSettings.h"
+#include "Splits/BranchRule.h"
 #include "Records/ClientResponse.h"
 #include "Records/MeResponse.h"
 #include "Records/ProjectChoice.h"
@@ -19,6 +44,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +52,14 @@
 class QNetworkAccessManager;
 
 namespace QuorvelKit {
+
+// A file the server rendered: its bytes as they came and a name for it.
+struct DownloadedFile {
+    QByteArray bytes;
+    QString fileName;
+
+    friend bool operator==(const DownloadedFile&, const DownloadedFile&) = default;
+};
 
 // The app's one door to the server. Every request passes ProblemMiddleware,
 // AuthMiddleware (the session's bearer token) and SyncConnectionMiddleware
@@ -114,11 +148,146 @@ public:
     // Only "name" and "color", as given.
     QCoro::Task<QuorvelAPI::ProjectResponse> createProject(QString name, QString color, QString workspaceId) const;
 
+    // ---- Account ----
+
+    QCoro::Task<std::vector<QuorvelAPI::PasskeyResponse>> listPasskeys() const;
+    // Undecodable options fail with the decoder's own error.
+    QCoro::Task<PasskeyRegistrationOptions> passkeyCreationOptions(std::optional<QString> password) const;
+    QCoro::Task<QuorvelAPI::PasskeyResponse> savePasskey(QString name, QString credentialJson) const;
+    QCoro::Task<void> removePasskey(QString credentialId) const;
+    // The full name is trimmed of white space and line breaks; the zone is not.
+    QCoro::Task<QuorvelAPI::MeResponse> updateProfile(QString fullName, QString timeZone) const;
+    // Sends all eight preferences; an integer beyond 32 bits fails with
+    // IntegerRangeError before anything is sent.
+    QCoro::Task<QuorvelAPI::MeResponse> updatePreferences(PreferenceChanges changes) const;
+    QCoro::Task<void> changePassword(QString currentPassword, QString newPassword) const;
+    QCoro::Task<std::vector<QuorvelAPI::SessionResponse>> listSessions() const;
+    QCoro::Task<void> revokeSession(QString sessionId) const;
+    QCoro::Task<void> revokeOtherSessions() const;
+    QCoro::Task<bool> registerPushDevice(bool sandbox, std::optional<QString> liveActivityToken,
+                                         std::optional<QString> liveActivityEntryId) const;
+    QCoro::Task<void> deleteAccount(std::optional<QString> password) const;
+
+    // The user's data: a plain bearer-authorized GET of "api/me/export" under
+    // the server address, through the client's transport but none of its
+    // middlewares (no problem reading, no live-sync header, redirects not
+    // followed). A 401 is repeated once, with a newer token when another
+    // caller renewed meanwhile, else after a renewal. Only 200 succeeds; any
+    // other status is an APIError of that status alone. The body is capped
+    // at exportBodyLimit: a longer one fails with BodyTooLongError.
+    QCoro::Task<DownloadedFile> exportMyData() const;
+    static constexpr qint64 exportBodyLimit = 104'857'600;
+    // The name a Content-Disposition value gives: the last path piece of its
+    // case-sensitive filename= parameter, spaces and tabs trimmed; none when
+    // there is no header, no match, or nothing but dots is left.
+    static std::optional<QString> exportFileName(const std::optional<QByteArray>& contentDisposition);
+    // "quorvel-data-" + the UTC day of `now` + ".json".
+    static QString defaultExportFileName(QuorvelAPI::Instant now);
+    // The clock behind the default name; AppClock::now unless set (tests).
+    void setClock(std::function<QuorvelAPI::Instant()> now);
+
+    // ---- Agent activity ----
+
+    QCoro::Task<QuorvelAPI::AgentActivitySettingsResponse> updateAgentActivitySettings(bool sync,
+                                                                                      bool titles) const;
+    // One request for the whole list, empty too; the saved count is dropped.
+    // A parserVersion beyond 32 bits fails with IntegerRangeError before
+    // anything is sent.
+    QCoro::Task<void> uploadAgentSessions(std::vector<QuorvelKit::AgentSessionUpload> sessions,
+                                          QString deviceId) const;
+    // Always asks with includeNoProject=true.
+    QCoro::Task<std::vector<QuorvelAPI::RepositoryLinkResponse>> listRepositoryLinks() const;
+    QCoro::Task<void> linkRepository(QString identity, QString name, std::optional<QString> projectId,
+                                     bool noProject, QString workspaceId,
+                                     std::optional<std::vector<BranchRule>> branchRules) const;
+    QCoro::Task<std::vector<QString>> listIgnoredRepositories() const;
+    QCoro::Task<void> ignoreRepository(QString hash) const;
+    QCoro::Task<void> unignoreRepository(QString hash) const;
+    QCoro::Task<std::vector<QString>> listSplitSuggestionDismissals() const;
+    QCoro::Task<void> dismissSplitSuggestion(QString entryId, QString workspaceId) const;
+
+    // The REST record of a core upload, field by field. Throws
+    // IntegerRangeError for a parserVersion beyond 32 bits.
+    static QuorvelAPI::AgentSessionUpload uploadRecord(const QuorvelKit::AgentSessionUpload& upload);
+    // "noProject" only when set; "branchRules" absent without a list, [] for
+    // an empty one.
+    static QuorvelAPI::RepositoryLinkRequest repositoryLinkRequest(QString identity, QString name,
+                                                                   std::optional<QString> projectId, bool noProject,
+                                                                   const std::optional<std::vector<BranchRule>>& rules);
+
+    // ---- Agent proposals ----
+
+    QCoro::Task<ServerProposals> listAgentProposals(QString workspaceId) const;
+    // The entry the server saved for the proposal.
+    QCoro::Task<QuorvelAPI::TimeEntryResponse> applyAgentProposal(QString proposalId, QString workspaceId) const;
+    // "saved", with the entry id only when one is given.
+    QCoro::Task<void> markAgentProposalSaved(QString proposalId, std::optional<QString> entryId,
+                                             QString workspaceId) const;
+    // "discarded", never with an entry id.
+    QCoro::Task<void> discardAgentProposal(QString proposalId, QString workspaceId) const;
+    QCoro::Task<void> reopenAgentProposal(QString proposalId, QString workspaceId) const;
+
+    // ---- Catalog ----
+    // Names are trimmed of white space and line breaks. A save creates
+    // without an id (201) and updates with one (200).
+
+    // Errors are passed on as they are, not normalized.
+    QCoro::Task<QuorvelAPI::ProjectResponse> getProject(QString projectId, QString workspaceId) const;
+    // Errors are passed on as they are, not normalized.
+    QCoro::Task<QuorvelAPI::ProjectResponse> saveProject(ProjectFields fields, std::optional<QString> id,
+                                                         QString workspaceId) const;
+    // Archives, or restores when `archived` is false.
+    QCoro::Task<QuorvelAPI::ProjectResponse> setProjectArchived(QString projectId, bool archived,
+                                                                QString workspaceId) const;
+    QCoro::Task<void> deleteProject(QString projectId, QString workspaceId) const;
+    QCoro::Task<QuorvelAPI::TaskResponse> saveTask(QString name, std::optional<qint64> estimateSeconds, bool isDone,
+                                                   std::optional<QString> id, QString projectId,
+                                                   QString workspaceId) const;
+    QCoro::Task<void> deleteTask(QString taskId, QString projectId, QString workspaceId) const;
+    QCoro::Task<QuorvelAPI::ClientResponse> saveClient(QString name, std::optional<QString> id,
+                                                       QString workspaceId) const;
+    QCoro::Task<QuorvelAPI::ClientResponse> setClientArchived(QString clientId, bool archived,
+                                                              QString workspaceId) const;
+    QCoro::Task<void> deleteClient(QString clientId, QString workspaceId) const;
+    QCoro::Task<QuorvelAPI::TagResponse> updateTag(QString tagId, QString name, QString workspaceId) const;
+    QCoro::Task<void> deleteTag(QString tagId, QString workspaceId) const;
+
+    // ---- Reports, members and groups ----
+    // The days always come from the range; the settings' period, from and to
+    // are not read. A page or rounding step beyond 32 bits fails with
+    // IntegerRangeError before anything is sent.
+
+    QCoro::Task<QuorvelAPI::SummaryReport> summaryReport(QString workspaceId, ReportSettings settings,
+                                                         DayRange range) const;
+    QCoro::Task<QuorvelAPI::DetailedReport> detailedReport(QString workspaceId, ReportSettings settings,
+                                                           DayRange range) const;
+    QCoro::Task<QuorvelAPI::WeeklyReport> weeklyReport(QString workspaceId, ReportSettings settings,
+                                                       DayRange range) const;
+    // The export of the settings' tab (summary when absent) in `format`,
+    // whatever file type the server answers with; the body is capped at
+    // exportBodyLimit (BodyTooLongError).
+    QCoro::Task<DownloadedFile> exportReport(QString workspaceId, ReportSettings settings, DayRange range,
+                                             ExportFormat format) const;
+    QCoro::Task<std::vector<QuorvelAPI::SavedReportResponse>> listSavedReports(QString workspaceId) const;
+    // The name as given, the tab as kind, the settings' JSON text as parameters.
+    QCoro::Task<QuorvelAPI::SavedReportResponse> saveReport(ReportSettings settings, QString name,
+                                                            std::optional<QString> id, QString workspaceId) const;
+    QCoro::Task<void> deleteSavedReport(QString reportId, QString workspaceId) const;
+    QCoro::Task<std::vector<QuorvelAPI::MemberResponse>> listMembers(QString workspaceId) const;
+    QCoro::Task<std::vector<QuorvelAPI::GroupResponse>> listGroups(QString workspaceId) const;
+
+    static QuorvelAPI::SummaryReportRequest summaryBody(const ReportSettings& settings, const DayRange& range);
+    static QuorvelAPI::DetailedReportRequest detailedBody(const ReportSettings& settings, const DayRange& range);
+    static QuorvelAPI::WeeklyReportRequest weeklyBody(const ReportSettings& settings, const DayRange& range);
+    // "quorvel-summary-2024-03-04-to-2024-03-10.csv"
+    static QString reportFileName(ReportTab kind, const DayRange& range, ExportFormat format);
+
 private:
     QPointer<AuthSession> m_session;
     std::shared_ptr<SyncConnection> m_syncConnection;
     QNetworkAccessManager* m_urlSession = nullptr;
     QuorvelAPI::Client m_api;
+    std::function<QuorvelAPI::Instant()> m_now;
 };
 
 } // namespace QuorvelKit

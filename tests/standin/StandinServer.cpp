@@ -2,8 +2,8 @@
 
 #include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
-#include "standin/StandinCatalog.h"
 #include "standin/StandinFaults.h"
+#include "standin/StandinCatalog.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinTimeEntries.h"
 
@@ -217,12 +217,6 @@ StandinTimeEntries& StandinServer::timeEntries()
     return *m_timeEntries;
 }
 
-StandinCatalog& StandinServer::catalog()
-{
-    if (!m_catalog) m_catalog = std::make_unique<StandinCatalog>(auth());
-    return *m_catalog;
-}
-
 StandinFaults& StandinServer::faults()
 {
     if (!m_faults) m_faults = std::make_unique<StandinFaults>();
@@ -268,6 +262,12 @@ bool StandinServer::setRefusingConnections(bool refusing)
             c->socket->abort();
         }
     return true;
+}
+
+StandinCatalog& StandinServer::catalog()
+{
+    if (!m_catalog) m_catalog = std::make_unique<StandinCatalog>(auth());
+    return *m_catalog;
 }
 
 bool StandinServer::waitForRequests(int count, int timeoutMs)

@@ -21,8 +21,8 @@ using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
 
 class StandinAuth;
 class StandinAccount;
-class StandinCatalog;
 class StandinFaults;
+class StandinCatalog;
 class StandinHub;
 class StandinTimeEntries;
 
@@ -110,8 +110,6 @@ public:
     StandinHub& hub();
     // Time entries per workspace, behind auth()'s tokens.
     StandinTimeEntries& timeEntries();
-    // Projects, clients and tags per workspace, behind auth()'s tokens.
-    StandinCatalog& catalog();
     // Injected faults per route, checked before any other answer.
     StandinFaults& faults();
     // Ends the route's fault rule and handles the requests it held, in the
@@ -123,6 +121,8 @@ public:
     // While true, the port refuses every new connection and open ones are
     // closed; false listens again on the same port.
     bool setRefusingConnections(bool refusing);
+    // Projects, clients and tags per workspace, behind auth()'s tokens.
+    StandinCatalog& catalog();
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -155,7 +155,6 @@ private:
     std::unique_ptr<StandinAccount> m_account;
     std::unique_ptr<StandinHub> m_hub;
     std::unique_ptr<StandinTimeEntries> m_timeEntries;
-    std::unique_ptr<StandinCatalog> m_catalog;
     std::unique_ptr<StandinFaults> m_faults;
     struct Held {
         Connection* connection;
@@ -164,6 +163,7 @@ private:
     };
     std::vector<Held> m_held;
     quint16 m_port = 0;
+    std::unique_ptr<StandinCatalog> m_catalog;
     int m_connectionCount = 0;
 };
 
