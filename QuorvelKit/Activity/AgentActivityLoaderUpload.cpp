@@ -22,7 +22,8 @@ QCoro::Task<AgentActivityLoader::UploadList> AgentActivityLoader::sessionsForUpl
         QFuture<UploadList> result;
         CancelToken scan;
     };
-    const Wait wait = co_await run([key](AgentActivityLoader& l) {
+    // Temporaries stay out of co_await expressions (GCC 12 destroys some twice).
+    QFuture<Wait> joining = run([key](AgentActivityLoader& l) {
         if (l.upload && l.upload->key == key) return Wait{l.generation, false, l.upload->id, l.upload->result, l.upload->cancel};
         if (l.upload) l.upload->cancel.cancel();
         const qint64 generation = l.generation;
@@ -35,20 +36,23 @@ QCoro::Task<AgentActivityLoader::UploadList> AgentActivityLoader::sessionsForUpl
         l.m_scans.push_back(*l.upload);
         return Wait{generation, true, id, result, scan};
     });
+    const Wait wait = co_await joining;
 
     // Nobody cancels the shared scan on a caller's behalf: a cancelled caller
     // fails once the scan ends.
     UploadList value;
     std::exception_ptr error;
+    QFuture<UploadList> shared = wait.result;
     try {
-        value = co_await QFuture<UploadList>(wait.result);
+        value = co_await shared;
     } catch (...) {
         error = std::current_exception();
     }
-    const qint64 now = co_await run([owner = wait.owner, id = wait.id](AgentActivityLoader& l) {
+    QFuture<qint64> ended = run([owner = wait.owner, id = wait.id](AgentActivityLoader& l) {
         if (owner && l.upload && l.upload->id == id) l.upload.reset();
         return l.generation;
     });
+    const qint64 now = co_await ended;
     if (error) std::rethrow_exception(error);
     if (cancel.isCancelled() || now != wait.generation || wait.scan.isCancelled()) throw CancellationError();
     co_return value;
