@@ -1,51 +1,99 @@
 #include "Support/Performance.h"
 
-#include <QLoggingCategory>
+#include <QMutex>
 
 #include <atomic>
-#include <mutex>
+#include <memory>
 
 namespace QuorvelKit::Performance {
 
 namespace {
 
-Q_LOGGING_CATEGORY(performanceLog, "com.quorvelhq.performance", QtWarningMsg)
+std::atomic<int> made{0};
+std::atomic<quint64> nextId{1};
 
-std::mutex recorderMutex;
-Recorder& recorder()
-{
-    static Recorder r;
-    return r;
-}
-std::atomic<quint64> nextID{1};
+QMutex recorderLock;
+std::shared_ptr<const std::function<void(const Mark&)>> recorderHook;
 
-void emitPhase(const QString& phase, const QString& name, quint64 id, const QString& message)
+void record(const Mark& mark)
 {
-    qCDebug(performanceLog).noquote() << phase << name << id << message;
-    std::lock_guard lock(recorderMutex);
-    if (recorder()) recorder()(phase, name, id, message);
+    std::shared_ptr<const std::function<void(const Mark&)>> hook;
+    {
+        QMutexLocker locker(&recorderLock);
+        hook = recorderHook;
+    }
+    if (hook) (*hook)(mark);
 }
 
 } // namespace
 
-void setRecorder(Recorder r)
+const QLoggingCategory& category()
 {
-    std::lock_guard lock(recorderMutex);
-    recorder() = std::move(r);
+    static const QLoggingCategory performance("com.quorvelhq.performance", QtInfoMsg);
+    return performance;
 }
 
-IntervalState beginInterval(const QString& name)
+void setRecorder(std::function<void(const Mark&)> recorder)
 {
-    IntervalState state{name, nextID.fetch_add(1), std::make_shared<std::atomic<bool>>(false)};
-    emitPhase(QStringLiteral("begin"), name, state.id, {});
+    auto hook = recorder ? std::make_shared<const std::function<void(const Mark&)>>(std::move(recorder)) : nullptr;
+    QMutexLocker locker(&recorderLock);
+    recorderHook = std::move(hook);
+}
+
+Signposter::Signposter() { made.fetch_add(1, std::memory_order_relaxed); }
+
+int Signposter::madeCount() { return made.load(std::memory_order_relaxed); }
+
+Signposter& signposter()
+{
+    static Signposter shared;
+    return shared;
+}
+
+quint64 Signposter::makeIntervalId() { return nextId.fetch_add(1, std::memory_order_relaxed); }
+
+bool Signposter::isEnabled() const { return category().isDebugEnabled(); }
+
+IntervalState Signposter::beginInterval(const char* name)
+{
+    IntervalState state{.name = name, .id = makeIntervalId(), .ended = std::make_shared<std::atomic<bool>>(false)};
+    if (isEnabled()) {
+        qCDebug(category, "begin \"%s\" id=%llu", name, static_cast<unsigned long long>(state.id));
+        record(Mark{.kind = Mark::Kind::begin, .name = name, .id = state.id, .message = {}});
+    }
     return state;
 }
 
-void endInterval(const QString& name, const IntervalState& state)
+void Signposter::endInterval(const IntervalState& state)
 {
-    const bool already = state.ended && state.ended->exchange(true);
-    emitPhase(QStringLiteral("end"), name, state.id,
-              already ? QStringLiteral("[Error] Interval already ended") : QString());
+    const bool already = !state.ended || state.ended->exchange(true);
+    if (!isEnabled()) return;
+    const QString message = already ? QStringLiteral("[Error] Interval already ended") : QString();
+    qCDebug(category).noquote().nospace() << "end \"" << state.name << "\" id=" << state.id
+                                          << (already ? " " + message : QString());
+    record(Mark{.kind = Mark::Kind::end, .name = state.name, .id = state.id, .message = message});
 }
+
+void Signposter::emitEvent(const char* name)
+{
+    if (!isEnabled()) return;
+    qCDebug(category, "event \"%s\"", name);
+    record(Mark{.kind = Mark::Kind::event, .name = name, .id = 0, .message = {}});
+}
+
+void Signposter::emitEvent(const char* name, const QString& message)
+{
+    if (!isEnabled()) return;
+    qCDebug(category).noquote().nospace() << "event \"" << name << "\" " << message;
+    record(Mark{.kind = Mark::Kind::event, .name = name, .id = 0, .message = message});
+}
+
+void event(const char* name) { signposter().emitEvent(name); }
+
+void event(const char* name, const QString& message) { signposter().emitEvent(name, message); }
+
+IntervalState beginInterval(const char* name) { return signposter().beginInterval(name); }
+
+void endInterval(const char*, const IntervalState& state) { signposter().endInterval(state); }
 
 } // namespace QuorvelKit::Performance

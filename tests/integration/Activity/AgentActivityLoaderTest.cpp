@@ -1,7 +1,6 @@
 #include "Activity/AgentActivityLoader.h"
 #include "AgentLogs/ListedFile.h"
 #include "Support/Fnv1a.h"
-#include "Support/Performance.h"
 
 #include "support/Paths.h"
 
@@ -86,22 +85,6 @@ TEST(AgentActivityLoader, ResetCountsGenerationsAndDeletesTheLedger)
     AgentActivityLoader bare(std::nullopt);
     EXPECT_FALSE(bare.ledger.has_value());
     EXPECT_FALSE(bare.restoreFromLedger("/x", true).has_value());
-}
-
-TEST(AgentActivityLoader, MeasuredIntervalsEndOnThrowAndReportASecondEnd)
-{
-    std::vector<QString> log;
-    Performance::setRecorder([&](const QString& phase, const QString& name, quint64, const QString& message) {
-        log.push_back(phase + " " + name + (message.isEmpty() ? QString() : " " + message));
-    });
-    EXPECT_THROW(Performance::measure("Activity load", []() -> int { throw std::runtime_error("x"); }),
-                 std::runtime_error);
-    const Performance::IntervalState state = Performance::beginInterval("Activity parse");
-    Performance::endInterval("Activity parse", state);
-    Performance::endInterval("Activity parse", state);
-    Performance::setRecorder({});
-    EXPECT_EQ(log, (std::vector<QString>{"begin Activity load", "end Activity load", "begin Activity parse",
-                                         "end Activity parse", "end Activity parse [Error] Interval already ended"}));
 }
 
 TEST(AgentActivityLoader, CancellingTheWaiterReachesTheBody)

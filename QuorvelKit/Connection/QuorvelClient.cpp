@@ -1,0 +1,40 @@
+#include "Connection/QuorvelClient.h"
+
+#include "Client/URLLoadingTransport.h"
+#include "Connection/AuthMiddleware.h"
+#include "Connection/AuthSession.h"
+#include "Connection/ProblemMiddleware.h"
+#include "Store/SyncConnectionMiddleware.h"
+
+namespace QuorvelKit {
+
+namespace {
+
+QuorvelAPI::Client makeAPI(AuthSession* session, std::shared_ptr<QuorvelAPI::ClientTransport> transport,
+                           const std::shared_ptr<SyncConnection>& syncConnection)
+{
+    // The session's own client already has the server address with one
+    // trailing "/" dropped, so operation paths are never doubled.
+    return QuorvelAPI::Client(session->raw().client().serverURL, QuorvelAPI::CodingOptions::rest(),
+                              std::move(transport),
+                              {std::make_shared<ProblemMiddleware>(), std::make_shared<AuthMiddleware>(session),
+                               std::make_shared<SyncConnectionMiddleware>(syncConnection)});
+}
+
+} // namespace
+
+QuorvelClient::QuorvelClient(AuthSession* session, QNetworkAccessManager* urlSession)
+    : QuorvelClient(session, std::make_shared<QuorvelAPI::URLLoadingTransport>(urlSession), urlSession)
+{
+}
+
+QuorvelClient::QuorvelClient(AuthSession* session, std::shared_ptr<QuorvelAPI::ClientTransport> transport,
+                             QNetworkAccessManager* urlSession)
+    : m_session(session)
+    , m_syncConnection(std::make_shared<SyncConnection>())
+    , m_urlSession(urlSession)
+    , m_api(makeAPI(session, std::move(transport), m_syncConnection))
+{
+}
+
+} // namespace QuorvelKit

@@ -1,0 +1,50 @@
+#pragma once
+
+// The common wrapper pattern of QuorvelClient. Include only in its .cpp files.
+
+#include "Connection/normalizeError.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+namespace QuorvelKit::facade {
+
+[[noreturn]] inline void rethrowNormalized(std::exception_ptr error)
+{
+    std::rethrow_exception(normalizeError(std::move(error)));
+}
+
+// Awaits the call and takes the one expected case through `expected` (an
+// output accessor, which throws UnexpectedResponseError for any other case);
+// every failure passes once through normalizeError.
+template <typename Output, typename Expected>
+QCoro::Task<std::invoke_result_t<Expected&, const Output&>> expectOutcome(QCoro::Task<Output> call,
+                                                                          Expected expected)
+{
+    using Result = std::invoke_result_t<Expected&, const Output&>;
+    std::exception_ptr failure;
+    try {
+        const Output output = co_await std::move(call);
+        if constexpr (std::is_void_v<Result>) {
+            expected(output);
+            co_return;
+        } else {
+            co_return expected(output);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    rethrowNormalized(failure);
+}
+
+// The If-Match value: none for an absent or empty version.
+inline std::optional<QString> ifMatch(const std::optional<QString>& version)
+{
+    if (!version || version->isEmpty()) return std::nullopt;
+    return version;
+}
+
+} // namespace QuorvelKit::facade

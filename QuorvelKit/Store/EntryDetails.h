@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Coding/Record.h"
+#include "Records/TimeEntryResponse.h"
+#include "Workspace/SplitPart.h"
+
+#include <QJsonValue>
+
+#include <vector>
+
+namespace QuorvelKit {
+
+// What an entry is about, apart from its times. `shares` is empty unless the
+// entry is split, and then holds two parts or more. An unset billable flag
+// means no choice was made; unset, false and true are three values.
+struct EntryDetails {
+    QString description;
+    std::optional<QString> projectId;
+    std::optional<QString> taskId;
+    std::vector<QString> tagIds;
+    std::optional<bool> isBillable;
+    std::vector<SplitPart> shares;
+
+    static constexpr auto fields()
+    {
+        using S = EntryDetails;
+        return std::tuple{QuorvelAPI::field("description", &S::description),
+                          QuorvelAPI::field("projectId", &S::projectId),
+                          QuorvelAPI::field("taskId", &S::taskId),
+                          QuorvelAPI::field("tagIds", &S::tagIds),
+                          QuorvelAPI::field("isBillable", &S::isBillable),
+                          QuorvelAPI::field("shares", &S::shares)};
+    }
+    QUORVEL_RECORD(EntryDetails)
+
+    // Nothing chosen: what a timer started without details carries.
+    static const EntryDetails& empty();
+
+    bool isSplit() const { return shares.size() > 1; }
+
+    // The details with the parts applied; description and tags never change.
+    // No parts: no shares. One part: its project, task and billable flag.
+    // Two or more: the parts, and the project, task and billable flag of the
+    // part with the greatest percent (the first of equals).
+    EntryDetails applyingParts(const std::vector<SplitPart>& parts) const;
+
+    // The JSON form, with the caller's date strategy. Reading: "description"
+    // and "tagIds" are required, a missing "shares" is the empty list.
+    // Throws QuorvelAPI::DecodingError.
+    QJsonValue toJson(const QuorvelAPI::CodingOptions& options) const;
+    static EntryDetails fromJson(const QJsonValue& json, const QuorvelAPI::CodingOptions& options);
+};
+
+// The details of a server entry: its own description, project, task and tags,
+// its billable flag (always set), and its parts only when it has two shares
+// or more.
+EntryDetails details(const QuorvelAPI::TimeEntryResponse& entry);
+
+// The JSON object with a missing "shares" given as the empty list; anything
+// else unchanged.
+QJsonValue withDefaultShares(const QJsonValue& details);
+
+} // namespace QuorvelKit
