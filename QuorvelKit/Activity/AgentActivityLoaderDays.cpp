@@ -107,10 +107,10 @@ QCoro::Task<std::vector<ActivityDay>> AgentActivityLoader::days(std::vector<DayK
                                                                 std::optional<QString> fixtureRoot,
                                                                 CancelToken cancel)
 {
-    const Performance::IntervalState wait = Performance::beginInterval("Activity wait");
+    const Performance::IntervalState wait = Performance::beginInterval(PerformanceNames::activityWait);
     QFuture<std::vector<ActivityDay>> answer = run([=](AgentActivityLoader& l) {
-        Performance::endInterval("Activity wait", wait);
-        return Performance::measure("Activity load", [&] {
+        Performance::endInterval(PerformanceNames::activityWait, wait);
+        return Performance::measure(PerformanceNames::activityLoad, [&] {
             return l.loadDays(days, time, sources, ignoring, home, fixtureRoot, cancel);
         });
     });
@@ -150,7 +150,7 @@ std::vector<ActivityDay> AgentActivityLoader::loadDays(const std::vector<DayKey>
 
     Steps steps(*this, false, cancel);
     ParseResult parsed = Performance::measure(
-        "Activity parse", [&] { return parse(steps, planned, since, sources, home, start, false); });
+        PerformanceNames::activityParse, [&] { return parse(steps, planned, since, sources, home, start, false); });
     cancel.check();
     if (generation != start) throw CancellationError();
 

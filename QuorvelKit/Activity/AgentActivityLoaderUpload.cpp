@@ -61,7 +61,7 @@ QCoro::Task<AgentActivityLoader::UploadList> AgentActivityLoader::sessionsForUpl
 AgentActivityLoader::UploadList AgentActivityLoader::scanForUpload(const UploadKey& key, qint64 generation,
                                                                    const CancelToken& cancel)
 {
-    return Performance::measure("Activity sessions for upload", [&] {
+    return Performance::measure(PerformanceNames::activitySessionsForUpload, [&] {
         Steps steps(*this, true, cancel);
         const std::optional<Plan> planned = steps.onActor([&](AgentActivityLoader& l) -> std::optional<Plan> {
             steps.check(l, generation);

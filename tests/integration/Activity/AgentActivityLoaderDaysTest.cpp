@@ -15,6 +15,40 @@ const DayKey d3{2025, 3, 3};
 
 Instant plus(Instant t, double seconds) { return *t.addingSeconds(seconds); }
 
+// Records the interval marks while it lives.
+class Marks {
+public:
+    Marks()
+    {
+        const_cast<QLoggingCategory&>(Performance::category()).setEnabled(QtDebugMsg, true);
+        Performance::setRecorder([this](const Performance::Mark& mark) {
+            if (mark.kind == Performance::Mark::Kind::event) return;
+            std::lock_guard lock(m_mutex);
+            m_marks.push_back(QString::fromLatin1(mark.kind == Performance::Mark::Kind::begin ? "begin " : "end ")
+                              + QString::fromLatin1(mark.name));
+        });
+    }
+    ~Marks()
+    {
+        Performance::setRecorder({});
+        const_cast<QLoggingCategory&>(Performance::category()).setEnabled(QtDebugMsg, false);
+    }
+    std::vector<QString> all()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_marks;
+    }
+    size_t count(const QString& mark)
+    {
+        const std::vector<QString> marks = all();
+        return static_cast<size_t>(std::count(marks.begin(), marks.end(), mark));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<QString> m_marks;
+};
+
 qsizetype completedCount(Logs& logs)
 {
     return logs.onActor([](AgentActivityLoader& l) { return l.completed.count(); });
@@ -84,15 +118,13 @@ TEST(ActivityDays, RepeatsComeFromTheCacheUntilSomethingTheyReadChanged)
     writeFile(log, lines({claudePrompt("s", folder.toUtf8(), t)}));
     writeFile(logs.claude("p/plain.jsonl"), lines({claudePrompt("plain", plain.toUtf8(), t)}));
 
-    std::vector<QString> parses;
-    Performance::setRecorder([&](const QString& phase, const QString& name, quint64, const QString&) {
-        if (phase == "begin" && name == "Activity parse") parses.push_back(name);
-    });
+    Marks marks;
+    const auto parses = [&] { return marks.count("begin Activity parse"); };
     const auto first = logs.days({d1});
     const quint64 opened = logs.opened();
     const quint64 bytes = logs.parsedBytes();
     EXPECT_EQ(logs.days({d1}), first);
-    EXPECT_EQ(parses.size(), 1u);
+    EXPECT_EQ(parses(), 1u);
     EXPECT_EQ(logs.opened(), opened);
     EXPECT_EQ(logs.parsedBytes(), bytes);
 
@@ -110,11 +142,10 @@ TEST(ActivityDays, RepeatsComeFromTheCacheUntilSomethingTheyReadChanged)
         SCOPED_TRACE(change.name);
         change.apply();
         logs.days({d1});
-        EXPECT_EQ(parses.size(), ++expected);
+        EXPECT_EQ(parses(), ++expected);
         logs.days({d1});
-        EXPECT_EQ(parses.size(), expected);
+        EXPECT_EQ(parses(), expected);
     }
-    Performance::setRecorder({});
 
     CancelToken cancelled;
     cancelled.cancel();
@@ -210,14 +241,8 @@ TEST(ActivityDays, AnAnswerMissingAnUnreadableLogIsNotKept)
 TEST(ActivityDays, TheWaitIntervalEndsWhenTheActorTakesTheRequest)
 {
     Logs logs;
-    std::vector<QString> log;
-    std::mutex mutex;
-    Performance::setRecorder([&](const QString& phase, const QString& name, quint64, const QString&) {
-        std::lock_guard lock(mutex);
-        log.push_back(phase + " " + name);
-    });
+    Marks marks;
     logs.days({d1});
-    Performance::setRecorder({});
-    EXPECT_EQ(log, (std::vector<QString>{"begin Activity wait", "end Activity wait", "begin Activity load",
+    EXPECT_EQ(marks.all(), (std::vector<QString>{"begin Activity wait", "end Activity wait", "begin Activity load",
                                          "begin Activity parse", "end Activity parse", "end Activity load"}));
 }
