@@ -286,36 +286,57 @@ void B6(benchmark::State& state)
     state.counters["record_MB/s"] = recordBytes / 1e6 / std::max(seconds(start), 1e-9);
 }
 
-// B7: peak resident memory of a child process running one case.
+// B7: peak resident memory of a child process running one case. The child
+// reports its own high-water mark (VmHWM): the rusage of an exec'd child
+// still carries the forked parent's.
+double ownPeakMiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
 int runChild(const QString& which, const QString& dir)
 {
-    if (which == "baseline") return 0;
     if (which == "line" || which == "turn") {
         const QString path = dir + "/" + which + ".jsonl";
         const auto stamp = ActivityFileStamp::of(path);
         if (!stamp) return 2;
         AgentActivityLoader::parseFile(path, *stamp, AgentSource::claude, std::nullopt);
-        return 0;
+    } else if (which != "baseline") {
+        AgentActivityLoader loader(std::nullopt);
+        loadWeek(loader, dir + "/" + which);
     }
-    AgentActivityLoader loader(std::nullopt);
-    loadWeek(loader, dir + "/" + which);
+    std::printf("%.3f\n", ownPeakMiB());
     return 0;
 }
 
 double childPeakMiB(const QString& which, const QString& dir)
 {
+    int out[2];
+    if (::pipe(out) != 0) return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
         const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
         const QByteArray a = "--rss-child=" + which.toUtf8();
         const QByteArray b = "--rss-dir=" + QFile::encodeName(dir);
         ::execl(self.constData(), self.constData(), a.constData(), b.constData(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    ::close(out[1]);
+    QByteArray text;
+    char buffer[64];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    ::close(out[0]);
     int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0; // KiB on Linux
+    ::waitpid(pid, &status, 0);
+    return text.trimmed().toDouble();
 }
 
 void B7(benchmark::State& state)
