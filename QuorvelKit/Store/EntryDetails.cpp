@@ -1,6 +1,10 @@
 #include "Store/EntryDetails.h"
 
 #include "Coding/Codec.h"
+#include "Records/ProjectResponse.h"
+#include "Records/TimeEntrySuggestion.h"
+
+#include <cmath>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -84,6 +88,54 @@ EntryDetails details(const QuorvelAPI::TimeEntryResponse& entry)
                         .tagIds = entry.tagIds,
                         .isBillable = entry.isBillable,
                         .shares = isSplit(entry) ? splitParts(entry) : std::vector<SplitPart>{}};
+}
+
+EntryDetails details(const QuorvelAPI::TimeEntrySuggestion& suggestion)
+{
+    std::vector<SplitPart> parts;
+    if (suggestion.shares.size() > 1) {
+        parts.reserve(suggestion.shares.size());
+        for (const auto& share : suggestion.shares)
+            parts.push_back(SplitPart{.projectId = share.projectId, .taskId = share.taskId,
+                                      .isBillable = share.isBillable, .percent = share.percent,
+                                      .description = std::nullopt});
+    }
+    return EntryDetails{.description = suggestion.description,
+                        .projectId = suggestion.projectId,
+                        .taskId = suggestion.taskId,
+                        .tagIds = suggestion.tagIds,
+                        .isBillable = suggestion.isBillable,
+                        .shares = std::move(parts)};
+}
+
+bool isRunning(const QuorvelAPI::TimeEntryResponse& entry) { return !entry.stop.has_value(); }
+
+double duration(const QuorvelAPI::TimeEntryResponse& entry, QuorvelAPI::Instant now)
+{
+    const double seconds = entry.stop.value_or(now).secondsSince(entry.start);
+    return seconds > 0 ? std::floor(seconds) : 0.0;
+}
+
+bool isArchived(const QuorvelAPI::ProjectResponse& project) { return project.archivedAt.has_value(); }
+
+QString id(const QuorvelAPI::TimeEntrySuggestion& suggestion)
+{
+    QString text = suggestion.description;
+    text += u'|';
+    text += suggestion.projectId.value_or(QString());
+    text += u'|';
+    text += suggestion.taskId.value_or(QString());
+    text += u'|';
+    for (std::size_t i = 0; i < suggestion.shares.size(); ++i) {
+        const auto& share = suggestion.shares[i];
+        if (i > 0) text += u',';
+        text += share.projectId.value_or(QString());
+        text += u'/';
+        text += share.taskId.value_or(QString());
+        text += u'/';
+        text += QString::number(share.percent);
+    }
+    return text;
 }
 
 } // namespace QuorvelKit

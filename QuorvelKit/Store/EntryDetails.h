@@ -8,6 +8,11 @@
 
 #include <vector>
 
+namespace QuorvelAPI {
+struct ProjectResponse;
+struct TimeEntrySuggestion;
+} // namespace QuorvelAPI
+
 namespace QuorvelKit {
 
 // What an entry is about, apart from its times. `shares` is empty unless the
@@ -56,8 +61,30 @@ struct EntryDetails {
 // or more.
 EntryDetails details(const QuorvelAPI::TimeEntryResponse& entry);
 
+// The details of a description suggestion: its description, project, task,
+// tags and billable flag (set), and with two shares or more one part per
+// share without the share's description.
+EntryDetails details(const QuorvelAPI::TimeEntrySuggestion& suggestion);
+
 // The JSON object with a missing "shares" given as the empty list; anything
 // else unchanged.
 QJsonValue withDefaultShares(const QJsonValue& details);
+
+// Readings of the server's records.
+
+// True exactly when the entry has no stop.
+bool isRunning(const QuorvelAPI::TimeEntryResponse& entry);
+
+// The entry's length in whole seconds, up to `now` while it runs; a stop
+// before the start (or a start after now) counts as 0.
+double duration(const QuorvelAPI::TimeEntryResponse& entry, QuorvelAPI::Instant now);
+
+// True exactly when the project has an archive date, also a future one.
+bool isArchived(const QuorvelAPI::ProjectResponse& project);
+
+// A suggestion's identity in lists: "description|project|task|" followed by
+// its shares as "project/task/percent" joined with ",", absent ids empty.
+// Tags and billable flags play no part; nothing is escaped.
+QString id(const QuorvelAPI::TimeEntrySuggestion& suggestion);
 
 } // namespace QuorvelKit

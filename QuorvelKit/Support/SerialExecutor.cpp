@@ -2,10 +2,14 @@
 
 namespace QuorvelKit {
 
-SerialExecutor::SerialExecutor() : m_thread([this] { loop(); }) {}
+SerialExecutor::SerialExecutor(Mode mode) : m_mode(mode)
+{
+    if (mode == Mode::worker) m_thread = std::thread([this] { loop(); });
+}
 
 SerialExecutor::~SerialExecutor()
 {
+    if (!m_thread.joinable()) return;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -16,6 +20,10 @@ SerialExecutor::~SerialExecutor()
 
 void SerialExecutor::post(std::function<void()> job)
 {
+    if (m_mode == Mode::inlined) {
+        job();
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));

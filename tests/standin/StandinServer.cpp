@@ -2,6 +2,7 @@
 
 #include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
+#include "standin/StandinCatalog.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinTimeEntries.h"
 
@@ -213,6 +214,12 @@ StandinTimeEntries& StandinServer::timeEntries()
     return *m_timeEntries;
 }
 
+StandinCatalog& StandinServer::catalog()
+{
+    if (!m_catalog) m_catalog = std::make_unique<StandinCatalog>(auth());
+    return *m_catalog;
+}
+
 bool StandinServer::waitForRequests(int count, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -349,6 +356,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         if (auto answer = m_hub->handle(request)) return *answer;
     if (m_timeEntries)
         if (auto answer = m_timeEntries->handle(request)) return *answer;
+    if (m_catalog)
+        if (auto answer = m_catalog->handle(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
                         "text/plain; charset=utf-8");
 }

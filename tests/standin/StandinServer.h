@@ -21,6 +21,7 @@ using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
 
 class StandinAuth;
 class StandinAccount;
+class StandinCatalog;
 class StandinHub;
 class StandinTimeEntries;
 
@@ -108,6 +109,8 @@ public:
     StandinHub& hub();
     // Time entries per workspace, behind auth()'s tokens.
     StandinTimeEntries& timeEntries();
+    // Projects, clients and tags per workspace, behind auth()'s tokens.
+    StandinCatalog& catalog();
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -139,6 +142,7 @@ private:
     std::unique_ptr<StandinAccount> m_account;
     std::unique_ptr<StandinHub> m_hub;
     std::unique_ptr<StandinTimeEntries> m_timeEntries;
+    std::unique_ptr<StandinCatalog> m_catalog;
     int m_connectionCount = 0;
 };
 

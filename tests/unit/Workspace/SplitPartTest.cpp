@@ -158,3 +158,17 @@ TEST(SplitPartJson, OptionalTextsOnlyWhenPresentAndPercentRequired)
     EXPECT_THROW(QuorvelAPI::json::decode<SplitPart>(QJsonObject{{"isBillable", true}}), DecodingError);
     EXPECT_THROW(QuorvelAPI::json::decode<SplitPart>(QJsonObject{{"percent", 5}}), DecodingError);
 }
+
+TEST(SplitPartValue, AbsentAndEmptyDescriptionsDiffer)
+{
+    const SplitPart absent{.projectId = QStringLiteral("p"), .isBillable = true, .percent = 40};
+    SplitPart empty = absent;
+    empty.description = QString();
+    SplitPart same = absent;
+    EXPECT_EQ(absent, same);
+    EXPECT_EQ(qHash(absent), qHash(same));
+    EXPECT_NE(absent, empty);
+    EXPECT_NE(qHash(absent), qHash(empty));
+    same.percent = 41;
+    EXPECT_NE(absent, same);
+}

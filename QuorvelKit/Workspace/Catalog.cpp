@@ -1,0 +1,240 @@
+#include "Workspace/Catalog.h"
+
+#include "Connection/QuorvelClient.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+
+namespace QuorvelKit {
+
+using QuorvelAPI::ClientResponse;
+using QuorvelAPI::ProjectResponse;
+using QuorvelAPI::TagResponse;
+using QuorvelAPI::TaskResponse;
+
+namespace {
+
+// Names as the user reads them: the current locale, case-insensitive.
+QCollator nameCollator()
+{
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+// Id to item, the first of equal ids kept.
+template <typename Item>
+QHash<QString, Item> indexed(const std::vector<Item>& items)
+{
+    QHash<QString, Item> map;
+    map.reserve(qsizetype(items.size()));
+    for (const Item& item : items)
+        if (!map.contains(item.id)) map.insert(item.id, item);
+    return map;
+}
+
+template <typename Map, typename Signal>
+void replaceMap(Catalog* catalog, Map& current, Map rebuilt, Signal changed)
+{
+    const bool differs = current != rebuilt;
+    current = std::move(rebuilt);
+    if (differs) emit(catalog->*changed)();
+}
+
+template <typename List, typename Signal>
+bool replaceList(Catalog* catalog, List& current, List given, Signal changed)
+{
+    const bool differs = current != given;
+    current = std::move(given);
+    if (differs) emit(catalog->*changed)();
+    return differs;
+}
+
+template <typename Item>
+const Item* lookup(const QHash<QString, Item>& map, const QString& id)
+{
+    const auto found = map.constFind(id);
+    return found == map.constEnd() ? nullptr : &*found;
+}
+
+// Awaits one of the refresh's requests. Once an earlier one has failed, the
+// outcome is waited for and dropped.
+template <typename T>
+QCoro::Task<void> settle(QCoro::Task<T> request, std::optional<T>* result, std::exception_ptr* failure)
+{
+    if (*failure) {
+        try {
+            co_await std::move(request);
+        } catch (...) {
+        }
+        co_return;
+    }
+    try {
+        result->emplace(co_await std::move(request));
+    } catch (...) {
+        *failure = std::current_exception();
+    }
+}
+
+} // namespace
+
+Catalog::Catalog(ProjectList projects, ClientList clients, TagList tags, QObject* parent)
+    : QObject(parent), m_projects(std::move(projects)), m_clients(std::move(clients)), m_tags(std::move(tags))
+{
+    indexProjects();
+    indexClients();
+    indexTags();
+}
+
+Catalog::~Catalog() = default;
+
+void Catalog::setProjects(ProjectList projects)
+{
+    replaceList(this, m_projects, std::move(projects), &Catalog::projectsChanged);
+    indexProjects();
+}
+
+void Catalog::setClients(ClientList clients)
+{
+    replaceList(this, m_clients, std::move(clients), &Catalog::clientsChanged);
+    indexClients();
+}
+
+void Catalog::setTags(TagList tags)
+{
+    replaceList(this, m_tags, std::move(tags), &Catalog::tagsChanged);
+    indexTags();
+}
+
+void Catalog::indexProjects()
+{
+    QHash<QString, TaskResponse> tasks;
+    for (const ProjectResponse& project : m_projects)
+        for (const TaskResponse& task : project.tasks)
+            if (!tasks.contains(task.id)) tasks.insert(task.id, task);
+    replaceMap(this, m_projectsById, indexed(m_projects), &Catalog::projectsByIdChanged);
+    replaceMap(this, m_tasksById, std::move(tasks), &Catalog::tasksByIdChanged);
+}
+
+void Catalog::indexClients()
+{
+    replaceMap(this, m_clientsById, indexed(m_clients), &Catalog::clientsByIdChanged);
+}
+
+void Catalog::indexTags()
+{
+    replaceMap(this, m_tagsById, indexed(m_tags), &Catalog::tagsByIdChanged);
+}
+
+const ProjectResponse* Catalog::project(const std::optional<QString>& id) const
+{
+    return id ? lookup(m_projectsById, *id) : nullptr;
+}
+
+const TaskResponse* Catalog::task(const std::optional<QString>& id) const
+{
+    return id ? lookup(m_tasksById, *id) : nullptr;
+}
+
+const ClientResponse* Catalog::client(const std::optional<QString>& id) const
+{
+    return id ? lookup(m_clientsById, *id) : nullptr;
+}
+
+const TagResponse* Catalog::tag(const QString& id) const
+{
+    return lookup(m_tagsById, id);
+}
+
+Catalog::TagList Catalog::sortedTags() const
+{
+    const QCollator names = nameCollator();
+    TagList sorted = m_tags;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const TagResponse& a, const TagResponse& b) { return names.compare(a.name, b.name) < 0; });
+    return sorted;
+}
+
+bool Catalog::groupGoesBefore(const ProjectGroup& a, const ProjectGroup& b, const QCollator& names)
+{
+    if (!a.client || !b.client) return !a.client && b.client;
+    return names.compare(a.client->name, b.client->name) < 0;
+}
+
+std::vector<ProjectGroup> Catalog::projectGroups(const std::optional<QString>& keep) const
+{
+    std::vector<ProjectGroup> groups;
+    std::vector<std::optional<QString>> clientIds; // beside `groups`
+    for (const ProjectResponse& p : m_projects) {
+        if (p.archivedAt && !(keep && *keep == p.id)) continue;
+        const auto known = std::find(clientIds.begin(), clientIds.end(), p.clientId);
+        if (known != clientIds.end()) {
+            groups[std::size_t(known - clientIds.begin())].projects.push_back(p);
+            continue;
+        }
+        const ClientResponse* found = client(p.clientId);
+        groups.push_back(ProjectGroup{.client = found ? std::optional(*found) : std::nullopt, .projects = {p}});
+        clientIds.push_back(p.clientId);
+    }
+
+    const QCollator names = nameCollator();
+    for (ProjectGroup& group : groups)
+        std::stable_sort(group.projects.begin(), group.projects.end(),
+                         [&](const ProjectResponse& a, const ProjectResponse& b) {
+                             return names.compare(a.name, b.name) < 0;
+                         });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const ProjectGroup& a, const ProjectGroup& b) { return groupGoesBefore(a, b, names); });
+    return groups;
+}
+
+QCoro::Task<void> Catalog::refresh(std::shared_ptr<const QuorvelClient> client, QString workspaceId)
+{
+    const QPointer<Catalog> self(this);
+    // The facade's tasks start at once, so the three requests run side by side.
+    auto projectsRequest = client->listProjects(workspaceId, true);
+    auto clientsRequest = client->listClients(workspaceId, true);
+    auto tagsRequest = client->listTags(workspaceId);
+
+    std::optional<ProjectList> projects;
+    std::optional<ClientList> clients;
+    std::optional<TagList> tags;
+    std::exception_ptr failure;
+    co_await settle(std::move(projectsRequest), &projects, &failure);
+    co_await settle(std::move(clientsRequest), &clients, &failure);
+    co_await settle(std::move(tagsRequest), &tags, &failure);
+    if (failure) std::rethrow_exception(failure);
+    if (!self) co_return;
+
+    self->setProjects(std::move(*projects));
+    self->setClients(std::move(*clients));
+    self->setTags(std::move(*tags));
+}
+
+void Catalog::upsertProject(ProjectResponse project)
+{
+    ProjectList others;
+    others.reserve(m_projects.size() + 1);
+    std::copy_if(m_projects.begin(), m_projects.end(), std::back_inserter(others),
+                 [&](const ProjectResponse& p) { return p.id != project.id; });
+    setProjects(others);
+    others.push_back(std::move(project));
+    setProjects(std::move(others));
+}
+
+void Catalog::upsertTag(TagResponse tag)
+{
+    TagList others;
+    others.reserve(m_tags.size() + 1);
+    std::copy_if(m_tags.begin(), m_tags.end(), std::back_inserter(others),
+                 [&](const TagResponse& t) { return t.id != tag.id; });
+    setTags(others);
+    others.push_back(std::move(tag));
+    setTags(std::move(others));
+}
+
+} // namespace QuorvelKit
