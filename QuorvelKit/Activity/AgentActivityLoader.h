@@ -1,13 +1,17 @@
 #pragma once
 
+#include "Activity/ActivityDay.h"
 #include "Activity/AgentActivityLoaderRecords.h"
 #include "AgentLogs/ActivityCache.h"
 #include "AgentLogs/ActivityFileInventory.h"
 #include "AgentLogs/ActivityLedger.h"
 #include "Support/CancelToken.h"
 #include "Support/SerialExecutor.h"
+#include "Time/UserTime.h"
 
+#include <QCoroTask>
 #include <QFuture>
+#include <QHash>
 #include <QPromise>
 #include <QRunnable>
 #include <QSet>
@@ -61,20 +65,79 @@ public:
         quint64 bytes = 0;
     };
 
-    // The one shared upload scan.
-    struct Upload {
-        QUuid id;
-        UploadKey key;
-        CancelToken cancel;
-    };
-
     // Awaited before each file the parse handles in the background; a throw
     // is that file's failure.
     using BackgroundHook = std::function<void(const CancelToken&)>;
 
+    // A session with activity since the upload's start, and the repository
+    // of its own (or its top-most parent's) working folder.
+    struct UploadSession {
+        AgentSession session;
+        ActivityRepository repository;
+
+        friend bool operator==(const UploadSession&, const UploadSession&) = default;
+    };
+    using UploadList = std::vector<UploadSession>;
+
+    // The one shared upload scan: owners and joiners wait for `result`; only
+    // a newer key or `reset` cancels `cancel`.
+    struct Upload {
+        QUuid id;
+        UploadKey key;
+        QFuture<UploadList> result;
+        CancelToken cancel;
+    };
+
+    // What a parse found.
+    struct ParseResult {
+        std::vector<AgentSession> sessions;              // finished, by id
+        QHash<QString, ActivityRepository> repositories; // by working folder
+        ActivityLoaderRecords::Dependencies dependencies;
+        ActivityLoaderRecords::Missing missing;
+        // False when a file, a title index or a parent's first line could not
+        // be read: the answer is usable but must not be kept.
+        bool isComplete = true;
+    };
+
+    // How a parse reaches the actor. Inline (a days request, already on the
+    // executor): every step runs at once. In the background (the upload
+    // scan, on a pool thread): every step is a job of its own, so days
+    // requests and `reset` run between steps, and each step reads the
+    // loader's state anew.
+    class Steps {
+    public:
+        Steps(AgentActivityLoader& loader, bool background, CancelToken cancel)
+            : m_loader(loader), m_background(background), m_cancel(std::move(cancel))
+        {
+        }
+        bool background() const { return m_background; }
+        const CancelToken& cancel() const { return m_cancel; }
+        const BackgroundHook& beforeBackgroundFile() const { return m_loader.beforeBackgroundFile; }
+
+        template <typename F>
+        auto onActor(F step) -> std::invoke_result_t<F, AgentActivityLoader&>
+        {
+            if (!m_background) return step(m_loader);
+            return m_loader.run([&step](AgentActivityLoader& l) { return step(l); }).result();
+        }
+        // Cancellation, then the generation; throws `CancellationError`.
+        void check(AgentActivityLoader& loader, qint64 generation) const
+        {
+            m_cancel.check();
+            if (loader.generation != generation) throw CancellationError();
+        }
+
+    private:
+        AgentActivityLoader& m_loader;
+        bool m_background;
+        CancelToken m_cancel;
+    };
+
     AgentActivityLoader();
     // With a ledger in `ledgerDirectory` when given; nothing is read yet.
     explicit AgentActivityLoader(std::optional<QString> ledgerDirectory, BackgroundHook beforeBackgroundFile = {});
+    // Cancels and waits for the upload scans still running.
+    ~AgentActivityLoader();
     AgentActivityLoader(const AgentActivityLoader&) = delete;
     AgentActivityLoader& operator=(const AgentActivityLoader&) = delete;
 
@@ -111,8 +174,11 @@ public:
 
     // The titles of a planned title index, read through `ListedFile` up to
     // the planned size; none when the plan did not find a regular file there
-    // or the path no longer names it. Throws `CancellationError`.
-    static std::optional<Index> readIndex(const IndexEntry& entry, const CancelToken& cancel = {});
+    // or the path no longer names it; `failed` (when given) is then set when
+    // an open or a read failed, as opposed to a plan that found no regular
+    // file. Throws `CancellationError`.
+    static std::optional<Index> readIndex(const IndexEntry& entry, const CancelToken& cancel = {},
+                                          bool* failed = nullptr);
 
     // `parseFile` on the background pool, after `beforeBackgroundFile`.
     QFuture<Parsed> parseInBackground(const QString& path, const ActivityFileStamp& listed, AgentSource source,
@@ -143,6 +209,45 @@ public:
         return future;
     }
 
+    // The activity days of `days`, in their order. Answered from `completed`
+    // while the logs, the title indexes and every dependency are unchanged.
+    // Throws `CancellationError` when `cancel` is cancelled or a reset moved
+    // the generation on.
+    QCoro::Task<std::vector<ActivityDay>> days(std::vector<DayKey> days, UserTime time, QSet<AgentSource> sources,
+                                               IgnoredRepositories ignoring, QString home,
+                                               std::optional<QString> fixtureRoot, CancelToken cancel = {});
+
+    // Every session with an event at or after `start`, with its repository,
+    // from one scan shared by equal keys. Throws `CancellationError`.
+    QCoro::Task<UploadList> sessionsForUpload(QuorvelAPI::Instant start, QSet<AgentSource> sources, QString home,
+                                              std::optional<QString> fixtureRoot, CancelToken cancel = {});
+
+    // --- On the executor only ---
+
+    // The days request once it runs on the actor.
+    std::vector<ActivityDay> loadDays(const std::vector<DayKey>& days, const UserTime& time,
+                                      const QSet<AgentSource>& sources, const IgnoredRepositories& ignoring,
+                                      const QString& home, const std::optional<QString>& fixtureRoot,
+                                      const CancelToken& cancel);
+
+    // --- Anywhere ---
+
+    // The four phases over a plan: the listed logs, the logs only the
+    // ledger knows, missing parents, titles, and repositories. Reaches the
+    // loader only through `steps`. Throws only `CancellationError`.
+    static ParseResult parse(Steps& steps, const Plan& plan, QuorvelAPI::Instant since,
+                             const QSet<AgentSource>& sources, const QString& home, qint64 generation,
+                             bool wholeSessions);
+
+    // The upload scan: plan, background parse and selection, on a pool thread.
+    UploadList scanForUpload(const UploadKey& key, qint64 generation, const CancelToken& cancel);
+
+    // The sessions with an event at or after `start` whose top-most ancestor's
+    // working folder has a repository, in list order.
+    static UploadList selectForUpload(const std::vector<AgentSession>& sessions,
+                                      const QHash<QString, ActivityRepository>& repositories,
+                                      QuorvelAPI::Instant start, const CancelToken& cancel = {});
+
     // The parent ids of the sessions that have one, in the map's order.
     static QStringList parentIDs(const AgentLogParser::TextMap<AgentSession>& sessions);
 
@@ -158,9 +263,16 @@ public:
     std::optional<Upload> upload;
     const BackgroundHook beforeBackgroundFile;
 
+    // Test seams. `openedFiles` counts the logs, title indexes and parent
+    // logs the parse set out to open; `failOpen` makes the open of a path it
+    // answers true for fail as an I/O error would. Set before the first job.
+    quint64 openedFiles = 0;
+    std::function<bool(const QString&)> failOpen;
+
 private:
     static void startInBackground(std::function<void()> job);
 
+    std::vector<Upload> m_scans; // started and maybe still running
     SerialExecutor m_executor;
 };
 

@@ -56,7 +56,7 @@ AgentActivityLoader::Parsed AgentActivityLoader::parseFile(const QString& path, 
 }
 
 std::optional<AgentActivityLoader::Index> AgentActivityLoader::readIndex(const IndexEntry& entry,
-                                                                       const CancelToken& cancel)
+                                                                       const CancelToken& cancel, bool* failed)
 {
     if (!entry.stamp || !entry.stamp->isRegularFile) return std::nullopt;
     try {
@@ -66,6 +66,7 @@ std::optional<AgentActivityLoader::Index> AgentActivityLoader::readIndex(const I
                                            1048576, entry.source, index.titles, cancel);
         return index;
     } catch (const std::system_error&) {
+        if (failed) *failed = true;
         return std::nullopt;
     }
 }

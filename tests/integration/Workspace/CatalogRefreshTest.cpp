@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using QuorvelAPI::ClientResponse;
 using QuorvelAPI::ProjectResponse;
 using QuorvelAPI::TagResponse;
@@ -104,11 +106,13 @@ TEST_F(CatalogRefresh, LoadsAllThreeListsWithArchivedItems)
     EXPECT_EQ(clients.count(), 1);
     EXPECT_EQ(tags.count(), 1);
 
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 3);
-    EXPECT_EQ(requests[0].target, QByteArray("/api/workspaces/w1/projects?includeArchived=true"));
-    EXPECT_EQ(requests[1].target, QByteArray("/api/workspaces/w1/clients?includeArchived=true"));
-    EXPECT_EQ(requests[2].target, QByteArray("/api/workspaces/w1/tags"));
+    // The three requests run at once, so they may arrive in any order.
+    std::vector<QByteArray> targets;
+    for (const auto& request : server.requests()) targets.push_back(request.target);
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<QByteArray>{"/api/workspaces/w1/clients?includeArchived=true",
+                                                "/api/workspaces/w1/projects?includeArchived=true",
+                                                "/api/workspaces/w1/tags"}));
 }
 
 TEST_F(CatalogRefresh, AFailureLeavesAllThreeListsAsTheyWere)

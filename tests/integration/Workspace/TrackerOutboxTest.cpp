@@ -9,7 +9,8 @@
 
 namespace {
 
-using namespace QuorvelTest;
+using namespace OutboxTesting;
+using QuorvelTest::userTime;
 using QuorvelAPI::WorkspaceRole;
 using QuorvelAPI::WorkspaceSummary;
 using QuorvelKit::Tracker;

@@ -1,0 +1,326 @@
+#include "Activity/AgentActivityLoader.h"
+
+#include "AgentLogs/ActivityRepositoryResolver.h"
+#include "AgentLogs/AgentLogFormat.h"
+#include "AgentLogs/ListedFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <system_error>
+
+namespace QuorvelKit {
+
+namespace {
+
+using QuorvelAPI::Instant;
+using Table = AgentLogParser::TextMap<AgentSession>;
+using File = ActivityFileInventory::File;
+using Work = std::vector<std::pair<File, AgentSource>>;
+
+constexpr qint64 firstLineLimit = 1048576;
+
+qint64 utf8Length(const QString& s) { return s.toUtf8().size(); }
+
+[[noreturn]] void failedOpen() { throw std::system_error(EIO, std::generic_category(), "open"); }
+
+// The listed files to look at: recent ones, or with `wholeSessions` every
+// file of a session group that has a recent one.
+Work workList(const AgentActivityLoader::Plan& plan, Instant since, const QSet<AgentSource>& sources,
+              bool wholeSessions)
+{
+    Work work;
+    for (AgentSource source : AgentSources::allCases) {
+        if (!sources.contains(source)) continue;
+        const auto found = plan.files.find(source);
+        if (found == plan.files.end()) continue;
+        const std::vector<File>& files = found->second;
+        if (!wholeSessions) {
+            for (const File& file : files) {
+                if (file.stamp.modified() >= since) work.emplace_back(file, source);
+            }
+            continue;
+        }
+        const AgentLogFormat format(source);
+        const qsizetype n = plan.folders.at(source).size() + 1;
+        std::vector<QString> keys;
+        keys.reserve(files.size());
+        QSet<QString> recent;
+        for (const File& file : files) {
+            keys.push_back(format.groupKey(file.path.size() < n ? QString() : file.path.mid(n)));
+            if (file.stamp.modified() >= since) recent.insert(keys.back());
+        }
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (recent.contains(keys[i])) work.emplace_back(files[i], source);
+        }
+    }
+    return work;
+}
+
+// Parts of one session from several files are joined in the order met.
+void merge(Table& table, const AgentSession& session)
+{
+    const auto found = table.find(session.id);
+    if (found == table.end()) {
+        table.emplace(session.id, session);
+        return;
+    }
+    AgentSession& kept = found->second;
+    kept.events.insert(kept.events.end(), session.events.begin(), session.events.end());
+    kept.branches.insert(session.branches);
+    if (kept.title.isEmpty()) kept.title = session.title;
+}
+
+// The index title in place of the log's; events unique by (date, touch),
+// by date, a non-touch before a touch at the same date.
+AgentSession finished(AgentSession session, const AgentLogParser::TextMap<QString>& titles)
+{
+    if (const auto title = titles.find(session.id); title != titles.end()) session.title = title->second;
+    std::sort(session.events.begin(), session.events.end(), [](const AgentEvent& a, const AgentEvent& b) {
+        return a.date != b.date ? a.date < b.date : (!a.isTouch && b.isTouch);
+    });
+    session.events.erase(std::unique(session.events.begin(), session.events.end()), session.events.end());
+    return session;
+}
+
+std::optional<AgentSource> agentOf(const QString& id)
+{
+    for (AgentSource source : AgentSources::allCases) {
+        if (id.startsWith(AgentSources::name(source) + u':')) return source;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const Plan& plan, Instant since,
+                                                            const QSet<AgentSource>& sources, const QString& home,
+                                                            qint64 generation, bool wholeSessions)
+{
+    const CancelToken& cancel = steps.cancel();
+    ParseResult result;
+    Table table;
+
+    // Phase 1: the listed logs, each read from where its kept state stopped.
+    for (const auto& [file, source] : workList(plan, since, sources, wholeSessions)) {
+        const QString& path = file.path;
+        struct Begin {
+            std::optional<std::vector<AgentSession>> current; // nothing to read
+            std::optional<Cached> previous;
+            bool failOpen = false;
+        };
+        Begin begin = steps.onActor([&](AgentActivityLoader& l) {
+            steps.check(l, generation);
+            Begin b;
+            std::optional<Cached> candidate = l.cache.value(path);
+            if (!candidate) candidate = l.restoreFromLedger(path, false);
+            if (candidate && candidate->stamp == file.stamp && candidate->isComplete) {
+                b.current = candidate->sessions;
+                l.storeCached(std::move(*candidate), path);
+                return b;
+            }
+            b.previous = std::move(candidate);
+            ++l.openedFiles;
+            b.failOpen = l.failOpen && l.failOpen(path);
+            return b;
+        });
+        if (begin.current) {
+            for (const AgentSession& session : *begin.current) merge(table, session);
+            continue;
+        }
+
+        std::optional<Parsed> parsed;
+        try {
+            if (steps.background()) steps.beforeBackgroundFile()(cancel);
+            if (begin.failOpen) failedOpen();
+            parsed = parseFile(path, file.stamp, source, begin.previous, cancel);
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            // The file is left out of this answer.
+            result.isComplete = false;
+        }
+
+        steps.onActor([&](AgentActivityLoader& l) {
+            steps.check(l, generation);
+            if (!parsed) return 0;
+            l.parsedBytes += parsed->bytes;
+            bool keep = false;
+            if (const std::optional<ActivityFileStamp> now = ActivityFileStamp::of(path)) {
+                keep = *now == file.stamp;
+            } else {
+                std::optional<Cached> stored = l.cache.value(path);
+                if (!stored) stored = l.restoreFromLedger(path, true);
+                keep = (stored && stored->stamp == file.stamp) || (!stored && !begin.previous)
+                       || (stored && begin.previous && stored->stamp == begin.previous->stamp);
+            }
+            if (!keep) return 0;
+            const Cached& c = parsed->cached;
+            if (l.ledger) {
+                l.ledger->store({ActivityLedger::currentVersion, path, source, c.stamp, c.parser, c.state,
+                                 c.fingerprint.prefix, c.fingerprint.boundary},
+                                !begin.previous.has_value());
+            }
+            l.storeCached(c, path);
+            return 0;
+        });
+        if (parsed) {
+            for (const AgentSession& session : parsed->cached.sessions) merge(table, session);
+        }
+    }
+
+    // Phase 2: logs only the ledger still knows; never opened.
+    for (const auto& [path, source] : plan.stored) {
+        const std::vector<AgentSession> sessions = steps.onActor([&](AgentActivityLoader& l) {
+            steps.check(l, generation);
+            std::optional<Cached> value = l.cache.value(path);
+            if (!value) value = l.restoreFromLedger(path, true);
+            if (!value) return std::vector<AgentSession>{};
+            std::vector<AgentSession> found = value->sessions;
+            l.storeCached(std::move(*value), path);
+            return found;
+        });
+        for (const AgentSession& session : sessions) merge(table, session);
+    }
+    steps.onActor([](AgentActivityLoader& l) {
+        if (l.ledger) l.ledger->saveManifest();
+        return 0;
+    });
+
+    // Phase 3: parents that no listed log held, from their log's first line.
+    std::set<QString> pending;
+    for (const auto& [id, session] : table) {
+        if (session.parentID && table.find(*session.parentID) == table.end()) pending.insert(*session.parentID);
+    }
+    QSet<QString> visited;
+    while (!pending.empty()) {
+        const QString id = *pending.begin();
+        pending.erase(pending.begin());
+        const bool seen = visited.contains(id);
+        visited.insert(id);
+        std::optional<AgentSession> parent = steps.onActor([&](AgentActivityLoader& l) -> std::optional<AgentSession> {
+            steps.check(l, generation);
+            if (seen) return std::nullopt;
+            const std::optional<AgentSource> agent = agentOf(id);
+            if (!agent) return std::nullopt;
+            const QString suffix = id.mid(AgentSources::name(*agent).size() + 1) + QStringLiteral(".jsonl");
+            const auto files = plan.files.find(*agent);
+            if (files == plan.files.end()) return std::nullopt;
+            const auto file = std::find_if(files->second.begin(), files->second.end(), [&](const File& f) {
+                return f.path.mid(f.path.lastIndexOf(u'/') + 1).endsWith(suffix);
+            });
+            if (file == files->second.end()) return std::nullopt;
+            if (const Metadata* hit = l.metadata.lookup(file->path); hit && hit->stamp == file->stamp) {
+                return hit->session;
+            }
+            // Only a regular file is opened, and read no further than listed.
+            if (!file->stamp.isRegularFile) return std::nullopt;
+            ++l.openedFiles;
+            QByteArray line;
+            try {
+                if (l.failOpen && l.failOpen(file->path)) failedOpen();
+                const ListedFile opened(file->path, file->stamp);
+                line = ActivityLineReader::firstLine(
+                    opened.fd(), std::min<qint64>(firstLineLimit, std::max<qint64>(file->stamp.size, 0)), cancel);
+            } catch (const CancellationError&) {
+                throw;
+            } catch (const ActivityLineReader::Failure&) {
+                return std::nullopt; // no line end within the limit: not found, and not an error
+            } catch (...) {
+                result.isComplete = false;
+                return std::nullopt;
+            }
+            AgentLogParser parser(*agent);
+            parser.consume(line);
+            for (AgentSession& session : parser.collectSessions()) {
+                if (session.id != id) continue;
+                const qint64 cost = 256 + 2 * utf8Length(file->path) + session.cacheCost();
+                l.metadata.insert(Metadata{file->stamp, session}, file->path, cost);
+                return std::move(session);
+            }
+            return std::nullopt;
+        });
+        if (!parent) continue;
+        if (parent->parentID && table.find(*parent->parentID) == table.end() && !visited.contains(*parent->parentID)) {
+            pending.insert(*parent->parentID);
+        }
+        table.emplace(id, std::move(*parent));
+    }
+
+    // Phase 4: titles of the title indexes, read again only when changed.
+    const AgentLogParser::TextMap<QString> titles = steps.onActor([&](AgentActivityLoader& l) {
+        AgentLogParser::TextMap<QString> all;
+        for (const IndexEntry& entry : plan.indexes) {
+            if (!entry.stamp) continue;
+            if (const Index* hit = l.indices.lookup(entry.path); hit && hit->stamp == *entry.stamp) {
+                for (const auto& [id, title] : hit->titles) all.insert_or_assign(id, title);
+                continue;
+            }
+            if (!entry.stamp->isRegularFile) continue; // nothing readable there: no titles, and not an error
+            ++l.openedFiles;
+            bool failed = l.failOpen && l.failOpen(entry.path);
+            const std::optional<Index> index = failed ? std::nullopt : readIndex(entry, cancel, &failed);
+            if (failed) result.isComplete = false;
+            if (!index) continue;
+            qint64 cost = 256 + 2 * utf8Length(entry.path);
+            for (const auto& [id, title] : index->titles) {
+                all.insert_or_assign(id, title);
+                cost += 128 + 2 * (utf8Length(id) + utf8Length(title));
+            }
+            l.indices.insert(*index, entry.path, cost);
+        }
+        return all;
+    });
+
+    // The finished session list, off the actor in the background.
+    cancel.check();
+    result.sessions.reserve(table.size());
+    for (const auto& [id, session] : table) {
+        cancel.check();
+        result.sessions.push_back(finished(session, titles));
+    }
+    std::sort(result.sessions.begin(), result.sessions.end(),
+              [](const AgentSession& a, const AgentSession& b) { return a.id < b.id; });
+
+    // Repositories, resolved again only when a file they looked at changed.
+    QSet<QString> folders;
+    for (const AgentSession& session : result.sessions) {
+        if (folders.contains(session.cwd)) continue;
+        folders.insert(session.cwd);
+        const QString& folder = session.cwd;
+        const Repository record = steps.onActor([&](AgentActivityLoader& l) {
+            steps.check(l, generation);
+            const QString key = home + u'|' + folder;
+            if (const Repository* hit = l.repositories.lookup(key);
+                hit && ActivityLoaderRecords::isCurrent(hit->dependencies, hit->missing)) {
+                return *hit;
+            }
+            Repository fresh;
+            const auto note = [&fresh](const QString& path) {
+                const std::optional<ActivityFileStamp> stamp = ActivityFileStamp::of(path);
+                if (stamp) fresh.dependencies.insert(path, *stamp);
+                else fresh.missing.insert(path);
+                return stamp.has_value();
+            };
+            const ActivityRepositoryResolver::FileAccess base = ActivityRepositoryResolver::defaultAccess();
+            const ActivityRepositoryResolver::FileAccess access{
+                note, [&note, &base](const QString& path) -> std::optional<QString> {
+                    note(path);
+                    return base.read(path);
+                }};
+            fresh.value = ActivityRepositoryResolver::resolve(folder, home, access);
+            const qint64 cost = 512 + 2 * utf8Length(key) + fresh.value.cacheCost()
+                                + ActivityLoaderRecords::dependencyCost(fresh.dependencies, fresh.missing);
+            l.repositories.insert(fresh, key, cost);
+            return fresh;
+        });
+        result.repositories.insert(folder, record.value);
+        for (auto it = record.dependencies.begin(); it != record.dependencies.end(); ++it) {
+            result.dependencies.insert(it.key(), it.value());
+        }
+        result.missing.unite(record.missing);
+    }
+    return result;
+}
+
+} // namespace QuorvelKit

@@ -1,0 +1,196 @@
+#include "Activity/AgentActivityLoader.h"
+
+#include "integration/Activity/LoaderFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QSemaphore>
+
+#include <atomic>
+
+using namespace LoaderTest;
+
+namespace {
+
+const Instant t0 = at("2025-03-01T10:00:00.000Z");
+
+Instant plus(Instant t, double seconds) { return *t.addingSeconds(seconds); }
+
+// Holds the first `held` background files until released; counts them all.
+struct Gate {
+    QSemaphore entered;
+    QSemaphore released;
+    std::atomic<int> calls{0};
+    int held = 1;
+
+    AgentActivityLoader::BackgroundHook hook()
+    {
+        return [this](const CancelToken&) {
+            if (calls.fetch_add(1) < held) {
+                entered.release();
+                released.acquire();
+            }
+        };
+    }
+};
+
+void drain(Logs& logs)
+{
+    logs.onActor([](AgentActivityLoader&) { return 0; });
+}
+
+std::optional<AgentActivityLoader::UploadKey> slot(Logs& logs)
+{
+    return logs.onActor([](AgentActivityLoader& l) -> std::optional<AgentActivityLoader::UploadKey> {
+        if (!l.upload) return std::nullopt;
+        return l.upload->key;
+    });
+}
+
+AgentSession session(const QString& id, const QString& cwd, std::vector<qint64> seconds,
+                     std::optional<QString> parent = {})
+{
+    AgentSession s;
+    s.id = id;
+    s.cwd = cwd;
+    s.parentID = std::move(parent);
+    for (qint64 t : seconds) s.events.push_back({Instant::fromMicros(t * 1000000), false});
+    return s;
+}
+
+} // namespace
+
+TEST(SessionsForUpload, EqualKeysShareOneScan)
+{
+    Gate gate;
+    Logs logs(gate.hook());
+    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+
+    auto first = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
+    auto second = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
+    gate.entered.acquire();
+    drain(logs); // the second call has joined
+    gate.released.release();
+    const auto a = QuorvelTest::waitFor(std::move(first));
+    const auto b = QuorvelTest::waitFor(std::move(second));
+    EXPECT_EQ(gate.calls.load(), 1);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a[0].repository.key, "/w");
+    EXPECT_FALSE(slot(logs).has_value());
+}
+
+TEST(SessionsForUpload, ANewerKeyCancelsTheRunningScan)
+{
+    Gate gate;
+    Logs logs(gate.hook());
+    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+
+    auto first = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
+    gate.entered.acquire();
+    auto second = logs.loader->sessionsForUpload(plus(t0, -60), allSources, logs.home(), logs.root.path());
+    drain(logs);
+    EXPECT_EQ(slot(logs)->start, plus(t0, -60));
+    gate.released.release();
+    EXPECT_THROW(QuorvelTest::waitFor(std::move(first)), CancellationError);
+    EXPECT_EQ(slot(logs)->start, plus(t0, -60)); // the first owner leaves the newer scan in place
+    EXPECT_EQ(QuorvelTest::waitFor(std::move(second)).size(), 1u);
+    EXPECT_FALSE(slot(logs).has_value());
+}
+
+TEST(SessionsForUpload, NoAgentsGiveNothingWithoutAPlan)
+{
+    Gate gate;
+    Logs logs(gate.hook());
+    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+    int directoryReads = 0;
+    logs.onActor([&](AgentActivityLoader& l) {
+        l.inventory.onDirectoryRead = [&](const QString&) { ++directoryReads; };
+        return 0;
+    });
+    EXPECT_TRUE(logs.upload(Instant{}, {}).empty());
+    EXPECT_EQ(directoryReads, 0);
+    EXPECT_EQ(gate.calls.load(), 0);
+    EXPECT_FALSE(slot(logs).has_value());
+}
+
+TEST(SessionsForUpload, AResetFailsTheCallersEvenOfAFinishedScan)
+{
+    Logs logs;
+    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+    auto task = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
+    // Let the scan finish without letting the caller resume, then reset.
+    QFuture<AgentActivityLoader::UploadList> result =
+        logs.onActor([](AgentActivityLoader& l) { return l.upload->result; });
+    result.waitForFinished();
+    EXPECT_EQ(result.result().size(), 1u);
+    logs.onActor([](AgentActivityLoader& l) {
+        l.reset();
+        return 0;
+    });
+    EXPECT_THROW(QuorvelTest::waitFor(std::move(task)), CancellationError);
+}
+
+TEST(SessionsForUpload, ACancelledCallerFailsOnceTheScanEndsWhileOthersGetTheResult)
+{
+    Gate gate;
+    Logs logs(gate.hook());
+    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+    CancelToken mine;
+    auto cancelled = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path(), mine);
+    auto other = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
+    gate.entered.acquire();
+    drain(logs);
+    mine.cancel();
+    gate.released.release();
+    EXPECT_THROW(QuorvelTest::waitFor(std::move(cancelled)), CancellationError);
+    EXPECT_EQ(QuorvelTest::waitFor(std::move(other)).size(), 1u);
+    EXPECT_EQ(gate.calls.load(), 1);
+}
+
+TEST(SessionsForUpload, TheScanTakesWholeSessionGroupsAndPairsRepositories)
+{
+    Logs logs;
+    const Instant old = at("2025-01-01T00:00:00.000Z");
+    // An old sub-agent log of a session whose main log changed recently.
+    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", old)}));
+    writeFile(logs.claude("p/s/subagents/a.jsonl"), lines({claudePrompt("s2", "/w2", plus(t0, 10))}));
+    setModified(logs.claude("p/s/subagents/a.jsonl"), old);
+    writeFile(logs.codex("rollout-p.jsonl"), lines({codexMeta("p", "/parent", old), codexTouch(old)}));
+    setModified(logs.codex("rollout-p.jsonl"), old);
+    writeFile(logs.codex("rollout-c.jsonl"), lines({codexMeta("c", "/child", t0, "p"), codexItem(t0)}));
+
+    const auto list = logs.upload(plus(t0, -60));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].session.id, "claude:s2");
+    EXPECT_EQ(list[0].repository.key, "/w2");
+    EXPECT_EQ(list[1].session.id, "codex:c");
+    EXPECT_EQ(list[1].repository.key, "/parent"); // the top-most parent's folder
+}
+
+TEST(SessionsForUpload, TheSelection)
+{
+    const ActivityRepository a("/a", "a", std::nullopt, false);
+    const ActivityRepository b("/b", "b", std::nullopt, false);
+    const QHash<QString, ActivityRepository> repositories{{"/a", a}, {"/b", b}};
+    const Instant start = Instant::fromMicros(100 * 1000000);
+    const std::vector<AgentSession> sessions{
+        session("x:before", "/a", {10, 99}),            // all events before start
+        session("x:child", "/elsewhere", {100}, "x:mid"), // → mid → top
+        session("x:loop1", "/a", {150}, "x:loop2"),     // loop1 → loop2 → loop1
+        session("x:loop2", "/b", {5}, "x:loop1"),
+        session("x:lost", "/a", {200}, "x:missing"),    // the walk stops at itself
+        session("x:mid", "/elsewhere", {1}, "x:top"),
+        session("x:nofolder", "/none", {300}),          // no repository entry
+        session("x:top", "/b", {1}),
+    };
+    const auto list = AgentActivityLoader::selectForUpload(sessions, repositories, start);
+    std::vector<std::pair<QString, QString>> got;
+    for (const auto& item : list) got.emplace_back(item.session.id, item.repository.key);
+    EXPECT_EQ(got, (std::vector<std::pair<QString, QString>>{
+                       {"x:child", "/b"}, {"x:loop1", "/b"}, {"x:lost", "/a"}}));
+
+    CancelToken cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(AgentActivityLoader::selectForUpload(sessions, repositories, start, cancelled), CancellationError);
+}
