@@ -2,6 +2,7 @@
 
 #include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
+#include "standin/StandinFaults.h"
 #include "standin/StandinCatalog.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinTimeEntries.h"
@@ -156,12 +157,14 @@ StandinServer::~StandinServer()
 
 bool StandinServer::listen()
 {
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    if (!m_server->listen(QHostAddress::LocalHost, 0)) return false;
+    m_port = m_server->serverPort();
+    return true;
 }
 
 quint16 StandinServer::port() const
 {
-    return m_server->serverPort();
+    return m_port;
 }
 
 QUrl StandinServer::url(const QString& path) const
@@ -212,6 +215,53 @@ StandinTimeEntries& StandinServer::timeEntries()
 {
     if (!m_timeEntries) m_timeEntries = std::make_unique<StandinTimeEntries>(auth());
     return *m_timeEntries;
+}
+
+StandinFaults& StandinServer::faults()
+{
+    if (!m_faults) m_faults = std::make_unique<StandinFaults>();
+    return *m_faults;
+}
+
+void StandinServer::release(const QByteArray& method, const QByteArray& path)
+{
+    faults().clear(method, path);
+    std::vector<Held> released;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        if (it->request.method == method && it->request.path == path) {
+            released.push_back(std::move(*it));
+            it = m_held.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Held& held : released) {
+        Connection* c = held.connection;
+        if (!held.socket || c->socket != held.socket) continue;
+        c->busy = false;
+        answer(c, held.request);
+        process(c);
+    }
+}
+
+int StandinServer::heldCount() const
+{
+    int count = 0;
+    for (const Held& held : m_held)
+        if (held.socket && held.connection->socket == held.socket) ++count;
+    return count;
+}
+
+bool StandinServer::setRefusingConnections(bool refusing)
+{
+    if (!refusing) return m_server->isListening() || m_server->listen(QHostAddress::LocalHost, m_port);
+    m_server->close();
+    for (auto& c : m_connections)
+        if (c->socket && !c->closing) {
+            c->closing = true;
+            c->socket->abort();
+        }
+    return true;
 }
 
 StandinCatalog& StandinServer::catalog()
@@ -363,6 +413,33 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
 }
 
 void StandinServer::respond(Connection* c, const RecordedRequest& request)
+{
+    if (m_faults)
+        if (const auto fault = m_faults->take(request)) {
+            using Kind = StandinFaults::Fault::Kind;
+            switch (fault->kind) {
+            case Kind::status:
+                writeAnswer(c, fault->answer, false);
+                return;
+            case Kind::drop:
+                closeConnection(c);
+                return;
+            case Kind::applyThenClose: {
+                const Answer applied = answerFor(request);
+                if (m_hub) m_hub->noticeAnswer(request, applied);
+                closeConnection(c);
+                return;
+            }
+            case Kind::hold:
+                c->busy = true;
+                m_held.push_back({c, c->socket, request});
+                return;
+            }
+        }
+    answer(c, request);
+}
+
+void StandinServer::answer(Connection* c, const RecordedRequest& request)
 {
     Answer answer = answerFor(request);
     if (m_hub) m_hub->noticeAnswer(request, answer);

@@ -21,6 +21,7 @@ using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
 
 class StandinAuth;
 class StandinAccount;
+class StandinFaults;
 class StandinCatalog;
 class StandinHub;
 class StandinTimeEntries;
@@ -109,6 +110,17 @@ public:
     StandinHub& hub();
     // Time entries per workspace, behind auth()'s tokens.
     StandinTimeEntries& timeEntries();
+    // Injected faults per route, checked before any other answer.
+    StandinFaults& faults();
+    // Ends the route's fault rule and handles the requests it held, in the
+    // order they came, as if they had just arrived. A held request whose
+    // connection the client closed meanwhile is dropped unapplied.
+    void release(const QByteArray& method, const QByteArray& path);
+    // Requests held now, on connections still open.
+    int heldCount() const;
+    // While true, the port refuses every new connection and open ones are
+    // closed; false listens again on the same port.
+    bool setRefusingConnections(bool refusing);
     // Projects, clients and tags per workspace, behind auth()'s tokens.
     StandinCatalog& catalog();
 
@@ -128,6 +140,7 @@ private:
     void onReadyRead(Connection* c);
     void process(Connection* c);
     void respond(Connection* c, const RecordedRequest& request);
+    void answer(Connection* c, const RecordedRequest& request);
     void writeAnswer(Connection* c, const Answer& answer, bool closeAfter);
     void pumpFiller(Connection* c);
     void closeConnection(Connection* c);
@@ -142,6 +155,14 @@ private:
     std::unique_ptr<StandinAccount> m_account;
     std::unique_ptr<StandinHub> m_hub;
     std::unique_ptr<StandinTimeEntries> m_timeEntries;
+    std::unique_ptr<StandinFaults> m_faults;
+    struct Held {
+        Connection* connection;
+        QPointer<QTcpSocket> socket;
+        RecordedRequest request;
+    };
+    std::vector<Held> m_held;
+    quint16 m_port = 0;
     std::unique_ptr<StandinCatalog> m_catalog;
     int m_connectionCount = 0;
 };

@@ -1,0 +1,311 @@
+#include "Store/Outbox.h"
+
+#include "Connection/QuorvelClient.h"
+#include "Store/LocalStore.h"
+#include "Store/OutboxWaiter.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace QuorvelKit {
+
+using QuorvelAPI::TimeEntryResponse;
+
+Outbox::Outbox(std::shared_ptr<const QuorvelClient> api, std::shared_ptr<LocalStore> store, Pauses pauses)
+    : m_api(std::move(api))
+    , m_store(std::move(store))
+    , m_retry(new QTimer(this))
+    , m_pauses(pauses)
+{
+    m_retry->setSingleShot(true);
+    // A timer's slot runs outside any step of the outbox, so the flush may
+    // start directly.
+    connect(m_retry, &QTimer::timeout, this, [this] { flush(); });
+}
+
+Outbox::~Outbox()
+{
+    // Submitters resume on the application's queue, after this object is
+    // gone; their frames read only the outcome.
+    auto waiters = std::exchange(m_waiters, {});
+    for (auto& [seq, list] : waiters)
+        for (const auto& waiter : list) waiter->deliver(Outcome{Outcome::Queued{}});
+}
+
+QCoro::Task<std::unique_ptr<Outbox>> Outbox::init(std::shared_ptr<const QuorvelClient> api,
+                                                  std::shared_ptr<LocalStore> store, Pauses pauses)
+{
+    std::unique_ptr<Outbox> outbox(new Outbox(std::move(api), std::move(store), pauses));
+    co_await outbox->load();
+    co_return outbox;
+}
+
+QCoro::Task<bool> Outbox::load()
+{
+    QPointer<Outbox> self(this);
+    const std::shared_ptr<LocalStore> store = m_store;
+    std::optional<std::vector<LocalStore::OutboxRow>> rows;
+    try {
+        rows = co_await store->loadOutbox();
+    } catch (...) {
+        rows.reset();
+    }
+    if (!self) co_return false;
+    if (!rows) {
+        setLoadFailed(true);
+        co_return false;
+    }
+    // Rows appended while the table could not be read are already here; for
+    // a seq known to both, memory is newer.
+    std::vector<Pending> merged;
+    merged.reserve(rows->size() + m_pending.size());
+    for (auto& row : *rows)
+        if (!find(row.seq)) merged.push_back(Pending{row.seq, std::move(row.change), std::nullopt});
+    for (auto& row : m_pending) merged.push_back(std::move(row));
+    std::stable_sort(merged.begin(), merged.end(), [](const Pending& a, const Pending& b) { return a.seq < b.seq; });
+    const bool changed = !rows->empty() || m_loadFailed;
+    m_pending = std::move(merged);
+    setLoadFailed(false);
+    if (changed) emit pendingChanged();
+    co_return true;
+}
+
+QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
+{
+    QPointer<Outbox> self(this);
+    const std::shared_ptr<LocalStore> store = m_store;
+    const QString entryId = change.entryId();
+    std::shared_ptr<Waiter> waiter;
+    qint64 seq = 0;
+
+    const Pending* last = nullptr;
+    for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
+        if (it->change.entryId() == entryId) {
+            last = &*it;
+            break;
+        }
+    // While an earlier change of the entry is still being appended, its row
+    // is not in `pending` yet: merging into an older row would put this change
+    // ahead of it. Append behind it instead (the store keeps call order).
+    std::optional<std::optional<EntryChange>> merged;
+    if (last && m_sending != last->seq && !m_appending.contains(entryId)) merged = last->change.merging(change);
+
+    if (merged && !*merged) {
+        // Created and deleted before the server heard of it.
+        seq = last->seq;
+        drop(seq);
+        resume(seq, Outcome{Outcome::Sent{}});
+        try {
+            co_await store->deleteOutboxRow(seq);
+        } catch (...) {
+            // The row comes back at the next load and its delete is absorbed.
+        }
+        co_return std::nullopt;
+    }
+
+    if (merged) {
+        seq = last->seq;
+        const EntryChange previous = last->change;
+        const EntryChange replacement = **merged;
+        find(seq)->change = replacement;
+        emit pendingChanged();
+        // Listen before the write: the row may be sent and answered meanwhile.
+        waiter = std::make_shared<Waiter>();
+        m_waiters[seq].push_back(waiter);
+        std::exception_ptr failure;
+        try {
+            co_await store->replaceOutboxChange(seq, replacement);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) co_return std::nullopt;
+        if (failure && !waiter->hasOutcome() && m_sending != seq) {
+            // Not stored and not on the wire: memory goes back to what the
+            // table holds, unless a later merge replaced the change.
+            forget(seq, waiter);
+            if (Pending* row = find(seq); row && row->change == replacement) {
+                row->change = previous;
+                emit pendingChanged();
+            }
+            std::rethrow_exception(failure);
+        }
+    } else {
+        ++m_appending[entryId];
+        std::exception_ptr failure;
+        try {
+            seq = co_await store->appendOutbox(change);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) {
+            if (failure) std::rethrow_exception(failure);
+            co_return std::nullopt;
+        }
+        if (--m_appending[entryId] == 0) m_appending.erase(entryId);
+        if (failure) std::rethrow_exception(failure);
+        insertSorted(Pending{seq, std::move(change), std::nullopt});
+        emit pendingChanged();
+    }
+
+    if (!waiter || !waiter->hasOutcome()) {
+        if (m_isOffline || m_loadFailed || hasConflict(entryId)) {
+            if (waiter) forget(seq, waiter);
+            startFlush();
+            co_return std::nullopt;
+        }
+        if (!waiter) {
+            waiter = std::make_shared<Waiter>();
+            m_waiters[seq].push_back(waiter);
+        }
+        startFlush();
+    }
+
+    Waiter::Awaiter listening{waiter.get()};
+    const Outcome outcome = co_await listening;
+    if (const auto* sent = std::get_if<Outcome::Sent>(&outcome.value)) co_return sent->entry;
+    if (const auto* rejected = std::get_if<Outcome::Rejected>(&outcome.value))
+        std::rethrow_exception(rejected->error);
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> Outbox::keepMine(qint64 seq)
+{
+    QPointer<Outbox> self(this);
+    const std::shared_ptr<LocalStore> store = m_store;
+    Pending* row = find(seq);
+    if (!row || !row->conflict) co_return;
+    const EntryChange restamped = row->change.withVersion(row->conflict->version);
+    row->change = restamped;
+    row->conflict.reset();
+    emit pendingChanged();
+    try {
+        co_await store->replaceOutboxChange(seq, restamped);
+    } catch (...) {
+        // The flush still sends the re-stamped change.
+    }
+    if (!self) co_return;
+    co_await flush();
+}
+
+QCoro::Task<void> Outbox::keepServer(qint64 seq)
+{
+    const std::shared_ptr<LocalStore> store = m_store;
+    const Pending* row = find(seq);
+    if (!row || !row->conflict) co_return;
+    const QString entryId = row->change.entryId();
+    std::vector<qint64> removed;
+    std::vector<Pending> kept;
+    for (auto& p : m_pending) {
+        if (p.seq >= seq && p.change.entryId() == entryId)
+            removed.push_back(p.seq);
+        else
+            kept.push_back(std::move(p));
+    }
+    m_pending = std::move(kept);
+    emit pendingChanged();
+    for (qint64 s : removed) resume(s, Outcome{Outcome::Queued{}});
+    for (qint64 s : removed) {
+        try {
+            co_await store->deleteOutboxRow(s);
+        } catch (...) {
+            // The row comes back at the next load.
+        }
+    }
+}
+
+std::vector<EntryChange> Outbox::pendingChanges() const
+{
+    std::vector<EntryChange> changes;
+    changes.reserve(m_pending.size());
+    for (const Pending& p : m_pending) changes.push_back(p.change);
+    return changes;
+}
+
+std::vector<Outbox::Pending> Outbox::conflicts() const
+{
+    std::vector<Pending> rows;
+    for (const Pending& p : m_pending)
+        if (p.conflict) rows.push_back(p);
+    return rows;
+}
+
+bool Outbox::isRetryScheduled() const
+{
+    return m_retry->isActive();
+}
+
+void Outbox::startFlush()
+{
+    // Queued: a task starts at once, and a flush must never run its first
+    // steps inside the caller's.
+    QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+}
+
+void Outbox::drop(qint64 seq)
+{
+    const auto before = m_pending.size();
+    std::erase_if(m_pending, [seq](const Pending& p) { return p.seq == seq; });
+    if (m_pending.size() != before) emit pendingChanged();
+}
+
+void Outbox::resume(qint64 seq, const Outcome& outcome)
+{
+    const auto found = m_waiters.find(seq);
+    if (found == m_waiters.end()) return;
+    const auto list = std::move(found->second);
+    m_waiters.erase(found);
+    for (const auto& waiter : list) waiter->deliver(outcome);
+}
+
+void Outbox::resumeAll(const Outcome& outcome)
+{
+    const auto waiters = std::exchange(m_waiters, {});
+    for (const auto& [seq, list] : waiters)
+        for (const auto& waiter : list) waiter->deliver(outcome);
+}
+
+void Outbox::forget(qint64 seq, const std::shared_ptr<Waiter>& waiter)
+{
+    const auto found = m_waiters.find(seq);
+    if (found == m_waiters.end()) return;
+    std::erase(found->second, waiter);
+    if (found->second.empty()) m_waiters.erase(found);
+}
+
+Outbox::Pending* Outbox::find(qint64 seq)
+{
+    for (Pending& p : m_pending)
+        if (p.seq == seq) return &p;
+    return nullptr;
+}
+
+bool Outbox::hasConflict(const QString& entryId) const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(),
+                       [&](const Pending& p) { return p.conflict && p.change.entryId() == entryId; });
+}
+
+void Outbox::insertSorted(Pending row)
+{
+    const auto at = std::upper_bound(m_pending.begin(), m_pending.end(), row.seq,
+                                     [](qint64 seq, const Pending& p) { return seq < p.seq; });
+    m_pending.insert(at, std::move(row));
+}
+
+void Outbox::setOffline(bool offline)
+{
+    if (m_isOffline == offline) return;
+    m_isOffline = offline;
+    emit isOfflineChanged(offline);
+}
+
+void Outbox::setLoadFailed(bool failed)
+{
+    if (m_loadFailed == failed) return;
+    m_loadFailed = failed;
+    emit loadFailedChanged(failed);
+}
+
+} // namespace QuorvelKit

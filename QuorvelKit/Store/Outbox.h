@@ -1,0 +1,168 @@
+#pragma once
+
+#include "Records/TimeEntryResponse.h"
+#include "Store/EntryChange.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <chrono>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class QTimer;
+
+namespace QuorvelKit {
+
+class LocalStore;
+class QuorvelClient;
+
+// The account's queue of entry changes that the server has not yet accepted.
+// Every change is written to the store's outbox table before anything is
+// sent; changes go out one at a time in `seq` order, a change refused because
+// the entry changed elsewhere is held as a conflict until the user keeps one
+// side, and transient failures are retried after a growing pause.
+//
+// A main-thread object. Its coroutines hold a QPointer to it and return once
+// it is gone; it may be destroyed at any time, and every submitter still
+// waiting then resumes with `queued`.
+class Outbox : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY pendingChanged)
+    Q_PROPERTY(bool isOffline READ isOffline NOTIFY isOfflineChanged)
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY loadFailedChanged)
+public:
+    struct Pending {
+        qint64 seq = 0;
+        EntryChange change;
+        // The server's entry after an entry-changed refusal; memory only.
+        std::optional<QuorvelAPI::TimeEntryResponse> conflict;
+    };
+
+    // What a waiting submitter learns about its change.
+    struct Outcome {
+        // Accepted; no entry for a delete, or when a newer change cancelled it.
+        struct Sent {
+            std::optional<QuorvelAPI::TimeEntryResponse> entry;
+        };
+        // Refused for good, with the normalized error.
+        struct Rejected {
+            std::exception_ptr error;
+        };
+        // No result now: it stays queued (retry, conflict) or was discarded.
+        struct Queued {};
+        std::variant<Sent, Rejected, Queued> value;
+    };
+
+    // Pauses after the 1st, 2nd, … 5th and every later consecutive failure.
+    using Pauses = std::array<std::chrono::milliseconds, 5>;
+    static constexpr Pauses defaultPauses{std::chrono::seconds(2), std::chrono::seconds(5),
+                                          std::chrono::seconds(15), std::chrono::seconds(30),
+                                          std::chrono::seconds(60)};
+
+    // An outbox over the store's rows; starts no flush. When the rows cannot
+    // be read, `loadFailed` holds and every flush tries again first.
+    static QCoro::Task<std::unique_ptr<Outbox>> init(std::shared_ptr<const QuorvelClient> api,
+                                                     std::shared_ptr<LocalStore> store,
+                                                     Pauses pauses = defaultPauses);
+    ~Outbox() override;
+
+    // Set once by the owner; called on the main thread.
+    std::function<void(const EntryChange&, const std::optional<QuorvelAPI::TimeEntryResponse>&)> onSent;
+    // The Boolean is true when a submitter waits for the change and reports
+    // the failure itself.
+    std::function<void(const EntryChange&, std::exception_ptr, bool)> onRejected;
+    std::function<void(const EntryChange&, const QuorvelAPI::TimeEntryResponse&)> onConflict;
+    // Diagnostics (tests): each retry pause as it is scheduled.
+    std::function<void(std::chrono::milliseconds)> onBackoff;
+
+    const std::vector<Pending>& pending() const { return m_pending; }
+    int pendingCount() const { return int(m_pending.size()); }
+    bool isOffline() const { return m_isOffline; }
+    // The stored rows could not be read: unsent changes may exist that are
+    // not in `pending`.
+    bool loadFailed() const { return m_loadFailed; }
+    int failures() const { return m_failures; }
+    std::optional<qint64> sending() const { return m_sending; }
+    bool isFlushing() const { return m_isFlushing; }
+    bool isRetryScheduled() const;
+    void setPauses(Pauses pauses) { m_pauses = pauses; }
+
+    // Queues the change, merged into the entry's last queued row when that
+    // one is not in flight, and waits for its outcome unless the outbox is
+    // offline, could not load its rows, or the entry holds a conflict. Fails
+    // when the store cannot take the change (nothing is queued then) or when
+    // the server refuses it for good.
+    QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> submit(EntryChange change);
+    // Sends until no row can be sent or a send fails transiently. Never fails.
+    QCoro::Task<void> flush();
+    // Resolves a conflict for the queued change: it is sent again against
+    // the server's version.
+    QCoro::Task<void> keepMine(qint64 seq);
+    // Resolves a conflict for the server's entry: the row and every later
+    // row of its entry are dropped. Starts no flush.
+    QCoro::Task<void> keepServer(qint64 seq);
+
+    std::vector<EntryChange> pendingChanges() const;
+    std::vector<Pending> conflicts() const;
+
+    // Whether a normalized failure is worth a retry.
+    static bool isTransient(std::exception_ptr error);
+
+signals:
+    void pendingChanged();
+    void isOfflineChanged(bool isOffline);
+    void loadFailedChanged(bool loadFailed);
+
+private:
+    class Waiter;
+
+    Outbox(std::shared_ptr<const QuorvelClient> api, std::shared_ptr<LocalStore> store, Pauses pauses);
+
+    QCoro::Task<bool> load();
+    QCoro::Task<void> flushSteps();
+    static QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> send(std::shared_ptr<const QuorvelClient> api,
+                                                                          EntryChange change);
+    QCoro::Task<void> markSent(qint64 seq, EntryChange change, std::optional<QuorvelAPI::TimeEntryResponse> entry);
+    QCoro::Task<void> restamp(QString entryId, qint64 fromSeq, std::optional<QString> version);
+    // Returns true when the flush goes on with the next row.
+    QCoro::Task<bool> handleFailure(qint64 seq, EntryChange change, std::exception_ptr error);
+    void drop(qint64 seq);
+    void resume(qint64 seq, const Outcome& outcome);
+    void resumeAll(const Outcome& outcome);
+    // Removes one waiter that stops listening.
+    void forget(qint64 seq, const std::shared_ptr<Waiter>& waiter);
+    void scheduleRetry();
+    void startFlush();
+
+    Pending* find(qint64 seq);
+    const Pending* nextRow() const;
+    bool hasConflict(const QString& entryId) const;
+    void insertSorted(Pending row);
+    void setOffline(bool offline);
+    void setLoadFailed(bool failed);
+
+    std::vector<Pending> m_pending;
+    bool m_isOffline = false;
+    bool m_loadFailed = false;
+    std::shared_ptr<const QuorvelClient> m_api;
+    std::shared_ptr<LocalStore> m_store;
+    std::optional<qint64> m_sending;
+    bool m_isFlushing = false;
+    std::map<qint64, std::vector<std::shared_ptr<Waiter>>> m_waiters;
+    // Entries with an append under way, and how many.
+    std::map<QString, int> m_appending;
+    QTimer* m_retry = nullptr;
+    int m_failures = 0;
+    Pauses m_pauses;
+};
+
+} // namespace QuorvelKit

@@ -1,0 +1,86 @@
+// A child process for the crash test: signs in to the stand-in, opens a file
+// store and an outbox, submits three creates, and prints "durable" once the
+// three rows are in the table. The parent then kills it mid-send.
+//
+// Arguments: server address, e-mail, password, database file, workspace id.
+#include "Connection/AuthSession.h"
+#include "Connection/MemoryTokenStore.h"
+#include "Connection/QuorvelClient.h"
+#include "Store/LocalStore.h"
+#include "Store/Outbox.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace QuorvelKit;
+
+namespace {
+
+constexpr qint64 startMillis = 1'893'456'000'000; // 2030-01-01T00:00:00Z
+
+EntryChange creation(const QString& id, const QString& workspaceId, int minutes)
+{
+    const auto start = QuorvelAPI::Instant::fromMillis(startMillis + qint64(minutes) * 60'000);
+    EntryRequest request{.details = EntryDetails{.description = id}, .start = start, .stop = std::nullopt,
+                         .describeParts = std::nullopt};
+    return EntryChange::create(request, id, workspaceId);
+}
+
+QCoro::Task<void> detached(QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> submission)
+{
+    try {
+        co_await std::move(submission);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> run(QStringList args, QNetworkAccessManager* urlSession)
+{
+    auto* session = new AuthSession(QUrl(args[0]), std::make_shared<MemoryTokenStore>(),
+                                    QStringLiteral("crash child"), urlSession);
+    co_await session->signIn(args[1], args[2]);
+    auto client = std::make_shared<QuorvelClient>(session, urlSession);
+    auto store = std::make_shared<LocalStore>(QUrl::fromLocalFile(args[3]));
+    std::unique_ptr<Outbox> outbox = co_await Outbox::init(client, store);
+    Outbox* box = outbox.release(); // lives until the process is killed
+    // Once the three rows are stored and the first is on the wire.
+    auto* poll = new QTimer(box);
+    QObject::connect(poll, &QTimer::timeout, box, [box, poll] {
+        if (box->pendingCount() != 3 || !box->sending()) return;
+        poll->stop();
+        std::fputs("durable\n", stdout);
+        std::fflush(stdout);
+    });
+    poll->start(5);
+    for (int i = 1; i <= 3; ++i) detached(box->submit(creation(QStringLiteral("e-%1").arg(i), args[4], i * 10)));
+}
+
+QCoro::Task<void> guarded(QStringList args, QNetworkAccessManager* urlSession)
+{
+    try {
+        co_await run(std::move(args), urlSession);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "failed: %s\n", e.what());
+        QCoreApplication::exit(2);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 5) {
+        std::fputs("usage: outbox_crash_child <server> <email> <password> <database> <workspace>\n", stderr);
+        return 1;
+    }
+    QNetworkAccessManager urlSession;
+    // Never outlive a parent that failed to kill us.
+    QTimer::singleShot(60'000, &app, [] { QCoreApplication::exit(3); });
+    guarded(args, &urlSession);
+    return app.exec();
+}
