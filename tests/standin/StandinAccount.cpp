@@ -76,6 +76,14 @@ std::optional<QString> StandinAccount::defaultWorkspaceId(const QString& email)
     return user(email).defaultWorkspaceId;
 }
 
+void StandinAccount::setWorkspaces(const QString& email, QList<Workspace> workspaces)
+{
+    User& u = user(email);
+    u.workspaces = std::move(workspaces);
+    u.defaultWorkspaceId.reset();
+    if (!u.workspaces.isEmpty()) u.defaultWorkspaceId = u.workspaces.front().id;
+}
+
 void StandinAccount::setRunningEntry(const QString& email, std::optional<QByteArray> entryJson)
 {
     user(email).runningEntry = std::move(entryJson);

@@ -38,6 +38,9 @@ public:
     // The user's workspaces (made on first use: two of them), in order.
     QList<Workspace> workspaces(const QString& email);
     std::optional<QString> defaultWorkspaceId(const QString& email);
+    // Gives the user these workspaces in place of the made ones; the first
+    // becomes the default.
+    void setWorkspaces(const QString& email, QList<Workspace> workspaces);
     // The running entry: one set here as a TimeEntryResponse body, else the
     // first entry without a stop in the user's workspaces among `entries`.
     void setRunningEntry(const QString& email, std::optional<QByteArray> entryJson);
