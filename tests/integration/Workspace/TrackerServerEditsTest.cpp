@@ -1,0 +1,155 @@
+// Bulk edits, suggestions and quick-create, straight to the stand-in.
+#include "integration/Workspace/TrackerHarness.h"
+
+#include "Connection/APIError.h"
+
+namespace {
+
+using namespace TrackerTesting;
+
+QJsonObject projectJson(const QString& id, const QString& name, bool archived = false)
+{
+    QJsonObject p{{"id", id},           {"name", name},       {"color", "#112233"},  {"isPrivate", false},
+                  {"isBillable", false}, {"separateBilledTime", false},              {"trackedSeconds", 0},
+                  {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
+    if (archived) p.insert("archivedAt", "2029-06-01T00:00:00Z");
+    return p;
+}
+
+QJsonObject suggestionJson(const char* description, const char* projectId = nullptr)
+{
+    QJsonObject s{{"description", description}, {"tagIds", QJsonArray()}, {"isBillable", false}, {"shares", QJsonArray()}};
+    if (projectId) s.insert("projectId", projectId);
+    return s;
+}
+
+class TrackerServerEdits : public TrackerHarness {
+protected:
+    static inline const QByteArray projectsPath = "/api/workspaces/w1/projects";
+};
+
+TEST_F(TrackerServerEdits, ANewProjectsColourFollowsTheCountOfProjects)
+{
+    struct Case {
+        int active;
+        int archived;
+        const char* color;
+    };
+    const std::vector<Case> cases{{0, 0, "#0B83D9"}, {10, 5, "#0B83D9"}, {12, 4, "#9E5BD9"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.active + c.archived);
+        QJsonArray projects;
+        for (int i = 0; i < c.active + c.archived; ++i)
+            projects.append(projectJson(QStringLiteral("p%1").arg(i), QStringLiteral("Project %1").arg(i), i >= c.active));
+        server.catalog().setProjects(workspace, projects);
+        openTracker(WorkspaceRole::admin);
+        run(tracker->load());
+        ASSERT_EQ(tracker->catalog().projects().size(), size_t(c.active + c.archived));
+        server.clearRequests();
+
+        const auto created = run(tracker->createProject(QStringLiteral("  Apollo \n")));
+        const auto sent = requestsTo("POST", projectsPath);
+        ASSERT_EQ(sent.size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(sent[0].body).object();
+        EXPECT_EQ(body.value("color").toString(), QString::fromLatin1(c.color));
+        EXPECT_EQ(body.value("name").toString(), QStringLiteral("Apollo"));
+        EXPECT_EQ(body.keys(), (QStringList{"color", "name"}));
+        EXPECT_EQ(created.name, QStringLiteral("Apollo"));
+        ASSERT_EQ(tracker->catalog().projects().size(), size_t(c.active + c.archived + 1));
+        EXPECT_EQ(tracker->catalog().projects().back().id, created.id);
+    }
+}
+
+TEST_F(TrackerServerEdits, AProjectCreateAnsweredWith200IsAFailure)
+{
+    openTracker(WorkspaceRole::admin);
+    run(tracker->load());
+    server.script("POST", projectsPath, Answer::json(200, QJsonDocument(projectJson("p9", "Apollo")).toJson()));
+    EXPECT_ANY_THROW(run(tracker->createProject(QStringLiteral("Apollo"))));
+    EXPECT_TRUE(tracker->catalog().projects().empty());
+}
+
+TEST_F(TrackerServerEdits, ATagIsCreatedTrimmedAndJoinsTheCatalog)
+{
+    openTracker();
+    run(tracker->load());
+    const auto tag = run(tracker->createTag(QStringLiteral(" Focus ")));
+    EXPECT_EQ(tag.name, QStringLiteral("Focus"));
+    ASSERT_EQ(tracker->catalog().tags().size(), 1u);
+    EXPECT_EQ(tracker->catalog().tags()[0], tag);
+
+    server.setRefusingConnections(true);
+    EXPECT_THROW(run(tracker->createTag(QStringLiteral("Offline"))), QuorvelKit::ConnectionError);
+    EXPECT_EQ(tracker->catalog().tags().size(), 1u);
+}
+
+TEST_F(TrackerServerEdits, SuggestionsAskWithTheTrimmedTextAndFilter)
+{
+    server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Apollo")});
+    server.workspace().setSuggestions(workspace, QJsonArray{suggestionJson("Review PR"), suggestionJson("Launch", "p1"),
+                                                            suggestionJson("Apollo notes", "gone"),
+                                                            suggestionJson("Standup", "gone")});
+    server.workspace().setDescriptions(workspace, QJsonArray{"Apollo", "apollo launch", "Lunch"});
+    openTracker();
+    run(tracker->load());
+    server.clearRequests();
+
+    QStringList found;
+    for (const auto& s : run(tracker->suggestEntries(QStringLiteral(" apollo\n")))) found << s.description;
+    EXPECT_EQ(found, (QStringList{"Launch", "Apollo notes"}));
+    const auto asked = requestsTo("GET", "/api/workspaces/w1/time-entries/suggestions");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].query, QByteArray("search=apollo&limit=8"));
+
+    EXPECT_EQ(run(tracker->suggestDescriptions(QStringLiteral("Apollo "), QStringLiteral("p1"))),
+              std::vector<QString>{QStringLiteral("apollo launch")});
+    const auto described = requestsTo("GET", "/api/workspaces/w1/time-entries/descriptions");
+    ASSERT_EQ(described.size(), 1);
+    EXPECT_EQ(described[0].query, QByteArray("search=Apollo&projectId=p1&limit=8"));
+}
+
+TEST_F(TrackerServerEdits, ABulkUpdateTakesTheServersEntriesRunningOneIncluded)
+{
+    seed(QStringLiteral("done"), QStringLiteral("Done"), 0, 10);
+    seed(QStringLiteral("run"), QStringLiteral("Running"), 20, std::nullopt);
+    openTracker();
+    run(tracker->load());
+    ASSERT_TRUE(tracker->serverRunning());
+
+    run(tracker->bulkUpdate({QStringLiteral("done"), QStringLiteral("run")}, std::nullopt,
+                            QuorvelAPI::ProjectChoice{.projectId = QStringLiteral("p1"), .taskId = std::nullopt},
+                            std::nullopt, std::vector<QString>{QStringLiteral("t1")}, std::nullopt));
+    const auto sent = requestsTo("POST", "/api/workspaces/w1/time-entries/bulk-update");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(sent[0].body).object().keys(), (QStringList{"addTagIds", "ids", "project"}));
+
+    ASSERT_TRUE(tracker->serverRunning());
+    EXPECT_EQ(tracker->serverRunning()->projectId, QStringLiteral("p1"));
+    EXPECT_EQ(tracker->serverRunning()->version, serverEntry(QStringLiteral("run"))->value("version").toString());
+    for (const auto& e : tracker->serverEntries()) {
+        EXPECT_EQ(e.projectId, QStringLiteral("p1"));
+        EXPECT_EQ(e.tagIds, std::vector<QString>{QStringLiteral("t1")});
+    }
+}
+
+TEST_F(TrackerServerEdits, ABulkDeleteRemovesOnlyWhatTheServerDeleted)
+{
+    seed(QStringLiteral("a"), QStringLiteral("A"), 0, 10);
+    seed(QStringLiteral("b"), QStringLiteral("B"), 10, 20);
+    seed(QStringLiteral("run"), QStringLiteral("Running"), 20, std::nullopt);
+    openTracker();
+    run(tracker->load());
+
+    server.faults().failWith("POST", "/api/workspaces/w1/time-entries/bulk-delete",
+                             Answer::problem(400, R"({"status":400,"title":"Invalid"})"), 1);
+    EXPECT_THROW(run(tracker->bulkDelete({QStringLiteral("a"), QStringLiteral("run")})), QuorvelKit::APIError);
+    EXPECT_EQ(ids(tracker->serverEntries()), (QStringList{"a", "b", "run"}));
+    EXPECT_TRUE(tracker->serverRunning());
+
+    run(tracker->bulkDelete({QStringLiteral("a"), QStringLiteral("run")}));
+    EXPECT_EQ(ids(tracker->serverEntries()), QStringList{"b"});
+    EXPECT_FALSE(tracker->serverRunning());
+    EXPECT_EQ(ids(serverEntries()), QStringList{"b"});
+}
+
+} // namespace
