@@ -205,4 +205,27 @@ TEST_F(TrackerLoading, ACatalogReloadWithoutEntriesRewritesTheSnapshot)
     EXPECT_EQ(listRequests(), 1) << "with entries: a refresh";
 }
 
+TEST_F(TrackerLoading, ATrackerDroppedMidLoadIsNeverTouchedAgain)
+{
+    seed(QStringLiteral("e1"), QStringLiteral("In the week"), 0, 30);
+    openTracker();
+    server.faults().hold("GET", entriesPath);
+    auto loading = tracker->load();
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    tracker.reset(); // the workspace switched
+    server.release("GET", entriesPath);
+    run(std::move(loading));
+    EXPECT_FALSE(storedSnapshot());
+
+    // The same for a refresh and a one-week load.
+    openTracker();
+    run(tracker->load());
+    server.faults().hold("GET", entriesPath);
+    auto refreshing = tracker->refresh();
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    tracker.reset();
+    server.release("GET", entriesPath);
+    run(std::move(refreshing));
+}
+
 } // namespace
