@@ -1,7 +1,7 @@
 // The facade's account, agent-activity, proposal, catalog and report
 // wrappers against the stand-in over the real transport: what goes on the
 // wire, which outcome each expects, and the two downloads.
-#include "AuthHarness.h"
+#include "FacadeHarness.h"
 
 #include "Client/ClientCallError.h"
 #include "Client/ClientErrors.h"
@@ -29,6 +29,7 @@ using QuorvelKit::ReportTab;
 using QuorvelStandin::Answer;
 using QuorvelStandin::RecordedRequest;
 using QuorvelTest::apiErrorOf;
+using QuorvelTest::entryBody;
 using QuorvelTest::failsWith;
 using QuorvelTest::failureOf;
 
@@ -36,8 +37,6 @@ namespace {
 
 QByteArray fixture(const char* name) { return QuorvelTest::readFixture(QStringLiteral("records/%1.json").arg(QLatin1String(name))); }
 
-const QByteArray entryBody = R"({"id":"e1","workspaceId":"w1","description":"Standup","tagIds":[],"isBillable":false,)"
-                             R"("start":"2030-01-01T09:00:00Z","shares":[],"version":"v2"})";
 const DayRange march{{2024, 3, 4}, {2024, 3, 10}};
 constexpr qint64 cap = QuorvelClient::exportBodyLimit;
 
@@ -53,28 +52,13 @@ std::exception_ptr rawFailureOf(QCoro::Task<T>&& task)
     return nullptr;
 }
 
-class FacadeGroupsTest : public QuorvelTest::AuthHarness {
+class FacadeGroupsTest : public QuorvelTest::FacadeHarness {
 protected:
     void SetUp() override
     {
-        AuthHarness::SetUp();
-        signInWith("A1", "R1", QuorvelTest::plusSeconds(QuorvelTest::testStart, 3600));
-        client = std::make_shared<QuorvelClient>(session.get(), transport);
+        FacadeHarness::SetUp();
         // 2025-03-07T04:30:00Z
         client->setClock([] { return Instant::fromMillis(1'741'321'800'000); });
-        server.clearRequests();
-    }
-    void TearDown() override
-    {
-        client.reset();
-        AuthHarness::TearDown();
-    }
-
-    RecordedRequest onlyRequest()
-    {
-        const auto requests = server.requests();
-        EXPECT_EQ(requests.size(), 1);
-        return requests.isEmpty() ? RecordedRequest{} : requests.front();
     }
 
     void scriptRefresh(const QByteArray& access)
@@ -82,8 +66,6 @@ protected:
         server.script("POST", "/api/auth/refresh",
                       Answer::json(200, QuorvelTest::tokensBody(access, "R2", QuorvelTest::plusSeconds(QuorvelTest::testStart, 7200))));
     }
-
-    std::shared_ptr<QuorvelClient> client;
 };
 
 } // namespace

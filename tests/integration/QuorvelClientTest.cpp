@@ -1,6 +1,6 @@
 // The facade over the real transport and the stand-in: the middleware chain,
 // each wrapper's expected outcome and what it puts on the wire.
-#include "AuthHarness.h"
+#include "FacadeHarness.h"
 
 #include "Client/ClientCallError.h"
 #include "Client/ClientErrors.h"
@@ -22,6 +22,7 @@ using QuorvelKit::QuorvelClient;
 using QuorvelStandin::Answer;
 using QuorvelStandin::RecordedRequest;
 using QuorvelTest::apiErrorOf;
+using QuorvelTest::entryBody;
 using QuorvelTest::failsWith;
 using QuorvelTest::failureOf;
 
@@ -29,32 +30,8 @@ namespace {
 
 Instant at(const char* text) { return LenientISO8601DateTranscoder::decode(QString::fromLatin1(text)); }
 
-const QByteArray entryBody = R"({"id":"e1","workspaceId":"w1","description":"Standup","tagIds":[],"isBillable":false,)"
-                             R"("start":"2030-01-01T09:00:00Z","shares":[],"version":"v2"})";
-
-class FacadeTest : public QuorvelTest::AuthHarness {
+class FacadeTest : public QuorvelTest::FacadeHarness {
 protected:
-    void SetUp() override
-    {
-        AuthHarness::SetUp();
-        signInWith("A1", "R1", QuorvelTest::plusSeconds(QuorvelTest::testStart, 3600));
-        client = std::make_shared<QuorvelClient>(session.get(), transport);
-        server.clearRequests();
-    }
-    void TearDown() override
-    {
-        client.reset();
-        AuthHarness::TearDown();
-    }
-
-    // The one request the server received.
-    RecordedRequest onlyRequest()
-    {
-        const auto requests = server.requests();
-        EXPECT_EQ(requests.size(), 1);
-        return requests.isEmpty() ? RecordedRequest{} : requests.front();
-    }
-
     EntryRequest request() const
     {
         return EntryRequest{.details = EntryDetails{.description = QStringLiteral("Standup")},
@@ -62,8 +39,6 @@ protected:
                             .stop = std::nullopt,
                             .describeParts = std::nullopt};
     }
-
-    std::shared_ptr<QuorvelClient> client;
 };
 
 } // namespace
