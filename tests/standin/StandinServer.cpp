@@ -2,8 +2,8 @@
 
 #include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
-#include "standin/StandinCatalog.h"
 #include "standin/StandinFaults.h"
+#include "standin/StandinCatalog.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinTimeEntries.h"
 #include "standin/StandinWorkspace.h"
@@ -220,25 +220,6 @@ StandinTimeEntries& StandinServer::timeEntries()
     return *m_timeEntries;
 }
 
-StandinCatalog& StandinServer::catalog()
-{
-    if (!m_catalog) m_catalog = std::make_unique<StandinCatalog>(auth());
-    return *m_catalog;
-}
-
-StandinWorkspace& StandinServer::workspace()
-{
-    if (!m_workspace) m_workspace = std::make_unique<StandinWorkspace>(auth(), timeEntries());
-    return *m_workspace;
-}
-
-int StandinServer::requestCount(const QByteArray& method, const QByteArray& path) const
-{
-    return int(std::count_if(m_requests.begin(), m_requests.end(), [&](const RecordedRequest& r) {
-        return r.method == method && r.path == path;
-    }));
-}
-
 StandinFaults& StandinServer::faults()
 {
     if (!m_faults) m_faults = std::make_unique<StandinFaults>();
@@ -284,6 +265,25 @@ bool StandinServer::setRefusingConnections(bool refusing)
             c->socket->abort();
         }
     return true;
+}
+
+StandinCatalog& StandinServer::catalog()
+{
+    if (!m_catalog) m_catalog = std::make_unique<StandinCatalog>(auth());
+    return *m_catalog;
+}
+
+StandinWorkspace& StandinServer::workspace()
+{
+    if (!m_workspace) m_workspace = std::make_unique<StandinWorkspace>(auth(), timeEntries());
+    return *m_workspace;
+}
+
+int StandinServer::requestCount(const QByteArray& method, const QByteArray& path) const
+{
+    return int(std::count_if(m_requests.begin(), m_requests.end(), [&](const RecordedRequest& r) {
+        return r.method == method && r.path == path;
+    }));
 }
 
 bool StandinServer::waitForRequests(int count, int timeoutMs)

@@ -21,8 +21,8 @@ using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
 
 class StandinAuth;
 class StandinAccount;
-class StandinCatalog;
 class StandinFaults;
+class StandinCatalog;
 class StandinHub;
 class StandinTimeEntries;
 class StandinWorkspace;
@@ -111,8 +111,6 @@ public:
     StandinHub& hub();
     // Time entries per workspace, behind auth()'s tokens.
     StandinTimeEntries& timeEntries();
-    // Projects, clients and tags per workspace, behind auth()'s tokens.
-    StandinCatalog& catalog();
     // Settings, bulk edits and suggestions per workspace, behind auth()'s
     // tokens, over timeEntries().
     StandinWorkspace& workspace();
@@ -127,11 +125,13 @@ public:
     // While true, the port refuses every new connection and open ones are
     // closed; false listens again on the same port.
     bool setRefusingConnections(bool refusing);
+    // Projects, clients and tags per workspace, behind auth()'s tokens.
+    StandinCatalog& catalog();
 
     QList<RecordedRequest> requests() const { return m_requests; }
+    int requestCount() const { return int(m_requests.size()); }
     // Requests logged for the method and encoded path (without query).
     int requestCount(const QByteArray& method, const QByteArray& path) const;
-    int requestCount() const { return int(m_requests.size()); }
     void clearRequests() { m_requests.clear(); }
     // Runs the event loop until `count` requests are logged or the time is up.
     bool waitForRequests(int count, int timeoutMs = 5000);
@@ -161,8 +161,6 @@ private:
     std::unique_ptr<StandinAccount> m_account;
     std::unique_ptr<StandinHub> m_hub;
     std::unique_ptr<StandinTimeEntries> m_timeEntries;
-    std::unique_ptr<StandinCatalog> m_catalog;
-    std::unique_ptr<StandinWorkspace> m_workspace;
     std::unique_ptr<StandinFaults> m_faults;
     struct Held {
         Connection* connection;
@@ -171,6 +169,8 @@ private:
     };
     std::vector<Held> m_held;
     quint16 m_port = 0;
+    std::unique_ptr<StandinCatalog> m_catalog;
+    std::unique_ptr<StandinWorkspace> m_workspace;
     int m_connectionCount = 0;
 };
 
