@@ -5,6 +5,7 @@
 #include "Connection/AuthSession.h"
 #include "Connection/MemoryTokenStore.h"
 #include "Connection/normalizeError.h"
+#include "support/Failures.h"
 #include "support/QtPrinters.h"
 
 #include <QDateTime>
@@ -71,18 +72,6 @@ inline std::optional<QuorvelKit::APIError> apiErrorOf(std::exception_ptr failure
     return std::nullopt;
 }
 
-template <typename E>
-bool failsWith(std::exception_ptr failure)
-{
-    if (!failure) return false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const E&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 // A loopback port on which nothing listens.
 inline quint16 closedPort()

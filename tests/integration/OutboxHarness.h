@@ -15,6 +15,7 @@
 #include "Store/LocalStore.h"
 #include "Store/Outbox.h"
 #include "support/Async.h"
+#include "support/Failures.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -139,18 +140,7 @@ inline EntryRequest entryRequest(const QString& description, int startMinute, st
                         .describeParts = std::nullopt};
 }
 
-template <typename E>
-bool failsWith(std::exception_ptr failure)
-{
-    if (!failure) return false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const E&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
+using QuorvelTest::failsWith;
 
 inline QString bodyId(const RecordedRequest& request)
 {
