@@ -3,6 +3,7 @@
 #include "Client/URLLoadingTransport.h"
 #include "Connection/APIError.h"
 #include "Connection/ProblemMiddleware.h"
+#include "Connection/QuorvelClientCall.h"
 #include "Connection/normalizeError.h"
 
 #include <QCoroFuture>
@@ -16,6 +17,7 @@
 namespace QuorvelKit {
 
 using QuorvelAPI::Instant;
+using facade::expectOutcome;
 
 struct AuthSession::Renewal {
     QPromise<QString> promise;
@@ -87,11 +89,6 @@ QUrl clientBase(const QUrl& server)
     return base;
 }
 
-[[noreturn]] void rethrowNormalized(std::exception_ptr error)
-{
-    std::rethrow_exception(normalizeError(std::move(error)));
-}
-
 } // namespace
 
 Instant AuthSession::systemNow()
@@ -148,124 +145,81 @@ std::optional<QString> AuthSession::currentAccessToken() const
 
 // ---- Sign-in calls ----
 
-QCoro::Task<void> AuthSession::signIn(QString email, QString password)
+// Each call's step holds `state`, and with it the sign-in client, until the
+// call ends, so the session may go while a call is in flight.
+
+namespace {
+
+// The step of the calls that answer with tokens: the session begins.
+template <typename StatePointer>
+auto beginsSession(StatePointer state)
 {
-    const std::shared_ptr<State> state = m_state;
-    QuorvelAPI::Operations::Login::Input input;
-    input.body.json = {.email = email, .password = password, .deviceName = state->deviceName};
-    std::exception_ptr failure;
-    try {
-        const auto output = co_await state->raw.login(std::move(input));
+    return [state = std::move(state)](const auto& output) {
         const auto& tokens = output.ok().body.json();
         state->beginSession(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowNormalized(failure);
+    };
+}
+
+} // namespace
+
+QCoro::Task<void> AuthSession::signIn(QString email, QString password)
+{
+    QuorvelAPI::Operations::Login::Input input;
+    input.body.json = {.email = email, .password = password, .deviceName = m_state->deviceName};
+    return expectOutcome(m_state->raw.login(std::move(input)), beginsSession(m_state));
 }
 
 QCoro::Task<QuorvelAPI::NativePasskeyOptionsResponse> AuthSession::passkeyOptions()
 {
-    const std::shared_ptr<State> state = m_state;
-    std::exception_ptr failure;
-    try {
-        QuorvelAPI::Operations::NativePasskeyOptions::Input input;
-        const auto output = co_await state->raw.nativePasskeyOptions(std::move(input));
-        co_return output.ok().body.json();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowNormalized(failure);
+    return expectOutcome(m_state->raw.nativePasskeyOptions({}),
+                         [keep = m_state](const auto& output) { return output.ok().body.json(); });
 }
 
 QCoro::Task<void> AuthSession::signInWithPasskey(QString credentialJson, QString challengeToken)
 {
-    const std::shared_ptr<State> state = m_state;
     QuorvelAPI::Operations::NativePasskeyLogin::Input input;
     input.body.json = {.challengeToken = challengeToken, .credentialJson = credentialJson,
-                       .deviceName = state->deviceName};
-    std::exception_ptr failure;
-    try {
-        const auto output = co_await state->raw.nativePasskeyLogin(std::move(input));
-        const auto& tokens = output.ok().body.json();
-        state->beginSession(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowNormalized(failure);
+                       .deviceName = m_state->deviceName};
+    return expectOutcome(m_state->raw.nativePasskeyLogin(std::move(input)), beginsSession(m_state));
 }
 
 QCoro::Task<bool> AuthSession::exchangeExternalSignIn(QString code, QString codeVerifier)
 {
-    const std::shared_ptr<State> state = m_state;
     QuorvelAPI::Operations::ExchangeExternalSignIn::Input input;
-    input.body.json = {.code = code, .codeVerifier = codeVerifier, .deviceName = state->deviceName};
-    std::exception_ptr failure;
-    try {
-        const auto output = co_await state->raw.exchangeExternalSignIn(std::move(input));
-        const auto& tokens = output.ok().body.json();
-        state->beginSession(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
-        co_return tokens.newAccount;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowNormalized(failure);
+    input.body.json = {.code = code, .codeVerifier = codeVerifier, .deviceName = m_state->deviceName};
+    return expectOutcome(m_state->raw.exchangeExternalSignIn(std::move(input)),
+                         [begin = beginsSession(m_state)](const auto& output) {
+                             begin(output);
+                             return output.ok().body.json().newAccount;
+                         });
 }
 
 QCoro::Task<QuorvelAPI::ServerResponse> AuthSession::serverInfo()
 {
-    const std::shared_ptr<State> state = m_state;
-    std::exception_ptr failure;
-    try {
-        QuorvelAPI::Operations::GetServer::Input input;
-        const auto output = co_await state->raw.getServer(std::move(input));
-        co_return output.ok().body.json();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowNormalized(failure);
+    return expectOutcome(m_state->raw.getServer({}),
+                         [keep = m_state](const auto& output) { return output.ok().body.json(); });
 }
 
 QCoro::Task<void> AuthSession::register_(QString fullName, QString email, QString password, bool acceptTerms,
                                          QString timeZone)
 {
-    const std::shared_ptr<State> state = m_state;
     QuorvelAPI::Operations::Register::Input input;
     input.body.json = {.email = email,
                        .password = password,
                        .fullName = fullName,
                        .timeZone = timeZone,
-                       .deviceName = state->deviceName,
+                       .deviceName = m_state->deviceName,
                        .invitationToken = std::nullopt,
                        .acceptTerms = acceptTerms};
-    std::exception_ptr failure;
-    try {
-        const auto output = co_await state->raw.register_(std::move(input));
-        const auto& tokens = output.ok().body.json();
-        state->beginSession(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowNormalized(failure);
+    return expectOutcome(m_state->raw.register_(std::move(input)), beginsSession(m_state));
 }
 
 QCoro::Task<void> AuthSession::forgotPassword(QString email)
 {
-    const std::shared_ptr<State> state = m_state;
     QuorvelAPI::Operations::ForgotPassword::Input input;
     input.body.json = {.email = email};
-    std::exception_ptr failure;
-    try {
-        const auto output = co_await state->raw.forgotPassword(std::move(input));
-        (void)output.accepted();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowNormalized(failure);
+    return expectOutcome(m_state->raw.forgotPassword(std::move(input)),
+                         [keep = m_state](const auto& output) { (void)output.accepted(); });
 }
 
 QCoro::Task<void> AuthSession::signOut()

@@ -1,6 +1,7 @@
 #pragma once
 
-// The common wrapper pattern of QuorvelClient. Include only in its .cpp files.
+// The common wrapper pattern of QuorvelClient and the sign-in calls of
+// AuthSession. Include only in their .cpp files.
 
 #include "Connection/normalizeError.h"
 
