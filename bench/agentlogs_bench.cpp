@@ -6,7 +6,7 @@
 //   agentlogs_bench [--corpus-mib=300] [--files=500] [benchmark flags]
 #include "AgentLogCorpus.h"
 
-#include "Activity/AgentActivityLoader.h"
+#include "AgentLogs/AgentActivityLoader.h"
 #include "AgentLogs/ActivityLedger.h"
 #include "AgentLogs/ActivityLineReader.h"
 #include "AgentLogs/AgentLogParser.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Store/Connectivity.h"
+#include "Sync/Connectivity.h"
 
 namespace QuorvelPlatform {
 

@@ -3,7 +3,7 @@
 #include "Activity/ActivityRepository.h"
 #include "Activity/AgentSession.h"
 #include "Activity/AgentSource.h"
-#include "Activity/DateInterval.h"
+#include "Time/DateInterval.h"
 #include "Coding/Instant.h"
 #include "Support/TextSet.h"
 #include "Time/DayKey.h"

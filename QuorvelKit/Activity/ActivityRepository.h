@@ -30,6 +30,15 @@ struct ActivityRepository {
     // are that string; an "origin:" key gives the rest of it as `origin`.
     static ActivityRepository make(const QString& key, const QString& name);
 
+    // "origin:" + lower-cased host "/" path of a git remote URL (URL or
+    // scp-like form), or none for a file URL, a local path or anything
+    // that does not normalize.
+    static std::optional<QString> originKey(const QString& remote);
+    // "path:" + 32 lower-case hex digits of the SHA-256 of the path's UTF-8.
+    static QString pathKey(const QString& root);
+    // The origin key of `remote` when there is one, else the path key of `root`.
+    static QString identityKey(const QString& root, const std::optional<QString>& remote);
+
     // Approximate memory cost for the bounded caches.
     qint64 cacheCost() const;
 

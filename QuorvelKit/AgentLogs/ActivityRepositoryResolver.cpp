@@ -3,10 +3,8 @@
 #include "AgentLogs/RawJSONScanner.h"
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -44,23 +42,6 @@ QStringView trimSpacesAndTabs(QStringView s)
     while (b < e && isSpaceOrTab(s[b])) ++b;
     while (e > b && isSpaceOrTab(s[e - 1])) --e;
     return s.sliced(b, e - b);
-}
-
-// Fewer than two user-perceived characters.
-bool isShorterThanTwoCharacters(const QString& s)
-{
-    if (s.size() < 2) return true;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, s);
-    const qsizetype first = graphemes.toNextBoundary();
-    return first < 0 || first >= s.size();
-}
-
-bool endsWithDotGit(QStringView s)
-{
-    if (s.size() < 4) return false;
-    const QStringView tail = s.last(4);
-    return tail[0] == u'.' && (tail[1] == u'g' || tail[1] == u'G') && (tail[2] == u'i' || tail[2] == u'I')
-        && (tail[3] == u't' || tail[3] == u'T');
 }
 
 } // namespace
@@ -122,7 +103,7 @@ ActivityRepository ActivityRepositoryResolver::resolve(const QString& workingFol
     }
 
     const std::optional<QString> remote = originURL(access.read(configFolder + u"/config"_s).value_or(QString()));
-    return ActivityRepository(root, lastComponent(root), remote, true, identity(root, remote));
+    return ActivityRepository(root, lastComponent(root), remote, true, ActivityRepository::identityKey(root, remote));
 }
 
 std::optional<QString> ActivityRepositoryResolver::originURL(const QString& config)
@@ -149,66 +130,6 @@ std::optional<QString> ActivityRepositoryResolver::originURL(const QString& conf
         if (trimSpacesAndTabs(line.first(eq)) == u"url") return trimSpacesAndTabs(line.sliced(eq + 1)).toString();
     }
     return std::nullopt;
-}
-
-std::optional<QString> ActivityRepositoryResolver::originKey(const QString& remote)
-{
-    const QString text = remote.trimmed();
-    QString host;
-    QString path;
-    const qsizetype schemeEnd = text.indexOf(u"://");
-    if (schemeEnd >= 0) {
-        if (text.first(schemeEnd).toLower() == u"file") return std::nullopt;
-        const QString rest = text.mid(schemeEnd + 3);
-        const qsizetype slash = rest.indexOf(u'/');
-        const QString authority = slash < 0 ? rest : rest.left(slash);
-        path = slash < 0 ? QString() : rest.mid(slash);
-        const QString hostPort = authority.mid(authority.lastIndexOf(u'@') + 1);
-        host = hostPort.left(hostPort.indexOf(u':') < 0 ? hostPort.size() : hostPort.indexOf(u':'));
-    } else {
-        QString rest = text;
-        const qsizetype slash = rest.indexOf(u'/');
-        const qsizetype at = (slash < 0 ? rest : rest.left(slash)).lastIndexOf(u'@');
-        if (at >= 0) rest = rest.mid(at + 1);
-        const qsizetype colon = rest.indexOf(u':');
-        if (colon < 0) return std::nullopt;
-        host = rest.left(colon);
-        if (host.contains(u'/') || isShorterThanTwoCharacters(host)) return std::nullopt;
-        path = rest.mid(colon + 1);
-    }
-
-    QStringView p = QStringView(path);
-    for (qsizetype i = 0; i < p.size(); ++i) {
-        if (p[i] == u'?' || p[i] == u'#') {
-            p = p.first(i);
-            break;
-        }
-    }
-    while (p.startsWith(u'/')) p = p.sliced(1);
-    while (p.endsWith(u'/')) p.chop(1);
-    if (endsWithDotGit(p)) p.chop(4);
-
-    if (host.isEmpty() || p.isEmpty()) return std::nullopt;
-    const QString key = u"origin:"_s + (host + u'/' + p.toString()).toLower();
-    if (key.size() > 300) return std::nullopt;
-    for (const QChar c : key) {
-        if (c.isSpace()) return std::nullopt;
-    }
-    return key;
-}
-
-QString ActivityRepositoryResolver::pathKey(const QString& root)
-{
-    const QByteArray digest = QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Sha256);
-    return u"path:"_s + QString::fromLatin1(digest.first(16).toHex());
-}
-
-QString ActivityRepositoryResolver::identity(const QString& root, const std::optional<QString>& remote)
-{
-    if (remote) {
-        if (std::optional<QString> key = originKey(*remote)) return *key;
-    }
-    return pathKey(root);
 }
 
 ActivityRepositoryResolver::FileAccess ActivityRepositoryResolver::defaultAccess()

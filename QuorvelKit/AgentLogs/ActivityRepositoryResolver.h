@@ -39,14 +39,6 @@ public:
 
     static ActivityRepository resolve(const QString& workingFolder, const QString& home, const FileAccess& access);
 
-    // "origin:" + lower-cased host "/" path of a git remote URL (URL or
-    // scp-like form), or none for a file URL, a local path or anything
-    // that does not normalize.
-    static std::optional<QString> originKey(const QString& remote);
-    // "path:" + 32 lower-case hex digits of the SHA-256 of the path's UTF-8.
-    static QString pathKey(const QString& root);
-    // The origin key of `remote` when there is one, else the path key of `root`.
-    static QString identity(const QString& root, const std::optional<QString>& remote);
     // The first "url" of the `[remote "origin"]` section of a git config.
     static std::optional<QString> originURL(const QString& config);
 

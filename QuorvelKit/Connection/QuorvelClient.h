@@ -3,7 +3,7 @@
 #include "Client/Client.h"
 #include "Activity/AgentSessionUpload.h"
 #include "Connection/AuthSession.h"
-#include "Connection/EntryRequest.h"
+#include "Entries/EntryRequest.h"
 #include "Connection/ExportFormat.h"
 #include "Connection/PasskeyRegistrationOptions.h"
 #include "Connection/PreferenceChanges.h"
@@ -27,7 +27,7 @@
 #include "Records/WeeklyReportRequest.h"
 #include "Reports/DayRange.h"
 #include "Reports/ReportSettings.h"
-#include "Splits/BranchRule.h"
+#include "Activity/BranchRule.h"
 #include "Records/ClientResponse.h"
 #include "Records/MeResponse.h"
 #include "Records/ProjectChoice.h"
@@ -38,7 +38,7 @@
 #include "Records/TimeEntrySuggestion.h"
 #include "Records/WorkspaceSettingsResponse.h"
 #include "Records/WorkspaceSummary.h"
-#include "Store/SyncConnection.h"
+#include "Connection/SyncConnection.h"
 
 #include <QPointer>
 

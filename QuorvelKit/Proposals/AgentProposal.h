@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Coding/Instant.h"
-#include "Connection/EntryRequest.h"
-#include "Workspace/SplitPart.h"
+#include "Entries/EntryRequest.h"
+#include "Entries/SplitPart.h"
 
 #include <QString>
 

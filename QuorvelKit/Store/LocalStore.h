@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Coding/Record.h"
-#include "Store/EntryChange.h"
+#include "Entries/EntryChange.h"
 #include "Support/SerialExecutor.h"
 
 #include <QByteArray>

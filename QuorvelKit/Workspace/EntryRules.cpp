@@ -3,7 +3,7 @@
 #include "Connection/APIError.h"
 #include "Support/Trimming.h"
 #include "Time/UserTime.h"
-#include "Workspace/SplitMath.h"
+#include "Entries/SplitMath.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "Coding/Record.h"
 #include "Records/ProjectResponse.h"
 #include "Records/WorkspaceSettingsResponse.h"
-#include "Store/EntryDetails.h"
+#include "Entries/EntryDetails.h"
 #include "Time/DayKey.h"
-#include "Workspace/SplitPart.h"
+#include "Entries/SplitPart.h"
 
 #include <QHashFunctions>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Activity/DateInterval.h"
+#include "Time/DateInterval.h"
 #include "Coding/Instant.h"
 #include "Records/ProjectChoice.h"
 #include "Records/ProjectResponse.h"
@@ -9,7 +9,7 @@
 #include "Records/TimeEntrySuggestion.h"
 #include "Records/WorkspaceSettingsResponse.h"
 #include "Records/WorkspaceSummary.h"
-#include "Store/EntryChange.h"
+#include "Entries/EntryChange.h"
 #include "Time/DayKey.h"
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Records/TimeEntryResponse.h"
-#include "Store/EntryChange.h"
+#include "Entries/EntryChange.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Loading weeks and days, refreshing, and the snapshot cache.
 #include "Workspace/Tracker.h"
 
-#include "Connection/ErrorDescription.h"
+#include "Workspace/ErrorDescription.h"
 #include "Connection/QuorvelClient.h"
 #include "Store/LocalStore.h"
 #include "Workspace/TrackerAsync.h"

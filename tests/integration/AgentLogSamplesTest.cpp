@@ -3,7 +3,7 @@
 // codex/sessions/…, codex/session_index.jsonl,
 // copilot/session-state/<id>/events.jsonl). An optional expect.json maps a
 // log's path relative to that folder to {"sessions", "touches", "titled"}.
-#include "Activity/AgentActivityLoader.h"
+#include "AgentLogs/AgentActivityLoader.h"
 #include "AgentLogs/AgentLogParser.h"
 #include "Support/BinaryPlist.h"
 

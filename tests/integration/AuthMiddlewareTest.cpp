@@ -4,7 +4,7 @@
 
 #include "Connection/AuthMiddleware.h"
 #include "Connection/ProblemMiddleware.h"
-#include "Store/SyncConnectionMiddleware.h"
+#include "Connection/SyncConnectionMiddleware.h"
 
 using namespace QuorvelKit;
 using QuorvelStandin::Answer;

@@ -5,7 +5,7 @@
 #include "Client/ClientErrors.h"
 #include "Connection/AuthMiddleware.h"
 #include "Connection/ProblemMiddleware.h"
-#include "Store/SyncConnectionMiddleware.h"
+#include "Connection/SyncConnectionMiddleware.h"
 
 #include <QCoroFuture>
 #include <QPromise>

@@ -3,8 +3,8 @@
 #include "AuthHarness.h"
 
 #include "Connection/AuthMiddleware.h"
-#include "Store/LiveSync.h"
-#include "Store/SyncConnectionMiddleware.h"
+#include "Sync/LiveSync.h"
+#include "Connection/SyncConnectionMiddleware.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinTimeEntries.h"
 

@@ -1,7 +1,7 @@
 // The live-sync connection header on requests, read anew for each sending.
 #include "ClientHarness.h"
 
-#include "Store/SyncConnectionMiddleware.h"
+#include "Connection/SyncConnectionMiddleware.h"
 
 using namespace QuorvelAPI;
 using QuorvelKit::SyncConnection;

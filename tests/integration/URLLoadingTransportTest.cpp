@@ -6,7 +6,7 @@
 #include "Client/URLLoadingTransport.h"
 #include "Connection/APIError.h"
 #include "Connection/normalizeError.h"
-#include "Store/SyncConnectionMiddleware.h"
+#include "Connection/SyncConnectionMiddleware.h"
 
 using namespace QuorvelAPI;
 using QuorvelStandin::Answer;

@@ -1,4 +1,4 @@
-#include "Activity/AgentActivityLoader.h"
+#include "AgentLogs/AgentActivityLoader.h"
 #include "AgentLogs/ListedFile.h"
 #include "Support/Fnv1a.h"
 

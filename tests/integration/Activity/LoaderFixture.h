@@ -2,7 +2,7 @@
 
 // Log trees in temporary folders for the activity loader's tests.
 
-#include "Activity/AgentActivityLoader.h"
+#include "AgentLogs/AgentActivityLoader.h"
 #include "Time/UserTime.h"
 
 #include "support/Async.h"

@@ -68,7 +68,7 @@ TEST(ActivityRepositoryResolver, ResolvesWithExactConsultations)
          "/r/sub",
          {"/r/sub"},
          {{"/r/sub/.git", "gitdir: ../.git/modules/sub"}},
-         ActivityRepository("/r/sub", "sub", std::nullopt, true, ActivityRepositoryResolver::pathKey("/r/sub")),
+         ActivityRepository("/r/sub", "sub", std::nullopt, true, ActivityRepository::pathKey("/r/sub")),
          {"exists /r/sub", "exists /r/sub/.git", "read /r/sub/.git", "read /r/.git/modules/sub/commondir",
           "read /r/.git/modules/sub/config"}},
         {"bare common folder is its own root",
@@ -76,21 +76,21 @@ TEST(ActivityRepositoryResolver, ResolvesWithExactConsultations)
          {"/w/b"},
          {{"/w/b/.git", "gitdir: /x/repo.git/worktrees/b"}, {"/x/repo.git/worktrees/b/commondir", "../.."}},
          ActivityRepository("/x/repo.git", "repo.git", std::nullopt, true,
-                            ActivityRepositoryResolver::pathKey("/x/repo.git")),
+                            ActivityRepository::pathKey("/x/repo.git")),
          {"exists /w/b", "exists /w/b/.git", "read /w/b/.git", "read /x/repo.git/worktrees/b/commondir",
           "read /x/repo.git/config"}},
         {"two levels below a root with a .git folder",
          "/r/a/b",
          {"/r/a/b", "/r/.git"},
          {{"/r/.git/config", "[remote \"origin\"]\nurl=file:///srv/app\n"}},
-         ActivityRepository("/r", "r", "file:///srv/app", true, ActivityRepositoryResolver::pathKey("/r")),
+         ActivityRepository("/r", "r", "file:///srv/app", true, ActivityRepository::pathKey("/r")),
          {"exists /r/a/b", "exists /r/a/b/.git", "exists /r/a/.git", "exists /r/.git", "read /r/.git",
           "read /r/.git/config"}},
         {".git file without gitdir: reads the config beside it",
          "/r",
          {"/r"},
          {{"/r/.git", " gitdir: /elsewhere"}},
-         ActivityRepository("/r", "r", std::nullopt, true, ActivityRepositoryResolver::pathKey("/r")),
+         ActivityRepository("/r", "r", std::nullopt, true, ActivityRepository::pathKey("/r")),
          {"exists /r", "exists /r/.git", "read /r/.git", "read /r/.git/config"}},
         {"relative folder is taken from home",
          "projects/app",
@@ -192,7 +192,7 @@ TEST(ActivityRepositoryResolver, OriginKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remote.toStdString());
-        EXPECT_EQ(ActivityRepositoryResolver::originKey(c.remote), c.key);
+        EXPECT_EQ(ActivityRepository::originKey(c.remote), c.key);
     }
 }
 
@@ -222,13 +222,13 @@ TEST(ActivityRepositoryResolver, OriginURLs)
 
 TEST(ActivityRepositoryResolver, PathKeysAndAccountHashes)
 {
-    const QString key = ActivityRepositoryResolver::pathKey("/R");
+    const QString key = ActivityRepository::pathKey("/R");
     EXPECT_EQ(key.size(), 37);
     EXPECT_TRUE(key.startsWith("path:"));
     for (const QChar c : key.mid(5)) EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
-    EXPECT_NE(key, ActivityRepositoryResolver::pathKey("/r"));
+    EXPECT_NE(key, ActivityRepository::pathKey("/r"));
     // The first 16 bytes of SHA-256("/r").
-    EXPECT_EQ(ActivityRepositoryResolver::pathKey("/r"), "path:6588117f7b5162325520a43670f6b2f8");
+    EXPECT_EQ(ActivityRepository::pathKey("/r"), "path:6588117f7b5162325520a43670f6b2f8");
 
     const QString a = RepositoryIdentity::hash("origin:host/team/app", "Account-7");
     EXPECT_EQ(a.size(), 64);
@@ -254,9 +254,9 @@ TEST(ActivityRepository, IdentityRules)
     EXPECT_EQ(ActivityRepository::make("Origin:host/a", "x").origin, std::nullopt);
 
     EXPECT_EQ(ActivityRepository("/r", "r", "git@host:a/b", false).identity, std::nullopt);
-    EXPECT_EQ(ActivityRepository("/r", "r", std::nullopt, true).identity, ActivityRepositoryResolver::pathKey("/r"));
+    EXPECT_EQ(ActivityRepository("/r", "r", std::nullopt, true).identity, ActivityRepository::pathKey("/r"));
     EXPECT_EQ(ActivityRepository("/r", "r", "file:///tmp/repo", true).identity,
-              ActivityRepositoryResolver::pathKey("/r"));
+              ActivityRepository::pathKey("/r"));
     EXPECT_EQ(ActivityRepository("/r", "r", "git@host:a/b", true).identity, QStringLiteral("origin:host/a/b"));
 }
 
@@ -318,7 +318,7 @@ TEST(ActivityRepositoryResolverFiles, FifoAndOversizeConfigsCountAsEmpty)
             ActivityRepositoryResolver::resolve(repo.root(), repo.dir.path(), ActivityRepositoryResolver::defaultAccess());
         EXPECT_TRUE(r.isRepository);
         EXPECT_EQ(r.origin, std::nullopt);
-        EXPECT_EQ(r.identity, ActivityRepositoryResolver::pathKey(repo.root()));
+        EXPECT_EQ(r.identity, ActivityRepository::pathKey(repo.root()));
     }
     {
         TempRepo repo;
@@ -330,7 +330,7 @@ TEST(ActivityRepositoryResolverFiles, FifoAndOversizeConfigsCountAsEmpty)
         const ActivityRepository r =
             ActivityRepositoryResolver::resolve(repo.root(), repo.dir.path(), ActivityRepositoryResolver::defaultAccess());
         EXPECT_EQ(r.origin, std::nullopt);
-        EXPECT_EQ(r.identity, ActivityRepositoryResolver::pathKey(repo.root()));
+        EXPECT_EQ(r.identity, ActivityRepository::pathKey(repo.root()));
     }
 }
 

@@ -1,5 +1,5 @@
 #include "Coding/Codec.h"
-#include "Connection/EntryRequest.h"
+#include "Entries/EntryRequest.h"
 #include "Connection/ProjectColors.h"
 
 #include <QJsonArray>

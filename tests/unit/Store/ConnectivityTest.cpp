@@ -1,6 +1,6 @@
 // The connectivity monitor's state over a fake reachability source.
 #include "QtReachabilitySource.h"
-#include "Store/Connectivity.h"
+#include "Sync/Connectivity.h"
 
 #include <QCoreApplication>
 #include <QNetworkInformation>

@@ -1,5 +1,5 @@
 #include "Coding/Codec.h"
-#include "Store/EntryChange.h"
+#include "Entries/EntryChange.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

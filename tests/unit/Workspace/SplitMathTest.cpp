@@ -1,4 +1,4 @@
-#include "Workspace/SplitMath.h"
+#include "Entries/SplitMath.h"
 
 #include <gtest/gtest.h>
 

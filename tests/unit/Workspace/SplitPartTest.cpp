@@ -1,6 +1,6 @@
 #include "Coding/Codec.h"
-#include "Store/EntryDetails.h"
-#include "Workspace/SplitPart.h"
+#include "Entries/EntryDetails.h"
+#include "Entries/SplitPart.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

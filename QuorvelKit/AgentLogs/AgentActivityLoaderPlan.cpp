@@ -1,4 +1,4 @@
-#include "Activity/AgentActivityLoader.h"
+#include "AgentLogs/AgentActivityLoader.h"
 
 #include "AgentLogs/AgentLogFormat.h"
 

@@ -1,4 +1,4 @@
-#include "Store/EntryChange.h"
+#include "Entries/EntryChange.h"
 
 #include "Coding/Codec.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Store/SyncConnection.h"
+#include "Connection/SyncConnection.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "Store/Connectivity.h"
+#include "Sync/Connectivity.h"
 
 namespace QuorvelKit {
 

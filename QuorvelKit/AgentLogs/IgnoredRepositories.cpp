@@ -1,4 +1,4 @@
-#include "Splits/IgnoredRepositories.h"
+#include "AgentLogs/IgnoredRepositories.h"
 
 #include "AgentLogs/RepositoryIdentity.h"
 #include "Support/UnicodeText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Workspace/SplitPart.h"
+#include "Entries/SplitPart.h"
 
 #include <QString>
 

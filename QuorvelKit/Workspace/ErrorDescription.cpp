@@ -1,4 +1,4 @@
-#include "Connection/ErrorDescription.h"
+#include "Workspace/ErrorDescription.h"
 
 #include "Coding/DecodingError.h"
 #include "Connection/APIError.h"

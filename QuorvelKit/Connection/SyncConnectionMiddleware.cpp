@@ -1,4 +1,4 @@
-#include "Store/SyncConnectionMiddleware.h"
+#include "Connection/SyncConnectionMiddleware.h"
 
 namespace QuorvelKit {
 

@@ -9,7 +9,7 @@
 #include "AgentLogs/ActivityLineReader.h"
 #include "AgentLogs/AgentLogParser.h"
 #include "Coding/Instant.h"
-#include "Splits/IgnoredRepositories.h"
+#include "AgentLogs/IgnoredRepositories.h"
 #include "Time/DayKey.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "Splits/BranchRule.h"
+#include "Activity/BranchRule.h"
 
 #include "Records/RepositoryLinkResponse.h"
 

@@ -2,7 +2,7 @@
 
 #include "Records/TimeEntryRequest.h"
 #include "Records/TimeEntryResponse.h"
-#include "Store/EntryDetails.h"
+#include "Entries/EntryDetails.h"
 
 #include <QJsonValue>
 

@@ -1,4 +1,4 @@
-#include "Connection/EntryRequest.h"
+#include "Entries/EntryRequest.h"
 
 #include "Coding/Codec.h"
 #include "Support/Trimming.h"

@@ -1,4 +1,4 @@
-#include "AgentLogs/ActivityFindings.h"
+#include "Splits/ActivityFindings.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "Store/EntryChange.h"
+#include "Entries/EntryChange.h"
 
 #include "Support/Trimming.h"
-#include "Workspace/SplitMath.h"
+#include "Entries/SplitMath.h"
 
 #include <QHash>
 

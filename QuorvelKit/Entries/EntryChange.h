@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Coding/Record.h"
-#include "Connection/EntryRequest.h"
+#include "Entries/EntryRequest.h"
 #include "Records/TimeEntryResponse.h"
 
 #include <QJsonValue>

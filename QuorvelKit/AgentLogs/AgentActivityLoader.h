@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Activity/ActivityDay.h"
-#include "Activity/AgentActivityLoaderRecords.h"
+#include "AgentLogs/AgentActivityLoaderRecords.h"
 #include "AgentLogs/ActivityCache.h"
 #include "AgentLogs/ActivityFileInventory.h"
 #include "AgentLogs/ActivityLedger.h"

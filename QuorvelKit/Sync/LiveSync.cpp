@@ -1,4 +1,4 @@
-#include "Store/LiveSync.h"
+#include "Sync/LiveSync.h"
 
 #include "Client/RequestBuilder.h"
 #include "Coding/DecodingError.h"

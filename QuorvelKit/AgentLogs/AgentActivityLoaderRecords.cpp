@@ -1,4 +1,4 @@
-#include "Activity/AgentActivityLoaderRecords.h"
+#include "AgentLogs/AgentActivityLoaderRecords.h"
 
 #include "Support/Fnv1a.h"
 #include "Support/UnicodeText.h"

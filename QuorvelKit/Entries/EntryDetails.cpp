@@ -1,4 +1,4 @@
-#include "Store/EntryDetails.h"
+#include "Entries/EntryDetails.h"
 
 #include "Coding/Codec.h"
 #include "Records/ProjectResponse.h"

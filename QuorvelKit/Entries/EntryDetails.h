@@ -2,7 +2,7 @@
 
 #include "Coding/Record.h"
 #include "Records/TimeEntryResponse.h"
-#include "Workspace/SplitPart.h"
+#include "Entries/SplitPart.h"
 
 #include <QJsonValue>
 

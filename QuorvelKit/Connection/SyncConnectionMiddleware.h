@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Client/ClientMiddleware.h"
-#include "Store/SyncConnection.h"
+#include "Connection/SyncConnection.h"
 
 #include <memory>
 
