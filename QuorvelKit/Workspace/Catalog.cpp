@@ -37,21 +37,27 @@ QHash<QString, Item> indexed(const std::vector<Item>& items)
     return map;
 }
 
-template <typename Map, typename Signal>
-void replaceMap(Catalog* catalog, Map& current, Map rebuilt, Signal changed)
-{
-    const bool differs = current != rebuilt;
-    current = std::move(rebuilt);
-    if (differs) emit(catalog->*changed)();
-}
-
+// Assigns `given` and rebuilds the lookup, then tells the observers once,
+// and only when the list differs, so a listener reads a consistent catalog.
 template <typename List, typename Signal>
-bool replaceList(Catalog* catalog, List& current, List given, Signal changed)
+void replaceList(Catalog* catalog, List& current, List given, void (Catalog::*index)(), Signal changed)
 {
     const bool differs = current != given;
     current = std::move(given);
+    (catalog->*index)();
     if (differs) emit(catalog->*changed)();
-    return differs;
+}
+
+// `list` without the item of `id`, with `item` appended.
+template <typename List, typename Item>
+List upserted(const List& list, Item item)
+{
+    List result;
+    result.reserve(list.size() + 1);
+    std::copy_if(list.begin(), list.end(), std::back_inserter(result),
+                 [&](const Item& other) { return other.id != item.id; });
+    result.push_back(std::move(item));
+    return result;
 }
 
 template <typename Item>
@@ -94,20 +100,17 @@ Catalog::~Catalog() = default;
 
 void Catalog::setProjects(ProjectList projects)
 {
-    replaceList(this, m_projects, std::move(projects), &Catalog::projectsChanged);
-    indexProjects();
+    replaceList(this, m_projects, std::move(projects), &Catalog::indexProjects, &Catalog::projectsChanged);
 }
 
 void Catalog::setClients(ClientList clients)
 {
-    replaceList(this, m_clients, std::move(clients), &Catalog::clientsChanged);
-    indexClients();
+    replaceList(this, m_clients, std::move(clients), &Catalog::indexClients, &Catalog::clientsChanged);
 }
 
 void Catalog::setTags(TagList tags)
 {
-    replaceList(this, m_tags, std::move(tags), &Catalog::tagsChanged);
-    indexTags();
+    replaceList(this, m_tags, std::move(tags), &Catalog::indexTags, &Catalog::tagsChanged);
 }
 
 void Catalog::indexProjects()
@@ -116,18 +119,18 @@ void Catalog::indexProjects()
     for (const ProjectResponse& project : m_projects)
         for (const TaskResponse& task : project.tasks)
             if (!tasks.contains(task.id)) tasks.insert(task.id, task);
-    replaceMap(this, m_projectsById, indexed(m_projects), &Catalog::projectsByIdChanged);
-    replaceMap(this, m_tasksById, std::move(tasks), &Catalog::tasksByIdChanged);
+    m_projectsById = indexed(m_projects);
+    m_tasksById = std::move(tasks);
 }
 
 void Catalog::indexClients()
 {
-    replaceMap(this, m_clientsById, indexed(m_clients), &Catalog::clientsByIdChanged);
+    m_clientsById = indexed(m_clients);
 }
 
 void Catalog::indexTags()
 {
-    replaceMap(this, m_tagsById, indexed(m_tags), &Catalog::tagsByIdChanged);
+    m_tagsById = indexed(m_tags);
 }
 
 const ProjectResponse* Catalog::project(const std::optional<QString>& id) const
@@ -217,24 +220,12 @@ QCoro::Task<void> Catalog::refresh(std::shared_ptr<const QuorvelClient> client, 
 
 void Catalog::upsertProject(ProjectResponse project)
 {
-    ProjectList others;
-    others.reserve(m_projects.size() + 1);
-    std::copy_if(m_projects.begin(), m_projects.end(), std::back_inserter(others),
-                 [&](const ProjectResponse& p) { return p.id != project.id; });
-    setProjects(others);
-    others.push_back(std::move(project));
-    setProjects(std::move(others));
+    setProjects(upserted(m_projects, std::move(project)));
 }
 
 void Catalog::upsertTag(TagResponse tag)
 {
-    TagList others;
-    others.reserve(m_tags.size() + 1);
-    std::copy_if(m_tags.begin(), m_tags.end(), std::back_inserter(others),
-                 [&](const TagResponse& t) { return t.id != tag.id; });
-    setTags(others);
-    others.push_back(std::move(tag));
-    setTags(std::move(others));
+    setTags(upserted(m_tags, std::move(tag)));
 }
 
 } // namespace QuorvelKit

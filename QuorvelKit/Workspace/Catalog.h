@@ -104,10 +104,6 @@ signals:
     void projectsChanged();
     void clientsChanged();
     void tagsChanged();
-    void projectsByIdChanged();
-    void tasksByIdChanged();
-    void clientsByIdChanged();
-    void tagsByIdChanged();
 
 private:
     void indexProjects();

@@ -173,7 +173,6 @@ TEST(Catalog, UpsertMovesTheProjectToTheEndAndFollowsItsTasks)
 {
     Catalog catalog({project("p1", "One", {}, {"t1"}), project("p2", "Two", {}, {"t2"})}, {}, {});
     QSignalSpy projects(&catalog, &Catalog::projectsChanged);
-    QSignalSpy tasks(&catalog, &Catalog::tasksByIdChanged);
 
     catalog.upsertProject(project("p1", "One again", {}, {"t9"}));
     ASSERT_EQ(catalog.projects().size(), 2u);
@@ -181,12 +180,11 @@ TEST(Catalog, UpsertMovesTheProjectToTheEndAndFollowsItsTasks)
     EXPECT_EQ(catalog.projects()[1].name, QStringLiteral("One again"));
     EXPECT_FALSE(catalog.task(QStringLiteral("t1")));
     EXPECT_EQ(catalog.task(QStringLiteral("t9"))->projectId, QStringLiteral("p1"));
-    EXPECT_EQ(projects.count(), 2);
-    EXPECT_GE(tasks.count(), 1);
+    EXPECT_EQ(projects.count(), 1); // one change per upsert, moved or not
 
     catalog.upsertProject(project("p3", "Three"));
     EXPECT_EQ(catalog.projects().back().id, QStringLiteral("p3"));
-    EXPECT_EQ(projects.count(), 3); // nothing removed, one change
+    EXPECT_EQ(projects.count(), 2);
 
     catalog.upsertTag(tag("g1", "first"));
     catalog.upsertTag(tag("g2", "second"));
@@ -199,19 +197,17 @@ TEST(Catalog, SignalsOnlyOnARealChange)
 {
     Catalog catalog;
     QSignalSpy projects(&catalog, &Catalog::projectsChanged);
-    QSignalSpy projectsById(&catalog, &Catalog::projectsByIdChanged);
     QSignalSpy clients(&catalog, &Catalog::clientsChanged);
     QSignalSpy tags(&catalog, &Catalog::tagsChanged);
 
     catalog.setProjects({project("p1", "One")});
     catalog.setProjects({project("p1", "One")});
     EXPECT_EQ(projects.count(), 1);
-    EXPECT_EQ(projectsById.count(), 1);
 
-    // A second item with a known id changes the list, not the map.
+    // A second item with a known id changes the list; the lookup keeps the first.
     catalog.setProjects({project("p1", "One"), project("p1", "Shadow")});
     EXPECT_EQ(projects.count(), 2);
-    EXPECT_EQ(projectsById.count(), 1);
+    EXPECT_EQ(catalog.project(QStringLiteral("p1"))->name, QStringLiteral("One"));
 
     catalog.setClients({});
     catalog.setTags({});
@@ -219,4 +215,29 @@ TEST(Catalog, SignalsOnlyOnARealChange)
     EXPECT_EQ(tags.count(), 0);
     catalog.setTags({tag("g", "x")});
     EXPECT_EQ(tags.count(), 1);
+}
+
+// A listener reads the catalog inside the change signal: the lookups already
+// hold what the signal announces, after an assignment and after an upsert.
+TEST(Catalog, ListenersReadTheNewCatalogInsideTheSignal)
+{
+    Catalog catalog({project("p1", "One", {}, {"t1"})}, {}, {});
+    std::vector<QString> seen;
+    QObject::connect(&catalog, &Catalog::projectsChanged, &catalog, [&] {
+        const auto* p2 = catalog.project(QStringLiteral("p2"));
+        const auto* t2 = catalog.task(QStringLiteral("t2"));
+        seen.push_back(p2 && t2 ? p2->name + u'/' + t2->projectId : QStringLiteral("missing"));
+    });
+    catalog.setProjects({project("p1", "One", {}, {"t1"}), project("p2", "Two", {}, {"t2"})});
+    catalog.upsertProject(project("p2", "Two again", {}, {"t2"}));
+    EXPECT_EQ(seen, (std::vector<QString>{"Two/p2", "Two again/p2"}));
+
+    std::vector<QString> tagNames;
+    QObject::connect(&catalog, &Catalog::tagsChanged, &catalog, [&] {
+        const auto* g = catalog.tag(QStringLiteral("g1"));
+        tagNames.push_back(g ? g->name : QStringLiteral("missing"));
+    });
+    catalog.upsertTag(tag("g1", "first"));
+    catalog.upsertTag(tag("g1", "renamed"));
+    EXPECT_EQ(tagNames, (std::vector<QString>{"first", "renamed"}));
 }
