@@ -1,10 +1,17 @@
 #include "Connection/AuthSession.h"
 
+#include "Client/Client.h"
 #include "Client/URLLoadingTransport.h"
 #include "Connection/APIError.h"
 #include "Connection/ProblemMiddleware.h"
 #include "Connection/QuorvelClientCall.h"
+#include "Connection/TokenStore.h"
 #include "Connection/normalizeError.h"
+#include "Operations/ExternalSignInOperations.h"
+#include "Operations/PasskeyOperations.h"
+#include "Operations/PasswordOperations.h"
+#include "Operations/SignInOperations.h"
+#include "Operations/WorkspaceOperations.h"
 
 #include <QCoroFuture>
 #include <QFuture>

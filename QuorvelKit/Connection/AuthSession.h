@@ -1,10 +1,6 @@
 #pragma once
 
-#include "Client/Client.h"
 #include "Coding/Instant.h"
-#include "Connection/TokenStore.h"
-#include "Records/NativePasskeyOptionsResponse.h"
-#include "Records/ServerResponse.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,7 +13,16 @@
 
 class QNetworkAccessManager;
 
+namespace QuorvelAPI {
+class Client;
+class ClientTransport;
+struct NativePasskeyOptionsResponse;
+struct ServerResponse;
+} // namespace QuorvelAPI
+
 namespace QuorvelKit {
+
+class TokenStore;
 
 // Whether the user is signed in to one server, and the credentials for it.
 // Runs the calls before and around a signed-in session on `raw` (problem

@@ -4,6 +4,7 @@
 #include "Connection/AuthMiddleware.h"
 #include "Connection/AuthSession.h"
 #include "Connection/ProblemMiddleware.h"
+#include "Connection/SyncConnection.h"
 #include "Connection/SyncConnectionMiddleware.h"
 
 namespace QuorvelKit {

@@ -1,46 +1,16 @@
 #pragma once
 
-#include "Client/Client.h"
-#include "Activity/AgentSessionUpload.h"
-#include "Connection/AuthSession.h"
-#include "Entries/EntryRequest.h"
-#include "Connection/ExportFormat.h"
-#include "Connection/PasskeyRegistrationOptions.h"
-#include "Connection/PreferenceChanges.h"
-#include "Connection/ProjectFields.h"
-#include "Proposals/ServerProposals.h"
-#include "Records/AgentActivitySettingsResponse.h"
-#include "Records/AgentSessionUpload.h"
-#include "Records/DetailedReport.h"
-#include "Records/DetailedReportRequest.h"
-#include "Records/GroupResponse.h"
-#include "Records/MemberResponse.h"
-#include "Records/PasskeyResponse.h"
-#include "Records/RepositoryLinkRequest.h"
-#include "Records/RepositoryLinkResponse.h"
-#include "Records/SavedReportResponse.h"
-#include "Records/SessionResponse.h"
-#include "Records/SummaryReport.h"
-#include "Records/SummaryReportRequest.h"
-#include "Records/TaskResponse.h"
-#include "Records/WeeklyReport.h"
-#include "Records/WeeklyReportRequest.h"
-#include "Reports/DayRange.h"
-#include "Reports/ReportSettings.h"
-#include "Activity/BranchRule.h"
-#include "Records/ClientResponse.h"
-#include "Records/MeResponse.h"
-#include "Records/ProjectChoice.h"
-#include "Records/ProjectResponse.h"
-#include "Records/TagResponse.h"
-#include "Records/TimeEntryRequest.h"
-#include "Records/TimeEntryResponse.h"
-#include "Records/TimeEntrySuggestion.h"
-#include "Records/WorkspaceSettingsResponse.h"
-#include "Records/WorkspaceSummary.h"
-#include "Connection/SyncConnection.h"
+// The facade's declarations name records and core values only by forward
+// declaration: a file that calls a wrapper includes the records it reads
+// (Records/…) and the values it passes.
 
+#include "Client/Client.h"
+#include "Coding/Instant.h"
+#include "Connection/AuthSession.h"
+
+#include <QByteArray>
 #include <QPointer>
+#include <QString>
 
 #include <qcoro/qcorotask.h>
 
@@ -51,7 +21,51 @@
 
 class QNetworkAccessManager;
 
+namespace QuorvelAPI {
+struct AgentActivitySettingsResponse;
+struct AgentSessionUpload;
+struct ClientResponse;
+struct DetailedReport;
+struct DetailedReportRequest;
+struct GroupResponse;
+struct MeResponse;
+struct MemberResponse;
+struct PasskeyResponse;
+struct ProjectChoice;
+struct ProjectResponse;
+struct RepositoryLinkRequest;
+struct RepositoryLinkResponse;
+struct SavedReportResponse;
+struct SessionResponse;
+struct SummaryReport;
+struct SummaryReportRequest;
+struct TagResponse;
+struct TaskResponse;
+struct TimeEntryRequest;
+struct TimeEntryResponse;
+struct TimeEntrySuggestion;
+struct WeeklyReport;
+struct WeeklyReportRequest;
+struct WorkspaceSettingsResponse;
+struct WorkspaceSummary;
+} // namespace QuorvelAPI
+
 namespace QuorvelKit {
+
+struct AgentSessionUpload;
+struct BranchRule;
+struct DayRange;
+struct EntryRequest;
+struct PasskeyRegistrationOptions;
+struct PreferenceChanges;
+struct ProjectFields;
+struct ReportSettings;
+struct ServerProposals;
+class SyncConnection;
+enum class ExportFormat;
+enum class ReportTab;
+
+
 
 // A file the server rendered: its bytes as they came and a name for it.
 struct DownloadedFile {

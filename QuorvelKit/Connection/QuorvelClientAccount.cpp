@@ -2,6 +2,8 @@
 
 #include "Client/URLLoadingTransport.h"
 #include "Connection/APIError.h"
+#include "Connection/PasskeyRegistrationOptions.h"
+#include "Connection/PreferenceChanges.h"
 #include "Connection/QuorvelClientCall.h"
 #include "Operations/AccountSecurityOperations.h"
 #include "Operations/CurrentUserOperations.h"

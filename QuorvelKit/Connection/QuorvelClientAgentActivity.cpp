@@ -1,9 +1,13 @@
 #include "Connection/QuorvelClient.h"
 
+#include "Activity/AgentSessionUpload.h"
+#include "Activity/BranchRule.h"
 #include "Connection/IntegerRangeError.h"
 #include "Connection/QuorvelClientCall.h"
 #include "Operations/AgentActivityAccountOperations.h"
 #include "Operations/SplitSuggestionOperations.h"
+#include "Records/AgentSessionUpload.h"
+#include "Records/RepositoryLinkRequest.h"
 
 namespace QuorvelKit {
 

@@ -1,5 +1,6 @@
 #include "Connection/QuorvelClient.h"
 
+#include "Connection/ProjectFields.h"
 #include "Connection/QuorvelClientCall.h"
 #include "Operations/ClientOperations.h"
 #include "Operations/ProjectOperations.h"

@@ -2,6 +2,7 @@
 
 #include "Connection/QuorvelClientCall.h"
 #include "Operations/AgentProposalOperations.h"
+#include "Proposals/ServerProposals.h"
 
 namespace QuorvelKit {
 

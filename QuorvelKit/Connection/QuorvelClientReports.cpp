@@ -1,12 +1,16 @@
 #include "Connection/QuorvelClient.h"
 
+#include "Connection/ExportFormat.h"
 #include "Connection/IntegerRangeError.h"
 #include "Connection/QuorvelClientCall.h"
 #include "Operations/MemberOperations.h"
 #include "Operations/ReportExportOperations.h"
 #include "Operations/ReportOperations.h"
 #include "Operations/SavedReportOperations.h"
+#include "Reports/DayRange.h"
 #include "Reports/ReportFilter.h"
+#include "Reports/ReportSettings.h"
+#include "Reports/ReportTab.h"
 
 namespace QuorvelKit {
 

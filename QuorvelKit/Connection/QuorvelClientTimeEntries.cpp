@@ -2,6 +2,7 @@
 
 #include "Connection/APIError.h"
 #include "Connection/QuorvelClientCall.h"
+#include "Entries/EntryRequest.h"
 #include "Operations/ClientOperations.h"
 #include "Operations/CurrentUserOperations.h"
 #include "Operations/ProjectOperations.h"
@@ -9,6 +10,8 @@
 #include "Operations/TimeEntryOperations.h"
 #include "Operations/TimeEntrySuggestionOperations.h"
 #include "Operations/WorkspaceSettingsOperations.h"
+#include "Records/ProjectChoice.h"
+#include "Records/TimeEntryRequest.h"
 
 namespace QuorvelKit {
 

@@ -1,4 +1,8 @@
-#include "Client/Client.h"
+#include "Client/ClientCall.h"
+
+#include "Client/ClientCallError.h"
+#include "Client/ClientMiddleware.h"
+#include "Client/ClientTransport.h"
 
 #include "Client/ClientErrors.h"
 

@@ -1,10 +1,12 @@
-#include "Client/Client.h"
+#include "Operations/AccountSecurityOperations.h"
 
-QUORVEL_DEFINE_OPERATION(changePassword, ChangePassword)
-QUORVEL_DEFINE_OPERATION(sendConfirmationEmail, SendConfirmationEmail)
-QUORVEL_DEFINE_OPERATION(listSessions, ListSessions)
-QUORVEL_DEFINE_OPERATION(revokeSession, RevokeSession)
-QUORVEL_DEFINE_OPERATION(revokeOtherSessions, RevokeOtherSessions)
-QUORVEL_DEFINE_OPERATION(exportMyData, ExportMyData)
-QUORVEL_DEFINE_OPERATION(deleteAccount, DeleteAccount)
-QUORVEL_DEFINE_OPERATION(registerPushDevice, RegisterPushDevice)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ChangePassword)
+QUORVEL_DEFINE_OPERATION(SendConfirmationEmail)
+QUORVEL_DEFINE_OPERATION(ListSessions)
+QUORVEL_DEFINE_OPERATION(RevokeSession)
+QUORVEL_DEFINE_OPERATION(RevokeOtherSessions)
+QUORVEL_DEFINE_OPERATION(ExportMyData)
+QUORVEL_DEFINE_OPERATION(DeleteAccount)
+QUORVEL_DEFINE_OPERATION(RegisterPushDevice)

@@ -1,10 +1,12 @@
-#include "Client/Client.h"
+#include "Operations/AgentActivityAccountOperations.h"
 
-QUORVEL_DEFINE_OPERATION(getAgentActivitySettings, GetAgentActivitySettings)
-QUORVEL_DEFINE_OPERATION(updateAgentActivitySettings, UpdateAgentActivitySettings)
-QUORVEL_DEFINE_OPERATION(uploadAgentSessions, UploadAgentSessions)
-QUORVEL_DEFINE_OPERATION(listRepositoryLinks, ListRepositoryLinks)
-QUORVEL_DEFINE_OPERATION(listSplitSuggestionDismissals, ListSplitSuggestionDismissals)
-QUORVEL_DEFINE_OPERATION(listIgnoredRepositories, ListIgnoredRepositories)
-QUORVEL_DEFINE_OPERATION(ignoreRepository, IgnoreRepository)
-QUORVEL_DEFINE_OPERATION(unignoreRepository, UnignoreRepository)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(GetAgentActivitySettings)
+QUORVEL_DEFINE_OPERATION(UpdateAgentActivitySettings)
+QUORVEL_DEFINE_OPERATION(UploadAgentSessions)
+QUORVEL_DEFINE_OPERATION(ListRepositoryLinks)
+QUORVEL_DEFINE_OPERATION(ListSplitSuggestionDismissals)
+QUORVEL_DEFINE_OPERATION(ListIgnoredRepositories)
+QUORVEL_DEFINE_OPERATION(IgnoreRepository)
+QUORVEL_DEFINE_OPERATION(UnignoreRepository)

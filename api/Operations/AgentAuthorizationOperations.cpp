@@ -1,4 +1,6 @@
-#include "Client/Client.h"
+#include "Operations/AgentAuthorizationOperations.h"
 
-QUORVEL_DEFINE_OPERATION(previewAgentAuthorization, PreviewAgentAuthorization)
-QUORVEL_DEFINE_OPERATION(answerAgentAuthorization, AnswerAgentAuthorization)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(PreviewAgentAuthorization)
+QUORVEL_DEFINE_OPERATION(AnswerAgentAuthorization)

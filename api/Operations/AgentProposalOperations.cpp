@@ -1,9 +1,11 @@
-#include "Client/Client.h"
+#include "Operations/AgentProposalOperations.h"
 
-QUORVEL_DEFINE_OPERATION(listAgentProposals, ListAgentProposals)
-QUORVEL_DEFINE_OPERATION(proposeEntries, ProposeEntries)
-QUORVEL_DEFINE_OPERATION(proposeChanges, ProposeChanges)
-QUORVEL_DEFINE_OPERATION(withdrawAgentProposals, WithdrawAgentProposals)
-QUORVEL_DEFINE_OPERATION(applyAgentProposal, ApplyAgentProposal)
-QUORVEL_DEFINE_OPERATION(resolveAgentProposal, ResolveAgentProposal)
-QUORVEL_DEFINE_OPERATION(reopenAgentProposal, ReopenAgentProposal)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ListAgentProposals)
+QUORVEL_DEFINE_OPERATION(ProposeEntries)
+QUORVEL_DEFINE_OPERATION(ProposeChanges)
+QUORVEL_DEFINE_OPERATION(WithdrawAgentProposals)
+QUORVEL_DEFINE_OPERATION(ApplyAgentProposal)
+QUORVEL_DEFINE_OPERATION(ResolveAgentProposal)
+QUORVEL_DEFINE_OPERATION(ReopenAgentProposal)

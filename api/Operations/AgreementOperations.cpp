@@ -1,7 +1,9 @@
-#include "Client/Client.h"
+#include "Operations/AgreementOperations.h"
 
-QUORVEL_DEFINE_OPERATION(createAgreement, CreateAgreement)
-QUORVEL_DEFINE_OPERATION(updateAgreement, UpdateAgreement)
-QUORVEL_DEFINE_OPERATION(deleteAgreement, DeleteAgreement)
-QUORVEL_DEFINE_OPERATION(moveTimeToAgreement, MoveTimeToAgreement)
-QUORVEL_DEFINE_OPERATION(getProfitability, GetProfitability)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(CreateAgreement)
+QUORVEL_DEFINE_OPERATION(UpdateAgreement)
+QUORVEL_DEFINE_OPERATION(DeleteAgreement)
+QUORVEL_DEFINE_OPERATION(MoveTimeToAgreement)
+QUORVEL_DEFINE_OPERATION(GetProfitability)

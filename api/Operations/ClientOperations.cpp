@@ -1,8 +1,10 @@
-#include "Client/Client.h"
+#include "Operations/ClientOperations.h"
 
-QUORVEL_DEFINE_OPERATION(listClients, ListClients)
-QUORVEL_DEFINE_OPERATION(createClient, CreateClient)
-QUORVEL_DEFINE_OPERATION(updateClient, UpdateClient)
-QUORVEL_DEFINE_OPERATION(deleteClient, DeleteClient)
-QUORVEL_DEFINE_OPERATION(archiveClient, ArchiveClient)
-QUORVEL_DEFINE_OPERATION(restoreClient, RestoreClient)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ListClients)
+QUORVEL_DEFINE_OPERATION(CreateClient)
+QUORVEL_DEFINE_OPERATION(UpdateClient)
+QUORVEL_DEFINE_OPERATION(DeleteClient)
+QUORVEL_DEFINE_OPERATION(ArchiveClient)
+QUORVEL_DEFINE_OPERATION(RestoreClient)

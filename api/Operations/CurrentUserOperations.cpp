@@ -1,7 +1,9 @@
-#include "Client/Client.h"
+#include "Operations/CurrentUserOperations.h"
 
-QUORVEL_DEFINE_OPERATION(getCurrentTimeEntry, GetCurrentTimeEntry)
-QUORVEL_DEFINE_OPERATION(getMe, GetMe)
-QUORVEL_DEFINE_OPERATION(updateProfile, UpdateProfile)
-QUORVEL_DEFINE_OPERATION(updatePreferences, UpdatePreferences)
-QUORVEL_DEFINE_OPERATION(updateFirstSteps, UpdateFirstSteps)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(GetCurrentTimeEntry)
+QUORVEL_DEFINE_OPERATION(GetMe)
+QUORVEL_DEFINE_OPERATION(UpdateProfile)
+QUORVEL_DEFINE_OPERATION(UpdatePreferences)
+QUORVEL_DEFINE_OPERATION(UpdateFirstSteps)

@@ -1,6 +1,8 @@
-#include "Client/Client.h"
+#include "Operations/ExternalSignInOperations.h"
 
-QUORVEL_DEFINE_OPERATION(exchangeExternalSignIn, ExchangeExternalSignIn)
-QUORVEL_DEFINE_OPERATION(startExternalSignIn, StartExternalSignIn)
-QUORVEL_DEFINE_OPERATION(listExternalLogins, ListExternalLogins)
-QUORVEL_DEFINE_OPERATION(removeExternalLogin, RemoveExternalLogin)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ExchangeExternalSignIn)
+QUORVEL_DEFINE_OPERATION(StartExternalSignIn)
+QUORVEL_DEFINE_OPERATION(ListExternalLogins)
+QUORVEL_DEFINE_OPERATION(RemoveExternalLogin)

@@ -1,8 +1,10 @@
-#include "Client/Client.h"
+#include "Operations/GroupOperations.h"
 
-QUORVEL_DEFINE_OPERATION(createGroup, CreateGroup)
-QUORVEL_DEFINE_OPERATION(updateGroup, UpdateGroup)
-QUORVEL_DEFINE_OPERATION(deleteGroup, DeleteGroup)
-QUORVEL_DEFINE_OPERATION(listProjectMembers, ListProjectMembers)
-QUORVEL_DEFINE_OPERATION(setProjectMember, SetProjectMember)
-QUORVEL_DEFINE_OPERATION(removeProjectMember, RemoveProjectMember)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(CreateGroup)
+QUORVEL_DEFINE_OPERATION(UpdateGroup)
+QUORVEL_DEFINE_OPERATION(DeleteGroup)
+QUORVEL_DEFINE_OPERATION(ListProjectMembers)
+QUORVEL_DEFINE_OPERATION(SetProjectMember)
+QUORVEL_DEFINE_OPERATION(RemoveProjectMember)

@@ -1,4 +1,6 @@
-#include "Client/Client.h"
+#include "Operations/ImportOperations.h"
 
-QUORVEL_DEFINE_OPERATION(previewImport, PreviewImport)
-QUORVEL_DEFINE_OPERATION(importTimeEntries, ImportTimeEntries)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(PreviewImport)
+QUORVEL_DEFINE_OPERATION(ImportTimeEntries)

@@ -1,4 +1,6 @@
-#include "Client/Client.h"
+#include "Operations/InvitationAnsweringOperations.h"
 
-QUORVEL_DEFINE_OPERATION(previewInvitation, PreviewInvitation)
-QUORVEL_DEFINE_OPERATION(acceptInvitation, AcceptInvitation)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(PreviewInvitation)
+QUORVEL_DEFINE_OPERATION(AcceptInvitation)

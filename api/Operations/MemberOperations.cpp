@@ -1,6 +1,8 @@
-#include "Client/Client.h"
+#include "Operations/MemberOperations.h"
 
-QUORVEL_DEFINE_OPERATION(listMembers, ListMembers)
-QUORVEL_DEFINE_OPERATION(updateMember, UpdateMember)
-QUORVEL_DEFINE_OPERATION(removeMember, RemoveMember)
-QUORVEL_DEFINE_OPERATION(listGroups, ListGroups)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ListMembers)
+QUORVEL_DEFINE_OPERATION(UpdateMember)
+QUORVEL_DEFINE_OPERATION(RemoveMember)
+QUORVEL_DEFINE_OPERATION(ListGroups)

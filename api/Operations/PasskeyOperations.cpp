@@ -1,8 +1,10 @@
-#include "Client/Client.h"
+#include "Operations/PasskeyOperations.h"
 
-QUORVEL_DEFINE_OPERATION(nativePasskeyOptions, NativePasskeyOptions)
-QUORVEL_DEFINE_OPERATION(nativePasskeyLogin, NativePasskeyLogin)
-QUORVEL_DEFINE_OPERATION(listPasskeys, ListPasskeys)
-QUORVEL_DEFINE_OPERATION(savePasskey, SavePasskey)
-QUORVEL_DEFINE_OPERATION(passkeyCreationOptions, PasskeyCreationOptions)
-QUORVEL_DEFINE_OPERATION(removePasskey, RemovePasskey)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(NativePasskeyOptions)
+QUORVEL_DEFINE_OPERATION(NativePasskeyLogin)
+QUORVEL_DEFINE_OPERATION(ListPasskeys)
+QUORVEL_DEFINE_OPERATION(SavePasskey)
+QUORVEL_DEFINE_OPERATION(PasskeyCreationOptions)
+QUORVEL_DEFINE_OPERATION(RemovePasskey)

@@ -1,5 +1,7 @@
-#include "Client/Client.h"
+#include "Operations/PasswordOperations.h"
 
-QUORVEL_DEFINE_OPERATION(forgotPassword, ForgotPassword)
-QUORVEL_DEFINE_OPERATION(resetPassword, ResetPassword)
-QUORVEL_DEFINE_OPERATION(confirmEmail, ConfirmEmail)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ForgotPassword)
+QUORVEL_DEFINE_OPERATION(ResetPassword)
+QUORVEL_DEFINE_OPERATION(ConfirmEmail)

@@ -1,7 +1,9 @@
-#include "Client/Client.h"
+#include "Operations/ProjectBillingOperations.h"
 
-QUORVEL_DEFINE_OPERATION(getProjectBilling, GetProjectBilling)
-QUORVEL_DEFINE_OPERATION(setBilledTime, SetBilledTime)
-QUORVEL_DEFINE_OPERATION(clearBilledTime, ClearBilledTime)
-QUORVEL_DEFINE_OPERATION(describeBilledDay, DescribeBilledDay)
-QUORVEL_DEFINE_OPERATION(clearBilledDayDescription, ClearBilledDayDescription)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(GetProjectBilling)
+QUORVEL_DEFINE_OPERATION(SetBilledTime)
+QUORVEL_DEFINE_OPERATION(ClearBilledTime)
+QUORVEL_DEFINE_OPERATION(DescribeBilledDay)
+QUORVEL_DEFINE_OPERATION(ClearBilledDayDescription)

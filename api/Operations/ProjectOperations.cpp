@@ -1,12 +1,14 @@
-#include "Client/Client.h"
+#include "Operations/ProjectOperations.h"
 
-QUORVEL_DEFINE_OPERATION(listProjects, ListProjects)
-QUORVEL_DEFINE_OPERATION(createProject, CreateProject)
-QUORVEL_DEFINE_OPERATION(getProject, GetProject)
-QUORVEL_DEFINE_OPERATION(updateProject, UpdateProject)
-QUORVEL_DEFINE_OPERATION(deleteProject, DeleteProject)
-QUORVEL_DEFINE_OPERATION(archiveProject, ArchiveProject)
-QUORVEL_DEFINE_OPERATION(restoreProject, RestoreProject)
-QUORVEL_DEFINE_OPERATION(createTask, CreateTask)
-QUORVEL_DEFINE_OPERATION(updateTask, UpdateTask)
-QUORVEL_DEFINE_OPERATION(deleteTask, DeleteTask)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ListProjects)
+QUORVEL_DEFINE_OPERATION(CreateProject)
+QUORVEL_DEFINE_OPERATION(GetProject)
+QUORVEL_DEFINE_OPERATION(UpdateProject)
+QUORVEL_DEFINE_OPERATION(DeleteProject)
+QUORVEL_DEFINE_OPERATION(ArchiveProject)
+QUORVEL_DEFINE_OPERATION(RestoreProject)
+QUORVEL_DEFINE_OPERATION(CreateTask)
+QUORVEL_DEFINE_OPERATION(UpdateTask)
+QUORVEL_DEFINE_OPERATION(DeleteTask)

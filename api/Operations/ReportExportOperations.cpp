@@ -1,5 +1,7 @@
-#include "Client/Client.h"
+#include "Operations/ReportExportOperations.h"
 
-QUORVEL_DEFINE_OPERATION(exportSummaryReport, ExportSummaryReport)
-QUORVEL_DEFINE_OPERATION(exportDetailedReport, ExportDetailedReport)
-QUORVEL_DEFINE_OPERATION(exportWeeklyReport, ExportWeeklyReport)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ExportSummaryReport)
+QUORVEL_DEFINE_OPERATION(ExportDetailedReport)
+QUORVEL_DEFINE_OPERATION(ExportWeeklyReport)

@@ -22,7 +22,9 @@ using ReportFileBody = FileResponseBody<ContentType::csv,
                                         ContentType::applicationVnd_openxmlformatsOfficedocument_spreadsheetml_sheet,
                                         ContentType::pdf>;
 
-struct ExportSummaryReport {
+// The three exports differ only in their body, id and path.
+template <typename Body>
+struct ReportExport {
     using AcceptableContentType = QuorvelAPI::AcceptableContentType;
     using Path = WorkspacePath;
     struct Query {
@@ -35,58 +37,25 @@ struct ExportSummaryReport {
         Path path;
         Query query;
         Headers headers{};
-        RequestBody<SummaryReportRequest> body;
+        RequestBody<Body> body;
         friend bool operator==(const Input&, const Input&) = default;
     };
     using Output = QuorvelAPI::Output<NotFound<ProblemResponseBody<ProblemDetails>>,
                                       BadRequest<ProblemResponseBody<HttpValidationProblemDetails>>,
                                       Ok<ReportFileBody>>;
+};
+
+struct ExportSummaryReport : ReportExport<SummaryReportRequest> {
     static constexpr OperationDescriptor descriptor{"exportSummaryReport", HTTPMethod::post,
                                                     "/api/workspaces/{}/reports/summary/export", Output::statuses};
 };
 
-struct ExportDetailedReport {
-    using AcceptableContentType = QuorvelAPI::AcceptableContentType;
-    using Path = WorkspacePath;
-    struct Query {
-        QString format;
-        std::vector<QueryItem> items() const { return {{"format", format}}; }
-        friend bool operator==(const Query&, const Query&) = default;
-    };
-    using Headers = ReportExportHeaders;
-    struct Input {
-        Path path;
-        Query query;
-        Headers headers{};
-        RequestBody<DetailedReportRequest> body;
-        friend bool operator==(const Input&, const Input&) = default;
-    };
-    using Output = QuorvelAPI::Output<NotFound<ProblemResponseBody<ProblemDetails>>,
-                                      BadRequest<ProblemResponseBody<HttpValidationProblemDetails>>,
-                                      Ok<ReportFileBody>>;
+struct ExportDetailedReport : ReportExport<DetailedReportRequest> {
     static constexpr OperationDescriptor descriptor{"exportDetailedReport", HTTPMethod::post,
                                                     "/api/workspaces/{}/reports/detailed/export", Output::statuses};
 };
 
-struct ExportWeeklyReport {
-    using AcceptableContentType = QuorvelAPI::AcceptableContentType;
-    using Path = WorkspacePath;
-    struct Query {
-        QString format;
-        std::vector<QueryItem> items() const { return {{"format", format}}; }
-        friend bool operator==(const Query&, const Query&) = default;
-    };
-    using Headers = ReportExportHeaders;
-    struct Input {
-        Path path;
-        Query query;
-        Headers headers{};
-        RequestBody<WeeklyReportRequest> body;
-        friend bool operator==(const Input&, const Input&) = default;
-    };
-    using Output = QuorvelAPI::Output<NotFound<ProblemResponseBody<ProblemDetails>>,
-                                      BadRequest<ProblemResponseBody<HttpValidationProblemDetails>>,
-                                      Ok<ReportFileBody>>;
+struct ExportWeeklyReport : ReportExport<WeeklyReportRequest> {
     static constexpr OperationDescriptor descriptor{"exportWeeklyReport", HTTPMethod::post,
                                                     "/api/workspaces/{}/reports/weekly/export", Output::statuses};
 };

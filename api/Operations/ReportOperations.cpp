@@ -1,5 +1,7 @@
-#include "Client/Client.h"
+#include "Operations/ReportOperations.h"
 
-QUORVEL_DEFINE_OPERATION(summaryReport, SummaryReport)
-QUORVEL_DEFINE_OPERATION(detailedReport, DetailedReport)
-QUORVEL_DEFINE_OPERATION(weeklyReport, WeeklyReport)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(SummaryReport)
+QUORVEL_DEFINE_OPERATION(DetailedReport)
+QUORVEL_DEFINE_OPERATION(WeeklyReport)

@@ -16,53 +16,33 @@ namespace QuorvelAPI::Operations {
 
 // Reports computed by the server over a range of days.
 
-struct SummaryReport {
+// The three reports differ only in their body, record, id and path.
+template <typename Body, typename Report>
+struct ReportQuery {
     using AcceptableContentType = QuorvelAPI::AcceptableContentType;
     using Path = WorkspacePath;
     using Headers = AcceptHeaders<ContentType::applicationProblemJson, ContentType::json>;
     struct Input {
         Path path;
         Headers headers{};
-        RequestBody<SummaryReportRequest> body;
+        RequestBody<Body> body;
         friend bool operator==(const Input&, const Input&) = default;
     };
-    using Output = QuorvelAPI::Output<NotFound<ProblemResponseBody<ProblemDetails>>,
-                                      Ok<JsonResponseBody<QuorvelAPI::SummaryReport>>,
+    using Output = QuorvelAPI::Output<NotFound<ProblemResponseBody<ProblemDetails>>, Ok<JsonResponseBody<Report>>,
                                       BadRequest<ProblemResponseBody<HttpValidationProblemDetails>>>;
+};
+
+struct SummaryReport : ReportQuery<SummaryReportRequest, QuorvelAPI::SummaryReport> {
     static constexpr OperationDescriptor descriptor{"summaryReport", HTTPMethod::post,
                                                     "/api/workspaces/{}/reports/summary", Output::statuses};
 };
 
-struct DetailedReport {
-    using AcceptableContentType = QuorvelAPI::AcceptableContentType;
-    using Path = WorkspacePath;
-    using Headers = AcceptHeaders<ContentType::applicationProblemJson, ContentType::json>;
-    struct Input {
-        Path path;
-        Headers headers{};
-        RequestBody<DetailedReportRequest> body;
-        friend bool operator==(const Input&, const Input&) = default;
-    };
-    using Output = QuorvelAPI::Output<NotFound<ProblemResponseBody<ProblemDetails>>,
-                                      Ok<JsonResponseBody<QuorvelAPI::DetailedReport>>,
-                                      BadRequest<ProblemResponseBody<HttpValidationProblemDetails>>>;
+struct DetailedReport : ReportQuery<DetailedReportRequest, QuorvelAPI::DetailedReport> {
     static constexpr OperationDescriptor descriptor{"detailedReport", HTTPMethod::post,
                                                     "/api/workspaces/{}/reports/detailed", Output::statuses};
 };
 
-struct WeeklyReport {
-    using AcceptableContentType = QuorvelAPI::AcceptableContentType;
-    using Path = WorkspacePath;
-    using Headers = AcceptHeaders<ContentType::applicationProblemJson, ContentType::json>;
-    struct Input {
-        Path path;
-        Headers headers{};
-        RequestBody<WeeklyReportRequest> body;
-        friend bool operator==(const Input&, const Input&) = default;
-    };
-    using Output = QuorvelAPI::Output<NotFound<ProblemResponseBody<ProblemDetails>>,
-                                      Ok<JsonResponseBody<QuorvelAPI::WeeklyReport>>,
-                                      BadRequest<ProblemResponseBody<HttpValidationProblemDetails>>>;
+struct WeeklyReport : ReportQuery<WeeklyReportRequest, QuorvelAPI::WeeklyReport> {
     static constexpr OperationDescriptor descriptor{"weeklyReport", HTTPMethod::post,
                                                     "/api/workspaces/{}/reports/weekly", Output::statuses};
 };

@@ -1,6 +1,8 @@
-#include "Client/Client.h"
+#include "Operations/SavedReportOperations.h"
 
-QUORVEL_DEFINE_OPERATION(listSavedReports, ListSavedReports)
-QUORVEL_DEFINE_OPERATION(createSavedReport, CreateSavedReport)
-QUORVEL_DEFINE_OPERATION(updateSavedReport, UpdateSavedReport)
-QUORVEL_DEFINE_OPERATION(deleteSavedReport, DeleteSavedReport)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ListSavedReports)
+QUORVEL_DEFINE_OPERATION(CreateSavedReport)
+QUORVEL_DEFINE_OPERATION(UpdateSavedReport)
+QUORVEL_DEFINE_OPERATION(DeleteSavedReport)

@@ -1,7 +1,9 @@
-#include "Client/Client.h"
+#include "Operations/SharedReportOperations.h"
 
-QUORVEL_DEFINE_OPERATION(listSharedReports, ListSharedReports)
-QUORVEL_DEFINE_OPERATION(createSharedReport, CreateSharedReport)
-QUORVEL_DEFINE_OPERATION(updateSharedReport, UpdateSharedReport)
-QUORVEL_DEFINE_OPERATION(deleteSharedReport, DeleteSharedReport)
-QUORVEL_DEFINE_OPERATION(newSharedReportAddress, NewSharedReportAddress)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ListSharedReports)
+QUORVEL_DEFINE_OPERATION(CreateSharedReport)
+QUORVEL_DEFINE_OPERATION(UpdateSharedReport)
+QUORVEL_DEFINE_OPERATION(DeleteSharedReport)
+QUORVEL_DEFINE_OPERATION(NewSharedReportAddress)

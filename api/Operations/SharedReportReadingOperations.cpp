@@ -1,4 +1,6 @@
-#include "Client/Client.h"
+#include "Operations/SharedReportReadingOperations.h"
 
-QUORVEL_DEFINE_OPERATION(readSharedReport, ReadSharedReport)
-QUORVEL_DEFINE_OPERATION(exportSharedReport, ExportSharedReport)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ReadSharedReport)
+QUORVEL_DEFINE_OPERATION(ExportSharedReport)

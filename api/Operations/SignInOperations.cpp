@@ -1,6 +1,8 @@
-#include "Client/Client.h"
+#include "Operations/SignInOperations.h"
 
-QUORVEL_DEFINE_OPERATION(register_, Register)
-QUORVEL_DEFINE_OPERATION(login, Login)
-QUORVEL_DEFINE_OPERATION(refreshTokens, RefreshTokens)
-QUORVEL_DEFINE_OPERATION(logout, Logout)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(Register)
+QUORVEL_DEFINE_OPERATION(Login)
+QUORVEL_DEFINE_OPERATION(RefreshTokens)
+QUORVEL_DEFINE_OPERATION(Logout)

@@ -1,7 +1,9 @@
-#include "Client/Client.h"
+#include "Operations/SplitSuggestionOperations.h"
 
-QUORVEL_DEFINE_OPERATION(listSplitSuggestions, ListSplitSuggestions)
-QUORVEL_DEFINE_OPERATION(dismissSplitSuggestion, DismissSplitSuggestion)
-QUORVEL_DEFINE_OPERATION(linkRepository, LinkRepository)
-QUORVEL_DEFINE_OPERATION(listUntrackedTime, ListUntrackedTime)
-QUORVEL_DEFINE_OPERATION(listAgentsNow, ListAgentsNow)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ListSplitSuggestions)
+QUORVEL_DEFINE_OPERATION(DismissSplitSuggestion)
+QUORVEL_DEFINE_OPERATION(LinkRepository)
+QUORVEL_DEFINE_OPERATION(ListUntrackedTime)
+QUORVEL_DEFINE_OPERATION(ListAgentsNow)

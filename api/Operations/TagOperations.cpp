@@ -1,6 +1,8 @@
-#include "Client/Client.h"
+#include "Operations/TagOperations.h"
 
-QUORVEL_DEFINE_OPERATION(listTags, ListTags)
-QUORVEL_DEFINE_OPERATION(createTag, CreateTag)
-QUORVEL_DEFINE_OPERATION(updateTag, UpdateTag)
-QUORVEL_DEFINE_OPERATION(deleteTag, DeleteTag)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ListTags)
+QUORVEL_DEFINE_OPERATION(CreateTag)
+QUORVEL_DEFINE_OPERATION(UpdateTag)
+QUORVEL_DEFINE_OPERATION(DeleteTag)

@@ -1,8 +1,10 @@
-#include "Client/Client.h"
+#include "Operations/TimeEntryOperations.h"
 
-QUORVEL_DEFINE_OPERATION(listTimeEntries, ListTimeEntries)
-QUORVEL_DEFINE_OPERATION(createTimeEntry, CreateTimeEntry)
-QUORVEL_DEFINE_OPERATION(getTimeEntry, GetTimeEntry)
-QUORVEL_DEFINE_OPERATION(updateTimeEntry, UpdateTimeEntry)
-QUORVEL_DEFINE_OPERATION(deleteTimeEntry, DeleteTimeEntry)
-QUORVEL_DEFINE_OPERATION(stopTimeEntry, StopTimeEntry)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ListTimeEntries)
+QUORVEL_DEFINE_OPERATION(CreateTimeEntry)
+QUORVEL_DEFINE_OPERATION(GetTimeEntry)
+QUORVEL_DEFINE_OPERATION(UpdateTimeEntry)
+QUORVEL_DEFINE_OPERATION(DeleteTimeEntry)
+QUORVEL_DEFINE_OPERATION(StopTimeEntry)

@@ -1,6 +1,8 @@
-#include "Client/Client.h"
+#include "Operations/TimeEntrySuggestionOperations.h"
 
-QUORVEL_DEFINE_OPERATION(suggestTimeEntries, SuggestTimeEntries)
-QUORVEL_DEFINE_OPERATION(suggestDescriptions, SuggestDescriptions)
-QUORVEL_DEFINE_OPERATION(bulkUpdateTimeEntries, BulkUpdateTimeEntries)
-QUORVEL_DEFINE_OPERATION(bulkDeleteTimeEntries, BulkDeleteTimeEntries)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(SuggestTimeEntries)
+QUORVEL_DEFINE_OPERATION(SuggestDescriptions)
+QUORVEL_DEFINE_OPERATION(BulkUpdateTimeEntries)
+QUORVEL_DEFINE_OPERATION(BulkDeleteTimeEntries)

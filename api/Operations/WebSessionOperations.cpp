@@ -1,9 +1,11 @@
-#include "Client/Client.h"
+#include "Operations/WebSessionOperations.h"
 
-QUORVEL_DEFINE_OPERATION(webRegister, WebRegister)
-QUORVEL_DEFINE_OPERATION(webLogin, WebLogin)
-QUORVEL_DEFINE_OPERATION(webRefresh, WebRefresh)
-QUORVEL_DEFINE_OPERATION(webLogout, WebLogout)
-QUORVEL_DEFINE_OPERATION(webPasskeyOptions, WebPasskeyOptions)
-QUORVEL_DEFINE_OPERATION(webPasskeyLogin, WebPasskeyLogin)
-QUORVEL_DEFINE_OPERATION(webExchangeExternalSignIn, WebExchangeExternalSignIn)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(WebRegister)
+QUORVEL_DEFINE_OPERATION(WebLogin)
+QUORVEL_DEFINE_OPERATION(WebRefresh)
+QUORVEL_DEFINE_OPERATION(WebLogout)
+QUORVEL_DEFINE_OPERATION(WebPasskeyOptions)
+QUORVEL_DEFINE_OPERATION(WebPasskeyLogin)
+QUORVEL_DEFINE_OPERATION(WebExchangeExternalSignIn)

@@ -1,6 +1,8 @@
-#include "Client/Client.h"
+#include "Operations/WorkspaceInvitationOperations.h"
 
-QUORVEL_DEFINE_OPERATION(listInvitations, ListInvitations)
-QUORVEL_DEFINE_OPERATION(invite, Invite)
-QUORVEL_DEFINE_OPERATION(resendInvitation, ResendInvitation)
-QUORVEL_DEFINE_OPERATION(revokeInvitation, RevokeInvitation)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(ListInvitations)
+QUORVEL_DEFINE_OPERATION(Invite)
+QUORVEL_DEFINE_OPERATION(ResendInvitation)
+QUORVEL_DEFINE_OPERATION(RevokeInvitation)

@@ -1,6 +1,8 @@
-#include "Client/Client.h"
+#include "Operations/WorkspaceOperations.h"
 
-QUORVEL_DEFINE_OPERATION(createWorkspace, CreateWorkspace)
-QUORVEL_DEFINE_OPERATION(setDefaultWorkspace, SetDefaultWorkspace)
-QUORVEL_DEFINE_OPERATION(renameOrganization, RenameOrganization)
-QUORVEL_DEFINE_OPERATION(getServer, GetServer)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(CreateWorkspace)
+QUORVEL_DEFINE_OPERATION(SetDefaultWorkspace)
+QUORVEL_DEFINE_OPERATION(RenameOrganization)
+QUORVEL_DEFINE_OPERATION(GetServer)

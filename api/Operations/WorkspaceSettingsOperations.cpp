@@ -1,6 +1,8 @@
-#include "Client/Client.h"
+#include "Operations/WorkspaceSettingsOperations.h"
 
-QUORVEL_DEFINE_OPERATION(getWorkspaceSettings, GetWorkspaceSettings)
-QUORVEL_DEFINE_OPERATION(updateWorkspaceSettings, UpdateWorkspaceSettings)
-QUORVEL_DEFINE_OPERATION(listRatePeriods, ListRatePeriods)
-QUORVEL_DEFINE_OPERATION(deleteRatePeriod, DeleteRatePeriod)
+#include "Client/ClientCall.h"
+
+QUORVEL_DEFINE_OPERATION(GetWorkspaceSettings)
+QUORVEL_DEFINE_OPERATION(UpdateWorkspaceSettings)
+QUORVEL_DEFINE_OPERATION(ListRatePeriods)
+QUORVEL_DEFINE_OPERATION(DeleteRatePeriod)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Client/Client.h"
+#include "Client/ClientCallError.h"
+#include "Client/ClientMiddleware.h"
 #include "Client/URLLoadingTransport.h"
 #include "standin/StandinAuth.h"
 #include "standin/StandinServer.h"

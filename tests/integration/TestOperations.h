@@ -1,8 +1,10 @@
 #pragma once
 
 // Operation rows of the tests' own, to exercise the frame with path
-// parameters, a query, If-Match, an optional body and file bodies.
+// parameters, a query, If-Match, an optional body and file bodies. Their
+// typed calls are instantiated where they are used (Client/ClientCall.h).
 
+#include "Client/ClientCall.h"
 #include "Client/OperationOutput.h"
 #include "Client/RequestBuilder.h"
 #include "Records/AuthTokensResponse.h"

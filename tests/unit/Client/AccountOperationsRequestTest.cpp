@@ -1,6 +1,7 @@
 // Requests of the account-level operations as the builder makes them from a
 // default Input: method, path with query, Accept and body.
-#include "Client/Client.h"
+#include "Client/APIProtocol.h"
+#include "Client/ClientCall.h"
 #include "Client/ClientErrors.h"
 #include "support/QtPrinters.h"
 

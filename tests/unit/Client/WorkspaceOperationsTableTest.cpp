@@ -1,7 +1,8 @@
 // Every workspace operation as its default Input builds it: method, path,
 // Accept and body headers, checked against the documented table; and the
 // order of the one operation table.
-#include "Client/Client.h"
+#include "Client/APIProtocol.h"
+#include "Client/ClientCall.h"
 #include "Coding/LenientISO8601DateTranscoder.h"
 #include "support/QtPrinters.h"
 
