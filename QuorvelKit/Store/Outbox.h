@@ -11,7 +11,6 @@
 #include <chrono>
 #include <coroutine>
 #include <exception>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,15 +74,6 @@ public:
                                                      Pauses pauses = defaultPauses);
     ~Outbox() override;
 
-    // Set once by the owner; called on the main thread.
-    std::function<void(const EntryChange&, const std::optional<QuorvelAPI::TimeEntryResponse>&)> onSent;
-    // The Boolean is true when a submitter waits for the change and reports
-    // the failure itself.
-    std::function<void(const EntryChange&, std::exception_ptr, bool)> onRejected;
-    std::function<void(const EntryChange&, const QuorvelAPI::TimeEntryResponse&)> onConflict;
-    // Diagnostics (tests): each retry pause as it is scheduled.
-    std::function<void(std::chrono::milliseconds)> onBackoff;
-
     const std::vector<Pending>& pending() const { return m_pending; }
     int pendingCount() const { return int(m_pending.size()); }
     bool isOffline() const { return m_isOffline; }
@@ -121,6 +111,23 @@ signals:
     void pendingChanged();
     void isOfflineChanged(bool isOffline);
     void loadFailedChanged(bool loadFailed);
+
+    // The server's answers, each sent on the main thread at the point where
+    // the outbox acts on it; a listener connected directly runs before that
+    // step, so the queue still holds the row while it runs.
+    //
+    // Accepted, before the row leaves the queue and its submitters resume.
+    // No entry for a delete.
+    void sent(const QuorvelKit::EntryChange& change, const std::optional<QuorvelAPI::TimeEntryResponse>& entry);
+    // Refused for good, after the row left the queue and before its
+    // submitters resume. `waits` is true when a submitter waits for the
+    // change and reports the failure itself.
+    void rejected(const QuorvelKit::EntryChange& change, std::exception_ptr error, bool waits);
+    // Refused because the entry changed elsewhere: the row holds the server's
+    // entry as its conflict, and its submitters have not resumed yet.
+    void conflicted(const QuorvelKit::EntryChange& change, const QuorvelAPI::TimeEntryResponse& server);
+    // Diagnostics (tests): each retry pause as it is scheduled.
+    void backoffScheduled(std::chrono::milliseconds pause);
 
 private:
     class Waiter;

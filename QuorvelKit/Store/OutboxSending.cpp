@@ -66,7 +66,7 @@ QCoro::Task<void> Outbox::flush()
     try {
         co_await flushSteps();
     } catch (...) {
-        // A detached flush has no one to hear a failure (a callback threw).
+        // A detached flush has no one to hear a failure (a listener threw).
     }
     if (self) m_isFlushing = false;
 }
@@ -143,7 +143,8 @@ QCoro::Task<void> Outbox::markSent(qint64 seq, EntryChange change, std::optional
 {
     QPointer<Outbox> self(this);
     const std::shared_ptr<LocalStore> store = m_store;
-    if (onSent) onSent(change, entry);
+    // Listeners take the answer in while the row still shows it queued.
+    emit sent(change, entry);
     if (!self) co_return;
     drop(seq);
     setOffline(false);
@@ -205,7 +206,7 @@ QCoro::Task<bool> Outbox::handleFailure(qint64 seq, EntryChange change, std::exc
         if (Pending* row = find(seq)) {
             row->conflict = server;
             emit pendingChanged();
-            if (onConflict) onConflict(change, server);
+            emit conflicted(change, server);
             if (!self) co_return false;
             resume(seq, Outcome{Outcome::Queued{}});
         }
@@ -217,7 +218,7 @@ QCoro::Task<bool> Outbox::handleFailure(qint64 seq, EntryChange change, std::exc
         setOffline(false);
         const auto waiting = m_waiters.find(seq);
         const bool waits = waiting != m_waiters.end() && !waiting->second.empty();
-        if (onRejected) onRejected(change, error, waits);
+        emit rejected(change, error, waits);
         if (!self) co_return false;
         resume(seq, Outcome{Outcome::Rejected{error}});
         try {
@@ -240,8 +241,8 @@ void Outbox::scheduleRetry()
     m_retry->stop();
     const auto index = std::clamp<std::size_t>(std::size_t(std::max(m_failures, 1)) - 1, 0, m_pauses.size() - 1);
     const std::chrono::milliseconds pause = m_pauses[index];
-    if (onBackoff) onBackoff(pause);
     m_retry->start(pause);
+    emit backoffScheduled(pause);
 }
 
 } // namespace QuorvelKit

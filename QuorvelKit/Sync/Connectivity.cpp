@@ -20,7 +20,6 @@ void Connectivity::update(bool online)
     if (online == m_isOnline) return;
     m_isOnline = online;
     emit isOnlineChanged(online);
-    if (online && onOnline) onOnline();
 }
 
 } // namespace QuorvelKit

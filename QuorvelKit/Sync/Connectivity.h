@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 namespace QuorvelKit {
@@ -22,8 +21,9 @@ signals:
     void reported(bool online);
 };
 
-// Whether the computer has a usable network path, and a callback for its
-// return. Starts optimistic: online until a report says otherwise.
+// Whether the computer has a usable network path; `isOnlineChanged(true)`
+// tells of its return. Starts optimistic: online until a report says
+// otherwise.
 class Connectivity : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isOnline READ isOnline NOTIFY isOnlineChanged)
@@ -34,9 +34,6 @@ public:
     ~Connectivity() override;
 
     bool isOnline() const { return m_isOnline; }
-
-    // Called each time `isOnline` turns from false to true; set by the owner.
-    std::function<void()> onOnline;
 
     // Applies one report.
     void update(bool online);

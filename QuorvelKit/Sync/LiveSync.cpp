@@ -366,7 +366,7 @@ QCoro::Task<void> LiveSync::run(QPointer<LiveSync> self, std::shared_ptr<Run> ru
             failure = std::current_exception();
         }
         if (run->cancelled || !self) co_return;
-        if (self->onAttemptEnded) self->onAttemptEnded(failure);
+        emit self->attemptEnded(failure);
         if (run->cancelled || !self) co_return;
         const int index = std::min(counter, 4);
         ++counter;
@@ -374,7 +374,7 @@ QCoro::Task<void> LiveSync::run(QPointer<LiveSync> self, std::shared_ptr<Run> ru
         if (run->cancelled) co_return;
         const double factor = self->m_jitter ? self->m_jitter() : 1.0;
         const auto delay = std::chrono::milliseconds(std::llround(double(self->m_timings.delays[index].count()) * factor));
-        if (self->onBackoff) self->onBackoff(delay);
+        emit self->backoffScheduled(delay);
         if (run->cancelled || !self) co_return;
         co_await waitToReconnect(run, delay);
     }
@@ -432,7 +432,7 @@ QCoro::Task<void> LiveSync::connect(QPointer<LiveSync> self, std::shared_ptr<Run
     if (self->m_syncConnection) self->m_syncConnection->setConnectionId(negotiation.connectionId);
     self->m_watched.reset();
     QMetaObject::invokeMethod(self, [self] { syncWatch(self); }, Qt::QueuedConnection);
-    if (reconnection && self->onReconnect) self->onReconnect();
+    if (reconnection) emit self->reconnected();
     check();
     QObject::connect(&connection->keepAlive, &QTimer::timeout, self,
                      [self = self.data(), weak = std::weak_ptr<Connection>(connection)] {
@@ -550,7 +550,7 @@ void LiveSync::handleMessage(const QJsonObject& frame)
         if (!arguments.isArray() || arguments.toArray().isEmpty()) return;
         const QJsonValue first = arguments.toArray().first();
         if (!first.isObject()) return;
-        if (const auto change = SyncChange::fromJson(first.toObject()); change && onChange) onChange(*change);
+        if (const auto change = SyncChange::fromJson(first.toObject())) emit changed(*change);
         return;
     }
     default:

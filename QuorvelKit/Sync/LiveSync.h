@@ -58,8 +58,8 @@ private:
 
 // One web-socket connection to the server's live-sync hub for as long as an
 // account is open: negotiates, opens the socket, watches the wanted
-// workspace, hands each "Changed" message to `onChange`, and reconnects on
-// its backoff. The connection id is published in `SyncConnection` while
+// workspace, announces each "Changed" message through `changed`, and
+// reconnects on its backoff. The connection id is published in `SyncConnection` while
 // connected. A main-thread object; stop() ends the loop, and the object may
 // be destroyed at any time after.
 class LiveSync : public QObject {
@@ -96,14 +96,6 @@ public:
     void setJitter(Jitter jitter) { m_jitter = std::move(jitter); }
     void setWallClock(WallClock clock) { m_wallClock = std::move(clock); }
 
-    // Set by the owner before start(); called on the main thread.
-    std::function<void(const SyncChange&)> onChange;
-    std::function<void()> onReconnect;
-    // Diagnostics (tests): the error that ended each attempt, and each
-    // backoff delay before it is waited. Never shown to the user.
-    std::function<void(std::exception_ptr)> onAttemptEnded;
-    std::function<void(std::chrono::milliseconds)> onBackoff;
-
     State state() const { return m_state; }
     const std::optional<QString>& wanted() const { return m_wanted; }
     const std::optional<QString>& watched() const { return m_watched; }
@@ -134,6 +126,15 @@ public:
 
 signals:
     void stateChanged(QuorvelKit::LiveSync::State state);
+    // Sent on the main thread; connect before start().
+    // One "Changed" message of the hub.
+    void changed(const QuorvelKit::SyncChange& change);
+    // A connection after the first is set up (its watch is on its way).
+    void reconnected();
+    // Diagnostics (tests): the error that ended each attempt, and each
+    // backoff delay before it is waited. Never shown to the user.
+    void attemptEnded(std::exception_ptr failure);
+    void backoffScheduled(std::chrono::milliseconds delay);
 
 private:
     using Run = LiveSyncDetail::Run;

@@ -34,18 +34,28 @@ Instant endOf(const TimeEntryResponse& entry)
 
 } // namespace
 
-Tracker::Tracker(std::shared_ptr<QuorvelClient> api, Outbox& outbox, std::shared_ptr<LocalStore> store,
+Tracker::Tracker(std::shared_ptr<QuorvelClient> api, Outbox* outbox, std::shared_ptr<LocalStore> store,
                  QuorvelAPI::WorkspaceSummary workspace, UserTime time, QObject* parent)
     : QObject(parent), m_workspace(std::move(workspace)), m_time(std::move(time)), m_outbox(outbox),
       m_api(std::move(api)), m_store(std::move(store)), m_clock(&AppClock::now)
 {
     connect(this, &Tracker::serverEntriesChanged, this, &Tracker::visibleChanged);
     connect(this, &Tracker::serverRunningChanged, this, &Tracker::visibleChanged);
-    connect(&m_outbox, &Outbox::pendingChanged, this, &Tracker::visibleChanged);
     connect(&m_catalog, &Catalog::projectsChanged, this, &Tracker::visibleChanged);
+    if (!m_outbox) return;
+    connect(m_outbox, &Outbox::pendingChanged, this, &Tracker::visibleChanged);
+    // Its queue no longer shows once it is gone.
+    connect(m_outbox, &QObject::destroyed, this, &Tracker::visibleChanged);
+    // Direct: an answer is in the server's lists before its row leaves the
+    // queue, so the entry never disappears in between.
+    connect(m_outbox, &Outbox::sent, this, &Tracker::applySent);
+    connect(m_outbox, &Outbox::conflicted, this,
+            [this](const EntryChange&, const TimeEntryResponse& server) { applyServerEntry(server); });
 }
 
 Tracker::~Tracker() = default;
+
+Outbox* Tracker::outbox() const { return m_outbox; }
 
 void Tracker::setSettings(std::optional<WorkspaceSettingsResponse> settings)
 {
@@ -93,8 +103,8 @@ Tracker::Overlay Tracker::overlay() const
 {
     return Performance::measure(PerformanceNames::trackerEntries, [this] {
         return EntryChange::applyPending(
-            m_outbox.pendingChanges(), m_serverEntries, m_serverRunning, m_workspace.id,
-            [this](const std::optional<QString>& projectId) { return billableDefault(projectId); });
+            m_outbox ? m_outbox->pendingChanges() : std::vector<EntryChange>{}, m_serverEntries, m_serverRunning,
+            m_workspace.id, [this](const std::optional<QString>& projectId) { return billableDefault(projectId); });
     });
 }
 

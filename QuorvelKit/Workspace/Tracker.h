@@ -17,6 +17,7 @@
 
 #include <QLocale>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -46,7 +47,9 @@ class QuorvelClient;
 // server's lists, the outbox's queue, or the catalog's projects, which give
 // the billable default of new entries).
 //
-// The outbox is the account's and must outlive the tracker.
+// The outbox is the account's; several trackers may share it, each taking
+// its answers in through its signals. The tracker holds it weakly: once the
+// outbox is gone, nothing shows as queued and every change fails.
 class Tracker : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<QuorvelAPI::WorkspaceSettingsResponse> settings READ settings NOTIFY settingsChanged)
@@ -119,7 +122,7 @@ public:
     enum class SaveOutcome { saved, waiting };
 
     // `store` may be null: no snapshot is read or written then.
-    Tracker(std::shared_ptr<QuorvelClient> api, Outbox& outbox, std::shared_ptr<LocalStore> store,
+    Tracker(std::shared_ptr<QuorvelClient> api, Outbox* outbox, std::shared_ptr<LocalStore> store,
             QuorvelAPI::WorkspaceSummary workspace, UserTime time, QObject* parent = nullptr);
     ~Tracker() override;
 
@@ -127,7 +130,8 @@ public:
     const UserTime& time() const { return m_time; }
     Catalog& catalog() { return m_catalog; }
     const Catalog& catalog() const { return m_catalog; }
-    Outbox& outbox() const { return m_outbox; }
+    // Null once the outbox is gone.
+    Outbox* outbox() const;
     const std::shared_ptr<QuorvelClient>& api() const { return m_api; }
     const std::shared_ptr<LocalStore>& store() const { return m_store; }
 
@@ -229,7 +233,8 @@ public:
 
     // ---- Timer and entry changes (TrackerChanges.cpp) ----
     // Each builds one change, submits it to the outbox and waits; the
-    // outbox's failure is passed on (but for stopTimer).
+    // outbox's failure is passed on (but for stopTimer). Once the outbox is
+    // gone each fails with a StoreError and queues nothing.
 
     // The new entry's id.
     QCoro::Task<QString> startTimer(EntryDetails details, QuorvelAPI::Instant start);
@@ -249,7 +254,8 @@ public:
     QCoro::Task<QString> createEntry(EntryRequest request);
     QCoro::Task<void> deleteById(QString id);
 
-    // The outbox's reports, taken into the server's lists.
+    // The outbox's reports (its `sent` and `conflicted` signals, connected
+    // by the constructor), taken into the server's lists.
     void applySent(const EntryChange& change, const std::optional<QuorvelAPI::TimeEntryResponse>& answer);
     void applyServerEntry(const QuorvelAPI::TimeEntryResponse& entry);
     // Replaces the first entry with the id in place, else appends it when it
@@ -300,11 +306,13 @@ signals:
 
 private:
     bool billableDefault(const std::optional<QString>& projectId) const;
+    // The outbox's submission; throws a StoreError once the outbox is gone.
+    QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> submit(EntryChange change) const;
 
     const QuorvelAPI::WorkspaceSummary m_workspace;
     const UserTime m_time;
     Catalog m_catalog;
-    Outbox& m_outbox;
+    QPointer<Outbox> m_outbox;
     std::optional<QuorvelAPI::WorkspaceSettingsResponse> m_settings;
     qint64 m_weeksLoaded = 0;
     LoadState m_state = LoadState::loading();

@@ -2,6 +2,7 @@
 #include "Workspace/TrackerChanges.h"
 
 #include "Connection/APIError.h"
+#include "Store/LocalStore.h"
 #include "Store/Outbox.h"
 #include "Workspace/EntryRules.h"
 #include "Workspace/Tracker.h"
@@ -76,6 +77,13 @@ EntryChange removeById(const QString& workspaceId, QString id, const std::option
 
 } // namespace TrackerChanges
 
+QCoro::Task<std::optional<TimeEntryResponse>> Tracker::submit(EntryChange change) const
+{
+    if (!m_outbox)
+        throw StoreError(QStringLiteral("The change was not saved: this account is no longer open."));
+    return m_outbox->submit(std::move(change));
+}
+
 // Each operation makes its change and the outbox's task named values before
 // it awaits (no temporaries live across the suspension), and touches no
 // member after it: the tracker may be gone when the outbox answers.
@@ -84,7 +92,7 @@ QCoro::Task<QString> Tracker::startTimer(EntryDetails details, Instant start)
 {
     QString id = TrackerChanges::newEntryId();
     EntryChange change = TrackerChanges::start(m_workspace.id, std::move(details), start, id);
-    auto call = m_outbox.submit(std::move(change));
+    auto call = submit(std::move(change));
     co_await std::move(call);
     co_return id;
 }
@@ -102,7 +110,7 @@ QCoro::Task<Tracker::StopOutcome> Tracker::stopTimer(Instant at)
             if (!missing.empty()) co_return StopOutcome{StopOutcome::NeedsDetails{*running}};
         }
         EntryChange change = TrackerChanges::stop(*running, at);
-        auto call = m_outbox.submit(std::move(change));
+        auto call = submit(std::move(change));
         co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
@@ -131,7 +139,7 @@ QCoro::Task<void> Tracker::updateRunning(std::function<void(EntryRequest&)> edit
 QCoro::Task<void> Tracker::update(TimeEntryResponse entry, EntryRequest request)
 {
     EntryChange change = TrackerChanges::update(entry, std::move(request));
-    auto call = m_outbox.submit(std::move(change));
+    auto call = submit(std::move(change));
     co_await std::move(call);
 }
 
@@ -139,7 +147,7 @@ QCoro::Task<Tracker::SaveOutcome> Tracker::save(std::optional<TimeEntryResponse>
                                                 QString newId)
 {
     EntryChange change = TrackerChanges::save(m_workspace.id, existing, std::move(request), std::move(newId));
-    auto call = m_outbox.submit(std::move(change));
+    auto call = submit(std::move(change));
     const std::optional<TimeEntryResponse> answer = co_await std::move(call);
     co_return answer ? SaveOutcome::saved : SaveOutcome::waiting;
 }
@@ -147,7 +155,7 @@ QCoro::Task<Tracker::SaveOutcome> Tracker::save(std::optional<TimeEntryResponse>
 QCoro::Task<void> Tracker::continueEntry(TimeEntryResponse entry)
 {
     EntryChange change = TrackerChanges::continuing(m_workspace.id, entry, now(), TrackerChanges::newEntryId());
-    auto call = m_outbox.submit(std::move(change));
+    auto call = submit(std::move(change));
     co_await std::move(call);
 }
 
@@ -155,14 +163,14 @@ QCoro::Task<void> Tracker::duplicate(TimeEntryResponse entry)
 {
     std::optional<EntryChange> change = TrackerChanges::duplicate(entry, TrackerChanges::newEntryId());
     if (!change) co_return;
-    auto call = m_outbox.submit(std::move(*change));
+    auto call = submit(std::move(*change));
     co_await std::move(call);
 }
 
 QCoro::Task<void> Tracker::delete_(TimeEntryResponse entry)
 {
     EntryChange change = TrackerChanges::remove(entry);
-    auto call = m_outbox.submit(std::move(change));
+    auto call = submit(std::move(change));
     co_await std::move(call);
 }
 
@@ -170,7 +178,7 @@ QCoro::Task<QString> Tracker::createEntry(EntryRequest request)
 {
     QString id = TrackerChanges::newEntryId();
     EntryChange change = TrackerChanges::create(m_workspace.id, std::move(request), id);
-    auto call = m_outbox.submit(std::move(change));
+    auto call = submit(std::move(change));
     co_await std::move(call);
     co_return id;
 }
@@ -179,7 +187,7 @@ QCoro::Task<void> Tracker::deleteById(QString id)
 {
     const std::optional<TimeEntryResponse> visible = entry(id);
     EntryChange change = TrackerChanges::removeById(m_workspace.id, std::move(id), visible);
-    auto call = m_outbox.submit(std::move(change));
+    auto call = submit(std::move(change));
     co_await std::move(call);
 }
 

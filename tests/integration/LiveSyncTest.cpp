@@ -79,10 +79,13 @@ protected:
         timings.negotiationTimeout = 5s;
         made->setTimings(timings);
         made->setJitter([this] { return jitters.empty() ? 1.0 : jitters[jitterCalls++ % jitters.size()]; });
-        made->onChange = [this](const SyncChange& change) { changes.push_back(change); };
-        made->onReconnect = [this] { ++reconnects; };
-        made->onAttemptEnded = [this](std::exception_ptr e) { failures.append(messageOf(e)); };
-        made->onBackoff = [this](std::chrono::milliseconds delay) { backoffs.push_back(delay); };
+        QObject::connect(made.get(), &LiveSync::changed, made.get(),
+                         [this](const SyncChange& change) { changes.push_back(change); });
+        QObject::connect(made.get(), &LiveSync::reconnected, made.get(), [this] { ++reconnects; });
+        QObject::connect(made.get(), &LiveSync::attemptEnded, made.get(),
+                         [this](std::exception_ptr e) { failures.append(messageOf(e)); });
+        QObject::connect(made.get(), &LiveSync::backoffScheduled, made.get(),
+                         [this](std::chrono::milliseconds delay) { backoffs.push_back(delay); });
         return made;
     }
 
@@ -359,7 +362,7 @@ TEST_F(LiveSyncTest, WatchProtocol)
     ASSERT_TRUE(waitUntil([&] { return live->watched() == QStringLiteral("w4"); }));
     EXPECT_EQ(sentFrames().last(), objects({R"({"type":1,"invocationId":"4","target":"Watch","arguments":["w4"]})"}).first());
 
-    // After losing the socket: reconnection, onReconnect, only "Watch", ids go on.
+    // After losing the socket: reconnection, `reconnected`, only "Watch", ids go on.
     EXPECT_EQ(reconnects, 0);
     hub->drop(0);
     ASSERT_TRUE(waitUntil([&] { return live->state() == LiveSync::State::disconnected; }));

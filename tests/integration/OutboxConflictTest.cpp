@@ -171,7 +171,7 @@ TEST_F(OutboxAnswers, DeleteOfAMissingEntryCountsAsSent)
     EXPECT_TRUE(tableRows().empty());
 }
 
-// A refusal for good drops the change; onRejected says whether a submitter
+// A refusal for good drops the change; `rejected` says whether a submitter
 // waits for it (and reports it itself).
 TEST_F(OutboxAnswers, RefusalDropsTheChangeAndSaysWhetherSomeoneWaits)
 {
@@ -199,6 +199,50 @@ TEST_F(OutboxAnswers, RefusalDropsTheChangeAndSaysWhetherSomeoneWaits)
     EXPECT_TRUE(tableRows().empty());
     EXPECT_FALSE(serverEntry(QStringLiteral("e-1")));
     EXPECT_FALSE(serverEntry(QStringLiteral("e-2")));
+}
+
+// Every listener hears every answer where the outbox acts on it, with the
+// row still queued; a queued listener gets the same answers afterwards.
+TEST_F(OutboxAnswers, EveryListenerHearsEachAnswerWhileItsRowIsQueued)
+{
+    struct Heard {
+        QString entryId;
+        std::optional<QString> version;
+        bool rowQueued = false;
+        friend bool operator==(const Heard&, const Heard&) = default;
+    };
+    const auto listener = [this](std::vector<Heard>& heard) {
+        return [this, &heard](const EntryChange& change, const std::optional<TimeEntryResponse>& entry) {
+            const auto& rows = outbox->pending();
+            const bool queued =
+                std::any_of(rows.begin(), rows.end(), [&](const Outbox::Pending& row) { return row.change == change; });
+            heard.push_back({change.entryId(), entry ? std::optional(entry->version) : std::nullopt, queued});
+        };
+    };
+    std::vector<Heard> first, second, later;
+    QObject::connect(outbox.get(), &Outbox::sent, outbox.get(), listener(first));
+    QObject::connect(outbox.get(), &Outbox::sent, outbox.get(), listener(second));
+    QObject receiver;
+    QObject::connect(outbox.get(), &Outbox::sent, &receiver, listener(later), Qt::QueuedConnection);
+
+    const auto created = submit(create(QStringLiteral("e-1")));
+    ASSERT_TRUE(runUntil([&] { return created->done; }));
+    ASSERT_TRUE(created->entry);
+    const auto other = submit(create(QStringLiteral("e-2"), QStringLiteral("Other"), 60, 90));
+    ASSERT_TRUE(runUntil([&] { return other->done; }));
+    ASSERT_TRUE(other->entry);
+    const auto removed = submit(remove(QStringLiteral("e-1"), created->entry->version));
+    ASSERT_TRUE(runUntil([&] { return removed->done && later.size() == 3; }));
+    EXPECT_FALSE(removed->error);
+
+    std::vector<Heard> expected{{QStringLiteral("e-1"), created->entry->version, true},
+                                {QStringLiteral("e-2"), other->entry->version, true},
+                                {QStringLiteral("e-1"), std::nullopt, true}};
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(second, expected);
+    EXPECT_EQ(sent.size(), 3u) << "the harness's own listener";
+    for (Heard& h : expected) h.rowQueued = false;
+    EXPECT_EQ(later, expected);
 }
 
 TEST_F(OutboxAnswers, CreateDeletedBeforeSendingNeverReachesTheServer)

@@ -189,16 +189,20 @@ protected:
     {
         outbox.reset();
         outbox = QuorvelTest::waitFor(Outbox::init(client, store, pauses));
-        outbox->onSent = [this](const EntryChange& change, const std::optional<TimeEntryResponse>& entry) {
-            sent.emplace_back(change, entry);
-        };
-        outbox->onRejected = [this](const EntryChange& change, std::exception_ptr error, bool waits) {
-            rejected.emplace_back(change, error, waits);
-        };
-        outbox->onConflict = [this](const EntryChange& change, const TimeEntryResponse& entry) {
-            conflicted.emplace_back(change, entry);
-        };
-        outbox->onBackoff = [this](std::chrono::milliseconds pause) { backoffs.push_back(pause); };
+        QObject::connect(outbox.get(), &Outbox::sent, outbox.get(),
+                         [this](const EntryChange& change, const std::optional<TimeEntryResponse>& entry) {
+                             sent.emplace_back(change, entry);
+                         });
+        QObject::connect(outbox.get(), &Outbox::rejected, outbox.get(),
+                         [this](const EntryChange& change, std::exception_ptr error, bool waits) {
+                             rejected.emplace_back(change, error, waits);
+                         });
+        QObject::connect(outbox.get(), &Outbox::conflicted, outbox.get(),
+                         [this](const EntryChange& change, const TimeEntryResponse& entry) {
+                             conflicted.emplace_back(change, entry);
+                         });
+        QObject::connect(outbox.get(), &Outbox::backoffScheduled, outbox.get(),
+                         [this](std::chrono::milliseconds pause) { backoffs.push_back(pause); });
     }
 
     std::shared_ptr<Submission> submit(EntryChange change)

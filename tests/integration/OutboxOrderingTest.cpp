@@ -124,9 +124,10 @@ protected:
 TEST_F(OutboxOrdering, ServerStateIsTheUsersChangesInOrder)
 {
     outbox->setPauses({1ms, 2ms, 3ms, 4ms, 5ms});
-    outbox->onSent = [this](const EntryChange& change, const std::optional<TimeEntryResponse>& entry) {
-        if (entry) known[change.entryId()] = entry->version;
-    };
+    QObject::connect(outbox.get(), &Outbox::sent, outbox.get(),
+                     [this](const EntryChange& change, const std::optional<TimeEntryResponse>& entry) {
+                         if (entry) known[change.entryId()] = entry->version;
+                     });
     for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         runSeed(seed, 30);

@@ -2,7 +2,8 @@
 
 // A tracker over the outbox harness: a real store file, the signed-in facade
 // and the stateful stand-in with the user's workspaces "w1" and "w2". The
-// outbox's reports reach the tracker as the app model routes them.
+// tracker takes the outbox's answers in through its signals; the harness
+// records them too.
 
 #include "integration/OutboxHarness.h"
 
@@ -72,18 +73,10 @@ protected:
     void openTracker(WorkspaceRole role = WorkspaceRole::member)
     {
         tracker.reset();
-        tracker = std::make_unique<Tracker>(client, *outbox, store,
+        tracker = std::make_unique<Tracker>(client, outbox.get(), store,
                                             WorkspaceSummary{workspace, QStringLiteral("o1"), QStringLiteral("Work"), role},
                                             QuorvelTest::userTime());
         tracker->setClock([this] { return now; });
-        outbox->onSent = [this](const EntryChange& change, const std::optional<TimeEntryResponse>& entry) {
-            sent.emplace_back(change, entry);
-            if (tracker) tracker->applySent(change, entry);
-        };
-        outbox->onConflict = [this](const EntryChange& change, const TimeEntryResponse& entry) {
-            conflicted.emplace_back(change, entry);
-            if (tracker) tracker->applyServerEntry(entry);
-        };
     }
 
     // Opens everything again on the same file, as a new start of the app.

@@ -2,6 +2,7 @@
 // stand-in: what is queued shows at once, offline too, and after reopening.
 #include "integration/OutboxHarness.h"
 
+#include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
 #include "support/TimeEntries.h"
 
@@ -14,6 +15,18 @@ using QuorvelTest::userTime;
 using QuorvelAPI::WorkspaceRole;
 using QuorvelAPI::WorkspaceSummary;
 using QuorvelKit::Tracker;
+
+// The failure of a task run to its end; none when it succeeds.
+template <class T>
+std::exception_ptr failureOf(QCoro::Task<T>&& task)
+{
+    try {
+        QuorvelTest::waitFor(std::move(task));
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
 
 QStringList ids(const std::vector<TimeEntryResponse>& entries)
 {
@@ -35,7 +48,7 @@ protected:
     void openTracker()
     {
         tracker.reset();
-        tracker = std::make_unique<Tracker>(client, *outbox, store,
+        tracker = std::make_unique<Tracker>(client, outbox.get(), store,
                                             WorkspaceSummary{workspace, QStringLiteral("o1"), QStringLiteral("Work"),
                                                              WorkspaceRole::member},
                                             userTime());
@@ -127,6 +140,90 @@ TEST_F(TrackerOverOutbox, AChangeHeldAsAConflictStillShows)
     ASSERT_TRUE(tracker->entry(QStringLiteral("e-1")));
     EXPECT_EQ(tracker->entry(QStringLiteral("e-1"))->description, QStringLiteral("Mine"));
     EXPECT_EQ(tracker->serverEntries().at(0).description, QStringLiteral("Theirs"));
+}
+
+// Trackers of two workspaces over one outbox both take its answers in; one
+// listening takes nothing from the other.
+TEST_F(TrackerOverOutbox, TrackersSharingTheOutboxBothTakeInItsAnswers)
+{
+    openTracker();
+    Tracker other(client, outbox.get(), store,
+                  WorkspaceSummary{QStringLiteral("w2"), QStringLiteral("o1"), QStringLiteral("Other"),
+                                   WorkspaceRole::member},
+                  userTime());
+    other.setClock([] { return minute(60); });
+
+    const QString id =
+        QuorvelTest::waitFor(tracker->startTimer(EntryDetails{.description = QStringLiteral("Running")}, minute(0)));
+    EXPECT_TRUE(outbox->pending().empty());
+    EXPECT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(tracker->serverRunning());
+    EXPECT_EQ(tracker->serverRunning()->id, id);
+    EXPECT_EQ(ids(tracker->serverEntries()), QStringList{id});
+    ASSERT_TRUE(other.serverRunning()) << "the running entry shows in every workspace";
+    EXPECT_EQ(other.serverRunning()->id, id);
+    EXPECT_TRUE(other.serverEntries().empty()) << "another workspace's entry is not listed";
+}
+
+// The outbox may go before a tracker of its account: nothing shows as queued
+// any more, a change waiting on the wire resumes as queued, and every later
+// change fails with a store error and sends nothing.
+TEST_F(TrackerOverOutbox, ChangesAfterTheOutboxIsGoneFailCleanly)
+{
+    seed(QStringLiteral("e-1"), QStringLiteral("Listed"), 0, 30);
+    openTracker();
+    fetchWeek();
+    ASSERT_EQ(ids(tracker->entries()), QStringList{"e-1"});
+    const TimeEntryResponse listed = tracker->entries().front();
+
+    server.faults().hold("POST", entriesPath);
+    auto waiting = tracker->startTimer(EntryDetails{.description = QStringLiteral("Running")}, minute(40));
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(tracker->running());
+
+    QSignalSpy visible(tracker.get(), &Tracker::visibleChanged);
+    outbox.reset();
+    EXPECT_EQ(tracker->outbox(), nullptr);
+    EXPECT_GE(visible.count(), 1);
+    EXPECT_FALSE(tracker->running());
+    EXPECT_EQ(ids(tracker->entries()), QStringList{"e-1"});
+    const QString started = QuorvelTest::waitFor(std::move(waiting));
+    EXPECT_FALSE(started.isEmpty());
+
+    const QString closed = QStringLiteral("The change was not saved: this account is no longer open.");
+    const std::pair<const char*, std::function<std::exception_ptr()>> changes[] = {
+        {"start", [&] { return failureOf(tracker->startTimer(EntryDetails{}, minute(50))); }},
+        {"create", [&] { return failureOf(tracker->createEntry(entryRequest(QStringLiteral("New"), 50, 55))); }},
+        {"update", [&] { return failureOf(tracker->update(listed, EntryRequest::fromEntry(listed))); }},
+        {"save", [&] {
+             return failureOf(tracker->save(std::nullopt, entryRequest(QStringLiteral("Saved"), 50, 55),
+                                            QStringLiteral("e-new")));
+         }},
+        {"continue", [&] { return failureOf(tracker->continueEntry(listed)); }},
+        {"duplicate", [&] { return failureOf(tracker->duplicate(listed)); }},
+        {"delete", [&] { return failureOf(tracker->delete_(listed)); }},
+        {"delete by id", [&] { return failureOf(tracker->deleteById(QStringLiteral("e-1"))); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const std::exception_ptr failure = change();
+        EXPECT_TRUE(failsWith<QuorvelKit::StoreError>(failure));
+        EXPECT_EQ(QuorvelKit::errorDescription(failure), closed);
+    }
+
+    // A stop reports the failure as its outcome.
+    TimeEntryResponse running = listed;
+    running.stop.reset();
+    tracker->setServerRunning(running);
+    const Tracker::StopOutcome stopped = QuorvelTest::waitFor(tracker->stopTimer(minute(50)));
+    ASSERT_TRUE(stopped.is<Tracker::StopOutcome::Failed>());
+    EXPECT_TRUE(failsWith<QuorvelKit::StoreError>(std::get<Tracker::StopOutcome::Failed>(stopped.value).error));
+
+    // Only the change on the wire when the outbox went was stored or sent.
+    server.release("POST", entriesPath);
+    ASSERT_TRUE(runUntil([&] { return serverEntry(started).has_value(); }));
+    EXPECT_EQ(entryRequests().size(), 1);
+    EXPECT_EQ(tableRows().size(), 1u);
 }
 
 } // namespace

@@ -29,13 +29,13 @@ void deliverReports()
     QCoreApplication::processEvents();
 }
 
-TEST(ConnectivityTest, CallsBackOnlyWhenTheNetworkReturns)
+TEST(ConnectivityTest, SaysOnlineOnlyWhenTheNetworkReturns)
 {
     struct Case {
         const char* name;
         std::vector<std::optional<bool>> reports;   // none: the source cannot tell
         bool finallyOnline;
-        int onOnlineCalls;
+        int onlineSignals;
         int changes;
     };
     const Case cases[] = {
@@ -53,13 +53,13 @@ TEST(ConnectivityTest, CallsBackOnlyWhenTheNetworkReturns)
         EXPECT_EQ(source->starts, 1);
         EXPECT_TRUE(connectivity.isOnline());
         int calls = 0;
-        connectivity.onOnline = [&] { ++calls; };
+        QObject::connect(&connectivity, &Connectivity::isOnlineChanged, [&](bool online) { calls += online; });
         QSignalSpy changes(&connectivity, &Connectivity::isOnlineChanged);
         for (const auto& report : c.reports)
             if (report) source->report(*report);
         deliverReports();
         EXPECT_EQ(connectivity.isOnline(), c.finallyOnline);
-        EXPECT_EQ(calls, c.onOnlineCalls);
+        EXPECT_EQ(calls, c.onlineSignals);
         EXPECT_EQ(changes.count(), c.changes);
     }
 }
@@ -84,7 +84,7 @@ TEST(ConnectivityTest, AReportAfterDestructionDoesNothing)
     int calls = 0;
     {
         Connectivity connectivity(source);
-        connectivity.onOnline = [&] { ++calls; };
+        QObject::connect(&connectivity, &Connectivity::isOnlineChanged, [&](bool online) { calls += online; });
         source->report(false);
         deliverReports();
         source->report(true);   // queued, not yet delivered

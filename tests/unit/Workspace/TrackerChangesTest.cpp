@@ -134,7 +134,7 @@ protected:
         tracker.reset();
         outbox = QuorvelTest::waitFor(Outbox::init(nullptr, store));
         tracker = std::make_unique<Tracker>(
-            nullptr, *outbox, store,
+            nullptr, outbox.get(), store,
             WorkspaceSummary{ws, QStringLiteral("o1"), QStringLiteral("Work"), role}, QuorvelTest::userTime());
         tracker->setClock([this] { return now; });
     }

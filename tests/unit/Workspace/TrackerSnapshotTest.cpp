@@ -185,7 +185,7 @@ protected:
         for (auto& change : queued) QuorvelTest::waitFor(store->appendOutbox(std::move(change)));
         outbox = QuorvelTest::waitFor(Outbox::init(nullptr, store));
         tracker = std::make_unique<Tracker>(
-            nullptr, *outbox, store,
+            nullptr, outbox.get(), store,
             WorkspaceSummary{ws, QStringLiteral("o1"), QStringLiteral("Work"), WorkspaceRole::member},
             QuorvelTest::userTime());
         tracker->setClock([this] { return now; });

@@ -127,7 +127,7 @@ TEST(TrackerSuggestions, WhoMayCreateProjectsAndTags)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Tracker tracker(nullptr, *outbox, shared,
+        Tracker tracker(nullptr, outbox.get(), shared,
                         WorkspaceSummary{QStringLiteral("w1"), QStringLiteral("o1"), QStringLiteral("Work"), c.role},
                         QuorvelTest::userTime());
         if (c.onlyAdmins) {

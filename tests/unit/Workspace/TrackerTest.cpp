@@ -78,7 +78,7 @@ protected:
         tracker.reset();
         for (auto& change : queued) QuorvelTest::waitFor(store->appendOutbox(std::move(change)));
         outbox = QuorvelTest::waitFor(Outbox::init(nullptr, store));
-        tracker = std::make_unique<Tracker>(nullptr, *outbox, store,
+        tracker = std::make_unique<Tracker>(nullptr, outbox.get(), store,
                                             WorkspaceSummary{ws, QStringLiteral("o1"), QStringLiteral("Work"), role},
                                             std::move(time));
         tracker->setClock([this] { return now; });
