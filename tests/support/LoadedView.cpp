@@ -20,6 +20,8 @@ LoadedView::LoadedView(const QString& url, const QVariantMap& properties, QSize 
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(), [this](const QList<QQmlError>& errors) {
         for (const QQmlError& e : errors) m_warnings << e.toString();
     });
+    QObject::connect(m_engine.get(), &QQmlApplicationEngine::objectCreationFailed, m_engine.get(),
+                     [this](const QUrl& failed) { m_warnings << QStringLiteral("Could not load ") + failed.toString(); });
     m_root = Quorvel::loadView(*m_engine, QUrl(url), properties);
     if (!m_root) return;
     m_window = qobject_cast<QQuickWindow*>(m_root);
