@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 
+#include "Kit/ViewLoading.h"
 #include "support/FileFilter.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,8 @@
 int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
-    qputenv("QT_QUICK_CONTROLS_STYLE", "Fusion");
     QGuiApplication app(argc, argv);
+    Quorvel::useStandardStyle();
     ::testing::InitGoogleTest(&argc, argv);
     QuorvelTest::applyFileFilter(argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,64 @@
+#include "support/LoadedView.h"
+
+#include "Kit/ViewLoading.h"
+#include "support/Paths.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtMath>
+
+namespace QuorvelTest {
+
+LoadedView::LoadedView(const QString& url, const QVariantMap& properties, QSize size)
+    : m_engine(std::make_unique<QQmlApplicationEngine>())
+{
+    QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(), [this](const QList<QQmlError>& errors) {
+        for (const QQmlError& e : errors) m_warnings << e.toString();
+    });
+    QObject::connect(m_engine.get(), &QQmlApplicationEngine::objectCreationFailed, m_engine.get(),
+                     [this](const QUrl& failed) { m_warnings << QStringLiteral("Could not load ") + failed.toString(); });
+    m_root = Quorvel::loadView(*m_engine, QUrl(url), properties);
+    if (!m_root) return;
+    m_window = qobject_cast<QQuickWindow*>(m_root);
+    if (m_window) return;
+    auto* item = qobject_cast<QQuickItem*>(m_root);
+    if (!item) return;
+    m_ownWindow = std::make_unique<QQuickWindow>();
+    m_window = m_ownWindow.get();
+    item->setParentItem(m_window->contentItem());
+    if (size.isEmpty()) size = QSize(qCeil(item->implicitWidth()), qCeil(item->implicitHeight()));
+    m_window->resize(size);
+    item->setSize(size);
+}
+
+LoadedView::~LoadedView()
+{
+    // The own window goes first, so the engine deletes an item no window shows.
+    m_ownWindow.reset();
+    m_engine.reset();
+}
+
+bool LoadedView::show()
+{
+    if (!m_window) return false;
+    m_window->show();
+    return QTest::qWaitForWindowExposed(m_window);
+}
+
+QString LoadedView::saveScreen(const QString& name)
+{
+    if (!m_window) return QString();
+    const QImage image = m_window->grabWindow();
+    if (image.isNull()) return QString();
+    const QString dir = buildDir() + QStringLiteral("/screens");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    return image.save(path) ? path : QString();
+}
+
+} // namespace QuorvelTest

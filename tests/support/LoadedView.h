@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+
+class QObject;
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace QuorvelTest {
+
+// A view of the app's QML module loaded the app's way (Quorvel::loadView,
+// with initial properties) into an offscreen window, for key, mouse and
+// screen tests:
+//
+//   LoadedView view(QStringLiteral("qrc:/Quorvel/Timer/TimerBar.qml"), {{"model", QVariant::fromValue(&model)}});
+//   ASSERT_TRUE(view.show());
+//   QTest::keyClick(view.window(), Qt::Key_Return);
+//   view.saveScreen(QStringLiteral("timer-bar"));
+//
+// A root that is a window is shown as it is; any other root item is placed in
+// a new window of `size` (its implicit size when `size` is empty).
+class LoadedView {
+public:
+    explicit LoadedView(const QString& url, const QVariantMap& properties = {}, QSize size = {});
+    ~LoadedView();
+    LoadedView(const LoadedView&) = delete;
+    LoadedView& operator=(const LoadedView&) = delete;
+
+    // The view's root object; null when it did not load (see warnings()).
+    QObject* root() const { return m_root; }
+    QQuickWindow* window() const { return m_window; }
+    // What the engine reported while loading and running the view.
+    const QStringList& warnings() const { return m_warnings; }
+
+    // The descendant with this object name, or null.
+    template <typename T>
+    T* find(const QString& objectName) const;
+
+    // Shows the window and waits until it is exposed (false: it never was).
+    bool show();
+    // Grabs the window and saves it as screens/<name>.png under the build
+    // folder; returns the file's path, empty when the grab or save failed.
+    QString saveScreen(const QString& name);
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_ownWindow; // only for a root that is an item
+    QObject* m_root = nullptr;
+    QQuickWindow* m_window = nullptr;
+    QStringList m_warnings;
+};
+
+template <typename T>
+T* LoadedView::find(const QString& objectName) const
+{
+    return m_root ? m_root->findChild<T*>(objectName) : nullptr;
+}
+
+} // namespace QuorvelTest

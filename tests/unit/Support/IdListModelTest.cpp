@@ -1,0 +1,222 @@
+#include "Support/IdListModel.h"
+
+#include "support/QtPrinters.h"
+
+#include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
+#include <QSet>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+using namespace QuorvelKit;
+
+namespace {
+
+struct Row {
+    QString id;
+    QString text;
+    bool done = false;
+};
+
+class RowModel : public IdListModel<Row> {
+public:
+    RowModel()
+        : IdListModel({role<&Row::text>("text"), role<&Row::done>("done"),
+                       role("label", [](const Row& r) { return r.id + QLatin1Char(':') + r.text; })})
+    {
+    }
+};
+
+// "A1 B2 C1x": each word is a row, its id the first letter, its text the rest
+// up to an optional "x", which marks the row done.
+std::vector<Row> rows(const QString& words)
+{
+    std::vector<Row> result;
+    for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const bool done = word.endsWith(QLatin1Char('x'));
+        result.push_back({word.left(1), word.mid(1, word.size() - 1 - (done ? 1 : 0)), done});
+    }
+    return result;
+}
+
+QString shown(const RowModel& model)
+{
+    QStringList words;
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const QModelIndex index = model.index(i);
+        const QString label = index.data(model.roleFor("label")).toString();
+        words << label.left(1) + index.data(model.roleFor("text")).toString() +
+                     (index.data(model.roleFor("done")).toBool() ? QStringLiteral("x") : QString());
+        EXPECT_EQ(label, words.last().left(1) + QLatin1Char(':') + index.data(model.roleFor("text")).toString());
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+// The model tester reports through qWarning under "qt.modeltest": while one
+// of these lives, such warnings are collected, and a test expects none.
+class ModelTestWarnings {
+public:
+    ModelTestWarnings() : m_previous(qInstallMessageHandler(collect)) { s_collected = &m_messages; }
+    ~ModelTestWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_collected = nullptr;
+    }
+    QString text() const { return m_messages.join(QLatin1Char('\n')); }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_collected && context.category && QByteArray(context.category).startsWith("qt.modeltest"))
+            s_collected->append(message);
+    }
+    static inline QStringList* s_collected = nullptr;
+    QStringList m_messages;
+    QtMessageHandler m_previous;
+};
+
+struct Applied {
+    int moves = 0;
+    std::map<QString, QStringList> changed; // id → roles named in its dataChanged
+};
+
+// Shows `before`, then `after`, under the model tester, and checks what every
+// change must keep: the model shows `after` (first of equal ids), each held
+// index follows its row or goes with it, no reset or layout change, count
+// notified only when it changed.
+Applied applyChecked(const QString& before, const QString& after)
+{
+    RowModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.setRows(rows(before));
+
+    std::vector<QPersistentModelIndex> held;
+    QStringList idsBefore;
+    for (int i = 0; i < model.rowCount(); ++i) {
+        held.emplace_back(model.index(i));
+        idsBefore << model.row(i).id;
+    }
+    QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutAboutToBeChanged);
+    QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy counts(&model, &IdListModelBase::countChanged);
+    Applied applied;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+                         EXPECT_EQ(first, last);
+                         QStringList& names = applied.changed[model.row(first.row()).id];
+                         for (const int role : roles) names << QString::fromLatin1(model.roleNames().value(role));
+                     });
+
+    model.setRows(rows(after));
+
+    QStringList expected;
+    QSet<QString> seen;
+    for (const Row& r : rows(after))
+        if (!seen.contains(r.id)) {
+            seen.insert(r.id);
+            expected << r.id + r.text + (r.done ? QStringLiteral("x") : QString());
+        }
+    EXPECT_EQ(shown(model), expected.join(QLatin1Char(' ')));
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        const int now = model.indexOf(idsBefore[int(i)]);
+        if (now < 0)
+            EXPECT_FALSE(held[i].isValid()) << idsBefore[int(i)].toStdString();
+        else
+            EXPECT_EQ(held[i].row(), now) << idsBefore[int(i)].toStdString();
+    }
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(layouts.count(), 0);
+    EXPECT_EQ(counts.count(), model.rowCount() == int(idsBefore.size()) ? 0 : 1);
+    EXPECT_EQ(model.count(), model.rowCount());
+    applied.moves = int(moves.count());
+    return applied;
+}
+
+struct ListCase {
+    const char* name;
+    const char* before;
+    const char* after;
+    int moves; // the fewest single-row moves
+    std::map<QString, QStringList> changed;
+};
+
+const ListCase listCases[] = {
+    // Inserts
+    {"into empty", "", "A1 B1", 0, {}},
+    {"at the front", "B1 C1", "A1 B1 C1", 0, {}},
+    {"in the middle", "A1 D1", "A1 B1 C1 D1", 0, {}},
+    {"at the end", "A1", "A1 B1", 0, {}},
+    {"in two places", "B1 D1", "A1 B1 C1 D1 E1", 0, {}},
+    // Removes
+    {"the first", "A1 B1 C1", "B1 C1", 0, {}},
+    {"a run in the middle", "A1 B1 C1 D1 E1", "A1 E1", 0, {}},
+    {"every other", "A1 B1 C1 D1 E1", "B1 D1", 0, {}},
+    {"all", "A1 B1 C1", "", 0, {}},
+    // Moves
+    {"first to last", "A1 B1 C1 D1", "B1 C1 D1 A1", 1, {}},
+    {"last to first", "A1 B1 C1 D1", "D1 A1 B1 C1", 1, {}},
+    {"swap neighbours", "A1 B1 C1", "B1 A1 C1", 1, {}},
+    {"swap the ends", "A1 B1 C1 D1", "D1 B1 C1 A1", 2, {}},
+    {"reverse", "A1 B1 C1 D1", "D1 C1 B1 A1", 3, {}},
+    // Changes by id
+    {"one text", "A1 B1 C1", "A1 B2 C1", 0, {{"B", {"text", "label"}}}},
+    {"one flag", "A1 B1 C1", "A1 B1 C1x", 0, {{"C", {"done"}}}},
+    {"nothing", "A1 B1", "A1 B1", 0, {}},
+    // Together
+    {"remove, move, insert and change", "A1 B1 C1 D1 E1", "E2 F1 B1 D1x G1", 1,
+     {{"E", {"text", "label"}}, {"D", {"done"}}}},
+    {"a repeated id keeps the first", "A1 B1", "B1 A2 B2 C1", 1, {{"A", {"text", "label"}}}},
+};
+
+TEST(IdListModel, AppliesEachNewListByIdKeepingRowIdentity)
+{
+    const ModelTestWarnings warnings;
+    for (const ListCase& c : listCases) {
+        SCOPED_TRACE(c.name);
+        const Applied applied = applyChecked(QString::fromLatin1(c.before), QString::fromLatin1(c.after));
+        EXPECT_EQ(applied.moves, c.moves);
+        EXPECT_EQ(applied.changed, c.changed);
+    }
+    EXPECT_EQ(warnings.text(), QString());
+}
+
+// Seeded random pairs of lists: any mix of removes, moves, inserts, changes
+// and repeated ids keeps the same promises.
+TEST(IdListModel, AppliesRandomListsKeepingRowIdentity)
+{
+    const ModelTestWarnings warnings;
+    std::mt19937 random(20240611);
+    auto list = [&random] {
+        QStringList words;
+        const int size = int(random() % 9);
+        for (int i = 0; i < size; ++i)
+            words << QChar(char16_t(u'A' + random() % 10)) + QString::number(random() % 2) +
+                         (random() % 4 == 0 ? QStringLiteral("x") : QString());
+        return words.join(QLatin1Char(' '));
+    };
+    for (int round = 0; round < 300; ++round) {
+        const QString before = list();
+        const QString after = list();
+        SCOPED_TRACE((before + QStringLiteral(" -> ") + after).toStdString());
+        applyChecked(before, after);
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(warnings.text(), QString());
+}
+
+TEST(IdListModel, NamesItsRolesFromUserRoleOn)
+{
+    const RowModel model;
+    EXPECT_EQ(model.roleNames(), (QHash<int, QByteArray>{{Qt::UserRole, "text"},
+                                                         {Qt::UserRole + 1, "done"},
+                                                         {Qt::UserRole + 2, "label"}}));
+    EXPECT_EQ(model.roleFor("done"), Qt::UserRole + 1);
+    EXPECT_EQ(model.roleFor("missing"), -1);
+}
+
+} // namespace
