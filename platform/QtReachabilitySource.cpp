@@ -4,24 +4,21 @@
 
 namespace QuorvelPlatform {
 
-namespace {
-
-std::optional<bool> onlineOf(QNetworkInformation::Reachability reachability)
+std::optional<bool> QtReachabilitySource::onlineOf(QNetworkInformation::Reachability reachability)
 {
     switch (reachability) {
     case QNetworkInformation::Reachability::Online:
     case QNetworkInformation::Reachability::Site:
+    // Only the local network: the server may well be on it (a send decides).
+    case QNetworkInformation::Reachability::Local:
         return true;
     case QNetworkInformation::Reachability::Disconnected:
-    case QNetworkInformation::Reachability::Local:
         return false;
     case QNetworkInformation::Reachability::Unknown:
         break;
     }
     return std::nullopt;
 }
-
-} // namespace
 
 void QtReachabilitySource::start()
 {

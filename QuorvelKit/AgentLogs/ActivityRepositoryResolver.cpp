@@ -150,7 +150,7 @@ std::optional<QString> ActivityRepositoryResolver::readMetadata(const QString& p
 
 std::optional<QString> ActivityRepositoryResolver::readBounded(const QString& path, qint64 limit)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct Closer {
         int fd;

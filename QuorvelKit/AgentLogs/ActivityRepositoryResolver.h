@@ -31,8 +31,9 @@ public:
     static FileAccess defaultAccess();
     static bool fileExists(const QString& path);
     // Reads a regular file of at most `limit` bytes that is well-formed
-    // UTF-8. Opens without blocking (a FIFO never hangs the caller); any
-    // other file type, a larger file or a failed read gives none.
+    // UTF-8. Opens without blocking (a FIFO never hangs the caller) and
+    // without following a symbolic link (the paths come from log content);
+    // a link, any other file type, a larger file or a failed read gives none.
     static std::optional<QString> readBounded(const QString& path, qint64 limit);
     // readBounded with the limit for the file's name ("config" or other).
     static std::optional<QString> readMetadata(const QString& path);

@@ -1,5 +1,7 @@
 #include "AgentLogs/AgentLogParser.h"
 
+#include "Coding/ISO8601Reader.h"
+
 #include <algorithm>
 
 namespace QuorvelKit {
@@ -7,38 +9,6 @@ namespace QuorvelKit {
 namespace {
 
 qint64 utf8Bytes(const QString& s) { return static_cast<qint64>(s.toUtf8().size()); }
-
-// A run of exactly `count` ASCII digits at `at`, or -1.
-int digits(QStringView t, qsizetype at, qsizetype count)
-{
-    if (at + count > t.size()) return -1;
-    int value = 0;
-    for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = t[i].unicode();
-        if (c < u'0' || c > u'9') return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int daysInMonth(int y, int m)
-{
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
-}
-
-// Days from 1970-01-01 to the civil date.
-qint64 daysFromCivil(qint64 y, int m, int d)
-{
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const qint64 yoe = y - era * 400;
-    const qint64 doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
 
 const PlistValue::Dictionary* dictionaryMember(const PlistValue& stored, const QString& key)
 {
@@ -99,56 +69,12 @@ std::optional<QuorvelAPI::Instant> AgentLogParser::parseTimestamp(const std::opt
     return parseTimestamp(QStringView(*text));
 }
 
-std::optional<QuorvelAPI::Instant> AgentLogParser::parseTimestamp(QStringView t)
+std::optional<QuorvelAPI::Instant> AgentLogParser::parseTimestamp(QStringView text)
 {
-    // YYYY-MM-DDTHH:MM:SS
-    if (t.size() < 20 || t[4] != u'-' || t[7] != u'-' || t[10] != u'T' || t[13] != u':' || t[16] != u':')
-        return std::nullopt;
-    const int year = digits(t, 0, 4), month = digits(t, 5, 2), day = digits(t, 8, 2);
-    const int hour = digits(t, 11, 2), minute = digits(t, 14, 2), second = digits(t, 17, 2);
-    if (year < 0 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour < 0 || hour > 23
-        || minute < 0 || minute > 59 || second < 0 || second > 59)
-        return std::nullopt;
-
-    qsizetype p = 19;
-    qint64 fraction = 0; // microseconds
-    const bool fractional = t[p] == u'.';
-    if (fractional) {
-        ++p;
-        const qsizetype first = p;
-        qint64 scale = 100000;
-        while (p < t.size() && t[p] >= u'0' && t[p] <= u'9') {
-            fraction += (t[p].unicode() - u'0') * scale;
-            scale /= 10;
-            ++p;
-        }
-        if (p == first) return std::nullopt;
-    }
-
-    // Zone: "Z", "±hh:mm", and with a fraction also "±hhmm".
-    if (p >= t.size()) return std::nullopt;
-    qint64 offset = 0; // seconds east of UTC
-    if (t[p] == u'Z') {
-        if (p + 1 != t.size()) return std::nullopt;
-    } else if (t[p] == u'+' || t[p] == u'-') {
-        const int sign = t[p] == u'+' ? 1 : -1;
-        const qsizetype rest = t.size() - p - 1;
-        int oh = -1, om = -1;
-        if (rest == 5 && t[p + 3] == u':') {
-            oh = digits(t, p + 1, 2);
-            om = digits(t, p + 4, 2);
-        } else if (rest == 4 && fractional) {
-            oh = digits(t, p + 1, 2);
-            om = digits(t, p + 3, 2);
-        }
-        if (oh < 0 || oh > 23 || om < 0 || om > 59) return std::nullopt;
-        offset = sign * (oh * 3600 + om * 60);
-    } else {
-        return std::nullopt;
-    }
-
-    const qint64 seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offset;
-    return QuorvelAPI::Instant::fromMicros(seconds * 1000000 + fraction);
+    // Microseconds; "Z" in upper case only; ±hhmm only after a fraction.
+    constexpr QuorvelAPI::ISO8601Rules logs{.fractionDigits = 6, .lowerCaseZ = false,
+                                            .compactOffsetNeedsFraction = true};
+    return QuorvelAPI::readISO8601(text, logs);
 }
 
 AgentSession& AgentLogParser::ensureSession(const QString& id, const QString& cwd)

@@ -55,18 +55,28 @@ struct AuthSession::State {
         return limit && accessTokenExpiresAt > *limit;
     }
 
+    // A renewal's tokens. The session goes on in memory when the store
+    // refuses the new refresh token; only the next start lacks it.
     void storeTokens(const QString& access, Instant expiresAt, const QString& refresh)
     {
         accessToken = access;
         accessTokenExpiresAt = expiresAt;
-        tokenStore->set(refresh, key);
+        try {
+            tokenStore->set(refresh, key);
+        } catch (const TokenStoreError& error) {
+            qWarning("The renewed sign-in was not kept: %s", error.what());
+        }
     }
 
-    // A sign-in's tokens.
+    // A sign-in's tokens. The refresh token is stored first: when the store
+    // refuses it, no session begins and the TokenStoreError reaches the
+    // caller, so the sign-in screen can tell the user.
     void beginSession(const QString& access, Instant expiresAt, const QString& refresh)
     {
         leaveSession();
-        storeTokens(access, expiresAt, refresh);
+        tokenStore->set(refresh, key);
+        accessToken = access;
+        accessTokenExpiresAt = expiresAt;
     }
 
     // A renewal in flight finishes on its own; later callers start afresh.
@@ -80,7 +90,12 @@ struct AuthSession::State {
     {
         accessToken.reset();
         accessTokenExpiresAt = Instant{std::numeric_limits<qint64>::min()};
-        tokenStore->remove(key);
+        try {
+            tokenStore->remove(key);
+        } catch (const TokenStoreError& error) {
+            // The server refuses the token anyway once the session is over.
+            qWarning("The sign-in was not removed from the token store: %s", error.what());
+        }
     }
 };
 

@@ -63,6 +63,8 @@ public:
     // True when the store holds a refresh token for the server. Any thread.
     bool isSignedIn() const;
 
+    // The calls that begin a session fail with TokenStoreError, and begin
+    // none, when the token store does not keep the refresh token.
     QCoro::Task<void> signIn(QString email, QString password);
     QCoro::Task<QuorvelAPI::NativePasskeyOptionsResponse> passkeyOptions();
     QCoro::Task<void> signInWithPasskey(QString credentialJson, QString challengeToken);

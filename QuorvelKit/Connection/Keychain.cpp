@@ -2,18 +2,28 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QFuture>
-#include <QMutex>
-#include <QPromise>
 #include <QStringDecoder>
 #include <QThread>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace QuorvelKit {
 
 namespace {
+
+// What a job ended with; shared by the worker and a waiter that may have
+// given up.
+struct JobOutcome {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorString;
+    QByteArray data;
+};
 
 // The one thread on which QtKeychain jobs are made, run and deleted.
 class KeychainThread {
@@ -24,22 +34,27 @@ public:
         return instance;
     }
 
-    // Runs `body` on the worker; it makes one job, and the promise is
-    // finished when the job is.
-    template <typename T>
-    QFuture<T> run(std::function<QKeychain::Job*(std::shared_ptr<QPromise<T>>)> body)
+    // Makes the job `make` gives on the worker and starts it.
+    std::shared_ptr<JobOutcome> start(std::function<QKeychain::Job*()> make)
     {
         Q_ASSERT(QThread::currentThread() != m_thread.get());
-        auto promise = std::make_shared<QPromise<T>>();
-        QFuture<T> future = promise->future();
-        promise->start();
-        QMetaObject::invokeMethod(m_context.get(), [body = std::move(body), promise] {
-            QKeychain::Job* job = body(promise);
+        auto outcome = std::make_shared<JobOutcome>();
+        QMetaObject::invokeMethod(m_context.get(), [make = std::move(make), outcome] {
+            QKeychain::Job* job = make();
             job->setAutoDelete(true);
             job->setInsecureFallback(false);
+            QObject::connect(job, &QKeychain::Job::finished, job, [outcome](QKeychain::Job* finished) {
+                std::lock_guard guard(outcome->lock);
+                outcome->error = finished->error();
+                outcome->errorString = finished->errorString();
+                if (const auto* read = dynamic_cast<QKeychain::ReadPasswordJob*>(finished))
+                    outcome->data = read->binaryData();
+                outcome->done = true;
+                outcome->finished.notify_all();
+            });
             job->start();
         }, Qt::QueuedConnection);
-        return future;
+        return outcome;
     }
 
 private:
@@ -63,56 +78,73 @@ private:
     std::unique_ptr<QObject> m_context;
 };
 
+// The job's outcome once it ended, or none when `timeout` passed first.
+std::optional<JobOutcome*> await(const std::shared_ptr<JobOutcome>& outcome, std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(outcome->lock);
+    if (!outcome->finished.wait_for(guard, timeout, [&] { return outcome->done; })) return std::nullopt;
+    return outcome.get();
+}
+
+[[noreturn]] void throwTimedOut(std::chrono::milliseconds timeout)
+{
+    throw TokenStoreError(TokenStoreError::Kind::timedOut,
+                          QStringLiteral("The keychain did not answer within %1 seconds.")
+                              .arg(double(timeout.count()) / 1000.0));
+}
+
+[[noreturn]] void throwFailed(const JobOutcome& outcome)
+{
+    const bool unavailable = outcome.error == QKeychain::NoBackendAvailable
+        || outcome.error == QKeychain::NotImplemented;
+    QString description = outcome.errorString.trimmed();
+    if (description.isEmpty())
+        description = unavailable ? QStringLiteral("No keychain is available.")
+                                  : QStringLiteral("The keychain refused to keep the sign-in.");
+    throw TokenStoreError(unavailable ? TokenStoreError::Kind::unavailable : TokenStoreError::Kind::refused,
+                          description);
+}
+
 } // namespace
 
 std::optional<QString> Keychain::read(const QString& key) const
 {
-    const QString service = this->service;
-    QFuture<std::optional<QByteArray>> future =
-        KeychainThread::shared().run<std::optional<QByteArray>>([service, key](auto promise) {
-            auto* job = new QKeychain::ReadPasswordJob(service);
-            job->setKey(key);
-            QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job* finished) {
-                auto* read = static_cast<QKeychain::ReadPasswordJob*>(finished);
-                if (read->error() == QKeychain::NoError) promise->addResult(std::optional(read->binaryData()));
-                else promise->addResult(std::optional<QByteArray>());
-                promise->finish();
-            });
-            return job;
-        });
-    future.waitForFinished();
-    if (future.resultCount() == 0) return std::nullopt;
-    const std::optional<QByteArray> bytes = future.result();
-    if (!bytes) return std::nullopt;
+    const auto outcome = KeychainThread::shared().start([service = service, key] {
+        auto* job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(key);
+        return job;
+    });
+    const std::optional<JobOutcome*> ended = await(outcome, timeout);
+    if (!ended || (*ended)->error != QKeychain::NoError) return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(*bytes);
+    QString text = decoder((*ended)->data);
     if (decoder.hasError()) return std::nullopt;
     return text;
 }
 
 void Keychain::write(const QString& value, const QString& key) const
 {
-    const QString service = this->service;
-    QFuture<void> future = KeychainThread::shared().run<void>([service, key, value](auto promise) {
+    const auto outcome = KeychainThread::shared().start([service = service, key, value] {
         auto* job = new QKeychain::WritePasswordJob(service);
         job->setKey(key);
         job->setTextData(value);
-        QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job*) { promise->finish(); });
         return job;
     });
-    future.waitForFinished();
+    const std::optional<JobOutcome*> ended = await(outcome, timeout);
+    if (!ended) throwTimedOut(timeout);
+    if ((*ended)->error != QKeychain::NoError) throwFailed(**ended);
 }
 
 void Keychain::delete_(const QString& key) const
 {
-    const QString service = this->service;
-    QFuture<void> future = KeychainThread::shared().run<void>([service, key](auto promise) {
+    const auto outcome = KeychainThread::shared().start([service = service, key] {
         auto* job = new QKeychain::DeletePasswordJob(service);
         job->setKey(key);
-        QObject::connect(job, &QKeychain::Job::finished, job, [promise](QKeychain::Job*) { promise->finish(); });
         return job;
     });
-    future.waitForFinished();
+    const std::optional<JobOutcome*> ended = await(outcome, timeout);
+    if (!ended) throwTimedOut(timeout);
+    if ((*ended)->error != QKeychain::NoError && (*ended)->error != QKeychain::EntryNotFound) throwFailed(**ended);
 }
 
 } // namespace QuorvelKit

@@ -15,9 +15,14 @@ public:
     void set(const QString& value, const QString& key) override;
     void remove(const QString& key) override;
 
+    // While set, every set and remove throws this error and changes nothing
+    // (a store that refuses, for tests).
+    void failWrites(std::optional<TokenStoreError> error);
+
 private:
     mutable std::mutex lock;
     std::map<QString, QString> values;
+    std::optional<TokenStoreError> writeFailure;
 };
 
 } // namespace QuorvelKit

@@ -79,9 +79,10 @@ struct DownloadedFile {
 // AuthMiddleware (the session's bearer token) and SyncConnectionMiddleware
 // (this facade's own live-sync id), in that order, then the transport.
 //
-// Immutable after construction; keep it in a std::shared_ptr and call it on
-// the main thread, where the session lives. A call in flight keeps what it
-// needs, so the facade may go before the call ends.
+// Fixed at construction but for the export clock (setClock, for tests, before
+// the first call); keep it in a std::shared_ptr and call it on the main
+// thread, where the session lives. A call in flight keeps what it needs, so
+// the facade may go before the call ends.
 //
 // Every wrapper expects one outcome and fails, after normalizeError, with
 // APIError (the server refused, or the session ended), ConnectionError (the

@@ -1,6 +1,7 @@
 // Time phrases at the end of a sentence, day words and durations.
 #include "QuickEntry/EntrySentence.h"
 
+#include "Coding/CivilDate.h"
 #include "Time/ClockTime.h"
 #include "Time/Durations.h"
 #include "Time/TypedText.h"
@@ -8,8 +9,6 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include <unicode/gregocal.h>
-#include <unicode/timezone.h>
 
 #include <cmath>
 
@@ -317,15 +316,7 @@ qint64 typedYear(QStringView digits)
 qint64 daysInMonth(qint64 year, qint64 month)
 {
     if (month < 1 || month > 12 || year < -5000000 || year > 5000000) return 0;
-    UErrorCode status = U_ZERO_ERROR;
-    icu::GregorianCalendar calendar(*icu::TimeZone::getGMT(), status);
-    if (U_FAILURE(status)) return 0;
-    calendar.clear();
-    calendar.set(UCAL_EXTENDED_YEAR, int32_t(year));
-    calendar.set(UCAL_MONTH, int32_t(month - 1));
-    calendar.set(UCAL_DATE, 1);
-    const int32_t days = calendar.getActualMaximum(UCAL_DATE, status);
-    return U_FAILURE(status) ? 0 : days;
+    return QuorvelAPI::CivilDate::daysInMonth(year, int(month));
 }
 
 } // namespace QuorvelKit::EntrySentence

@@ -77,8 +77,10 @@ public:
             } else if (const auto* real = std::get_if<double>(&value)) {
                 sqlite3_bind_double(m_statement, index, *real);
             } else if (const auto* text = std::get_if<QString>(&value)) {
+                // By byte length: a U+0000 inside the text is kept, not an end.
                 const QByteArray utf8 = text->toUtf8();
-                sqlite3_bind_text(m_statement, index, utf8.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text64(m_statement, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                    SQLITE_TRANSIENT, SQLITE_UTF8);
             } else if (const auto* blob = std::get_if<QByteArray>(&value)) {
                 if (blob->isEmpty()) // a zero-length blob, never NULL
                     sqlite3_bind_zeroblob(m_statement, index, 0);
@@ -118,7 +120,8 @@ private:
         case SQLITE_FLOAT: return sqlite3_column_double(m_statement, column);
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-            return text ? QString::fromUtf8(text) : QString();
+            const int size = sqlite3_column_bytes(m_statement, column);
+            return text ? QString::fromUtf8(text, size) : QString();
         }
         case SQLITE_BLOB: {
             const void* data = sqlite3_column_blob(m_statement, column);

@@ -1,14 +1,41 @@
 #include "Support/UserDefaults.h"
 
+#include "Support/SettingsFormat.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace QuorvelKit {
 
-SettingsUserDefaults::SettingsUserDefaults() : m_settings(std::make_unique<QSettings>()) {}
+namespace {
 
-SettingsUserDefaults::SettingsUserDefaults(const QString& path)
-    : m_settings(std::make_unique<QSettings>(path, QSettings::IniFormat))
+QString standardPath(QSettings::Format format)
 {
+    return QSettings(format, QSettings::UserScope, QCoreApplication::organizationName(),
+                     QCoreApplication::applicationName())
+        .fileName();
+}
+
+} // namespace
+
+SettingsUserDefaults::SettingsUserDefaults()
+    : SettingsUserDefaults(standardPath(settingsFormat()), standardPath(QSettings::IniFormat))
+{
+}
+
+SettingsUserDefaults::SettingsUserDefaults(const QString& path, const QString& iniPath)
+    : m_settings(std::make_unique<QSettings>(path, settingsFormat()))
+{
+    if (iniPath.isEmpty() || QFileInfo::exists(path) || !QFileInfo::exists(iniPath)) return;
+    // The INI file's keys are the escaped keys this store wrote there.
+    QSettings ini(iniPath, QSettings::IniFormat);
+    const QStringList keys = ini.allKeys();
+    for (const QString& key : keys) m_settings->setValue(key, ini.value(key));
+    m_settings->sync();
+    if (m_settings->status() == QSettings::NoError && (keys.isEmpty() || QFileInfo::exists(path)))
+        QFile::remove(iniPath);
 }
 
 SettingsUserDefaults::~SettingsUserDefaults() = default;

@@ -24,14 +24,26 @@ public:
     bool contains(const QString& key) const { return value(key).isValid(); }
 };
 
-// Backed by QSettings. Keys are escaped, since QSettings reads "/" and "\"
-// as group separators: "%" "/" "\" become "%25" "%2F" "%5C".
+// Backed by QSettings in the settings format (Support/SettingsFormat.h): one JSON document
+// in which every value carries its kind, so a value reads back, in a new
+// process too, with the type it was written with (bool, int, text, data,
+// lists of any length …). Keys are escaped inside QSettings, since it reads
+// "/" and "\" as group separators: "%" "/" "\" become "%25" "%2F" "%5C"; the
+// file holds them as the app names them.
+//
+// Settings kept before this format (an INI file) are read once: when the
+// JSON file does not exist yet and the INI file does, its values move into
+// the JSON file and the INI file is removed. They keep the kinds the INI
+// reader gives (text for numbers and booleans).
 class SettingsUserDefaults final : public UserDefaults {
 public:
-    // The application's standard settings.
+    // The application's standard settings (organization and application
+    // names of QCoreApplication), moving the INI file that QSettings' native
+    // format kept for them once.
     SettingsUserDefaults();
-    // An INI file at `path` (tests, alternative stores).
-    explicit SettingsUserDefaults(const QString& path);
+    // A settings file at `path`; `iniPath`, when given, is an INI file to
+    // read once as above.
+    explicit SettingsUserDefaults(const QString& path, const QString& iniPath = {});
     ~SettingsUserDefaults() override;
 
     QVariant value(const QString& key) const override;

@@ -11,7 +11,8 @@ namespace QuorvelAPI {
 // YYYY-MM-DDTHH:MM:SS with an optional fraction of any length (cut after
 // the third digit, never rounded) and a zone of "Z", "z", ±HH:MM or ±HHMM.
 struct LenientISO8601DateTranscoder {
-    // Floors to the millisecond.
+    // Floors to the millisecond. Throws EncodingError (empty path) for an
+    // instant outside the years 0001 to 9999 in UTC, which no reader takes.
     static QString encode(Instant instant);
     // Throws DecodingError (dataCorrupted, empty path,
     // "Not an ISO 8601 date: " + text).

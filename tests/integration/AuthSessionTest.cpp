@@ -307,6 +307,35 @@ TEST_F(AuthSessionTest, FailedCallsLeaveTheTokensAlone)
     EXPECT_EQ(countOf("POST", "/api/auth/refresh"), 0);
 }
 
+// A store that refuses the refresh token: the sign-in fails with its error
+// and begins no session; a renewal goes on in memory; sign-out still ends.
+TEST_F(AuthSessionTest, ARefusedStoreReachesTheSignInAndBeginsNothing)
+{
+    server.auth().addUser(QStringLiteral("ann@example.com"), QStringLiteral("secret-pw"));
+    store->failWrites(TokenStoreError(TokenStoreError::Kind::refused, QStringLiteral("The keyring is locked.")));
+    const std::exception_ptr failure =
+        failureOf(session->signIn(QStringLiteral("ann@example.com"), QStringLiteral("secret-pw")));
+    ASSERT_TRUE(failsWith<TokenStoreError>(failure));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TokenStoreError& error) {
+        EXPECT_EQ(error.kind(), TokenStoreError::Kind::refused);
+        EXPECT_EQ(error.description(), QStringLiteral("The keyring is locked."));
+    }
+    EXPECT_FALSE(session->isSignedIn());
+    EXPECT_EQ(session->accessToken(), std::nullopt);
+
+    store->failWrites(std::nullopt);
+    QuorvelTest::waitFor(session->signIn(QStringLiteral("ann@example.com"), QStringLiteral("secret-pw")));
+    const QString stored = *store->get(key());
+    store->failWrites(TokenStoreError(TokenStoreError::Kind::timedOut, QStringLiteral("No answer.")));
+    const QString renewed = QuorvelTest::waitFor(session->renewAccessToken());
+    EXPECT_EQ(session->accessToken(), renewed);
+    EXPECT_EQ(store->get(key()), stored);
+    QuorvelTest::waitFor(session->signOut());
+    EXPECT_EQ(session->accessToken(), std::nullopt);
+}
+
 TEST_F(AuthSessionTest, ForgotPasswordAcceptsOnly202)
 {
     (void)server.auth();  // the stateful answer: 202

@@ -337,6 +337,24 @@ TEST_F(LocalStoreTest, ExecuteBindsAndReadsEveryKind)
     }
 }
 
+// Text is bound and read by its byte length: a U+0000 inside is kept, so two
+// keys that differ after it are two rows.
+TEST_F(LocalStoreTest, TextKeepsAnEmbeddedNul)
+{
+    LocalStore store(url());
+    const QString text = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    const auto rows = QuorvelTest::waitFor(
+        store.execute(QStringLiteral("SELECT ?1, length(CAST(?1 AS BLOB))"), {text}));
+    EXPECT_EQ(rows, (std::vector<LocalStore::Row>{{text, qint64(3)}}));
+
+    const EntryDetails first{.description = QStringLiteral("first")};
+    const EntryDetails second{.description = QStringLiteral("second")};
+    QuorvelTest::waitFor(store.saveDocument(first, QStringLiteral("a")));
+    QuorvelTest::waitFor(store.saveDocument(second, text));
+    EXPECT_EQ(QuorvelTest::waitFor(store.loadDocument<EntryDetails>(QStringLiteral("a"))), first);
+    EXPECT_EQ(QuorvelTest::waitFor(store.loadDocument<EntryDetails>(text)), second);
+}
+
 TEST_F(LocalStoreTest, EmptyBytesAreAZeroLengthBlob)
 {
     LocalStore store(url());

@@ -1,9 +1,12 @@
 #include "Coding/DecodingError.h"
+#include "Coding/EncodingError.h"
 #include "Coding/LenientISO8601DateTranscoder.h"
 
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using QuorvelAPI::DecodingError;
 using QuorvelAPI::Instant;
@@ -123,6 +126,33 @@ TEST(LenientISO8601DateTranscoder, WritesUtcMillisecondsFloored)
         SCOPED_TRACE(c.micros);
         EXPECT_EQ(LenientISO8601DateTranscoder::encode(Instant::fromMicros(c.micros)), QLatin1String(c.expected));
     }
+}
+
+// The reader takes four-digit years whose offsets may carry an instant past
+// them; such an instant is refused rather than written as text nobody reads.
+TEST(LenientISO8601DateTranscoder, RefusesToWriteYearsOutsideFourDigits)
+{
+    struct Case {
+        const char* name;
+        qint64 micros;
+    };
+    const Case cases[] = {
+        {"9999-12-31T23:30:00-01:00", LenientISO8601DateTranscoder::decode(u"9999-12-31T23:30:00-01:00").micros},
+        {"0000-01-01T00:00:00+01:00", LenientISO8601DateTranscoder::decode(u"0000-01-01T00:00:00+01:00").micros},
+        {"one microsecond before year 1", -62135596800000000 - 1},
+        {"the first instant of year 10000", 253402300800000000},
+        {"the earliest instant", std::numeric_limits<qint64>::min()},
+        {"the latest instant", std::numeric_limits<qint64>::max()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(LenientISO8601DateTranscoder::encode(Instant::fromMicros(c.micros)), QuorvelAPI::EncodingError);
+    }
+    // The edges themselves are written.
+    EXPECT_EQ(LenientISO8601DateTranscoder::encode(Instant::fromMicros(-62135596800000000)),
+              QLatin1String("0001-01-01T00:00:00.000Z"));
+    EXPECT_EQ(LenientISO8601DateTranscoder::encode(Instant::fromMicros(253402300799999999)),
+              QLatin1String("9999-12-31T23:59:59.999Z"));
 }
 
 TEST(LenientISO8601DateTranscoder, WrittenTextReadsBackToTheMillisecond)

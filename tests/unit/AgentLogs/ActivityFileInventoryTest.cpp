@@ -1,7 +1,10 @@
 #include "AgentLogs/ActivityFileInventory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -163,9 +166,28 @@ TEST(ActivityFileInventory, PrunesDeletedFoldersUnderItsRootOnly)
     EXPECT_TRUE(t.inventory.directories.contains(t.root + "x"));
 }
 
+// Root reads what its permissions refuse; run as root, the test runs itself
+// again in a child that keeps no capability (setpriv), where they hold.
 TEST(ActivityFileInventory, UnreadableDirectoryIsEmptyUntilItChanges)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root: permissions are not enforced";
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QUORVEL_WITHOUT_CAPABILITIES")) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        ASSERT_FALSE(setpriv.isEmpty()) << "setpriv (util-linux) is needed to run this as root";
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVEL_WITHOUT_CAPABILITIES"), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(setpriv, {QStringLiteral("--bounding-set=-all"), QStringLiteral("--inh-caps=-all"),
+                              QStringLiteral("--no-new-privs"), QCoreApplication::applicationFilePath(),
+                              QStringLiteral("--gtest_filter=ActivityFileInventory.UnreadableDirectoryIsEmptyUntilItChanges")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
     Tree t;
     writeFile(t.root + "/locked/a.jsonl");
     writeFile(t.root + "/open/b.jsonl");

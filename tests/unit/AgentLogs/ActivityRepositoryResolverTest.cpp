@@ -349,8 +349,16 @@ TEST(ActivityRepositoryResolverFiles, BoundedReads)
         qint64 limit;
         std::optional<QString> text;
     };
+    const auto link = [&](const QString& target, const QString& name) {
+        EXPECT_TRUE(QFile::link(target, dir.path() + "/" + name));
+        return dir.path() + "/" + name;
+    };
     const std::vector<Case> cases = {
         {"at the limit", write("at", QByteArray(16, 'a')), 16, QString(16, 'a')},
+        // Paths come from log content: a link is never followed, even to a
+        // readable file.
+        {"a link to a file", link(dir.path() + "/at", "to-file"), 16, std::nullopt},
+        {"a link to a folder", link(dir.path(), "to-folder"), 16, std::nullopt},
         {"one byte over", write("over", QByteArray(17, 'a')), 16, std::nullopt},
         {"empty file", write("empty", QByteArray()), 16, QString()},
         {"ill-formed UTF-8", write("bad", "a\xff"), 16, std::nullopt},

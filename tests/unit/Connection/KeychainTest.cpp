@@ -7,7 +7,11 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QUuid>
+
+#include <chrono>
+#include <signal.h>
 
 using namespace QuorvelKit;
 
@@ -70,14 +74,34 @@ TEST_F(KeychainTest, KeysAndServicesAreSeparate)
     EXPECT_EQ(store.get(QStringLiteral("https://a")), std::nullopt);
 }
 
-// With no secure store, nothing is kept: no fallback to a file in the clear.
-TEST(KeychainWithoutSecretService, KeepsNothing)
+// A Secret Service that does not answer (here: stopped, as while an unlock
+// prompt waits) holds no caller past the keychain's bound: a write fails with
+// a time-out the sign-in can show, a read gives absent.
+TEST_F(KeychainTest, AServiceThatDoesNotAnswerHoldsNoCallerPastTheBound)
 {
-    if (secretServiceRuns()) GTEST_SKIP() << "a Secret Service runs on the session bus";
-    Keychain keychain(freshService());
-    keychain.write(QStringLiteral("rt-1"), QStringLiteral("https://a"));
+    const uint pid = QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.secrets"));
+    ASSERT_GT(pid, 0u);
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid_t(pid)};
+
+    using namespace std::chrono_literals;
+    const Keychain keychain(service, 300ms);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+        keychain.write(QStringLiteral("rt-1"), QStringLiteral("https://a"));
+        ADD_FAILURE() << "written";
+    } catch (const TokenStoreError& error) {
+        EXPECT_EQ(error.kind(), TokenStoreError::Kind::timedOut);
+        EXPECT_FALSE(error.description().isEmpty());
+    }
     EXPECT_EQ(keychain.read(QStringLiteral("https://a")), std::nullopt);
-    keychain.delete_(QStringLiteral("https://a"));
+    EXPECT_THROW(keychain.delete_(QStringLiteral("https://a")), TokenStoreError);
+    // Three calls of 300 ms each; far below what an unbounded wait would take.
+    EXPECT_LT(elapsed.elapsed(), 5000);
 }
 
 } // namespace

@@ -336,6 +336,7 @@ TEST(EntrySentence, DaysInMonthAndTypedYear)
     EXPECT_EQ(daysInMonth(2000, 2), 29);
     EXPECT_EQ(daysInMonth(2100, 2), 28);
     EXPECT_EQ(daysInMonth(2024, 4), 30);
+    EXPECT_EQ(daysInMonth(1500, 2), 28); // proleptic Gregorian, as every date of the app
     EXPECT_EQ(typedYear(u"24"), 2024);
     EXPECT_EQ(typedYear(u"99"), 2099);
     EXPECT_EQ(typedYear(u"1999"), 1999);

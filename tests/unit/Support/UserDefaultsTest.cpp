@@ -1,7 +1,11 @@
+#include "Support/SettingsFormat.h"
 #include "Support/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -24,7 +28,7 @@ TEST(UserDefaults, SettingsKeepKeysWithSlashesWhole)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("defaults.ini");
+    const QString path = dir.filePath("defaults.json");
     {
         SettingsUserDefaults defaults(path);
         defaults.setValue("account:https://quorvel.example/", "u1");
@@ -40,13 +44,48 @@ TEST(UserDefaults, SettingsKeepKeysWithSlashesWhole)
     EXPECT_EQ(bytes.toByteArray(), QByteArray("{\"uses\":{}}"));
     EXPECT_FALSE(reopened.contains("account:https:"));
 
-    // No groups were made from the slashes.
-    QSettings raw(path, QSettings::IniFormat);
+    // No groups were made from the slashes: the file holds the keys whole.
+    QSettings raw(path, QuorvelKit::settingsFormat());
     EXPECT_TRUE(raw.childGroups().isEmpty());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object().value("values").toObject();
+    EXPECT_EQ(stored.keys(), QStringList({"account:https://quorvel.example", "account:https://quorvel.example/",
+                                          "paletteUsage.w1"}));
 
     reopened.remove("account:https://quorvel.example/");
     EXPECT_FALSE(reopened.contains("account:https://quorvel.example/"));
     EXPECT_TRUE(reopened.contains("account:https://quorvel.example"));
+}
+
+// What the reader makes of documents it did not write: a value of an unknown
+// kind or with a payload that does not fit its kind is absent; a document of
+// another form is refused whole.
+TEST(UserDefaults, SettingsDocumentsReadStrictly)
+{
+    struct Case {
+        const char* json;
+        bool readable;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        {R"({"version":1,"values":{"a":{"bool":true},"b":{"colour":"red"}}})", true, {"a"}},
+        {R"({"version":1,"values":{"a":{"int":1.5},"b":{"int":5000000000},"c":{"int":"7"}}})", true, {"c"}},
+        {R"({"version":1,"values":{"a":{"bool":"true"},"b":{"string":5},"c":{"data":"*"}}})", true, {}},
+        {R"({"version":1,"values":{"a":{"bool":true,"int":1},"b":{}}})", true, {}},
+        {R"({"version":1,"values":{"a":{"list":[{"int":1},{"what":0}]},"b":{"strings":["x",1]}}})", true, {}},
+        {R"({"version":1,"values":{"a/b":{"string":"x"}}})", true, {"a%2Fb"}},
+        {R"({"version":2,"values":{}})", false, {}},
+        {R"({"values":{}})", false, {}},
+        {R"({"version":1,"values":[]})", false, {}},
+        {R"([1])", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        QSettings::SettingsMap values;
+        EXPECT_EQ(QuorvelKit::readSettingsDocument(QJsonDocument::fromJson(c.json), values), c.readable);
+        EXPECT_EQ(values.keys(), c.keys);
+    }
 }
 
 TEST(UserDefaults, MemoryBackend)
