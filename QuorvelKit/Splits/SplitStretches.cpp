@@ -64,10 +64,15 @@ SplitSuggestion::mergeStretches(const std::vector<Run>& pieces, const QSet<Targe
     while (runs.size() > 1) {
         const std::optional<size_t> chosen = absorbedRun(runs);
         if (!chosen) break;
-        if (*chosen == 0) runs[1].range.start = runs[0].range.start;
-        else runs[*chosen - 1].range.end = runs[*chosen].range.end;
-        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(*chosen));
-        joinEqualNeighbours(runs);
+        const size_t i = *chosen;
+        if (i == 0) runs[1].range.start = runs[0].range.start;
+        else runs[i - 1].range.end = runs[i].range.end;
+        runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
+        // Only the run that took the time and its new neighbour can be equal now.
+        if (i > 0 && i < runs.size() && runs[i - 1].target == runs[i].target) {
+            runs[i - 1].range.end = runs[i].range.end;
+            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     }
 
     if (runs.size() < 2) return std::nullopt;
