@@ -80,8 +80,7 @@ ActivityDay buildDay(DayKey day, const std::vector<const AgentSession*>& session
     ActivityDay result = ActivityTimeline::day(
         windowed, day, time, [&](const QString& cwd) { return repositories.value(cwd); },
         [&](const ActivityRepository& repository) {
-            return repository.identity && !ignoring.hashes.isEmpty()
-                   && ignoring.hashes.contains(IgnoredRepositories::hash(*repository.identity, ignoring.account));
+            return repository.identity && ignoring.contains(*repository.identity);
         });
 
     // Only the sessions the day's runs and attention name, with D's events.

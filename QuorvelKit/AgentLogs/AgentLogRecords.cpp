@@ -1,13 +1,11 @@
 #include "AgentLogs/AgentLogRecords.h"
 
+#include "Support/UnicodeCharacters.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 
-#include <unicode/brkiter.h>
-#include <unicode/utext.h>
-
-#include <memory>
 #include <type_traits>
 
 namespace QuorvelKit::AgentLogRecords {
@@ -140,19 +138,6 @@ CopilotContext readContext(const QJsonObject& o)
     return c;
 }
 
-// One character break iterator per thread; creating one is the costly part.
-icu::BreakIterator* characterIterator()
-{
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) it.reset();
-        return it;
-    }();
-    return iterator.get();
-}
-
 } // namespace
 
 std::optional<QJsonObject> readObject(QByteArrayView line)
@@ -269,26 +254,12 @@ QString firstCharacters(const QString& text, qsizetype count)
             i += (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
         return text.left(i);
     }
-    icu::BreakIterator* it = characterIterator();
-    if (!it) return text.left(count);
-    UErrorCode status = U_ZERO_ERROR;
-    UText ut = UTEXT_INITIALIZER;
-    utext_openUChars(&ut, reinterpret_cast<const UChar*>(text.utf16()), n, &status);
-    if (U_SUCCESS(status)) it->setText(&ut, status);
-    if (U_FAILURE(status)) {
-        utext_close(&ut);
-        return text.left(count);
-    }
-    qsizetype end = it->first();
-    for (qsizetype k = 0; k < count; ++k) {
-        const int32_t next = it->next();
-        if (next == icu::BreakIterator::DONE) {
-            end = n;
-            break;
-        }
-        end = next;
-    }
-    utext_close(&ut);
+    qsizetype end = 0;
+    qsizetype taken = 0;
+    UnicodeCharacters::forEachCluster(text, [&](qsizetype, qsizetype clusterEnd) {
+        end = clusterEnd;
+        return ++taken < count;
+    });
     return text.left(end);
 }
 

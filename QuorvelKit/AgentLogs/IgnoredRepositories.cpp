@@ -1,9 +1,21 @@
 #include "AgentLogs/IgnoredRepositories.h"
 
 #include "AgentLogs/RepositoryIdentity.h"
+#include "Support/UnicodeCharacters.h"
 #include "Support/UnicodeText.h"
 
 namespace QuorvelKit {
+
+IgnoredRepositories::IgnoredRepositories(const QString& account, TextSet hashes)
+    : account(UnicodeCharacters::lowercased(account)), hashes(std::move(hashes))
+{
+}
+
+const IgnoredRepositories& IgnoredRepositories::empty()
+{
+    static const IgnoredRepositories value;
+    return value;
+}
 
 QString IgnoredRepositories::hash(const QString& identity, const QString& account)
 {

@@ -1,12 +1,14 @@
 #include "AgentLogs/RepositoryIdentity.h"
 
+#include "Support/UnicodeCharacters.h"
+
 #include <QMessageAuthenticationCode>
 
 namespace QuorvelKit::RepositoryIdentity {
 
 QString hash(const QString& identity, const QString& account)
 {
-    const QByteArray mac = QMessageAuthenticationCode::hash(identity.toUtf8(), account.toLower().toUtf8(),
+    const QByteArray mac = QMessageAuthenticationCode::hash(identity.toUtf8(), UnicodeCharacters::lowercased(account).toUtf8(),
                                                             QCryptographicHash::Sha256);
     return hexBytes(mac).join(QString());
 }

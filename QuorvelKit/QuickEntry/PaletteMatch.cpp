@@ -1,19 +1,21 @@
 #include "QuickEntry/PaletteMatch.h"
 
+#include "Support/UnicodeCharacters.h"
+
 #include <QVarLengthArray>
 
-#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
-#include <unicode/ustring.h>
-#include <unicode/utext.h>
 
 #include <array>
-#include <memory>
 
 namespace QuorvelKit::PaletteMatch {
 
 namespace {
+
+using UnicodeCharacters::firstScalar;
+using UnicodeCharacters::forEachCluster;
+using UnicodeCharacters::isLetterOrNumber;
 
 const UChar* uchars(QStringView s) { return reinterpret_cast<const UChar*>(s.utf16()); }
 
@@ -24,81 +26,9 @@ bool isAscii(QStringView s)
     return true;
 }
 
-char32_t firstScalar(QStringView c)
-{
-    if (c.isEmpty()) return 0;
-    if (c.size() >= 2 && c[0].isHighSurrogate() && c[1].isLowSurrogate())
-        return QChar::surrogateToUcs4(c[0], c[1]);
-    return c[0].unicode();
-}
-
 bool isSingleScalar(QStringView c)
 {
     return c.size() == 1 || (c.size() == 2 && c[0].isHighSurrogate() && c[1].isLowSurrogate());
-}
-
-// One character break iterator per thread; creating one is the costly part.
-icu::BreakIterator* characterIterator()
-{
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status)) it.reset();
-        return it;
-    }();
-    return iterator.get();
-}
-
-// Between two ASCII units there is always a cluster boundary, except in "\r\n".
-bool certainBoundary(QStringView text, qsizetype j)
-{
-    const char16_t a = text[j - 1].unicode();
-    const char16_t b = text[j].unicode();
-    return a < 0x80 && b < 0x80 && !(a == u'\r' && b == u'\n');
-}
-
-template <typename Visit>
-void icuClusters(QStringView text, qsizetype offset, Visit& visit)
-{
-    icu::BreakIterator* it = characterIterator();
-    UErrorCode status = U_ZERO_ERROR;
-    UText ut = UTEXT_INITIALIZER;
-    utext_openUChars(&ut, uchars(text), text.size(), &status);
-    if (it != nullptr && U_SUCCESS(status)) it->setText(&ut, status);
-    if (it == nullptr || U_FAILURE(status)) {
-        utext_close(&ut);
-        for (qsizetype i = 0; i < text.size(); ++i) visit(offset + i, offset + i + 1);
-        return;
-    }
-    qsizetype begin = it->first();
-    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; end = it->next()) {
-        visit(offset + begin, offset + qsizetype(end));
-        begin = end;
-    }
-    utext_close(&ut);
-}
-
-// Calls `visit(begin, end)` for each grapheme cluster, in UTF-16 offsets.
-// ASCII stretches are split directly; only the stretches around other
-// characters go through the break iterator.
-template <typename Visit>
-void forEachCluster(QStringView text, Visit&& visit)
-{
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        if (text[i].unicode() < 0x80 && (i + 1 == n || text[i + 1].unicode() < 0x80)) {
-            const qsizetype len = (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
-            visit(i, i + len);
-            i += len;
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < n && !certainBoundary(text, j)) ++j;
-        icuClusters(text.mid(i, j - i), i, visit);
-        i = j;
-    }
 }
 
 qsizetype clusterCount(QStringView text)
@@ -138,16 +68,16 @@ void icuInto(QStringView source, Units& out, Fn&& fn)
 
 void lowerInto(QStringView source, Units& out)
 {
-    icuInto(source, out, [](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
-        return u_strToLower(d, cap, s, len, "", st);
-    });
+    const QString lower = UnicodeCharacters::lowercased(source);
+    out.clear();
+    out.append(reinterpret_cast<const char16_t*>(lower.utf16()), lower.size());
 }
 
 void upperInto(QStringView source, Units& out)
 {
-    icuInto(source, out, [](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
-        return u_strToUpper(d, cap, s, len, "", st);
-    });
+    const QString upper = UnicodeCharacters::uppercased(source);
+    out.clear();
+    out.append(reinterpret_cast<const char16_t*>(upper.utf16()), upper.size());
 }
 
 void nfdInto(QStringView source, Units& out)
@@ -227,12 +157,6 @@ void foldInto(QStringView character, Units& result)
         return;
     }
     nfdInto(character, result);
-}
-
-bool isLetterOrNumber(char32_t c)
-{
-    return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC)
-        || u_getIntPropertyValue(UChar32(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 struct CharClass {

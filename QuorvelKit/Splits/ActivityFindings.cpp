@@ -36,7 +36,7 @@ Elsewhere elsewhere(const std::vector<QuorvelAPI::TimeEntryResponse>& entries, c
     for (const QuorvelAPI::TimeEntryResponse& entry : entries) {
         if (entry.shares.size() >= 2 || !entry.stop || !entry.projectId) continue;
         const std::optional<SplitSuggestion> suggestion =
-            build(entry.start, *entry.stop, days, *entry.projectId, placement);
+            build(entry.start, *entry.stop, days, entry.projectId, placement);
         if (!suggestion) continue;
         ++result.entries;
         for (const SplitSuggestion::Part& part : suggestion->parts) {

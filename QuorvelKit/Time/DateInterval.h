@@ -4,6 +4,9 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
+#include <optional>
+
 namespace QuorvelKit {
 
 // A stretch of time from `start` to `end` (end ≥ start where the timeline
@@ -18,6 +21,16 @@ struct DateInterval {
         qint64 micros = 0;
         if (__builtin_sub_overflow(end.micros, start.micros, &micros)) return end.secondsSince(start);
         return static_cast<double>(micros) / 1e6;
+    }
+
+    // The time both intervals share: none when they are disjoint, a
+    // zero-length interval when they only touch.
+    std::optional<DateInterval> intersection(const DateInterval& other) const
+    {
+        const QuorvelAPI::Instant from = std::max(start, other.start);
+        const QuorvelAPI::Instant to = std::min(end, other.end);
+        if (to < from) return std::nullopt;
+        return DateInterval{from, to};
     }
 
     friend constexpr bool operator==(const DateInterval&, const DateInterval&) = default;

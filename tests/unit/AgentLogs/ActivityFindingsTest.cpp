@@ -41,6 +41,15 @@ TimeEntryResponse entry(std::optional<QString> project, std::optional<qint64> st
     return e;
 }
 
+SplitSuggestion::Part part(SplitSuggestion::Target target, double attention, double unattributed)
+{
+    SplitSuggestion::Part p;
+    p.target = std::move(target);
+    p.attention = attention;
+    p.unattributed = unattributed;
+    return p;
+}
+
 } // namespace
 
 TEST(ActivityFindings, RepositoriesGroupByIdentityAndSortByAttentionThenName)
@@ -76,20 +85,22 @@ TEST(ActivityFindings, ElsewhereSumsOtherProjectsAndUnlinkedRepositories)
         ActivityFindings::Elsewhere expected;
     };
     const std::vector<Case> cases{
-        {"own project only", {{SplitSuggestion::Target::project("p1"), 600, 60}}, {0, 0, 1}},
-        {"other project", {{SplitSuggestion::Target::project("p1"), 100, 0}, {SplitSuggestion::Target::project("p2"), 200, 30}}, {230, 0, 1}},
-        {"unlinked repository", {{SplitSuggestion::Target::repository(loose), 50, 25}}, {0, 75, 1}},
+        {"own project only", {part(SplitSuggestion::Target::project("p1"), 600, 60)}, {0, 0, 1}},
+        {"other project", {part(SplitSuggestion::Target::project("p1"), 100, 0), part(SplitSuggestion::Target::project("p2"), 200, 30)}, {230, 0, 1}},
+        {"unlinked repository", {part(SplitSuggestion::Target::repository(loose), 50, 25)}, {0, 75, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int calls = 0;
         const SplitSuggestion::Build build = [&](Instant start, Instant stop, const std::vector<ActivityDay>&,
-                                                 const QString& project, const SplitSuggestion::Placement&) {
+                                                 const std::optional<QString>& project, const SplitSuggestion::Placement&) {
             ++calls;
             EXPECT_EQ(start, at(0));
             EXPECT_EQ(stop, at(3600));
             EXPECT_EQ(project, "p1");
-            return std::optional<SplitSuggestion>(SplitSuggestion{c.parts});
+            SplitSuggestion suggestion;
+            suggestion.parts = c.parts;
+            return std::optional<SplitSuggestion>(suggestion);
         };
         const std::vector<TimeEntryResponse> entries{
             entry("p1", 3600),
@@ -101,8 +112,24 @@ TEST(ActivityFindings, ElsewhereSumsOtherProjectsAndUnlinkedRepositories)
         EXPECT_EQ(calls, 1);
     }
 
-    const SplitSuggestion::Build none = [](Instant, Instant, const std::vector<ActivityDay>&, const QString&,
+    const SplitSuggestion::Build none = [](Instant, Instant, const std::vector<ActivityDay>&, const std::optional<QString>&,
                                            const SplitSuggestion::Placement&) { return std::optional<SplitSuggestion>(); };
     EXPECT_EQ(ActivityFindings::elsewhere({entry("p1", 3600)}, {}, {}, none), (ActivityFindings::Elsewhere{0, 0, 0}));
     EXPECT_EQ(ActivityFindings::elsewhere({}, {}, {}, none), (ActivityFindings::Elsewhere{0, 0, 0}));
+}
+
+TEST(ActivityFindings, ElsewhereWithTheRealBuild)
+{
+    // One hour on p1: 20 min in a repository placed on p2, 20 min in one on no
+    // project, 20 min with no agent (p1's own).
+    const ActivityRepository other = repo("/src/other", "other", "https://codehost/acme/other");
+    const ActivityRepository loose = repo("/src/loose", "loose", std::nullopt);
+    const std::vector<ActivityDay> days{dayOf({segment(other, 0, 1200), segment(loose, 1200, 2400)})};
+    const SplitSuggestion::Placement place = [&](const AttentionSegment& s) -> std::optional<RepositoryLinks::Placement> {
+        if (s.repository == other) return RepositoryLinks::Placement{"p2", std::nullopt};
+        return std::nullopt;
+    };
+    const std::vector<TimeEntryResponse> entries{entry("p1", 3600), entry("p1", 3600, 2), entry("p1", 600)};
+    EXPECT_EQ(ActivityFindings::elsewhere(entries, days, place, &SplitSuggestion::build),
+              (ActivityFindings::Elsewhere{1200, 1200, 1}));
 }

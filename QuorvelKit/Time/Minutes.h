@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Coding/Instant.h"
+
+namespace QuorvelKit {
+
+// The moment rounded to the nearest whole minute counted from 2001-01-01
+// 00:00:00 UTC, halves away from zero, on exact microseconds: 10:14:30 becomes
+// 10:15 and 10:14:29.9 becomes 10:14.
+inline QuorvelAPI::Instant nearestMinute(QuorvelAPI::Instant moment)
+{
+    constexpr qint64 reference = 978307200LL * 1000000; // 2001-01-01 in µs since 1970
+    constexpr qint64 minute = 60LL * 1000000;
+    const qint64 since = moment.micros - reference;
+    qint64 minutes = since / minute; // towards zero
+    const qint64 rest = since % minute;
+    if (rest >= minute / 2) ++minutes;
+    else if (rest <= -minute / 2) --minutes;
+    return QuorvelAPI::Instant::fromMicros(reference + minutes * minute);
+}
+
+} // namespace QuorvelKit
