@@ -2,7 +2,20 @@
 // server: bodiless requests on the wire, the cases each status reads into,
 // scalar and list bodies, the redirect that is never followed and the
 // shared report's file body.
+#include "Client/AcceptableContentType.h"
+#include "Client/ClientErrors.h"
 #include "ClientHarness.h"
+#include "Operations/AccountSecurityOperations.h"
+#include "Operations/AgentActivityAccountOperations.h"
+#include "Operations/AgentAuthorizationOperations.h"
+#include "Operations/CurrentUserOperations.h"
+#include "Operations/ExternalSignInOperations.h"
+#include "Operations/InvitationAnsweringOperations.h"
+#include "Operations/PasskeyOperations.h"
+#include "Operations/SharedReportReadingOperations.h"
+#include "Operations/WebSessionOperations.h"
+#include "Operations/WorkspaceOperations.h"
+#include "Records/SharedTimesheet.h"
 
 #include "Coding/DecodingError.h"
 #include "Connection/APIError.h"

@@ -1,6 +1,8 @@
 // The bearer-token middleware in the signed-in chain (problem details, bearer
 // token, live-sync header) over the real transport and the stand-in.
 #include "AuthHarness.h"
+#include "Operations/PasskeyOperations.h"
+#include "Operations/WorkspaceOperations.h"
 
 #include "Connection/AuthMiddleware.h"
 #include "Connection/ProblemMiddleware.h"

@@ -1,6 +1,9 @@
 // The authentication session against the stand-in server: sign-in calls,
 // token age, the single shared renewal, the end of a session and sign-out.
 #include "AuthHarness.h"
+#include "Operations/WorkspaceOperations.h"
+#include "Records/NativePasskeyOptionsResponse.h"
+#include "Records/ServerResponse.h"
 
 #include "Client/ClientErrors.h"
 #include "Connection/AuthMiddleware.h"

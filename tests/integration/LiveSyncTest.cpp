@@ -1,6 +1,8 @@
 // The live-sync client against the stand-in's hub: addresses, refusals,
 // frames, the watch protocol, the run loop, silence and loss.
 #include "AuthHarness.h"
+#include "Operations/SignInOperations.h"
+#include "Records/LogoutRequest.h"
 
 #include "Connection/AuthMiddleware.h"
 #include "Sync/LiveSync.h"

@@ -1,6 +1,7 @@
 // The order of a call through the middlewares and the transport, and how
 // each step's failure is wrapped.
 #include "ClientHarness.h"
+#include "Operations/SignInOperations.h"
 
 #include "Client/URLLoadingTransport.h"
 

@@ -1,7 +1,27 @@
 // The facade's account, agent-activity, proposal, catalog and report
 // wrappers against the stand-in over the real transport: what goes on the
 // wire, which outcome each expects, and the two downloads.
+#include "Activity/AgentSessionUpload.h"
+#include "Connection/ExportFormat.h"
+#include "Connection/PasskeyRegistrationOptions.h"
+#include "Connection/PreferenceChanges.h"
+#include "Connection/ProjectFields.h"
+#include "Connection/SyncConnection.h"
+#include "Entries/EntryRequest.h"
 #include "FacadeHarness.h"
+#include "Proposals/ServerProposals.h"
+#include "Records/AgentSessionUpload.h"
+#include "Records/ClientResponse.h"
+#include "Records/MeResponse.h"
+#include "Records/ProjectResponse.h"
+#include "Records/ReportGrouping.h"
+#include "Records/RepositoryLinkResponse.h"
+#include "Records/SavedReportResponse.h"
+#include "Records/TagResponse.h"
+#include "Records/TaskResponse.h"
+#include "Reports/DayRange.h"
+#include "Reports/ReportSettings.h"
+#include "Reports/ReportTab.h"
 
 #include "Client/ClientCallError.h"
 #include "Client/ClientErrors.h"

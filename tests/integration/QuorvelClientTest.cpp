@@ -1,6 +1,14 @@
 // The facade over the real transport and the stand-in: the middleware chain,
 // each wrapper's expected outcome and what it puts on the wire.
+#include "Connection/SyncConnection.h"
+#include "Entries/EntryDetails.h"
+#include "Entries/EntryRequest.h"
 #include "FacadeHarness.h"
+#include "Records/ClientResponse.h"
+#include "Records/ProjectResponse.h"
+#include "Records/TagResponse.h"
+#include "Records/TimeEntrySuggestion.h"
+#include "Records/WorkspaceSummary.h"
 
 #include "Client/ClientCallError.h"
 #include "Client/ClientErrors.h"

@@ -1,6 +1,10 @@
 // The sign-in, token and password operations on the wire and back, through
 // the Qt transport and the stand-in server.
 #include "ClientHarness.h"
+#include "Operations/PasswordOperations.h"
+#include "Operations/SignInOperations.h"
+#include "Records/LoginRequest.h"
+#include "Records/RegisterRequest.h"
 
 using namespace QuorvelAPI;
 using QuorvelStandin::Answer;

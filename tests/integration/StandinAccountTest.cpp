@@ -2,6 +2,16 @@
 // server description, the user record, workspaces and the running entry,
 // each behind a live access token.
 #include "ClientHarness.h"
+#include "Operations/CurrentUserOperations.h"
+#include "Operations/SignInOperations.h"
+#include "Operations/WorkspaceOperations.h"
+#include "Records/CreateWorkspaceRequest.h"
+#include "Records/DefaultWorkspaceRequest.h"
+#include "Records/LoginRequest.h"
+#include "Records/MeResponse.h"
+#include "Records/ServerResponse.h"
+#include "Records/TimeEntryResponse.h"
+#include "Records/WorkspaceSummary.h"
 
 #include "Connection/AuthMiddleware.h"
 #include "Connection/AuthSession.h"

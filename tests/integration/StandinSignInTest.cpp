@@ -1,6 +1,14 @@
 // The sign-in operations end to end against the stand-in's accounts and
 // tokens, on a client made as the authentication session makes its own.
 #include "ClientHarness.h"
+#include "Operations/PasswordOperations.h"
+#include "Operations/SignInOperations.h"
+#include "Records/AuthTokensResponse.h"
+#include "Records/ForgotPasswordRequest.h"
+#include "Records/LoginRequest.h"
+#include "Records/LogoutRequest.h"
+#include "Records/RefreshRequest.h"
+#include "Records/RegisterRequest.h"
 
 #include "Connection/APIError.h"
 #include "Connection/ProblemMiddleware.h"

@@ -1,7 +1,13 @@
 // The time-entry operations end to end against the stand-in's stored
 // entries, on a client made as the app's signed-in client reads errors:
 // ProblemMiddleware outermost, then the bearer token.
+#include "Client/OperationOutput.h"
 #include "ClientHarness.h"
+#include "Operations/SignInOperations.h"
+#include "Operations/TimeEntryOperations.h"
+#include "Records/CreateTimeEntryRequest.h"
+#include "Records/LoginRequest.h"
+#include "Records/StopTimeEntryRequest.h"
 
 #include "Connection/APIError.h"
 #include "Connection/ProblemMiddleware.h"

@@ -1,5 +1,7 @@
 // The live-sync connection header on requests, read anew for each sending.
 #include "ClientHarness.h"
+#include "Operations/SignInOperations.h"
+#include "Records/LogoutRequest.h"
 
 #include "Connection/SyncConnectionMiddleware.h"
 

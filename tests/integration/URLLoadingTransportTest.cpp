@@ -1,6 +1,8 @@
 // The Qt transport against the stand-in: URLs, redirects, resends, header
 // injection, refusals with bodies, time-outs and keep-alive.
 #include "ClientHarness.h"
+#include "Operations/SignInOperations.h"
+#include "Records/RefreshRequest.h"
 #include "TestOperations.h"
 
 #include "Client/URLLoadingTransport.h"
