@@ -201,16 +201,18 @@ TEST_F(OutboxAnswers, RefusalDropsTheChangeAndSaysWhetherSomeoneWaits)
     EXPECT_FALSE(serverEntry(QStringLiteral("e-2")));
 }
 
+// One `sent` as a listener heard it.
+struct Heard {
+    QString entryId;
+    std::optional<QString> version;
+    bool rowQueued = false;
+    friend bool operator==(const Heard&, const Heard&) = default;
+};
+
 // Every listener hears every answer where the outbox acts on it, with the
 // row still queued; a queued listener gets the same answers afterwards.
 TEST_F(OutboxAnswers, EveryListenerHearsEachAnswerWhileItsRowIsQueued)
 {
-    struct Heard {
-        QString entryId;
-        std::optional<QString> version;
-        bool rowQueued = false;
-        friend bool operator==(const Heard&, const Heard&) = default;
-    };
     const auto listener = [this](std::vector<Heard>& heard) {
         return [this, &heard](const EntryChange& change, const std::optional<TimeEntryResponse>& entry) {
             const auto& rows = outbox->pending();

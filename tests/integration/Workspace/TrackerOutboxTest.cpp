@@ -175,6 +175,7 @@ TEST_F(TrackerOverOutbox, ChangesAfterTheOutboxIsGoneFailCleanly)
     fetchWeek();
     ASSERT_EQ(ids(tracker->entries()), QStringList{"e-1"});
     const TimeEntryResponse listed = tracker->entries().front();
+    server.clearRequests();
 
     server.faults().hold("POST", entriesPath);
     auto waiting = tracker->startTimer(EntryDetails{.description = QStringLiteral("Running")}, minute(40));
