@@ -42,7 +42,7 @@ protected:
         beginMoveRows(QModelIndex(), from, from, QModelIndex(), destination);
     }
     void endMove() { endMoveRows(); }
-    void changed(int row, const QList<int>& roles) { emit dataChanged(index(row), index(row), roles); }
+    void rowChanged(int row, const QList<int>& roles) { emit dataChanged(index(row), index(row), roles); }
 
     // Which rows of `positions` (each row's place in the new order, in the
     // current order) stay where they are relative to each other: a longest
@@ -229,7 +229,7 @@ private:
                 for (int r = 0; r < int(m_roles.size()); ++r)
                     if (m_roles[r].value(m_rows[i]) != m_roles[r].value(next[i])) roles.append(Qt::UserRole + r);
                 m_rows[i] = std::move(next[i]);
-                if (!roles.isEmpty()) changed(i, roles);
+                if (!roles.isEmpty()) rowChanged(i, roles);
                 ++i;
                 continue;
             }
