@@ -1,6 +1,7 @@
 #include "Workspace/Tracker.h"
 
 #include "Store/Outbox.h"
+#include "Support/Assign.h"
 #include "Support/Performance.h"
 #include "Time/AppClock.h"
 
@@ -16,15 +17,6 @@ using QuorvelAPI::TimeEntryResponse;
 using QuorvelAPI::WorkspaceSettingsResponse;
 
 namespace {
-
-// Assigns and tells the observers only when the value differs.
-template <typename T, typename Signal>
-void assign(Tracker* tracker, T& current, T given, Signal changed)
-{
-    if (current == given) return;
-    current = std::move(given);
-    emit(tracker->*changed)();
-}
 
 // A running entry counts as ending at the end of time.
 Instant endOf(const TimeEntryResponse& entry)
