@@ -161,32 +161,29 @@ struct Ranked {
 
 namespace detail {
 
-// The matching rows, ranked: the scores are sorted as plain pairs and each
-// row is copied once, into its place.
+// The matching rows, ranked: scores and matches are sorted without the rows,
+// and each row is copied once, into its place.
 template <typename Row, typename MatchFn, typename BoostFn, typename WeightFn>
 QList<Ranked<Row>> ranked(const QList<Row>& rows, MatchFn&& matchOf, BoostFn&& boost, WeightFn&& weight)
 {
     struct Scored {
         double score;
-        qsizetype match; // into `matches`
+        qsizetype row;
+        Match match;
     };
     std::vector<Scored> order;
-    std::vector<std::pair<qsizetype, Match>> matches; // row index and match
+    order.reserve(size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         std::optional<Match> m = matchOf(i, rows[i]);
         if (!m) continue;
         const double w = weight(rows[i]);
         const double b = boost(rows[i]);
-        order.push_back(Scored{m->score + usageFactor * w + b, qsizetype(matches.size())});
-        matches.emplace_back(i, std::move(*m));
+        order.push_back(Scored{m->score + usageFactor * w + b, i, std::move(*m)});
     }
     std::stable_sort(order.begin(), order.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
     QList<Ranked<Row>> result;
     result.reserve(qsizetype(order.size()));
-    for (const Scored& s : order) {
-        auto& [row, match] = matches[size_t(s.match)];
-        result.append(Ranked<Row>{rows[row], s.score, std::move(match)});
-    }
+    for (Scored& s : order) result.append(Ranked<Row>{rows[s.row], s.score, std::move(s.match)});
     return result;
 }
 
