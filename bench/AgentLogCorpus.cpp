@@ -16,7 +16,8 @@ QByteArray iso(qint64 millis)
     return QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC).toString(Qt::ISODateWithMs).toUtf8();
 }
 
-// Printable filler that needs no escaping and does not repeat quickly.
+// Printable filler that needs no escaping and does not repeat quickly: for
+// names and titles.
 QByteArray filler(std::mt19937_64& random, qint64 bytes)
 {
     static const char words[][10] = {"parse", "buffer", "return", "const", "value", "index", "error", "config",
@@ -28,6 +29,40 @@ QByteArray filler(std::mt19937_64& random, qint64 bytes)
         out += (random() % 9 == 0) ? ". " : " ";
     }
     out.truncate(bytes);
+    return out;
+}
+
+// The content of a JSON string with the texture of what agents log: prose
+// and code with escaped quotes and backslashes, "\n" and "\t" escapes, some
+// "\uXXXX" escapes, and multi-byte UTF-8 (box drawing, arrows, accented and
+// CJK text, emoji) for about a tenth of the bytes. About `bytes` long; an
+// escape is never cut.
+QByteArray textured(std::mt19937_64& random, qint64 bytes)
+{
+    static const char* const words[] = {"parse", "buffer", "return", "const", "value", "index", "error", "config",
+                                        "thread", "socket", "render", "commit", "branch", "merge", "test", "build",
+                                        "the", "a", "of", "std::vector", "self", "nullptr", "src/main.cpp", "=", "->"};
+    static const char* const escapes[] = {"\\\"", "\\\"", "\\\"", "\\\"", "\\\"", "\\\\", "\\t", "\\u00e9", "\\u2019",
+                                          "\\u001b[0m", "\\ud83d\\ude80", "\\/"};
+    static const char* const wide[] = {"\u2500\u2500", "\u2502 ", "\u2192 ", "\u2713 ", "\u00e9t\u00e9 ",
+                                       "Stra\u00dfe ", "\u65e5\u672c\u8a9e ", "\u2014", "\U0001F680 ", "\u23bf  ",
+                                       "na\u00efve ", "\u201cok\u201d "};
+    QByteArray out;
+    out.reserve(bytes + 32);
+    while (out.size() < bytes) {
+        const quint64 roll = random() % 1000;
+        if (roll < 150) {
+            out += wide[random() % 12];
+        } else if (roll < 250) {
+            out += "\\n";
+            if (random() % 3 == 0) out += "    ";
+        } else if (roll < 300) {
+            out += escapes[random() % 12];
+        } else {
+            out += words[random() % 25];
+            out += (random() % 9 == 0) ? ". " : " ";
+        }
+    }
     return out;
 }
 
@@ -48,31 +83,54 @@ qint64 pickSize(std::mt19937_64& random, bool hugeLines)
     return 1024 + static_cast<qint64>(random() % (4 * 1024));                     // 1–5 KiB
 }
 
+// Kinds in about the shares of real sessions: mostly tool calls and their
+// results (each result also whole in "toolUseResult"), some text, thinking,
+// file snapshots and system lines, few prompts.
 QByteArray claudeLine(std::mt19937_64& random, Session& s, bool hugeLines, bool sidechain)
 {
     s.clock += 500 + static_cast<qint64>(random() % 20000);
-    const QByteArray head = R"({"parentUuid":null,"isSidechain":)" + QByteArray(sidechain ? "true" : "false")
-                            + R"(,"userType":"external","cwd":")" + s.cwd + R"(","sessionId":")" + s.id
-                            + R"(","version":"2.0.1","gitBranch":"main","timestamp":")" + iso(s.clock) + '"';
+    const QByteArray uuid = "\"uuid\":\"u" + QByteArray::number(s.clock) + '"';
+    const QByteArray head = R"({"parentUuid":"p)" + QByteArray::number(s.clock - 1) + R"(","isSidechain":)"
+                            + QByteArray(sidechain ? "true" : "false") + R"(,"userType":"external","cwd":")" + s.cwd
+                            + R"(","sessionId":")" + s.id + R"(","version":"2.0.1","gitBranch":"main")";
+    const QByteArray time = R"("timestamp":")" + iso(s.clock) + '"';
+    const QByteArray usage = R"(,"stop_reason":null,"usage":{"input_tokens":10,"cache_read_input_tokens":41230,"output_tokens":5}})";
     const quint64 kind = random() % 100;
-    if (kind < 8) { // a prompt
-        return head + R"(,"type":"user","message":{"role":"user","content":")" + filler(random, 40 + random() % 400)
-               + R"("},"uuid":"u)" + QByteArray::number(s.clock) + "\"}";
+    if (kind < 4) { // a prompt
+        return head + R"(,"type":"user","message":{"role":"user","content":")" + textured(random, 40 + random() % 600)
+               + R"("},)" + uuid + ',' + time + "}";
     }
-    if (kind < 40) { // a tool result
+    if (kind < 44) { // a tool result
+        const QByteArray output = textured(random, pickSize(random, hugeLines));
         return head + R"(,"type":"user","message":{"role":"user","content":[{"tool_use_id":"toolu_)"
-               + QByteArray::number(s.clock) + R"(","type":"tool_result","content":")" + filler(random, pickSize(random, hugeLines))
-               + R"("}]},"uuid":"u)" + QByteArray::number(s.clock) + "\"}";
+               + QByteArray::number(s.clock) + R"(","type":"tool_result","content":")" + output
+               + R"(","is_error":false}]},)" + uuid + ',' + time + R"(,"toolUseResult":{"stdout":")" + output
+               + R"(","stderr":"","interrupted":false,"isImage":false}})";
     }
-    if (kind < 60) { // a tool call
-        return head + R"(,"type":"assistant","message":{"id":"msg","type":"message","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"tool_use","id":"toolu_)"
-               + QByteArray::number(s.clock) + R"(","name":"Bash","input":{"command":")" + filler(random, 60 + random() % 200)
-               + R"("}}],"stop_reason":null,"usage":{"input_tokens":10,"output_tokens":5}},"uuid":"a)"
-               + QByteArray::number(s.clock) + "\"}";
+    if (kind < 74) { // a tool call
+        return head + R"(,"message":{"id":"msg_)" + QByteArray::number(s.clock)
+               + R"(","type":"message","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"tool_use","id":"toolu_)"
+               + QByteArray::number(s.clock) + R"(","name":"Bash","input":{"command":")" + textured(random, 60 + random() % 300)
+               + R"(","description":"Run the tests"}}])" + usage + R"(,"requestId":"req_1","type":"assistant",)" + uuid
+               + ',' + time + "}";
     }
-    return head + R"(,"type":"assistant","message":{"id":"msg","type":"message","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"text","text":")"
-           + filler(random, pickSize(random, hugeLines)) + R"("}],"stop_reason":null,"usage":{"input_tokens":10,"output_tokens":5}},"uuid":"a)"
-           + QByteArray::number(s.clock) + "\"}";
+    if (kind < 80) { // thinking
+        return head + R"(,"message":{"id":"msg","type":"message","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"thinking","thinking":")"
+               + textured(random, 200 + random() % 2000) + R"(","signature":")" + filler(random, 300)
+               + R"("}])" + usage + R"(,"type":"assistant",)" + uuid + ',' + time + "}";
+    }
+    if (kind < 84) { // a file snapshot
+        return R"({"type":"file-history-snapshot","messageId":"m)" + QByteArray::number(s.clock)
+               + R"(","snapshot":{"messageId":"m","trackedFileBackups":{"src/main.cpp":{"backupFileName":"a@v2","version":2,"backupTime":")"
+               + iso(s.clock) + R"("}},"timestamp":")" + iso(s.clock) + R"("},"isSnapshotUpdate":false})";
+    }
+    if (kind < 86) { // a system line
+        return head + R"(,"type":"system","subtype":"compact_boundary","content":"Conversation compacted","isMeta":false,)"
+               + uuid + ',' + time + R"(,"level":"info"})";
+    }
+    return head + R"(,"message":{"id":"msg","type":"message","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"text","text":")"
+           + textured(random, pickSize(random, hugeLines)) + R"("}])" + usage + R"(,"type":"assistant",)" + uuid + ','
+           + time + "}";
 }
 
 QByteArray codexLine(std::mt19937_64& random, Session& s, bool hugeLines)
@@ -82,7 +140,7 @@ QByteArray codexLine(std::mt19937_64& random, Session& s, bool hugeLines)
     const quint64 kind = random() % 100;
     if (kind < 6) return head + R"(,"type":"event_msg","payload":{"type":"task_started","model_context_window":272000}})";
     if (kind < 12) {
-        return head + R"(,"type":"event_msg","payload":{"type":"user_message","message":")" + filler(random, 40 + random() % 300)
+        return head + R"(,"type":"event_msg","payload":{"type":"user_message","message":")" + textured(random, 40 + random() % 300)
                + R"(","images":[]}})";
     }
     if (kind < 40) {
@@ -91,14 +149,14 @@ QByteArray codexLine(std::mt19937_64& random, Session& s, bool hugeLines)
     }
     if (kind < 70) {
         return head + R"(,"type":"response_item","payload":{"type":"function_call_output","call_id":"call_)"
-               + QByteArray::number(s.clock) + R"(","output":")" + filler(random, pickSize(random, hugeLines)) + "\"}}";
+               + QByteArray::number(s.clock) + R"(","output":")" + textured(random, pickSize(random, hugeLines)) + "\"}}";
     }
     if (kind < 80) {
         return head + R"(,"type":"event_msg","payload":{"type":"token_count","info":{"total_token_usage":{"input_tokens":)"
                + QByteArray::number(random() % 100000) + "}}}}";
     }
     return head + R"(,"type":"response_item","payload":{"type":"message","role":"assistant","content":[{"type":"output_text","text":")"
-           + filler(random, pickSize(random, hugeLines)) + R"("}]}})";
+           + textured(random, pickSize(random, hugeLines)) + R"("}]}})";
 }
 
 QByteArray copilotLine(std::mt19937_64& random, Session& s, bool hugeLines)
@@ -107,17 +165,17 @@ QByteArray copilotLine(std::mt19937_64& random, Session& s, bool hugeLines)
     const QByteArray tail = R"(,"id":"e)" + QByteArray::number(s.clock) + R"(","timestamp":")" + iso(s.clock)
                             + R"(","parentId":null})";
     const quint64 kind = random() % 100;
-    if (kind < 8) return R"({"type":"user.message","data":{"content":")" + filler(random, 40 + random() % 300) + R"(","attachments":[]})" + tail;
+    if (kind < 8) return R"({"type":"user.message","data":{"content":")" + textured(random, 40 + random() % 300) + R"(","attachments":[]})" + tail;
     if (kind < 20) return R"({"type":"assistant.turn_start","data":{"turnId":"0"})" + tail;
     if (kind < 50) {
         return R"({"type":"tool.execution_start","data":{"toolCallId":"tc)" + QByteArray::number(s.clock)
-               + R"(","toolName":"bash","arguments":{"command":")" + filler(random, 60 + random() % 200) + R"("}})" + tail;
+               + R"(","toolName":"bash","arguments":{"command":")" + textured(random, 60 + random() % 200) + R"("}})" + tail;
     }
     if (kind < 75) {
         return R"({"type":"tool.execution_complete","data":{"toolCallId":"tc)" + QByteArray::number(s.clock)
-               + R"(","success":true,"result":{"content":")" + filler(random, pickSize(random, hugeLines)) + R"("}})" + tail;
+               + R"(","success":true,"result":{"content":")" + textured(random, pickSize(random, hugeLines)) + R"("}})" + tail;
     }
-    return R"({"type":"assistant.message","data":{"messageId":"m","content":")" + filler(random, pickSize(random, hugeLines))
+    return R"({"type":"assistant.message","data":{"messageId":"m","content":")" + textured(random, pickSize(random, hugeLines))
            + R"("})" + tail;
 }
 

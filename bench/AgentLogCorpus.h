@@ -2,6 +2,9 @@
 
 // A deterministic corpus of agent logs for the log-reading benchmarks:
 // Claude Code, Codex and GitHub Copilot CLI trees laid out as a fixture root.
+// Its lines have the texture of real ones: escaped quotes and backslashes,
+// "\n" and "\uXXXX" escapes, multi-byte UTF-8 in prompts and tool output,
+// long tool results, and the record kinds in about their real shares.
 
 #include <QString>
 #include <QtGlobal>
@@ -12,7 +15,7 @@ namespace AgentLogCorpus {
 
 struct Options {
     qint64 totalBytes = 300LL * 1024 * 1024; // about, over all files
-    int files = 500;
+    int files = 2000;
     quint64 seed = 20250301;
     bool hugeLines = true; // a few multi-MiB lines
 };

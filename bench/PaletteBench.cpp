@@ -1,5 +1,6 @@
 // Per-keystroke cost of the quick-entry palette: ranking 2,000 rows for a
-// query, against a plain case-insensitive contains over the same titles,
+// query (their candidates prepared once, as the palette keeps them across
+// keystrokes), against a plain case-insensitive contains over the same titles,
 // and reading a sentence into a span. Everything is reported, nothing asserted.
 #include "QuickEntry/EntrySentence.h"
 #include "QuickEntry/PaletteMatch.h"
@@ -76,10 +77,13 @@ void BM_rank(benchmark::State& state, const QString& query)
 {
     const auto& all = rows();
     const auto& u = usage();
+    // Prepared once, as the palette keeps them while the user types.
+    const PaletteMatch::Candidates candidates = PaletteMatch::Candidates::of(
+        all, [](const Row& r) { return r.title; }, [](const Row& r) { return r.keywords; });
     for (auto _ : state) {
         auto ranked = PaletteMatch::rank(
-            all, query, [](const Row& r) { return r.title; }, [](const Row& r) { return r.keywords; },
-            [](const Row& r) { return r.boost; }, [&](const Row& r) { return u.weight(r.id, now); });
+            all, candidates, query, [](const Row& r) { return r.boost; },
+            [&](const Row& r) { return u.weight(r.id, now); });
         benchmark::DoNotOptimize(ranked);
     }
 }

@@ -3,7 +3,7 @@
 // at the end. Every result carries x_B0, its throughput over B0's in the same
 // run; nothing is asserted.
 //
-//   agentlogs_bench [--corpus-mib=300] [--files=500] [benchmark flags]
+//   agentlogs_bench [--corpus-mib=300] [--files=2000] [benchmark flags]
 #include "AgentLogCorpus.h"
 
 #include "AgentLogs/AgentActivityLoader.h"
@@ -37,7 +37,7 @@ namespace {
 
 struct Settings {
     qint64 corpusMiB = 300;
-    int files = 500;
+    int files = 2000;
     bool small() const { return corpusMiB < 16; } // the smoke pass shrinks the fixed-size cases too
 };
 
@@ -45,6 +45,7 @@ Settings settings;
 QString workRoot;                 // the temporary folder
 AgentLogCorpus::Written corpus;   // the main corpus under workRoot + "/corpus"
 double baselineRate = 0;          // B0 bytes per second
+double coldSeconds = 0;           // B3's time per pass, for B8
 std::map<AgentSource, std::vector<QString>> filesByAgent;
 std::vector<DayKey> week;
 
@@ -185,6 +186,31 @@ void B3(benchmark::State& state)
         elapsed += seconds(start);
     }
     report(state, bytes, static_cast<double>(corpus.lines) * static_cast<double>(state.iterations()), elapsed);
+    if (state.iterations() > 0) coldSeconds = elapsed / static_cast<double>(state.iterations());
+}
+
+// B8: B3's pass as the app's first start runs it, storing every log's
+// record and the manifest in a new ledger. x_B3 is its time over B3's.
+void B8(benchmark::State& state)
+{
+    const QString ledger = workRoot + "/ledger-B8";
+    double bytes = 0, elapsed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(ledger).removeRecursively();
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        {
+            AgentActivityLoader loader(ledger);
+            benchmark::DoNotOptimize(loadWeek(loader, corpus.root));
+            bytes += static_cast<double>(loader.run([](AgentActivityLoader& l) { return l.parsedBytes; }).result());
+        }
+        elapsed += seconds(start);
+    }
+    report(state, bytes, static_cast<double>(corpus.lines) * static_cast<double>(state.iterations()), elapsed);
+    if (coldSeconds > 0 && state.iterations() > 0)
+        state.counters["x_B3"] = elapsed / static_cast<double>(state.iterations()) / coldSeconds;
+    QDir(ledger).removeRecursively();
 }
 
 // B4's trees: M small logs and the one that grows, small or huge.
@@ -426,6 +452,7 @@ int main(int argc, char** argv)
         ->UseRealTime()
         ->Unit(ms);
     benchmark::RegisterBenchmark("B3/cold-days", B3)->UseRealTime()->Unit(ms);
+    benchmark::RegisterBenchmark("B8/first-start", B8)->UseRealTime()->Unit(ms);
     benchmark::RegisterBenchmark("B4/append", B4)
         ->ArgsProduct({{1, 100, 10000}, {100, 2000}, {0, 1}})
         ->ArgNames({"lines", "files", "huge"})

@@ -5,10 +5,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace QuorvelKit {
 
@@ -35,15 +38,43 @@ std::optional<PlistValue> readPlist(const QString& path)
     return BinaryPlist::decode(file.readAll());
 }
 
+// The bytes under a temporary name beside `path`, then renamed over it: a
+// reader sees the old file or the new one, never a part. Not synced: the
+// ledger only saves work that can be redone, and a file a crash leaves
+// empty or cut short reads as absent. False with errno set on failure.
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    static std::atomic<quint64> serial{0};
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary =
+        target + ".tmp-" + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(serial++);
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    bool written = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        p += n;
+        left -= n;
     }
-    return file.commit();
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (written) {
+        if (::rename(temporary.constData(), target.constData()) == 0) return true;
+        failure = errno;
+    }
+    ::unlink(temporary.constData());
+    errno = failure;
+    return false;
 }
 
 } // namespace
@@ -200,6 +231,23 @@ ActivityLedger::Entries ActivityLedger::storedLogs(const QString& root, const QS
     return found;
 }
 
+bool ActivityLedger::ensureDirectory()
+{
+    if (m_directory.isEmpty()) return false;
+    if (!m_directoryMade) m_directoryMade = QDir().mkpath(m_directory);
+    return m_directoryMade;
+}
+
+bool ActivityLedger::writeFile(const QString& name, const QByteArray& bytes)
+{
+    if (!ensureDirectory()) return false;
+    if (writeAtomically(filePath(name), bytes)) return true;
+    if (errno != ENOENT) return false;
+    // The folder went away since it was made: once more with a new one.
+    m_directoryMade = false;
+    return ensureDirectory() && writeAtomically(filePath(name), bytes);
+}
+
 bool ActivityLedger::store(const Record& record, bool force)
 {
     const QuorvelAPI::Instant now = m_clock();
@@ -208,8 +256,7 @@ bool ActivityLedger::store(const Record& record, bool force)
         if (last != m_written.end() && now.secondsSince(last->second) < double(throttleSeconds)) return true;
     }
     const QString name = recordFileName(record.path);
-    if (m_directory.isEmpty() || !QDir().mkpath(m_directory)) return false;
-    if (!writeAtomically(filePath(name), BinaryPlist::encode(record.toStored()))) return false;
+    if (!writeFile(name, BinaryPlist::encode(record.toStored()))) return false;
     m_written.insert_or_assign(record.path, now);
     loadManifest();
     m_manifest->insert_or_assign(record.path, Entry{name, record.source, record.stamp.modified()});
@@ -221,13 +268,14 @@ void ActivityLedger::saveManifest()
 {
     if (!m_manifestChanged || !m_manifest) return;
     const QByteArray bytes = BinaryPlist::encode(Manifest{currentVersion, *m_manifest}.toStored());
-    if (!m_directory.isEmpty()) QDir().mkpath(m_directory);
-    if (writeAtomically(filePath(manifestName), bytes)) m_manifestChanged = false;
+    ++m_manifestWrites;
+    if (writeFile(manifestName, bytes)) m_manifestChanged = false;
 }
 
 void ActivityLedger::reset()
 {
     if (!m_directory.isEmpty() && QDir::isAbsolutePath(m_directory)) QDir(m_directory).removeRecursively();
+    m_directoryMade = false;
     m_manifest = Entries{};
     m_manifestChanged = false;
     m_written.clear();

@@ -20,7 +20,9 @@ namespace QuorvelKit {
 // disk across restarts: one binary property list per log and a manifest
 // that lists them ("manifest.plist"), all in one folder. A plain value for
 // one caller at a time; it reads the manifest once and writes each log's
-// record at most once a minute unless forced.
+// record at most once a minute unless forced. Files are replaced by rename
+// but never synced: a record or manifest that a crash left empty, cut short
+// or unreadable reads as absent, and its log is parsed again.
 class ActivityLedger {
 public:
     static constexpr qint64 currentVersion = 2;
@@ -73,6 +75,8 @@ public:
     const QString& directory() const { return m_directory; }
     bool manifestChanged() const { return m_manifestChanged; }
     const std::map<QString, QuorvelAPI::Instant>& written() const { return m_written; }
+    // How often `saveManifest` wrote (or tried to write) the manifest.
+    qint64 manifestWrites() const { return m_manifestWrites; }
 
     // The first call reads the manifest (unreadable: empty) and drops the
     // entries, and record files, of logs last modified over 400 days ago.
@@ -88,7 +92,8 @@ public:
     // the folder or the file could not be written; entry and throttle are
     // then unchanged. A skipped write within the minute counts as success.
     bool store(const Record& record, bool force);
-    // Writes the manifest when it changed; a failure keeps it marked.
+    // Writes the manifest when it changed; a failure keeps it marked. Callers
+    // save once after a batch of stores, not after each.
     void saveManifest();
     // Deletes the folder and forgets everything; the manifest then counts as
     // loaded and empty. An empty or relative folder is never deleted.
@@ -96,11 +101,16 @@ public:
 
 private:
     QString filePath(const QString& name) const;
+    // Makes the folder on first use (again after a reset or when it vanished).
+    bool ensureDirectory();
+    bool writeFile(const QString& name, const QByteArray& bytes);
 
     QString m_directory;
     Clock m_clock;
     std::optional<Entries> m_manifest;
     bool m_manifestChanged = false;
+    bool m_directoryMade = false;
+    qint64 m_manifestWrites = 0;
     std::map<QString, QuorvelAPI::Instant> m_written;
 };
 

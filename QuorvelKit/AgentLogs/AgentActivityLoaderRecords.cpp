@@ -66,7 +66,8 @@ Fingerprint Fingerprint::of(int fd, quint64 offset)
     const quint64 n = std::min(offset, window);
     Fingerprint f;
     f.prefix = hashAt(fd, 0, n);
-    f.boundary = hashAt(fd, offset - n, n);
+    // Within the first window both cover the same bytes: read and hash once.
+    f.boundary = offset == n ? f.prefix : hashAt(fd, offset - n, n);
     return f;
 }
 

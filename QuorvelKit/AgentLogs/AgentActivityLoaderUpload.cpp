@@ -121,6 +121,11 @@ AgentActivityLoader::~AgentActivityLoader()
         } catch (...) {
         }
     }
+    // Records a cancelled scan stored are listed for the next start.
+    run([](AgentActivityLoader& l) {
+        if (l.ledger) l.ledger->saveManifest();
+        return 0;
+    }).waitForFinished();
 }
 
 } // namespace QuorvelKit

@@ -1,11 +1,14 @@
 #include "AgentLogs/AgentLogRecords.h"
 
+#include "AgentLogs/RawJSONScanner.h"
 #include "Support/UnicodeCharacters.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 
+#include <memory>
+#include <string_view>
 #include <type_traits>
 
 namespace QuorvelKit::AgentLogRecords {
@@ -138,6 +141,113 @@ CopilotContext readContext(const QJsonObject& o)
     return c;
 }
 
+// The members of an object that a reader looks at. A member with a shape of
+// its own is cut down the same way when it is an object (`object`) or an
+// array of objects (`elements`); any other value is kept whole.
+struct Shape;
+struct KeptMember {
+    std::string_view key;
+    const Shape* object = nullptr;
+    const Shape* elements = nullptr;
+};
+struct Shape {
+    const KeptMember* members;
+    size_t count;
+
+    const KeptMember* find(std::string_view key) const
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (members[i].key == key) return &members[i];
+        return nullptr;
+    }
+};
+
+template <size_t N>
+constexpr Shape shapeOf(const KeptMember (&members)[N])
+{
+    return Shape{members, N};
+}
+
+constexpr KeptMember blockMembers[]{{"type"}, {"text"}, {"name"}};
+constexpr Shape blockShape = shapeOf(blockMembers);
+constexpr KeptMember messageMembers[]{{"content", nullptr, &blockShape}};
+constexpr Shape messageShape = shapeOf(messageMembers);
+constexpr KeptMember payloadMembers[]{{"id"}, {"cwd"}, {"parent_thread_id"}, {"type"}, {"role"}, {"git"},
+                                      {"content", nullptr, &blockShape}, {"source"}, {"name"}, {"namespace"},
+                                      {"input"}};
+constexpr Shape payloadShape = shapeOf(payloadMembers);
+constexpr KeptMember recordMembers[]{{"type"}, {"timestamp"}, {"sessionId"}, {"cwd"}, {"gitBranch"},
+                                     {"isSidechain"}, {"isMeta"}, {"promptSource"}, {"customTitle"},
+                                     {"message", &messageShape}, {"payload", &payloadShape}};
+constexpr Shape recordShape = shapeOf(recordMembers);
+constexpr KeptMember promptPayloadMembers[]{{"message"}};
+constexpr Shape promptPayloadShape = shapeOf(promptPayloadMembers);
+constexpr KeptMember promptMembers[]{{"payload", &promptPayloadShape}};
+constexpr Shape promptShape = shapeOf(promptMembers);
+constexpr KeptMember copilotDataMembers[]{{"sessionId"}, {"context"}, {"cwd"}, {"branch"}, {"content"}, {"source"},
+                                          {"isAutopilotContinuation"}, {"toolName"}, {"mcpServerName"}};
+constexpr Shape copilotDataShape = shapeOf(copilotDataMembers);
+constexpr KeptMember copilotMembers[]{{"type"}, {"timestamp"}, {"agentId"}, {"data", &copilotDataShape}};
+constexpr Shape copilotShape = shapeOf(copilotMembers);
+
+// Appends the value at p to `out`, cut down to the shapes; its end, or -1
+// when the scanner's strict reading refuses it.
+qint64 cutDown(const RawJSONScanner& j, const char* data, qint64 p, int depth, const Shape* object,
+               const Shape* elements, QByteArray& out)
+{
+    const std::optional<RawJSONKind> kind = p < j.size() ? j.kind(p, p + 1) : std::nullopt;
+    if (object && kind == RawJSONKind::object()) {
+        out += '{';
+        bool first = true;
+        const qint64 end = j.walkValidObject(p, depth, [&](const StringSpan& key, qint64 vs) -> qint64 {
+            // A key with an escape may decode to a read one: kept whole.
+            const KeptMember* kept = key.hasBackslash ? nullptr
+                : object->find(std::string_view(data + key.contentStart, size_t(key.closingQuote - key.contentStart)));
+            if (!kept && !key.hasBackslash) return j.validValue(vs, depth + 1);
+            if (!first) out += ',';
+            first = false;
+            out.append(data + key.contentStart - 1, key.closingQuote - key.contentStart + 2);
+            out += ':';
+            if (kept) return cutDown(j, data, vs, depth + 1, kept->object, kept->elements, out);
+            const qint64 ve = j.validValue(vs, depth + 1);
+            if (ve >= 0) out.append(data + vs, ve - vs);
+            return ve;
+        });
+        out += '}';
+        return end;
+    }
+    if (elements && kind == RawJSONKind::array()) {
+        out += '[';
+        bool first = true;
+        const qint64 end = j.walkValidArray(p, depth, [&](qint64 es) -> qint64 {
+            if (!first) out += ',';
+            first = false;
+            return cutDown(j, data, es, depth + 1, elements, nullptr, out);
+        });
+        out += ']';
+        return end;
+    }
+    const qint64 end = j.validValue(p, depth);
+    if (end >= 0) out.append(data + p, end - p);
+    return end;
+}
+
+// The line's object with only the members of `shape`, when the scanner's
+// strict reading accepts the whole line. What it accepts the decoder
+// accepts as well, and the decoder reads the kept members, repeats and
+// order included, as it would in the whole line: the readers see the same
+// values while the decoder skips what they never look at.
+std::optional<QJsonObject> readEssentials(QByteArrayView line, const Shape& shape)
+{
+    const RawJSONScanner j(line.data(), static_cast<qint64>(line.size()));
+    const qint64 start = j.skipWhitespace(0);
+    QByteArray cut;
+    cut.reserve(std::min<qsizetype>(line.size(), 4096));
+    const qint64 end = start < j.size() && line[start] == '{' ? cutDown(j, line.data(), start, 0, &shape, nullptr, cut) : -1;
+    if (end < 0 || j.skipWhitespace(end) != j.size()) return readObject(line);
+    return readObject(cut);
+}
+
 } // namespace
 
 std::optional<QJsonObject> readObject(QByteArrayView line)
@@ -157,8 +267,13 @@ std::optional<QString> Source::parentThreadID() const
 
 std::optional<Record> Record::decode(QByteArrayView line)
 {
-    const std::optional<QJsonObject> o = readObject(line);
-    if (!o) return std::nullopt;
+    const std::optional<QJsonObject> o = readEssentials(line, recordShape);
+    return o ? fromObject(*o) : std::nullopt;
+}
+
+std::optional<Record> Record::fromObject(const QJsonObject& object)
+{
+    const QJsonObject* o = &object;
     Record r;
     std::optional<QString> type;
     std::optional<QJsonObject> message;
@@ -186,8 +301,13 @@ std::optional<Record> Record::decode(QByteArrayView line)
 
 std::optional<PromptRecord> PromptRecord::decode(QByteArrayView line)
 {
-    const std::optional<QJsonObject> o = readObject(line);
-    if (!o) return std::nullopt;
+    const std::optional<QJsonObject> o = readEssentials(line, promptShape);
+    return o ? fromObject(*o) : std::nullopt;
+}
+
+std::optional<PromptRecord> PromptRecord::fromObject(const QJsonObject& object)
+{
+    const QJsonObject* o = &object;
     const QJsonValue payload = o->value(QLatin1String("payload"));
     if (!payload.isObject()) return std::nullopt;
     const QJsonValue message = payload.toObject().value(QLatin1String("message"));
@@ -211,8 +331,13 @@ QString CodexIndexRow::title() const { return firstCharacters(thread_name, maxTi
 
 std::optional<CopilotEvent> CopilotEvent::decode(QByteArrayView line)
 {
-    const std::optional<QJsonObject> o = readObject(line);
-    if (!o) return std::nullopt;
+    const std::optional<QJsonObject> o = readEssentials(line, copilotShape);
+    return o ? fromObject(*o) : std::nullopt;
+}
+
+std::optional<CopilotEvent> CopilotEvent::fromObject(const QJsonObject& object)
+{
+    const QJsonObject* o = &object;
     CopilotEvent e;
     std::optional<QJsonObject> data;
     if (!member(*o, QLatin1String("type"), Reading::strict, e.type)

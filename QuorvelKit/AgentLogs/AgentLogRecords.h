@@ -16,6 +16,8 @@ enum class ToolCall { own, neutral, other };
 // The text of a value that may not be a string.
 struct Loose {
     std::optional<QString> value;
+
+    friend bool operator==(const Loose&, const Loose&) = default;
 };
 
 // The digest of a message's content.
@@ -23,6 +25,8 @@ struct Content {
     bool isPrompt = false; // typed by a person, not a tool result
     QString title;         // first line, cut; possibly empty
     std::vector<ToolCall> calls;
+
+    friend bool operator==(const Content&, const Content&) = default;
 };
 
 // One element of an array content.
@@ -30,21 +34,31 @@ struct Block {
     QString type;
     std::optional<QString> text;
     Loose name;
+
+    friend bool operator==(const Block&, const Block&) = default;
 };
 
 struct Message {
     std::optional<Content> content;
+
+    friend bool operator==(const Message&, const Message&) = default;
 };
 
 struct Git {
     std::optional<QString> branch;
+
+    friend bool operator==(const Git&, const Git&) = default;
 };
 
 struct Spawn {
     std::optional<QString> parent_thread_id;
+
+    friend bool operator==(const Spawn&, const Spawn&) = default;
 };
 struct Subagent {
     std::optional<Spawn> thread_spawn;
+
+    friend bool operator==(const Subagent&, const Subagent&) = default;
 };
 // How a Codex session was started; only the object form names a sub-agent.
 struct Source {
@@ -52,6 +66,8 @@ struct Source {
 
     // source → subagent → thread_spawn → parent_thread_id, when all there.
     std::optional<QString> parentThreadID() const;
+
+    friend bool operator==(const Source&, const Source&) = default;
 };
 
 // The Codex payload of a record.
@@ -67,6 +83,8 @@ struct Payload {
     Loose name;
     Loose namespace_; // "namespace"
     Loose input;
+
+    friend bool operator==(const Payload&, const Payload&) = default;
 };
 
 // One line of a Claude Code or Codex log.
@@ -86,6 +104,10 @@ struct Record {
     // None when the line is not one JSON object with a string "type", or a
     // field outside the lenient readers has the wrong kind.
     static std::optional<Record> decode(QByteArrayView line);
+    // The same from the line's whole object; `decode` gives what this gives
+    // while the decoder skips the members no reader looks at.
+    static std::optional<Record> fromObject(const QJsonObject& o);
+    friend bool operator==(const Record&, const Record&) = default;
 };
 
 // The text of a Codex "user_message" event: payload.message.
@@ -93,6 +115,8 @@ struct PromptRecord {
     QString message;
 
     static std::optional<PromptRecord> decode(QByteArrayView line);
+    static std::optional<PromptRecord> fromObject(const QJsonObject& o);
+    friend bool operator==(const PromptRecord&, const PromptRecord&) = default;
 };
 
 // One row of the Codex title index.
@@ -111,6 +135,8 @@ struct CodexIndexRow {
 struct CopilotContext {
     std::optional<QString> cwd;
     std::optional<QString> branch;
+
+    friend bool operator==(const CopilotContext&, const CopilotContext&) = default;
 };
 
 struct CopilotData {
@@ -122,6 +148,8 @@ struct CopilotData {
     std::optional<bool> isAutopilotContinuation;
     Loose toolName;
     Loose mcpServerName;
+
+    friend bool operator==(const CopilotData&, const CopilotData&) = default;
 };
 
 struct CopilotEvent {
@@ -133,6 +161,8 @@ struct CopilotEvent {
     // None when the line is not one JSON object, or "type", "timestamp",
     // "agentId" is not a string or "data" not an object (null is absent).
     static std::optional<CopilotEvent> decode(QByteArrayView line);
+    static std::optional<CopilotEvent> fromObject(const QJsonObject& o);
+    friend bool operator==(const CopilotEvent&, const CopilotEvent&) = default;
 };
 
 // The longest title kept from a log, in characters as a reader sees them.

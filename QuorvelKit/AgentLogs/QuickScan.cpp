@@ -77,35 +77,169 @@ bool keyIs(const RawJSONScanner& j, const StringSpan& key, std::string_view word
     return j.matches(key.contentStart, key.closingQuote, word);
 }
 
+// A message object: read to its end, plain keys, "content" at most once,
+// and the outcome of the two block checks on that content.
+struct MessageScan {
+    bool plain = false;
+    bool contentIsArray = false;
+    bool toolResult = false; // an array of well-formed blocks with a tool result
+    bool toolCall = false;   // a block that can be a tool call
+};
+
+// The payload's first level and its "git" object.
+struct PayloadScan : Findings {
+    std::optional<QString> type, role;
+};
+
 struct TopLevel : Findings {
     std::optional<QString> type, timestamp, sessionId, cwd, gitBranch, promptSource;
     std::optional<bool> isSidechain, isMeta;
     std::optional<Range> message, payload;
+    MessageScan messageScan;  // when `message` is an object
+    PayloadScan payloadScan;  // when `payload` is an object
 };
 
-// The line as one non-empty object with nothing but white space around it.
+// The members of one content block that the block checks look at.
+struct BlockFields {
+    bool isObject = false;
+    bool plainKeys = true;
+    int typeCount = 0;
+    std::optional<StringSpan> type; // the last "type", when a string without escapes
+    bool textAcceptable = true;     // every "text" is a string or null
+};
+
+bool typeIs(const RawJSONScanner& j, const BlockFields& f, std::string_view literal)
+{
+    return f.type && j.matches(f.type->contentStart, f.type->closingQuote, literal);
+}
+
+// One content block at p, read once.
+qint64 readBlock(const RawJSONScanner& j, qint64 p, int depth, BlockFields& f)
+{
+    if (p >= j.size() || j.kind(p, p + 1) != RawJSONKind::object()) return j.validValue(p, depth);
+    f.isObject = true;
+    return j.walkValidObject(p, depth, [&](const StringSpan& key, qint64 vs) -> qint64 {
+        const qint64 ve = j.validValue(vs, depth + 1);
+        if (ve < 0) return -1;
+        if (key.hasBackslash) {
+            f.plainKeys = false;
+        } else if (keyIs(j, key, "type")) {
+            ++f.typeCount;
+            StringSpan span;
+            f.type.reset();
+            if (j.validString(vs, span) == ve && !span.hasBackslash) f.type = span;
+        } else if (keyIs(j, key, "text")) {
+            if (!isStringOrNull(j, vs, ve)) f.textAcceptable = false;
+        }
+        return ve;
+    });
+}
+
+// The message object at p, its content's blocks checked on the way.
+qint64 readMessage(const RawJSONScanner& j, qint64 p, MessageScan& m)
+{
+    bool plainKeys = true;
+    int contents = 0;
+    const qint64 end = j.walkValidObject(p, 1, [&](const StringSpan& key, qint64 vs) -> qint64 {
+        if (key.hasBackslash) plainKeys = false;
+        if (key.hasBackslash || !keyIs(j, key, "content")) return j.validValue(vs, 2);
+        ++contents;
+        m.contentIsArray = false;
+        m.toolResult = m.toolCall = false;
+        if (vs >= j.size() || j.kind(vs, vs + 1) != RawJSONKind::array()) return j.validValue(vs, 2);
+        m.contentIsArray = true;
+        bool wellFormed = true, result = false, call = false;
+        const qint64 ve = j.walkValidArray(vs, 2, [&](qint64 es) -> qint64 {
+            BlockFields f;
+            const qint64 ee = readBlock(j, es, 3, f);
+            // A repeated "type" may be read either way by a decoder: in doubt,
+            // not well-formed. One plain "type" also makes the object non-empty.
+            const bool sound = f.isObject && f.plainKeys && f.typeCount == 1 && f.type;
+            if (!sound || !f.textAcceptable) wellFormed = false;
+            if (typeIs(j, f, "tool_result")) result = true;
+            if (!sound || typeIs(j, f, "tool_use") || typeIs(j, f, "server_tool_use")) call = true;
+            return ee;
+        });
+        m.toolResult = wellFormed && result;
+        m.toolCall = call;
+        return ve;
+    });
+    m.plain = end >= 0 && plainKeys && contents <= 1;
+    return end;
+}
+
+// The payload object at p, with its "git" object.
+qint64 readPayload(const RawJSONScanner& j, qint64 p, PayloadScan& ps)
+{
+    std::array<int, 6> seen{};
+    return j.walkValidObject(p, 1, [&](const StringSpan& key, qint64 vs) -> qint64 {
+        if (key.hasBackslash) {
+            ps.doubt();
+            return j.validValue(vs, 2);
+        }
+        static constexpr std::array<std::string_view, 6> names{"type", "role", "id", "cwd", "parent_thread_id", "git"};
+        size_t slot = 0;
+        while (slot < names.size() && !keyIs(j, key, names[slot])) ++slot;
+        if (slot == names.size() || ps.repeats(seen, slot)) return j.validValue(vs, 2);
+        if (slot == 5 && vs < j.size() && j.kind(vs, vs + 1) == RawJSONKind::object()) {
+            int branches = 0;
+            bool plainKeys = true;
+            bool branchOK = true;
+            const qint64 ge = j.walkValidObject(vs, 2, [&](const StringSpan& gk, qint64 gs) -> qint64 {
+                const qint64 gend = j.validValue(gs, 3);
+                if (gend < 0) return -1;
+                if (gk.hasBackslash) plainKeys = false;
+                else if (keyIs(j, gk, "branch")) {
+                    ++branches;
+                    if (!isStringOrNull(j, gs, gend)) branchOK = false;
+                }
+                return gend;
+            });
+            if (!plainKeys || !branchOK || branches > 1) ps.doubt();
+            return ge;
+        }
+        const qint64 ve = j.validValue(vs, 2);
+        if (ve < 0) return -1;
+        if (slot == 0) {
+            takeString(j, vs, ve, ps, ps.type);
+        } else if (slot == 1) {
+            takeString(j, vs, ve, ps, ps.role);
+        } else if (slot < 5) {
+            if (!isStringOrNull(j, vs, ve)) ps.doubt();
+        } else if (!(j.kind(vs, ve) == RawJSONKind::null())) {
+            ps.doubt(); // a "git" that is neither an object nor null
+        }
+        return ve;
+    });
+}
+
+// The line as one non-empty object with nothing but white space around it,
+// every byte of it read once and checked as the full decoder would.
 bool readTopLevel(const RawJSONScanner& j, QByteArrayView line, TopLevel& f)
 {
     const qint64 start = j.skipWhitespace(0);
     if (start >= j.size() || line[start] != '{') return false;
-    const std::optional<qint64> end = j.valueEnd(start);
-    if (!end || j.skipWhitespace(*end) != j.size()) return false;
 
     std::array<int, 11> seen{};
     int members = 0;
-    const bool walked = j.forEachMember(start, *end, [&](const StringSpan& key, qint64 vs, qint64 ve) {
+    const qint64 end = j.walkValidObject(start, 0, [&](const StringSpan& key, qint64 vs) -> qint64 {
         ++members;
         if (key.hasBackslash) {
             f.doubt();
-            return;
+            return j.validValue(vs, 1);
         }
         static constexpr std::array<std::string_view, 11> names{
             "type", "timestamp", "sessionId", "cwd", "gitBranch", "promptSource",
             "isSidechain", "isMeta", "message", "payload", "customTitle"};
         size_t slot = 0;
         while (slot < names.size() && !keyIs(j, key, names[slot])) ++slot;
-        if (slot == names.size()) return;
-        if (f.repeats(seen, slot)) return;
+        if (slot == names.size() || f.repeats(seen, slot)) return j.validValue(vs, 1);
+        const bool isObject = vs < j.size() && j.kind(vs, vs + 1) == RawJSONKind::object();
+        qint64 ve;
+        if (slot == 8 && isObject) ve = readMessage(j, vs, f.messageScan);
+        else if (slot == 9 && isObject) ve = readPayload(j, vs, f.payloadScan);
+        else ve = j.validValue(vs, 1);
+        if (ve < 0) return -1;
         switch (slot) {
         case 0: takeString(j, vs, ve, f, f.type); break;
         case 1: takeString(j, vs, ve, f, f.timestamp); break;
@@ -119,103 +253,18 @@ bool readTopLevel(const RawJSONScanner& j, QByteArrayView line, TopLevel& f)
         case 9: takeObject(j, vs, ve, f, f.payload); break;
         default: f.doubt(); break; // "customTitle", whatever its value
         }
+        return ve;
     });
-    return walked && members > 0;
-}
-
-// A message object: read to its end, plain keys, "content" at most once.
-struct MessageScan {
-    bool plain = false;
-    std::optional<Range> content;
-};
-
-MessageScan scanMessage(const RawJSONScanner& j, Range message)
-{
-    MessageScan m;
-    bool plainKeys = true;
-    int contents = 0;
-    const bool walked = j.forEachMember(message.first, message.second, [&](const StringSpan& key, qint64 vs, qint64 ve) {
-        if (key.hasBackslash) plainKeys = false;
-        else if (keyIs(j, key, "content")) {
-            ++contents;
-            m.content = Range{vs, ve};
-        }
-    });
-    m.plain = walked && plainKeys && contents <= 1;
-    return m;
-}
-
-bool isArray(const RawJSONScanner& j, Range r)
-{
-    const std::optional<RawJSONKind> kind = j.kind(r.first, r.second);
-    return kind && kind->type == RawJSONKind::Array;
+    return end >= 0 && j.skipWhitespace(end) == j.size() && members > 0;
 }
 
 // The content is an array of well-formed blocks with at least one tool result.
-bool passesToolResultCheck(const RawJSONScanner& j, const MessageScan& m)
-{
-    if (!m.plain || !m.content || !isArray(j, *m.content)) return false;
-    bool wellFormed = true;
-    bool found = false;
-    return j.scanBlocksForToolResult(m.content->first, m.content->second, wellFormed, found) && wellFormed && found;
-}
+bool passesToolResultCheck(const MessageScan& m) { return m.plain && m.contentIsArray && m.toolResult; }
 
 // No block can be a tool call.
-bool passesNoToolCallCheck(const RawJSONScanner& j, const MessageScan& m)
-{
-    if (!m.plain) return false;
-    if (!m.content || !isArray(j, *m.content)) return true;
-    bool found = false;
-    return j.scanBlocksForToolCall(m.content->first, m.content->second, found) && !found;
-}
+bool passesNoToolCallCheck(const MessageScan& m) { return m.plain && (!m.contentIsArray || !m.toolCall); }
 
-struct PayloadScan : Findings {
-    std::optional<QString> type, role;
-};
-
-// The payload's first level and its "git" object.
-bool scanPayload(const RawJSONScanner& j, Range payload, PayloadScan& p)
-{
-    std::array<int, 6> seen{};
-    const bool walked = j.forEachMember(payload.first, payload.second, [&](const StringSpan& key, qint64 vs, qint64 ve) {
-        if (key.hasBackslash) {
-            p.doubt();
-            return;
-        }
-        static constexpr std::array<std::string_view, 6> names{"type", "role", "id", "cwd", "parent_thread_id", "git"};
-        size_t slot = 0;
-        while (slot < names.size() && !keyIs(j, key, names[slot])) ++slot;
-        if (slot == names.size() || p.repeats(seen, slot)) return;
-        if (slot == 0) {
-            takeString(j, vs, ve, p, p.type);
-        } else if (slot == 1) {
-            takeString(j, vs, ve, p, p.role);
-        } else if (slot < 5) {
-            if (!isStringOrNull(j, vs, ve)) p.doubt();
-        } else {
-            const std::optional<RawJSONKind> kind = j.kind(vs, ve);
-            if (kind && kind->type == RawJSONKind::Null) return;
-            if (!kind || kind->type != RawJSONKind::Object) {
-                p.doubt();
-                return;
-            }
-            int branches = 0;
-            bool plainKeys = true;
-            bool branchOK = true;
-            const bool gitWalked = j.forEachMember(vs, ve, [&](const StringSpan& gk, qint64 gs, qint64 ge) {
-                if (gk.hasBackslash) plainKeys = false;
-                else if (keyIs(j, gk, "branch")) {
-                    ++branches;
-                    if (!isStringOrNull(j, gs, ge)) branchOK = false;
-                }
-            });
-            if (!gitWalked || !plainKeys || !branchOK || branches > 1) p.doubt();
-        }
-    });
-    return walked && p.settleable;
-}
-
-bool settleClaude(AgentLogParser& parser, const RawJSONScanner& j, const TopLevel& f)
+bool settleClaude(AgentLogParser& parser, const TopLevel& f)
 {
     const QString& type = *f.type;
     if (type == QLatin1String("custom-title")) return false;
@@ -228,16 +277,15 @@ bool settleClaude(AgentLogParser& parser, const RawJSONScanner& j, const TopLeve
     const bool sidechain = f.isSidechain.value_or(false);
     const bool couldBePrompt = isUser && !sidechain && !f.isMeta.value_or(false)
         && f.promptSource != QLatin1String("system");
-    std::optional<MessageScan> message;
-    if (f.message) message = scanMessage(j, *f.message);
+    const MessageScan* message = f.message ? &f.messageScan : nullptr;
     if (couldBePrompt) {
-        if (!message || !passesToolResultCheck(j, *message)) return false;
+        if (!message || !passesToolResultCheck(*message)) return false;
     } else if (message && !message->plain) {
         return false;
     }
 
     const QString id = QStringLiteral("claude:") + *f.sessionId;
-    if (!isUser && !sidechain && message && parser.turns.find(id) != parser.turns.end() && !passesNoToolCallCheck(j, *message))
+    if (!isUser && !sidechain && message && parser.turns.find(id) != parser.turns.end() && !passesNoToolCallCheck(*message))
         return false;
 
     AgentSession& session = parser.ensureSession(id, *f.cwd);
@@ -247,7 +295,7 @@ bool settleClaude(AgentLogParser& parser, const RawJSONScanner& j, const TopLeve
     return true;
 }
 
-bool settleCodex(AgentLogParser& parser, const RawJSONScanner& j, const TopLevel& f)
+bool settleCodex(AgentLogParser& parser, const TopLevel& f)
 {
     const QString& type = *f.type;
     if (type == QLatin1String("session_meta")) return false;
@@ -256,8 +304,8 @@ bool settleCodex(AgentLogParser& parser, const RawJSONScanner& j, const TopLevel
     if (found == parser.sessions.end()) return true;
     if (f.message || f.sessionId || f.cwd) return false;
 
-    PayloadScan p;
-    if (f.payload && !scanPayload(j, *f.payload, p)) return false;
+    const PayloadScan& p = f.payloadScan;
+    if (f.payload && !p.settleable) return false;
 
     AgentSession& session = found->second;
     const QString& id = *parser.currentID;
@@ -291,7 +339,7 @@ bool AgentLogParser::consumeQuickly(QByteArrayView line)
     const RawJSONScanner j(line.data(), static_cast<qint64>(line.size()));
     TopLevel f;
     if (!readTopLevel(j, line, f) || !f.settleable || !f.type) return false;
-    return source == AgentSource::claude ? settleClaude(*this, j, f) : settleCodex(*this, j, f);
+    return source == AgentSource::claude ? settleClaude(*this, f) : settleCodex(*this, f);
 }
 
 } // namespace QuorvelKit

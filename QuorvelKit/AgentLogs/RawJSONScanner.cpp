@@ -176,6 +176,129 @@ bool RawJSONScanner::isWellFormedUTF8(std::string_view bytes)
     return true;
 }
 
+qint64 RawJSONScanner::plainRunEnd(qint64 p) const
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(m_data);
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        // Eight bytes at a time: the lowest flagged byte of each test is exact.
+        constexpr quint64 ones = 0x0101010101010101ULL;
+        constexpr quint64 highs = 0x8080808080808080ULL;
+        while (p + 8 <= m_size) {
+            quint64 w;
+            std::memcpy(&w, s + p, 8);
+            const quint64 q = w ^ (ones * '"');
+            const quint64 b = w ^ (ones * '\\');
+            const quint64 flagged = ((q - ones) & ~q & highs) | ((b - ones) & ~b & highs) | (w & highs);
+            if (flagged) return p + qint64(__builtin_ctzll(flagged) / 8);
+            p += 8;
+        }
+    }
+    while (p < m_size && s[p] != '"' && s[p] != '\\' && s[p] < 0x80) ++p;
+    return p;
+}
+
+qint64 RawJSONScanner::validString(qint64 p, StringSpan& span) const
+{
+    if (byteAt(p) != '"') return -1;
+    const auto* s = reinterpret_cast<const unsigned char*>(m_data);
+    bool backslash = false;
+    qint64 i = p + 1;
+    for (;;) {
+        i = plainRunEnd(i);
+        if (i >= m_size) return -1;
+        const unsigned char c = s[i];
+        if (c == '"') {
+            span = StringSpan{p + 1, i, backslash};
+            return i + 1;
+        }
+        if (c == '\\') {
+            backslash = true;
+            switch (byteAt(i + 1)) {
+            case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+                i += 2;
+                continue;
+            case 'u':
+                for (qint64 k = i + 2; k < i + 6; ++k) {
+                    const int h = byteAt(k);
+                    if (!((h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F'))) return -1;
+                }
+                i += 6;
+                continue;
+            default:
+                return -1;
+            }
+        }
+        // One multi-byte sequence, by the rules of isWellFormedUTF8.
+        qint64 extra;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0) low = 0xA0;
+            else if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0) low = 0x90;
+            else if (c == 0xF4) high = 0x8F;
+        } else {
+            return -1;
+        }
+        if (m_size - i <= extra || s[i + 1] < low || s[i + 1] > high) return -1;
+        for (qint64 k = 2; k <= extra; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return -1;
+        }
+        i += extra + 1;
+    }
+}
+
+qint64 RawJSONScanner::validNumber(qint64 p) const
+{
+    const auto digit = [this](qint64 at) { return byteAt(at) >= '0' && byteAt(at) <= '9'; };
+    qint64 i = p;
+    if (byteAt(i) == '-') ++i;
+    if (byteAt(i) == '0') {
+        ++i;
+    } else if (digit(i)) {
+        const qint64 first = i;
+        while (digit(i)) ++i;
+        if (i - first > 18) return -1;
+    } else {
+        return -1;
+    }
+    if (byteAt(i) == '.') {
+        ++i;
+        if (!digit(i)) return -1;
+        while (digit(i)) ++i;
+    }
+    if (byteAt(i) == 'e' || byteAt(i) == 'E') {
+        ++i;
+        if (byteAt(i) == '+' || byteAt(i) == '-') ++i;
+        const qint64 first = i;
+        while (digit(i)) ++i;
+        if (i == first || i - first > 2) return -1;
+    }
+    return i;
+}
+
+qint64 RawJSONScanner::validValue(qint64 p, int depth) const
+{
+    switch (byteAt(p)) {
+    case '"': {
+        StringSpan unused;
+        return validString(p, unused);
+    }
+    case '{':
+        return walkValidObject(p, depth, [this, depth](const StringSpan&, qint64 vs) { return validValue(vs, depth + 1); });
+    case '[':
+        return walkValidArray(p, depth, [this, depth](qint64 es) { return validValue(es, depth + 1); });
+    case 't': return matches(p, p + 4, "true") ? p + 4 : -1;
+    case 'f': return matches(p, p + 5, "false") ? p + 5 : -1;
+    case 'n': return matches(p, p + 4, "null") ? p + 4 : -1;
+    default: return validNumber(p);
+    }
+}
+
 namespace {
 
 // The members of one content block that the two block scans look at.

@@ -98,7 +98,37 @@ public:
     // to its closing bracket.
     bool scanBlocksForToolCall(qint64 start, qint64 end, bool& found) const;
 
+    // The validating walks of the quick scan. Each reads a value once and
+    // accepts only what the full decoder accepts as well: strict JSON
+    // structure and white space, the literals, the escapes "\\ \" / b f n r t"
+    // and "\\u" with four hex digits, well-formed UTF-8 in strings, numbers of
+    // at most 18 integer digits and a two-digit exponent (so no number
+    // overflows), at most `depthLimit` nested containers. Anything else,
+    // however a decoder would take it, gives -1.
+    static constexpr int depthLimit = 128;
+
+    // Just past the string whose opening quote is at p, or -1; `span` then
+    // tells where its content lies and whether it holds a backslash.
+    qint64 validString(qint64 p, StringSpan& span) const;
+    // Just past the value that begins at p (no white space skipped), inside
+    // `depth` containers; or -1.
+    qint64 validValue(qint64 p, int depth) const;
+    // The object at p, inside `depth` containers, member by member:
+    // body(key, valueStart) reads the value (by validValue at depth + 1, or
+    // a walk of its own) and returns its end or -1. Just past the closing
+    // brace, or -1.
+    template <typename Body>
+    qint64 walkValidObject(qint64 p, int depth, Body&& body) const;
+    // The array at p: body(elementStart) returns the element's end or -1.
+    template <typename Body>
+    qint64 walkValidArray(qint64 p, int depth, Body&& body) const;
+
 private:
+    qint64 validNumber(qint64 p) const;
+    // The first position at or after p holding a quote, a backslash or a
+    // byte above 0x7F; m_size when none.
+    qint64 plainRunEnd(qint64 p) const;
+
     // The byte at p, or -1 outside the view.
     int byteAt(qint64 p) const
     {
@@ -167,6 +197,45 @@ bool RawJSONScanner::forEachMember(qint64 start, qint64 end, Body&& body) const
         if (b != ',') return false;
         i = skipWhitespace(k + 1);
         if (i >= end) return false;
+    }
+}
+
+template <typename Body>
+qint64 RawJSONScanner::walkValidObject(qint64 p, int depth, Body&& body) const
+{
+    if (byteAt(p) != '{' || depth >= depthLimit) return -1;
+    qint64 i = skipWhitespace(p + 1);
+    if (byteAt(i) == '}') return i + 1;
+    for (;;) {
+        StringSpan key;
+        const qint64 k = validString(i, key);
+        if (k < 0) return -1;
+        const qint64 c = skipWhitespace(k);
+        if (byteAt(c) != ':') return -1;
+        const qint64 ve = body(static_cast<const StringSpan&>(key), skipWhitespace(c + 1));
+        if (ve < 0) return -1;
+        const qint64 n = skipWhitespace(ve);
+        const int b = byteAt(n);
+        if (b == '}') return n + 1;
+        if (b != ',') return -1;
+        i = skipWhitespace(n + 1);
+    }
+}
+
+template <typename Body>
+qint64 RawJSONScanner::walkValidArray(qint64 p, int depth, Body&& body) const
+{
+    if (byteAt(p) != '[' || depth >= depthLimit) return -1;
+    qint64 i = skipWhitespace(p + 1);
+    if (byteAt(i) == ']') return i + 1;
+    for (;;) {
+        const qint64 e = body(i);
+        if (e < 0) return -1;
+        const qint64 n = skipWhitespace(e);
+        const int b = byteAt(n);
+        if (b == ']') return n + 1;
+        if (b != ',') return -1;
+        i = skipWhitespace(n + 1);
     }
 }
 

@@ -199,16 +199,11 @@ bool isWhiteSpaceCharacter(QStringView c)
 
 void appendFolded(Characters& folded, QStringView c);
 
-// A text ready for scoring: characters as typed, folded (ellipsis cut), word starts.
-struct Prepared {
-    Characters typed;
-    Characters folded;
-    QList<qsizetype> starts;
-};
+} // namespace
 
-Prepared prepareText(const QString& text)
+Text prepareText(const QString& text)
 {
-    Prepared p;
+    Text p;
     p.typed = characters(text);
     if (isAscii(text)) {
         // One unit per character (but "\r\n"): the folded text shares the bounds.
@@ -225,17 +220,50 @@ Prepared prepareText(const QString& text)
     return p;
 }
 
-std::optional<Match> matchPrepared(const Prepared& text, const Query& query)
+namespace {
+
+// The scores of a query's words in one text, each worked out once: the
+// match of the whole query and the per-word fallback both read them.
+class WordScores {
+public:
+    WordScores() = default;
+    WordScores(const Text& text, const Query& query) : m_text(&text), m_query(&query), m_done(query.words.size(), false)
+    {
+        m_scores.resize(query.words.size());
+    }
+
+    const std::optional<Match>& operator()(qsizetype w)
+    {
+        if (!m_done[w]) {
+            m_scores[w] = scoreWord(m_text->typed, m_text->folded, m_text->starts, m_query->words[w]);
+            m_done[w] = true;
+        }
+        return m_scores[w];
+    }
+
+    std::optional<Match> phrase() const
+    {
+        return scoreWord(m_text->typed, m_text->folded, m_text->starts, m_query->phrase);
+    }
+
+private:
+    const Text* m_text = nullptr;
+    const Query* m_query = nullptr;
+    QVarLengthArray<bool, 4> m_done;
+    QVarLengthArray<std::optional<Match>, 4> m_scores;
+};
+
+std::optional<Match> matchPrepared(WordScores& scores, const Query& query)
 {
     if (query.words.isEmpty()) return Match{};
     if (query.words.size() >= 2) {
-        std::optional<Match> phrase = scoreWord(text.typed, text.folded, text.starts, query.phrase);
+        std::optional<Match> phrase = scores.phrase();
         if (phrase && phrase->score > 55) return phrase;
     }
     double sum = 0;
     QList<Range> ranges;
-    for (const Characters& word : query.words) {
-        std::optional<Match> m = scoreWord(text.typed, text.folded, text.starts, word);
+    for (qsizetype w = 0; w < query.words.size(); ++w) {
+        const std::optional<Match>& m = scores(w);
         if (!m) return std::nullopt;
         sum += m->score;
         ranges.append(m->ranges);
@@ -243,7 +271,19 @@ std::optional<Match> matchPrepared(const Prepared& text, const Query& query)
     return Match{sum / double(query.words.size()), mergeRanges(std::move(ranges))};
 }
 
-Query singleWord(const Characters& word) { return Query{{word}, word}; }
+std::optional<Match> matchPrepared(const Text& text, const Query& query)
+{
+    WordScores scores(text, query);
+    return matchPrepared(scores, query);
+}
+
+// What matchPrepared gives for a query of word `w` alone.
+std::optional<Match> matchWord(WordScores& scores, qsizetype w)
+{
+    const std::optional<Match>& m = scores(w);
+    if (!m) return std::nullopt;
+    return Match{m->score, mergeRanges(m->ranges)};
+}
 
 void appendFolded(Characters& folded, QStringView c)
 {
@@ -363,8 +403,16 @@ std::optional<Match> scoreWord(const Characters& typed, const Characters& folded
         if (found) return Match{55, ranges};
     }
 
-    for (qsizetype i = 0; i + len <= folded.size(); ++i)
+    // Most positions fail on their first unit: test it here, in one loop.
+    const QList<qsizetype>& bounds = folded.bounds();
+    const QString& units = folded.units();
+    const qsizetype unitCount = units.size();
+    const QChar* data = units.constData();
+    const std::optional<QChar> first = word.units().isEmpty() ? std::nullopt : std::optional<QChar>(word.units()[0]);
+    for (qsizetype i = 0; i + len <= folded.size(); ++i) {
+        if (first && (bounds[i] >= unitCount || data[bounds[i]] != *first)) continue;
         if (folded.equalsAt(i, word)) return Match{35, {Range{i, i + len}}};
+    }
     return std::nullopt;
 }
 
@@ -409,14 +457,28 @@ std::optional<Match> best(const QString& title, const QStringList& keywords, QSt
 std::optional<Match> best(const QString& title, const QStringList& keywords, const Query& query)
 {
     if (query.words.isEmpty()) return Match{};
+    return best(candidate(title, keywords), query);
+}
 
-    const Prepared preparedTitle = prepareText(title);
-    QList<Prepared> preparedKeywords;
-    preparedKeywords.reserve(keywords.size());
-    for (const QString& keyword : keywords) preparedKeywords.append(prepareText(keyword));
+Candidate candidate(const QString& title, const QStringList& keywords)
+{
+    Candidate c{prepareText(title), {}};
+    c.keywords.reserve(keywords.size());
+    for (const QString& keyword : keywords) c.keywords.append(prepareText(keyword));
+    return c;
+}
 
-    std::optional<Match> m = matchPrepared(preparedTitle, query);
-    for (const Prepared& keyword : preparedKeywords) {
+std::optional<Match> best(const Candidate& candidate, const Query& query)
+{
+    if (query.words.isEmpty()) return Match{};
+
+    WordScores title(candidate.title, query);
+    QVarLengthArray<WordScores, 4> keywords;
+    keywords.reserve(candidate.keywords.size());
+    for (const Text& keyword : candidate.keywords) keywords.append(WordScores(keyword, query));
+
+    std::optional<Match> m = matchPrepared(title, query);
+    for (WordScores& keyword : keywords) {
         const std::optional<Match> k = matchPrepared(keyword, query);
         if (!k) continue;
         const double c = 0.8 * k->score;
@@ -427,12 +489,11 @@ std::optional<Match> best(const QString& title, const QStringList& keywords, con
     if (query.words.size() < 2) return std::nullopt;
     double sum = 0;
     QList<Range> ranges;
-    for (const Characters& word : query.words) {
-        const Query one = singleWord(word);
-        const std::optional<Match> inTitle = matchPrepared(preparedTitle, one);
+    for (qsizetype w = 0; w < query.words.size(); ++w) {
+        const std::optional<Match> inTitle = matchWord(title, w);
         double fieldScore = inTitle ? inTitle->score : -1;
-        for (const Prepared& keyword : preparedKeywords)
-            if (const std::optional<Match> k = matchPrepared(keyword, one)) fieldScore = std::max(fieldScore, k->score);
+        for (WordScores& keyword : keywords)
+            if (const std::optional<Match> k = matchWord(keyword, w)) fieldScore = std::max(fieldScore, k->score);
         if (fieldScore < 0) return std::nullopt;
         sum += fieldScore;
         if (inTitle) ranges.append(inTitle->ranges);

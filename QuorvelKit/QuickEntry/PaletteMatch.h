@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // Matching of palette rows against a typed query: case and accents folded,
 // positions counted in user-perceived characters (grapheme clusters).
@@ -111,6 +112,44 @@ std::optional<Match> match(const QString& text, const Query& query);
 std::optional<Match> best(const QString& title, const QStringList& keywords, QStringView query);
 std::optional<Match> best(const QString& title, const QStringList& keywords, const Query& query);
 
+// A text ready for matching: its characters as typed, their folded forms
+// (a trailing ellipsis cut) and its word starts. None of it depends on the
+// query, so a caller that matches the same texts on every keystroke keeps it.
+struct Text {
+    Characters typed;
+    Characters folded;
+    QList<qsizetype> starts;
+};
+Text prepareText(const QString& text);
+
+// A row's title and keywords, prepared.
+struct Candidate {
+    Text title;
+    QList<Text> keywords;
+};
+Candidate candidate(const QString& title, const QStringList& keywords);
+// The same as `best` over the texts the candidate was prepared from.
+std::optional<Match> best(const Candidate& candidate, const Query& query);
+
+// The candidates of a list of rows, in its order; made again when the rows change.
+class Candidates {
+public:
+    Candidates() = default;
+    template <typename Row, typename TitleFn, typename KeywordsFn>
+    static Candidates of(const QList<Row>& rows, TitleFn&& title, KeywordsFn&& keywords)
+    {
+        Candidates c;
+        c.m_items.reserve(rows.size());
+        for (const Row& row : rows) c.m_items.append(candidate(title(row), keywords(row)));
+        return c;
+    }
+    qsizetype size() const { return m_items.size(); }
+    const Candidate& operator[](qsizetype i) const { return m_items[i]; }
+
+private:
+    QList<Candidate> m_items;
+};
+
 inline constexpr double usageFactor = 15;
 
 template <typename Row>
@@ -120,27 +159,61 @@ struct Ranked {
     Match match;
 };
 
+namespace detail {
+
+// The matching rows, ranked: scores and matches are sorted without the rows,
+// and each row is copied once, into its place.
+template <typename Row, typename MatchFn, typename BoostFn, typename WeightFn>
+QList<Ranked<Row>> ranked(const QList<Row>& rows, MatchFn&& matchOf, BoostFn&& boost, WeightFn&& weight)
+{
+    struct Scored {
+        double score;
+        qsizetype row;
+        Match match;
+    };
+    std::vector<Scored> order;
+    order.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        std::optional<Match> m = matchOf(i, rows[i]);
+        if (!m) continue;
+        const double w = weight(rows[i]);
+        const double b = boost(rows[i]);
+        order.push_back(Scored{m->score + usageFactor * w + b, i, std::move(*m)});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+    QList<Ranked<Row>> result;
+    result.reserve(qsizetype(order.size()));
+    for (Scored& s : order) result.append(Ranked<Row>{rows[s.row], s.score, std::move(s.match)});
+    return result;
+}
+
+} // namespace detail
+
 // Matching rows ordered by score (match + 15 × weight + boost), highest first;
 // equal scores keep the given order. Weight and boost are asked only of
-// matching rows, weight first.
+// matching rows, weight first. `candidates` holds one entry per row.
+template <typename Row, typename BoostFn, typename WeightFn>
+QList<Ranked<Row>> rank(const QList<Row>& rows, const Candidates& candidates, QStringView query, BoostFn&& boost,
+                        WeightFn&& weight)
+{
+    const Query prepared = prepare(query);
+    return detail::ranked(
+        rows,
+        [&](qsizetype i, const Row&) -> std::optional<Match> {
+            if (i >= candidates.size()) return std::nullopt;
+            return best(candidates[i], prepared);
+        },
+        boost, weight);
+}
+
+// The same, preparing each row's texts for this one query.
 template <typename Row, typename TitleFn, typename KeywordsFn, typename BoostFn, typename WeightFn>
 QList<Ranked<Row>> rank(const QList<Row>& rows, QStringView query, TitleFn&& title,
                         KeywordsFn&& keywords, BoostFn&& boost, WeightFn&& weight)
 {
     const Query prepared = prepare(query);
-    QList<Ranked<Row>> result;
-    result.reserve(rows.size());
-    for (const Row& row : rows) {
-        std::optional<Match> m = best(title(row), keywords(row), prepared);
-        if (!m) continue;
-        const double w = weight(row);
-        const double b = boost(row);
-        const double score = m->score + usageFactor * w + b;
-        result.append(Ranked<Row>{row, score, std::move(*m)});
-    }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const Ranked<Row>& a, const Ranked<Row>& b) { return a.score > b.score; });
-    return result;
+    return detail::ranked(
+        rows, [&](qsizetype, const Row& row) { return best(title(row), keywords(row), prepared); }, boost, weight);
 }
 
 } // namespace QuorvelKit::PaletteMatch

@@ -320,6 +320,20 @@ TEST(ActivityLedger, FailedStoreChangesNothing)
     EXPECT_FALSE(f.ledger.manifestChanged());
 }
 
+TEST(ActivityLedger, AFolderRemovedBehindItsBackIsMadeAgainAndNoTemporaryFileStays)
+{
+    Fixture f;
+    ASSERT_TRUE(f.ledger.store(record("/logs/a.jsonl"), true));
+    ASSERT_TRUE(QDir(f.folder).removeRecursively());
+    EXPECT_TRUE(f.ledger.store(record("/logs/b.jsonl"), true));
+    f.ledger.saveManifest();
+    EXPECT_FALSE(f.ledger.manifestChanged());
+    const QStringList names = QDir(f.folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList expected{ActivityLedger::recordFileName("/logs/b.jsonl"), "manifest.plist"};
+    expected.sort();
+    EXPECT_EQ(names, expected);
+}
+
 TEST(ActivityLedger, FilesReadByPythonPlistlib)
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));

@@ -1,4 +1,5 @@
 #include "AgentLogs/AgentLogParser.h"
+#include "AgentLogs/AgentLogRecords.h"
 #include "AgentLogs/RawJSONScanner.h"
 #include "unit/AgentLogs/ParserCases.h"
 
@@ -271,4 +272,54 @@ TEST(QuickScan, MutatedLinesReadAlikeWhereTheReaderAcceptsThem)
                   << compared << " readable mutated lines settled\n";
         EXPECT_GT(settled, 0u);
     }
+}
+
+TEST(QuickScan, AnUnreadMemberThatIsNotStrictJSONKeepsTheLineFromTheScan)
+{
+    const AgentLogParser claude(AgentSource::claude);
+    const std::string reply = claudeLine("assistant", R"([{"type":"text","text":"ok"}])");
+    ASSERT_TRUE(scanAgreesWithDecoding(claude, bytes(reply))) << "the line as it stands is settled";
+    // The same line with one member the scan does not take, spoilt.
+    const std::string unread[] = {
+        R"("x":[1 2])",        R"("x":tru)",          "\"x\":\"a\xFF b\"", R"("x":{"a" 1})",
+        R"("x":"\q")",         R"("x":"\u12G4")",     R"("x":01)",         R"("x":1.)",
+        R"("x":-)",            R"("x":[1,])",         R"("x":{,})",        R"("x":"a)",
+        R"("x":1e999)",        "\"x\":\"\xED\xA0\x80\"", R"("x":NaN)",     R"("x":[[[[]]]]]])",
+    };
+    for (const std::string& member : unread) {
+        SCOPED_TRACE(member);
+        const std::string line = reply.substr(0, reply.size() - 1) + "," + member + "}";
+        EXPECT_FALSE(scanAgreesWithDecoding(claude, bytes(line)));
+    }
+}
+
+TEST(QuickScan, DecodingSkipsUnreadMembersWithoutChangingWhatIsRead)
+{
+    namespace Records = QuorvelKit::AgentLogRecords;
+    std::mt19937 rng(20250302);
+    size_t cut = 0;
+    for (const FixtureLog& log : allLogs) {
+        for (const QByteArray& line : fixtureLines(log.path)) {
+            std::vector<QByteArray> variants = mutations(line, rng);
+            variants.push_back(line);
+            for (const QByteArray& v : variants) {
+                const std::optional<QJsonObject> whole = Records::readObject(v);
+                const auto expect = [&](const auto& decoded, const auto& fromWhole) {
+                    EXPECT_EQ(decoded.has_value(), fromWhole.has_value()) << v.toStdString();
+                    EXPECT_TRUE(decoded == fromWhole) << v.toStdString();
+                };
+                if (!whole) {
+                    EXPECT_FALSE(Records::Record::decode(v).has_value());
+                    EXPECT_FALSE(Records::CopilotEvent::decode(v).has_value());
+                    continue;
+                }
+                ++cut;
+                expect(Records::Record::decode(v), Records::Record::fromObject(*whole));
+                expect(Records::PromptRecord::decode(v), Records::PromptRecord::fromObject(*whole));
+                expect(Records::CopilotEvent::decode(v), Records::CopilotEvent::fromObject(*whole));
+                if (::testing::Test::HasFailure()) return;
+            }
+        }
+    }
+    EXPECT_GT(cut, 100u);
 }
