@@ -1,8 +1,16 @@
 // Report settings, their filter and the report request bodies the facade
 // builds from them.
+#include "Connection/ExportFormat.h"
 #include "Connection/IntegerRangeError.h"
 #include "Connection/QuorvelClient.h"
+#include "Records/DetailedReportRequest.h"
+#include "Records/ReportGrouping.h"
+#include "Records/ReportSort.h"
+#include "Records/SummaryReportRequest.h"
+#include "Records/WeeklyReportRequest.h"
 #include "Reports/ReportFilter.h"
+#include "Reports/ReportPeriod.h"
+#include "Reports/ReportSettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
