@@ -19,4 +19,15 @@ inline QuorvelAPI::Instant nearestMinute(QuorvelAPI::Instant moment)
     return QuorvelAPI::Instant::fromMicros(reference + minutes * minute);
 }
 
+// The moment moved down to the whole minute it lies in, on exact microseconds
+// with floor division, so moments before 1970 also move to the earlier minute:
+// 09:58:40 becomes 09:58.
+inline QuorvelAPI::Instant flooredMinute(QuorvelAPI::Instant moment)
+{
+    constexpr qint64 minute = 60LL * 1000000;
+    qint64 minutes = moment.micros / minute;
+    if (moment.micros % minute < 0) --minutes;
+    return QuorvelAPI::Instant::fromMicros(minutes * minute);
+}
+
 } // namespace QuorvelKit

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 QCoro::Task<int> afterTimer(QTimer* timer, std::shared_ptr<bool> finished)
 {
-    co_await qCoro(timer, &QTimer::timeout);
+    co_await *timer;
     *finished = true;
     co_return 7;
 }
