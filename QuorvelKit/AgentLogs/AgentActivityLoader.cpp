@@ -14,12 +14,6 @@ AgentActivityLoader::AgentActivityLoader(std::optional<QString> ledgerDirectory,
     if (ledgerDirectory) ledger.emplace(*ledgerDirectory);
 }
 
-AgentActivityLoader& AgentActivityLoader::shared()
-{
-    static AgentActivityLoader loader(ActivityLedger::defaultDirectory());
-    return loader;
-}
-
 void AgentActivityLoader::reset()
 {
     ++generation;

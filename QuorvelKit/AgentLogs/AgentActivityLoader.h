@@ -141,9 +141,6 @@ public:
     AgentActivityLoader(const AgentActivityLoader&) = delete;
     AgentActivityLoader& operator=(const AgentActivityLoader&) = delete;
 
-    // The process-wide loader, with the default ledger folder.
-    static AgentActivityLoader& shared();
-
     // Runs `job(*this)` on the loader's executor.
     template <typename F>
     auto run(F job) -> QFuture<std::invoke_result_t<F, AgentActivityLoader&>>
@@ -273,6 +270,9 @@ private:
     static void startInBackground(std::function<void()> job);
 
     std::vector<Upload> m_scans; // started and maybe still running
+    // Expires with the loader: a coroutine of the loader checks it after each
+    // `co_await` and ends with `CancellationError` once the loader is gone.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     SerialExecutor m_executor;
 };
 

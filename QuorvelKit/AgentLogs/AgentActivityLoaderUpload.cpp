@@ -14,6 +14,9 @@ QCoro::Task<AgentActivityLoader::UploadList> AgentActivityLoader::sessionsForUpl
 {
     cancel.check();
     const UploadKey key{start, sources, home, fixtureRoot};
+    // The loader may be destroyed while this frame waits: checked after
+    // every co_await, before `this` is touched again.
+    const std::weak_ptr<const bool> alive = m_alive;
 
     struct Wait {
         qint64 generation = 0;
@@ -37,6 +40,7 @@ QCoro::Task<AgentActivityLoader::UploadList> AgentActivityLoader::sessionsForUpl
         return Wait{generation, true, id, result, scan};
     });
     const Wait wait = co_await joining;
+    if (alive.expired()) throw CancellationError();
 
     // Nobody cancels the shared scan on a caller's behalf: a cancelled caller
     // fails once the scan ends.
@@ -48,11 +52,13 @@ QCoro::Task<AgentActivityLoader::UploadList> AgentActivityLoader::sessionsForUpl
     } catch (...) {
         error = std::current_exception();
     }
+    if (alive.expired()) throw CancellationError();
     QFuture<qint64> ended = run([owner = wait.owner, id = wait.id](AgentActivityLoader& l) {
         if (owner && l.upload && l.upload->id == id) l.upload.reset();
         return l.generation;
     });
     const qint64 now = co_await ended;
+    if (alive.expired()) throw CancellationError();
     if (error) std::rethrow_exception(error);
     if (cancel.isCancelled() || now != wait.generation || wait.scan.isCancelled()) throw CancellationError();
     co_return value;

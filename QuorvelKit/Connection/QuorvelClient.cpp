@@ -7,6 +7,8 @@
 #include "Connection/SyncConnection.h"
 #include "Connection/SyncConnectionMiddleware.h"
 
+#include <QNetworkAccessManager>
+
 namespace QuorvelKit {
 
 namespace {
@@ -37,5 +39,7 @@ QuorvelClient::QuorvelClient(AuthSession* session, std::shared_ptr<QuorvelAPI::C
     , m_api(makeAPI(session, std::move(transport), m_syncConnection))
 {
 }
+
+QNetworkAccessManager* QuorvelClient::urlSession() const { return m_urlSession.data(); }
 
 } // namespace QuorvelKit

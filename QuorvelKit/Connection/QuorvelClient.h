@@ -103,7 +103,7 @@ public:
     // Live sync sets and clears the id here.
     const std::shared_ptr<SyncConnection>& syncConnection() const { return m_syncConnection; }
     const QuorvelAPI::Client& api() const { return m_api; }
-    QNetworkAccessManager* urlSession() const { return m_urlSession; }
+    QNetworkAccessManager* urlSession() const;
 
     // ---- Identity and workspaces ----
 
@@ -300,7 +300,7 @@ public:
 private:
     QPointer<AuthSession> m_session;
     std::shared_ptr<SyncConnection> m_syncConnection;
-    QNetworkAccessManager* m_urlSession = nullptr;
+    QPointer<QNetworkAccessManager> m_urlSession; // not owned; null once destroyed
     QuorvelAPI::Client m_api;
     std::function<QuorvelAPI::Instant()> m_now;
 };

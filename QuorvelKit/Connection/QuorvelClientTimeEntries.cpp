@@ -34,15 +34,10 @@ QCoro::Task<TimeEntryResponse> createdEntry(QCoro::Task<CreateTimeEntry::Output>
     throw APIError(500);
 }
 
+// Every failure of the call passes once through normalizeError.
 QCoro::Task<TimeEntryResponse> normalized(QCoro::Task<TimeEntryResponse> call)
 {
-    std::exception_ptr failure;
-    try {
-        co_return co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    facade::rethrowNormalized(failure);
+    return facade::expectOutcome(std::move(call), [](const TimeEntryResponse& entry) { return entry; });
 }
 
 } // namespace

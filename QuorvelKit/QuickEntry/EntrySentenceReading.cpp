@@ -1,6 +1,8 @@
 // Reading a sentence with its chips, and the mention word at the caret.
 #include "QuickEntry/EntrySentence.h"
 
+#include "Support/Overloaded.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -8,13 +10,6 @@
 namespace QuorvelKit::EntrySentence {
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 QStringList splitWords(const QString& text)
 {

@@ -121,7 +121,7 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
             failure = std::current_exception();
         }
         if (!self) co_return std::nullopt;
-        if (failure && !waiter->hasOutcome() && m_sending != seq) {
+        if (failure && !waiter->outcome() && m_sending != seq) {
             // Not stored and not on the wire: memory goes back to what the
             // table holds, unless a later merge replaced the change.
             forget(seq, waiter);
@@ -149,7 +149,7 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
         emit pendingChanged();
     }
 
-    if (!waiter || !waiter->hasOutcome()) {
+    if (!waiter || !waiter->outcome()) {
         if (m_isOffline || m_loadFailed || hasConflict(entryId)) {
             if (waiter) forget(seq, waiter);
             startFlush();
@@ -162,8 +162,8 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
         startFlush();
     }
 
-    Waiter::Awaiter listening{waiter.get()};
-    const Outcome outcome = co_await listening;
+    while (!waiter->outcome()) co_await waiter->next();
+    const Outcome outcome = *waiter->outcome();
     if (const auto* sent = std::get_if<Outcome::Sent>(&outcome.value)) co_return sent->entry;
     if (const auto* rejected = std::get_if<Outcome::Rejected>(&outcome.value))
         std::rethrow_exception(rejected->error);

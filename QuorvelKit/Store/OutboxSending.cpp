@@ -7,6 +7,7 @@
 #include "Connection/normalizeError.h"
 #include "Store/LocalStore.h"
 #include "Store/OutboxWaiter.h"
+#include "Support/Overloaded.h"
 
 #include <QTimer>
 
@@ -33,13 +34,6 @@ NormalizedError classify(std::exception_ptr error)
         return error;
     }
 }
-
-template <typename... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <typename... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "Coding/DecodingError.h"
 #include "Connection/APIError.h"
 #include "Connection/AuthSession.h"
+#include "Support/Async.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -71,37 +72,7 @@ QByteArray invocationFrame(const QString& target, const QStringList& arguments, 
 
 namespace LiveSyncDetail {
 
-// What one coroutine at a time awaits: notify() resumes it from the event
-// loop, once however often it is called meanwhile. (QCoro's signal awaiter
-// runs a queued resumption per emission, after its frame may be gone.) The
-// waiter re-checks its condition; its frame holds the object alive.
-class Notifier : public QObject {
-public:
-    void notify()
-    {
-        if (!m_waiter || m_scheduled) return;
-        m_scheduled = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_scheduled = false;
-            if (const auto waiter = std::exchange(m_waiter, {})) waiter.resume();
-        }, Qt::QueuedConnection);
-    }
-
-    auto next()
-    {
-        struct Awaiter {
-            Notifier* notifier;
-            bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<> waiter) noexcept { notifier->m_waiter = waiter; }
-            void await_resume() const noexcept {}
-        };
-        return Awaiter{this};
-    }
-
-private:
-    std::coroutine_handle<> m_waiter;
-    bool m_scheduled = false;
-};
+using QuorvelKit::Notifier;
 
 // One run of the loop, from start() to stop().
 class Run : public Notifier {

@@ -1,5 +1,6 @@
 #include "Time/CalendarDrag.h"
 
+#include "Support/Overloaded.h"
 #include "Time/CalendarLayout.h"
 
 #include <algorithm>
@@ -19,11 +20,6 @@ double snapped(double minute)
 {
     return CalendarLayout::snap(minute, kStep);
 }
-
-template<class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 Instant saturatingAdd(Instant start, double seconds)
 {

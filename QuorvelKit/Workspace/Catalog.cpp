@@ -1,6 +1,7 @@
 #include "Workspace/Catalog.h"
 
 #include "Connection/QuorvelClient.h"
+#include "Support/Async.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -65,25 +66,6 @@ const Item* lookup(const QHash<QString, Item>& map, const QString& id)
 {
     const auto found = map.constFind(id);
     return found == map.constEnd() ? nullptr : &*found;
-}
-
-// Awaits one of the refresh's requests. Once an earlier one has failed, the
-// outcome is waited for and dropped.
-template <typename T>
-QCoro::Task<void> settle(QCoro::Task<T> request, std::optional<T>* result, std::exception_ptr* failure)
-{
-    if (*failure) {
-        try {
-            co_await std::move(request);
-        } catch (...) {
-        }
-        co_return;
-    }
-    try {
-        result->emplace(co_await std::move(request));
-    } catch (...) {
-        *failure = std::current_exception();
-    }
 }
 
 } // namespace
@@ -203,19 +185,17 @@ QCoro::Task<void> Catalog::refresh(std::shared_ptr<const QuorvelClient> client, 
     auto clientsRequest = client->listClients(workspaceId, true);
     auto tagsRequest = client->listTags(workspaceId);
 
-    std::optional<ProjectList> projects;
-    std::optional<ClientList> clients;
-    std::optional<TagList> tags;
-    std::exception_ptr failure;
-    co_await settle(std::move(projectsRequest), &projects, &failure);
-    co_await settle(std::move(clientsRequest), &clients, &failure);
-    co_await settle(std::move(tagsRequest), &tags, &failure);
-    if (failure) std::rethrow_exception(failure);
+    // Every request is awaited; the first failure counts.
+    Attempt<ProjectList> projects = co_await attempt(std::move(projectsRequest));
+    Attempt<ClientList> clients = co_await attempt(std::move(clientsRequest));
+    Attempt<TagList> tags = co_await attempt(std::move(tagsRequest));
+    for (const std::exception_ptr& failure : {projects.error, clients.error, tags.error})
+        if (failure) std::rethrow_exception(failure);
     if (!self) co_return;
 
-    self->setProjects(std::move(*projects));
-    self->setClients(std::move(*clients));
-    self->setTags(std::move(*tags));
+    self->setProjects(std::move(*projects.value));
+    self->setClients(std::move(*clients.value));
+    self->setTags(std::move(*tags.value));
 }
 
 void Catalog::upsertProject(ProjectResponse project)

@@ -4,7 +4,7 @@
 #include "Workspace/ErrorDescription.h"
 #include "Connection/QuorvelClient.h"
 #include "Store/LocalStore.h"
-#include "Workspace/TrackerAsync.h"
+#include "Support/Async.h"
 #include "Workspace/TrackerSnapshot.h"
 
 #include <QPointer>
@@ -16,10 +16,6 @@ namespace QuorvelKit {
 using QuorvelAPI::Instant;
 using QuorvelAPI::TimeEntryResponse;
 using QuorvelAPI::WorkspaceSettingsResponse;
-using tracking::attempt;
-using tracking::failed;
-using tracking::Attempt;
-using tracking::quietly;
 
 QCoro::Task<void> Tracker::restoreSnapshot()
 {

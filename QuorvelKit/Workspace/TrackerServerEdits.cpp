@@ -5,7 +5,7 @@
 #include "Connection/ProjectColors.h"
 #include "Connection/QuorvelClient.h"
 #include "Support/Trimming.h"
-#include "Workspace/TrackerAsync.h"
+#include "Support/Async.h"
 
 #include <QPointer>
 #include <QSet>
@@ -118,7 +118,7 @@ QCoro::Task<void> Tracker::refreshCatalog(bool reloadEntries)
     QPointer<Tracker> self(this);
     const std::shared_ptr<const QuorvelClient> api = m_api;
     auto call = m_catalog.refresh(api, m_workspace.id);
-    co_await tracking::quietly(std::move(call));
+    co_await quietly(std::move(call));
     if (!self) co_return;
     if (reloadEntries)
         co_await refresh();

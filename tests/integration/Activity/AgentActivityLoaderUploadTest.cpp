@@ -194,3 +194,23 @@ TEST(SessionsForUpload, TheSelection)
     cancelled.cancel();
     EXPECT_THROW(AgentActivityLoader::selectForUpload(sessions, repositories, start, cancelled), CancellationError);
 }
+
+// The loader destroyed while a caller waits, at each await of the caller:
+// the caller ends with `CancellationError` and touches nothing of the loader.
+TEST(SessionsForUpload, TheLoaderDestroyedWhileACallerWaitsFailsTheCaller)
+{
+    enum class Moment { beforeTheJoin, afterTheScan };
+    for (const Moment moment : {Moment::beforeTheJoin, Moment::afterTheScan}) {
+        SCOPED_TRACE(static_cast<int>(moment));
+        Logs logs;
+        writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+        auto task = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
+        if (moment == Moment::afterTheScan) {
+            QFuture<AgentActivityLoader::UploadList> result =
+                logs.onActor([](AgentActivityLoader& l) { return l.upload->result; });
+            result.waitForFinished();
+        }
+        logs.loader.reset();
+        EXPECT_THROW(QuorvelTest::waitFor(std::move(task)), CancellationError);
+    }
+}
