@@ -203,11 +203,17 @@ public:
     // The current week, the running entry, the settings and the catalog.
     // Never throws; the outcome is in `state`.
     QCoro::Task<void> load();
+    // Every fetch below takes its answer only when no local change reached
+    // the server's lists (an outbox answer, a bulk edit) while it was on the
+    // way; otherwise it asks again, so an answer given before a stop never
+    // brings the stopped entry back.
+
     // One older week; a second call while one runs does nothing. Throws the
     // fetch's error.
     QCoro::Task<void> loadMore();
     // Everything loaded so far again (a load while nothing is loaded).
-    // Never throws.
+    // One at a time: a call while one runs asks for one more run after it
+    // (however many calls came meanwhile) and returns at once. Never throws.
     QCoro::Task<void> refresh();
     // A refresh only when the server's running entry differs from
     // `serverRunning`. Never throws.
@@ -305,6 +311,15 @@ signals:
     void visibleChanged();
 
 private:
+    // A local change reached the server's lists: answers to fetches that
+    // began before it are stale.
+    void noteChange() { ++m_changes; }
+    // One run of refresh.
+    QCoro::Task<void> refreshOnce();
+    // Fetches [from, to) until an answer comes that began after the last
+    // change, and folds it in. Throws the fetch's error.
+    QCoro::Task<void> fetchAndFold(QuorvelAPI::Instant from, QuorvelAPI::Instant to);
+
     bool billableDefault(const std::optional<QString>& projectId) const;
     // The outbox's submission; throws a StoreError once the outbox is gone.
     QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> submit(EntryChange change) const;
@@ -324,6 +339,10 @@ private:
     const std::shared_ptr<LocalStore> m_store;
     Clock m_clock;
     QLocale m_locale;
+    // Local changes so far (noteChange).
+    quint64 m_changes = 0;
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
 };
 
 } // namespace QuorvelKit

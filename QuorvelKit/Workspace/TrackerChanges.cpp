@@ -193,6 +193,7 @@ QCoro::Task<void> Tracker::deleteById(QString id)
 
 void Tracker::applySent(const EntryChange& change, const std::optional<TimeEntryResponse>& answer)
 {
+    noteChange();
     std::visit(
         [&](const auto& c) {
             using C = std::decay_t<decltype(c)>;
@@ -224,6 +225,7 @@ void Tracker::applySent(const EntryChange& change, const std::optional<TimeEntry
 
 void Tracker::applyServerEntry(const TimeEntryResponse& entry)
 {
+    noteChange();
     upsertServerEntry(entry);
     if (!entry.stop)
         setServerRunning(entry);
@@ -233,6 +235,7 @@ void Tracker::applyServerEntry(const TimeEntryResponse& entry)
 
 void Tracker::upsertServerEntry(const TimeEntryResponse& entry)
 {
+    noteChange();
     EntryList entries = m_serverEntries;
     const auto found = std::find_if(entries.begin(), entries.end(),
                                     [&](const TimeEntryResponse& e) { return e.id == entry.id; });

@@ -51,17 +51,22 @@ QCoro::Task<void> Tracker::load()
     const std::shared_ptr<const QuorvelClient> catalogApi = api;
     auto catalogCall = m_catalog.refresh(catalogApi, workspaceId);
     auto catalogTask = quietly(std::move(catalogCall));
-    auto runningCall = api->currentTimeEntry();
-    auto runningTask = attempt(std::move(runningCall));
 
-    const DateInterval week = weekRange(0);
-    auto weekCall = api->listTimeEntries(workspaceId, week.start, week.end);
-    Attempt<EntryList> fetched = co_await attempt(std::move(weekCall));
-    // After a failed week the running entry is awaited only to be dropped.
-    Attempt<std::optional<TimeEntryResponse>> running = co_await std::move(runningTask);
+    // The week and the running entry again while a local change overtook
+    // their answers.
+    for (;;) {
+        const quint64 began = m_changes;
+        auto runningCall = api->currentTimeEntry();
+        auto runningTask = attempt(std::move(runningCall));
+        const DateInterval week = weekRange(0);
+        auto weekCall = api->listTimeEntries(workspaceId, week.start, week.end);
+        Attempt<EntryList> fetched = co_await attempt(std::move(weekCall));
+        // After a failed week the running entry is awaited only to be dropped.
+        Attempt<std::optional<TimeEntryResponse>> running = co_await std::move(runningTask);
+        if (!self) break;
 
-    if (self) {
         const std::exception_ptr failure = fetched.error ? fetched.error : running.error;
+        if (!failure && began != m_changes) continue;
         if (!failure) {
             setServerRunning(std::move(*running.value));
             replaceServerEntries(std::move(*fetched.value), week.start, week.end);
@@ -70,6 +75,7 @@ QCoro::Task<void> Tracker::load()
         } else if (!m_state.is<LoadState::Loaded>()) {
             setState(LoadState::failed(errorDescription(failure)));
         }
+        break;
     }
 
     Attempt<WorkspaceSettingsResponse> settings = co_await std::move(settingsTask);
@@ -85,17 +91,35 @@ QCoro::Task<void> Tracker::loadMore()
     QPointer<Tracker> self(this);
     setIsLoadingMore(true);
     const DateInterval week = weekRange(-m_weeksLoaded);
-    const std::shared_ptr<QuorvelClient> api = m_api;
-    auto call = api->listTimeEntries(m_workspace.id, week.start, week.end);
-    Attempt<EntryList> fetched = co_await attempt(std::move(call));
+    std::exception_ptr failure;
+    try {
+        auto call = fetchAndFold(week.start, week.end);
+        co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self) co_return;
     setIsLoadingMore(false);
-    if (fetched.error) std::rethrow_exception(fetched.error);
-    replaceServerEntries(std::move(*fetched.value), week.start, week.end);
+    if (failure) std::rethrow_exception(failure);
     setWeeksLoaded(m_weeksLoaded + 1);
 }
 
 QCoro::Task<void> Tracker::refresh()
+{
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        co_return;
+    }
+    QPointer<Tracker> self(this);
+    m_refreshing = true;
+    do {
+        m_refreshAgain = false;
+        co_await refreshOnce();
+    } while (self && m_refreshAgain);
+    if (self) m_refreshing = false;
+}
+
+QCoro::Task<void> Tracker::refreshOnce()
 {
     if (m_weeksLoaded <= 0 || !m_state.is<LoadState::Loaded>()) {
         co_await load();
@@ -107,12 +131,19 @@ QCoro::Task<void> Tracker::refresh()
     const Instant from = weekRange(-(m_weeksLoaded - 1)).start;
     const Instant to = weekRange(0).end;
 
+    const quint64 began = m_changes;
     auto runningCall = api->currentTimeEntry();
     auto runningTask = attempt(std::move(runningCall));
     auto rangeCall = api->listTimeEntries(workspaceId, from, to);
     Attempt<EntryList> fetched = co_await attempt(std::move(rangeCall));
     Attempt<std::optional<TimeEntryResponse>> running = co_await std::move(runningTask);
     if (!self || fetched.error || running.error) co_return;
+    if (began != m_changes) {
+        // Overtaken by a local change: this run's answers are dropped and
+        // the whole run starts again.
+        m_refreshAgain = true;
+        co_return;
+    }
     setServerRunning(std::move(*running.value));
     replaceServerEntries(std::move(*fetched.value), from, to);
 
@@ -164,22 +195,32 @@ QCoro::Task<void> Tracker::fetchDays(std::vector<DayKey> days)
 {
     const std::optional<DateInterval> range = fetchRange(days);
     if (!range) co_return;
+    auto call = fetchAndFold(range->start, range->end);
+    co_await std::move(call);
+}
+
+QCoro::Task<void> Tracker::fetchAndFold(Instant from, Instant to)
+{
     QPointer<Tracker> self(this);
     const std::shared_ptr<QuorvelClient> api = m_api;
-    auto call = api->listTimeEntries(m_workspace.id, range->start, range->end);
-    EntryList fetched = co_await std::move(call);
-    if (!self) co_return;
-    replaceServerEntries(std::move(fetched), range->start, range->end);
+    const QString workspaceId = m_workspace.id;
+    for (;;) {
+        const quint64 began = m_changes;
+        auto call = api->listTimeEntries(workspaceId, from, to);
+        EntryList fetched = co_await std::move(call);
+        if (!self) co_return;
+        if (began != m_changes) continue;
+        replaceServerEntries(std::move(fetched), from, to);
+        co_return;
+    }
 }
 
 QCoro::Task<std::pair<Tracker::EntryList, bool>> Tracker::fetchEntries(Instant from, Instant to)
 {
     QPointer<Tracker> self(this);
-    const std::shared_ptr<QuorvelClient> api = m_api;
-    auto call = api->listTimeEntries(m_workspace.id, from, to);
-    Attempt<EntryList> fetched = co_await attempt(std::move(call));
-    if (!self) co_return std::pair<EntryList, bool>{EntryList{}, !fetched.error};
-    if (fetched.value) replaceServerEntries(std::move(*fetched.value), from, to);
+    auto call = fetchAndFold(from, to);
+    const bool fetchFailed = co_await failed(std::move(call));
+    if (!self) co_return std::pair<EntryList, bool>{EntryList{}, !fetchFailed};
 
     Overlay visible = overlay();
     EntryList kept;
@@ -192,7 +233,7 @@ QCoro::Task<std::pair<Tracker::EntryList, bool>> Tracker::fetchEntries(Instant f
                                         [&](const TimeEntryResponse& entry) { return entry.id == id; });
         if (!listed) kept.push_back(std::move(*visible.running));
     }
-    co_return std::pair<EntryList, bool>{sortByStart(std::move(kept)), !fetched.error};
+    co_return std::pair<EntryList, bool>{sortByStart(std::move(kept)), !fetchFailed};
 }
 
 Tracker::EntryList Tracker::sortByStart(EntryList entries)

@@ -50,6 +50,7 @@ QCoro::Task<void> Tracker::bulkDelete(std::vector<QString> ids)
     auto call = api->bulkDeleteTimeEntries(m_workspace.id, std::move(ids));
     co_await std::move(call);
     if (!self) co_return;
+    noteChange();
     EntryList kept;
     kept.reserve(m_serverEntries.size());
     for (const auto& entry : m_serverEntries)

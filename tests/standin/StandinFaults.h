@@ -22,6 +22,7 @@ public:
             drop,            // close the connection before applying
             applyThenClose,  // apply the request, then close without answering
             hold,            // keep the request unanswered until released
+            holdAnswer,      // apply the request at once, keep its answer until released
         };
         Kind kind = Kind::status;
         Answer answer;
@@ -30,6 +31,7 @@ public:
         static Fault drop() { return {Kind::drop, {}}; }
         static Fault applyThenClose() { return {Kind::applyThenClose, {}}; }
         static Fault hold() { return {Kind::hold, {}}; }
+        static Fault holdAnswer() { return {Kind::holdAnswer, {}}; }
     };
     using Chooser = std::function<std::optional<Fault>(const RecordedRequest&)>;
 
@@ -48,6 +50,9 @@ public:
         inject(method, path, Fault::applyThenClose(), times);
     }
     void hold(const QByteArray& method, const QByteArray& path) { inject(method, path, Fault::hold()); }
+    // The answer reflects the state when the request came, as an answer
+    // delayed on the way back would.
+    void holdAnswer(const QByteArray& method, const QByteArray& path) { inject(method, path, Fault::holdAnswer()); }
     // Ends the route's rule; held requests are then handled as usual
     // (StandinServer::release).
     void clear(const QByteArray& method, const QByteArray& path);

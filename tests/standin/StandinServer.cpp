@@ -242,7 +242,10 @@ void StandinServer::release(const QByteArray& method, const QByteArray& path)
         Connection* c = held.connection;
         if (!held.socket || c->socket != held.socket) continue;
         c->busy = false;
-        answer(c, held.request);
+        if (held.answer)
+            send(c, held.request, *held.answer);
+        else
+            answer(c, held.request);
         process(c);
     }
 }
@@ -450,8 +453,15 @@ void StandinServer::respond(Connection* c, const RecordedRequest& request)
             }
             case Kind::hold:
                 c->busy = true;
-                m_held.push_back({c, c->socket, request});
+                m_held.push_back({c, c->socket, request, std::nullopt});
                 return;
+            case Kind::holdAnswer: {
+                Answer given = answerFor(request);
+                if (m_hub) m_hub->noticeAnswer(request, given);
+                c->busy = true;
+                m_held.push_back({c, c->socket, request, std::move(given)});
+                return;
+            }
             }
         }
     answer(c, request);
@@ -459,8 +469,13 @@ void StandinServer::respond(Connection* c, const RecordedRequest& request)
 
 void StandinServer::answer(Connection* c, const RecordedRequest& request)
 {
-    Answer answer = answerFor(request);
-    if (m_hub) m_hub->noticeAnswer(request, answer);
+    Answer given = answerFor(request);
+    if (m_hub) m_hub->noticeAnswer(request, given);
+    send(c, request, given);
+}
+
+void StandinServer::send(Connection* c, const RecordedRequest& request, const Answer& answer)
+{
     const bool clientCloses =
         request.header("Connection").value_or(QByteArray()).compare("close", Qt::CaseInsensitive) == 0;
 

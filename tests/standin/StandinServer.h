@@ -117,8 +117,9 @@ public:
     // Injected faults per route, checked before any other answer.
     StandinFaults& faults();
     // Ends the route's fault rule and handles the requests it held, in the
-    // order they came, as if they had just arrived. A held request whose
-    // connection the client closed meanwhile is dropped unapplied.
+    // order they came, as if they had just arrived (a held answer is sent as
+    // it was). A held request whose connection the client closed meanwhile
+    // is dropped unapplied.
     void release(const QByteArray& method, const QByteArray& path);
     // Requests held now, on connections still open.
     int heldCount() const;
@@ -147,6 +148,7 @@ private:
     void process(Connection* c);
     void respond(Connection* c, const RecordedRequest& request);
     void answer(Connection* c, const RecordedRequest& request);
+    void send(Connection* c, const RecordedRequest& request, const Answer& answer);
     void writeAnswer(Connection* c, const Answer& answer, bool closeAfter);
     void pumpFiller(Connection* c);
     void closeConnection(Connection* c);
@@ -166,6 +168,8 @@ private:
         Connection* connection;
         QPointer<QTcpSocket> socket;
         RecordedRequest request;
+        // The answer given when the request came (Fault::holdAnswer).
+        std::optional<Answer> answer;
     };
     std::vector<Held> m_held;
     quint16 m_port = 0;

@@ -228,4 +228,55 @@ TEST_F(TrackerLoading, ATrackerDroppedMidLoadIsNeverTouchedAgain)
     run(std::move(refreshing));
 }
 
+// A refresh answered on the server before a stop but arriving after the
+// stop's answer must not bring the running entry back: its answers are
+// dropped and it asks again.
+TEST_F(TrackerLoading, ARefreshOvertakenByAStopKeepsTheTimerStopped)
+{
+    seed(QStringLiteral("run"), QStringLiteral("Running"), 30, std::nullopt);
+    openTracker();
+    run(tracker->load());
+    ASSERT_TRUE(tracker->serverRunning());
+
+    server.faults().holdAnswer("GET", currentPath);
+    server.clearRequests();
+    auto refreshing = tracker->refresh();
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(run(tracker->stopTimer(minute(45))).is<Tracker::StopOutcome::Stopped>());
+    ASSERT_TRUE(runUntil([&] { return !tracker->serverRunning() && outbox->pending().empty(); }));
+
+    server.release("GET", currentPath); // the answer still lists the entry as running
+    run(std::move(refreshing));
+    EXPECT_FALSE(tracker->serverRunning());
+    EXPECT_FALSE(tracker->running());
+    ASSERT_EQ(ids(tracker->serverEntries()), QStringList{"run"});
+    EXPECT_TRUE(tracker->serverEntries().front().stop);
+    EXPECT_EQ(server.requestCount("GET", currentPath), 2) << "the overtaken refresh asked again";
+}
+
+TEST_F(TrackerLoading, RefreshesDuringARefreshMakeOneMoreRun)
+{
+    openTracker();
+    run(tracker->load());
+    server.faults().hold("GET", entriesPath);
+    server.clearRequests();
+    auto first = tracker->refresh();
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    auto second = tracker->refresh();
+    auto third = tracker->refresh();
+    run(std::move(second));
+    run(std::move(third));
+    EXPECT_EQ(listRequests(), 1) << "the later calls send nothing of their own";
+
+    server.release("GET", entriesPath);
+    run(std::move(first));
+    EXPECT_EQ(listRequests(), 2);
+    EXPECT_EQ(server.requestCount("GET", currentPath), 2);
+
+    // Once idle, a refresh runs once again.
+    server.clearRequests();
+    run(tracker->refresh());
+    EXPECT_EQ(listRequests(), 1);
+}
+
 } // namespace
