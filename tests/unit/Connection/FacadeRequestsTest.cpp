@@ -1,7 +1,18 @@
 // The pure parts of the facade's wrapper groups: file names, request bodies
 // and the conversions between core values and REST records.
+#include "Activity/AgentSessionUpload.h"
+#include "Activity/AgentSource.h"
+#include "Activity/BranchRule.h"
+#include "Coding/Codec.h"
 #include "Connection/IntegerRangeError.h"
+#include "Connection/PreferenceChanges.h"
+#include "Connection/ProjectFields.h"
 #include "Connection/QuorvelClient.h"
+#include "Records/AgentSessionUpload.h"
+#include "Records/PreferencesResponse.h"
+#include "Records/ProjectResponse.h"
+#include "Records/RepositoryLinkRequest.h"
+#include "Records/RepositoryLinkResponse.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
