@@ -3,6 +3,7 @@
 #include "ClientHarness.h"
 
 #include "Client/URLLoadingTransport.h"
+#include "Operations/SignInOperations.h"
 
 #include <QTcpServer>
 

@@ -209,7 +209,7 @@ TEST_F(OutboxAnswers, EveryListenerHearsEachAnswerWhileItsRowIsQueued)
         QString entryId;
         std::optional<QString> version;
         bool rowQueued = false;
-        bool operator==(const Heardfriend bool operator==(const Heard&, const Heard&) = default;) const = default;
+        bool operator==(const Heard&) const = default;
     };
     const auto listener = [this](std::vector<Heard>& heard) {
         return [this, &heard](const EntryChange& change, const std::optional<TimeEntryResponse>& entry) {

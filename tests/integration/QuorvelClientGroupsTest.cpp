@@ -1,6 +1,7 @@
 // The facade's account, agent-activity, proposal, catalog and report
 // wrappers against the stand-in over the real transport: what goes on the
 // wire, which outcome each expects, and the two downloads.
+#include "Activity/AgentSessionUpload.h"
 #include "FacadeHarness.h"
 
 #include "Client/ClientCallError.h"
@@ -9,6 +10,23 @@
 #include "Connection/IntegerRangeError.h"
 #include "Connection/QuorvelClient.h"
 #include "support/Paths.h"
+#include "Records/AgentSessionUpload.h"
+#include "Records/ClientResponse.h"
+#include "Reports/DayRange.h"
+#include "Connection/ExportFormat.h"
+#include "Records/MeResponse.h"
+#include "Connection/PasskeyRegistrationOptions.h"
+#include "Connection/PreferenceChanges.h"
+#include "Connection/ProjectFields.h"
+#include "Records/ProjectResponse.h"
+#include "Reports/ReportSettings.h"
+#include "Reports/ReportTab.h"
+#include "Records/RepositoryLinkResponse.h"
+#include "Proposals/ServerProposals.h"
+#include "Connection/SyncConnection.h"
+#include "Records/TagResponse.h"
+#include "Records/TaskResponse.h"
+#include "Records/SavedReportResponse.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,12 @@
 // A facade over the app's network access manager and the stateful stand-in:
 // sign in, read the user, and take an entry through its whole life.
+#include "Coding/LenientISO8601DateTranscoder.h"
 #include "Connection/AuthSession.h"
 #include "Connection/MemoryTokenStore.h"
 #include "Connection/QuorvelClient.h"
-#include "Coding/LenientISO8601DateTranscoder.h"
+#include "Entries/EntryRequest.h"
+#include "Records/MeResponse.h"
+#include "Records/TimeEntryResponse.h"
 #include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
 #include "standin/StandinTimeEntries.h"

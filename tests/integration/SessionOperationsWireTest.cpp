@@ -1,6 +1,10 @@
 // The passkey sign-in, code exchange and server-description operations on
 // the wire and back, through the Qt transport and the stand-in server.
+#include "Client/Client.h"
 #include "ClientHarness.h"
+#include "Operations/ExternalSignInOperations.h"
+#include "Operations/PasskeyOperations.h"
+#include "Operations/WorkspaceOperations.h"
 #include "support/QtPrinters.h"
 
 using namespace QuorvelAPI;

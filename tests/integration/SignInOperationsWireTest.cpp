@@ -1,6 +1,9 @@
 // The sign-in, token and password operations on the wire and back, through
 // the Qt transport and the stand-in server.
+#include "Client/Client.h"
 #include "ClientHarness.h"
+#include "Operations/PasswordOperations.h"
+#include "Operations/SignInOperations.h"
 
 using namespace QuorvelAPI;
 using QuorvelStandin::Answer;

@@ -8,6 +8,8 @@
 #include "Connection/normalizeError.h"
 #include "Coding/LenientISO8601DateTranscoder.h"
 #include "standin/StandinTimeEntries.h"
+#include "Client/Client.h"
+#include "Operations/TimeEntryOperations.h"
 
 using namespace QuorvelAPI;
 using QuorvelKit::APIError;
