@@ -14,6 +14,8 @@
 #include "Operations/CurrentUserOperations.h"
 #include "Operations/WorkspaceOperations.h"
 #include "Records/ServerResponse.h"
+#include "Records/LoginRequest.h"
+#include "Operations/SignInOperations.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -10,6 +10,8 @@
 #include "standin/StandinTimeEntries.h"
 #include "Client/Client.h"
 #include "Operations/TimeEntryOperations.h"
+#include "Records/LoginRequest.h"
+#include "Operations/SignInOperations.h"
 
 using namespace QuorvelAPI;
 using QuorvelKit::APIError;

@@ -2,6 +2,9 @@
 #include "ClientHarness.h"
 
 #include "Connection/SyncConnectionMiddleware.h"
+#include "Records/LogoutRequest.h"
+#include "Client/Client.h"
+#include "Operations/SignInOperations.h"
 
 using namespace QuorvelAPI;
 using QuorvelKit::SyncConnection;

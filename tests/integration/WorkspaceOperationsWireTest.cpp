@@ -23,6 +23,7 @@
 #include "Operations/WorkspaceInvitationOperations.h"
 #include "Operations/MemberOperations.h"
 #include "Operations/WorkspaceSettingsOperations.h"
+#include "Operations/ReportOperations.h"
 #include "Records/SummaryReport.h"
 
 #include <QJsonDocument>
