@@ -128,9 +128,10 @@ struct EntryChange {
                                 const std::optional<QuorvelAPI::TimeEntryResponse>& running,
                                 const QString& workspace, const BillableDefault& billableDefault);
 
-    // Whether the server's entry already holds what this update asks for
-    // (false for every other case): the update laid over the entry alone
-    // gives back the entry itself, field for field.
+    // Whether the server's entry already holds what this change asks for:
+    // for an update, the update laid over the entry alone gives back the
+    // entry itself, field for field; for a stop, the entry is stopped at the
+    // stop's instant. False for a create and a delete.
     bool matches(const QuorvelAPI::TimeEntryResponse& entry) const;
 
     // The stored form. Reading throws QuorvelAPI::DecodingError: "Invalid

@@ -202,6 +202,10 @@ EntryChange::Overlay EntryChange::applyPending(const std::vector<EntryChange>& c
 
 bool EntryChange::matches(const TimeEntryResponse& entry) const
 {
+    if (const auto* stopChange = std::get_if<StopChange>(&value)) {
+        // Stopped at that instant, as sent or as laid over the entry.
+        return entry.stop && (*entry.stop == stopChange->at || *entry.stop == std::max(entry.start, stopChange->at));
+    }
     if (!is<UpdateChange>()) return false;
     const bool billable = entry.isBillable;
     const auto result = applyPending({*this}, {entry}, std::nullopt, entry.workspaceId,

@@ -62,7 +62,8 @@ QCoro::Task<bool> Outbox::load()
     std::vector<Pending> merged;
     merged.reserve(rows->size() + m_pending.size());
     for (auto& row : *rows)
-        if (!find(row.seq)) merged.push_back(Pending{row.seq, std::move(row.change), std::nullopt});
+        // A stored row may have been sent before the app last closed.
+        if (!find(row.seq)) merged.push_back(Pending{row.seq, std::move(row.change), std::nullopt, true});
     for (auto& row : m_pending) merged.push_back(std::move(row));
     std::stable_sort(merged.begin(), merged.end(), [](const Pending& a, const Pending& b) { return a.seq < b.seq; });
     const bool changed = !rows->empty() || m_loadFailed;
@@ -89,8 +90,12 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
     // While an earlier change of the entry is still being appended, its row
     // is not in `pending` yet: merging into an older row would put this change
     // ahead of it. Append behind it instead (the store keeps call order).
+    // A row the server may already hold is never merged into: merging assumes
+    // the server has not seen it. The change goes behind it as its own row and
+    // takes the version the server answers for the row ahead.
     std::optional<std::optional<EntryChange>> merged;
-    if (last && m_sending != last->seq && !m_appending.contains(entryId)) merged = last->change.merging(change);
+    if (last && !last->mayBeApplied && m_sending != last->seq && !m_appending.contains(entryId))
+        merged = last->change.merging(change);
 
     if (merged && !*merged) {
         // Created and deleted before the server heard of it.

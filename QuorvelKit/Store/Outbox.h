@@ -44,6 +44,10 @@ public:
         EntryChange change;
         // The server's entry after an entry-changed refusal; memory only.
         std::optional<QuorvelAPI::TimeEntryResponse> conflict;
+        // The server may hold the change already: it went on the wire without
+        // an answer, or it was read back from the table. Never merged into;
+        // memory only.
+        bool mayBeApplied = false;
     };
 
     // What a waiting submitter learns about its change.
@@ -87,7 +91,7 @@ public:
     void setPauses(Pauses pauses) { m_pauses = pauses; }
 
     // Queues the change, merged into the entry's last queued row when that
-    // one is not in flight, and waits for its outcome unless the outbox is
+    // one has never been sent (nor read back from the table), and waits for its outcome unless the outbox is
     // offline, could not load its rows, or the entry holds a conflict. Fails
     // when the store cannot take the change (nothing is queued then) or when
     // the server refuses it for good.

@@ -81,6 +81,8 @@ QCoro::Task<void> Outbox::flushSteps()
         const qint64 seq = row->seq;
         const EntryChange change = row->change;
         m_sending = seq;
+        // From here until a refusal, the server may hold the change.
+        find(seq)->mayBeApplied = true;
         std::optional<TimeEntryResponse> entry;
         std::exception_ptr failure;
         try {
@@ -199,6 +201,7 @@ QCoro::Task<bool> Outbox::handleFailure(qint64 seq, EntryChange change, std::exc
         }
         if (Pending* row = find(seq)) {
             row->conflict = server;
+            row->mayBeApplied = false; // refused: the server does not hold it
             emit pendingChanged();
             emit conflicted(change, server);
             if (!self) co_return false;

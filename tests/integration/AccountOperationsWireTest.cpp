@@ -20,6 +20,16 @@
 #include "Coding/DecodingError.h"
 #include "Connection/APIError.h"
 #include "Connection/ProblemMiddleware.h"
+#include "Operations/AccountSecurityOperations.h"
+#include "Operations/AgentActivityAccountOperations.h"
+#include "Operations/AgentAuthorizationOperations.h"
+#include "Operations/CurrentUserOperations.h"
+#include "Operations/ExternalSignInOperations.h"
+#include "Operations/InvitationAnsweringOperations.h"
+#include "Operations/PasskeyOperations.h"
+#include "Operations/SharedReportReadingOperations.h"
+#include "Operations/WebSessionOperations.h"
+#include "Operations/WorkspaceOperations.h"
 #include "support/Paths.h"
 
 using namespace QuorvelAPI;

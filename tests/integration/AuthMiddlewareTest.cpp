@@ -7,6 +7,9 @@
 #include "Connection/AuthMiddleware.h"
 #include "Connection/ProblemMiddleware.h"
 #include "Connection/SyncConnectionMiddleware.h"
+#include "Client/Client.h"
+#include "Operations/WorkspaceOperations.h"
+#include "Operations/PasskeyOperations.h"
 
 using namespace QuorvelKit;
 using QuorvelStandin::Answer;

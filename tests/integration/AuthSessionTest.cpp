@@ -9,6 +9,10 @@
 #include "Connection/AuthMiddleware.h"
 #include "Connection/ProblemMiddleware.h"
 #include "Connection/SyncConnectionMiddleware.h"
+#include "Client/Client.h"
+#include "Operations/WorkspaceOperations.h"
+#include "Records/NativePasskeyOptionsResponse.h"
+#include "Records/ServerResponse.h"
 
 #include <QCoroFuture>
 #include <QPromise>

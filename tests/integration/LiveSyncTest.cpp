@@ -9,6 +9,9 @@
 #include "Connection/SyncConnectionMiddleware.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinTimeEntries.h"
+#include "Records/LogoutRequest.h"
+#include "Client/Client.h"
+#include "Operations/SignInOperations.h"
 
 #include <QJsonArray>
 #include <QMutex>

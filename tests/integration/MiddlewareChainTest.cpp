@@ -4,6 +4,7 @@
 #include "Operations/SignInOperations.h"
 
 #include "Client/URLLoadingTransport.h"
+#include "Operations/SignInOperations.h"
 
 #include <QTcpServer>
 

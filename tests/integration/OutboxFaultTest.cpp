@@ -57,6 +57,100 @@ TEST_F(OutboxFaults, LostResponseOnUpdateIsAcceptedThroughTheServersEntry)
     EXPECT_TRUE(tableRows().empty());
 }
 
+// The server applied a change but its answer was lost; while the row waits
+// for its retry the user may change the entry again. The server ends with
+// exactly the user's last change, once, and nothing shows as a conflict.
+TEST_F(OutboxFaults, LostAnswerThenAnotherChangeEndsAsTheUsersLastChange)
+{
+    struct Expected {
+        QString description;
+        int start = 0;
+        std::optional<int> stop;
+    };
+    struct Case {
+        const char* name;
+        // The entry on the server before the first change: description, stop.
+        std::optional<std::pair<QString, std::optional<int>>> seeded;
+        std::function<EntryChange(const QString& id, const std::optional<QString>& version)> first;
+        QByteArray method;
+        QByteArray pathSuffix; // after the entries path
+        std::function<std::optional<EntryChange>(const QString& id, const std::optional<QString>& version)> then;
+        std::optional<Expected> expected; // none: deleted
+    };
+    const std::optional<QString> none;
+    const Case cases[] = {
+        {"create, then delete", std::nullopt,
+         [&](const QString& id, const auto&) { return create(id, QStringLiteral("New"), 0, 30); }, "POST", "",
+         [&](const QString& id, const auto&) { return std::optional(remove(id, none)); }, std::nullopt},
+        {"create, then rename", std::nullopt,
+         [&](const QString& id, const auto&) { return create(id, QStringLiteral("New"), 0, 30); }, "POST", "",
+         [&](const QString& id, const auto&) {
+             return std::optional(update(id, none, QStringLiteral("Renamed"), 0, 40));
+         },
+         Expected{QStringLiteral("Renamed"), 0, 40}},
+        {"update, then a newer update", std::pair(QStringLiteral("Old"), std::optional(30)),
+         [&](const QString& id, const auto& v) { return update(id, v, QStringLiteral("First"), 0, 30); }, "PUT",
+         "/{id}",
+         [&](const QString& id, const auto& v) {
+             return std::optional(update(id, v, QStringLiteral("Second"), 0, 50));
+         },
+         Expected{QStringLiteral("Second"), 0, 50}},
+        {"stop", std::pair(QStringLiteral("Running"), std::optional<int>()),
+         [&](const QString& id, const auto& v) { return stop(id, v, 45); }, "POST", "/{id}/stop",
+         [](const QString&, const auto&) { return std::optional<EntryChange>(); },
+         Expected{QStringLiteral("Running"), 0, 45}},
+        {"stop, then a rename", std::pair(QStringLiteral("Running"), std::optional<int>()),
+         [&](const QString& id, const auto& v) { return stop(id, v, 45); }, "POST", "/{id}/stop",
+         [&](const QString& id, const auto& v) {
+             return std::optional(update(id, v, QStringLiteral("Renamed"), 0, 45));
+         },
+         Expected{QStringLiteral("Renamed"), 0, 45}},
+    };
+    // The retry waits until the next submission starts a flush.
+    outbox->setPauses({10min, 10min, 10min, 10min, 10min});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("lost-%1").arg(++n);
+        std::optional<QString> version;
+        if (c.seeded) version = seed(id, c.seeded->first, 0, c.seeded->second);
+        QByteArray path = entriesPath + c.pathSuffix;
+        path.replace("{id}", id.toUtf8());
+        server.faults().applyThenClose(c.method, path, 1);
+        conflicted.clear();
+        rejected.clear();
+
+        const auto first = submit(c.first(id, version));
+        ASSERT_TRUE(runUntil([&] { return first->done && outbox->isRetryScheduled(); }));
+        EXPECT_FALSE(first->error);
+        ASSERT_EQ(outbox->pending().size(), 1u); // applied, but no answer came
+        const auto next = c.then(id, version);
+        std::shared_ptr<Submission> second;
+        if (next)
+            second = submit(*next);
+        else
+            QuorvelTest::waitFor(outbox->flush());
+        ASSERT_TRUE(runUntil([&] { return outbox->pending().empty() && (!second || second->done); }));
+        if (second) EXPECT_FALSE(second->error);
+        EXPECT_TRUE(conflicted.empty());
+        EXPECT_TRUE(rejected.empty());
+        EXPECT_TRUE(tableRows().empty());
+
+        const auto stored = serverEntry(id);
+        if (!c.expected) {
+            EXPECT_FALSE(stored);
+            continue;
+        }
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->value(QStringLiteral("description")).toString(), c.expected->description);
+        EXPECT_EQ(stored->value(QStringLiteral("start")).toString(), isoText(minute(c.expected->start)));
+        EXPECT_EQ(stored->value(QStringLiteral("stop")).toString(),
+                  c.expected->stop ? isoText(minute(*c.expected->stop)) : QString());
+    }
+    // Each entry once: the deleted one gone, the others under their own ids.
+    EXPECT_EQ(server.timeEntries().entries(workspace).size(), n - 1);
+}
+
 TEST_F(OutboxFaults, FailedAppendQueuesNothing)
 {
     storeFaults->fail("INSERT INTO outbox", 1);

@@ -1,7 +1,9 @@
-// A seeded property: whatever the server's faults, its entries end up as the
+// A seeded property: whatever the server's faults (refusals, connections
+// closed before or after the request was applied), its entries end up as the
 // user's changes applied in order, each entry once.
 #include "OutboxHarness.h"
 
+#include <iostream>
 #include <map>
 #include <random>
 
@@ -30,17 +32,24 @@ protected:
     }
 
     // Runs one seed; the user makes `count` changes over three live entries.
+    // The user's choices and the server's faults come from two generators of
+    // the one seed, so a seed replays the same run whatever the timing.
     void runSeed(unsigned seed, int count)
     {
-        std::mt19937 random(seed);
+        std::seed_seq choices{seed, 1u};
+        std::seed_seq faults{seed, 2u};
+        std::mt19937 random(choices);
+        auto faultRandom = std::make_shared<std::mt19937>(faults);
         auto chance = [&random](int percent) { return int(random() % 100) < percent; };
-        server.faults().setChooser([&random](const RecordedRequest& request)
+        server.faults().setChooser([faultRandom](const RecordedRequest& request)
                                        -> std::optional<QuorvelStandin::StandinFaults::Fault> {
             if (!request.path.startsWith(entriesPath)) return std::nullopt;
-            const int roll = int(random() % 100);
-            if (roll < 15) return QuorvelStandin::StandinFaults::Fault::status(
+            const int roll = int((*faultRandom)() % 100);
+            if (roll < 12) return QuorvelStandin::StandinFaults::Fault::status(
                 Answer::problem(503, R"({"status":503,"title":"Busy"})"));
-            if (roll < 30) return QuorvelStandin::StandinFaults::Fault::drop();
+            if (roll < 24) return QuorvelStandin::StandinFaults::Fault::drop();
+            // Applied, but the answer never arrives.
+            if (roll < 36) return QuorvelStandin::StandinFaults::Fault::applyThenClose();
             return std::nullopt;
         });
 
@@ -128,8 +137,15 @@ TEST_F(OutboxOrdering, ServerStateIsTheUsersChangesInOrder)
                      [this](const EntryChange& change, const std::optional<TimeEntryResponse>& entry) {
                          if (entry) known[change.entryId()] = entry->version;
                      });
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+    // QUORVEL_OUTBOX_SEED=n replays one seed.
+    std::vector<unsigned> seeds;
+    if (const QByteArray one = qgetenv("QUORVEL_OUTBOX_SEED"); !one.isEmpty())
+        seeds.push_back(one.toUInt());
+    else
+        for (unsigned seed = 1; seed <= 40; ++seed) seeds.push_back(seed);
+    for (const unsigned seed : seeds) {
+        std::cout << "seed " << seed << std::endl;
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (QUORVEL_OUTBOX_SEED replays it)");
         runSeed(seed, 30);
         if (HasFatalFailure()) return;
     }

@@ -15,6 +15,13 @@
 #include "Coding/LenientISO8601DateTranscoder.h"
 #include "Connection/QuorvelClient.h"
 #include "standin/StandinTimeEntries.h"
+#include "Records/ClientResponse.h"
+#include "Entries/EntryRequest.h"
+#include "Records/ProjectResponse.h"
+#include "Connection/SyncConnection.h"
+#include "Records/TagResponse.h"
+#include "Records/TimeEntrySuggestion.h"
+#include "Records/WorkspaceSummary.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

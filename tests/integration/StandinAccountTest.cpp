@@ -20,6 +20,12 @@
 #include "standin/StandinAccount.h"
 #include "standin/StandinTimeEntries.h"
 #include "support/Paths.h"
+#include "Client/Client.h"
+#include "Operations/CurrentUserOperations.h"
+#include "Operations/WorkspaceOperations.h"
+#include "Records/ServerResponse.h"
+#include "Records/LoginRequest.h"
+#include "Operations/SignInOperations.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

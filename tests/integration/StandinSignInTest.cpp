@@ -13,6 +13,14 @@
 #include "Connection/APIError.h"
 #include "Connection/ProblemMiddleware.h"
 #include "Connection/normalizeError.h"
+#include "Records/LoginRequest.h"
+#include "Records/RefreshRequest.h"
+#include "Records/RegisterRequest.h"
+#include "Client/Client.h"
+#include "Operations/SignInOperations.h"
+#include "Records/LogoutRequest.h"
+#include "Records/ForgotPasswordRequest.h"
+#include "Operations/PasswordOperations.h"
 
 using namespace QuorvelAPI;
 using QuorvelKit::APIError;

@@ -14,6 +14,10 @@
 #include "Connection/normalizeError.h"
 #include "Coding/LenientISO8601DateTranscoder.h"
 #include "standin/StandinTimeEntries.h"
+#include "Client/Client.h"
+#include "Operations/TimeEntryOperations.h"
+#include "Records/LoginRequest.h"
+#include "Operations/SignInOperations.h"
 
 using namespace QuorvelAPI;
 using QuorvelKit::APIError;

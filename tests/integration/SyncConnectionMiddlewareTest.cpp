@@ -4,6 +4,9 @@
 #include "Records/LogoutRequest.h"
 
 #include "Connection/SyncConnectionMiddleware.h"
+#include "Records/LogoutRequest.h"
+#include "Client/Client.h"
+#include "Operations/SignInOperations.h"
 
 using namespace QuorvelAPI;
 using QuorvelKit::SyncConnection;

@@ -9,6 +9,7 @@
 #include "Connection/APIError.h"
 #include "Connection/normalizeError.h"
 #include "Connection/SyncConnectionMiddleware.h"
+#include "Operations/SignInOperations.h"
 
 using namespace QuorvelAPI;
 using QuorvelStandin::Answer;

@@ -31,6 +31,27 @@
 #include "Records/TimeEntryChangedProblem.h"
 
 #include "Coding/LenientISO8601DateTranscoder.h"
+#include "Operations/AgentProposalOperations.h"
+#include "Operations/ClientOperations.h"
+#include "Operations/ProjectOperations.h"
+#include "Operations/TimeEntrySuggestionOperations.h"
+#include "Operations/ProjectBillingOperations.h"
+#include "Client/Client.h"
+#include "Client/ClientCallError.h"
+#include "Operations/AgreementOperations.h"
+#include "Operations/GroupOperations.h"
+#include "Operations/SavedReportOperations.h"
+#include "Operations/SharedReportOperations.h"
+#include "Operations/TagOperations.h"
+#include "Operations/TimeEntryOperations.h"
+#include "Operations/SplitSuggestionOperations.h"
+#include "Operations/ReportExportOperations.h"
+#include "Operations/ImportOperations.h"
+#include "Operations/WorkspaceInvitationOperations.h"
+#include "Operations/MemberOperations.h"
+#include "Operations/WorkspaceSettingsOperations.h"
+#include "Operations/ReportOperations.h"
+#include "Records/SummaryReport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

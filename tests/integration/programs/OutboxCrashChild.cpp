@@ -1,8 +1,12 @@
 // A child process for the crash test: signs in to the stand-in, opens a file
-// store and an outbox, submits three creates, and prints "durable" once the
-// three rows are in the table. The parent then kills it mid-send.
+// store and an outbox, submits three changes, and prints "durable" once the
+// three rows are in the table and the first is on the wire. The parent then
+// kills it.
 //
-// Arguments: server address, e-mail, password, database file, workspace id.
+// Arguments: server address, e-mail, password, database file, workspace id,
+// then optionally "changes" and three versions: instead of three creates
+// (e-1, e-2, e-3), an update of "e-u" (renamed "Renamed", 0 to 30 minutes),
+// a stop of "e-s" at 45 minutes and a delete of "e-d", against those versions.
 #include "Connection/AuthSession.h"
 #include "Connection/MemoryTokenStore.h"
 #include "Connection/QuorvelClient.h"
@@ -14,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <vector>
 
 using namespace QuorvelKit;
 
@@ -27,6 +32,21 @@ EntryChange creation(const QString& id, const QString& workspaceId, int minutes)
     EntryRequest request{.details = EntryDetails{.description = id}, .start = start, .stop = std::nullopt,
                          .describeParts = std::nullopt};
     return EntryChange::create(request, id, workspaceId);
+}
+
+QuorvelAPI::Instant minuteAt(int m) { return QuorvelAPI::Instant::fromMillis(startMillis + qint64(m) * 60'000); }
+
+std::vector<EntryChange> changes(const QStringList& args)
+{
+    const QString& workspaceId = args[4];
+    if (args.size() < 9 || args[5] != QLatin1String("changes"))
+        return {creation(QStringLiteral("e-1"), workspaceId, 10), creation(QStringLiteral("e-2"), workspaceId, 20),
+                creation(QStringLiteral("e-3"), workspaceId, 30)};
+    EntryRequest renamed{.details = EntryDetails{.description = QStringLiteral("Renamed")}, .start = minuteAt(0),
+                         .stop = minuteAt(30), .describeParts = std::nullopt};
+    return {EntryChange::update(renamed, QStringLiteral("e-u"), workspaceId, args[6]),
+            EntryChange::stop(minuteAt(45), QStringLiteral("e-s"), workspaceId, args[7]),
+            EntryChange::delete_(QStringLiteral("e-d"), workspaceId, args[8])};
 }
 
 QCoro::Task<void> detached(QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> submission)
@@ -46,16 +66,17 @@ QCoro::Task<void> run(QStringList args, QNetworkAccessManager* urlSession)
     auto store = std::make_shared<LocalStore>(QUrl::fromLocalFile(args[3]));
     std::unique_ptr<Outbox> outbox = co_await Outbox::init(client, store);
     Outbox* box = outbox.release(); // lives until the process is killed
-    // Once the three rows are stored and the first is on the wire.
+    // Once the three rows are stored and the first is on the wire or came
+    // back without an answer.
     auto* poll = new QTimer(box);
     QObject::connect(poll, &QTimer::timeout, box, [box, poll] {
-        if (box->pendingCount() != 3 || !box->sending()) return;
+        if (box->pendingCount() != 3 || (!box->sending() && box->failures() == 0)) return;
         poll->stop();
         std::fputs("durable\n", stdout);
         std::fflush(stdout);
     });
     poll->start(5);
-    for (int i = 1; i <= 3; ++i) detached(box->submit(creation(QStringLiteral("e-%1").arg(i), args[4], i * 10)));
+    for (EntryChange& change : changes(args)) detached(box->submit(std::move(change)));
 }
 
 QCoro::Task<void> guarded(QStringList args, QNetworkAccessManager* urlSession)
@@ -74,8 +95,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 5) {
-        std::fputs("usage: outbox_crash_child <server> <email> <password> <database> <workspace>\n", stderr);
+    if (args.size() != 5 && args.size() != 9) {
+        std::fputs("usage: outbox_crash_child <server> <email> <password> <database> <workspace>"
+                   " [changes <update version> <stop version> <delete version>]\n",
+                   stderr);
         return 1;
     }
     QNetworkAccessManager urlSession;

@@ -284,7 +284,7 @@ TEST(EntryChangeOverlay, AnEntryCreatedAgainAfterItsDeleteIsListedOnce)
     EXPECT_EQ(ids(result.entries), (QStringList{"a", "b"}));
 }
 
-TEST(EntryChangeMatches, OnlyAnUpdateThatTheServerAlreadyHolds)
+TEST(EntryChangeMatches, OnlyAnUpdateOrStopThatTheServerAlreadyHolds)
 {
     TimeEntryResponse server = entry("a", at(0), at(30));
     server.shares = {TimeShareResponse{.projectId = QStringLiteral("p1"), .isBillable = true, .percent = 70},
@@ -306,6 +306,12 @@ TEST(EntryChangeMatches, OnlyAnUpdateThatTheServerAlreadyHolds)
     EXPECT_FALSE(EntryChange::update(otherBillable, server.id, ws, std::nullopt).matches(server));
 
     EXPECT_FALSE(EntryChange::create(same, server.id, ws).matches(server));
-    EXPECT_FALSE(EntryChange::stop(at(30), server.id, ws, std::nullopt).matches(server));
     EXPECT_FALSE(EntryChange::delete_(server.id, ws, std::nullopt).matches(server));
+
+    // A stop holds when the entry stopped at that instant, and only then.
+    EXPECT_TRUE(EntryChange::stop(at(30), server.id, ws, std::nullopt).matches(server));
+    EXPECT_FALSE(EntryChange::stop(at(29), server.id, ws, std::nullopt).matches(server));
+    TimeEntryResponse running = server;
+    running.stop.reset();
+    EXPECT_FALSE(EntryChange::stop(at(30), server.id, ws, std::nullopt).matches(running));
 }
