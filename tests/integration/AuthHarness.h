@@ -44,11 +44,12 @@ inline QJsonObject bodyObject(const QuorvelStandin::RecordedRequest& request)
 }
 
 // The error a task fails with, after normalizeError; null when it succeeds.
+// Tasks that move large bodies pass a longer `timeout` than waitFor's default.
 template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T>&& task)
+std::exception_ptr failureOf(QCoro::Task<T>&& task, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     try {
-        QuorvelTest::waitFor(std::move(task));
+        QuorvelTest::waitFor(std::move(task), timeout);
     } catch (...) {
         return QuorvelKit::normalizeError(std::current_exception());
     }

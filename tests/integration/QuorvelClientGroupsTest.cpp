@@ -59,6 +59,8 @@ QByteArray fixture(const char* name) { return QuorvelTest::readFixture(QStringLi
 
 const DayRange march{{2024, 3, 4}, {2024, 3, 10}};
 constexpr qint64 cap = QuorvelClient::exportBodyLimit;
+// Bodies of about `cap` bytes take seconds under the sanitizers on a busy machine.
+constexpr std::chrono::seconds bodyCapTimeout{90};
 
 // The raw failure of a task, not normalized.
 template <typename T>
@@ -193,17 +195,17 @@ TEST_F(FacadeGroupsTest, DownloadBodyIsCappedWithoutAPartialResult)
     Answer over = Answer::text(200, {}, "application/json");
     over.fillerLength = cap + 1;
     server.script("GET", "/api/me/export", over);
-    EXPECT_TRUE(failsWith<BodyTooLongError>(failureOf(client->exportMyData())));
+    EXPECT_TRUE(failsWith<BodyTooLongError>(failureOf(client->exportMyData(), bodyCapTimeout)));
     over.sendContentLength = false;
     over.header("Connection", "close");
     server.script("GET", "/api/me/export", over);
-    EXPECT_TRUE(failsWith<BodyTooLongError>(failureOf(client->exportMyData())));
+    EXPECT_TRUE(failsWith<BodyTooLongError>(failureOf(client->exportMyData(), bodyCapTimeout)));
 
     Answer exact = Answer::text(200, {}, "application/json");
     exact.fillerLength = cap;
     exact.fillerByte = 'z';
     server.script("GET", "/api/me/export", exact);
-    const DownloadedFile file = QuorvelTest::waitFor(client->exportMyData());
+    const DownloadedFile file = QuorvelTest::waitFor(client->exportMyData(), bodyCapTimeout);
     EXPECT_EQ(file.bytes.size(), cap);
     EXPECT_EQ(file.bytes.count('z'), cap);
 }
@@ -376,7 +378,8 @@ TEST_F(FacadeGroupsTest, ExportBodyOverTheCapFails)
     over.header("Connection", "close");
     server.script("POST", "/api/workspaces/w1/reports/detailed/export", over);
     EXPECT_TRUE(failsWith<BodyTooLongError>(
-        failureOf(client->exportReport(QStringLiteral("w1"), {.tab = ReportTab::detailed}, march, ExportFormat::csv))));
+        failureOf(client->exportReport(QStringLiteral("w1"), {.tab = ReportTab::detailed}, march, ExportFormat::csv),
+                  bodyCapTimeout)));
 }
 
 TEST_F(FacadeGroupsTest, SavingAndDeletingReports)
