@@ -1,4 +1,4 @@
-#include "Kit/RunAction.h"
+#include "Kit/ActionModel.h"
 
 #include "Connection/APIError.h"
 #include "support/QtPrinters.h"

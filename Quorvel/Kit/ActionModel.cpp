@@ -1,4 +1,4 @@
-#include "Kit/RunAction.h"
+#include "Kit/ActionModel.h"
 
 #include "Support/Assign.h"
 #include "Workspace/ErrorDescription.h"
