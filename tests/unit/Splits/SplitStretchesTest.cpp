@@ -14,11 +14,11 @@ const Target C = Target::project("C");
 const Target D = Target::project("D");
 
 // Consecutive runs from `start`: (target or gap, seconds).
-std::vector<SplitSuggestion::Run> runsFrom(Instant start, const std::vector<std::pair<std::optional<Target>, double>>& spec)
+std::vector<SplitSuggestion::Run> runsFrom(Instant start, const std::vector<std::pair<std::optional<Target>, double>>& lengths)
 {
     std::vector<SplitSuggestion::Run> runs;
     Instant cursor = start;
-    for (const auto& [target, seconds] : spec) {
+    for (const auto& [target, seconds] : lengths) {
         const Instant end = after(cursor, seconds);
         runs.push_back({target, span(cursor, end)});
         cursor = end;

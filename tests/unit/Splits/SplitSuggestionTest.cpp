@@ -11,7 +11,7 @@ using QuorvelAPI::TimeShareResponse;
 
 namespace {
 
-struct PartSpec {
+struct PartCase {
     Target target;
     double attention = 0;
     double unattributed = 0;
@@ -20,16 +20,16 @@ struct PartSpec {
     std::optional<QString> taskId;
 };
 
-SplitSuggestion suggestion(double coverage, const std::vector<PartSpec>& specs)
+SplitSuggestion suggestion(double coverage, const std::vector<PartCase>& cases)
 {
     SplitSuggestion s;
     s.coverage = coverage;
     s.range = span(at(9), at(11));
     int minute = 0;
-    for (const PartSpec& spec : specs) {
-        s.parts.push_back(SplitSuggestion::Part{spec.target, {}, spec.attention, spec.unattributed, spec.percent,
-                                                spec.taskId});
-        for (int i = 0; i < spec.prompts; ++i) s.prompts.push_back({spec.target, at(9, minute++)});
+    for (const PartCase& part : cases) {
+        s.parts.push_back(SplitSuggestion::Part{part.target, {}, part.attention, part.unattributed, part.percent,
+                                                part.taskId});
+        for (int i = 0; i < part.prompts; ++i) s.prompts.push_back({part.target, at(9, minute++)});
     }
     return s;
 }
@@ -55,7 +55,7 @@ TEST(SplitSuggestionQueries, IsWeakNeedsCoverageAndTwoPromptsAndTenMinutesPerPar
     struct Case {
         const char* name;
         double coverage;
-        std::vector<PartSpec> parts;
+        std::vector<PartCase> parts;
         bool weak;
     };
     const std::vector<Case> cases{
