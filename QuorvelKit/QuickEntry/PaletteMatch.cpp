@@ -5,7 +5,6 @@
 #include <QVarLengthArray>
 
 #include <unicode/uchar.h>
-#include <unicode/unorm2.h>
 
 #include <array>
 
@@ -16,8 +15,6 @@ namespace {
 using UnicodeCharacters::firstScalar;
 using UnicodeCharacters::forEachCluster;
 using UnicodeCharacters::isLetterOrNumber;
-
-const UChar* uchars(QStringView s) { return reinterpret_cast<const UChar*>(s.utf16()); }
 
 bool isAscii(QStringView s)
 {
@@ -45,27 +42,6 @@ using Units = QVarLengthArray<char16_t, 32>;
 
 QStringView view(const Units& units) { return QStringView(units.data(), units.size()); }
 
-template <typename Fn>
-void icuInto(QStringView source, Units& out, Fn&& fn)
-{
-    out.resize(std::max<qsizetype>(source.size() * 3 + 4, 32));
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t len = fn(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), uchars(source),
-                     int32_t(source.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        out.resize(len);
-        status = U_ZERO_ERROR;
-        len = fn(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), uchars(source), int32_t(source.size()),
-                 &status);
-    }
-    if (U_FAILURE(status)) {
-        out.clear();
-        out.append(source.utf16(), source.size());
-        return;
-    }
-    out.resize(len);
-}
-
 void lowerInto(QStringView source, Units& out)
 {
     const QString lower = UnicodeCharacters::lowercased(source);
@@ -80,19 +56,16 @@ void upperInto(QStringView source, Units& out)
     out.append(reinterpret_cast<const char16_t*>(upper.utf16()), upper.size());
 }
 
+// Canonical decomposition; a text already decomposed is copied as it is.
 void nfdInto(QStringView source, Units& out)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* norm = unorm2_getNFDInstance(&status);
-    if (U_SUCCESS(status) && unorm2_quickCheck(norm, uchars(source), int32_t(source.size()), &status) == UNORM_YES
-        && U_SUCCESS(status)) {
-        out.clear();
+    out.clear();
+    if (isAscii(source)) {
         out.append(source.utf16(), source.size());
         return;
     }
-    icuInto(source, out, [norm](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
-        return norm == nullptr ? 0 : unorm2_normalize(norm, s, len, d, cap, st);
-    });
+    const QString nfd = UnicodeCharacters::decomposed(source);
+    out.append(reinterpret_cast<const char16_t*>(nfd.utf16()), nfd.size());
 }
 
 bool keptByStripMarks(UChar32 c)

@@ -4,6 +4,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utext.h>
 
@@ -95,6 +96,18 @@ QString uppercased(QStringView text)
 {
     return mapped(text, [](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
         return u_strToUpper(d, cap, s, len, "", st);
+    });
+}
+
+QString decomposed(QStringView text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+    if (U_FAILURE(status)) return text.toString();
+    if (unorm2_quickCheck(nfd, uchars(text), int32_t(text.size()), &status) == UNORM_YES && U_SUCCESS(status))
+        return text.toString();
+    return mapped(text, [nfd](UChar* d, int32_t cap, const UChar* s, int32_t len, UErrorCode* st) {
+        return unorm2_normalize(nfd, s, len, d, cap, st);
     });
 }
 

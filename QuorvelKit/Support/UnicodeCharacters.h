@@ -17,6 +17,9 @@ QString lowercased(QStringView text);
 // Full upper-case mapping with the root locale.
 QString uppercased(QStringView text);
 
+// Canonical decomposition (NFD); `text` itself when it is already decomposed.
+QString decomposed(QStringView text);
+
 // The first code point of `text` (0 when empty).
 char32_t firstScalar(QStringView text);
 

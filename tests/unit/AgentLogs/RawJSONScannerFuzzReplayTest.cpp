@@ -1,9 +1,6 @@
-#include <QDir>
-#include <QFile>
+#include "unit/AgentLogs/FuzzSeeds.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdint>
 
 int quorvelFuzzRawJSONScanner(const uint8_t* bytes, size_t size);
 
@@ -11,19 +8,10 @@ int quorvelFuzzRawJSONScanner(const uint8_t* bytes, size_t size);
 // each also cut at every length.
 TEST(RawJSONScannerFuzz, ReplaysTheSeeds)
 {
-    const QDir seeds(QStringLiteral(QUORVEL_FUZZ_SEEDS_DIR "/raw_json"));
-    const QStringList names = seeds.entryList(QDir::Files, QDir::Name);
-    ASSERT_FALSE(names.isEmpty());
-    for (const QString& name : names) {
+    const std::vector<QuorvelTest::FuzzSeed> seeds = QuorvelTest::fuzzSeeds(QStringLiteral("raw_json"));
+    ASSERT_FALSE(seeds.empty());
+    for (const auto& [name, seed] : seeds) {
         SCOPED_TRACE(name.toStdString());
-        QFile f(seeds.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray seed = f.readAll();
-        for (qsizetype n = 0; n <= seed.size(); ++n) {
-            // An exact-size copy, so that a read past the end is caught.
-            const QByteArray cut = seed.left(n);
-            std::vector<uint8_t> bytes(cut.begin(), cut.end());
-            quorvelFuzzRawJSONScanner(bytes.data(), bytes.size());
-        }
+        for (qsizetype n = 0; n <= seed.size(); ++n) QuorvelTest::replayExact(quorvelFuzzRawJSONScanner, seed.left(n));
     }
 }
