@@ -13,8 +13,6 @@ namespace {
 
 const Instant t0 = at("2025-03-01T10:00:00.000Z");
 
-Instant plus(Instant t, double seconds) { return *t.addingSeconds(seconds); }
-
 } // namespace
 
 TEST(ActivityLedgerWrites, AScanOfThousandsOfLogsWritesTheManifestOnce)

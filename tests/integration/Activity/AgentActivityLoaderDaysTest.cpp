@@ -13,8 +13,6 @@ const DayKey d1{2025, 3, 1};
 const DayKey d2{2025, 3, 2};
 const DayKey d3{2025, 3, 3};
 
-Instant plus(Instant t, double seconds) { return *t.addingSeconds(seconds); }
-
 // Records the interval marks while it lives.
 class Marks {
 public:

@@ -14,21 +14,25 @@ namespace {
 
 const Instant t0 = at("2025-03-01T10:00:00.000Z");
 
-Instant plus(Instant t, double seconds) { return *t.addingSeconds(seconds); }
-
-// Holds the first `held` background files until released; counts them all.
+// Holds the first `held` background files until released, and the next
+// `heldLater` ones until `later` is released; counts them all.
 struct Gate {
     QSemaphore entered;
     QSemaphore released;
+    QSemaphore later;
     std::atomic<int> calls{0};
     int held = 1;
+    int heldLater = 0;
 
     AgentActivityLoader::BackgroundHook hook()
     {
         return [this](const CancelToken&) {
-            if (calls.fetch_add(1) < held) {
+            const int call = calls.fetch_add(1);
+            if (call < held) {
                 entered.release();
                 released.acquire();
+            } else if (call < held + heldLater) {
+                later.acquire();
             }
         };
     }
@@ -83,6 +87,7 @@ TEST(SessionsForUpload, EqualKeysShareOneScan)
 TEST(SessionsForUpload, ANewerKeyCancelsTheRunningScan)
 {
     Gate gate;
+    gate.heldLater = 1; // the newer scan stays running until the first caller has ended
     Logs logs(gate.hook());
     writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
 
@@ -90,10 +95,13 @@ TEST(SessionsForUpload, ANewerKeyCancelsTheRunningScan)
     gate.entered.acquire();
     auto second = logs.loader->sessionsForUpload(plus(t0, -60), allSources, logs.home(), logs.root.path());
     drain(logs);
+    ASSERT_TRUE(slot(logs).has_value());
     EXPECT_EQ(slot(logs)->start, plus(t0, -60));
     gate.released.release();
     EXPECT_THROW(QuorvelTest::waitFor(std::move(first)), CancellationError);
+    ASSERT_TRUE(slot(logs).has_value());
     EXPECT_EQ(slot(logs)->start, plus(t0, -60)); // the first owner leaves the newer scan in place
+    gate.later.release();
     EXPECT_EQ(QuorvelTest::waitFor(std::move(second)).size(), 1u);
     EXPECT_FALSE(slot(logs).has_value());
 }

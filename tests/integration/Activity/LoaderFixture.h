@@ -23,6 +23,9 @@ namespace LoaderTest {
 using QuorvelAPI::Instant;
 using namespace QuorvelKit;
 
+// `t` moved by `seconds`.
+inline Instant plus(Instant t, double seconds) { return *t.addingSeconds(seconds); }
+
 inline Instant at(const char* iso)
 {
     return Instant::fromMillis(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toMSecsSinceEpoch());
