@@ -1,4 +1,4 @@
-#include "ProposalInbox.h"
+#include "ProposalInbox/ProposalInbox.h"
 
 #include "Connection/QuorvelClient.h"
 #include "Proposals/ServerProposals.h"

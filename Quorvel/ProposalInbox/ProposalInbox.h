@@ -4,7 +4,7 @@
 #include "Entries/EntryRequest.h"
 #include "Proposals/AgentProposal.h"
 #include "Proposals/AgentProposals.h"
-#include "ProposalInboxAppModel.h"
+#include "ProposalInbox/ProposalInboxAppModel.h"
 #include "Time/DayKey.h"
 
 #include <QByteArray>
