@@ -145,8 +145,8 @@ QCoro::Task<void> ProposalInbox::load()
     }
     if (!self) co_return;
     m_loading = false;
-    if (!listed || m_loadedFor != key || number <= m_takenUpTo) co_return;
-    apply(number, *listed);
+    if (listed && m_loadedFor == key && number > m_takenUpTo) apply(number, *listed);
+    if (self) emit loadEnded();
 }
 
 void ProposalInbox::apply(quint64 load, const QuorvelKit::ServerProposals& listed)

@@ -188,6 +188,9 @@ signals:
     void reviewingChanged();
     void doneChanged();
     void issuesByIDChanged();
+    // A load ended: its result taken, dropped or failed. Diagnostics for
+    // tests; no view reads it.
+    void loadEnded();
 
 private:
     std::optional<Key> currentKey() const;

@@ -157,7 +157,7 @@ std::optional<Answer> StandinProposals::handle(const RecordedRequest& request)
     if (!user) return problem(401, QStringLiteral("Unauthorized"));
 
     const QString& workspaceId = segments[0];
-    if (lists) return list(workspaceId);
+    if (lists) return Answer::json(200, compact(listing(workspaceId)));
     Stored* proposal = find(workspaceId, segments[2]);
     if (!proposal) return problem(404, QStringLiteral("Not Found"));
     if (segments[3] == QLatin1String("apply")) return apply(workspaceId, *proposal, user);
@@ -165,7 +165,7 @@ std::optional<Answer> StandinProposals::handle(const RecordedRequest& request)
     return reopen(workspaceId, *proposal, user);
 }
 
-Answer StandinProposals::list(const QString& workspaceId) const
+QJsonObject StandinProposals::listing(const QString& workspaceId) const
 {
     QJsonArray pending;
     QJsonArray outcomes;
@@ -180,7 +180,7 @@ Answer StandinProposals::list(const QString& workspaceId) const
         if (p.entryId) outcome.insert(QStringLiteral("entryId"), *p.entryId);
         outcomes.append(outcome);
     }
-    return Answer::json(200, compact({{QStringLiteral("pending"), pending}, {QStringLiteral("outcomes"), outcomes}}));
+    return {{QStringLiteral("pending"), pending}, {QStringLiteral("outcomes"), outcomes}};
 }
 
 Answer StandinProposals::apply(const QString& workspaceId, Stored& proposal, const std::optional<QString>& user)

@@ -58,6 +58,8 @@ public:
     // the id. A change carries the stored entry as its "original".
     QString propose(const QString& workspaceId, Proposal proposal, QString id = {});
 
+    // The list's body as it stands: {"pending": […], "outcomes": […]}.
+    QJsonObject listing(const QString& workspaceId) const;
     // The ids of the waiting proposals, in order.
     QStringList pending(const QString& workspaceId) const;
     // "applied", "saved" or "discarded" for an answered proposal.
@@ -75,7 +77,6 @@ private:
 
     Stored* find(const QString& workspaceId, const QString& proposalId);
     const Stored* find(const QString& workspaceId, const QString& proposalId) const;
-    Answer list(const QString& workspaceId) const;
     Answer apply(const QString& workspaceId, Stored& proposal, const std::optional<QString>& user);
     Answer resolve(const QString& workspaceId, Stored& proposal, const RecordedRequest& request,
                    const std::optional<QString>& user);
