@@ -180,7 +180,11 @@ void ProposalInbox::apply(quint64 load, const QuorvelKit::ServerProposals& liste
     setIssuesByID(std::move(issues));
     if (!self || !announce) return;
     const Arrival arrival = m_onArrival;
-    arrival(freshCount, freshClient);
+    try {
+        arrival(freshCount, freshClient);
+    } catch (...) {
+        // A load never throws; the announcement is the listener's own.
+    }
 }
 
 std::vector<AgentProposal> ProposalInbox::pendingInWorkspace(const Tracker& tracker) const
