@@ -6,6 +6,7 @@
 #include "Store/Outbox.h"
 #include "support/Async.h"
 #include "support/TimeEntries.h"
+#include "support/TrackerProbe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -263,15 +264,15 @@ TEST_F(TrackerSnapshotTest, NoSnapshotOrAnUnreadableOneChangesNothing)
 TEST_F(TrackerSnapshotTest, WritesOnlyWhileLoaded)
 {
     open();
-    tracker->setServerRunning(fullSnapshot().running);
+    QuorvelTest::probe(*tracker).setServerRunning(fullSnapshot().running);
     QuorvelTest::waitFor(tracker->writeSnapshot());
     EXPECT_FALSE(storedDocument()) << "loading";
 
-    tracker->setState(Tracker::LoadState::failed(QStringLiteral("Down")));
+    QuorvelTest::probe(*tracker).setState(Tracker::LoadState::failed(QStringLiteral("Down")));
     QuorvelTest::waitFor(tracker->writeSnapshot());
     EXPECT_FALSE(storedDocument()) << "failed";
 
-    tracker->setState(Tracker::LoadState::loaded());
+    QuorvelTest::probe(*tracker).setState(Tracker::LoadState::loaded());
     QuorvelTest::waitFor(tracker->writeSnapshot());
     ASSERT_TRUE(storedDocument());
     const auto back = Tracker::Snapshot::decoded(*storedDocument());
@@ -285,10 +286,10 @@ TEST_F(TrackerSnapshotTest, TheDocumentHoldsTheServersEntriesOfThisWeekOnly)
                               .start = at(2025, 3, 26, 10, 0), .stop = std::nullopt, .describeParts = std::nullopt};
     open({EntryChange::create(queued, QStringLiteral("q1"), ws),
           EntryChange::delete_(QStringLiteral("this"), ws, QStringLiteral("1"))});
-    tracker->setServerEntries({timeEntry(QStringLiteral("before"), at(2025, 3, 23, 23, 0), at(2025, 3, 23, 23, 30)),
+    QuorvelTest::probe(*tracker).setServerEntries({timeEntry(QStringLiteral("before"), at(2025, 3, 23, 23, 0), at(2025, 3, 23, 23, 30)),
                                timeEntry(QStringLiteral("this"), at(2025, 3, 24, 0, 0), at(2025, 3, 24, 1, 0)),
                                timeEntry(QStringLiteral("next"), at(2025, 4, 2, 9, 0), at(2025, 4, 2, 10, 0))});
-    tracker->setState(Tracker::LoadState::loaded());
+    QuorvelTest::probe(*tracker).setState(Tracker::LoadState::loaded());
     ASSERT_EQ(tracker->overlay().entries.size(), 3u) << "the queue shows";
 
     QuorvelTest::waitFor(tracker->writeSnapshot());
