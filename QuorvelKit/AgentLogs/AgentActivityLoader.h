@@ -270,7 +270,8 @@ struct AgentActivityLoader::State {
 
     // Test seams. `openedFiles` counts the logs, title indexes and parent
     // logs the parse set out to open; `failOpen` makes the open of a path it
-    // answers true for fail as an I/O error would. Set before the first job.
+    // answers true for fail as an I/O error would. Set them in a job (`run`)
+    // before the first request.
     quint64 openedFiles = 0;
     std::function<bool(const QString&)> failOpen;
 };

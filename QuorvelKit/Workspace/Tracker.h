@@ -220,12 +220,6 @@ public:
     QCoro::Task<std::pair<EntryList, bool>> fetchEntries(QuorvelAPI::Instant from, QuorvelAPI::Instant to);
     // Stores the snapshot while `state` is loaded. Never fails.
     QCoro::Task<void> writeSnapshot();
-
-    // What writeSnapshot stores now.
-    Snapshot snapshot() const;
-    // The range fetchDays asks for: 00:00 of the day before the earliest day
-    // to 00:00 of the day after the latest. None for no days.
-    std::optional<DateInterval> fetchRange(const std::vector<DayKey>& days) const;
     // Earliest start first; equal starts keep their order.
     static EntryList sortByStart(EntryList entries);
 
@@ -320,6 +314,11 @@ private:
     void noteChange() { ++m_changes; }
     // One run of refresh.
     QCoro::Task<void> refreshOnce();
+    // What writeSnapshot stores now.
+    Snapshot snapshot() const;
+    // The range fetchDays asks for: 00:00 of the day before the earliest day
+    // to 00:00 of the day after the latest. None for no days.
+    std::optional<DateInterval> fetchRange(const std::vector<DayKey>& days) const;
     // Fetches [from, to) until an answer comes that began after the last
     // change, and folds it in. Throws the fetch's error.
     QCoro::Task<void> fetchAndFold(QuorvelAPI::Instant from, QuorvelAPI::Instant to);

@@ -218,7 +218,12 @@ TEST_F(TrackerSnapshotTest, ASnapshotOfThisWeekRestoresEverything)
 {
     storeSnapshot(fullSnapshot());
     open();
+    // Both server lists are in place before either tells of its change.
+    std::optional<TimeEntryResponse> runningWhenEntriesChanged;
+    QObject::connect(tracker.get(), &Tracker::serverEntriesChanged, tracker.get(),
+                     [&] { runningWhenEntriesChanged = tracker->serverRunning(); });
     QuorvelTest::waitFor(tracker->restoreSnapshot());
+    EXPECT_EQ(runningWhenEntriesChanged, fullSnapshot().running);
 
     EXPECT_EQ(tracker->state(), Tracker::LoadState::loaded());
     EXPECT_EQ(tracker->weeksLoaded(), 1);
