@@ -7,6 +7,7 @@
 #include "Connection/QuorvelClientCall.h"
 #include "Connection/TokenStore.h"
 #include "Connection/normalizeError.h"
+#include "Support/AbsoluteText.h"
 #include "Operations/ExternalSignInOperations.h"
 #include "Operations/PasskeyOperations.h"
 #include "Operations/PasswordOperations.h"
@@ -131,7 +132,7 @@ AuthSession::AuthSession(QUrl server, std::shared_ptr<TokenStore> tokenStore, QS
     : QObject(parent)
 {
     const QUrl base = clientBase(server);
-    const QString key = server.toString(QUrl::FullyEncoded);
+    const QString key = absoluteText(server);
     m_state = std::make_shared<State>(State{
         .server = std::move(server),
         .key = key,

@@ -30,7 +30,7 @@ class TokenStore;
 // renewing them through one shared renewal.
 //
 // The access token lives in memory; the refresh token lives in the token
-// store under the server address as given (QUrl::FullyEncoded; a trailing
+// store under the server address as given (absoluteText; a trailing
 // slash makes another key). A main-thread object: its operations interleave
 // only at their network waits. Coroutines keep the session's state alive, so
 // the object may go while a call is in flight.

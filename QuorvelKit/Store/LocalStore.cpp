@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace QuorvelKit {
 
@@ -239,9 +241,9 @@ QUrl LocalStore::fileURL(const QUrl& server, const QString& userId)
 LocalStore::LocalStore(const QUrl& fileURL) : LocalStore(fileURL, Options{}) {}
 
 LocalStore::LocalStore(const QUrl& fileURL, Options options)
-    : m_faultHook(std::move(options.faultHook)), m_executor(options.mode)
+    : m_faultHook(std::move(options.faultHook)), m_path(fileURL.toLocalFile()), m_executor(options.mode)
 {
-    const QString path = fileURL.toLocalFile();
+    const QString path = m_path;
     const QString folder = QFileInfo(path).path();
     if (!folder.isEmpty()) std::filesystem::create_directories(QFile::encodeName(folder).toStdString());
 
@@ -291,8 +293,21 @@ LocalStore::~LocalStore()
     m_executor.post([this] { m_connection.reset(); });
 }
 
+QFuture<void> LocalStore::removeFiles()
+{
+    return m_executor.run([this] {
+        m_connection.reset();
+        if (std::exchange(m_removed, true) || m_path.isEmpty()) return;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::error_code ignored;
+            std::filesystem::remove(QFile::encodeName(m_path + QLatin1String(suffix)).toStdString(), ignored);
+        }
+    });
+}
+
 std::vector<LocalStore::Row> LocalStore::perform(std::string_view sql, const std::vector<Value>& values)
 {
+    if (!m_connection) throw StoreError(QStringLiteral("The store was removed."));
     check(m_faultHook, sql);
     Statement statement(m_connection->handle, sql);
     statement.bind(values);

@@ -46,6 +46,12 @@ private:
 //
 // The destructor lets the operations already posted finish (their callers
 // still get their results), closes the connection on the worker and joins it.
+//
+// removeFiles() ends a store for good: behind the work already posted it
+// closes the connection and deletes the database file and its "-wal" and
+// "-shm" companions. Every later operation then finds no connection: reads
+// give nothing, writes that swallow failures drop theirs, the others throw
+// StoreError.
 class LocalStore {
 public:
     // A value bound to a statement or read from a result column.
@@ -146,6 +152,16 @@ public:
     // gives every result row. Throws StoreError with SQLite's message.
     QCoro::Task<std::vector<Row>> execute(QString sql, std::vector<Value> values = {});
 
+    // Posts, behind the operations already posted, the closing of the
+    // connection and the deletion of the file, then of "<file>-wal" and
+    // "<file>-shm" (a file that is missing or cannot be deleted is passed
+    // over). The connection is closed before any name is deleted, so SQLite
+    // never deletes a log that by then belongs to a newer store of the same
+    // file. The future finishes when the files are gone; it may be awaited
+    // by many. A second call deletes nothing more. An in-memory store only
+    // closes.
+    QFuture<void> removeFiles();
+
 private:
     class Connection;
     struct InMemory {};
@@ -166,7 +182,9 @@ private:
     }
 
     FaultHook m_faultHook;
+    QString m_path;                           // empty for a store in memory
     std::unique_ptr<Connection> m_connection; // touched only on the worker
+    bool m_removed = false;                   // touched only on the worker
     SerialExecutor m_executor;                // last: joined before the rest goes
 };
 

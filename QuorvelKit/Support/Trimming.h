@@ -9,4 +9,16 @@ namespace QuorvelKit {
 // trim for descriptions and names the user typed.
 inline QString trimmingWhitespaceAndNewlines(const QString& text) { return text.trimmed(); }
 
+// The text without white space at either end, where white space is the tab and
+// the Unicode space separators; line breaks stay.
+inline QString trimmingWhitespace(const QString& text)
+{
+    const auto isSpace = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isSpace(text[from])) ++from;
+    while (to > from && isSpace(text[to - 1])) --to;
+    return text.sliced(from, to - from);
+}
+
 } // namespace QuorvelKit

@@ -479,3 +479,65 @@ TEST_F(LocalStoreTest, TheInlineModeFinishesBeforeTheCallReturns)
     EXPECT_TRUE(load.isReady());
     EXPECT_EQ(QuorvelTest::waitFor(std::move(load))->size(), 1u);
 }
+
+// ---- removal
+
+namespace {
+
+bool finishes(QFuture<void> future)
+{
+    return waitUntil([&] { return future.isFinished(); });
+}
+
+} // namespace
+
+TEST_F(LocalStoreTest, RemovalRunsBehindQueuedWorkAndDeletesTheFileWithItsCompanions)
+{
+    LocalStore store(url());
+    std::vector<qint64> seqs;
+    for (int n = 0; n < 20; ++n) noteWhenDone(store.appendOutbox(change(n)), &seqs);
+    ASSERT_TRUE(QFile::exists(path() + QStringLiteral("-wal")));
+    ASSERT_TRUE(finishes(store.removeFiles()));
+
+    ASSERT_TRUE(waitUntil([&] { return seqs.size() == 20; })); // posted before: every append ran
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_FALSE(QFile::exists(path() + QLatin1String(suffix))) << suffix;
+
+    // Later calls find no connection: reads give nothing, quiet writes drop theirs.
+    EXPECT_EQ(QuorvelTest::waitFor(store.loadDocument<EntryDetails>(QStringLiteral("k"))), std::nullopt);
+    QuorvelTest::waitFor(store.saveDocument(EntryDetails::empty(), QStringLiteral("k")));
+    QuorvelTest::waitFor(store.deleteOutboxRow(1));
+    EXPECT_EQ(QuorvelTest::waitFor(store.loadOutbox()), std::nullopt);
+    EXPECT_THROW(QuorvelTest::waitFor(store.appendOutbox(change(0))), StoreError);
+    EXPECT_THROW(QuorvelTest::waitFor(store.execute(QStringLiteral("SELECT 1"))), StoreError);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_FALSE(QFile::exists(path() + QLatin1String(suffix))) << suffix;
+}
+
+TEST_F(LocalStoreTest, ARemovedStoreNeverTouchesANewStoreOfTheSameFile)
+{
+    auto old = std::make_unique<LocalStore>(url());
+    QuorvelTest::waitFor(old->appendOutbox(change(0)));
+    ASSERT_TRUE(finishes(old->removeFiles()));
+
+    LocalStore fresh(url());
+    const qint64 seq = QuorvelTest::waitFor(fresh.appendOutbox(change(1)));
+    // A second removal and the old store's end leave the new files alone.
+    ASSERT_TRUE(finishes(old->removeFiles()));
+    old.reset();
+    EXPECT_TRUE(QFile::exists(path()));
+    EXPECT_TRUE(QFile::exists(path() + QStringLiteral("-wal")));
+    const auto rows = loaded(fresh);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front().seq, seq);
+    EXPECT_EQ(rows.front().change, change(1));
+}
+
+TEST_F(LocalStoreTest, RemovingAStoreInMemoryOnlyClosesIt)
+{
+    auto store = LocalStore::inMemory();
+    QuorvelTest::waitFor(store->appendOutbox(change(0)));
+    ASSERT_TRUE(finishes(store->removeFiles()));
+    EXPECT_EQ(QuorvelTest::waitFor(store->loadOutbox()), std::nullopt);
+    EXPECT_TRUE(QDir(m_dir.path()).isEmpty());
+}

@@ -157,6 +157,29 @@ TEST_F(StandinAccountTest, EverythingButTheServerNeedsALiveAccessToken)
     EXPECT_EQ(server.account().workspaces(email).size(), 2);
 }
 
+// The rest of the record changes between requests: the default workspace,
+// even one the user does not have, and the first weekday.
+TEST_F(StandinAccountTest, TheRecordTakesAnotherDefaultWorkspaceAndFirstWeekday)
+{
+    Client client = signedIn(signIn());
+    const MeResponse before = QuorvelTest::waitFor(client.getMe({})).ok().body.json();
+    EXPECT_EQ(before.preferences.weekStart, 1);
+    ASSERT_EQ(before.workspaces.size(), 2u);
+
+    server.account().setDefaultWorkspaceId(email, before.workspaces.back().id);
+    server.account().setWeekStart(email, 0);
+    const MeResponse changed = QuorvelTest::waitFor(client.getMe({})).ok().body.json();
+    EXPECT_EQ(changed.defaultWorkspaceId, before.workspaces.back().id);
+    EXPECT_EQ(changed.currentWorkspace(), before.workspaces.back());
+    EXPECT_EQ(changed.preferences.weekStart, 0);
+    EXPECT_EQ(changed.workspaces, before.workspaces);
+
+    server.account().setDefaultWorkspaceId(email, QStringLiteral("gone"));
+    EXPECT_EQ(QuorvelTest::waitFor(client.getMe({})).ok().body.json().defaultWorkspaceId, QStringLiteral("gone"));
+    server.account().setDefaultWorkspaceId(email, std::nullopt);
+    EXPECT_FALSE(QuorvelTest::waitFor(client.getMe({})).ok().body.json().defaultWorkspaceId);
+}
+
 // The app's own clients: the session signs in and reads the server on its
 // sign-in client; the signed-in client carries the session's token.
 TEST_F(StandinAccountTest, TheAppsClientsSignInAndSwitchTheWorkspace)

@@ -63,4 +63,31 @@ TEST(StandinServer, RefusesOversizedHeadersAndBodies)
     EXPECT_EQ(server.requestCount(), 0);
 }
 
+// The health route answers in either mode; a script takes its place, and no
+// other method or path answers "Healthy".
+TEST(StandinServer, AnswersTheHealthCheckUnlessScripted)
+{
+    StandinServer server;
+    ASSERT_TRUE(server.listen());
+    server.script("GET", "/health", Answer::text(200, "healthy", "text/plain"));
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    socket.write("GET /health HTTP/1.1\r\nHost: h\r\n\r\n"
+                 "GET /health HTTP/1.1\r\nHost: h\r\n\r\n"
+                 "POST /health HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n"
+                 "GET /health/ HTTP/1.1\r\nHost: h\r\n\r\n");
+    ASSERT_TRUE(server.waitForRequests(4));
+    QByteArray answers = readFor(socket, server);
+
+    const QByteArray scripted = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\nhealthy";
+    const QByteArray healthy =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 7\r\n\r\nHealthy";
+    ASSERT_TRUE(answers.startsWith(scripted + healthy)) << answers.toStdString();
+    answers.remove(0, scripted.size() + healthy.size());
+    EXPECT_TRUE(answers.startsWith("HTTP/1.1 501 ")) << answers.toStdString();
+    EXPECT_EQ(answers.count("HTTP/1.1 501 "), 2) << answers.toStdString();
+    EXPECT_FALSE(answers.contains("Healthy"));
+}
+
 } // namespace

@@ -84,6 +84,13 @@ void StandinAccount::setWorkspaces(const QString& email, QList<Workspace> worksp
     if (!u.workspaces.isEmpty()) u.defaultWorkspaceId = u.workspaces.front().id;
 }
 
+void StandinAccount::setDefaultWorkspaceId(const QString& email, std::optional<QString> workspaceId)
+{
+    user(email).defaultWorkspaceId = std::move(workspaceId);
+}
+
+void StandinAccount::setWeekStart(const QString& email, int weekStart) { user(email).weekStart = weekStart; }
+
 void StandinAccount::setRunningEntry(const QString& email, std::optional<QByteArray> entryJson)
 {
     user(email).runningEntry = std::move(entryJson);
@@ -94,7 +101,7 @@ QJsonObject StandinAccount::meObject(const QString& email)
     const User& u = user(email);
     QJsonArray workspaces;
     for (const auto& w : u.workspaces) workspaces.append(workspaceObject(w, u.organizationId));
-    const QJsonObject preferences{{QStringLiteral("weekStart"), 1},
+    const QJsonObject preferences{{QStringLiteral("weekStart"), u.weekStart},
                                   {QStringLiteral("dateFormat"), QStringLiteral("dd.MM.yyyy")},
                                   {QStringLiteral("timeFormat"), QStringLiteral("24h")},
                                   {QStringLiteral("durationFormat"), QStringLiteral("hms")},

@@ -41,6 +41,12 @@ public:
     // Gives the user these workspaces in place of the made ones; the first
     // becomes the default.
     void setWorkspaces(const QString& email, QList<Workspace> workspaces);
+    // The rest of the user's record, for the next requests: the default
+    // workspace (not checked against the user's workspaces, so it may name
+    // one the user does not have; none leaves it out) and the first weekday
+    // of the preferences ("weekStart", 1 unless set).
+    void setDefaultWorkspaceId(const QString& email, std::optional<QString> workspaceId);
+    void setWeekStart(const QString& email, int weekStart);
     // The running entry: one set here as a TimeEntryResponse body, else the
     // first entry without a stop in the user's workspaces among `entries`.
     void setRunningEntry(const QString& email, std::optional<QByteArray> entryJson);
@@ -53,6 +59,7 @@ private:
         QList<Workspace> workspaces;
         std::optional<QString> defaultWorkspaceId;
         std::optional<QByteArray> runningEntry;
+        int weekStart = 1;
     };
 
     User& user(const QString& email);

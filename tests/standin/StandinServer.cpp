@@ -429,6 +429,9 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         found->pop_front();
         return answer;
     }
+    // The health check answers in every mode.
+    if (request.method == "GET" && request.path == "/health")
+        return Answer::text(200, "Healthy", "text/plain; charset=utf-8");
     if (m_auth)
         if (auto answer = m_auth->handle(request)) return *answer;
     if (m_account)

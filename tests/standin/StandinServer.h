@@ -79,7 +79,8 @@ struct RecordedRequest {
 //
 // Scripted mode: answers queued per method and encoded path are given out in
 // order. Stateful mode (see StandinAuth) serves requests that have no
-// scripted answer. Every request is logged exactly as it arrived.
+// scripted answer. GET /health answers 200 "Healthy" (text/plain) unless a
+// script says otherwise. Every request is logged exactly as it arrived.
 class StandinServer : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "Store/LocalStore.h"
 
+#include "support/DataHome.h"
 #include "support/QtPrinters.h"
 
 #include <QFileInfo>
@@ -12,30 +13,7 @@ using QuorvelKit::LocalStore;
 
 namespace {
 
-// Points the generic data folder at a temporary folder while it lives (the
-// test mode of the test binaries would put it under the real home).
-class DataHome {
-public:
-    DataHome() : m_previous(qgetenv("XDG_DATA_HOME")), m_hadPrevious(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
-        QStandardPaths::setTestModeEnabled(false);
-    }
-    ~DataHome()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        if (m_hadPrevious)
-            qputenv("XDG_DATA_HOME", m_previous);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
-    bool m_hadPrevious;
-};
+using QuorvelTest::DataHome;
 
 QString fileName(const char* server, const QString& user)
 {
