@@ -38,6 +38,21 @@ LoadedView::LoadedView(const QString& url, const QVariantMap& properties, QSize 
 
 LoadedView::~LoadedView()
 {
+    // The software scene graph (offscreen) frees the texture of a destroyed
+    // image when it synchronizes the next frame: with the window gone first,
+    // every image's texture would stay. So the view's items go first (a
+    // window root keeps its overlay, which the window owns), then one more
+    // frame is drawn.
+    if (m_window && m_window->isVisible()) {
+        if (m_ownWindow) {
+            delete m_root;
+        } else {
+            const QList<QQuickItem*> items = m_window->contentItem()->childItems();
+            for (QQuickItem* item : items)
+                if (!item->inherits("QQuickOverlay")) delete item;
+        }
+        m_window->grabWindow();
+    }
     // The own window goes first, so the engine deletes an item no window shows.
     m_ownWindow.reset();
     m_engine.reset();
