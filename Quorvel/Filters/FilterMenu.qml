@@ -43,6 +43,7 @@ FieldButton {
         width: 300
         height: 340
         padding: 0
+        margins: 6
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 

@@ -40,6 +40,7 @@ Item {
         spacing: 8
 
         ProgressBar {
+            id: bar
             objectName: "progress"
             Layout.maximumWidth: 80
             Layout.preferredWidth: 80
@@ -48,7 +49,27 @@ Item {
             from: 0
             to: 1
             value: reading.value
-            palette.highlight: reading.exceeded ? Brand.red : Brand.marigold
+            readonly property color tint: reading.exceeded ? Brand.red : Brand.marigold
+
+            background: Rectangle {
+                implicitWidth: 80
+                implicitHeight: 6
+                radius: 3
+                color: Brand.separator
+            }
+
+            contentItem: Item {
+                implicitWidth: 80
+                implicitHeight: 6
+
+                Rectangle {
+                    objectName: "fill"
+                    width: bar.visualPosition * parent.width
+                    height: parent.height
+                    radius: 3
+                    color: bar.tint
+                }
+            }
         }
 
         Text {

@@ -24,6 +24,7 @@ RowLayout {
     Label {
         objectName: "name"
         Layout.fillWidth: true
+        Layout.maximumWidth: implicitWidth
         text: root.taskName.length > 0 ? root.projectName + " · " + root.taskName : root.projectName
         color: Brand.primary
         elide: Text.ElideRight
@@ -35,7 +36,10 @@ RowLayout {
         visible: root.clientName.length > 0
         text: root.clientName
         color: Brand.secondary
-        elide: Text.ElideRight
         maximumLineCount: 1
+    }
+
+    Item {
+        Layout.fillWidth: true
     }
 }
