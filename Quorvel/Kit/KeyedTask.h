@@ -45,7 +45,7 @@ public:
         cancel();
         m_key = std::move(key);
         m_token = QuorvelKit::CancelToken();
-        drive(std::make_shared<Work>(std::move(work)), m_token);
+        drive(std::make_shared<Work>(std::move(work)), *m_token);
     }
 
     // Cancels the current task and forgets its key, so the next run() starts.
