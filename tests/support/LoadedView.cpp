@@ -76,4 +76,9 @@ QString LoadedView::saveScreen(const QString& name)
     return image.save(path) ? path : QString();
 }
 
+void typeText(QWindow* window, const QString& text)
+{
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
 } // namespace QuorvelTest
