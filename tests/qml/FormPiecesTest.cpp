@@ -1,3 +1,5 @@
+#include "Kit/FormErrors.h"
+
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
@@ -26,12 +28,19 @@ QPoint at(QQuickItem* item, QPointF local) { return item->mapToScene(local).toPo
 } // namespace
 
 // The error replaces the hint and reads as "Error: " and the message; with
-// neither, the field is its label and its control, nothing kept below.
+// neither, the field is its label and its control, nothing kept below. The
+// messages come from a FormErrors value as views read it.
 TEST(FormField, ShowsTheErrorInsteadOfTheHintAndKeepsNoSpaceWithNeither)
 {
-    LoadedView view(QuorvelTest::fixtureUrl(QStringLiteral("views/FormPiecesHost.qml")));
+    const Quorvel::FormErrors errors{{{QStringLiteral("email"), QStringLiteral("Enter a valid email address.")}},
+                                     QStringLiteral("Try again later.")};
+    LoadedView view(QuorvelTest::fixtureUrl(QStringLiteral("views/FormPiecesHost.qml")),
+                    {{QStringLiteral("errors"), QVariant::fromValue(errors)}});
     ASSERT_NE(view.root(), nullptr) << view.warnings().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(view.show());
+    QQuickItem* banner = view.find<QQuickItem>(QStringLiteral("banner"));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->property("text").toString(), QStringLiteral("Try again later."));
 
     QQuickItem* withError = view.find<QQuickItem>(QStringLiteral("withError"));
     QQuickItem* error = child(withError, "error");
@@ -41,7 +50,7 @@ TEST(FormField, ShowsTheErrorInsteadOfTheHintAndKeepsNoSpaceWithNeither)
               QStringLiteral("Error: Enter a valid email address."));
     EXPECT_FALSE(child(withError, "hint")->isVisible());
 
-    QQuickItem* withHint = view.find<QQuickItem>(QStringLiteral("withHint"));
+    QQuickItem* withHint = view.find<QQuickItem>(QStringLiteral("withHint")); // no "password" message
     EXPECT_FALSE(child(withHint, "error")->isVisible());
     EXPECT_TRUE(child(withHint, "hint")->isVisible());
 
@@ -51,6 +60,10 @@ TEST(FormField, ShowsTheErrorInsteadOfTheHintAndKeepsNoSpaceWithNeither)
     const qreal label = child(plain, "label")->height();
     const qreal control = child(plain, "control")->height();
     EXPECT_DOUBLE_EQ(plain->height(), label + 5 + control);
+
+    view.root()->setProperty("errors", QVariant::fromValue(Quorvel::FormErrors()));
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_FALSE(child(view.find<QQuickItem>(QStringLiteral("withError")), "error")->isVisible());
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join(QLatin1Char('\n')).toStdString();
 }
 
