@@ -109,8 +109,9 @@ QCoro::Task<bool> AppModel::checkServer(QUrl address) const
         QuorvelAPI::HTTPRequest request{.method = "GET", .path = path.toUtf8(), .headerFields = {}};
         std::optional<QByteArray> noBody;
         QString operationID = QStringLiteral("checkServer");
-        QuorvelAPI::ResponseWithBody answer =
-            co_await transport->send(std::move(request), std::move(noBody), std::move(base), std::move(operationID));
+        QuorvelAPI::CallAbort abort;
+        QuorvelAPI::ResponseWithBody answer = co_await transport->send(
+            std::move(request), std::move(noBody), std::move(base), std::move(operationID), std::move(abort));
         if (answer.response.status != 200) co_return false;
         QByteArray body;
         if (answer.body) body = co_await answer.body->collect(healthBodyLimit);
