@@ -69,6 +69,9 @@ protected:
 
     void TearDown() override
     {
+        // The stand-in's hub cannot release a socket caught in its upgrade.
+        if (model && model->hasAccount())
+            runUntil([&] { return model->account()->liveSync().state() != LiveSync::State::connecting; }, 2000);
         model.reset();
         settle(50);
     }
@@ -118,6 +121,16 @@ protected:
         ASSERT_EQ(model->phaseKind(), PhaseKind::signedIn);
         ASSERT_TRUE(model->tracker());
         ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
+        ASSERT_TRUE(runUntil([&] { return storedDocument(QStringLiteral("workspace:") + workspace); }));
+        ASSERT_TRUE(runUntil([&] { return model->account()->liveSync().state() == LiveSync::State::connected; }));
+    }
+
+    // Whether the open account's store holds the document.
+    bool storedDocument(const QString& key)
+    {
+        const auto rows = QuorvelTest::waitFor(model->account()->store()->execute(
+            QStringLiteral("SELECT count(*) FROM document WHERE key = ?"), {key}));
+        return rows.at(0).at(0) == QuorvelKit::LocalStore::Value(qint64(1));
     }
 
     QString storePath(const QString& user) const { return QuorvelKit::LocalStore::fileURL(serverURL(), user).toLocalFile(); }
