@@ -72,20 +72,26 @@ TEST_F(AppModelSessionTest, ClosingWithTheStoreWhileALoadIsOutLeavesANewStoreOfT
     QuorvelTest::waitFor(model->reloadMe());
     ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
     const std::weak_ptr<QuorvelKit::LocalStore> closedStore = model->account()->store();
+    // Work the old store still has to do when it is closed.
+    const auto busy = std::make_shared<bool>(false);
+    [](std::shared_ptr<QuorvelKit::LocalStore> store, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+        co_await store->execute(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                               "WHERE x < 1000000) SELECT count(*) FROM c"));
+        *done = true;
+    }(closedStore.lock(), busy);
 
     model->closeAccount(true);
     EXPECT_FALSE(model->hasAccount());
     EXPECT_FALSE(model->tracker());
     EXPECT_FALSE(defaults->value(accountKey()).isValid());
-    EXPECT_TRUE(runUntil([&] {
-        return !QFile::exists(path) && !QFile::exists(path + QStringLiteral("-wal")) &&
-               !QFile::exists(path + QStringLiteral("-shm"));
-    }));
     EXPECT_FALSE(closedStore.expired()); // the load still holds it
 
-    // The same user again, at once: a new store at the same file.
+    // The same user again, at once: a new store at the same file, opened
+    // after the old one's files are gone.
     QuorvelTest::waitFor(model->openAccount(user));
+    EXPECT_TRUE(*busy);
     ASSERT_TRUE(model->hasAccount());
+    EXPECT_EQ(QuorvelTest::waitFor(model->account()->store()->loadDocument<MeResponse>(QStringLiteral("me"))), std::nullopt);
     const std::shared_ptr<QuorvelKit::LocalStore> store = model->account()->store();
     const MeResponse probe = *model->me();
     QuorvelTest::waitFor(store->saveDocument(probe, QStringLiteral("probe")));
