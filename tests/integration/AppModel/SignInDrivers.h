@@ -82,11 +82,13 @@ public:
     explicit LoopbackTransport(std::shared_ptr<QuorvelAPI::ClientTransport> inner) : m_inner(std::move(inner)) {}
 
     QCoro::Task<QuorvelAPI::ResponseWithBody> send(QuorvelAPI::HTTPRequest request, std::optional<QByteArray> body,
-                                                   QUrl baseURL, QString operationID) override
+                                                   QUrl baseURL, QString operationID,
+                                                   QuorvelAPI::CallAbort abort) override
     {
         baseURL.setScheme(QStringLiteral("http"));
         baseURL.setHost(QStringLiteral("127.0.0.1"));
-        return m_inner->send(std::move(request), std::move(body), std::move(baseURL), std::move(operationID));
+        return m_inner->send(std::move(request), std::move(body), std::move(baseURL), std::move(operationID),
+                             std::move(abort));
     }
 
 private:
