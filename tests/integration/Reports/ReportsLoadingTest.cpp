@@ -368,7 +368,7 @@ TEST_F(ReportsLoading, AnAnswerAfterANewerPassesAnswerIsNeverShown)
     // sets an error.
     server.clearRequests();
     server.script("POST", summaryPath, failure(100));
-    server.script("POST", summaryPath, summaryAnswer(333, 600));
+    server.script("POST", summaryPath, summaryAnswer(333, 1500));
     change([](ReportSettings& s) { s.period = ReportPeriod::lastMonth; });
     ASSERT_TRUE(server.waitForRequests(1, 2000));
     change([](ReportSettings& s) { s.period = ReportPeriod::thisYear; });
