@@ -295,7 +295,8 @@ signals:
     void menuBarClockChanged();
     void lastRefreshChanged();
 
-protected:
+private:
+    // Setters of observed fields: each notifies only on a real change.
     void setPhase(Phase phase);
     void setSignInNotice(std::optional<QString> notice);
     void setServerInfo(std::optional<QuorvelAPI::ServerResponse> info);
@@ -303,9 +304,9 @@ protected:
     void setAgentActivityRevision(qint64 revision);
     void setAgentProposalsRevision(qint64 revision);
     void setLastRefresh(QuorvelAPI::Instant at);
+    // When the last full refresh started; the distant past at first.
     QuorvelAPI::Instant lastRefresh() const { return m_lastRefresh; }
 
-private:
     // The facade, with its own session, for an address.
     std::shared_ptr<QuorvelKit::QuorvelClient> makeClient(const QUrl& server) const;
     void setServer(QUrl server);

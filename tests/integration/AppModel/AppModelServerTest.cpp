@@ -1,0 +1,170 @@
+// Choosing the server, what it says about itself, its health, and links into
+// the web app.
+
+#include "integration/AppModel/AppModelHarness.h"
+
+#include "Records/ServerResponse.h"
+#include "ServerAddress/ServerAddress.h"
+
+#include <QTcpServer>
+
+namespace {
+
+using namespace AppModelTesting;
+
+class AppModelServerTest : public AppModelHarness {
+protected:
+    void startSignedOut()
+    {
+        model = makeModel();
+        QuorvelTest::waitFor(model->start());
+        ASSERT_EQ(model->phaseKind(), PhaseKind::signedOut);
+    }
+
+    bool check(const QUrl& address) { return QuorvelTest::waitFor(model->checkServer(address)); }
+
+    static QUrl refusingAddress()
+    {
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    }
+};
+
+TEST_F(AppModelServerTest, TheServerChangesOnlyWhileSignedOutAndToAnotherAddress)
+{
+    const QUrl own(QStringLiteral("https://time.example.org:8443"));
+
+    // Starting, and signed in: nothing changes.
+    model = makeModel();
+    model->useServer(own);
+    EXPECT_EQ(model->server(), serverURL());
+    storeSignIn();
+    startOnline();
+    model->useServer(own);
+    EXPECT_EQ(model->server(), serverURL());
+    EXPECT_FALSE(defaults->contains(QStringLiteral("ownServer")));
+    model.reset();
+    tokens->remove(QuorvelKit::absoluteText(serverURL()));
+
+    startSignedOut();
+    const std::shared_ptr<QuorvelKit::QuorvelClient> client = model->client();
+    QSignalSpy clients(model.get(), &AppModel::clientChanged);
+    model->useServer(serverURL());
+    EXPECT_EQ(model->client(), client);
+    EXPECT_EQ(clients.count(), 0);
+    EXPECT_FALSE(defaults->contains(QStringLiteral("ownServer")));
+
+    model->useServer(own);
+    EXPECT_EQ(model->server(), own);
+    EXPECT_NE(model->client(), client);
+    EXPECT_EQ(model->client()->session()->server(), own);
+    EXPECT_EQ(defaults->value(QStringLiteral("ownServer")), QVariant(QStringLiteral("https://time.example.org:8443")));
+
+    model->useServer(cloud);
+    EXPECT_EQ(model->server(), cloud);
+    EXPECT_FALSE(defaults->contains(QStringLiteral("ownServer")));
+}
+
+TEST_F(AppModelServerTest, AServerDescriptionThatComesAfterASwitchIsDropped)
+{
+    QuorvelStandin::StandinServer other;
+    ASSERT_TRUE(other.listen());
+    other.auth();
+    other.account().setServer(QJsonObject{{QStringLiteral("hosted"), true}, {QStringLiteral("registrationOpen"), false}});
+
+    startSignedOut();
+    Answer late = Answer::json(200, R"({"hosted":false,"registrationOpen":true})");
+    late.delayMs = 300;
+    server.script("GET", "/api/server", late);
+    const auto done = std::make_shared<bool>(false);
+    [](AppModel* m, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+        co_await m->loadServerInfo();
+        *done = true;
+    }(model.get(), done);
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("GET", "/api/server") == 1; }));
+
+    model->useServer(other.url(QStringLiteral("/")));
+    EXPECT_FALSE(model->serverInfo());
+    ASSERT_TRUE(runUntil([&] { return model->serverInfo().has_value(); }));
+    EXPECT_TRUE(model->serverInfo()->hosted);
+    ASSERT_TRUE(runUntil([&] { return *done; }));
+    settle(50);
+    ASSERT_TRUE(model->serverInfo());
+    EXPECT_TRUE(model->serverInfo()->hosted);
+    EXPECT_FALSE(model->serverInfo()->registrationOpen);
+}
+
+TEST_F(AppModelServerTest, AServerIsHealthyOnlyWhenItSaysSoExactly)
+{
+    startSignedOut();
+    EXPECT_TRUE(check(serverURL()));
+    const auto asked = server.requests().back();
+    EXPECT_EQ(asked.target, "/health");
+    EXPECT_FALSE(asked.header("Authorization").has_value());
+
+    const struct {
+        const char* name;
+        Answer answer;
+    } unhealthy[] = {
+        {"other letter case", Answer::text(200, "healthy", "text/plain")},
+        {"a line break after", Answer::text(200, "Healthy\n", "text/plain")},
+        {"no content", Answer::empty(204)},
+        {"a redirect to a healthy route", Answer::empty(302).header("Location", "/elsewhere/health")},
+        {"another status", Answer::text(503, "Healthy", "text/plain")},
+    };
+    server.script("GET", "/elsewhere/health", Answer::text(200, "Healthy", "text/plain"));
+    for (const auto& c : unhealthy) {
+        SCOPED_TRACE(c.name);
+        server.script("GET", "/health", c.answer);
+        EXPECT_FALSE(check(serverURL()));
+    }
+    EXPECT_EQ(server.requestCount("GET", "/elsewhere/health"), 0);
+
+    EXPECT_FALSE(check(refusingAddress()));
+
+    // "health" is one more segment of the address's path.
+    server.script("GET", "/base/health", Answer::text(200, "Healthy", "text/plain"));
+    EXPECT_TRUE(check(server.url(QStringLiteral("/base"))));
+    server.script("GET", "/base/health", Answer::text(200, "Healthy", "text/plain"));
+    EXPECT_TRUE(check(server.url(QStringLiteral("/base/"))));
+}
+
+TEST_F(AppModelServerTest, AnAnswerAfterTheTimeOutIsNoHealth)
+{
+    urlSession.transport = std::make_shared<QuorvelAPI::URLLoadingTransport>(&manager, 200ms);
+    startSignedOut();
+    Answer slow = Answer::text(200, "Healthy", "text/plain");
+    slow.delayMs = 1500;
+    server.script("GET", "/health", slow);
+    EXPECT_FALSE(check(serverURL()));
+    EXPECT_TRUE(check(serverURL())); // the stateful answer, at once
+}
+
+TEST_F(AppModelServerTest, WebLinksGoToTheWebAppOfTheHostedServerAndToAnOwnServerItself)
+{
+    const auto linkOn = [&](const QUrl& server, const QUrl& webApp, const QString& path) {
+        AppModel m(tokens, urlSession, defaults, server, cloud, {}, webApp, &AppModel::defaultOpenStore, seams());
+        return m.webURL(path).toString();
+    };
+    EXPECT_EQ(linkOn(cloud, cloudWebApp, QStringLiteral("reports")), QStringLiteral("https://app.cloud.example/reports"));
+    EXPECT_EQ(linkOn(cloud, QUrl(QStringLiteral("https://app.cloud.example/base/")), QStringLiteral("settings/account")),
+              QStringLiteral("https://app.cloud.example/base/settings/account"));
+    EXPECT_EQ(linkOn(QUrl(QStringLiteral("https://time.example.org:8443")), cloudWebApp, QStringLiteral("reports")),
+              QStringLiteral("https://time.example.org:8443/reports"));
+    EXPECT_EQ(linkOn(QUrl(QStringLiteral("http://nas")), cloudWebApp, QStringLiteral("projects/")),
+              QStringLiteral("http://nas/projects/"));
+
+    // A build whose web address is unusable links to the hosted server itself.
+    qputenv("QuorvelServerURL", "https://cloud.example");
+    qputenv("QuorvelWebURL", "ftp://app.cloud.example");
+    ASSERT_EQ(Quorvel::ServerAddress::cloud(), cloud);
+    EXPECT_EQ(linkOn(cloud, Quorvel::ServerAddress::cloudWebApp(), QStringLiteral("reports")),
+              QStringLiteral("https://cloud.example/reports"));
+    qunsetenv("QuorvelServerURL");
+    qunsetenv("QuorvelWebURL");
+}
+
+} // namespace

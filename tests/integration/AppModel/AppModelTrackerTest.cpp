@@ -1,0 +1,119 @@
+// The tracker follows the signed-in user: a new one only for another
+// workspace or other time settings.
+
+#include "integration/AppModel/AppModelHarness.h"
+
+namespace {
+
+using namespace AppModelTesting;
+
+class AppModelTrackerTest : public AppModelHarness {
+protected:
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        seed(QStringLiteral("e1"), QStringLiteral("Known"), 0, 30);
+        storeSignIn();
+        model = makeModel();
+        startOnline();
+    }
+
+    void reloadMe() { QuorvelTest::waitFor(model->reloadMe()); }
+};
+
+TEST_F(AppModelTrackerTest, TheSameUserAgainKeepsTheTrackerAndSendsNothing)
+{
+    Tracker* tracker = model->tracker();
+    QSignalSpy trackers(model.get(), &AppModel::trackerChanged);
+    QSignalSpy users(model.get(), &AppModel::meChanged);
+    server.clearRequests();
+
+    model->setMe(model->me());
+    reloadMe(); // the server's record, equal to the one held
+    EXPECT_EQ(model->tracker(), tracker);
+    EXPECT_EQ(trackers.count(), 0);
+    EXPECT_EQ(users.count(), 0);
+    server.settle(200);
+    EXPECT_EQ(server.requestCount(), 1); // the user's record, nothing of the tracker
+    EXPECT_EQ(server.requestCount("GET", mePath), 1);
+}
+
+TEST_F(AppModelTrackerTest, OtherTimeSettingsGiveANewTrackerFromItsSnapshotThenTheServer)
+{
+    Tracker* old = model->tracker();
+    const QuorvelKit::UserTime oldTime = old->time();
+    server.account().setWeekStart(email, 0);
+    server.faults().hold("GET", entriesPath);
+    reloadMe();
+
+    Tracker* tracker = model->tracker();
+    ASSERT_TRUE(tracker);
+    EXPECT_NE(tracker, old);
+    EXPECT_NE(tracker->time(), oldTime);
+    // The snapshot shows before the server answers (its entries belong to
+    // a week that began on another day).
+    ASSERT_TRUE(runUntil([&] { return tracker->state().is<Tracker::LoadState::Loaded>(); }));
+    EXPECT_TRUE(tracker->settings().has_value());
+    EXPECT_TRUE(tracker->entries().empty());
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+
+    seed(QStringLiteral("e2"), QStringLiteral("New"), 40, 50);
+    server.release("GET", entriesPath);
+    EXPECT_TRUE(runUntil([&] { return tracker->entries().size() == 2; }));
+}
+
+TEST_F(AppModelTrackerTest, TheCurrentWorkspaceFollowsTheDefaultAndTheList)
+{
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"another default", [&] { server.account().setDefaultWorkspaceId(email, QStringLiteral("w2")); }, QStringLiteral("w2")},
+        {"an unknown default", [&] { server.account().setDefaultWorkspaceId(email, QStringLiteral("gone")); }, workspace},
+        {"no workspace", [&] { server.account().setWorkspaces(email, {}); }, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        reloadMe();
+        if (!c.expected) {
+            EXPECT_FALSE(model->tracker());
+            EXPECT_FALSE(model->currentWorkspace());
+            continue;
+        }
+        ASSERT_TRUE(model->tracker());
+        EXPECT_EQ(model->tracker()->workspace().id, *c.expected);
+        EXPECT_EQ(model->account()->liveSync().wanted(), c.expected);
+    }
+}
+
+TEST_F(AppModelTrackerTest, ADefaultChangedInPlaceMovesTheTracker)
+{
+    Tracker* old = model->tracker();
+    QSignalSpy users(model.get(), &AppModel::meChanged);
+    model->mutateMe([](MeResponse& me) { me.defaultWorkspaceId = QStringLiteral("w2"); });
+    EXPECT_EQ(users.count(), 1);
+    ASSERT_TRUE(model->tracker());
+    EXPECT_NE(model->tracker(), old);
+    EXPECT_EQ(model->tracker()->workspace().id, QStringLiteral("w2"));
+    EXPECT_EQ(model->account()->liveSync().wanted(), QStringLiteral("w2"));
+}
+
+TEST_F(AppModelTrackerTest, OpeningTheOpenUsersAccountKeepsItsServices)
+{
+    const Quorvel::Account* account = model->account();
+    QuorvelKit::Outbox* outbox = &account->outbox();
+    QuorvelKit::LiveSync* liveSync = &account->liveSync();
+    Tracker* tracker = model->tracker();
+    QSignalSpy accounts(model.get(), &AppModel::accountChanged);
+    QuorvelTest::waitFor(model->openAccount(model->me()->id));
+    EXPECT_EQ(model->account(), account);
+    EXPECT_EQ(&model->account()->outbox(), outbox);
+    EXPECT_EQ(&model->account()->liveSync(), liveSync);
+    EXPECT_EQ(model->tracker(), tracker);
+    EXPECT_EQ(accounts.count(), 0);
+    EXPECT_EQ(liveSync->state(), LiveSync::State::connected);
+}
+
+} // namespace
