@@ -361,33 +361,6 @@ std::optional<CopilotEvent> CopilotEvent::fromObject(const QJsonObject& object)
     return e;
 }
 
-QString firstCharacters(const QString& text, qsizetype count)
-{
-    if (count <= 0) return QString();
-    const qsizetype n = text.size();
-    if (n <= count) return text; // never more clusters than units
-    bool ascii = true;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        qsizetype i = 0;
-        for (qsizetype k = 0; k < count && i < n; ++k)
-            i += (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
-        return text.left(i);
-    }
-    qsizetype end = 0;
-    qsizetype taken = 0;
-    UnicodeCharacters::forEachCluster(text, [&](qsizetype, qsizetype clusterEnd) {
-        end = clusterEnd;
-        return ++taken < count;
-    });
-    return text.left(end);
-}
-
 QString firstLineTitle(const QString& text)
 {
     const qsizetype n = text.size();

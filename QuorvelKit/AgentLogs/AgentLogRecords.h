@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/UnicodeCharacters.h"
+
 #include <QByteArrayView>
 #include <QJsonObject>
 #include <QString>
@@ -169,7 +171,7 @@ struct CopilotEvent {
 inline constexpr qsizetype maxTitleCharacters = 80;
 
 // The first `count` extended grapheme clusters of `text`.
-QString firstCharacters(const QString& text, qsizetype count);
+using UnicodeCharacters::firstCharacters;
 // The first non-empty line (split at LF not preceded by CR), cut to 80
 // characters.
 QString firstLineTitle(const QString& text);

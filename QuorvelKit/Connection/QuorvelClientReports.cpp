@@ -40,8 +40,6 @@ Request filtered(const ReportSettings& settings, const DayRange& range)
     return r;
 }
 
-ReportTab exportedKind(const ReportSettings& settings) { return settings.tab.value_or(ReportTab::summary); }
-
 // Collects the file body, whatever its content type, up to the export limit.
 template <typename Output>
 QCoro::Task<DownloadedFile> collected(QCoro::Task<Output> call, QString fileName)
@@ -119,7 +117,7 @@ QCoro::Task<QuorvelAPI::WeeklyReport> weeklyOn(QuorvelAPI::Client api, QString w
 QuorvelAPI::SummaryReportRequest QuorvelClient::summaryBody(const ReportSettings& settings, const DayRange& range)
 {
     auto r = filtered<QuorvelAPI::SummaryReportRequest>(settings, range);
-    r.groupBy = settings.groupBy.value_or(ReportGrouping::project);
+    r.groupBy = settings.effectiveGroupBy();
     r.subGroupBy = settings.effectiveSubGroupBy();
     return r;
 }
@@ -137,7 +135,7 @@ QuorvelAPI::DetailedReportRequest QuorvelClient::detailedBody(const ReportSettin
 QuorvelAPI::WeeklyReportRequest QuorvelClient::weeklyBody(const ReportSettings& settings, const DayRange& range)
 {
     auto r = filtered<QuorvelAPI::WeeklyReportRequest>(settings, range);
-    const ReportGrouping groupBy = settings.groupBy.value_or(ReportGrouping::project);
+    const ReportGrouping groupBy = settings.effectiveGroupBy();
     r.groupBy = groupBy == ReportGrouping::description ? ReportGrouping::project : groupBy;
     return r;
 }
@@ -194,7 +192,7 @@ QCoro::Task<QuorvelAPI::WeeklyReport> QuorvelClient::weeklyReport(QString worksp
 QCoro::Task<DownloadedFile> QuorvelClient::exportReport(QString workspaceId, ReportSettings settings, DayRange range,
                                                         ExportFormat format) const
 {
-    const ReportTab kind = exportedKind(settings);
+    const ReportTab kind = settings.effectiveTab();
     QString fileName = reportFileName(kind, range, format);
     const QString query = ExportFormats::rawValue(format);
     // The call is made before the co_await: no temporaries live across it.

@@ -1,6 +1,6 @@
 #include "Reports/ReportFilter.h"
 
-#include "Reports/ReportSettings.h"
+#include <QHashFunctions>
 
 namespace QuorvelKit {
 
@@ -31,6 +31,17 @@ ReportFilter ReportFilter::make(const DayRange& range, const ReportSettings& set
     filter.rounding = settings.rounding.value_or(QuorvelAPI::RoundingMode::none);
     filter.roundingMinutes = settings.roundTo.value_or(15);
     return filter;
+}
+
+size_t qHash(const ReportFilter& f, size_t seed) noexcept
+{
+    seed = qHashMulti(seed, f.from, f.to);
+    // Each list's length too, so elements cannot slide from one list to the next.
+    for (const auto* list : {&f.userIds, &f.groupIds, &f.projectIds, &f.clientIds, &f.tagIds})
+        seed = qHashRange(list->begin(), list->end(), qHashMulti(seed, list->size()));
+    seed = qHashMulti(seed, f.billable.has_value(), f.billable.value_or(false), f.description.has_value(),
+                      f.description.value_or(QString()));
+    return qHashMulti(seed, QuorvelAPI::enumText(f.rounding), f.roundingMinutes);
 }
 
 } // namespace QuorvelKit

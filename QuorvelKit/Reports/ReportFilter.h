@@ -2,6 +2,7 @@
 
 #include "Records/RoundingMode.h"
 #include "Reports/DayRange.h"
+#include "Reports/ReportSettings.h"
 
 #include <QString>
 
@@ -10,11 +11,12 @@
 
 namespace QuorvelKit {
 
-struct ReportSettings;
-
 // What every report request sends beside its own fields. Made when a report
 // is asked for, never stored.
 struct ReportFilter {
+    // The id that stands for no project, no client or no tag, sent like any other.
+    static inline const QString& noneId = ReportSettings::noneId;
+
     QString from; // "%04d-%02d-%02d"
     QString to;
     std::vector<QString> userIds; // empty: no restriction
@@ -27,6 +29,9 @@ struct ReportFilter {
     QuorvelAPI::RoundingMode rounding = QuorvelAPI::RoundingMode::none;
     qint64 roundingMinutes = 15;
 
+    // Equal when all eleven fields are (lists in order; a billable of none
+    // differs from false); the hash covers the same fields, the rounding by
+    // its text form.
     friend bool operator==(const ReportFilter&, const ReportFilter&) = default;
 
     // Field by field; absent lists are empty, billable "yes"/"no" is
@@ -34,5 +39,7 @@ struct ReportFilter {
     // of 15 minutes. Nothing is trimmed or checked.
     static ReportFilter make(const DayRange& range, const ReportSettings& settings);
 };
+
+size_t qHash(const ReportFilter& filter, size_t seed = 0) noexcept;
 
 } // namespace QuorvelKit

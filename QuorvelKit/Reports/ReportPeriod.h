@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Coding/Record.h"
+#include "Reports/DayRange.h"
 
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace QuorvelKit {
 
@@ -54,5 +56,11 @@ inline QString title(ReportPeriod period)
     }
     return {};
 }
+
+// The days of a period for today's day and the first day of the week
+// (0 = Sunday … 6 = Saturday). `custom` counts only for `custom`, and only
+// when its end is not before its start; otherwise `custom` is the week of
+// today.
+DayRange range(ReportPeriod period, const std::optional<DayRange>& custom, const DayKey& today, qint64 weekStart);
 
 } // namespace QuorvelKit::ReportPeriods

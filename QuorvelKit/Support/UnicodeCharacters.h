@@ -26,6 +26,10 @@ char32_t firstScalar(QStringView text);
 // Alphabetic, or of a numeric type.
 bool isLetterOrNumber(char32_t c);
 
+// The first `count` grapheme clusters of `text` (user-perceived characters);
+// the whole text when it has no more.
+QString firstCharacters(const QString& text, qsizetype count);
+
 // Calls visit(begin, end) for each grapheme cluster of `text` in UTF-16
 // offsets, in order; a visit that returns false ends the walk. ASCII runs
 // are split directly, the rest through the break iterator.

@@ -2,7 +2,7 @@
 // through the outbox.
 #include "Workspace/Tracker.h"
 
-#include "Connection/ProjectColors.h"
+#include "Support/ProjectColors.h"
 #include "Connection/QuorvelClient.h"
 #include "Support/Trimming.h"
 #include "Support/Async.h"

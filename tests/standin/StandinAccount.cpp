@@ -113,7 +113,7 @@ QJsonObject StandinAccount::meObject(const QString& email)
                    {QStringLiteral("email"), email},
                    {QStringLiteral("emailConfirmed"), true},
                    {QStringLiteral("fullName"), m_auth.fullName(email).value_or(QString())},
-                   {QStringLiteral("timeZone"), QStringLiteral("Europe/Berlin")},
+                   {QStringLiteral("timeZone"), timeZone()},
                    {QStringLiteral("preferences"), preferences},
                    {QStringLiteral("organizations"),
                     QJsonArray{QJsonObject{{QStringLiteral("id"), u.organizationId},

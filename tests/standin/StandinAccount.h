@@ -52,6 +52,10 @@ public:
     // first entry without a stop in the user's workspaces among `entries`.
     void setRunningEntry(const QString& email, std::optional<QByteArray> entryJson);
     void setTimeEntries(const StandinTimeEntries* entries) { m_timeEntries = entries; }
+    // The user's id (the user is made on first use).
+    QString userId(const QString& email) { return user(email).id; }
+    // The zone of every user's record.
+    static QString timeZone() { return QStringLiteral("Europe/Berlin"); }
 
 private:
     struct User {

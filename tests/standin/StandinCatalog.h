@@ -31,6 +31,7 @@ public:
 
     // The lists as they stand.
     QJsonArray projects(const QString& workspaceId) const { return m_projects.value(workspaceId); }
+    QJsonArray clients(const QString& workspaceId) const { return m_clients.value(workspaceId); }
     QJsonArray tags(const QString& workspaceId) const { return m_tags.value(workspaceId); }
 
 private:

@@ -6,6 +6,7 @@
 #include "standin/StandinCatalog.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinProposals.h"
+#include "standin/StandinReports.h"
 #include "standin/StandinTimeEntries.h"
 #include "standin/StandinWorkspace.h"
 
@@ -288,6 +289,12 @@ StandinProposals& StandinServer::proposals()
     return *m_proposals;
 }
 
+StandinReports& StandinServer::reports()
+{
+    if (!m_reports) m_reports = std::make_unique<StandinReports>(auth(), account(), timeEntries(), catalog());
+    return *m_reports;
+}
+
 StandinWorkspace& StandinServer::workspace()
 {
     if (!m_workspace) m_workspace = std::make_unique<StandinWorkspace>(auth(), timeEntries());
@@ -446,6 +453,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         if (auto answer = m_timeEntries->handle(request)) return *answer;
     if (m_catalog)
         if (auto answer = m_catalog->handle(request)) return *answer;
+    if (m_reports)
+        if (auto answer = m_reports->handle(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
                         "text/plain; charset=utf-8");
 }

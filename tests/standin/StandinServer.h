@@ -25,6 +25,7 @@ class StandinFaults;
 class StandinCatalog;
 class StandinHub;
 class StandinProposals;
+class StandinReports;
 class StandinTimeEntries;
 class StandinWorkspace;
 
@@ -133,6 +134,9 @@ public:
     // Agent proposals per workspace, behind auth()'s tokens, saving through
     // timeEntries() and announcing through hub() while one is in use.
     StandinProposals& proposals();
+    // Reports computed from timeEntries() and catalog(), and the saved
+    // reports, groups and members lists, behind auth()'s tokens.
+    StandinReports& reports();
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -181,6 +185,7 @@ private:
     std::unique_ptr<StandinCatalog> m_catalog;
     std::unique_ptr<StandinWorkspace> m_workspace;
     std::unique_ptr<StandinProposals> m_proposals;
+    std::unique_ptr<StandinReports> m_reports;
     int m_connectionCount = 0;
 };
 

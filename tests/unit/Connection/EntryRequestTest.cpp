@@ -1,6 +1,6 @@
 #include "Coding/Codec.h"
 #include "Entries/EntryRequest.h"
-#include "Connection/ProjectColors.h"
+#include "Support/ProjectColors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

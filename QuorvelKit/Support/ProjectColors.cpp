@@ -1,4 +1,4 @@
-#include "Connection/ProjectColors.h"
+#include "Support/ProjectColors.h"
 
 namespace QuorvelKit::ProjectColors {
 

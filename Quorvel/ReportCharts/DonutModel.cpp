@@ -1,0 +1,36 @@
+#include "ReportCharts/DonutModel.h"
+
+#include "Reports/ReportFormat.h"
+#include "Support/Assign.h"
+#include "Time/Durations.h"
+
+namespace Quorvel {
+
+DonutSectorList::DonutSectorList(QObject* parent)
+    : IdListModel({role<&DonutSector::id>("key"), role<&DonutSector::seconds>("seconds"),
+                   role<&DonutSector::color>("color")},
+                  parent)
+{
+}
+
+DonutModel::DonutModel(QObject* parent)
+    : QObject(parent)
+    , m_sectors(new DonutSectorList(this))
+    , m_totalText(QuorvelKit::Durations::short_(0))
+{
+}
+
+void DonutModel::setReport(const std::vector<QuorvelAPI::SummaryGroup>& groups, qint64 total)
+{
+    std::vector<DonutSector> rows;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const auto& g = groups[i];
+        rows.push_back({g.key, double(g.seconds),
+                        QuorvelKit::ReportFormat::groupColor(g.key, g.color, i).value_or(QStringLiteral("none"))});
+    }
+    m_sectors->setRows(std::move(rows));
+    QuorvelKit::assign(this, m_totalText, QuorvelKit::Durations::short_(double(total)),
+                       &DonutModel::totalTextChanged);
+}
+
+} // namespace Quorvel
