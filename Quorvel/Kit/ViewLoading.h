@@ -9,12 +9,14 @@ class QUrl;
 namespace Quorvel {
 
 // Qt Quick Controls' Fusion style, which follows the system palette (light
-// or dark). Call once, before the first view loads: the app's main and the
-// screen tests' main both do.
+// or dark), and the icon theme of the views' symbols (useIconTheme). Call
+// once, before the first view loads: the app's main and the screen tests'
+// main both do.
 void useStandardStyle();
 
 // Loads a view into the engine with its initial properties and returns its
-// root object (null when it failed to load). The one way a view gets its
+// root object (null when it failed to load). Views import the app's module
+// as "import Quorvel" (the engine learns where it is here). The one way a view gets its
 // models: the root window receives the app model as a property, and views
 // reach models through it, never through singletons, so tests pass fixtures
 // the same way.

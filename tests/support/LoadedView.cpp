@@ -38,6 +38,21 @@ LoadedView::LoadedView(const QString& url, const QVariantMap& properties, QSize 
 
 LoadedView::~LoadedView()
 {
+    // The software scene graph (offscreen) frees the texture of a destroyed
+    // image when it synchronizes the next frame: with the window gone first,
+    // every image's texture would stay. So the view's items go first (a
+    // window root keeps its overlay, which the window owns), then one more
+    // frame is drawn.
+    if (m_window && m_window->isVisible()) {
+        if (m_ownWindow) {
+            delete m_root;
+        } else {
+            const QList<QQuickItem*> items = m_window->contentItem()->childItems();
+            for (QQuickItem* item : items)
+                if (!item->inherits("QQuickOverlay")) delete item;
+        }
+        m_window->grabWindow();
+    }
     // The own window goes first, so the engine deletes an item no window shows.
     m_ownWindow.reset();
     m_engine.reset();
@@ -59,6 +74,11 @@ QString LoadedView::saveScreen(const QString& name)
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     return image.save(path) ? path : QString();
+}
+
+void typeText(QWindow* window, const QString& text)
+{
+    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
 }
 
 } // namespace QuorvelTest

@@ -10,6 +10,7 @@
 class QObject;
 class QQmlApplicationEngine;
 class QQuickWindow;
+class QWindow;
 
 namespace QuorvelTest {
 
@@ -54,6 +55,10 @@ private:
     QQuickWindow* m_window = nullptr;
     QStringList m_warnings;
 };
+
+// Types ASCII text into the window's focused item, one key click per
+// character (QTest::keyClicks takes only widgets).
+void typeText(QWindow* window, const QString& text);
 
 template <typename T>
 T* LoadedView::find(const QString& objectName) const

@@ -1,4 +1,4 @@
-#include <QGuiApplication>
+#include <QApplication>
 #include <QStandardPaths>
 
 #include "Kit/ViewLoading.h"
@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
-// Test main for QML and screen tests; run with QT_QPA_PLATFORM=offscreen.
+// Test main for QML and screen tests; run with QT_QPA_PLATFORM=offscreen. A
+// QApplication, as the app's own: QTest's event helpers take qApp for one
+// when the widgets module is linked, as it is here.
 int main(int argc, char** argv)
 {
     QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     Quorvel::useStandardStyle();
     ::testing::InitGoogleTest(&argc, argv);
     QuorvelTest::applyFileFilter(argc, argv);

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls.impl
+import Quorvel
+
+// A system symbol by its name ("magnifyingglass"), drawn as the symbol
+// table says: the user's theme icon through the Controls icon image, every
+// opaque pixel in `color`, or a drawing of our own. A name the table does
+// not hold shows the placeholder drawing, never nothing. Symbols are
+// decoration: hidden from accessibility.
+Item {
+    id: root
+
+    required property string name
+    property color color: Brand.primary
+    property real size: 16
+
+    readonly property string iconName: SymbolTable.iconName(root.name)
+
+    implicitWidth: size
+    implicitHeight: size
+    Accessible.ignored: true
+
+    IconImage {
+        objectName: "themeIcon"
+        anchors.fill: parent
+        visible: root.iconName.length > 0
+        name: root.iconName
+        color: root.color
+        sourceSize: Qt.size(Math.ceil(root.size), Math.ceil(root.size))
+    }
+
+    Loader {
+        objectName: "drawing"
+        anchors.fill: parent
+        active: root.iconName.length === 0
+        source: active ? SymbolTable.drawing(root.name) : ""
+        onLoaded: item.color = Qt.binding(() => root.color)
+    }
+}

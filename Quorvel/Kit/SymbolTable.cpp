@@ -1,0 +1,53 @@
+#include "Kit/SymbolTable.h"
+
+#include <array>
+#include <cstring>
+
+namespace Quorvel {
+
+namespace {
+
+// Sorted by symbol name. Later views add their rows here.
+constexpr std::array symbolRows{
+    SymbolRow{"checkmark.square.fill", "checkbox-checked-symbolic", ""},
+    SymbolRow{"chevron.down", "pan-down-symbolic", ""},
+    SymbolRow{"exclamationmark.triangle", "dialog-warning-symbolic", ""},
+    SymbolRow{"exclamationmark.triangle.fill", "dialog-warning-symbolic", ""},
+    SymbolRow{"info.circle.fill", "dialog-information-symbolic", ""},
+    SymbolRow{"magnifyingglass", "edit-find-symbolic", ""},
+    SymbolRow{"square", "checkbox-symbolic", ""},
+};
+
+QUrl drawingUrl(const char* name)
+{
+    return QUrl(QStringLiteral("qrc:/Quorvel/Kit/Symbols/") + QLatin1String(name) + QStringLiteral(".qml"));
+}
+
+} // namespace
+
+std::span<const SymbolRow> SymbolTable::rows() { return symbolRows; }
+
+const SymbolRow* SymbolTable::row(const QString& symbol)
+{
+    const QByteArray name = symbol.toUtf8();
+    for (const SymbolRow& r : symbolRows)
+        if (name == r.symbol) return &r;
+    return nullptr;
+}
+
+QString SymbolTable::iconName(const QString& symbol) const
+{
+    const SymbolRow* r = row(symbol);
+    return r ? QString::fromLatin1(r->iconName) : QString();
+}
+
+QUrl SymbolTable::drawing(const QString& symbol) const
+{
+    const SymbolRow* r = row(symbol);
+    if (!r) return placeholderDrawing();
+    return std::strlen(r->drawing) > 0 ? drawingUrl(r->drawing) : QUrl();
+}
+
+QUrl SymbolTable::placeholderDrawing() { return drawingUrl("UnknownSymbol"); }
+
+} // namespace Quorvel
