@@ -99,7 +99,7 @@ void report(benchmark::State& state, double bytes, double lines, double elapsed)
 
 std::vector<ActivityDay> loadWeek(AgentActivityLoader& loader, const QString& root)
 {
-    return loader.run([&](AgentActivityLoader& l) {
+    return loader.run([&](AgentActivityLoader::State& l) {
         return l.loadDays(week, utc(), allSources, {}, QDir::homePath(), root, {});
     }).result();
 }
@@ -182,7 +182,7 @@ void B3(benchmark::State& state)
         const auto start = Clock::now();
         AgentActivityLoader loader(std::nullopt);
         benchmark::DoNotOptimize(loadWeek(loader, corpus.root));
-        bytes += static_cast<double>(loader.run([](AgentActivityLoader& l) { return l.parsedBytes; }).result());
+        bytes += static_cast<double>(loader.run([](AgentActivityLoader::State& l) { return l.parsedBytes; }).result());
         elapsed += seconds(start);
     }
     report(state, bytes, static_cast<double>(corpus.lines) * static_cast<double>(state.iterations()), elapsed);
@@ -203,7 +203,7 @@ void B8(benchmark::State& state)
         {
             AgentActivityLoader loader(ledger);
             benchmark::DoNotOptimize(loadWeek(loader, corpus.root));
-            bytes += static_cast<double>(loader.run([](AgentActivityLoader& l) { return l.parsedBytes; }).result());
+            bytes += static_cast<double>(loader.run([](AgentActivityLoader::State& l) { return l.parsedBytes; }).result());
         }
         elapsed += seconds(start);
     }

@@ -35,14 +35,15 @@ public:
     // without following a symbolic link (the paths come from log content);
     // a link, any other file type, a larger file or a failed read gives none.
     static std::optional<QString> readBounded(const QString& path, qint64 limit);
-    // readBounded with the limit for the file's name ("config" or other).
-    static std::optional<QString> readMetadata(const QString& path);
 
     static ActivityRepository resolve(const QString& workingFolder, const QString& home, const FileAccess& access);
 
     // The first "url" of the `[remote "origin"]` section of a git config.
     static std::optional<QString> originURL(const QString& config);
 
+private:
+    // readBounded with the limit for the file's name ("config" or other).
+    static std::optional<QString> readMetadata(const QString& path);
     // `path` made absolute against `base` (a relative path is taken from
     // it), with "." and ".." components and empty components removed, and
     // no trailing "/".

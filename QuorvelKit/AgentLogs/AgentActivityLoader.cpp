@@ -8,13 +8,18 @@ namespace QuorvelKit {
 AgentActivityLoader::AgentActivityLoader() : AgentActivityLoader(std::nullopt) {}
 
 AgentActivityLoader::AgentActivityLoader(std::optional<QString> ledgerDirectory, BackgroundHook hook)
-    : inventory(ActivityFileInventory::defaultByteLimit, ActivityFileInventory::defaultCountLimit),
-      beforeBackgroundFile(hook ? std::move(hook) : BackgroundHook([](const CancelToken&) {}))
+    : m_beforeBackgroundFile(hook ? std::move(hook) : BackgroundHook([](const CancelToken&) {})),
+      m_state(std::make_unique<State>(std::move(ledgerDirectory)))
+{
+}
+
+AgentActivityLoader::State::State(std::optional<QString> ledgerDirectory)
+    : inventory(ActivityFileInventory::defaultByteLimit, ActivityFileInventory::defaultCountLimit)
 {
     if (ledgerDirectory) ledger.emplace(*ledgerDirectory);
 }
 
-void AgentActivityLoader::reset()
+void AgentActivityLoader::State::reset()
 {
     ++generation;
     if (upload) upload->cancel.cancel();

@@ -29,8 +29,9 @@
 namespace QuorvelKit {
 
 // Turns the agents' log folders into activity days and upload sessions.
-// An actor: its state is touched only by jobs on its serial executor
-// (`run`); `parseFile` and the background bodies take copies and touch none.
+// An actor: its state (`State`) is private to its serial executor, reached
+// only by the jobs that `run` posts there; `parseFile` and the background
+// bodies take copies and touch none.
 class AgentActivityLoader {
 public:
     using Request = ActivityLoaderRecords::Request;
@@ -99,37 +100,37 @@ public:
         bool isComplete = true;
     };
 
-    // How a parse reaches the actor. Inline (a days request, already on the
-    // executor): every step runs at once. In the background (the upload
-    // scan, on a pool thread): every step is a job of its own, so days
-    // requests and `reset` run between steps, and each step reads the
-    // loader's state anew.
+    struct State;
+
+    // How a parse reaches the actor's state. Inline (a days request, already
+    // on the executor): every step runs at once. In the background (the
+    // upload scan, on a pool thread): every step is a job of its own, so
+    // days requests and `reset` run between steps, and each step reads the
+    // state anew.
     class Steps {
     public:
-        Steps(AgentActivityLoader& loader, bool background, CancelToken cancel)
-            : m_loader(loader), m_background(background), m_cancel(std::move(cancel))
-        {
-        }
-        bool background() const { return m_background; }
+        // Inline, on the executor, over its state.
+        explicit Steps(State& state, CancelToken cancel = {}) : m_state(&state), m_cancel(std::move(cancel)) {}
+        // In the background, posting each step to the loader's executor.
+        Steps(AgentActivityLoader& loader, CancelToken cancel) : m_loader(&loader), m_cancel(std::move(cancel)) {}
+
+        bool background() const { return m_loader != nullptr; }
         const CancelToken& cancel() const { return m_cancel; }
-        const BackgroundHook& beforeBackgroundFile() const { return m_loader.beforeBackgroundFile; }
+        // Only in the background.
+        const BackgroundHook& beforeBackgroundFile() const { return m_loader->m_beforeBackgroundFile; }
 
         template <typename F>
-        auto onActor(F step) -> std::invoke_result_t<F, AgentActivityLoader&>
+        auto onActor(F step) -> std::invoke_result_t<F, State&>
         {
-            if (!m_background) return step(m_loader);
-            return m_loader.run([&step](AgentActivityLoader& l) { return step(l); }).result();
+            if (!m_loader) return step(*m_state);
+            return m_loader->run([&step](State& s) { return step(s); }).result();
         }
         // Cancellation, then the generation; throws `CancellationError`.
-        void check(AgentActivityLoader& loader, qint64 generation) const
-        {
-            m_cancel.check();
-            if (loader.generation != generation) throw CancellationError();
-        }
+        void check(const State& state, qint64 generation) const;
 
     private:
-        AgentActivityLoader& m_loader;
-        bool m_background;
+        State* m_state = nullptr;
+        AgentActivityLoader* m_loader = nullptr;
         CancelToken m_cancel;
     };
 
@@ -141,26 +142,15 @@ public:
     AgentActivityLoader(const AgentActivityLoader&) = delete;
     AgentActivityLoader& operator=(const AgentActivityLoader&) = delete;
 
-    // Runs `job(*this)` on the loader's executor.
+    // Runs `job(state)` on the loader's executor, the one place its state is
+    // reached.
     template <typename F>
-    auto run(F job) -> QFuture<std::invoke_result_t<F, AgentActivityLoader&>>
+    auto run(F job) -> QFuture<std::invoke_result_t<F, State&>>
     {
-        return m_executor.run([this, job = std::move(job)]() mutable { return job(*this); });
+        return m_executor.run([state = m_state.get(), job = std::move(job)]() mutable { return job(*state); });
     }
 
-    // --- On the executor only ---
-
-    // Adds 1 to `generation`, cancels the upload scan, empties every cache
-    // and deletes the ledger's folder. `parsedBytes` stays.
-    void reset();
-
-    Plan plan(QuorvelAPI::Instant since, const QSet<AgentSource>& sources, const QString& home,
-              const std::optional<QString>& fixtureRoot);
-
-    void storeCached(Cached value, const QString& path);
-    std::optional<Cached> restoreFromLedger(const QString& path, bool anyVersion);
-
-    // --- Anywhere ---
+    // ---- Anywhere ----
 
     // Parses the new lines of a listed log, resuming from `previous` when the
     // file is provably the one it was read from. Reads stop at the listed
@@ -176,10 +166,6 @@ public:
     // file. Throws `CancellationError`.
     static std::optional<Index> readIndex(const IndexEntry& entry, const CancelToken& cancel = {},
                                           bool* failed = nullptr);
-
-    // `parseFile` on the background pool, after `beforeBackgroundFile`.
-    QFuture<Parsed> parseInBackground(const QString& path, const ActivityFileStamp& listed, AgentSource source,
-                                      std::optional<Cached> previous, const CancelToken& cancel) const;
 
     // Runs `body(cancel)` on the low-priority background pool. The waiter
     // cancels through `cancel`, which the body shares; the future carries
@@ -219,25 +205,12 @@ public:
     QCoro::Task<UploadList> sessionsForUpload(QuorvelAPI::Instant start, QSet<AgentSource> sources, QString home,
                                               std::optional<QString> fixtureRoot, CancelToken cancel = {});
 
-    // --- On the executor only ---
-
-    // The days request once it runs on the actor.
-    std::vector<ActivityDay> loadDays(const std::vector<DayKey>& days, const UserTime& time,
-                                      const QSet<AgentSource>& sources, const IgnoredRepositories& ignoring,
-                                      const QString& home, const std::optional<QString>& fixtureRoot,
-                                      const CancelToken& cancel);
-
-    // --- Anywhere ---
-
     // The four phases over a plan: the listed logs, the logs only the
     // ledger knows, missing parents, titles, and repositories. Reaches the
-    // loader only through `steps`. Throws only `CancellationError`.
+    // state only through `steps`. Throws only `CancellationError`.
     static ParseResult parse(Steps& steps, const Plan& plan, QuorvelAPI::Instant since,
                              const QSet<AgentSource>& sources, const QString& home, qint64 generation,
                              bool wholeSessions);
-
-    // The upload scan: plan, background parse and selection, on a pool thread.
-    UploadList scanForUpload(const UploadKey& key, qint64 generation, const CancelToken& cancel);
 
     // The sessions with an event at or after `start` whose top-most ancestor's
     // working folder has a repository, in list order.
@@ -247,6 +220,41 @@ public:
 
     // The parent ids of the sessions that have one, in the map's order.
     static QStringList parentIDs(const AgentLogParser::TextMap<AgentSession>& sessions);
+
+private:
+    static void startInBackground(std::function<void()> job);
+
+    // The upload scan: plan, background parse and selection, on a pool thread.
+    UploadList scanForUpload(const UploadKey& key, qint64 generation, const CancelToken& cancel);
+
+    const BackgroundHook m_beforeBackgroundFile;
+    // Declared before the executor: made before its first job, gone after its last.
+    std::unique_ptr<State> m_state;
+    // Expires with the loader: a coroutine of the loader checks it after each
+    // `co_await` and ends with `CancellationError` once the loader is gone.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    SerialExecutor m_executor;
+};
+
+// The loader's state, reached only by jobs on its executor (`run`).
+struct AgentActivityLoader::State {
+    explicit State(std::optional<QString> ledgerDirectory);
+
+    // Adds 1 to `generation`, cancels the upload scan, empties every cache
+    // and deletes the ledger's folder. `parsedBytes` stays.
+    void reset();
+
+    Plan plan(QuorvelAPI::Instant since, const QSet<AgentSource>& sources, const QString& home,
+              const std::optional<QString>& fixtureRoot);
+
+    void storeCached(Cached value, const QString& path);
+    std::optional<Cached> restoreFromLedger(const QString& path, bool anyVersion);
+
+    // The days request once it runs on the actor.
+    std::vector<ActivityDay> loadDays(const std::vector<DayKey>& days, const UserTime& time,
+                                      const QSet<AgentSource>& sources, const IgnoredRepositories& ignoring,
+                                      const QString& home, const std::optional<QString>& fixtureRoot,
+                                      const CancelToken& cancel);
 
     ActivityFileInventory inventory;
     std::optional<ActivityLedger> ledger;
@@ -258,22 +266,20 @@ public:
     ActivityCache<Request, Completed> completed{16777216, 8};
     qint64 generation = 0;
     std::optional<Upload> upload;
-    const BackgroundHook beforeBackgroundFile;
+    std::vector<Upload> scans; // started and maybe still running
 
     // Test seams. `openedFiles` counts the logs, title indexes and parent
     // logs the parse set out to open; `failOpen` makes the open of a path it
-    // answers true for fail as an I/O error would. Set before the first job.
+    // answers true for fail as an I/O error would. Set them in a job (`run`)
+    // before the first request.
     quint64 openedFiles = 0;
     std::function<bool(const QString&)> failOpen;
-
-private:
-    static void startInBackground(std::function<void()> job);
-
-    std::vector<Upload> m_scans; // started and maybe still running
-    // Expires with the loader: a coroutine of the loader checks it after each
-    // `co_await` and ends with `CancellationError` once the loader is gone.
-    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
-    SerialExecutor m_executor;
 };
+
+inline void AgentActivityLoader::Steps::check(const State& state, qint64 generation) const
+{
+    m_cancel.check();
+    if (state.generation != generation) throw CancellationError();
+}
 
 } // namespace QuorvelKit

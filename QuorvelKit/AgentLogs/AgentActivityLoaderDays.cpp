@@ -107,7 +107,7 @@ QCoro::Task<std::vector<ActivityDay>> AgentActivityLoader::days(std::vector<DayK
                                                                 CancelToken cancel)
 {
     const Performance::IntervalState wait = Performance::beginInterval(PerformanceNames::activityWait);
-    QFuture<std::vector<ActivityDay>> answer = run([=](AgentActivityLoader& l) {
+    QFuture<std::vector<ActivityDay>> answer = run([=](State& l) {
         Performance::endInterval(PerformanceNames::activityWait, wait);
         return Performance::measure(PerformanceNames::activityLoad, [&] {
             return l.loadDays(days, time, sources, ignoring, home, fixtureRoot, cancel);
@@ -116,11 +116,12 @@ QCoro::Task<std::vector<ActivityDay>> AgentActivityLoader::days(std::vector<DayK
     co_return co_await answer;
 }
 
-std::vector<ActivityDay> AgentActivityLoader::loadDays(const std::vector<DayKey>& days, const UserTime& time,
-                                                       const QSet<AgentSource>& sources,
-                                                       const IgnoredRepositories& ignoring, const QString& home,
-                                                       const std::optional<QString>& fixtureRoot,
-                                                       const CancelToken& cancel)
+std::vector<ActivityDay> AgentActivityLoader::State::loadDays(const std::vector<DayKey>& days, const UserTime& time,
+                                                              const QSet<AgentSource>& sources,
+                                                              const IgnoredRepositories& ignoring,
+                                                              const QString& home,
+                                                              const std::optional<QString>& fixtureRoot,
+                                                              const CancelToken& cancel)
 {
     const qint64 start = generation;
     if (sources.isEmpty()) {
@@ -147,7 +148,7 @@ std::vector<ActivityDay> AgentActivityLoader::loadDays(const std::vector<DayKey>
         return hit->days;
     }
 
-    Steps steps(*this, false, cancel);
+    Steps steps(*this, cancel);
     ParseResult parsed = Performance::measure(
         PerformanceNames::activityParse, [&] { return parse(steps, planned, since, sources, home, start, false); });
     cancel.check();

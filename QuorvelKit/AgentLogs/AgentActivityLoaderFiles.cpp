@@ -71,27 +71,13 @@ std::optional<AgentActivityLoader::Index> AgentActivityLoader::readIndex(const I
     }
 }
 
-QFuture<AgentActivityLoader::Parsed> AgentActivityLoader::parseInBackground(const QString& path,
-                                                                            const ActivityFileStamp& listed,
-                                                                            AgentSource source,
-                                                                            std::optional<Cached> previous,
-                                                                            const CancelToken& cancel) const
-{
-    return runInBackground(
-        [path, listed, source, previous = std::move(previous), hook = beforeBackgroundFile](const CancelToken& token) {
-            hook(token);
-            return parseFile(path, listed, source, previous, token);
-        },
-        cancel);
-}
-
-void AgentActivityLoader::storeCached(Cached value, const QString& path)
+void AgentActivityLoader::State::storeCached(Cached value, const QString& path)
 {
     const qint64 cost = value.cacheCost(path);
     cache.insert(std::move(value), path, cost);
 }
 
-std::optional<AgentActivityLoader::Cached> AgentActivityLoader::restoreFromLedger(const QString& path, bool anyVersion)
+std::optional<AgentActivityLoader::Cached> AgentActivityLoader::State::restoreFromLedger(const QString& path, bool anyVersion)
 {
     if (!ledger) return std::nullopt;
     std::optional<ActivityLedger::Record> record = ledger->record(path, anyVersion);

@@ -109,7 +109,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
             std::optional<Cached> previous;
             bool failOpen = false;
         };
-        Begin begin = steps.onActor([&](AgentActivityLoader& l) {
+        Begin begin = steps.onActor([&](State& l) {
             steps.check(l, generation);
             Begin b;
             std::optional<Cached> candidate = l.cache.value(path);
@@ -141,7 +141,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
             result.isComplete = false;
         }
 
-        steps.onActor([&](AgentActivityLoader& l) {
+        steps.onActor([&](State& l) {
             steps.check(l, generation);
             if (!parsed) return 0;
             l.parsedBytes += parsed->bytes;
@@ -171,7 +171,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
 
     // Phase 2: logs only the ledger still knows; never opened.
     for (const auto& [path, source] : plan.stored) {
-        const std::vector<AgentSession> sessions = steps.onActor([&](AgentActivityLoader& l) {
+        const std::vector<AgentSession> sessions = steps.onActor([&](State& l) {
             steps.check(l, generation);
             std::optional<Cached> value = l.cache.value(path);
             if (!value) value = l.restoreFromLedger(path, true);
@@ -182,7 +182,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
         });
         for (const AgentSession& session : sessions) merge(table, session);
     }
-    steps.onActor([](AgentActivityLoader& l) {
+    steps.onActor([](State& l) {
         if (l.ledger) l.ledger->saveManifest();
         return 0;
     });
@@ -198,7 +198,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
         pending.erase(pending.begin());
         const bool seen = visited.contains(id);
         visited.insert(id);
-        std::optional<AgentSession> parent = steps.onActor([&](AgentActivityLoader& l) -> std::optional<AgentSession> {
+        std::optional<AgentSession> parent = steps.onActor([&](State& l) -> std::optional<AgentSession> {
             steps.check(l, generation);
             if (seen) return std::nullopt;
             const std::optional<AgentSource> agent = agentOf(id);
@@ -248,7 +248,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
     }
 
     // Phase 4: titles of the title indexes, read again only when changed.
-    const AgentLogParser::TextMap<QString> titles = steps.onActor([&](AgentActivityLoader& l) {
+    const AgentLogParser::TextMap<QString> titles = steps.onActor([&](State& l) {
         AgentLogParser::TextMap<QString> all;
         for (const IndexEntry& entry : plan.indexes) {
             if (!entry.stamp) continue;
@@ -288,7 +288,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
         if (folders.contains(session.cwd)) continue;
         folders.insert(session.cwd);
         const QString& folder = session.cwd;
-        const Repository record = steps.onActor([&](AgentActivityLoader& l) {
+        const Repository record = steps.onActor([&](State& l) {
             steps.check(l, generation);
             const QString key = home + u'|' + folder;
             if (const Repository* hit = l.repositories.lookup(key);

@@ -4,7 +4,7 @@
 
 namespace QuorvelKit {
 
-AgentActivityLoader::Plan AgentActivityLoader::plan(QuorvelAPI::Instant since, const QSet<AgentSource>& sources,
+AgentActivityLoader::Plan AgentActivityLoader::State::plan(QuorvelAPI::Instant since, const QSet<AgentSource>& sources,
                                                     const QString& home, const std::optional<QString>& fixtureRoot)
 {
     Plan plan;

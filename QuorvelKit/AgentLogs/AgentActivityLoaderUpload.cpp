@@ -26,17 +26,18 @@ QCoro::Task<AgentActivityLoader::UploadList> AgentActivityLoader::sessionsForUpl
         CancelToken scan;
     };
     // Temporaries stay out of co_await expressions (GCC 12 destroys some twice).
-    QFuture<Wait> joining = run([key](AgentActivityLoader& l) {
+    QFuture<Wait> joining = run([this, key](State& l) {
         if (l.upload && l.upload->key == key) return Wait{l.generation, false, l.upload->id, l.upload->result, l.upload->cancel};
         if (l.upload) l.upload->cancel.cancel();
         const qint64 generation = l.generation;
         const CancelToken scan;
         const QUuid id = QUuid::createUuid();
+        // The loader outlives its scans: its destructor waits for them.
         QFuture<UploadList> result = runInBackground(
-            [&l, key, generation](const CancelToken& token) { return l.scanForUpload(key, generation, token); }, scan);
+            [this, key, generation](const CancelToken& token) { return scanForUpload(key, generation, token); }, scan);
         l.upload = Upload{id, key, result, scan};
-        std::erase_if(l.m_scans, [](const Upload& u) { return u.result.isFinished(); });
-        l.m_scans.push_back(*l.upload);
+        std::erase_if(l.scans, [](const Upload& u) { return u.result.isFinished(); });
+        l.scans.push_back(*l.upload);
         return Wait{generation, true, id, result, scan};
     });
     const Wait wait = co_await joining;
@@ -53,7 +54,7 @@ QCoro::Task<AgentActivityLoader::UploadList> AgentActivityLoader::sessionsForUpl
         error = std::current_exception();
     }
     if (alive.expired()) throw CancellationError();
-    QFuture<qint64> ended = run([owner = wait.owner, id = wait.id](AgentActivityLoader& l) {
+    QFuture<qint64> ended = run([owner = wait.owner, id = wait.id](State& l) {
         if (owner && l.upload && l.upload->id == id) l.upload.reset();
         return l.generation;
     });
@@ -68,15 +69,15 @@ AgentActivityLoader::UploadList AgentActivityLoader::scanForUpload(const UploadK
                                                                    const CancelToken& cancel)
 {
     return Performance::measure(PerformanceNames::activitySessionsForUpload, [&] {
-        Steps steps(*this, true, cancel);
-        const std::optional<Plan> planned = steps.onActor([&](AgentActivityLoader& l) -> std::optional<Plan> {
+        Steps steps(*this, cancel);
+        const std::optional<Plan> planned = steps.onActor([&](State& l) -> std::optional<Plan> {
             steps.check(l, generation);
             if (key.sources.isEmpty()) return std::nullopt;
             return l.plan(key.start, key.sources, key.home, key.fixtureRoot);
         });
         if (!planned) return UploadList{};
         const ParseResult parsed = parse(steps, *planned, key.start, key.sources, key.home, generation, true);
-        steps.onActor([&](AgentActivityLoader& l) {
+        steps.onActor([&](State& l) {
             steps.check(l, generation);
             return 0;
         });
@@ -117,9 +118,9 @@ AgentActivityLoader::UploadList AgentActivityLoader::selectForUpload(
 AgentActivityLoader::~AgentActivityLoader()
 {
     // Scans post their steps to the executor: let them end while it runs.
-    std::vector<Upload> scans = run([](AgentActivityLoader& l) {
-        for (const Upload& scan : l.m_scans) scan.cancel.cancel();
-        return l.m_scans;
+    std::vector<Upload> scans = run([](State& l) {
+        for (const Upload& scan : l.scans) scan.cancel.cancel();
+        return l.scans;
     }).result();
     for (Upload& scan : scans) {
         try {
@@ -128,7 +129,7 @@ AgentActivityLoader::~AgentActivityLoader()
         }
     }
     // Records a cancelled scan stored are listed for the next start.
-    run([](AgentActivityLoader& l) {
+    run([](State& l) {
         if (l.ledger) l.ledger->saveManifest();
         return 0;
     }).waitForFinished();

@@ -54,6 +54,7 @@ namespace QuorvelKit {
 
 struct AgentSessionUpload;
 struct BranchRule;
+class CancelToken;
 struct DayRange;
 struct EntryRequest;
 struct PasskeyRegistrationOptions;
@@ -120,6 +121,10 @@ public:
     // The running entry; none when no timer runs (204). Any other status
     // below 400 fails with an APIError of that status.
     QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> currentTimeEntry() const;
+    // The same, aborted when `cancel` is cancelled: the request in flight is
+    // dropped (its connection closed) and the call fails with
+    // CancellationError; nothing is sent once the token is cancelled.
+    QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> currentTimeEntry(CancelToken cancel) const;
     // Creates under the client's id; 200 (already made under that id) and
     // 201 both succeed, any other outcome is APIError{500}. Failures of the
     // call itself are not normalized: the outbox normalizes them.
@@ -278,6 +283,14 @@ public:
                                                            DayRange range) const;
     QCoro::Task<QuorvelAPI::WeeklyReport> weeklyReport(QString workspaceId, ReportSettings settings,
                                                        DayRange range) const;
+    // The same three, aborted when `cancel` is cancelled, while the request
+    // or the body is on the way: they then fail with CancellationError.
+    QCoro::Task<QuorvelAPI::SummaryReport> summaryReport(QString workspaceId, ReportSettings settings,
+                                                         DayRange range, CancelToken cancel) const;
+    QCoro::Task<QuorvelAPI::DetailedReport> detailedReport(QString workspaceId, ReportSettings settings,
+                                                           DayRange range, CancelToken cancel) const;
+    QCoro::Task<QuorvelAPI::WeeklyReport> weeklyReport(QString workspaceId, ReportSettings settings,
+                                                       DayRange range, CancelToken cancel) const;
     // The export of the settings' tab (summary when absent) in `format`,
     // whatever file type the server answers with; the body is capped at
     // exportBodyLimit (BodyTooLongError).

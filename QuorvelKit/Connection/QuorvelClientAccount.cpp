@@ -116,7 +116,7 @@ struct Attempt {
 
 // Sends the request with the session's valid access token.
 QCoro::Task<Attempt> authorizedData(QPointer<AuthSession> session, std::shared_ptr<ClientTransport> transport,
-                                    HTTPRequest request, QUrl server)
+                                    HTTPRequest request, QUrl server, CallAbort abort)
 {
     if (!session) throw APIError::sessionEnded();
     const QString token = co_await session->validAccessToken();
@@ -127,8 +127,8 @@ QCoro::Task<Attempt> authorizedData(QPointer<AuthSession> session, std::shared_p
     // Named values only: GCC 12 mishandles coroutine arguments made from temporaries.
     std::optional<QByteArray> noBody;
     QString operationID = QStringLiteral("exportMyData");
-    ResponseWithBody answer =
-        co_await transport->send(std::move(request), std::move(noBody), std::move(server), std::move(operationID));
+    ResponseWithBody answer = co_await transport->send(std::move(request), std::move(noBody), std::move(server),
+                                                       std::move(operationID), std::move(abort));
     co_return Attempt{.token = std::move(sent), .answer = std::move(answer)};
 }
 
@@ -136,27 +136,30 @@ QCoro::Task<Attempt> authorizedData(QPointer<AuthSession> session, std::shared_p
 // meanwhile, else after a renewal (or the one in flight). The repeat is final.
 QCoro::Task<ResponseWithBody> authorizedDataRetrying(QPointer<AuthSession> session,
                                                      std::shared_ptr<ClientTransport> transport,
-                                                     HTTPRequest request, QUrl server)
+                                                     HTTPRequest request, QUrl server, CallAbort abort)
 {
     HTTPRequest firstRequest = request;
     QUrl firstServer = server;
-    Attempt first = co_await authorizedData(session, transport, std::move(firstRequest), std::move(firstServer));
+    CallAbort firstAbort = abort;
+    Attempt first = co_await authorizedData(session, transport, std::move(firstRequest), std::move(firstServer),
+                                            std::move(firstAbort));
     if (first.answer.response.status != 401) co_return std::move(first.answer);
     if (!session) throw APIError::sessionEnded();
     const std::optional<QString> current = session->currentAccessToken();
     if (!current || *current == first.token) co_await session->renewAccessToken();
-    Attempt second = co_await authorizedData(session, std::move(transport), std::move(request), std::move(server));
+    Attempt second = co_await authorizedData(session, std::move(transport), std::move(request), std::move(server),
+                                             std::move(abort));
     co_return std::move(second.answer);
 }
 
 QCoro::Task<DownloadedFile> download(QPointer<AuthSession> session, std::shared_ptr<ClientTransport> transport,
-                                     QUrl server, QuorvelAPI::Instant now)
+                                     QUrl server, CallAbort abort, QuorvelAPI::Instant now)
 {
     std::exception_ptr failure;
     try {
         HTTPRequest request{.method = "GET", .path = "/api/me/export", .headerFields = {}};
-        ResponseWithBody answer =
-            co_await authorizedDataRetrying(session, std::move(transport), std::move(request), std::move(server));
+        ResponseWithBody answer = co_await authorizedDataRetrying(session, std::move(transport), std::move(request),
+                                                                  std::move(server), std::move(abort));
         if (answer.response.status != 200) throw APIError(answer.response.status);
         QByteArray bytes;
         if (answer.body) bytes = co_await answer.body->collect(QuorvelClient::exportBodyLimit);
@@ -194,7 +197,7 @@ QCoro::Task<DownloadedFile> QuorvelClient::exportMyData() const
     // The server address as the client has it (one trailing "/" dropped):
     // the request path is appended to its own path.
     const QuorvelAPI::Instant now = m_now ? m_now() : AppClock::now();
-    return download(m_session, m_api.client().transport, m_api.client().serverURL, now);
+    return download(m_session, m_api.client().transport, m_api.client().serverURL, m_api.client().abort, now);
 }
 
 std::optional<QString> QuorvelClient::exportFileName(const std::optional<QByteArray>& contentDisposition)

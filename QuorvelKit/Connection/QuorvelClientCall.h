@@ -3,7 +3,9 @@
 // The common wrapper pattern of QuorvelClient and the sign-in calls of
 // AuthSession. Include only in their .cpp files.
 
+#include "Client/Client.h"
 #include "Connection/normalizeError.h"
+#include "Support/CancelToken.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -39,6 +41,37 @@ QCoro::Task<std::invoke_result_t<Expected&, const Output&>> expectOutcome(QCoro:
         failure = std::current_exception();
     }
     rethrowNormalized(failure);
+}
+
+// The client of one call that a CancelToken aborts: its requests abort with
+// `abort`, which fires at once when the token is already cancelled (nothing
+// is sent then).
+struct Cancellable {
+    Cancellable(const QuorvelAPI::Client& client, const CancelToken& cancel) : api(client.abortingWith(abort))
+    {
+        if (cancel.isCancelled()) abort.abort();
+    }
+
+    QuorvelAPI::CallAbort abort;
+    QuorvelAPI::Client api;
+};
+
+// Awaits a call made on a `Cancellable`'s client: cancelling `cancel` (from
+// any thread) aborts its request in flight, and the call then ends with
+// CancellationError, whatever the request's own failure.
+template <typename R>
+QCoro::Task<R> untilCancelled(CancelToken cancel, QuorvelAPI::CallAbort abort, QCoro::Task<R> call)
+{
+    std::exception_ptr failure;
+    try {
+        // The abort only posts to the transport's thread: safe on the cancelling one.
+        const CancelToken::Subscription subscription = cancel.onCancel([abort] { abort.abort(); });
+        co_return co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    cancel.check();
+    std::rethrow_exception(failure);
 }
 
 // The If-Match value: none for an absent or empty version.

@@ -82,6 +82,38 @@ QCoro::Task<DownloadedFile> exportCall(const QuorvelAPI::Client& api, QString wo
                      std::move(fileName));
 }
 
+// The three reports on a client. Coroutines: a body that cannot be built
+// fails through the task, and nothing is sent.
+QCoro::Task<QuorvelAPI::SummaryReport> summaryOn(QuorvelAPI::Client api, QString workspaceId,
+                                                 ReportSettings settings, DayRange range)
+{
+    QuorvelAPI::SummaryReportRequest body = QuorvelClient::summaryBody(settings, range);
+    QCoro::Task<QuorvelAPI::SummaryReport> call =
+        expectOutcome(api.summaryReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
+                      [](const SummaryReport::Output& out) { return out.ok().body.json(); });
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<QuorvelAPI::DetailedReport> detailedOn(QuorvelAPI::Client api, QString workspaceId,
+                                                   ReportSettings settings, DayRange range)
+{
+    QuorvelAPI::DetailedReportRequest body = QuorvelClient::detailedBody(settings, range);
+    QCoro::Task<QuorvelAPI::DetailedReport> call =
+        expectOutcome(api.detailedReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
+                      [](const DetailedReport::Output& out) { return out.ok().body.json(); });
+    co_return co_await std::move(call);
+}
+
+QCoro::Task<QuorvelAPI::WeeklyReport> weeklyOn(QuorvelAPI::Client api, QString workspaceId,
+                                               ReportSettings settings, DayRange range)
+{
+    QuorvelAPI::WeeklyReportRequest body = QuorvelClient::weeklyBody(settings, range);
+    QCoro::Task<QuorvelAPI::WeeklyReport> call =
+        expectOutcome(api.weeklyReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
+                      [](const WeeklyReport::Output& out) { return out.ok().body.json(); });
+    co_return co_await std::move(call);
+}
+
 } // namespace
 
 QuorvelAPI::SummaryReportRequest QuorvelClient::summaryBody(const ReportSettings& settings, const DayRange& range)
@@ -120,31 +152,43 @@ QString QuorvelClient::reportFileName(ReportTab kind, const DayRange& range, Exp
 QCoro::Task<QuorvelAPI::SummaryReport> QuorvelClient::summaryReport(QString workspaceId, ReportSettings settings,
                                                                     DayRange range) const
 {
-    QuorvelAPI::SummaryReportRequest body = summaryBody(settings, range);
-    QCoro::Task<QuorvelAPI::SummaryReport> call =
-        expectOutcome(m_api.summaryReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
-                      [](const SummaryReport::Output& out) { return out.ok().body.json(); });
-    co_return co_await std::move(call);
+    return summaryOn(m_api, std::move(workspaceId), std::move(settings), std::move(range));
 }
 
 QCoro::Task<QuorvelAPI::DetailedReport> QuorvelClient::detailedReport(QString workspaceId, ReportSettings settings,
                                                                       DayRange range) const
 {
-    QuorvelAPI::DetailedReportRequest body = detailedBody(settings, range);
-    QCoro::Task<QuorvelAPI::DetailedReport> call =
-        expectOutcome(m_api.detailedReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
-                      [](const DetailedReport::Output& out) { return out.ok().body.json(); });
-    co_return co_await std::move(call);
+    return detailedOn(m_api, std::move(workspaceId), std::move(settings), std::move(range));
 }
 
 QCoro::Task<QuorvelAPI::WeeklyReport> QuorvelClient::weeklyReport(QString workspaceId, ReportSettings settings,
                                                                   DayRange range) const
 {
-    QuorvelAPI::WeeklyReportRequest body = weeklyBody(settings, range);
-    QCoro::Task<QuorvelAPI::WeeklyReport> call =
-        expectOutcome(m_api.weeklyReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
-                      [](const WeeklyReport::Output& out) { return out.ok().body.json(); });
-    co_return co_await std::move(call);
+    return weeklyOn(m_api, std::move(workspaceId), std::move(settings), std::move(range));
+}
+
+QCoro::Task<QuorvelAPI::SummaryReport> QuorvelClient::summaryReport(QString workspaceId, ReportSettings settings,
+                                                                    DayRange range, CancelToken cancel) const
+{
+    const facade::Cancellable call(m_api, cancel);
+    return facade::untilCancelled(cancel, call.abort,
+                                  summaryOn(call.api, std::move(workspaceId), std::move(settings), std::move(range)));
+}
+
+QCoro::Task<QuorvelAPI::DetailedReport> QuorvelClient::detailedReport(QString workspaceId, ReportSettings settings,
+                                                                      DayRange range, CancelToken cancel) const
+{
+    const facade::Cancellable call(m_api, cancel);
+    return facade::untilCancelled(cancel, call.abort,
+                                  detailedOn(call.api, std::move(workspaceId), std::move(settings), std::move(range)));
+}
+
+QCoro::Task<QuorvelAPI::WeeklyReport> QuorvelClient::weeklyReport(QString workspaceId, ReportSettings settings,
+                                                                  DayRange range, CancelToken cancel) const
+{
+    const facade::Cancellable call(m_api, cancel);
+    return facade::untilCancelled(cancel, call.abort,
+                                  weeklyOn(call.api, std::move(workspaceId), std::move(settings), std::move(range)));
 }
 
 QCoro::Task<DownloadedFile> QuorvelClient::exportReport(QString workspaceId, ReportSettings settings, DayRange range,

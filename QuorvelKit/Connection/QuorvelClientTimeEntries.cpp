@@ -34,6 +34,18 @@ QCoro::Task<TimeEntryResponse> createdEntry(QCoro::Task<CreateTimeEntry::Output>
     throw APIError(500);
 }
 
+// 204 is no running entry; a status the operation does not document is an
+// APIError of that status.
+QCoro::Task<std::optional<TimeEntryResponse>> currentEntry(const QuorvelAPI::Client& api)
+{
+    return expectOutcome(api.getCurrentTimeEntry({}),
+                         [](const GetCurrentTimeEntry::Output& out) -> std::optional<TimeEntryResponse> {
+                             if (const auto* other = out.undocumented()) throw APIError(other->statusCode);
+                             if (out.holds<NoContent>()) return std::nullopt;
+                             return out.ok().body.json();
+                         });
+}
+
 // Every failure of the call passes once through normalizeError.
 QCoro::Task<TimeEntryResponse> normalized(QCoro::Task<TimeEntryResponse> call)
 {
@@ -49,16 +61,15 @@ QCoro::Task<std::vector<TimeEntryResponse>> QuorvelClient::listTimeEntries(QStri
                          [](const ListTimeEntries::Output& out) { return out.ok().body.json(); });
 }
 
-// 204 is no running entry; a status the operation does not document is an
-// APIError of that status.
 QCoro::Task<std::optional<TimeEntryResponse>> QuorvelClient::currentTimeEntry() const
 {
-    return expectOutcome(m_api.getCurrentTimeEntry({}),
-                         [](const GetCurrentTimeEntry::Output& out) -> std::optional<TimeEntryResponse> {
-                             if (const auto* other = out.undocumented()) throw APIError(other->statusCode);
-                             if (out.holds<NoContent>()) return std::nullopt;
-                             return out.ok().body.json();
-                         });
+    return currentEntry(m_api);
+}
+
+QCoro::Task<std::optional<TimeEntryResponse>> QuorvelClient::currentTimeEntry(CancelToken cancel) const
+{
+    const facade::Cancellable call(m_api, cancel);
+    return facade::untilCancelled(cancel, call.abort, currentEntry(call.api));
 }
 
 QCoro::Task<TimeEntryResponse> QuorvelClient::createTimeEntry(QString id, TimeEntryRequest body,

@@ -47,6 +47,16 @@ AgentProposal::Fields proposedFields(const QuorvelAPI::ProposedFieldsResponse& f
 
 } // namespace
 
+size_t qHash(const ServerProposals& proposals, size_t seed)
+{
+    seed = qHashRange(proposals.pending.begin(), proposals.pending.end(), seed);
+    for (const auto& [id, issues] : proposals.issues) {
+        seed = qHash(id, seed);
+        seed = qHashRange(issues.begin(), issues.end(), seed);
+    }
+    return seed;
+}
+
 ServerProposals ServerProposals::fromPending(const std::vector<QuorvelAPI::AgentProposalResponse>& pending)
 {
     ServerProposals result;

@@ -3,6 +3,8 @@
 #include "Proposals/AgentProposal.h"
 #include "Proposals/AgentProposals.h"
 
+#include <QHashFunctions>
+
 #include <map>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct ServerProposals {
     std::vector<AgentProposal> pending;
     std::map<QString, std::vector<AgentProposals::Issue>> issues;
 
+    // Both fields in order: the proposals as records, the issues by id.
     friend bool operator==(const ServerProposals&, const ServerProposals&) = default;
 
     // From the answer's `pending` list. A share list of fewer than two
@@ -26,5 +29,8 @@ struct ServerProposals {
     // issues of its last occurrence are kept.
     static ServerProposals fromPending(const std::vector<QuorvelAPI::AgentProposalResponse>& pending);
 };
+
+// Agrees with equality: the proposals in order, then each id and its issues.
+size_t qHash(const ServerProposals& proposals, size_t seed = 0);
 
 } // namespace QuorvelKit

@@ -35,12 +35,14 @@ struct PaletteUsage {
     static PaletteUsage load(const QString& workspaceID, const UserDefaults& defaults);
     void save(const QString& workspaceID, UserDefaults& defaults) const;
 
-    static QString defaultsKey(const QString& workspaceID);
     // The stored bytes: compact JSON, dates as seconds since 2001-01-01T00:00:00Z.
     QByteArray encoded() const;
     static std::optional<PaletteUsage> decoded(const QByteArray& data);
 
     friend bool operator==(const PaletteUsage&, const PaletteUsage&) = default;
+
+private:
+    static QString defaultsKey(const QString& workspaceID);
 };
 
 } // namespace QuorvelKit

@@ -36,10 +36,11 @@ struct ProjectGroup {
 // One workspace's projects (with their tasks), clients and tags, with lookups
 // by id. Main thread only.
 //
-// Assigning a list rebuilds the maps that derive from it; a list's signal
-// fires only when the list changed, and a map's only when the rebuilt map
-// differs. When two items share an id, the maps keep the first (for tasks:
-// the first project, in list order, that lists the id).
+// Assigning or upserting a list rebuilds the maps that derive from it, then
+// fires the list's signal once, and only when the list changed; a listener
+// reads the new lookups inside it. When two items share an id, the maps keep
+// the first (for tasks: the first project, in list order, that lists the
+// id).
 //
 // Lookups return a pointer into the catalog, valid until the next assignment
 // or upsert; null when the id is absent or unknown.

@@ -5,7 +5,7 @@
 #include "Support/Performance.h"
 #include "Time/AppClock.h"
 
-#include <QSet>
+#include <QPointer>
 
 #include <algorithm>
 #include <limits>
@@ -31,6 +31,7 @@ Tracker::Tracker(std::shared_ptr<QuorvelClient> api, Outbox* outbox, std::shared
     : QObject(parent), m_workspace(std::move(workspace)), m_time(std::move(time)), m_outbox(outbox),
       m_api(std::move(api)), m_store(std::move(store)), m_clock(&AppClock::now)
 {
+    m_server.workspaceId = m_workspace.id;
     connect(this, &Tracker::serverEntriesChanged, this, &Tracker::visibleChanged);
     connect(this, &Tracker::serverRunningChanged, this, &Tracker::visibleChanged);
     connect(&m_catalog, &Catalog::projectsChanged, this, &Tracker::visibleChanged);
@@ -66,14 +67,23 @@ void Tracker::setIsLoadingMore(bool isLoadingMore)
     assign(this, m_isLoadingMore, isLoadingMore, &Tracker::isLoadingMoreChanged);
 }
 
-void Tracker::setServerEntries(EntryList entries)
+void Tracker::setServer(ServerEntries server)
 {
-    assign(this, m_serverEntries, std::move(entries), &Tracker::serverEntriesChanged);
+    const bool entriesChanged = server.entries != m_server.entries;
+    const bool runningChanged = server.running != m_server.running;
+    m_server = std::move(server);
+    // Both are in place before either signal: a listener reads one moment.
+    QPointer<Tracker> self(this);
+    if (entriesChanged) emit serverEntriesChanged();
+    if (self && runningChanged) emit serverRunningChanged();
 }
 
-void Tracker::setServerRunning(std::optional<TimeEntryResponse> running)
+void Tracker::changeServer(const std::function<void(ServerEntries&)>& change)
 {
-    assign(this, m_serverRunning, std::move(running), &Tracker::serverRunningChanged);
+    noteChange();
+    ServerEntries next = m_server;
+    change(next);
+    setServer(std::move(next));
 }
 
 void Tracker::setCalendarDays(std::vector<DayKey> days)
@@ -95,7 +105,7 @@ Tracker::Overlay Tracker::overlay() const
 {
     return Performance::measure(PerformanceNames::trackerEntries, [this] {
         return EntryChange::applyPending(
-            m_outbox ? m_outbox->pendingChanges() : std::vector<EntryChange>{}, m_serverEntries, m_serverRunning,
+            m_outbox ? m_outbox->pendingChanges() : std::vector<EntryChange>{}, m_server.entries, m_server.running,
             m_workspace.id, [this](const std::optional<QString>& projectId) { return billableDefault(projectId); });
     });
 }
@@ -174,16 +184,9 @@ bool Tracker::isDateLocked(Instant date) const
 
 void Tracker::replaceServerEntries(EntryList fetched, Instant from, Instant to)
 {
-    QSet<QString> fetchedIds;
-    fetchedIds.reserve(qsizetype(fetched.size()));
-    for (const auto& entry : fetched) fetchedIds.insert(entry.id);
-
-    EntryList result;
-    result.reserve(m_serverEntries.size() + fetched.size());
-    for (const auto& entry : m_serverEntries)
-        if ((entry.start < from || entry.start >= to) && !fetchedIds.contains(entry.id)) result.push_back(entry);
-    std::move(fetched.begin(), fetched.end(), std::back_inserter(result));
-    setServerEntries(std::move(result));
+    ServerEntries next = m_server;
+    next.replace(std::move(fetched), from, to);
+    setServer(std::move(next));
 }
 
 } // namespace QuorvelKit

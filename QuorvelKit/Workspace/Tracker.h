@@ -14,8 +14,8 @@
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/EntryRules.h"
+#include "Workspace/ServerEntries.h"
 
-#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,6 +30,12 @@
 #include <variant>
 #include <vector>
 
+class QLocale;
+
+namespace QuorvelTest {
+struct TrackerProbe;
+}
+
 namespace QuorvelKit {
 
 class LocalStore;
@@ -42,10 +48,12 @@ class QuorvelClient;
 // read lays the outbox's queued changes over them afresh, so a change shows
 // the moment it is queued, online or not. Nothing derived is cached.
 //
-// A main-thread object. Each observed field notifies only on a real change;
-// `visibleChanged` tells readers of the overlay that its inputs moved (the
-// server's lists, the outbox's queue, or the catalog's projects, which give
-// the billable default of new entries).
+// A main-thread object. Each observed field notifies only on a real change,
+// and only the tracker's own operations change them (loading, the snapshot,
+// the server's answers); views only read. `visibleChanged` tells readers of
+// the overlay that its inputs moved (the server's lists, the outbox's queue,
+// or the catalog's projects, which give the billable default of new
+// entries).
 //
 // The outbox is the account's; several trackers may share it, each taking
 // its answers in through its signals. The tracker holds it weakly: once the
@@ -132,26 +140,16 @@ public:
     const Catalog& catalog() const { return m_catalog; }
     // Null once the outbox is gone.
     Outbox* outbox() const;
-    const std::shared_ptr<QuorvelClient>& api() const { return m_api; }
-    const std::shared_ptr<LocalStore>& store() const { return m_store; }
 
-    // Observed state. The setters are the tracker's own operations' way in
-    // (loading, the snapshot, the server's answers); views only read.
+    // ---- Observed state ----
+
     const std::optional<QuorvelAPI::WorkspaceSettingsResponse>& settings() const { return m_settings; }
     qint64 weeksLoaded() const { return m_weeksLoaded; }
     const LoadState& state() const { return m_state; }
     bool isLoadingMore() const { return m_isLoadingMore; }
-    const EntryList& serverEntries() const { return m_serverEntries; }
-    const std::optional<QuorvelAPI::TimeEntryResponse>& serverRunning() const { return m_serverRunning; }
+    const EntryList& serverEntries() const { return m_server.entries; }
+    const std::optional<QuorvelAPI::TimeEntryResponse>& serverRunning() const { return m_server.running; }
     const std::vector<DayKey>& calendarDays() const { return m_calendarDays; }
-
-    void setSettings(std::optional<QuorvelAPI::WorkspaceSettingsResponse> settings);
-    void setWeeksLoaded(qint64 weeksLoaded);
-    void setState(LoadState state);
-    void setIsLoadingMore(bool isLoadingMore);
-    void setServerEntries(EntryList entries);
-    void setServerRunning(std::optional<QuorvelAPI::TimeEntryResponse> running);
-    void setCalendarDays(std::vector<DayKey> days);
 
     // The present moment of every week computation; AppClock::now unless a
     // test sets another.
@@ -188,12 +186,6 @@ public:
     // this user (never for admins).
     bool isDateLocked(QuorvelAPI::Instant date) const;
 
-    // Folds a fetched range [from, to) into the server's entries: entries that
-    // start inside it are replaced by the fetched ones (so entries deleted
-    // elsewhere vanish), entries outside it stay unless the fetch lists their
-    // id, and the fetched ones follow in the server's order.
-    void replaceServerEntries(EntryList fetched, QuorvelAPI::Instant from, QuorvelAPI::Instant to);
-
     // ---- Loading, refresh and snapshot (TrackerLoading.cpp) ----
     // Every coroutine here holds the tracker weakly and ends quietly once it
     // is gone.
@@ -228,12 +220,6 @@ public:
     QCoro::Task<std::pair<EntryList, bool>> fetchEntries(QuorvelAPI::Instant from, QuorvelAPI::Instant to);
     // Stores the snapshot while `state` is loaded. Never fails.
     QCoro::Task<void> writeSnapshot();
-
-    // What writeSnapshot stores now.
-    Snapshot snapshot() const;
-    // The range fetchDays asks for: 00:00 of the day before the earliest day
-    // to 00:00 of the day after the latest. None for no days.
-    std::optional<DateInterval> fetchRange(const std::vector<DayKey>& days) const;
     // Earliest start first; equal starts keep their order.
     static EntryList sortByStart(EntryList entries);
 
@@ -260,14 +246,6 @@ public:
     QCoro::Task<QString> createEntry(EntryRequest request);
     QCoro::Task<void> deleteById(QString id);
 
-    // The outbox's reports (its `sent` and `conflicted` signals, connected
-    // by the constructor), taken into the server's lists.
-    void applySent(const EntryChange& change, const std::optional<QuorvelAPI::TimeEntryResponse>& answer);
-    void applyServerEntry(const QuorvelAPI::TimeEntryResponse& entry);
-    // Replaces the first entry with the id in place, else appends it when it
-    // is this workspace's.
-    void upsertServerEntry(const QuorvelAPI::TimeEntryResponse& entry);
-
     // ---- Straight to the server (TrackerServerEdits.cpp) ----
     // Not queued: each fails, with the normalized error, while the server is
     // out of reach, and changes nothing then.
@@ -286,11 +264,8 @@ public:
     QCoro::Task<QuorvelAPI::TagResponse> createTag(QString name);
     QCoro::Task<QuorvelAPI::ProjectResponse> createProject(QString name);
 
-    // The locale of "contains, ignoring case"; the default locale unless set.
-    void setLocale(QLocale locale) { m_locale = std::move(locale); }
-    const QLocale& locale() const { return m_locale; }
-
-    // The filters of the suggestions, for a trimmed text.
+    // The filters of the suggestions, for a trimmed text; the tracker passes
+    // the default locale (the user's).
     static std::vector<QuorvelAPI::TimeEntrySuggestion>
     keptSuggestions(std::vector<QuorvelAPI::TimeEntrySuggestion> suggestions, const QString& text,
                     const Catalog& catalog, const QLocale& locale);
@@ -311,11 +286,39 @@ signals:
     void visibleChanged();
 
 private:
+    friend struct QuorvelTest::TrackerProbe;
+
+    // The observed fields' setters: each assigns, and notifies, only on a
+    // real change.
+    void setSettings(std::optional<QuorvelAPI::WorkspaceSettingsResponse> settings);
+    void setWeeksLoaded(qint64 weeksLoaded);
+    void setState(LoadState state);
+    void setIsLoadingMore(bool isLoadingMore);
+    void setCalendarDays(std::vector<DayKey> days);
+    // Takes both server lists at once, then tells of each that changed.
+    void setServer(ServerEntries server);
+
+    // Folds a fetched range into the server's entries (ServerEntries::replace).
+    void replaceServerEntries(EntryList fetched, QuorvelAPI::Instant from, QuorvelAPI::Instant to);
+    // The outbox's reports (its `sent` and `conflicted` signals, connected
+    // by the constructor), taken into the server's lists; each is a local
+    // change (noteChange).
+    void applySent(const EntryChange& change, const std::optional<QuorvelAPI::TimeEntryResponse>& answer);
+    void applyServerEntry(const QuorvelAPI::TimeEntryResponse& entry);
+    // A local change of the server's lists: `change` edits a copy, which
+    // then replaces them.
+    void changeServer(const std::function<void(ServerEntries&)>& change);
+
     // A local change reached the server's lists: answers to fetches that
     // began before it are stale.
     void noteChange() { ++m_changes; }
     // One run of refresh.
     QCoro::Task<void> refreshOnce();
+    // What writeSnapshot stores now.
+    Snapshot snapshot() const;
+    // The range fetchDays asks for: 00:00 of the day before the earliest day
+    // to 00:00 of the day after the latest. None for no days.
+    std::optional<DateInterval> fetchRange(const std::vector<DayKey>& days) const;
     // Fetches [from, to) until an answer comes that began after the last
     // change, and folds it in. Throws the fetch's error.
     QCoro::Task<void> fetchAndFold(QuorvelAPI::Instant from, QuorvelAPI::Instant to);
@@ -332,13 +335,11 @@ private:
     qint64 m_weeksLoaded = 0;
     LoadState m_state = LoadState::loading();
     bool m_isLoadingMore = false;
-    EntryList m_serverEntries;
-    std::optional<QuorvelAPI::TimeEntryResponse> m_serverRunning;
+    ServerEntries m_server;
     std::vector<DayKey> m_calendarDays;
     const std::shared_ptr<QuorvelClient> m_api;
     const std::shared_ptr<LocalStore> m_store;
     Clock m_clock;
-    QLocale m_locale;
     // Local changes so far (noteChange).
     quint64 m_changes = 0;
     bool m_refreshing = false;

@@ -193,59 +193,13 @@ QCoro::Task<void> Tracker::deleteById(QString id)
 
 void Tracker::applySent(const EntryChange& change, const std::optional<TimeEntryResponse>& answer)
 {
-    noteChange();
-    std::visit(
-        [&](const auto& c) {
-            using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, EntryChange::CreateChange>) {
-                if (!answer) return;
-                if (!answer->stop) {
-                    // The entry that ran before is closed where the new one began.
-                    if (m_serverRunning && m_serverRunning->id != answer->id) {
-                        TimeEntryResponse closed = *m_serverRunning;
-                        closed.stop = std::max(closed.start, std::min(now(), answer->start));
-                        upsertServerEntry(closed);
-                    }
-                    setServerRunning(*answer);
-                }
-                upsertServerEntry(*answer);
-            } else if constexpr (std::is_same_v<C, EntryChange::DeleteChange>) {
-                EntryList kept;
-                kept.reserve(m_serverEntries.size());
-                for (const auto& entry : m_serverEntries)
-                    if (entry.id != c.id) kept.push_back(entry);
-                setServerEntries(std::move(kept));
-                if (m_serverRunning && m_serverRunning->id == c.id) setServerRunning(std::nullopt);
-            } else {
-                if (answer) applyServerEntry(*answer);
-            }
-        },
-        change.value);
+    const Instant at = now();
+    changeServer([&](ServerEntries& server) { server.applySent(change, answer, at); });
 }
 
 void Tracker::applyServerEntry(const TimeEntryResponse& entry)
 {
-    noteChange();
-    upsertServerEntry(entry);
-    if (!entry.stop)
-        setServerRunning(entry);
-    else if (m_serverRunning && m_serverRunning->id == entry.id)
-        setServerRunning(std::nullopt);
-}
-
-void Tracker::upsertServerEntry(const TimeEntryResponse& entry)
-{
-    noteChange();
-    EntryList entries = m_serverEntries;
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&](const TimeEntryResponse& e) { return e.id == entry.id; });
-    if (found != entries.end())
-        *found = entry;
-    else if (entry.workspaceId == m_workspace.id)
-        entries.push_back(entry);
-    else
-        return;
-    setServerEntries(std::move(entries));
+    changeServer([&](ServerEntries& server) { server.applyServerEntry(entry); });
 }
 
 } // namespace QuorvelKit

@@ -28,8 +28,9 @@ QCoro::Task<void> Tracker::restoreSnapshot()
 
     // A snapshot of an earlier week keeps all but its entries.
     const bool sameWeek = snapshot->weekStart == weekRange(0).start;
-    setServerEntries(sameWeek ? std::move(snapshot->entries) : EntryList{});
-    setServerRunning(std::move(snapshot->running));
+    ServerEntries server{m_workspace.id, sameWeek ? std::move(snapshot->entries) : EntryList{},
+                         std::move(snapshot->running)};
+    setServer(std::move(server));
     setSettings(std::move(snapshot->settings));
     m_catalog.setProjects(std::move(snapshot->projects));
     m_catalog.setClients(std::move(snapshot->clients));
@@ -68,8 +69,10 @@ QCoro::Task<void> Tracker::load()
         const std::exception_ptr failure = fetched.error ? fetched.error : running.error;
         if (!failure && began != m_changes) continue;
         if (!failure) {
-            setServerRunning(std::move(*running.value));
-            replaceServerEntries(std::move(*fetched.value), week.start, week.end);
+            ServerEntries server = m_server;
+            server.running = std::move(*running.value);
+            server.replace(std::move(*fetched.value), week.start, week.end);
+            setServer(std::move(server));
             setWeeksLoaded(1);
             setState(LoadState::loaded());
         } else if (!m_state.is<LoadState::Loaded>()) {
@@ -144,8 +147,10 @@ QCoro::Task<void> Tracker::refreshOnce()
         m_refreshAgain = true;
         co_return;
     }
-    setServerRunning(std::move(*running.value));
-    replaceServerEntries(std::move(*fetched.value), from, to);
+    ServerEntries server = m_server;
+    server.running = std::move(*running.value);
+    server.replace(std::move(*fetched.value), from, to);
+    setServer(std::move(server));
 
     if (!m_calendarDays.empty()) {
         auto daysCall = fetchDays(m_calendarDays);
@@ -172,7 +177,7 @@ QCoro::Task<void> Tracker::refreshRunning()
     auto call = api->currentTimeEntry();
     Attempt<std::optional<TimeEntryResponse>> running = co_await attempt(std::move(call));
     if (!self || running.error) co_return;
-    if (*running.value == m_serverRunning) co_return;
+    if (*running.value == m_server.running) co_return;
     co_await refresh();
 }
 
@@ -247,9 +252,9 @@ Tracker::Snapshot Tracker::snapshot() const
 {
     Snapshot snapshot;
     snapshot.weekStart = weekRange(0).start;
-    for (const auto& entry : m_serverEntries)
+    for (const auto& entry : m_server.entries)
         if (entry.start >= snapshot.weekStart) snapshot.entries.push_back(entry);
-    snapshot.running = m_serverRunning;
+    snapshot.running = m_server.running;
     snapshot.settings = m_settings;
     snapshot.projects = m_catalog.projects();
     snapshot.clients = m_catalog.clients();

@@ -7,6 +7,7 @@
 #include "Support/Trimming.h"
 #include "Support/Async.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QSet>
 
@@ -36,10 +37,12 @@ QCoro::Task<void> Tracker::bulkUpdate(std::vector<QString> ids, std::optional<QS
                                            std::move(removeTagIds));
     const EntryList changed = co_await std::move(call);
     if (!self) co_return;
-    for (const auto& entry : changed) {
-        upsertServerEntry(entry);
-        if (m_serverRunning && m_serverRunning->id == entry.id) setServerRunning(entry);
-    }
+    changeServer([&](ServerEntries& server) {
+        for (const auto& entry : changed) {
+            server.upsert(entry);
+            if (server.running && server.running->id == entry.id) server.running = entry;
+        }
+    });
 }
 
 QCoro::Task<void> Tracker::bulkDelete(std::vector<QString> ids)
@@ -50,13 +53,7 @@ QCoro::Task<void> Tracker::bulkDelete(std::vector<QString> ids)
     auto call = api->bulkDeleteTimeEntries(m_workspace.id, std::move(ids));
     co_await std::move(call);
     if (!self) co_return;
-    noteChange();
-    EntryList kept;
-    kept.reserve(m_serverEntries.size());
-    for (const auto& entry : m_serverEntries)
-        if (!deleted.contains(entry.id)) kept.push_back(entry);
-    setServerEntries(std::move(kept));
-    if (m_serverRunning && deleted.contains(m_serverRunning->id)) setServerRunning(std::nullopt);
+    changeServer([&](ServerEntries& server) { server.remove(deleted); });
 }
 
 bool Tracker::containsIgnoringCase(const QString& text, const QString& part, const QLocale& locale)
@@ -100,7 +97,7 @@ QCoro::Task<std::vector<TimeEntrySuggestion>> Tracker::suggestEntries(QString te
     auto call = api->suggestTimeEntries(m_workspace.id, trimmed, 8);
     std::vector<TimeEntrySuggestion> suggestions = co_await std::move(call);
     if (!self) co_return std::vector<TimeEntrySuggestion>{};
-    co_return keptSuggestions(std::move(suggestions), trimmed, m_catalog, m_locale);
+    co_return keptSuggestions(std::move(suggestions), trimmed, m_catalog, QLocale());
 }
 
 QCoro::Task<std::vector<QString>> Tracker::suggestDescriptions(QString text, std::optional<QString> projectId)
@@ -111,7 +108,7 @@ QCoro::Task<std::vector<QString>> Tracker::suggestDescriptions(QString text, std
     auto call = api->suggestDescriptions(m_workspace.id, trimmed, std::move(projectId), 8);
     std::vector<QString> descriptions = co_await std::move(call);
     if (!self) co_return std::vector<QString>{};
-    co_return keptDescriptions(std::move(descriptions), trimmed, m_locale);
+    co_return keptDescriptions(std::move(descriptions), trimmed, QLocale());
 }
 
 QCoro::Task<void> Tracker::refreshCatalog(bool reloadEntries)

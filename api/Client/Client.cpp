@@ -57,7 +57,7 @@ QCoro::Task<ResponseWithBody> runChain(std::shared_ptr<const Parts> client, size
     if (index == client->middlewares.size()) {
         try {
             co_return co_await client->transport->send(std::move(request), std::move(body), std::move(baseURL),
-                                                       context->operationID);
+                                                       context->operationID, client->abort);
         } catch (const ClientCallError&) {
             throw;
         } catch (...) {
@@ -87,8 +87,15 @@ QCoro::Task<ResponseWithBody> runChain(std::shared_ptr<const Parts> client, size
 Client::Client(QUrl serverURL, CodingOptions configuration, std::shared_ptr<ClientTransport> transport,
                std::vector<std::shared_ptr<ClientMiddleware>> middlewares)
     : m_client(std::make_shared<const Parts>(
-          Parts{std::move(serverURL), configuration, std::move(transport), std::move(middlewares)}))
+          Parts{std::move(serverURL), configuration, std::move(transport), std::move(middlewares), CallAbort()}))
 {
+}
+
+Client Client::abortingWith(CallAbort abort) const
+{
+    auto parts = std::make_shared<Parts>(*m_client);
+    parts->abort = std::move(abort);
+    return Client(std::shared_ptr<const Parts>(std::move(parts)));
 }
 
 QCoro::Task<void> Client::perform(std::shared_ptr<const Parts> client, std::shared_ptr<Call> call)

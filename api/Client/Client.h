@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Client/CallAbort.h"
 #include "Client/OperationList.h"
 #include "Coding/CodingOptions.h"
 
@@ -17,7 +18,9 @@ class ClientTransport;
 
 // The REST client: a value made from the server URL, the coding
 // configuration, the transport and the middlewares (the first is the
-// outermost). Copies share the transport and the middlewares.
+// outermost). Copies share the transport and the middlewares. Its calls
+// abort when its `abort` handle fires; `abortingWith` gives a copy whose
+// calls abort with another handle.
 //
 // This header names no operation type: a caller includes the group header
 // of each operation it calls (Operations/…Operations.h). The typed call
@@ -30,12 +33,19 @@ public:
         CodingOptions configuration;
         std::shared_ptr<ClientTransport> transport;
         std::vector<std::shared_ptr<ClientMiddleware>> middlewares;
+        // Handed to the transport with every request.
+        CallAbort abort;
     };
 
     Client(QUrl serverURL, CodingOptions configuration, std::shared_ptr<ClientTransport> transport,
            std::vector<std::shared_ptr<ClientMiddleware>> middlewares = {});
 
     const Parts& client() const { return *m_client; }
+
+    // The same client, its calls aborting when `abort` fires: a request in
+    // flight fails at once (a transport error), and one not yet sent is not
+    // sent.
+    Client abortingWith(CallAbort abort) const;
 
     // Calls the operation `Op` (a row of the operation table with its Input
     // and Output). Throws ClientCallError.
@@ -54,6 +64,8 @@ public:
 #undef QUORVEL_DECLARE_OPERATION
 
 private:
+    explicit Client(std::shared_ptr<const Parts> parts) : m_client(std::move(parts)) {}
+
     // One call, typed parts erased (Client/ClientCall.h).
     struct Call;
 

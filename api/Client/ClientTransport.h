@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Client/CallAbort.h"
 #include "Client/HTTPBody.h"
 #include "Client/HTTPTypes.h"
 
@@ -19,12 +20,13 @@ struct ResponseWithBody {
 };
 
 // Sends one request and answers once the status and header fields are in.
-// Must be usable by many calls at once.
+// Must be usable by many calls at once. When `abort` fires, the request (and
+// the reading of its body) ends with a failure as soon as it can.
 class ClientTransport {
 public:
     virtual ~ClientTransport() = default;
     virtual QCoro::Task<ResponseWithBody> send(HTTPRequest request, std::optional<QByteArray> body,
-                                               QUrl baseURL, QString operationID) = 0;
+                                               QUrl baseURL, QString operationID, CallAbort abort) = 0;
 };
 
 } // namespace QuorvelAPI

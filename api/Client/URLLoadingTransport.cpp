@@ -1,45 +1,39 @@
 #include "Client/URLLoadingTransport.h"
 
+#include "Client/ReplyProgress.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
-#include <coroutine>
 #include <cstring>
+#include <memory>
 
 namespace QuorvelAPI {
 
 namespace {
 
-// Resumes the awaiting coroutine on the reply's next sign of progress:
-// header fields in, body bytes in, finished, or the reply gone.
-class ReplyProgress {
+// Aborts a reply on its own thread when a call's abort handle fires, from
+// whatever thread that happens. Set up once the reply exists and kept beside
+// it (by the sending frame, then by the body); the hook goes first, so it
+// never posts to an aborter that is gone.
+class ReplyAbort {
 public:
-    explicit ReplyProgress(QNetworkReply* reply) : m_reply(reply) {}
-
-    bool await_ready() const noexcept { return m_reply.isNull(); }
-    void await_suspend(std::coroutine_handle<> handle)
+    ReplyAbort(QNetworkReply* reply, const CallAbort& abort) : m_aborter(std::make_unique<QObject>())
     {
-        m_handle = handle;
-        QNetworkReply* reply = m_reply.data();
-        auto resume = [this] {
-            if (!m_handle) return;
-            const std::coroutine_handle<> handle = std::exchange(m_handle, {});
-            for (const auto& c : m_connections) QObject::disconnect(c);
-            handle.resume();
-        };
-        m_connections = {
-            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, resume),
-            QObject::connect(reply, &QIODevice::readyRead, reply, resume),
-            QObject::connect(reply, &QNetworkReply::finished, reply, resume),
-            QObject::connect(reply, &QObject::destroyed, resume),
-        };
+        QObject* aborter = m_aborter.get();
+        QPointer<QNetworkReply> target(reply);
+        m_hook = abort.onAbort([aborter, target] {
+            QMetaObject::invokeMethod(
+                aborter, [target] {
+                    if (target && !target->isFinished()) target->abort();
+                },
+                Qt::QueuedConnection);
+        });
     }
-    void await_resume() const noexcept {}
 
 private:
-    QPointer<QNetworkReply> m_reply;
-    std::coroutine_handle<> m_handle;
-    std::array<QMetaObject::Connection, 4> m_connections;
+    std::unique_ptr<QObject> m_aborter; // on the reply's thread; receives the posted abort
+    CallAbort::Hook m_hook; // declared last: removed (and waited for) first
 };
 
 // After the header fields, only a failure of the connection (or of the
@@ -82,7 +76,10 @@ private:
 // The body of a reply, read as it arrives.
 class ReplyBody final : public HTTPBody {
 public:
-    ReplyBody(QNetworkReply* reply, std::optional<qint64> length) : m_reply(reply), m_length(length) {}
+    ReplyBody(QNetworkReply* reply, std::optional<qint64> length, std::unique_ptr<ReplyAbort> abort)
+        : m_reply(reply), m_length(length), m_abort(std::move(abort))
+    {
+    }
     ~ReplyBody() override
     {
         if (m_reply) {
@@ -123,9 +120,15 @@ private:
     enum class State { unread, collected, failed };
     QPointer<QNetworkReply> m_reply;
     std::optional<qint64> m_length;
+    std::unique_ptr<ReplyAbort> m_abort; // aborts the body's reading too
     QByteArray m_bytes;
     State m_state = State::unread;
 };
+
+NetworkError cancelled()
+{
+    return NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("The request was cancelled."));
+}
 
 bool holdsUnsafeByte(const QByteArray& text)
 {
@@ -174,7 +177,7 @@ QUrl URLLoadingTransport::requestURL(const QUrl& baseURL, const QByteArray& path
 }
 
 QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std::optional<QByteArray> body,
-                                                        QUrl baseURL, QString operationID)
+                                                        QUrl baseURL, QString operationID, CallAbort abort)
 {
     Q_UNUSED(operationID);
     // Header values may come from the server (tokens, ids); Qt would put a
@@ -190,6 +193,7 @@ QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std
     if (url.adjusted(QUrl::NormalizePathSegments).toEncoded() != url.toEncoded())
         throw UnsafeRequestError::path(request.path);
     if (!m_manager) throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("The transport is gone."));
+    if (abort.isAborted()) throw cancelled();
 
     QNetworkRequest networkRequest(url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -226,11 +230,13 @@ QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std
         r->deleteLater();
     });
     QPointer<QNetworkReply> guard(reply);
+    // Declared after `owned`: the hook is gone before the reply is released.
+    auto replyAbort = std::make_unique<ReplyAbort>(reply, abort);
 
     while (true) {
         if (!guard) {
             owned.release();
-            throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("The request was cancelled."));
+            throw cancelled();
         }
         // A reply with a status is a response, even when error() is set (401, 404, 500 ...).
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) break;
@@ -250,7 +256,7 @@ QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std
     }
     const int status = result.response.status;
     const bool none = status < 200 || status == 204 || status == 304 || request.method == "HEAD" || length == 0;
-    if (!none) result.body = std::make_shared<ReplyBody>(owned.release(), length);
+    if (!none) result.body = std::make_shared<ReplyBody>(owned.release(), length, std::move(replyAbort));
     co_return result;
 }
 

@@ -55,8 +55,10 @@ public:
                                  std::chrono::milliseconds timeout = defaultTimeout);
     ~URLLoadingTransport() override;
 
+    // An abort ends the request, or the reading of its body, with a
+    // NetworkError of code OperationCanceledError.
     QCoro::Task<ResponseWithBody> send(HTTPRequest request, std::optional<QByteArray> body, QUrl baseURL,
-                                       QString operationID) override;
+                                       QString operationID, CallAbort abort) override;
 
     // The URL a request goes to: base path + request path, the base's query dropped.
     static QUrl requestURL(const QUrl& baseURL, const QByteArray& pathAndQuery);

@@ -43,7 +43,7 @@ std::optional<QString> samplesFolder()
 std::vector<Sample> samples(const QString& root)
 {
     AgentActivityLoader loader(std::nullopt);
-    const auto plan = loader.run([&](AgentActivityLoader& l) {
+    const auto plan = loader.run([&](AgentActivityLoader::State& l) {
         return l.plan(Instant{}, allSources, QDir::homePath(), root);
     }).result();
     std::vector<Sample> all;
@@ -169,7 +169,7 @@ TEST(AgentLogSamples, AGrowingCopyEndsAsOnePassAndARepeatReadsNothing)
     EXPECT_EQ(grown, upload(once));
 
     const auto counters = [&] {
-        return growing.run([](AgentActivityLoader& l) { return std::pair(l.parsedBytes, l.openedFiles); }).result();
+        return growing.run([](AgentActivityLoader::State& l) { return std::pair(l.parsedBytes, l.openedFiles); }).result();
     };
     const auto before = counters();
     upload(growing);

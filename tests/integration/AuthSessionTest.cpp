@@ -407,14 +407,15 @@ public:
     void open() { m_gate.finish(); }
 
     QCoro::Task<QuorvelAPI::ResponseWithBody> send(QuorvelAPI::HTTPRequest request, std::optional<QByteArray> body,
-                                                   QUrl baseURL, QString operationID) override
+                                                   QUrl baseURL, QString operationID,
+                                                   QuorvelAPI::CallAbort abort) override
     {
         if (operationID == QLatin1String("refreshTokens")) {
             QFuture<void> gate = m_gate.future();
             co_await gate;
         }
         co_return co_await m_inner->send(std::move(request), std::move(body), std::move(baseURL),
-                                         std::move(operationID));
+                                         std::move(operationID), std::move(abort));
     }
 
 private:

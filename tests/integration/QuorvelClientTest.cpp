@@ -22,14 +22,27 @@
 #include "Records/TagResponse.h"
 #include "Records/TimeEntrySuggestion.h"
 #include "Records/WorkspaceSummary.h"
+#include "Records/DetailedReport.h"
+#include "Records/SummaryReport.h"
+#include "Records/WeeklyReport.h"
+#include "Reports/DayRange.h"
+#include "Reports/ReportSettings.h"
+#include "Support/CancelToken.h"
+#include "standin/StandinFaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QTest>
+
+#include <functional>
+#include <thread>
 
 using namespace QuorvelAPI;
 using QuorvelKit::APIError;
+using QuorvelKit::CancelToken;
+using QuorvelKit::CancellationError;
 using QuorvelKit::ConnectionError;
 using QuorvelKit::EntryDetails;
 using QuorvelKit::EntryRequest;
@@ -44,6 +57,13 @@ using QuorvelTest::failureOf;
 namespace {
 
 Instant at(const char* text) { return LenientISO8601DateTranscoder::decode(QString::fromLatin1(text)); }
+
+// Awaits a call and drops its value.
+template <typename T>
+QCoro::Task<void> discard(QCoro::Task<T> call)
+{
+    co_await std::move(call);
+}
 
 class FacadeTest : public QuorvelTest::FacadeHarness {
 protected:
@@ -286,4 +306,52 @@ TEST_F(FacadeTest, CurrentEntryIsNoneOn204AndAnAPIErrorOnAnUndocumentedStatus)
     server.script("GET", "/api/me/time-entries/current", Answer::json(202, "{}"));
     const auto error = apiErrorOf(failureOf(client->currentTimeEntry()));
     EXPECT_EQ(error ? error->status : 0, 202);
+}
+
+TEST_F(FacadeTest, ACancelledCallAbortsItsRequest)
+{
+    const QuorvelKit::DayRange march{{2024, 3, 4}, {2024, 3, 10}};
+    const struct {
+        const char* name;
+        QByteArray method;
+        QByteArray path;
+        Answer answer;
+        std::function<QCoro::Task<void>(const QuorvelClient&, CancelToken)> call;
+    } cases[] = {
+        {"running entry", "GET", "/api/me/time-entries/current", Answer::empty(204),
+         [](const QuorvelClient& c, CancelToken t) -> QCoro::Task<void> { co_await c.currentTimeEntry(t); }},
+        {"summary report", "POST", "/api/workspaces/w1/reports/summary", Answer::empty(500),
+         [march](const QuorvelClient& c, CancelToken t) { return discard(c.summaryReport("w1", {}, march, t)); }},
+        {"detailed report", "POST", "/api/workspaces/w1/reports/detailed", Answer::empty(500),
+         [march](const QuorvelClient& c, CancelToken t) { return discard(c.detailedReport("w1", {}, march, t)); }},
+        {"weekly report", "POST", "/api/workspaces/w1/reports/weekly", Answer::empty(500),
+         [march](const QuorvelClient& c, CancelToken t) { return discard(c.weeklyReport("w1", {}, march, t)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+
+        // Held by the server, then cancelled from another thread: the call
+        // ends at once and the server sees its connection close.
+        server.faults().hold(c.method, c.path);
+        CancelToken token;
+        auto task = c.call(*client, token);
+        ASSERT_TRUE(server.waitForRequests(1));
+        EXPECT_EQ(server.heldCount(), 1);
+        std::thread([token] { token.cancel(); }).join();
+        EXPECT_TRUE(QuorvelTest::failsWith<CancellationError>(failureOf(std::move(task))));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 0; }, 10000));
+        server.faults().clearAll();
+
+        // Cancelled before: nothing is sent.
+        EXPECT_TRUE(QuorvelTest::failsWith<CancellationError>(failureOf(c.call(*client, token))));
+        server.settle(20);
+        EXPECT_EQ(server.requestCount(), 1);
+
+        // Never cancelled: the server's answer, as without a token.
+        server.script(c.method, c.path, c.answer);
+        const std::exception_ptr plain = failureOf(c.call(*client, CancelToken()));
+        EXPECT_FALSE(QuorvelTest::failsWith<CancellationError>(plain));
+        EXPECT_EQ(server.requestCount(), 2);
+    }
 }

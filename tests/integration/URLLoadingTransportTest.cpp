@@ -10,6 +10,11 @@
 #include "Connection/normalizeError.h"
 #include "Connection/SyncConnectionMiddleware.h"
 #include "Operations/SignInOperations.h"
+#include "standin/StandinFaults.h"
+
+#include <QTest>
+
+#include <thread>
 
 using namespace QuorvelAPI;
 using QuorvelStandin::Answer;
@@ -138,6 +143,59 @@ TEST_F(URLLoadingTransportTest, ATimeOutIsAConnectionFailure)
     } catch (const QuorvelKit::ConnectionError& e) {
         EXPECT_EQ(e.errorDescription(), QStringLiteral("Couldn't reach Quorvel. Check your connection and try again."));
         EXPECT_FALSE(e.underlying.isEmpty());
+    }
+}
+
+// The code of the NetworkError the call failed with; -1 for anything else.
+int networkErrorCode(const ClientCallError& error)
+{
+    const auto* network = error.underlying<NetworkError>();
+    return network ? int(network->code()) : -1;
+}
+
+TEST_F(URLLoadingTransportTest, AnAbortEndsTheRequestInFlightAndClosesItsConnection)
+{
+    server.faults().hold("POST", "/api/auth/login");
+    const CallAbort abort;
+    const Client client = makeClient().abortingWith(abort);
+    auto task = client.login(loginInput());
+    ASSERT_TRUE(server.waitForRequests(1));
+    EXPECT_EQ(server.heldCount(), 1);
+
+    std::thread([abort] { abort.abort(); }).join(); // from another thread
+    const ClientCallError error = QuorvelTest::callErrorOf(std::move(task));
+    EXPECT_EQ(error.causeDescription, QStringLiteral("Transport threw an error."));
+    EXPECT_EQ(networkErrorCode(error), int(QNetworkReply::OperationCanceledError));
+    // The server sees the connection close: the held request is dropped.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 0; }, 10000));
+
+    // Once aborted, the client sends nothing more; the plain client still does.
+    EXPECT_EQ(networkErrorCode(QuorvelTest::callErrorOf(client.login(loginInput()))),
+              int(QNetworkReply::OperationCanceledError));
+    server.faults().clearAll();
+    server.script("POST", "/api/auth/login", Answer::json(200, tokensBody));
+    QuorvelTest::waitFor(makeClient().login(loginInput())).ok();
+    EXPECT_EQ(server.requestCount(), 2);
+}
+
+TEST_F(URLLoadingTransportTest, AnAbortEndsTheReadingOfABody)
+{
+    Answer longBody = Answer::text(200, "start", "text/plain");
+    longBody.fillerLength = qint64(1) << 30;
+    server.script("GET", "/long", longBody);
+    const CallAbort abort;
+    HTTPRequest request{.method = "GET", .path = "/long", .headerFields = {}};
+    const ResponseWithBody answer = QuorvelTest::waitFor(
+        transport->send(std::move(request), std::nullopt, server.url(), QStringLiteral("long"), abort));
+    ASSERT_EQ(answer.response.status, 200);
+    ASSERT_TRUE(answer.body);
+
+    abort.abort();
+    try {
+        QuorvelTest::waitFor(answer.body->collect(HTTPBody::unlimited));
+        ADD_FAILURE() << "the whole body was read";
+    } catch (const NetworkError& e) {
+        EXPECT_EQ(e.code(), QNetworkReply::OperationCanceledError);
     }
 }
 

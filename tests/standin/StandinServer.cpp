@@ -5,6 +5,7 @@
 #include "standin/StandinFaults.h"
 #include "standin/StandinCatalog.h"
 #include "standin/StandinHub.h"
+#include "standin/StandinProposals.h"
 #include "standin/StandinTimeEntries.h"
 #include "standin/StandinWorkspace.h"
 
@@ -276,6 +277,17 @@ StandinCatalog& StandinServer::catalog()
     return *m_catalog;
 }
 
+StandinProposals& StandinServer::proposals()
+{
+    if (!m_proposals)
+        m_proposals = std::make_unique<StandinProposals>(
+            auth(), timeEntries(),
+            [this](const QString& topic, const QString& workspaceId, const std::optional<QString>& userId) {
+                if (m_hub) m_hub->publish(topic, workspaceId, userId);
+            });
+    return *m_proposals;
+}
+
 StandinWorkspace& StandinServer::workspace()
 {
     if (!m_workspace) m_workspace = std::make_unique<StandinWorkspace>(auth(), timeEntries());
@@ -426,6 +438,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         if (auto answer = m_account->handle(request)) return *answer;
     if (m_hub)
         if (auto answer = m_hub->handle(request)) return *answer;
+    if (m_proposals)
+        if (auto answer = m_proposals->handle(request)) return *answer;
     if (m_workspace)
         if (auto answer = m_workspace->handle(request)) return *answer;
     if (m_timeEntries)

@@ -24,6 +24,7 @@ class StandinAccount;
 class StandinFaults;
 class StandinCatalog;
 class StandinHub;
+class StandinProposals;
 class StandinTimeEntries;
 class StandinWorkspace;
 
@@ -129,6 +130,9 @@ public:
     bool setRefusingConnections(bool refusing);
     // Projects, clients and tags per workspace, behind auth()'s tokens.
     StandinCatalog& catalog();
+    // Agent proposals per workspace, behind auth()'s tokens, saving through
+    // timeEntries() and announcing through hub() while one is in use.
+    StandinProposals& proposals();
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -176,6 +180,7 @@ private:
     quint16 m_port = 0;
     std::unique_ptr<StandinCatalog> m_catalog;
     std::unique_ptr<StandinWorkspace> m_workspace;
+    std::unique_ptr<StandinProposals> m_proposals;
     int m_connectionCount = 0;
 };
 

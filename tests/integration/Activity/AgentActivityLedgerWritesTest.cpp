@@ -26,7 +26,7 @@ TEST(ActivityLedgerWrites, AScanOfThousandsOfLogsWritesTheManifestOnce)
     }
     const auto first = logs.parse(Instant{});
     EXPECT_EQ(first.sessions.size(), size_t(count));
-    EXPECT_EQ(logs.onActor([](AgentActivityLoader& l) { return l.ledger->manifestWrites(); }), 1);
+    EXPECT_EQ(logs.onActor([](AgentActivityLoader::State& l) { return l.ledger->manifestWrites(); }), 1);
 
     // Every record is listed in it.
     logs.loader.reset();

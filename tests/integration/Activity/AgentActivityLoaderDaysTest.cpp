@@ -49,7 +49,7 @@ private:
 
 qsizetype completedCount(Logs& logs)
 {
-    return logs.onActor([](AgentActivityLoader& l) { return l.completed.count(); });
+    return logs.onActor([](AgentActivityLoader::State& l) { return l.completed.count(); });
 }
 
 } // namespace
@@ -62,14 +62,14 @@ TEST(ActivityDays, EmptySourcesResetAndEmptyDaysTouchNothing)
     EXPECT_EQ(completedCount(logs), 1);
 
     EXPECT_TRUE(logs.days({}).empty());
-    logs.onActor([](AgentActivityLoader& l) {
+    logs.onActor([](AgentActivityLoader::State& l) {
         EXPECT_EQ(l.generation, 0);
         EXPECT_EQ(l.completed.count(), 1);
         return 0;
     });
 
     EXPECT_TRUE(logs.days({d1}, {}).empty());
-    logs.onActor([&](AgentActivityLoader& l) {
+    logs.onActor([&](AgentActivityLoader::State& l) {
         EXPECT_EQ(l.generation, 1);
         EXPECT_EQ(l.completed.count(), 0);
         EXPECT_EQ(l.cache.count(), 0);
@@ -192,7 +192,7 @@ TEST(ActivityDays, TheCacheKeepsEightAnswersWithinItsCost)
     Logs logs;
     writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", at("2025-03-01T10:00:00.000Z"))}));
     for (qint64 i = 1; i <= 9; ++i) logs.days({DayKey{2025, 3, i}});
-    logs.onActor([](AgentActivityLoader& l) {
+    logs.onActor([](AgentActivityLoader::State& l) {
         EXPECT_EQ(l.completed.count(), 8);
         for (const auto& request : l.completed.keys()) EXPECT_NE(request.days.front(), (DayKey{2025, 3, 1}));
         return 0;
@@ -212,7 +212,7 @@ TEST(ActivityDays, AnAnswerMissingAnUnreadableLogIsNotKept)
     const QString log = logs.claude("p/s.jsonl");
     writeFile(log, lines({claudePrompt("s", "/w", at("2025-03-01T10:00:00.000Z"))}));
     writeFile(logs.claude("p/t.jsonl"), lines({claudePrompt("t", "/w", at("2025-03-01T11:00:00.000Z"))}));
-    logs.onActor([&](AgentActivityLoader& l) {
+    logs.onActor([&](AgentActivityLoader::State& l) {
         l.failOpen = [log](const QString& path) { return path == log; };
         return 0;
     });
@@ -224,7 +224,7 @@ TEST(ActivityDays, AnAnswerMissingAnUnreadableLogIsNotKept)
     logs.days({d1});
     EXPECT_EQ(logs.opened(), opened + 1); // read again
 
-    logs.onActor([](AgentActivityLoader& l) {
+    logs.onActor([](AgentActivityLoader::State& l) {
         l.failOpen = {};
         return 0;
     });

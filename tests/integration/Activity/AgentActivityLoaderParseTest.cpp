@@ -87,7 +87,7 @@ TEST(LogParsing, AnOldLedgerVersionIsIgnoredForListedLogsButRestoredForStoredOne
     const QString listed = logs.claude("p/s.jsonl");
     const QString gone = logs.claude("p/gone.jsonl");
     writeFile(listed, lines({claudePrompt("s", "/w", t0)}));
-    logs.onActor([&](AgentActivityLoader& l) {
+    logs.onActor([&](AgentActivityLoader::State& l) {
         AgentLogParser parser(AgentSource::claude);
         parser.consume(claudePrompt("g", "/w", t0));
         ActivityLedger::Record record{1, gone, AgentSource::claude, {}, parser, {}, 0, 0};
@@ -103,7 +103,7 @@ TEST(LogParsing, AnOldLedgerVersionIsIgnoredForListedLogsButRestoredForStoredOne
     EXPECT_EQ(logs.opened(), 1u); // the listed log is read despite its record
     EXPECT_TRUE(find(result.sessions, "claude:s"));
     EXPECT_TRUE(find(result.sessions, "claude:g")); // restored for the log gone from disk
-    logs.onActor([&](AgentActivityLoader& l) {
+    logs.onActor([&](AgentActivityLoader::State& l) {
         const auto written = l.ledger->record(listed, false);
         EXPECT_TRUE(written.has_value()); // rewritten in the current form, within the minute
         return 0;
@@ -131,7 +131,7 @@ TEST(LogParsing, AFileThatCannotBeOpenedIsLeftOutAndMarksTheAnswerIncomplete)
     const QString bad = logs.claude("p/bad.jsonl");
     writeFile(bad, lines({claudePrompt("bad", "/w", t0)}));
     writeFile(logs.claude("p/good.jsonl"), lines({claudePrompt("good", "/w", t0)}));
-    logs.onActor([&](AgentActivityLoader& l) {
+    logs.onActor([&](AgentActivityLoader::State& l) {
         l.failOpen = [bad](const QString& path) { return path == bad; };
         return 0;
     });
@@ -139,7 +139,7 @@ TEST(LogParsing, AFileThatCannotBeOpenedIsLeftOutAndMarksTheAnswerIncomplete)
     EXPECT_FALSE(result.isComplete);
     EXPECT_TRUE(find(result.sessions, "claude:good"));
     EXPECT_FALSE(find(result.sessions, "claude:bad"));
-    logs.onActor([&](AgentActivityLoader& l) {
+    logs.onActor([&](AgentActivityLoader::State& l) {
         EXPECT_FALSE(l.cache.contains(bad));
         l.failOpen = {};
         return 0;
@@ -158,16 +158,16 @@ TEST(LogParsing, AFileThatGrowsDuringItsParseGivesItsSessionsButStoresNothing)
     writeFile(path, lines({claudePrompt("s", "/w", t0)}));
 
     // The background form, driven from this thread as the upload scan would.
-    const auto plan = logs.onActor([&](AgentActivityLoader& l) {
+    const auto plan = logs.onActor([&](AgentActivityLoader::State& l) {
         return l.plan(Instant{}, {AgentSource::claude}, logs.home(), logs.root.path());
     });
-    const qint64 generation = logs.onActor([](AgentActivityLoader& l) { return l.generation; });
-    AgentActivityLoader::Steps steps(*logs.loader, true, {});
+    const qint64 generation = logs.onActor([](AgentActivityLoader::State& l) { return l.generation; });
+    AgentActivityLoader::Steps steps(*logs.loader, {});
     const auto result = AgentActivityLoader::parse(steps, plan, Instant{}, {AgentSource::claude}, logs.home(),
                                                    generation, true);
     ASSERT_EQ(result.sessions.size(), 1u);
     EXPECT_EQ(result.sessions[0].events.size(), 1u); // read up to the listed size
-    logs.onActor([&](AgentActivityLoader& l) {
+    logs.onActor([&](AgentActivityLoader::State& l) {
         EXPECT_FALSE(l.cache.contains(path));
         EXPECT_FALSE(l.ledger->record(path, true).has_value());
         return 0;
@@ -187,13 +187,13 @@ TEST(LogParsing, AResetWhileABackgroundFileIsHeldCancelsAndStoresNothing)
 
     auto task = logs.loader->sessionsForUpload(Instant{}, {AgentSource::claude}, logs.home(), logs.root.path());
     entered.acquire();
-    logs.onActor([](AgentActivityLoader& l) {
+    logs.onActor([](AgentActivityLoader::State& l) {
         l.reset();
         return 0;
     });
     release.release();
     EXPECT_THROW(QuorvelTest::waitFor(std::move(task)), CancellationError);
-    logs.onActor([&](AgentActivityLoader& l) {
+    logs.onActor([&](AgentActivityLoader::State& l) {
         EXPECT_EQ(l.cache.count(), 0);
         EXPECT_FALSE(l.ledger->record(path, true).has_value());
         EXPECT_EQ(l.parsedBytes, 0u);
@@ -292,7 +292,7 @@ TEST(LogParsing, RepositoriesAreResolvedAgainOnlyWhenWhatTheyReadChanged)
     writeFile(logs.claude("p/b.jsonl"), lines({claudePrompt("b", repo.toUtf8(), t0)}));
     writeFile(logs.claude("p/c.jsonl"), lines({claudePrompt("c", plain.toUtf8(), t0)}));
 
-    const auto count = [&] { return logs.onActor([](AgentActivityLoader& l) { return l.repositories.count(); }); };
+    const auto count = [&] { return logs.onActor([](AgentActivityLoader::State& l) { return l.repositories.count(); }); };
     auto result = logs.parse(Instant{});
     EXPECT_EQ(count(), 2); // two sessions in one folder: one resolution
     EXPECT_TRUE(result.repositories.value(repo).isRepository);
@@ -311,9 +311,9 @@ TEST(LogParsing, RepositoriesAreResolvedAgainOnlyWhenWhatTheyReadChanged)
     EXPECT_TRUE(result.repositories.value(plain).isRepository);
 
     // The same folder under another home folder is resolved apart.
-    logs.onActor([&](AgentActivityLoader& l) {
+    logs.onActor([&](AgentActivityLoader::State& l) {
         const auto plan = l.plan(Instant{}, allSources, "/elsewhere", logs.root.path());
-        AgentActivityLoader::Steps steps(l, false, {});
+        AgentActivityLoader::Steps steps(l);
         AgentActivityLoader::parse(steps, plan, Instant{}, allSources, "/elsewhere", l.generation, false);
         EXPECT_TRUE(l.repositories.contains("/elsewhere|" + repo));
         EXPECT_TRUE(l.repositories.contains(logs.home() + "|" + repo));

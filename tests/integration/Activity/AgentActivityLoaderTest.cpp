@@ -66,15 +66,15 @@ TEST(AgentActivityLoader, ResetCountsGenerationsAndDeletesTheLedger)
     Fixture fx;
     AgentActivityLoader loader(fx.ledgerPath());
     ASSERT_TRUE(QDir().mkpath(fx.ledgerPath()));
-    loader.run([](AgentActivityLoader& l) {
+    loader.run([](AgentActivityLoader::State& l) {
         l.parsedBytes = 42;
         l.storeCached(AgentActivityLoader::Cached{}, "/x");
         l.reset();
     }).waitForFinished();
-    EXPECT_EQ(loader.run([](AgentActivityLoader& l) { return l.generation; }).result(), 1);
+    EXPECT_EQ(loader.run([](AgentActivityLoader::State& l) { return l.generation; }).result(), 1);
     EXPECT_FALSE(QDir(fx.ledgerPath()).exists());
-    loader.run([](AgentActivityLoader& l) { l.reset(); }).waitForFinished();
-    loader.run([](AgentActivityLoader& l) {
+    loader.run([](AgentActivityLoader::State& l) { l.reset(); }).waitForFinished();
+    loader.run([](AgentActivityLoader::State& l) {
         EXPECT_EQ(l.generation, 2);
         EXPECT_EQ(l.parsedBytes, 42u);
         EXPECT_EQ(l.cache.count(), 0);
@@ -83,8 +83,10 @@ TEST(AgentActivityLoader, ResetCountsGenerationsAndDeletesTheLedger)
     }).waitForFinished();
 
     AgentActivityLoader bare(std::nullopt);
-    EXPECT_FALSE(bare.ledger.has_value());
-    EXPECT_FALSE(bare.restoreFromLedger("/x", true).has_value());
+    bare.run([](AgentActivityLoader::State& l) {
+        EXPECT_FALSE(l.ledger.has_value());
+        EXPECT_FALSE(l.restoreFromLedger("/x", true).has_value());
+    }).waitForFinished();
 }
 
 TEST(AgentActivityLoader, CancellingTheWaiterReachesTheBody)
@@ -110,7 +112,7 @@ TEST(AgentActivityLoader, PlanListsFilesIndexesAndStoredLogs)
     writeFile(root + "/claude/projects/a/b/deep.jsonl", line1);     // two levels down: kept
     AgentActivityLoader loader(fx.ledgerPath());
 
-    loader.run([&](AgentActivityLoader& l) {
+    loader.run([&](AgentActivityLoader::State& l) {
         const auto codex = l.plan(Instant{}, {AgentSource::codex}, "/home/none", root);
         EXPECT_EQ(codex.folders.size(), 3u);
         EXPECT_EQ(codex.files.size(), 1u);
@@ -130,7 +132,7 @@ TEST(AgentActivityLoader, PlanListsFilesIndexesAndStoredLogs)
     }).waitForFinished();
 
     QFile::remove(root + "/codex/session_index.jsonl");
-    loader.run([&](AgentActivityLoader& l) {
+    loader.run([&](AgentActivityLoader::State& l) {
         const auto plan = l.plan(Instant{}, {AgentSource::codex}, "/home/none", root);
         ASSERT_EQ(plan.indexes.size(), 1u);
         EXPECT_FALSE(plan.indexes[0].stamp.has_value());
@@ -148,7 +150,7 @@ TEST(AgentActivityLoader, PlanStoredLogsAndCacheTrimming)
     AgentActivityLoader loader(fx.ledgerPath());
     const Instant since = *Instant::fromSeconds(1000);
 
-    loader.run([&](AgentActivityLoader& l) {
+    loader.run([&](AgentActivityLoader::State& l) {
         const auto store = [&](const QString& path, AgentSource source, double modified) {
             ActivityLedger::Record record;
             record.path = path;
@@ -290,7 +292,7 @@ TEST(AgentActivityLoader, RestoresWhatTheLedgerKept)
     std::map<QString, std::vector<AgentSession>> parsed;
     {
         AgentActivityLoader loader(fx.ledgerPath());
-        loader.run([&](AgentActivityLoader& l) {
+        loader.run([&](AgentActivityLoader::State& l) {
             const auto plan = l.plan(Instant{}, {AgentSource::claude, AgentSource::codex, AgentSource::copilot},
                                      "/h", fx.root.path());
             for (const auto& [source, files] : plan.files) {
@@ -310,7 +312,7 @@ TEST(AgentActivityLoader, RestoresWhatTheLedgerKept)
     }
     ASSERT_EQ(parsed.size(), 5u);
     AgentActivityLoader fresh(fx.ledgerPath());
-    fresh.run([&](AgentActivityLoader& l) {
+    fresh.run([&](AgentActivityLoader::State& l) {
         for (const auto& [path, sessions] : parsed) {
             const auto restored = l.restoreFromLedger(path, false);
             ASSERT_TRUE(restored.has_value()) << path.toStdString();
@@ -324,7 +326,7 @@ TEST(AgentActivityLoader, RestoreCompletenessAndVersions)
 {
     Fixture fx;
     AgentActivityLoader loader(fx.ledgerPath());
-    loader.run([&](AgentActivityLoader& l) {
+    loader.run([&](AgentActivityLoader::State& l) {
         ActivityLedger::Record record;
         record.path = "/logs/a.jsonl";
         record.stamp.size = 100;

@@ -40,12 +40,12 @@ struct Gate {
 
 void drain(Logs& logs)
 {
-    logs.onActor([](AgentActivityLoader&) { return 0; });
+    logs.onActor([](AgentActivityLoader::State&) { return 0; });
 }
 
 std::optional<AgentActivityLoader::UploadKey> slot(Logs& logs)
 {
-    return logs.onActor([](AgentActivityLoader& l) -> std::optional<AgentActivityLoader::UploadKey> {
+    return logs.onActor([](AgentActivityLoader::State& l) -> std::optional<AgentActivityLoader::UploadKey> {
         if (!l.upload) return std::nullopt;
         return l.upload->key;
     });
@@ -112,7 +112,7 @@ TEST(SessionsForUpload, NoAgentsGiveNothingWithoutAPlan)
     Logs logs(gate.hook());
     writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
     int directoryReads = 0;
-    logs.onActor([&](AgentActivityLoader& l) {
+    logs.onActor([&](AgentActivityLoader::State& l) {
         l.inventory.onDirectoryRead = [&](const QString&) { ++directoryReads; };
         return 0;
     });
@@ -129,10 +129,10 @@ TEST(SessionsForUpload, AResetFailsTheCallersEvenOfAFinishedScan)
     auto task = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
     // Let the scan finish without letting the caller resume, then reset.
     QFuture<AgentActivityLoader::UploadList> result =
-        logs.onActor([](AgentActivityLoader& l) { return l.upload->result; });
+        logs.onActor([](AgentActivityLoader::State& l) { return l.upload->result; });
     result.waitForFinished();
     EXPECT_EQ(result.result().size(), 1u);
-    logs.onActor([](AgentActivityLoader& l) {
+    logs.onActor([](AgentActivityLoader::State& l) {
         l.reset();
         return 0;
     });
@@ -215,7 +215,7 @@ TEST(SessionsForUpload, TheLoaderDestroyedWhileACallerWaitsFailsTheCaller)
         auto task = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
         if (moment == Moment::afterTheScan) {
             QFuture<AgentActivityLoader::UploadList> result =
-                logs.onActor([](AgentActivityLoader& l) { return l.upload->result; });
+                logs.onActor([](AgentActivityLoader::State& l) { return l.upload->result; });
             result.waitForFinished();
         }
         logs.loader.reset();

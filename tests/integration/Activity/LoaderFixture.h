@@ -120,19 +120,19 @@ struct Logs {
     template <typename F>
     auto onActor(F f)
     {
-        return loader->run([f = std::move(f)](AgentActivityLoader& l) mutable { return f(l); }).result();
+        return loader->run([f = std::move(f)](AgentActivityLoader::State& l) mutable { return f(l); }).result();
     }
 
-    quint64 opened() { return onActor([](AgentActivityLoader& l) { return l.openedFiles; }); }
-    quint64 parsedBytes() { return onActor([](AgentActivityLoader& l) { return l.parsedBytes; }); }
+    quint64 opened() { return onActor([](AgentActivityLoader::State& l) { return l.openedFiles; }); }
+    quint64 parsedBytes() { return onActor([](AgentActivityLoader::State& l) { return l.parsedBytes; }); }
 
     // The parse, inline on the actor.
     AgentActivityLoader::ParseResult parse(Instant since, QSet<AgentSource> sources = allSources,
                                            bool wholeSessions = false)
     {
-        return onActor([&](AgentActivityLoader& l) {
+        return onActor([&](AgentActivityLoader::State& l) {
             const AgentActivityLoader::Plan plan = l.plan(since, sources, home(), root.path());
-            AgentActivityLoader::Steps steps(l, false, {});
+            AgentActivityLoader::Steps steps(l);
             return AgentActivityLoader::parse(steps, plan, since, sources, home(), l.generation, wholeSessions);
         });
     }

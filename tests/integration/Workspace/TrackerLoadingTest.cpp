@@ -3,6 +3,7 @@
 #include "integration/Workspace/TrackerHarness.h"
 
 #include "Connection/APIError.h"
+#include "support/TrackerProbe.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(TrackerLoading, LoadDaysRemembersTheDaysForTheNextRefresh)
 TEST_F(TrackerLoading, OfflineFetchEntriesAnswersWhatIsKnownSortedByStart)
 {
     openTracker();
-    tracker->setServerEntries({QuorvelTest::timeEntry(QStringLiteral("late"), minute(60), minute(70)),
+    QuorvelTest::probe(*tracker).setServerEntries({QuorvelTest::timeEntry(QStringLiteral("late"), minute(60), minute(70)),
                                QuorvelTest::timeEntry(QStringLiteral("early"), minute(0), minute(10)),
                                QuorvelTest::timeEntry(QStringLiteral("same-a"), minute(30), minute(40)),
                                QuorvelTest::timeEntry(QStringLiteral("same-b"), minute(30), minute(35)),

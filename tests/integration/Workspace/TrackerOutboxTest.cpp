@@ -5,6 +5,7 @@
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
 #include "support/TimeEntries.h"
+#include "support/TrackerProbe.h"
 
 #include <QSignalSpy>
 
@@ -53,15 +54,14 @@ protected:
                                                              WorkspaceRole::member},
                                             userTime());
         tracker->setClock([] { return minute(60); });
-        tracker->setWeeksLoaded(1);
+        QuorvelTest::probe(*tracker).setWeeksLoaded(1);
     }
 
     // Folds the stand-in's entries of the current week in, as a load does.
     void fetchWeek()
     {
         const auto week = tracker->weekRange(0);
-        tracker->replaceServerEntries(QuorvelTest::waitFor(client->listTimeEntries(workspace, week.start, week.end)),
-                                      week.start, week.end);
+        ASSERT_TRUE(QuorvelTest::waitFor(tracker->fetchEntries(week.start, week.end)).second);
     }
 
     std::unique_ptr<Tracker> tracker;
@@ -215,7 +215,7 @@ TEST_F(TrackerOverOutbox, ChangesAfterTheOutboxIsGoneFailCleanly)
     // A stop reports the failure as its outcome.
     TimeEntryResponse running = listed;
     running.stop.reset();
-    tracker->setServerRunning(running);
+    QuorvelTest::probe(*tracker).setServerRunning(running);
     const Tracker::StopOutcome stopped = QuorvelTest::waitFor(tracker->stopTimer(minute(50)));
     ASSERT_TRUE(stopped.is<Tracker::StopOutcome::Failed>());
     EXPECT_TRUE(failsWith<QuorvelKit::StoreError>(std::get<Tracker::StopOutcome::Failed>(stopped.value).error));

@@ -117,3 +117,28 @@ TEST(ServerProposals, ProposalFieldsAndSnapshotRequest)
     EXPECT_FALSE(fresh.pending[0].entryId);
     EXPECT_FALSE(fresh.pending[0].original);
 }
+
+TEST(ServerProposals, ListsThatDifferOnlyInWhatIsNotReadAreEqualAndHashEqual)
+{
+    const QByteArray base = proposal("p1", R"(,"entryId":"e1")") + "," + proposal("p2");
+    const ServerProposals made = fromPending(base);
+    const struct {
+        const char* name;
+        QByteArray pending;
+    } cases[] = {
+        {"expiresAt", QByteArray(base).replace("2030-01-02T09:00:00Z", "2031-06-01T00:00:00Z")},
+        {"saves", proposal("p1", R"(,"entryId":"e1","saves":{"description":"x","tagIds":[],"shares":[],)"
+                                 R"("start":"2030-01-01T09:00:00Z"})")
+                      + "," + proposal("p2")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.pending, base);
+        const ServerProposals other = fromPending(c.pending);
+        EXPECT_EQ(other, made);
+        EXPECT_EQ(qHash(other, 7), qHash(made, 7));
+    }
+    // A listed field does count.
+    const ServerProposals changed = fromPending(proposal("p1", R"(,"entryId":"e2")") + "," + proposal("p2"));
+    EXPECT_NE(changed, made);
+}

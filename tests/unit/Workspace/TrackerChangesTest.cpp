@@ -1,5 +1,6 @@
-// The one change each single-entry operation builds, and how the tracker
-// takes the outbox's reports (an in-memory store; nothing is sent).
+// The one change each single-entry operation builds, and the stop's check of
+// the entry rules (an in-memory store; nothing is sent). How the server's
+// lists take the outbox's reports: ServerEntriesTest.
 #include "Workspace/TrackerChanges.h"
 
 #include "Store/LocalStore.h"
@@ -7,6 +8,7 @@
 #include "Workspace/Tracker.h"
 #include "support/Async.h"
 #include "support/TimeEntries.h"
+#include "support/TrackerProbe.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -138,12 +140,6 @@ protected:
             WorkspaceSummary{ws, QStringLiteral("o1"), QStringLiteral("Work"), role}, QuorvelTest::userTime());
         tracker->setClock([this] { return now; });
     }
-    QStringList serverIds() const
-    {
-        QStringList ids;
-        for (const auto& e : tracker->serverEntries()) ids << e.id;
-        return ids;
-    }
 
     std::shared_ptr<LocalStore> store{LocalStore::inMemory({.mode = QuorvelKit::SerialExecutor::Mode::inlined})};
     std::unique_ptr<Outbox> outbox;
@@ -153,101 +149,15 @@ protected:
 
 } // namespace
 
-TEST_F(TrackerChangesTest, ARunningCreateClosesTheEntryThatRanBefore)
-{
-    open();
-    const TimeEntryResponse old = timeEntry(QStringLiteral("old"), at(2025, 3, 26, 8, 0), std::nullopt);
-    tracker->setServerEntries({old});
-    tracker->setServerRunning(old);
-
-    struct Case {
-        const char* name;
-        Instant newStart;
-        Instant closedAt;
-    };
-    // max(its start, min(now, new start))
-    const std::vector<Case> cases{
-        {"new start before now", at(2025, 3, 26, 11, 0), at(2025, 3, 26, 11, 0)},
-        {"new start after now", at(2025, 3, 26, 13, 0), now},
-        {"new start before the old one's", at(2025, 3, 26, 7, 0), at(2025, 3, 26, 8, 0)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        tracker->setServerEntries({old});
-        tracker->setServerRunning(old);
-        const TimeEntryResponse created = timeEntry(QStringLiteral("new"), c.newStart, std::nullopt);
-        tracker->applySent(EntryChange::create(request("New", c.newStart, std::nullopt), "new", ws), created);
-
-        ASSERT_EQ(serverIds(), (QStringList{"old", "new"}));
-        EXPECT_EQ(tracker->serverEntries()[0].stop, c.closedAt);
-        EXPECT_EQ(tracker->serverRunning(), created);
-    }
-}
-
-TEST_F(TrackerChangesTest, TakingAnswers)
-{
-    open();
-    const TimeEntryResponse a = timeEntry(QStringLiteral("a"), at(2025, 3, 26, 8, 0), at(2025, 3, 26, 9, 0));
-    const TimeEntryResponse running = timeEntry(QStringLiteral("r"), at(2025, 3, 26, 10, 0), std::nullopt);
-
-    // A stopped create's answer leaves the running entry alone.
-    tracker->setServerRunning(running);
-    tracker->applySent(EntryChange::create(request("A", a.start, a.stop), "a", ws), a);
-    EXPECT_EQ(tracker->serverRunning(), running);
-    EXPECT_EQ(serverIds(), QStringList{"a"});
-
-    // A create without an answer changes nothing.
-    tracker->applySent(EntryChange::create(request("B", a.start, a.stop), "b", ws), std::nullopt);
-    EXPECT_EQ(serverIds(), QStringList{"a"});
-
-    // A delete removes every copy of its id, and the running entry with it.
-    tracker->setServerEntries({a, running, a});
-    tracker->applySent(EntryChange::delete_("a", ws, "1"), std::nullopt);
-    EXPECT_EQ(serverIds(), QStringList{"r"});
-    tracker->applySent(EntryChange::delete_("r", ws, "1"), running);
-    EXPECT_TRUE(serverIds().isEmpty());
-    EXPECT_FALSE(tracker->serverRunning());
-
-    // A stopped version of the running entry (a conflict's, a stop's) ends it.
-    tracker->setServerEntries({running});
-    tracker->setServerRunning(running);
-    TimeEntryResponse stoppedElsewhere = running;
-    stoppedElsewhere.stop = at(2025, 3, 26, 11, 0);
-    tracker->applyServerEntry(stoppedElsewhere);
-    EXPECT_FALSE(tracker->serverRunning());
-    EXPECT_EQ(tracker->serverEntries(), std::vector<TimeEntryResponse>{stoppedElsewhere});
-
-    // An update's running answer becomes the running entry.
-    tracker->applySent(EntryChange::update(request("R", running.start, std::nullopt), "r", ws, "1"), running);
-    EXPECT_EQ(tracker->serverRunning(), running);
-    EXPECT_EQ(tracker->serverEntries(), std::vector<TimeEntryResponse>{running});
-}
-
-TEST_F(TrackerChangesTest, AnotherWorkspacesEntryIsReplacedButNeverAdded)
-{
-    open();
-    TimeEntryResponse other = timeEntry(QStringLiteral("o"), at(2025, 3, 26, 8, 0), at(2025, 3, 26, 9, 0));
-    other.workspaceId = QStringLiteral("w2");
-    tracker->upsertServerEntry(other);
-    EXPECT_TRUE(tracker->serverEntries().empty());
-
-    const TimeEntryResponse mine = timeEntry(QStringLiteral("m"), at(2025, 3, 26, 7, 0), at(2025, 3, 26, 8, 0));
-    tracker->setServerEntries({other, mine});
-    other.description = QStringLiteral("Changed");
-    tracker->upsertServerEntry(other);
-    ASSERT_EQ(serverIds(), (QStringList{"o", "m"}));
-    EXPECT_EQ(tracker->serverEntries()[0].description, QStringLiteral("Changed"));
-}
-
 TEST_F(TrackerChangesTest, AStopThatLacksRequiredDetailsSendsNothing)
 {
     open();
     WorkspaceSettingsResponse settings;
     settings.requireDescription = true;
-    tracker->setSettings(settings);
+    QuorvelTest::probe(*tracker).setSettings(settings);
     TimeEntryResponse running = timeEntry(QStringLiteral("r"), at(2025, 3, 26, 10, 0), std::nullopt);
     running.description.clear();
-    tracker->setServerRunning(running);
+    QuorvelTest::probe(*tracker).setServerRunning(running);
 
     const Tracker::StopOutcome outcome = QuorvelTest::waitFor(tracker->stopTimer(now));
     EXPECT_EQ(outcome, Tracker::StopOutcome{Tracker::StopOutcome::NeedsDetails{running}});
@@ -255,7 +165,7 @@ TEST_F(TrackerChangesTest, AStopThatLacksRequiredDetailsSendsNothing)
     EXPECT_EQ(QuorvelTest::waitFor(store->loadOutbox()).value_or(std::vector<LocalStore::OutboxRow>{1}).size(), 0u);
 
     // Nothing runs: stopped, and nothing queued.
-    tracker->setServerRunning(std::nullopt);
+    QuorvelTest::probe(*tracker).setServerRunning(std::nullopt);
     EXPECT_TRUE(QuorvelTest::waitFor(tracker->stopTimer(now)).is<Tracker::StopOutcome::Stopped>());
     EXPECT_TRUE(outbox->pending().empty());
 }

@@ -6,6 +6,7 @@
 #include "Store/Outbox.h"
 #include "support/Async.h"
 #include "support/TimeEntries.h"
+#include "support/TrackerProbe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -217,7 +218,12 @@ TEST_F(TrackerSnapshotTest, ASnapshotOfThisWeekRestoresEverything)
 {
     storeSnapshot(fullSnapshot());
     open();
+    // Both server lists are in place before either tells of its change.
+    std::optional<TimeEntryResponse> runningWhenEntriesChanged;
+    QObject::connect(tracker.get(), &Tracker::serverEntriesChanged, tracker.get(),
+                     [&] { runningWhenEntriesChanged = tracker->serverRunning(); });
     QuorvelTest::waitFor(tracker->restoreSnapshot());
+    EXPECT_EQ(runningWhenEntriesChanged, fullSnapshot().running);
 
     EXPECT_EQ(tracker->state(), Tracker::LoadState::loaded());
     EXPECT_EQ(tracker->weeksLoaded(), 1);
@@ -263,15 +269,15 @@ TEST_F(TrackerSnapshotTest, NoSnapshotOrAnUnreadableOneChangesNothing)
 TEST_F(TrackerSnapshotTest, WritesOnlyWhileLoaded)
 {
     open();
-    tracker->setServerRunning(fullSnapshot().running);
+    QuorvelTest::probe(*tracker).setServerRunning(fullSnapshot().running);
     QuorvelTest::waitFor(tracker->writeSnapshot());
     EXPECT_FALSE(storedDocument()) << "loading";
 
-    tracker->setState(Tracker::LoadState::failed(QStringLiteral("Down")));
+    QuorvelTest::probe(*tracker).setState(Tracker::LoadState::failed(QStringLiteral("Down")));
     QuorvelTest::waitFor(tracker->writeSnapshot());
     EXPECT_FALSE(storedDocument()) << "failed";
 
-    tracker->setState(Tracker::LoadState::loaded());
+    QuorvelTest::probe(*tracker).setState(Tracker::LoadState::loaded());
     QuorvelTest::waitFor(tracker->writeSnapshot());
     ASSERT_TRUE(storedDocument());
     const auto back = Tracker::Snapshot::decoded(*storedDocument());
@@ -285,10 +291,10 @@ TEST_F(TrackerSnapshotTest, TheDocumentHoldsTheServersEntriesOfThisWeekOnly)
                               .start = at(2025, 3, 26, 10, 0), .stop = std::nullopt, .describeParts = std::nullopt};
     open({EntryChange::create(queued, QStringLiteral("q1"), ws),
           EntryChange::delete_(QStringLiteral("this"), ws, QStringLiteral("1"))});
-    tracker->setServerEntries({timeEntry(QStringLiteral("before"), at(2025, 3, 23, 23, 0), at(2025, 3, 23, 23, 30)),
+    QuorvelTest::probe(*tracker).setServerEntries({timeEntry(QStringLiteral("before"), at(2025, 3, 23, 23, 0), at(2025, 3, 23, 23, 30)),
                                timeEntry(QStringLiteral("this"), at(2025, 3, 24, 0, 0), at(2025, 3, 24, 1, 0)),
                                timeEntry(QStringLiteral("next"), at(2025, 4, 2, 9, 0), at(2025, 4, 2, 10, 0))});
-    tracker->setState(Tracker::LoadState::loaded());
+    QuorvelTest::probe(*tracker).setState(Tracker::LoadState::loaded());
     ASSERT_EQ(tracker->overlay().entries.size(), 3u) << "the queue shows";
 
     QuorvelTest::waitFor(tracker->writeSnapshot());

@@ -6,6 +6,9 @@
 #include "Store/Outbox.h"
 #include "support/Async.h"
 #include "support/TimeEntries.h"
+#include "support/TrackerProbe.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -134,7 +137,7 @@ TEST(TrackerSuggestions, WhoMayCreateProjectsAndTags)
             WorkspaceSettingsResponse settings;
             settings.onlyAdminsCreateProjects = c.onlyAdmins->first;
             settings.onlyAdminsCreateTags = c.onlyAdmins->second;
-            tracker.setSettings(settings);
+            QuorvelTest::probe(tracker).setSettings(settings);
         }
         EXPECT_EQ(tracker.canCreateProjects(), c.projects);
         EXPECT_EQ(tracker.canCreateTags(), c.tags);

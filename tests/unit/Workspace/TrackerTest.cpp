@@ -7,6 +7,7 @@
 #include "Support/Performance.h"
 #include "support/Async.h"
 #include "support/TimeEntries.h"
+#include "support/TrackerProbe.h"
 #include "support/TimePrinters.h"
 
 #include <QSignalSpy>
@@ -113,7 +114,7 @@ TEST_F(TrackerTest, ANewTrackerShowsNothing)
 TEST_F(TrackerTest, AQueuedCreateIsListedAndRunsAtOnce)
 {
     open({create("n1", at(2025, 3, 26, 9, 0))});
-    tracker->setWeeksLoaded(1);
+    QuorvelTest::probe(*tracker).setWeeksLoaded(1);
 
     EXPECT_EQ(ids(tracker->entries()), QStringList{"n1"});
     ASSERT_TRUE(tracker->running());
@@ -145,11 +146,11 @@ TEST_F(TrackerTest, ANewTimerStopsTheOlderEntryAtTheLaterStart)
         if (c.olderIsQueued) queued.push_back(create("old", nine));
         queued.push_back(create("new", c.newStart));
         open(std::move(queued));
-        tracker->setWeeksLoaded(1);
+        QuorvelTest::probe(*tracker).setWeeksLoaded(1);
         if (!c.olderIsQueued) {
             const TimeEntryResponse old = timeEntry(QStringLiteral("old"), nine, std::nullopt);
-            tracker->setServerEntries({old});
-            tracker->setServerRunning(old);
+            QuorvelTest::probe(*tracker).setServerEntries({old});
+            QuorvelTest::probe(*tracker).setServerRunning(old);
         }
 
         const auto entries = tracker->entries();
@@ -170,9 +171,9 @@ TEST_F(TrackerTest, QueuedStopsAndDeletesShowOverTheServerList)
           EntryChange::delete_(QStringLiteral("d"), ws, QStringLiteral("1")),
           EntryChange::delete_(QStringLiteral("unknown"), ws, std::nullopt),
           EntryChange::stop(nine, QStringLiteral("elsewhere"), ws, std::nullopt)});
-    tracker->setWeeksLoaded(1);
-    tracker->setServerEntries({running, done});
-    tracker->setServerRunning(running);
+    QuorvelTest::probe(*tracker).setWeeksLoaded(1);
+    QuorvelTest::probe(*tracker).setServerEntries({running, done});
+    QuorvelTest::probe(*tracker).setServerRunning(running);
 
     // A stop before the start ends the entry at its start; the delete hides
     // an entry the server still lists; changes of unknown entries do nothing.
@@ -200,7 +201,7 @@ TEST_F(TrackerTest, ACreateWithoutABillableFlagTakesItsProjectsFromTheCatalog)
     std::vector<EntryChange> queued;
     for (const auto& c : cases) queued.push_back(create(c.id, nine, *nine.addingSeconds(600), c.projectId));
     open(std::move(queued));
-    tracker->setWeeksLoaded(1);
+    QuorvelTest::probe(*tracker).setWeeksLoaded(1);
     tracker->catalog().setProjects({project("p-bill", true), project("p-plain", false)});
 
     for (const auto& c : cases) {
@@ -214,10 +215,10 @@ TEST_F(TrackerTest, ACreateWithoutABillableFlagTakesItsProjectsFromTheCatalog)
 TEST_F(TrackerTest, AnotherWorkspacesRunningEntryIsRunningButNeverListed)
 {
     open();
-    tracker->setWeeksLoaded(1);
+    QuorvelTest::probe(*tracker).setWeeksLoaded(1);
     const TimeEntryResponse elsewhere =
         inWorkspace(timeEntry(QStringLiteral("x"), at(2025, 3, 26, 9, 0), std::nullopt), QStringLiteral("w2"));
-    tracker->setServerRunning(elsewhere);
+    QuorvelTest::probe(*tracker).setServerRunning(elsewhere);
 
     EXPECT_EQ(tracker->running(), elsewhere);
     EXPECT_TRUE(tracker->entries().empty());
@@ -232,7 +233,7 @@ TEST_F(TrackerTest, EntryPrefersThisWorkspacesRunningEntry)
                      .start = at(2025, 3, 26, 9, 0), .stop = std::nullopt, .describeParts = std::nullopt},
         QStringLiteral("r"), ws, QStringLiteral("1"))});
     // The server reports the running entry but has not listed it yet.
-    tracker->setServerRunning(timeEntry(QStringLiteral("r"), at(2025, 3, 26, 9, 0), std::nullopt));
+    QuorvelTest::probe(*tracker).setServerRunning(timeEntry(QStringLiteral("r"), at(2025, 3, 26, 9, 0), std::nullopt));
 
     const auto found = tracker->entry(QStringLiteral("r"));
     ASSERT_TRUE(found);
@@ -245,7 +246,7 @@ TEST_F(TrackerTest, EntryPrefersThisWorkspacesRunningEntry)
 TEST_F(TrackerTest, EntriesKeepTheLoadedWeeksAndEveryRunningEntry)
 {
     open();
-    tracker->setServerEntries({
+    QuorvelTest::probe(*tracker).setServerEntries({
         timeEntry(QStringLiteral("old-running"), at(2025, 3, 3, 9, 0), std::nullopt),
         timeEntry(QStringLiteral("week-before"), at(2025, 3, 23, 23, 0), at(2025, 3, 24, 1, 0)),
         timeEntry(QStringLiteral("first-instant"), at(2025, 3, 24, 0, 0), at(2025, 3, 24, 1, 0)),
@@ -266,7 +267,7 @@ TEST_F(TrackerTest, EntriesKeepTheLoadedWeeksAndEveryRunningEntry)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weeksLoaded);
-        tracker->setWeeksLoaded(c.weeksLoaded);
+        QuorvelTest::probe(*tracker).setWeeksLoaded(c.weeksLoaded);
         EXPECT_EQ(ids(tracker->entries()), c.shown);
     }
 }
@@ -275,12 +276,12 @@ TEST_F(TrackerTest, EntriesOnDaysOverlapTheirSpan)
 {
     open();
     const TimeEntryResponse running = timeEntry(QStringLiteral("running"), at(2025, 3, 25, 8, 0), std::nullopt);
-    tracker->setServerEntries({
+    QuorvelTest::probe(*tracker).setServerEntries({
         timeEntry(QStringLiteral("overnight"), at(2025, 3, 25, 23, 0), at(2025, 3, 26, 1, 0)),
         timeEntry(QStringLiteral("to-midnight"), at(2025, 3, 24, 22, 0), at(2025, 3, 25, 0, 0)),
         timeEntry(QStringLiteral("from-midnight"), at(2025, 3, 27, 0, 0), at(2025, 3, 27, 0, 30)),
     });
-    tracker->setServerRunning(running);
+    QuorvelTest::probe(*tracker).setServerRunning(running);
 
     const struct {
         const char* name;
@@ -303,42 +304,8 @@ TEST_F(TrackerTest, EntriesOnDaysOverlapTheirSpan)
     }
 
     // Listed by the server as well, the running entry comes once.
-    tracker->setServerEntries({running});
+    QuorvelTest::probe(*tracker).setServerEntries({running});
     EXPECT_EQ(ids(tracker->entriesOnDay({DayKey{2025, 3, 26}})), QStringList{"running"});
-}
-
-TEST_F(TrackerTest, AFetchedRangeReplacesWhatStartedInIt)
-{
-    open();
-    const Instant from = at(2025, 3, 24);
-    const Instant to = at(2025, 3, 31);
-    const TimeEntryResponse running = timeEntry(QStringLiteral("r"), at(2025, 3, 26, 9, 0), std::nullopt);
-    tracker->setServerRunning(running);
-    tracker->setServerEntries({
-        timeEntry(QStringLiteral("before"), at(2025, 3, 23, 9, 0), at(2025, 3, 23, 10, 0)),
-        timeEntry(QStringLiteral("deleted-elsewhere"), from, at(2025, 3, 24, 1, 0)),
-        timeEntry(QStringLiteral("kept"), at(2025, 3, 25, 9, 0), at(2025, 3, 25, 10, 0)),
-        timeEntry(QStringLiteral("moved-in"), at(2025, 3, 20, 9, 0), at(2025, 3, 20, 10, 0)),
-        timeEntry(QStringLiteral("at-end"), to, at(2025, 3, 31, 1, 0)),
-    });
-    TimeEntryResponse kept = timeEntry(QStringLiteral("kept"), at(2025, 3, 25, 9, 0), at(2025, 3, 25, 11, 0));
-    TimeEntryResponse moved = timeEntry(QStringLiteral("moved-in"), at(2025, 3, 27, 9, 0), at(2025, 3, 27, 10, 0));
-
-    QSignalSpy changed(tracker.get(), &Tracker::serverEntriesChanged);
-    tracker->replaceServerEntries({moved, kept}, from, to);
-
-    EXPECT_EQ(ids(tracker->serverEntries()), (QStringList{"before", "at-end", "moved-in", "kept"}));
-    EXPECT_EQ(tracker->serverEntries()[3], kept);
-    EXPECT_EQ(tracker->serverRunning(), running);
-    EXPECT_EQ(changed.count(), 1);
-
-    // The same fetch again changes nothing, and tells nobody.
-    tracker->replaceServerEntries({moved, kept}, from, to);
-    EXPECT_EQ(changed.count(), 1);
-
-    // A range the server now lists nothing for empties it.
-    tracker->replaceServerEntries({}, at(2025, 3, 1), at(2025, 4, 1));
-    EXPECT_TRUE(tracker->serverEntries().empty());
 }
 
 // ---- Calendar arithmetic ----
@@ -395,7 +362,7 @@ TEST_F(TrackerTest, TheLoadedRangeStartsAtTheEarliestLoadedWeek)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weeksLoaded);
-        tracker->setWeeksLoaded(c.weeksLoaded);
+        QuorvelTest::probe(*tracker).setWeeksLoaded(c.weeksLoaded);
         EXPECT_EQ(tracker->loadedRange(), c.start);
     }
 }
@@ -428,7 +395,7 @@ TEST_F(TrackerTest, LockedDatesAreDaysInTheUsersZoneBeforeTheLockedDay)
         EXPECT_FALSE(tracker->isDateLocked(c.date)) << "without settings";
         WorkspaceSettingsResponse settings;
         settings.lockedBefore = c.lockedBefore;
-        tracker->setSettings(settings);
+        QuorvelTest::probe(*tracker).setSettings(settings);
         EXPECT_EQ(tracker->isDateLocked(c.date), c.locked);
         EXPECT_EQ(tracker->rules(), (EntryRules{settings, c.role == WorkspaceRole::admin}));
     }
@@ -449,13 +416,13 @@ TEST_F(TrackerTest, ObservedFieldsNotifyOnlyOnARealChange)
         std::function<void()> change;
     };
     const Field fields[] = {
-        {"settings", &Tracker::settingsChanged, [&] { tracker->setSettings(settings); }},
-        {"weeksLoaded", &Tracker::weeksLoadedChanged, [&] { tracker->setWeeksLoaded(2); }},
-        {"state", &Tracker::stateChanged, [&] { tracker->setState(Tracker::LoadState::failed(QStringLiteral("x"))); }},
-        {"isLoadingMore", &Tracker::isLoadingMoreChanged, [&] { tracker->setIsLoadingMore(true); }},
-        {"serverEntries", &Tracker::serverEntriesChanged, [&] { tracker->setServerEntries({entry}); }},
-        {"serverRunning", &Tracker::serverRunningChanged, [&] { tracker->setServerRunning(entry); }},
-        {"calendarDays", &Tracker::calendarDaysChanged, [&] { tracker->setCalendarDays({DayKey{2025, 3, 25}}); }},
+        {"settings", &Tracker::settingsChanged, [&] { QuorvelTest::probe(*tracker).setSettings(settings); }},
+        {"weeksLoaded", &Tracker::weeksLoadedChanged, [&] { QuorvelTest::probe(*tracker).setWeeksLoaded(2); }},
+        {"state", &Tracker::stateChanged, [&] { QuorvelTest::probe(*tracker).setState(Tracker::LoadState::failed(QStringLiteral("x"))); }},
+        {"isLoadingMore", &Tracker::isLoadingMoreChanged, [&] { QuorvelTest::probe(*tracker).setIsLoadingMore(true); }},
+        {"serverEntries", &Tracker::serverEntriesChanged, [&] { QuorvelTest::probe(*tracker).setServerEntries({entry}); }},
+        {"serverRunning", &Tracker::serverRunningChanged, [&] { QuorvelTest::probe(*tracker).setServerRunning(entry); }},
+        {"calendarDays", &Tracker::calendarDaysChanged, [&] { QuorvelTest::probe(*tracker).setCalendarDays({DayKey{2025, 3, 25}}); }},
     };
     for (const auto& f : fields) {
         SCOPED_TRACE(f.name);
@@ -467,8 +434,8 @@ TEST_F(TrackerTest, ObservedFieldsNotifyOnlyOnARealChange)
 
     // Failed states differ by their text.
     QSignalSpy state(tracker.get(), &Tracker::stateChanged);
-    tracker->setState(Tracker::LoadState::failed(QStringLiteral("y")));
-    tracker->setState(Tracker::LoadState::failed(QStringLiteral("y")));
+    QuorvelTest::probe(*tracker).setState(Tracker::LoadState::failed(QStringLiteral("y")));
+    QuorvelTest::probe(*tracker).setState(Tracker::LoadState::failed(QStringLiteral("y")));
     EXPECT_EQ(state.count(), 1);
 }
 
@@ -483,13 +450,13 @@ TEST_F(TrackerTest, VisibleChangedFollowsWhatTheOverlayReads)
         std::function<void()> step;
         int fires;
     } steps[] = {
-        {"server entries", [&] { tracker->setServerEntries({entry}); }, 1},
-        {"the same entries", [&] { tracker->setServerEntries({entry}); }, 0},
-        {"server running", [&] { tracker->setServerRunning(entry); }, 1},
+        {"server entries", [&] { QuorvelTest::probe(*tracker).setServerEntries({entry}); }, 1},
+        {"the same entries", [&] { QuorvelTest::probe(*tracker).setServerEntries({entry}); }, 0},
+        {"server running", [&] { QuorvelTest::probe(*tracker).setServerRunning(entry); }, 1},
         {"catalog projects", [&] { tracker->catalog().setProjects({project("p", true)}); }, 1},
         {"catalog tags", [&] { tracker->catalog().setTags({{QStringLiteral("t"), QStringLiteral("Tag")}}); }, 0},
-        {"settings", [&] { tracker->setSettings(WorkspaceSettingsResponse{}); }, 0},
-        {"weeks loaded", [&] { tracker->setWeeksLoaded(4); }, 0},
+        {"settings", [&] { QuorvelTest::probe(*tracker).setSettings(WorkspaceSettingsResponse{}); }, 0},
+        {"weeks loaded", [&] { QuorvelTest::probe(*tracker).setWeeksLoaded(4); }, 0},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
@@ -502,7 +469,7 @@ TEST_F(TrackerTest, VisibleChangedFollowsWhatTheOverlayReads)
 TEST_F(TrackerTest, EveryReadComputesTheOverlayAfresh)
 {
     open({create("n1", at(2025, 3, 26, 9, 0))});
-    tracker->setWeeksLoaded(1);
+    QuorvelTest::probe(*tracker).setWeeksLoaded(1);
     auto& category = const_cast<QLoggingCategory&>(QuorvelKit::Performance::category());
     category.setEnabled(QtDebugMsg, true);
     int begins = 0;

@@ -1,0 +1,81 @@
+#include "Workspace/ServerEntries.h"
+
+#include "Entries/EntryChange.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <variant>
+
+namespace QuorvelKit {
+
+using QuorvelAPI::Instant;
+using QuorvelAPI::TimeEntryResponse;
+
+void ServerEntries::replace(EntryList fetched, Instant from, Instant to)
+{
+    QSet<QString> fetchedIds;
+    fetchedIds.reserve(qsizetype(fetched.size()));
+    for (const auto& entry : fetched) fetchedIds.insert(entry.id);
+
+    EntryList result;
+    result.reserve(entries.size() + fetched.size());
+    for (auto& entry : entries)
+        if ((entry.start < from || entry.start >= to) && !fetchedIds.contains(entry.id))
+            result.push_back(std::move(entry));
+    std::move(fetched.begin(), fetched.end(), std::back_inserter(result));
+    entries = std::move(result);
+}
+
+void ServerEntries::upsert(const TimeEntryResponse& entry)
+{
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const TimeEntryResponse& e) { return e.id == entry.id; });
+    if (found != entries.end())
+        *found = entry;
+    else if (entry.workspaceId == workspaceId)
+        entries.push_back(entry);
+}
+
+void ServerEntries::applyServerEntry(const TimeEntryResponse& entry)
+{
+    upsert(entry);
+    if (!entry.stop)
+        running = entry;
+    else if (running && running->id == entry.id)
+        running.reset();
+}
+
+void ServerEntries::applySent(const EntryChange& change, const std::optional<TimeEntryResponse>& answer,
+                              Instant now)
+{
+    std::visit(
+        [&](const auto& c) {
+            using C = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<C, EntryChange::CreateChange>) {
+                if (!answer) return;
+                if (!answer->stop) {
+                    // The entry that ran before is closed where the new one began.
+                    if (running && running->id != answer->id) {
+                        TimeEntryResponse closed = *running;
+                        closed.stop = std::max(closed.start, std::min(now, answer->start));
+                        upsert(closed);
+                    }
+                    running = *answer;
+                }
+                upsert(*answer);
+            } else if constexpr (std::is_same_v<C, EntryChange::DeleteChange>) {
+                remove(QSet<QString>{c.id});
+            } else {
+                if (answer) applyServerEntry(*answer);
+            }
+        },
+        change.value);
+}
+
+void ServerEntries::remove(const QSet<QString>& ids)
+{
+    std::erase_if(entries, [&](const TimeEntryResponse& entry) { return ids.contains(entry.id); });
+    if (running && ids.contains(running->id)) running.reset();
+}
+
+} // namespace QuorvelKit

@@ -1,0 +1,246 @@
+#include "standin/StandinProposals.h"
+
+#include "standin/StandinAuth.h"
+#include "standin/StandinTimeEntries.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+namespace QuorvelStandin {
+
+namespace {
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+Answer problem(int status, const QString& title)
+{
+    return Answer::problem(status, compact({{QStringLiteral("status"), status}, {QStringLiteral("title"), title}}));
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// Copies the key when `from` has it, else removes it from `to`.
+void carry(QJsonObject& to, const QJsonObject& from, const QString& key)
+{
+    if (from.contains(key) && !from.value(key).isNull())
+        to.insert(key, from.value(key));
+    else
+        to.remove(key);
+}
+
+// The entry as it stands, in the list's snapshot form.
+QJsonObject snapshot(const QJsonObject& entry)
+{
+    QJsonObject s{{QStringLiteral("start"), entry.value(QStringLiteral("start"))},
+                  {QStringLiteral("description"), entry.value(QStringLiteral("description")).toString()},
+                  {QStringLiteral("isBillable"), entry.value(QStringLiteral("isBillable")).toBool()},
+                  {QStringLiteral("shares"), entry.value(QStringLiteral("shares")).toArray()}};
+    for (const char* key : {"stop", "projectId", "taskId"}) carry(s, entry, QLatin1String(key));
+    return s;
+}
+
+// The entry with the proposed fields laid over it.
+QJsonObject applied(QJsonObject entry, const QJsonObject& fields)
+{
+    for (const char* key : {"start", "stop"})
+        if (fields.contains(QLatin1String(key))) entry.insert(QLatin1String(key), fields.value(QLatin1String(key)));
+    if (fields.contains(QStringLiteral("description"))) {
+        entry.insert(QStringLiteral("description"), fields.value(QStringLiteral("description")));
+        QJsonArray shares;
+        for (const QJsonValue& share : entry.value(QStringLiteral("shares")).toArray()) {
+            QJsonObject s = share.toObject();
+            s.remove(QStringLiteral("description"));
+            shares.append(s);
+        }
+        entry.insert(QStringLiteral("shares"), shares);
+    }
+    if (fields.contains(QStringLiteral("work"))) {
+        const QJsonObject work = fields.value(QStringLiteral("work")).toObject();
+        carry(entry, work, QStringLiteral("projectId"));
+        carry(entry, work, QStringLiteral("taskId"));
+        entry.insert(QStringLiteral("isBillable"), work.value(QStringLiteral("isBillable")).toBool());
+        const QJsonArray shares = work.value(QStringLiteral("shares")).toArray();
+        entry.insert(QStringLiteral("shares"), shares.size() >= 2 ? shares : QJsonArray());
+    }
+    return entry;
+}
+
+} // namespace
+
+QString StandinProposals::propose(const QString& workspaceId, Proposal proposal, QString id)
+{
+    if (id.isEmpty()) id = newId();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QJsonObject record{{QStringLiteral("id"), id},
+                       {QStringLiteral("workspaceId"), workspaceId},
+                       {QStringLiteral("fields"), proposal.fields},
+                       {QStringLiteral("reason"), proposal.reason},
+                       {QStringLiteral("proposedAt"), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"))},
+                       {QStringLiteral("expiresAt"),
+                        now.addDays(7).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"))},
+                       {QStringLiteral("blocking"), QJsonArray::fromStringList(proposal.blocking)},
+                       {QStringLiteral("warnings"), QJsonArray::fromStringList(proposal.warnings)}};
+    if (proposal.entryId) {
+        record.insert(QStringLiteral("entryId"), *proposal.entryId);
+        if (const auto entry = m_entries.entry(workspaceId, *proposal.entryId))
+            record.insert(QStringLiteral("original"), snapshot(*entry));
+    }
+    if (proposal.client) record.insert(QStringLiteral("client"), *proposal.client);
+    m_proposals[workspaceId].append(Stored{.record = record, .outcome = {}, .entryId = {}, .answeredAt = {}});
+    if (m_publish) m_publish(QStringLiteral("agentProposals"), workspaceId, std::nullopt);
+    return id;
+}
+
+QStringList StandinProposals::pending(const QString& workspaceId) const
+{
+    QStringList ids;
+    for (const Stored& p : m_proposals.value(workspaceId))
+        if (!p.outcome) ids.append(p.record.value(QStringLiteral("id")).toString());
+    return ids;
+}
+
+std::optional<QString> StandinProposals::outcome(const QString& workspaceId, const QString& proposalId) const
+{
+    const Stored* p = find(workspaceId, proposalId);
+    return p ? p->outcome : std::nullopt;
+}
+
+std::optional<QString> StandinProposals::outcomeEntryId(const QString& workspaceId, const QString& proposalId) const
+{
+    const Stored* p = find(workspaceId, proposalId);
+    return p ? p->entryId : std::nullopt;
+}
+
+const StandinProposals::Stored* StandinProposals::find(const QString& workspaceId, const QString& proposalId) const
+{
+    const auto workspace = m_proposals.constFind(workspaceId);
+    if (workspace == m_proposals.constEnd()) return nullptr;
+    for (const Stored& p : *workspace)
+        if (p.record.value(QStringLiteral("id")).toString() == proposalId) return &p;
+    return nullptr;
+}
+
+StandinProposals::Stored* StandinProposals::find(const QString& workspaceId, const QString& proposalId)
+{
+    return const_cast<Stored*>(std::as_const(*this).find(workspaceId, proposalId));
+}
+
+std::optional<Answer> StandinProposals::handle(const RecordedRequest& request)
+{
+    static const QByteArray prefix = "/api/workspaces/";
+    if (!request.path.startsWith(prefix)) return std::nullopt;
+    QList<QString> segments;
+    for (const QByteArray& s : request.path.mid(prefix.size()).split('/'))
+        segments.append(QString::fromUtf8(QByteArray::fromPercentEncoding(s)));
+    if (segments.size() < 2 || segments[1] != QLatin1String("agent-proposals")) return std::nullopt;
+    const bool lists = segments.size() == 2 && request.method == "GET";
+    static const QList<QString> answers{QStringLiteral("apply"), QStringLiteral("resolve"), QStringLiteral("reopen")};
+    const bool answersOne = segments.size() == 4 && request.method == "POST" && answers.contains(segments[3]);
+    if (!lists && !answersOne) return std::nullopt;
+
+    const QByteArray authorization = request.header("Authorization").value_or(QByteArray());
+    const auto user = authorization.startsWith("Bearer ") ? m_auth.userForAccessToken(authorization.mid(7))
+                                                          : std::nullopt;
+    if (!user) return problem(401, QStringLiteral("Unauthorized"));
+
+    const QString& workspaceId = segments[0];
+    if (lists) return Answer::json(200, compact(listing(workspaceId)));
+    Stored* proposal = find(workspaceId, segments[2]);
+    if (!proposal) return problem(404, QStringLiteral("Not Found"));
+    if (segments[3] == QLatin1String("apply")) return apply(workspaceId, *proposal, user);
+    if (segments[3] == QLatin1String("resolve")) return resolve(workspaceId, *proposal, request, user);
+    return reopen(workspaceId, *proposal, user);
+}
+
+QJsonObject StandinProposals::listing(const QString& workspaceId) const
+{
+    QJsonArray pending;
+    QJsonArray outcomes;
+    for (const Stored& p : m_proposals.value(workspaceId)) {
+        if (!p.outcome) {
+            pending.append(p.record);
+            continue;
+        }
+        QJsonObject outcome{{QStringLiteral("proposalId"), p.record.value(QStringLiteral("id"))},
+                            {QStringLiteral("outcome"), *p.outcome},
+                            {QStringLiteral("at"), p.answeredAt}};
+        if (p.entryId) outcome.insert(QStringLiteral("entryId"), *p.entryId);
+        outcomes.append(outcome);
+    }
+    return {{QStringLiteral("pending"), pending}, {QStringLiteral("outcomes"), outcomes}};
+}
+
+Answer StandinProposals::apply(const QString& workspaceId, Stored& proposal, const std::optional<QString>& user)
+{
+    if (proposal.outcome) return problem(409, QStringLiteral("The proposal was already answered."));
+    const QJsonObject fields = proposal.record.value(QStringLiteral("fields")).toObject();
+    QJsonObject entry;
+    if (const QJsonValue entryId = proposal.record.value(QStringLiteral("entryId")); entryId.isString()) {
+        const auto stored = m_entries.entry(workspaceId, entryId.toString());
+        if (!stored) return problem(409, QStringLiteral("The entry no longer exists."));
+        entry = applied(*stored, fields);
+    } else {
+        entry = applied(QJsonObject{{QStringLiteral("id"), newId()},
+                                    {QStringLiteral("description"), QString()},
+                                    {QStringLiteral("tagIds"), QJsonArray()},
+                                    {QStringLiteral("isBillable"), false},
+                                    {QStringLiteral("shares"), QJsonArray()},
+                                    {QStringLiteral("start"), nowText()}},
+                        fields);
+    }
+    entry = m_entries.put(workspaceId, entry);
+    const QString id = proposal.record.value(QStringLiteral("id")).toString();
+    proposal.outcome = QStringLiteral("applied");
+    proposal.entryId = entry.value(QStringLiteral("id")).toString();
+    proposal.answeredAt = nowText();
+    if (m_publish) {
+        m_publish(QStringLiteral("entries"), workspaceId, user);
+        m_publish(QStringLiteral("agentProposals"), workspaceId, user);
+    }
+    return Answer::json(200, compact({{QStringLiteral("proposalId"), id}, {QStringLiteral("entry"), entry}}));
+}
+
+Answer StandinProposals::resolve(const QString& workspaceId, Stored& proposal, const RecordedRequest& request,
+                                 const std::optional<QString>& user)
+{
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QString outcome = body.value(QStringLiteral("outcome")).toString();
+    if (outcome != QLatin1String("saved") && outcome != QLatin1String("discarded"))
+        return Answer::problem(400, compact({{QStringLiteral("status"), 400},
+                                             {QStringLiteral("title"), QStringLiteral("One or more validation errors occurred.")},
+                                             {QStringLiteral("errors"),
+                                              QJsonObject{{QStringLiteral("outcome"),
+                                                           QJsonArray{QStringLiteral("Say saved or discarded.")}}}}}));
+    if (proposal.outcome) return problem(409, QStringLiteral("The proposal was already answered."));
+    proposal.outcome = outcome;
+    const QJsonValue entryId = body.value(QStringLiteral("entryId"));
+    proposal.entryId = entryId.isString() ? std::optional(entryId.toString()) : std::nullopt;
+    proposal.answeredAt = nowText();
+    if (m_publish) m_publish(QStringLiteral("agentProposals"), workspaceId, user);
+    return Answer::empty(204);
+}
+
+Answer StandinProposals::reopen(const QString& workspaceId, Stored& proposal, const std::optional<QString>& user)
+{
+    if (!proposal.outcome) return problem(409, QStringLiteral("The proposal was never answered."));
+    proposal.outcome.reset();
+    proposal.entryId.reset();
+    proposal.answeredAt.clear();
+    if (m_publish) m_publish(QStringLiteral("agentProposals"), workspaceId, user);
+    return Answer::empty(204);
+}
+
+} // namespace QuorvelStandin
