@@ -156,6 +156,7 @@ AppModel::~AppModel()
 {
     m_polling.cancel();
     m_trackerLoad.cancel();
+    if (m_refreshing) m_refreshing->quiet.cancel();
     QObject::disconnect(m_sessionWatch);
     // The tracker goes before the account whose outbox it refers to.
     m_tracker.reset();
@@ -574,34 +575,6 @@ QCoro::Task<void> AppModel::resume()
     if (!self) co_return;
     if (liveSync) liveSync->reconnectNow();
     co_await refreshNow();
-}
-
-// ---- Refresh and live-sync changes ----
-
-void AppModel::handleSyncChange(const QString& topic, const std::optional<QString>& userId)
-{
-    Q_UNUSED(topic);
-    Q_UNUSED(userId);
-}
-
-void AppModel::handleRejection(const QuorvelKit::EntryChange& change, std::exception_ptr error, bool waits)
-{
-    Q_UNUSED(change);
-    Q_UNUSED(error);
-    Q_UNUSED(waits);
-}
-
-QCoro::Task<void> AppModel::refreshNow()
-{
-    QPointer<AppModel> self(this);
-    setLastRefresh(now());
-    setDataRevision(m_dataRevision + 1);
-    try {
-        co_await reloadMe();
-    } catch (...) {
-    }
-    if (!self) co_return;
-    if (const std::shared_ptr<Tracker> tracker = m_tracker) co_await tracker->refresh();
 }
 
 } // namespace Quorvel

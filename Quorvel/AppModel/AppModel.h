@@ -2,9 +2,12 @@
 
 #include "AppModel/AppSection.h"
 #include "AppModel/EntryEditing.h"
+#include "Auth/BrowserSignIn.h"
+#include "Auth/PasskeyAuthorization.h"
 #include "Coding/Instant.h"
 #include "Records/MeResponse.h"
 #include "Records/ServerResponse.h"
+#include "Records/SignInProviderResponse.h"
 #include "Records/WorkspaceSummary.h"
 #include "Store/Outbox.h"
 #include "Support/CancelToken.h"
@@ -29,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QNetworkAccessManager;
 class QTimer;
@@ -46,6 +50,7 @@ class TokenStore;
 class Tracker;
 class UserDefaults;
 struct EntryChange;
+struct EntryDetails;
 } // namespace QuorvelKit
 
 Q_MOC_INCLUDE("Workspace/Tracker.h")
@@ -136,6 +141,10 @@ public:
         struct Timings {
             // Between two checks of the running entry.
             std::chrono::milliseconds poll = std::chrono::seconds(60);
+            // The quiet time that merges refresh requests into one run.
+            std::chrono::milliseconds refreshQuiet = std::chrono::milliseconds(300);
+            // How old the last refresh must be for refreshIfStale to refresh.
+            std::chrono::milliseconds staleAfter = std::chrono::seconds(30);
         };
         Timings timings;
         // Where network reports come from; null: none ever come (online).
@@ -147,6 +156,9 @@ public:
         // The account's services.
         QuorvelKit::Outbox::Pauses outboxPauses = QuorvelKit::Outbox::defaultPauses;
         QuorvelKit::LiveSync::Timings liveSync;
+        // The platform's sign-in drivers, kept for the model's whole life.
+        std::shared_ptr<BrowserSignIn> browserSignIn = std::make_shared<BrowserSignIn>();
+        std::shared_ptr<PasskeyAuthorization> passkeyAuthorization = std::make_shared<PasskeyAuthorization>();
     };
 
     // The app's model: the keychain's token store, the app's URL session, the
@@ -266,6 +278,31 @@ public:
     // remembered account of the server.
     void closeAccount(bool deleteStore);
 
+    // The ways in (AppModelSignIn.cpp). Each throws its failure to the
+    // calling screen, and a failed sign-in changes nothing; a sign-in the
+    // server accepted ends in loadAccount, which never throws. A sign-in
+    // whose server was switched while it waited keeps its tokens in the old
+    // server's session and loads nothing.
+    QCoro::Task<void> signIn(QString email, QString password);
+    // Only the hosted server over https offers passkeys.
+    bool passkeysAvailable() const;
+    QCoro::Task<void> signInWithPasskey();
+    // The server's outside sign-in providers; none while it has not said.
+    std::vector<QuorvelAPI::SignInProviderResponse> signInProviders() const;
+    // Returns quietly when the user gave up in the browser.
+    QCoro::Task<void> signInWithBrowser(QString provider, std::optional<QString> invitation);
+    // Adds a passkey to the signed-in user; an account without a password
+    // passes none.
+    QCoro::Task<void> addPasskey(QString name, std::optional<QString> password);
+    // Asks first (`confirmingSignOut`) while changes wait to be sent;
+    // otherwise signs out from the event loop.
+    Q_INVOKABLE void requestSignOut();
+    // Signed out and the account's local data gone before the server hears
+    // of it. Never throws.
+    QCoro::Task<void> signOut();
+    BrowserSignIn& browserSignIn() const { return *m_seams.browserSignIn; }
+    PasskeyAuthorization& passkeyAuthorization() const { return *m_seams.passkeyAuthorization; }
+
     // ---- Timer actions, change saving and refresh ----
 
     // A change live sync announced.
@@ -275,6 +312,24 @@ public:
     void handleRejection(const QuorvelKit::EntryChange& change, std::exception_ptr error, bool waits);
     // Reloads the user and the tracker now; failures are dropped.
     QCoro::Task<void> refreshNow();
+
+    // The timer actions of every screen (AppModelActions.cpp). None throws:
+    // a failure becomes one error notice. Each answers whether it did what
+    // it was asked (a stop with nothing running did).
+    QCoro::Task<bool> startTimer(QuorvelKit::EntryDetails details);
+    // A stop the workspace's rules block opens the entry editor instead.
+    QCoro::Task<bool> stopTimer(QuorvelAPI::Instant at);
+    // Stops the running entry now, or starts one without details.
+    QCoro::Task<void> toggleTimer();
+    // Starts again the stopped entry that started last.
+    QCoro::Task<void> continueLastEntry();
+    // Asks for a refresh of the user (`account`) and of the tracker. Requests
+    // within the quiet time make one run that reloads what any of them asked
+    // for; a request while a run reloads makes one more run after it.
+    void requestRefresh(bool account, bool tracker);
+    // A refresh when the last one lies more than the stale time back; only
+    // while signed in.
+    QCoro::Task<void> refreshIfStale();
 
 signals:
     void phaseChanged();
@@ -362,6 +417,33 @@ private:
     bool m_startRan = false;
     // Removals of closed stores by file, until they end.
     std::map<QString, QFuture<void>> m_removals;
+
+private:
+    // ---- Sign-in ----
+    static QCoro::Task<void> signOutQuietly(QPointer<AppModel> self);
+    // The server's percent-encoded host when it names the relying party.
+    bool isRelyingParty(const QString& relyingParty) const;
+
+    // ---- Timer actions and refresh ----
+    // What the next refresh run reloads.
+    struct RefreshWanted {
+        bool account = false;
+        bool tracker = false;
+    };
+    // The refresh run that waits out its quiet time or reloads.
+    struct RefreshRun {
+        QuorvelKit::CancelToken quiet;
+        bool working = false;
+        // Asked for while it reloaded: one more run follows.
+        bool again = false;
+    };
+    void startRefreshRun();
+    static QCoro::Task<void> runRefresh(QPointer<AppModel> self, std::shared_ptr<RefreshRun> run);
+    // One error notice: the error's description, else `fallback`.
+    void showFailure(std::exception_ptr error, const QString& fallback);
+
+    RefreshWanted m_refreshWanted;
+    std::shared_ptr<RefreshRun> m_refreshing;
 };
 
 } // namespace Quorvel

@@ -2,6 +2,8 @@
 
 #include "Support/Assign.h"
 
+#include <QTimer>
+
 namespace Quorvel {
 
 Notice::Notice(QUuid id, QString text, Kind kind, std::optional<Action> action)
@@ -9,13 +11,41 @@ Notice::Notice(QUuid id, QString text, Kind kind, std::optional<Action> action)
 {
 }
 
-Notices::Notices(QObject* parent) : QObject(parent) {}
+Notices::Notices(QObject* parent) : Notices(Durations{}, parent) {}
+
+Notices::Notices(Durations durations, QObject* parent) : QObject(parent), m_durations(durations)
+{
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    // A coarse timer may fire a little early; a notice keeps its full time.
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &Notices::hide);
+}
 
 Notices::~Notices() = default;
 
+std::chrono::milliseconds Notices::duration(Notice::Kind kind, bool hasAction) const
+{
+    if (hasAction) return m_durations.withAction;
+    return kind == Notice::Kind::error ? m_durations.error : m_durations.success;
+}
+
 void Notices::show(const QString& text, Notice::Kind kind, std::optional<Notice::Action> action)
 {
-    setCurrent(Notice(QUuid::createUuid(), text, kind, std::move(action)));
+    const bool hasAction = action.has_value();
+    Notice notice(QUuid::createUuid(), text, kind, std::move(action));
+    const QUuid id = notice.id();
+    setCurrent(std::move(notice));
+    // An observer of the change may have shown another notice meanwhile: the
+    // timer belongs to the newest.
+    if (!m_current || m_current->id() != id) return;
+    m_hiding = id;
+    m_timer->start(duration(kind, hasAction));
+}
+
+void Notices::hide()
+{
+    if (m_current && m_current->id() == m_hiding) setCurrent(std::nullopt);
 }
 
 void Notices::setCurrent(std::optional<Notice> notice)
@@ -24,5 +54,15 @@ void Notices::setCurrent(std::optional<Notice> notice)
     if (!QuorvelKit::assign(this, m_current, std::move(notice), &Notices::currentChanged)) return;
     if (had != hasNotice()) emit hasNoticeChanged();
 }
+
+void Notices::performAction()
+{
+    std::optional<Notice::Action> action;
+    if (m_current) action = m_current->action();
+    setCurrent(std::nullopt);
+    if (action && action->perform) action->perform();
+}
+
+void Notices::dismiss() { setCurrent(std::nullopt); }
 
 } // namespace Quorvel

@@ -5,8 +5,11 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+
+class QTimer;
 
 namespace Quorvel {
 
@@ -53,8 +56,15 @@ private:
 };
 
 // The app-wide service for in-app notices: at most one is current, and a new
-// one replaces the old at once. One instance, made by the app model and used
-// on the main thread only. Views read `notice` while `hasNotice` holds.
+// one replaces the old at once. Each shown notice hides by itself after its
+// time (8 s with an action, else 6 s for an error and 3 s for a success),
+// counted from its own showing; one single-shot timer, restarted by every
+// `show`, hides the notice it was started for and nothing else. Qt's timers
+// do not count time spent asleep, so a notice may outlast a suspend.
+//
+// One instance, made by the app model and used on the main thread only.
+// Views read `notice` while `hasNotice` holds, and call `performAction` (its
+// button) and `dismiss` (its close button).
 class Notices : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -63,10 +73,19 @@ class Notices : public QObject {
     Q_PROPERTY(Quorvel::Notice notice READ notice NOTIFY currentChanged)
 
 public:
+    // How long a notice stays; tests shorten them.
+    struct Durations {
+        std::chrono::milliseconds success = std::chrono::seconds(3);
+        std::chrono::milliseconds error = std::chrono::seconds(6);
+        std::chrono::milliseconds withAction = std::chrono::seconds(8);
+    };
+
     explicit Notices(QObject* parent = nullptr);
+    explicit Notices(Durations durations, QObject* parent = nullptr);
     ~Notices() override;
 
-    // Makes a new notice with a fresh id current, replacing any on screen.
+    // Makes a new notice with a fresh id current, replacing any on screen,
+    // and starts its time.
     void show(const QString& text, Notice::Kind kind, std::optional<Notice::Action> action = std::nullopt);
 
     // The notice on screen, if any.
@@ -75,16 +94,30 @@ public:
     // a screen dismisses the notice by setting none.
     void setCurrent(std::optional<Notice> notice);
 
+    // Clears the current notice, then runs its action if it has one.
+    Q_INVOKABLE void performAction();
+    // Hides the current notice.
+    Q_INVOKABLE void dismiss();
+
     bool hasNotice() const { return m_current.has_value(); }
     // The current notice, or an empty one when there is none.
     Notice notice() const { return m_current.value_or(Notice()); }
+
+    // How long a notice of this kind, with or without an action, stays.
+    std::chrono::milliseconds duration(Notice::Kind kind, bool hasAction) const;
 
 signals:
     void currentChanged();
     void hasNoticeChanged();
 
 private:
+    void hide();
+
+    const Durations m_durations;
     std::optional<Notice> m_current;
+    // Hides the notice `m_hiding` names when it times out.
+    QTimer* m_timer = nullptr;
+    QUuid m_hiding;
 };
 
 } // namespace Quorvel

@@ -32,7 +32,7 @@ QJsonObject workspaceObject(const StandinAccount::Workspace& w, const QString& o
     return {{QStringLiteral("id"), w.id},
             {QStringLiteral("organizationId"), organizationId},
             {QStringLiteral("name"), w.name},
-            {QStringLiteral("role"), QStringLiteral("admin")}};
+            {QStringLiteral("role"), w.role}};
 }
 
 // The token of "Authorization: Bearer <token>", or nothing.

@@ -24,6 +24,7 @@ public:
     struct Workspace {
         QString id;
         QString name;
+        QString role = QStringLiteral("admin");
     };
 
     explicit StandinAccount(StandinAuth& auth);

@@ -76,7 +76,8 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
 {
     if (request.method != "POST" || !request.path.startsWith("/api/auth/")) return std::nullopt;
     const QByteArray op = request.path.mid(int(qstrlen("/api/auth/")));
-    static const QList<QByteArray> known{"register", "login", "refresh", "logout", "forgot-password"};
+    static const QList<QByteArray> known{"register", "login", "refresh", "logout", "forgot-password",
+                                         "external/exchange"};
     if (!known.contains(op)) return std::nullopt;
 
     const auto body = jsonObject(request.body);
@@ -107,6 +108,16 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
             return problem(401, QStringLiteral("The refresh token is not valid."));
         found->revoked = true;
         return issueTokens(found->email);
+    }
+    if (op == "external/exchange") {
+        const QString email = m_externalCodes.take(text(*body, "code"));
+        if (email.isEmpty() || text(*body, "codeVerifier").isEmpty())
+            return problem(401, QStringLiteral("The sign-in code is not valid."));
+        Answer answer = issueTokens(email);
+        QJsonObject o = jsonObject(answer.body).value_or(QJsonObject());
+        o.insert(QStringLiteral("newAccount"), false);
+        answer.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
+        return answer;
     }
     if (op == "logout") {
         const QByteArray token = text(*body, "refreshToken").toUtf8();

@@ -12,7 +12,9 @@
 namespace QuorvelStandin {
 
 // The stand-in's accounts and tokens: register and login issue a token pair,
-// refresh rotates it (the old refresh token stops working), logout revokes.
+// refresh rotates it (the old refresh token stops working), logout revokes,
+// and the browser sign-in's exchange takes a code the test handed out (once,
+// with any non-empty verifier).
 class StandinAuth {
 public:
     struct Lifetimes {
@@ -22,6 +24,11 @@ public:
 
     void setLifetimes(Lifetimes lifetimes) { m_lifetimes = lifetimes; }
     void addUser(const QString& email, const QString& password, const QString& fullName = {});
+    // A browser sign-in code that the exchange turns into the user's tokens.
+    void addExternalCode(const QString& code, const QString& email) { m_externalCodes.insert(code, email); }
+    // A fresh live token pair of the user, as login answers it: for scripted
+    // answers of sign-in routes the stand-in does not serve (passkeys).
+    Answer issueTokens(const QString& email);
 
     // The answer when the request is one of the sign-in operations.
     std::optional<Answer> handle(const RecordedRequest& request);
@@ -43,7 +50,6 @@ private:
         bool revoked = false;
     };
 
-    Answer issueTokens(const QString& email);
     static QString newToken(const char* prefix);
 
     Lifetimes m_lifetimes;
@@ -51,6 +57,7 @@ private:
     QHash<QByteArray, Token> m_accessTokens;
     QHash<QByteArray, Token> m_refreshTokens;
     QStringList m_resetRequests;
+    QHash<QString, QString> m_externalCodes;
 };
 
 } // namespace QuorvelStandin
