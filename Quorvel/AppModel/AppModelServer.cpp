@@ -110,7 +110,7 @@ QCoro::Task<bool> AppModel::checkServer(QUrl address) const
         std::optional<QByteArray> noBody;
         QString operationID = QStringLiteral("checkServer");
         QuorvelAPI::ResponseWithBody answer =
-            co_await transport->send(std::move(request), std::move(noBody), std::move(base), std::move(operationID));
+            co_await transport->send(std::move(request), std::move(noBody), std::move(base), std::move(operationID), {});
         if (answer.response.status != 200) co_return false;
         QByteArray body;
         if (answer.body) body = co_await answer.body->collect(healthBodyLimit);
