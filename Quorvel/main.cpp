@@ -1,3 +1,4 @@
+#include "AppModel/AppModel.h"
 #include "Kit/ViewLoading.h"
 
 #include <QApplication>
@@ -15,10 +16,19 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationDomain(QStringLiteral("quorvelhq.com"));
     Quorvel::useStandardStyle();
 
+    std::unique_ptr<Quorvel::AppModel> model;
+    try {
+        model = Quorvel::AppModel::makeDefault();
+    } catch (const std::exception& error) {
+        qCritical("%s", error.what());
+        return 1;
+    }
+
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    // The root window's initial properties carry the app model, once it exists.
-    Quorvel::loadView(engine, QUrl(QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml")), {});
+    // The root window's initial properties carry the app's shared objects.
+    Quorvel::loadView(engine, QUrl(QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml")),
+                      {{QStringLiteral("model"), QVariant::fromValue(model.get())}});
     return app.exec();
 }

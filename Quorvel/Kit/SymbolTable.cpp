@@ -15,7 +15,9 @@ constexpr std::array symbolRows{
     SymbolRow{"exclamationmark.triangle.fill", "dialog-warning-symbolic", ""},
     SymbolRow{"info.circle.fill", "dialog-information-symbolic", ""},
     SymbolRow{"magnifyingglass", "edit-find-symbolic", ""},
+    SymbolRow{"person.crop.circle.badge.questionmark", "avatar-default-symbolic", ""},
     SymbolRow{"square", "checkbox-symbolic", ""},
+    SymbolRow{"wifi.exclamationmark", "network-wireless-offline-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

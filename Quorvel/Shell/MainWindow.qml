@@ -1,7 +1,8 @@
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls
+import Quorvel
 
-Window {
+ApplicationWindow {
     id: window
     objectName: "main"
     title: "Quorvel"
@@ -9,7 +10,10 @@ Window {
     height: 720
     visible: true
 
+    required property AppModel model
+
     RootView {
         anchors.fill: parent
+        model: window.model
     }
 }

@@ -1,28 +1,118 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Quorvel
 
-// The window's content: a sidebar and the detail area beside it.
+// The window's content: one screen for the app model's phase, the question
+// before a sign-out that would lose unsent changes, and the start task.
 Item {
     id: root
 
-    RowLayout {
+    required property AppModel model
+    readonly property alias rootModel: viewModel
+
+    RootViewModel {
+        id: viewModel
+        model: root.model
+    }
+
+    Component.onCompleted: viewModel.start()
+
+    Loader {
+        id: screen
+        objectName: "screen"
         anchors.fill: parent
-        spacing: 0
-
-        Rectangle {
-            id: sidebar
-            objectName: "sidebar"
-            Layout.fillHeight: true
-            Layout.preferredWidth: 220
-            color: palette.alternateBase
+        sourceComponent: {
+            switch (viewModel.screenName) {
+            case "signIn": return authView
+            case "unavailable": return unavailableView
+            case "main": return mainView
+            case "noWorkspace": return noWorkspaceView
+            default: return progress
+            }
         }
+    }
 
-        Rectangle {
-            objectName: "detail"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            color: palette.base
+    Component {
+        id: progress
+        Item {
+            objectName: "starting"
+            implicitWidth: 480
+            implicitHeight: 560
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 48
+                height: 48
+                running: true
+            }
+        }
+    }
+    Component {
+        id: authView
+        AuthView { model: root.model }
+    }
+    Component {
+        id: unavailableView
+        UnavailableView {
+            model: root.model
+            rootModel: viewModel
+            message: root.model.unavailableMessage
+        }
+    }
+    Component {
+        id: mainView
+        MainView { model: root.model }
+    }
+    Component {
+        id: noWorkspaceView
+        NoWorkspaceView { model: root.model }
+    }
+
+    Dialog {
+        id: signOutQuestion
+        objectName: "signOutQuestion"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 80 : 420, 420)
+        modal: true
+        title: qsTr("Sign out with changes still waiting?")
+        closePolicy: Popup.CloseOnEscape
+        // Two-way with the app model's flag: it opens the question, and
+        // closing the question (either way) clears it.
+        onClosed: root.model.confirmingSignOut = false
+
+        Connections {
+            target: root.model
+            function onConfirmingSignOutChanged() {
+                if (root.model.confirmingSignOut)
+                    signOutQuestion.open()
+                else
+                    signOutQuestion.close()
+            }
+        }
+        Component.onCompleted: if (root.model.confirmingSignOut) open()
+
+        contentItem: Label {
+            objectName: "signOutMessage"
+            text: viewModel.signOutMessage
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "cancel"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "signOutAnyway"
+                text: qsTr("Sign Out Anyway")
+                palette.buttonText: "#d70015"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    signOutQuestion.close()
+                    viewModel.signOutAnyway()
+                }
+            }
         }
     }
 }

@@ -13,7 +13,9 @@ using QuorvelTest::LoadedView;
 // window of the given size, and saves a picture of that size.
 TEST(LoadedView, PutsAnItemViewInAWindowWithItsInitialProperties)
 {
-    LoadedView view(QStringLiteral("qrc:/Quorvel/Shell/RootView.qml"), {{QStringLiteral("objectName"), QStringLiteral("probe")}},
+    LoadedView view(QStringLiteral("qrc:/Quorvel/MainView/MainView.qml"),
+                    {{QStringLiteral("objectName"), QStringLiteral("probe")},
+                     {QStringLiteral("model"), QVariant::fromValue<QObject*>(nullptr)}},
                     QSize(640, 400));
     ASSERT_NE(view.root(), nullptr) << view.warnings().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(view.root()->objectName(), QStringLiteral("probe"));
