@@ -131,7 +131,7 @@ TEST_F(OutboxFaults, LostAnswerThenAnotherChangeEndsAsTheUsersLastChange)
         else
             QuorvelTest::waitFor(outbox->flush());
         ASSERT_TRUE(runUntil([&] { return outbox->pending().empty() && (!second || second->done); }));
-        if (second) EXPECT_FALSE(second->error);
+        if (second) { EXPECT_FALSE(second->error); }
         EXPECT_TRUE(conflicted.empty());
         EXPECT_TRUE(rejected.empty());
         EXPECT_TRUE(tableRows().empty());

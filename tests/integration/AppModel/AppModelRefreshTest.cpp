@@ -88,7 +88,7 @@ TEST_F(AppModelRefreshTest, EachTopicReloadsWhatItConcerns)
         EXPECT_EQ(model->agentActivityRevision(), activity + c.agentActivity);
         EXPECT_EQ(model->agentProposalsRevision(), proposals + c.agentProposals);
 
-        if (c.runs) ASSERT_TRUE(runUntil([&] { return model->dataRevision() == revision + 1; }));
+        if (c.runs) { ASSERT_TRUE(runUntil([&] { return model->dataRevision() == revision + 1; })); }
         ASSERT_TRUE(runUntil([&] { return meReloads() == c.me && trackerRefreshes() == c.tracker; }));
         server.settle(int(quiet.count()) * 3);
         EXPECT_EQ(model->dataRevision(), revision + (c.runs ? 1 : 0));

@@ -42,7 +42,7 @@ TEST(AgentActivityLoaderRecords, RequestEqualityAndHash)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(base == c.other, c.equal);
-        if (c.equal) EXPECT_EQ(qHash(base, 7), qHash(c.other, 7));
+        if (c.equal) { EXPECT_EQ(qHash(base, 7), qHash(c.other, 7)); }
     }
     Request composed = base;
     composed.home = QString::fromUtf8("/home/e\u0301");

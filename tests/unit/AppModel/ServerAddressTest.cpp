@@ -162,7 +162,7 @@ TEST(ServerAddress, InfoURL)
         SCOPED_TRACE(value.toString().toStdString() + " (" + (value.isValid() ? value.typeName() : "none") + ")");
         const std::optional<QUrl> url = ServerAddress::infoURL(value);
         ASSERT_EQ(url.has_value(), expected.has_value());
-        if (url) EXPECT_EQ(url->toString(QUrl::FullyEncoded), QString::fromUtf8(*expected));
+        if (url) { EXPECT_EQ(url->toString(QUrl::FullyEncoded), QString::fromUtf8(*expected)); }
     }
 }
 

@@ -148,7 +148,7 @@ TEST(Catalog, GroupOrderIsAStrictWeakOrdering)
             const bool ba = Catalog::groupGoesBefore(b, a, names);
             EXPECT_FALSE(ab && ba) << a.id().toStdString() << " / " << b.id().toStdString();
             for (const auto& c : groups)
-                if (ab && Catalog::groupGoesBefore(b, c, names)) EXPECT_TRUE(Catalog::groupGoesBefore(a, c, names));
+                if (ab && Catalog::groupGoesBefore(b, c, names)) { EXPECT_TRUE(Catalog::groupGoesBefore(a, c, names)); }
         }
     }
 

@@ -97,7 +97,7 @@ TEST(ApplyingParts, MainPartChoosesProjectTaskAndBillable)
         EXPECT_EQ(applied.shares.size(), c.shares);
         EXPECT_EQ(applied.description, base.description);
         EXPECT_EQ(applied.tagIds, base.tagIds);
-        if (c.shares) EXPECT_EQ(applied.shares, c.parts);
+        if (c.shares) { EXPECT_EQ(applied.shares, c.parts); }
     }
 }
 
