@@ -1,7 +1,8 @@
 // Per-keystroke cost of the quick-entry palette: ranking 2,000 rows for a
-// query (their candidates prepared once, as the palette keeps them across
-// keystrokes), against a plain case-insensitive contains over the same titles,
-// and reading a sentence into a span. Everything is reported, nothing asserted.
+// query (their candidates and usage weights prepared once, as the palette
+// keeps them across keystrokes), against a plain case-insensitive contains
+// over the same titles, and reading a sentence into a span. Everything is
+// reported, nothing asserted.
 #include "QuickEntry/EntrySentence.h"
 #include "QuickEntry/PaletteMatch.h"
 #include "QuickEntry/PaletteUsage.h"
@@ -77,13 +78,13 @@ void BM_rank(benchmark::State& state, const QString& query)
 {
     const auto& all = rows();
     const auto& u = usage();
-    // Prepared once, as the palette keeps them while the user types.
+    // Prepared once, as the palette keeps them while the user types: the
+    // candidates while the rows stay, the weights for one showing.
     const PaletteMatch::Candidates candidates = PaletteMatch::Candidates::of(
         all, [](const Row& r) { return r.title; }, [](const Row& r) { return r.keywords; });
+    const PaletteMatch::Weights weights = PaletteMatch::Weights::of(all, [&](const Row& r) { return u.weight(r.id, now); });
     for (auto _ : state) {
-        auto ranked = PaletteMatch::rank(
-            all, candidates, query, [](const Row& r) { return r.boost; },
-            [&](const Row& r) { return u.weight(r.id, now); });
+        auto ranked = PaletteMatch::rank(all, candidates, weights, query, [](const Row& r) { return r.boost; });
         benchmark::DoNotOptimize(ranked);
     }
 }

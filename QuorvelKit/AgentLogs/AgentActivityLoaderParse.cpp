@@ -102,7 +102,11 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
     Table table;
 
     // Phase 1: the listed logs, each read from where its kept state stopped.
-    for (const auto& [file, source] : workList(plan, since, sources, wholeSessions)) {
+    // Named references rather than structured bindings: the lambdas below
+    // capture them, which not every compiler allows for bindings.
+    for (const auto& work : workList(plan, since, sources, wholeSessions)) {
+        const auto& file = work.first;
+        const auto& source = work.second;
         const QString& path = file.path;
         struct Begin {
             std::optional<std::vector<AgentSession>> current; // nothing to read
@@ -170,7 +174,8 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
     }
 
     // Phase 2: logs only the ledger still knows; never opened.
-    for (const auto& [path, source] : plan.stored) {
+    for (const auto& stored : plan.stored) {
+        const QString& path = stored.first;
         const std::vector<AgentSession> sessions = steps.onActor([&](State& l) {
             steps.check(l, generation);
             std::optional<Cached> value = l.cache.value(path);

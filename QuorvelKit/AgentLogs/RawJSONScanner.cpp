@@ -1,5 +1,7 @@
 #include "AgentLogs/RawJSONScanner.h"
 
+#include "AgentLogs/RawJSONStrings.h"
+
 #include <QByteArrayView>
 #include <QStringDecoder>
 
@@ -176,27 +178,6 @@ bool RawJSONScanner::isWellFormedUTF8(std::string_view bytes)
     return true;
 }
 
-qint64 RawJSONScanner::plainRunEnd(qint64 p) const
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(m_data);
-    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        // Eight bytes at a time: the lowest flagged byte of each test is exact.
-        constexpr quint64 ones = 0x0101010101010101ULL;
-        constexpr quint64 highs = 0x8080808080808080ULL;
-        while (p + 8 <= m_size) {
-            quint64 w;
-            std::memcpy(&w, s + p, 8);
-            const quint64 q = w ^ (ones * '"');
-            const quint64 b = w ^ (ones * '\\');
-            const quint64 flagged = ((q - ones) & ~q & highs) | ((b - ones) & ~b & highs) | (w & highs);
-            if (flagged) return p + qint64(__builtin_ctzll(flagged) / 8);
-            p += 8;
-        }
-    }
-    while (p < m_size && s[p] != '"' && s[p] != '\\' && s[p] < 0x80) ++p;
-    return p;
-}
-
 qint64 RawJSONScanner::validString(qint64 p, StringSpan& span) const
 {
     if (byteAt(p) != '"') return -1;
@@ -204,51 +185,28 @@ qint64 RawJSONScanner::validString(qint64 p, StringSpan& span) const
     bool backslash = false;
     qint64 i = p + 1;
     for (;;) {
-        i = plainRunEnd(i);
-        if (i >= m_size) return -1;
-        const unsigned char c = s[i];
-        if (c == '"') {
+        // Content up to the next quote or backslash, its UTF-8 checked on the way.
+        i = RawJSONStrings::stringStop(s, i, m_size);
+        if (i < 0) return -1;
+        if (s[i] == '"') {
             span = StringSpan{p + 1, i, backslash};
             return i + 1;
         }
-        if (c == '\\') {
-            backslash = true;
-            switch (byteAt(i + 1)) {
-            case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-                i += 2;
-                continue;
-            case 'u':
-                for (qint64 k = i + 2; k < i + 6; ++k) {
-                    const int h = byteAt(k);
-                    if (!((h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F'))) return -1;
-                }
-                i += 6;
-                continue;
-            default:
-                return -1;
+        backslash = true;
+        switch (byteAt(i + 1)) {
+        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
+            i += 2;
+            continue;
+        case 'u':
+            for (qint64 k = i + 2; k < i + 6; ++k) {
+                const int h = byteAt(k);
+                if (!((h >= '0' && h <= '9') || (h >= 'a' && h <= 'f') || (h >= 'A' && h <= 'F'))) return -1;
             }
-        }
-        // One multi-byte sequence, by the rules of isWellFormedUTF8.
-        qint64 extra;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0) low = 0xA0;
-            else if (c == 0xED) high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0) low = 0x90;
-            else if (c == 0xF4) high = 0x8F;
-        } else {
+            i += 6;
+            continue;
+        default:
             return -1;
         }
-        if (m_size - i <= extra || s[i + 1] < low || s[i + 1] > high) return -1;
-        for (qint64 k = 2; k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return -1;
-        }
-        i += extra + 1;
     }
 }
 

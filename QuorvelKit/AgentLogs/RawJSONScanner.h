@@ -125,9 +125,6 @@ public:
 
 private:
     qint64 validNumber(qint64 p) const;
-    // The first position at or after p holding a quote, a backslash or a
-    // byte above 0x7F; m_size when none.
-    qint64 plainRunEnd(qint64 p) const;
 
     // The byte at p, or -1 outside the view.
     int byteAt(qint64 p) const

@@ -474,4 +474,51 @@ std::optional<Match> best(const Candidate& candidate, const Query& query)
     return Match{0.8 * (sum / double(query.words.size())), mergeRanges(std::move(ranges))};
 }
 
+namespace {
+
+// The score most rows share, guessed from a few spread over the list: with no
+// query, or a short one, most rows score the same and need not move.
+double commonScore(const std::vector<detail::Order>& order)
+{
+    constexpr size_t samples = 15;
+    std::array<double, samples> seen{};
+    const size_t n = std::min(samples, order.size());
+    for (size_t k = 0; k < n; ++k) seen[k] = order[k * order.size() / n].score;
+    size_t bestCount = 0;
+    double best = seen[0];
+    for (size_t k = 0; k < n; ++k) {
+        const size_t count = size_t(std::count(seen.begin(), seen.begin() + qsizetype(n), seen[k]));
+        if (count > bestCount) {
+            bestCount = count;
+            best = seen[k];
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+void detail::sortByScore(std::vector<Order>& order)
+{
+    const auto before = [](const Order& a, const Order& b) {
+        return a.score > b.score || (a.score == b.score && a.slot < b.slot);
+    };
+    if (std::is_sorted(order.begin(), order.end(), before)) return;
+    // The rows with the common score keep their order; only the others are
+    // sorted, then all three parts are put together.
+    const double common = commonScore(order);
+    std::vector<Order> above, below;
+    size_t equal = 0;
+    for (const Order& o : order) {
+        if (o.score > common) above.push_back(o);
+        else if (o.score < common) below.push_back(o);
+        else order[equal++] = o;
+    }
+    std::sort(above.begin(), above.end(), before);
+    std::sort(below.begin(), below.end(), before);
+    std::move_backward(order.begin(), order.begin() + qsizetype(equal), order.begin() + qsizetype(above.size() + equal));
+    std::copy(above.begin(), above.end(), order.begin());
+    std::copy(below.begin(), below.end(), order.begin() + qsizetype(above.size() + equal));
+}
+
 } // namespace QuorvelKit::PaletteMatch

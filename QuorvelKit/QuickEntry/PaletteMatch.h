@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -150,40 +151,70 @@ private:
     QList<Candidate> m_items;
 };
 
+// Each row's usage weight, looked up once for a showing of the palette: the
+// weights do not change while the user types, so no keystroke looks them up
+// again. Made again when the rows change or the palette shows again.
+class Weights {
+public:
+    Weights() = default;
+    template <typename Row, typename WeightFn>
+    static Weights of(const QList<Row>& rows, WeightFn&& weight)
+    {
+        Weights w;
+        w.m_values.reserve(size_t(rows.size()));
+        for (const Row& row : rows) w.m_values.push_back(weight(row));
+        return w;
+    }
+    qsizetype size() const { return qsizetype(m_values.size()); }
+    // The weight of row i; 0 for a row the table does not hold.
+    double operator[](qsizetype i) const { return i >= 0 && i < size() ? m_values[size_t(i)] : 0.0; }
+
+private:
+    std::vector<double> m_values;
+};
+
 inline constexpr double usageFactor = 15;
 
-template <typename Row>
+// One matching row: its index in the ranked list, its score and its match.
 struct Ranked {
-    Row row;
+    qsizetype row = 0;
     double score = 0;
     Match match;
 };
 
 namespace detail {
 
-// The matching rows, ranked: scores and matches are sorted without the rows,
-// and each row is copied once, into its place.
+// Where a ranked row sits among the matches, by its score.
+struct Order {
+    double score;
+    qsizetype slot; // in match order, which is row order
+};
+// Highest score first, equal scores in slot order. No score is NaN.
+void sortByScore(std::vector<Order>& order);
+
+// The matching rows, ranked: the sort moves small keys only, and each match
+// is moved once, into its place.
 template <typename Row, typename MatchFn, typename BoostFn, typename WeightFn>
-QList<Ranked<Row>> ranked(const QList<Row>& rows, MatchFn&& matchOf, BoostFn&& boost, WeightFn&& weight)
+QList<Ranked> ranked(const QList<Row>& rows, MatchFn&& matchOf, BoostFn&& boost, WeightFn&& weight)
 {
-    struct Scored {
-        double score;
-        qsizetype row;
-        Match match;
-    };
-    std::vector<Scored> order;
+    std::vector<Ranked> found;
+    std::vector<Order> order;
+    found.reserve(size_t(rows.size()));
     order.reserve(size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         std::optional<Match> m = matchOf(i, rows[i]);
         if (!m) continue;
-        const double w = weight(rows[i]);
+        const double w = weight(i, rows[i]);
         const double b = boost(rows[i]);
-        order.push_back(Scored{m->score + usageFactor * w + b, i, std::move(*m)});
+        const double score = m->score + usageFactor * w + b;
+        // A score that is not a number sorts last instead of breaking the order.
+        order.push_back(Order{score == score ? score : -std::numeric_limits<double>::infinity(), qsizetype(found.size())});
+        found.push_back(Ranked{i, score, std::move(*m)});
     }
-    std::stable_sort(order.begin(), order.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
-    QList<Ranked<Row>> result;
-    result.reserve(qsizetype(order.size()));
-    for (Scored& s : order) result.append(Ranked<Row>{rows[s.row], s.score, std::move(s.match)});
+    sortByScore(order);
+    QList<Ranked> result(qsizetype(order.size()));
+    Ranked* out = result.data();
+    for (const Order& o : order) *out++ = std::move(found[size_t(o.slot)]);
     return result;
 }
 
@@ -193,27 +224,46 @@ QList<Ranked<Row>> ranked(const QList<Row>& rows, MatchFn&& matchOf, BoostFn&& b
 // equal scores keep the given order. Weight and boost are asked only of
 // matching rows, weight first. `candidates` holds one entry per row.
 template <typename Row, typename BoostFn, typename WeightFn>
-QList<Ranked<Row>> rank(const QList<Row>& rows, const Candidates& candidates, QStringView query, BoostFn&& boost,
-                        WeightFn&& weight)
+QList<Ranked> rank(const QList<Row>& rows, const Candidates& candidates, QStringView query, BoostFn&& boost,
+                   WeightFn&& weight)
 {
     const Query prepared = prepare(query);
     return detail::ranked(
         rows,
         [&](qsizetype i, const Row&) -> std::optional<Match> {
             if (i >= candidates.size()) return std::nullopt;
+            if (prepared.words.isEmpty()) return Match{};
             return best(candidates[i], prepared);
         },
-        boost, weight);
+        boost, [&](qsizetype, const Row& row) { return weight(row); });
+}
+
+// The same with the weights of this showing, one per row, as the palette
+// ranks on every keystroke.
+template <typename Row, typename BoostFn>
+QList<Ranked> rank(const QList<Row>& rows, const Candidates& candidates, const Weights& weights, QStringView query,
+                   BoostFn&& boost)
+{
+    const Query prepared = prepare(query);
+    return detail::ranked(
+        rows,
+        [&](qsizetype i, const Row&) -> std::optional<Match> {
+            if (i >= candidates.size()) return std::nullopt;
+            if (prepared.words.isEmpty()) return Match{};
+            return best(candidates[i], prepared);
+        },
+        boost, [&](qsizetype i, const Row&) { return weights[i]; });
 }
 
 // The same, preparing each row's texts for this one query.
 template <typename Row, typename TitleFn, typename KeywordsFn, typename BoostFn, typename WeightFn>
-QList<Ranked<Row>> rank(const QList<Row>& rows, QStringView query, TitleFn&& title,
-                        KeywordsFn&& keywords, BoostFn&& boost, WeightFn&& weight)
+QList<Ranked> rank(const QList<Row>& rows, QStringView query, TitleFn&& title, KeywordsFn&& keywords,
+                   BoostFn&& boost, WeightFn&& weight)
 {
     const Query prepared = prepare(query);
     return detail::ranked(
-        rows, [&](qsizetype, const Row& row) { return best(title(row), keywords(row), prepared); }, boost, weight);
+        rows, [&](qsizetype, const Row& row) { return best(title(row), keywords(row), prepared); }, boost,
+        [&](qsizetype, const Row& row) { return weight(row); });
 }
 
 } // namespace QuorvelKit::PaletteMatch

@@ -4,6 +4,7 @@
 // seed set through quorvelFuzzRawJSONScanner.
 
 #include "AgentLogs/RawJSONScanner.h"
+#include "AgentLogs/RawJSONStrings.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -130,6 +131,17 @@ int quorvelFuzzRawJSONScanner(const uint8_t* bytes, size_t size)
         bool wellFormed = true, found = false;
         (void)j.scanBlocksForToolResult(i, n, wellFormed, found);
         (void)j.scanBlocksForToolCall(i, n, found);
+    }
+
+    // The word-wise and vector forms of the string loop agree with the byte-wise one.
+    namespace S = QuorvelKit::RawJSONStrings;
+    const auto* u = reinterpret_cast<const unsigned char*>(data);
+    for (qint64 i = 0; i <= n && i <= 512; ++i) {
+        const qint64 expected = S::stopBytewise(u, i, n);
+        check(expected == -1 || (expected >= i && expected < n));
+        check(S::stopWordwise(u, i, n) == expected);
+        if (S::hasAVX2()) check(S::stopAVX2(u, i, n) == expected);
+        check(S::stringStop(u, i, n) == expected);
     }
 
     check(j.isWellFormedUTF8(0, n) == referenceWellFormed(std::string_view(data ? data : "", size)));

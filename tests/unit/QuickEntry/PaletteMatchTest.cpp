@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 namespace PM = QuorvelKit::PaletteMatch;
 using PM::Range;
 
@@ -164,9 +166,9 @@ TEST(PaletteMatch, RankAsksWeightAndBoostOnlyOfMatchingRows)
         [&](const Row& r) { calls.append("weight " + r.title); return 0.0; });
     EXPECT_EQ(calls, (QStringList{"weight Acme", "boost Acme", "weight Acme Corp", "boost Acme Corp"}));
     ASSERT_EQ(ranked.size(), 2);
-    EXPECT_EQ(ranked[0].row.title, "Acme");
+    EXPECT_EQ(rows[ranked[0].row].title, "Acme");
     EXPECT_DOUBLE_EQ(ranked[0].score, 100);
-    EXPECT_EQ(ranked[1].row.title, "Acme Corp");
+    EXPECT_EQ(rows[ranked[1].row].title, "Acme Corp");
     EXPECT_DOUBLE_EQ(ranked[1].score, 80);
 }
 
@@ -177,7 +179,7 @@ TEST(PaletteMatch, RankWithEmptyQueryOrdersByWeightAndBoost)
         rows, u"", [](const Row& r) { return r.title; }, [](const Row&) { return QStringList{}; },
         [](const Row& r) { return r.boost; }, [](const Row& r) { return r.weight; });
     QStringList order;
-    for (const auto& r : ranked) order.append(r.row.title);
+    for (const auto& r : ranked) order.append(rows[r.row].title);
     // d 15, a 0 and b 0 tie in input order, c −3.
     EXPECT_EQ(order, (QStringList{"d", "a", "b", "c"}));
     EXPECT_DOUBLE_EQ(ranked[0].score, 15);
@@ -190,9 +192,27 @@ TEST(PaletteMatch, RankAddsUsageAndBoostToTheMatch)
         rows, u"acme", [](const Row& r) { return r.title; }, [](const Row&) { return QStringList{}; },
         [](const Row& r) { return r.boost; }, [](const Row& r) { return r.weight; });
     ASSERT_EQ(ranked.size(), 3);
-    EXPECT_EQ(ranked[0].row.title, "Acme Corp");    // 80
-    EXPECT_EQ(ranked[1].row.title, "Corp of Acme"); // 70 + 15 × 0.5
-    EXPECT_EQ(ranked[2].row.title, "Acme");         // 100 − 25
+    EXPECT_EQ(rows[ranked[0].row].title, "Acme Corp");    // 80
+    EXPECT_EQ(rows[ranked[1].row].title, "Corp of Acme"); // 70 + 15 × 0.5
+    EXPECT_EQ(rows[ranked[2].row].title, "Acme");         // 100 − 25
     EXPECT_DOUBLE_EQ(ranked[1].score, 77.5);
     EXPECT_EQ(ranked[1].match.ranges, (QList<Range>{{8, 12}}));
+}
+
+TEST(PaletteMatch, RankWithTheWeightsOfAShowing)
+{
+    // The weights are taken once, as the palette shows; a row the table
+    // does not reach weighs nothing, and a score that is not a number ranks last.
+    QList<Row> rows{{"a", 0, 0}, {"b", 1, std::numeric_limits<double>::quiet_NaN()}, {"c", 0, -3}, {"d", 1, 0}};
+    const auto title = [](const Row& r) { return r.title; };
+    const auto keywords = [](const Row&) { return QStringList{}; };
+    const PM::Candidates candidates = PM::Candidates::of(rows, title, keywords);
+    const PM::Weights weights = PM::Weights::of(rows, [](const Row& r) { return r.weight; });
+    rows.append(Row{"e", 1, 0});
+    EXPECT_EQ(weights[4], 0);
+    const auto ranked = PM::rank(rows, candidates, weights, u"", [](const Row& r) { return r.boost; });
+    QStringList order;
+    for (const auto& r : ranked) order.append(rows[r.row].title);
+    // "e" has no candidate either: it does not match.
+    EXPECT_EQ(order, (QStringList{"d", "a", "c", "b"}));
 }

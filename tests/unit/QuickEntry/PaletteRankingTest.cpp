@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace PM = QuorvelKit::PaletteMatch;
 
 namespace {
@@ -56,7 +58,10 @@ const QStringList queries{
 
 // Per query a header with the number of ranked rows and the FNV-1a of all
 // their lines, then the first rows in full: index, score and ranges.
-QString rankingText(const QList<Row>& rows, bool prepared)
+// How the rows reach the ranking.
+enum class Preparation { perQuery, candidates, candidatesAndWeights };
+
+QString rankingText(const QList<Row>& rows, Preparation preparation)
 {
     constexpr qsizetype shown = 40;
     const auto title = [](const Row& r) { return r.title; };
@@ -64,13 +69,17 @@ QString rankingText(const QList<Row>& rows, bool prepared)
     const auto boost = [](const Row& r) { return r.boost; };
     const auto weight = [](const Row& r) { return r.weight; };
     const PM::Candidates candidates = PM::Candidates::of(rows, title, keywords);
+    const PM::Weights weights = PM::Weights::of(rows, weight);
     QString out;
     for (const QString& query : queries) {
-        const auto ranked = prepared ? PM::rank(rows, candidates, query, boost, weight)
-                                     : PM::rank(rows, query, title, keywords, boost, weight);
+        const auto ranked = preparation == Preparation::perQuery
+                                ? PM::rank(rows, query, title, keywords, boost, weight)
+                                : preparation == Preparation::candidates
+                                ? PM::rank(rows, candidates, query, boost, weight)
+                                : PM::rank(rows, candidates, weights, query, boost);
         QStringList lines;
         for (const auto& r : ranked) {
-            QString line = QString::number(r.row.index) + u' ' + QString::number(r.score, 'g', 17);
+            QString line = QString::number(rows[r.row].index) + u' ' + QString::number(r.score, 'g', 17);
             for (const PM::Range& range : r.match.ranges)
                 line += QStringLiteral(" %1-%2").arg(range.lower).arg(range.upper);
             lines.append(line);
@@ -91,9 +100,12 @@ TEST(PaletteRanking, AFixedListRanksAsStoredForEveryQuery)
     const QList<Row> rows = fixedRows();
     const QStringList expected = QString::fromUtf8(QuorvelTest::readFixture("palette/ranking-2000.txt")).split(u'\n');
     ASSERT_GT(expected.size(), queries.size());
-    for (const bool prepared : {false, true}) {
-        SCOPED_TRACE(prepared ? "candidates kept across queries" : "rows prepared for each query");
-        const QStringList actual = rankingText(rows, prepared).split(u'\n');
+    for (const auto& [preparation, name] :
+         {std::pair{Preparation::perQuery, "rows prepared for each query"},
+          std::pair{Preparation::candidates, "candidates kept across queries"},
+          std::pair{Preparation::candidatesAndWeights, "candidates and weights kept across queries"}}) {
+        SCOPED_TRACE(name);
+        const QStringList actual = rankingText(rows, preparation).split(u'\n');
         ASSERT_EQ(actual.size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "line " << i + 1;
     }
