@@ -58,6 +58,23 @@ LoadedView::~LoadedView()
     m_engine.reset();
 }
 
+namespace {
+
+QObject* findInItems(QQuickItem* item, const QString& objectName)
+{
+    if (item->objectName() == objectName) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QObject* found = findInItems(child, objectName)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+QObject* LoadedView::findItem(const QString& objectName) const
+{
+    return m_window ? findInItems(m_window->contentItem(), objectName) : nullptr;
+}
+
 bool LoadedView::show()
 {
     if (!m_window) return false;
