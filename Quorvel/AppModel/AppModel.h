@@ -331,6 +331,21 @@ public:
     // while signed in.
     QCoro::Task<void> refreshIfStale();
 
+    // ---- Workspaces (AppModelWorkspaces.cpp) ----
+
+    // Whether the user may create workspaces: an owner or admin of the
+    // current workspace's organization.
+    bool canCreateWorkspaces() const;
+    static bool canCreateWorkspaces(const std::optional<QuorvelAPI::MeResponse>& me,
+                                    const std::optional<QuorvelAPI::WorkspaceSummary>& current);
+    // Makes the workspace the user's default on the server, then opens it;
+    // nothing is sent for the current one. Throws the server's refusal and
+    // then changes nothing.
+    QCoro::Task<void> switchWorkspace(QString workspaceId);
+    // Creates the workspace on the server and opens it at once (before the
+    // user's record is read again). Throws the server's refusal.
+    QCoro::Task<void> createWorkspace(QString name);
+
 signals:
     void phaseChanged();
     void serverChanged();

@@ -9,15 +9,28 @@ namespace {
 
 // Sorted by symbol name. Later views add their rows here.
 constexpr std::array symbolRows{
+    SymbolRow{"arrow.triangle.2.circlepath", "emblem-synchronizing-symbolic", ""},
+    SymbolRow{"building.2", "x-office-address-book-symbolic", ""},
+    SymbolRow{"calendar", "x-office-calendar-symbolic", ""},
+    SymbolRow{"chart.bar.xaxis", "", "ChartBars"},
+    SymbolRow{"checkmark.circle.fill", "emblem-ok-symbolic", ""},
     SymbolRow{"checkmark.square.fill", "checkbox-checked-symbolic", ""},
     SymbolRow{"chevron.down", "pan-down-symbolic", ""},
+    SymbolRow{"chevron.up.chevron.down", "", "ChevronUpDown"},
+    SymbolRow{"exclamationmark.arrow.triangle.2.circlepath", "dialog-warning-symbolic", ""},
     SymbolRow{"exclamationmark.triangle", "dialog-warning-symbolic", ""},
     SymbolRow{"exclamationmark.triangle.fill", "dialog-warning-symbolic", ""},
+    SymbolRow{"folder", "folder-symbolic", ""},
     SymbolRow{"info.circle.fill", "dialog-information-symbolic", ""},
     SymbolRow{"magnifyingglass", "edit-find-symbolic", ""},
+    SymbolRow{"person.crop.circle", "avatar-default-symbolic", ""},
     SymbolRow{"person.crop.circle.badge.questionmark", "avatar-default-symbolic", ""},
     SymbolRow{"square", "checkbox-symbolic", ""},
+    SymbolRow{"stop.fill", "media-playback-stop-symbolic", ""},
+    SymbolRow{"tag", "", "Tag"},
+    SymbolRow{"timer", "preferences-system-time-symbolic", ""},
     SymbolRow{"wifi.exclamationmark", "network-wireless-offline-symbolic", ""},
+    SymbolRow{"wifi.slash", "network-offline-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

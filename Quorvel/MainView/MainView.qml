@@ -3,32 +3,189 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvel
 
-// The signed-in window's content: the sidebar and the detail column beside it.
+// The signed-in window's content: the sidebar and the detail column for the
+// selected section, the sheets the app model and the desktop controller ask
+// for, and at the bottom edge the offer card and the current notice.
 Item {
     id: root
     objectName: "MainView"
 
     required property AppModel model
+    required property Desktop desktop
+    required property Notices notices
+    readonly property alias viewModel: viewModel
+    readonly property string title: viewModel.title
 
     implicitWidth: 900
     implicitHeight: 560
 
+    MainViewModel {
+        id: viewModel
+        objectName: "mainViewModel"
+        model: root.model
+        desktop: root.desktop
+    }
+
     SplitView {
         anchors.fill: parent
 
-        Rectangle {
-            id: sidebar
-            objectName: "sidebar"
+        Sidebar {
             SplitView.minimumWidth: 200
             SplitView.preferredWidth: 220
             SplitView.maximumWidth: 300
-            color: palette.alternateBase
+            model: root.model
+            viewModel: root.viewModel
         }
 
-        Rectangle {
+        Item {
             objectName: "detail"
             SplitView.fillWidth: true
-            color: palette.base
+            SplitView.minimumWidth: 600
+
+            // Built anew for each workspace: every screen's view state starts fresh.
+            Loader {
+                id: detail
+                anchors.fill: parent
+                sourceComponent: sectionView
+            }
+            Connections {
+                target: viewModel
+                function onWorkspaceIdChanged() {
+                    detail.sourceComponent = null
+                    detail.sourceComponent = sectionView
+                }
+            }
+            Component {
+                id: sectionView
+                SectionView {
+                    model: root.model
+                    desktop: root.desktop
+                    notices: root.notices
+                    viewModel: root.viewModel
+                    sectionName: root.viewModel.sectionName
+                    workspaceId: root.viewModel.workspaceId
+                }
+            }
+        }
+    }
+
+    // The bottom edge: at most one offer card above the current notice.
+    Column {
+        objectName: "bottomStack"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width
+        spacing: 10
+
+        BottomSlot {
+            objectName: "offerSlot"
+            width: parent.width
+            inset: 20
+            shown: viewModel.offerCardName !== "none"
+            key: viewModel.offerCardName + "|" + root.desktop.splits.offerEntryId + "|" + root.desktop.splits.driftOfferEntryId
+            sourceComponent: viewModel.offerCardName === "split" ? splitCard
+                           : viewModel.offerCardName === "drift" ? driftCard : null
+        }
+        BottomSlot {
+            objectName: "noticeSlot"
+            width: parent.width
+            inset: 20
+            shown: root.notices.hasNotice
+            key: root.notices.hasNotice ? root.notices.notice.text : ""
+            sourceComponent: root.notices.hasNotice ? noticeView : null
+        }
+    }
+
+    Component {
+        id: splitCard
+        SplitOfferCard {
+            desktop: root.desktop
+            tracker: root.model.tracker
+        }
+    }
+    Component {
+        id: driftCard
+        DriftOfferCard {
+            desktop: root.desktop
+            tracker: root.model.tracker
+        }
+    }
+    Component {
+        id: noticeView
+        NoticeView {
+            notice: root.notices.notice
+            perform: () => root.notices.performAction()
+            dismiss: () => root.notices.dismiss()
+        }
+    }
+
+    // The sheets, one at a time by precedence; closing one writes what ends it.
+    Popup {
+        id: sheet
+        objectName: "sheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        closePolicy: Popup.CloseOnEscape
+        width: Math.min(parent ? parent.width - 80 : 640, 640)
+        height: Math.min(parent ? parent.height - 80 : 480, 480)
+        readonly property string kind: viewModel.sheetName
+        onClosed: if (viewModel.sheetName !== "none") viewModel.closeSheet()
+
+        function follow() {
+            if (kind !== "none") open()
+            else close()
+        }
+        onKindChanged: follow()
+        Component.onCompleted: follow()
+
+        contentItem: Loader {
+            objectName: "sheetContent"
+            active: sheet.kind !== "none"
+            sourceComponent: {
+                switch (sheet.kind) {
+                case "editor": return entryEditor
+                case "proposals": return proposalReview
+                case "dayReview": return dayReview
+                case "onboarding": return onboarding
+                default: return null
+                }
+            }
+        }
+    }
+    Component {
+        id: entryEditor
+        EntryEditor {
+            model: root.model
+            tracker: root.model.tracker
+            notices: root.notices
+        }
+    }
+    Component {
+        id: proposalReview
+        ProposalReview {
+            model: root.model
+            desktop: root.desktop
+            tracker: root.model.tracker
+            notices: root.notices
+        }
+    }
+    Component {
+        id: dayReview
+        DayReviewView {
+            model: root.model
+            desktop: root.desktop
+            tracker: root.model.tracker
+            notices: root.notices
+        }
+    }
+    Component {
+        id: onboarding
+        AgentLogsOnboarding {
+            desktop: root.desktop
+            tracker: root.model.tracker
         }
     }
 }

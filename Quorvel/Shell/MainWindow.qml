@@ -1,19 +1,55 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Quorvel
 
+// The app's main window. It takes the app's shared objects as initial
+// properties (the app model, the desktop controller and the in-app notices)
+// and hands them down; the toolbar (sync status, account menu) is its
+// header while the signed-in main view shows.
 ApplicationWindow {
     id: window
     objectName: "main"
-    title: "Quorvel"
+    title: root.mainView ? root.mainView.title : "Quorvel"
     width: 1100
     height: 720
     visible: true
 
     required property AppModel model
+    required property Desktop desktop
+    required property Notices notices
+
+    header: ToolBar {
+        objectName: "toolbar"
+        visible: root.mainView !== null
+        height: visible ? implicitHeight : 0
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 8
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            SyncStatus {
+                Layout.alignment: Qt.AlignVCenter
+                model: window.model
+            }
+            Item { Layout.fillWidth: true }
+            AccountMenu {
+                Layout.alignment: Qt.AlignVCenter
+                model: window.model
+            }
+        }
+    }
+
+    // The desktop controller opens this window again through its action.
+    Component.onCompleted: root.rootModel.attachWindow(window)
 
     RootView {
+        id: root
         anchors.fill: parent
         model: window.model
+        desktop: window.desktop
+        notices: window.notices
     }
 }

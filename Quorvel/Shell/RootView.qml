@@ -9,11 +9,16 @@ Item {
     id: root
 
     required property AppModel model
+    required property Desktop desktop
+    required property Notices notices
     readonly property alias rootModel: viewModel
+    // The signed-in main view while it shows, else null.
+    readonly property var mainView: screen.item && screen.item.objectName === "MainView" ? screen.item : null
 
     RootViewModel {
         id: viewModel
         model: root.model
+        desktop: root.desktop
     }
 
     Component.onCompleted: viewModel.start()
@@ -61,7 +66,11 @@ Item {
     }
     Component {
         id: mainView
-        MainView { model: root.model }
+        MainView {
+            model: root.model
+            desktop: root.desktop
+            notices: root.notices
+        }
     }
     Component {
         id: noWorkspaceView

@@ -2,10 +2,12 @@
 
 #include "AppModel/Account.h"
 #include "AppModel/AppModel.h"
+#include "Desktop/Desktop.h"
 #include "Store/Outbox.h"
 
 #include <QMetaEnum>
 #include <QProcessEnvironment>
+#include <QWindow>
 
 #include <qcoro/qcorotask.h>
 
@@ -42,6 +44,26 @@ void RootViewModel::setModel(AppModel* model)
     followOutbox();
     updateScreen();
     emit modelChanged();
+}
+
+Desktop* RootViewModel::desktop() const { return m_desktop; }
+
+void RootViewModel::setDesktop(Desktop* desktop)
+{
+    if (m_desktop == desktop) return;
+    m_desktop = desktop;
+    emit desktopChanged();
+}
+
+void RootViewModel::attachWindow(QObject* window)
+{
+    if (!m_desktop) return;
+    m_desktop->setOpenMainWindow([window = QPointer<QWindow>(qobject_cast<QWindow*>(window))] {
+        if (!window) return;
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
 }
 
 void RootViewModel::updateScreen()

@@ -7,11 +7,14 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+Q_MOC_INCLUDE("Desktop/Desktop.h")
+
 class QProcessEnvironment;
 
 namespace Quorvel {
 
 class AppModel;
+class Desktop;
 
 // Whether the process runs inside a unit-test host: its environment holds
 // "XCTestConfigurationFilePath" or "XCTestBundlePath" (the values are not
@@ -24,6 +27,7 @@ class RootViewModel : public ActionModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Quorvel::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY desktopChanged)
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
     // The screen's enum name ("progress", "signIn" …), which QML compares.
     Q_PROPERTY(QString screenName READ screenName NOTIFY screenChanged)
@@ -38,6 +42,11 @@ public:
 
     AppModel* model() const;
     void setModel(AppModel* model);
+    Desktop* desktop() const;
+    void setDesktop(Desktop* desktop);
+    // Gives the desktop controller the way to open the window (shown,
+    // raised and activated), replacing the one it had.
+    Q_INVOKABLE void attachWindow(QObject* window);
     Screen screen() const { return m_screen; }
     QString screenName() const;
     // The question's message for the open account's unsent changes (0 without one).
@@ -54,6 +63,7 @@ public:
 
 signals:
     void modelChanged();
+    void desktopChanged();
     void screenChanged();
     void signOutMessageChanged();
 
@@ -62,6 +72,7 @@ private:
     void followOutbox();
 
     QPointer<AppModel> m_model;
+    QPointer<Desktop> m_desktop;
     Screen m_screen = Screen::progress;
     QMetaObject::Connection m_outboxConnection;
 };

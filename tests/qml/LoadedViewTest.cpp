@@ -13,9 +13,9 @@ using QuorvelTest::LoadedView;
 // window of the given size, and saves a picture of that size.
 TEST(LoadedView, PutsAnItemViewInAWindowWithItsInitialProperties)
 {
-    LoadedView view(QStringLiteral("qrc:/Quorvel/MainView/MainView.qml"),
+    LoadedView view(QStringLiteral("qrc:/Quorvel/Kit/ViewPlaceholder.qml"),
                     {{QStringLiteral("objectName"), QStringLiteral("probe")},
-                     {QStringLiteral("model"), QVariant::fromValue<QObject*>(nullptr)}},
+                     {QStringLiteral("detail"), QStringLiteral("One line of state")}},
                     QSize(640, 400));
     ASSERT_NE(view.root(), nullptr) << view.warnings().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(view.root()->objectName(), QStringLiteral("probe"));
@@ -24,7 +24,9 @@ TEST(LoadedView, PutsAnItemViewInAWindowWithItsInitialProperties)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->window(), view.window());
     EXPECT_EQ(item->size(), QSizeF(640, 400));
-    EXPECT_NE(view.find<QQuickItem>(QStringLiteral("sidebar")), nullptr);
+    auto* detail = view.find<QQuickItem>(QStringLiteral("placeholderDetail"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->property("text").toString(), QStringLiteral("One line of state"));
 
     ASSERT_TRUE(view.show());
     const QString path = view.saveScreen(QStringLiteral("root-view"));

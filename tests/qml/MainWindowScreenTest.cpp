@@ -6,6 +6,8 @@
 #include "integration/AppModel/AppModelHarness.h"
 #include "support/LoadedView.h"
 
+#include "Desktop/Desktop.h"
+#include "DesktopSettings/DesktopSettings.h"
 #include "Entries/EntryDetails.h"
 
 #include <QQuickItem>
@@ -30,10 +32,20 @@ struct TestHostEnvironment {
 
 class MainWindowScreenTest : public AppModelHarness {
 protected:
+    void TearDown() override
+    {
+        desktop.reset();
+        AppModelHarness::TearDown();
+    }
+
     std::unique_ptr<LoadedView> load()
     {
-        auto view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
-                                                 QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())}});
+        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        auto view = std::make_unique<LoadedView>(
+            QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
+            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
+                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}});
         EXPECT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         return view;
     }
@@ -47,6 +59,9 @@ protected:
     }
 
     static QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
+
+    Quorvel::DesktopSettings settings{defaults, [] {}};
+    std::unique_ptr<Quorvel::Desktop> desktop;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlError>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -47,15 +48,40 @@ LoadedView::~LoadedView()
         if (m_ownWindow) {
             delete m_root;
         } else {
-            const QList<QQuickItem*> items = m_window->contentItem()->childItems();
-            for (QQuickItem* item : items)
-                if (!item->inherits("QQuickOverlay")) delete item;
+            // An ApplicationWindow's content and header hang below its own
+            // content item; they go first, each only while it still exists.
+            QList<QPointer<QQuickItem>> doomed;
+            if (auto* content = m_root->property("contentItem").value<QQuickItem*>())
+                for (QQuickItem* child : content->childItems()) doomed.append(child);
+            for (const char* name : {"header", "footer"})
+                if (auto* item = m_root->property(name).value<QQuickItem*>()) doomed.append(item);
+            for (QQuickItem* item : m_window->contentItem()->childItems())
+                if (!item->inherits("QQuickOverlay")) doomed.append(item);
+            for (const QPointer<QQuickItem>& item : std::as_const(doomed))
+                if (item) delete item.data();
         }
         m_window->grabWindow();
     }
     // The own window goes first, so the engine deletes an item no window shows.
     m_ownWindow.reset();
     m_engine.reset();
+}
+
+namespace {
+
+QObject* findInItems(QQuickItem* item, const QString& objectName)
+{
+    if (item->objectName() == objectName) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QObject* found = findInItems(child, objectName)) return found;
+    return nullptr;
+}
+
+} // namespace
+
+QObject* LoadedView::findItem(const QString& objectName) const
+{
+    return m_window ? findInItems(m_window->contentItem(), objectName) : nullptr;
 }
 
 bool LoadedView::show()

@@ -49,6 +49,10 @@ public:
     QString saveScreen(const QString& name);
 
 private:
+    // Items the view made without a QObject parent (list delegates), found
+    // by walking the window's item tree.
+    QObject* findItem(const QString& objectName) const;
+
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_ownWindow; // only for a root that is an item
     QObject* m_root = nullptr;
@@ -63,7 +67,9 @@ void typeText(QWindow* window, const QString& text);
 template <typename T>
 T* LoadedView::find(const QString& objectName) const
 {
-    return m_root ? m_root->findChild<T*>(objectName) : nullptr;
+    if (!m_root) return nullptr;
+    if (T* found = m_root->findChild<T*>(objectName)) return found;
+    return qobject_cast<T*>(findItem(objectName));
 }
 
 } // namespace QuorvelTest

@@ -1,0 +1,11 @@
+import QtQuick
+import Quorvel
+
+// Stands in for the ClientsView screen until it is built: its name and the state it was given.
+ViewPlaceholder {
+    objectName: "ClientsView"
+    required property AppModel model
+    required property QtObject tracker
+    property string workspaceName
+    detail: workspaceName
+}

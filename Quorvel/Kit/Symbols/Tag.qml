@@ -1,0 +1,27 @@
+import QtQuick
+
+// A price tag leaning left, with its hole.
+Item {
+    id: root
+    property color color
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: root.width * 0.62
+        height: root.height * 0.62
+        rotation: 45
+        radius: width * 0.18
+        color: "transparent"
+        border.width: Math.max(1.2, root.width / 11)
+        border.color: root.color
+        antialiasing: true
+    }
+    Rectangle {
+        x: root.width * 0.5 - width / 2
+        y: root.height * 0.26 - height / 2
+        width: Math.max(2, root.width * 0.16)
+        height: width
+        radius: width / 2
+        color: root.color
+    }
+}

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
+
+// The toolbar's account menu: the user's name and e-mail, the web app's
+// pages and "Sign Out". Empty while nobody is signed in.
+Item {
+    id: root
+    objectName: "AccountMenu"
+
+    required property AppModel model
+    readonly property alias menuModel: account
+
+    implicitWidth: account.shown ? button.implicitWidth : 0
+    implicitHeight: button.implicitHeight
+
+    AccountMenuModel {
+        id: account
+        model: root.model
+    }
+
+    ToolButton {
+        id: button
+        objectName: "accountButton"
+        anchors.fill: parent
+        visible: account.shown
+        text: account.fullName
+        ToolTip.visible: hovered
+        ToolTip.text: qsTr("Account")
+        implicitWidth: accountRow.implicitWidth + leftPadding + rightPadding
+        contentItem: Item {}
+        RowLayout {
+            id: accountRow
+            anchors.centerIn: parent
+            spacing: 6
+            SymbolIcon { name: "person.crop.circle"; color: Brand.primary; size: 16 }
+            Label { text: button.text; font.pixelSize: Brand.bodySize; color: Brand.primary }
+        }
+        onClicked: menu.open()
+
+        Menu {
+            id: menu
+            objectName: "accountItems"
+            y: button.height
+            MenuItem {
+                enabled: false
+                contentItem: ColumnLayout {
+                    spacing: 1
+                    Label { text: account.fullName; font.weight: Font.DemiBold; color: Brand.primary }
+                    Label { text: account.email; color: Brand.secondary; font.pixelSize: Brand.calloutSize }
+                }
+            }
+            MenuSeparator {}
+            MenuItem { objectName: "accountSettings"; text: qsTr("Account Settings…"); onTriggered: account.openWeb("account") }
+            MenuItem {
+                objectName: "workspaceSettings"
+                text: qsTr("Workspace Settings…")
+                visible: account.showsWorkspaceItems
+                height: visible ? implicitHeight : 0
+                onTriggered: account.openWeb("settings")
+            }
+            MenuItem {
+                objectName: "team"
+                text: qsTr("Team…")
+                visible: account.showsWorkspaceItems
+                height: visible ? implicitHeight : 0
+                onTriggered: account.openWeb("team")
+            }
+            MenuItem { objectName: "openWeb"; text: qsTr("Open Quorvel on the Web"); onTriggered: account.openWeb("timer") }
+            MenuSeparator {}
+            MenuItem { objectName: "signOut"; text: qsTr("Sign Out"); onTriggered: account.signOut() }
+        }
+    }
+}

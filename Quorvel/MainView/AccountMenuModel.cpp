@@ -1,0 +1,50 @@
+#include "MainView/AccountMenuModel.h"
+
+#include "AppModel/AppModel.h"
+
+#include <QDesktopServices>
+
+namespace Quorvel {
+
+AccountMenuModel::AccountMenuModel(QObject* parent)
+    : QObject(parent)
+    , m_opener([](const QUrl& url) { QDesktopServices::openUrl(url); })
+{
+}
+
+AccountMenuModel::~AccountMenuModel() = default;
+
+void AccountMenuModel::setModel(AppModel* model)
+{
+    if (m_model == model) return;
+    if (m_model) disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model) connect(m_model, &AppModel::meChanged, this, &AccountMenuModel::changed);
+    emit modelChanged();
+    emit changed();
+}
+
+bool AccountMenuModel::shown() const { return m_model && m_model->me(); }
+QString AccountMenuModel::fullName() const { return shown() ? m_model->me()->fullName : QString(); }
+QString AccountMenuModel::email() const { return shown() ? m_model->me()->email : QString(); }
+
+bool AccountMenuModel::showsWorkspaceItems() const
+{
+    if (!m_model) return false;
+    const auto workspace = m_model->currentWorkspace();
+    return workspace && workspace->role == QuorvelAPI::WorkspaceRole::admin;
+}
+
+void AccountMenuModel::openWeb(const QString& path) const
+{
+    if (m_model && m_opener) m_opener(m_model->webURL(path));
+}
+
+void AccountMenuModel::signOut() const
+{
+    if (m_model) m_model->requestSignOut();
+}
+
+AppModel* AccountMenuModel::model() const { return m_model; }
+
+} // namespace Quorvel

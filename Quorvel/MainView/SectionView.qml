@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
+
+// The detail column: the proposals banner at its top edge, then the screen
+// of the selected section while the app model has a tracker (without one,
+// only the banner).
+Item {
+    id: root
+    objectName: "SectionView"
+
+    required property AppModel model
+    required property Desktop desktop
+    required property Notices notices
+    required property MainViewModel viewModel
+    required property string sectionName
+    // The workspace this column was built for.
+    required property string workspaceId
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ProposalBanner {
+            Layout.fillWidth: true
+            model: root.model
+            desktop: root.desktop
+        }
+
+        Loader {
+            id: screen
+            objectName: "sectionScreen"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            active: root.viewModel.hasTracker
+            sourceComponent: {
+                switch (root.sectionName) {
+                case "timer": return timerView
+                case "calendar": return calendarView
+                case "reports": return reportsView
+                case "projects": return projectsView
+                case "clients": return clientsView
+                case "tags": return tagsView
+                default: return null
+                }
+            }
+            onLoaded: root.viewModel.sectionDrawn(root.sectionName)
+        }
+    }
+
+    Component {
+        id: timerView
+        TimerView {
+            model: root.model
+            desktop: root.desktop
+            tracker: root.model.tracker
+            workspaceName: root.viewModel.workspaceName
+        }
+    }
+    Component {
+        id: calendarView
+        CalendarView {
+            model: root.model
+            desktop: root.desktop
+            tracker: root.model.tracker
+            calendarState: root.viewModel.calendarState()
+            workspaceName: root.viewModel.workspaceName
+        }
+    }
+    Component {
+        id: reportsView
+        ReportsView {
+            model: root.model
+            tracker: root.model.tracker
+            reportsState: root.viewModel.reportsState()
+            workspaceName: root.viewModel.workspaceName
+        }
+    }
+    Component {
+        id: projectsView
+        ProjectsView {
+            model: root.model
+            tracker: root.model.tracker
+            workspaceName: root.viewModel.workspaceName
+        }
+    }
+    Component {
+        id: clientsView
+        ClientsView {
+            model: root.model
+            tracker: root.model.tracker
+            workspaceName: root.viewModel.workspaceName
+        }
+    }
+    Component {
+        id: tagsView
+        TagsView {
+            model: root.model
+            tracker: root.model.tracker
+            workspaceName: root.viewModel.workspaceName
+        }
+    }
+}

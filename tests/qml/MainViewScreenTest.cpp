@@ -1,0 +1,233 @@
+// The signed-in main window against the stateful stand-in: the sidebar with
+// its groups, the workspace switcher and the running timer, the toolbar's
+// sync status, a notice at the bottom edge, the new-workspace sheet, and a
+// workspace switch that rebuilds the detail column.
+
+#include "integration/AppModel/AppModelHarness.h"
+#include "support/LoadedView.h"
+
+#include "Desktop/Desktop.h"
+#include "DesktopSettings/DesktopSettings.h"
+#include "Entries/EntryDetails.h"
+#include "Notices/Notices.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace AppModelTesting;
+using QuorvelTest::LoadedView;
+
+namespace {
+
+QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
+
+QJsonObject projectJson(const char* id, const char* name, const char* color)
+{
+    return QJsonObject{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
+                       {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
+                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
+}
+
+class MainViewScreenTest : public AppModelHarness {
+protected:
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9")});
+        storeSignIn();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        desktop.reset();
+        AppModelHarness::TearDown();
+    }
+
+    // The window over a started model, once the main view shows with a loaded tracker.
+    void open()
+    {
+        model = makeModel();
+        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        view = std::make_unique<LoadedView>(
+            QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
+            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
+                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}});
+        ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(view->show());
+        ASSERT_NE(waitFor(QStringLiteral("MainView")), nullptr);
+        ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
+    }
+
+    template <typename T = QQuickItem>
+    T* waitFor(const QString& name)
+    {
+        T* found = nullptr;
+        runUntil([&] { return (found = view->find<T>(name)) != nullptr; }, 10000);
+        return found;
+    }
+    bool visibleItem(const QString& name)
+    {
+        auto* item = view->find<QQuickItem>(name);
+        return item && item->isVisible();
+    }
+    void click(QQuickItem* item) { QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item)); }
+    void expectNoWarnings() { EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString(); }
+
+    Quorvel::DesktopSettings settings{defaults, [] {}};
+    std::unique_ptr<Quorvel::Desktop> desktop;
+    std::unique_ptr<LoadedView> view;
+};
+
+TEST_F(MainViewScreenTest, TheCalendarSectionWithARunningTimerWhileOffline)
+{
+    defaults->setValue(QStringLiteral("section"), QStringLiteral("calendar"));
+    seed(QStringLiteral("e0"), QStringLiteral("Homepage copy"), 5, 20);
+    open();
+    EXPECT_EQ(view->window()->title(), QStringLiteral("Calendar"));
+    EXPECT_NE(view->find<QQuickItem>(QStringLiteral("heading:Track")), nullptr);
+    EXPECT_NE(view->find<QQuickItem>(QStringLiteral("heading:Analyze")), nullptr);
+    EXPECT_NE(view->find<QQuickItem>(QStringLiteral("heading:Manage")), nullptr);
+    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("workspaceName"))), QStringLiteral("Work"));
+    ASSERT_NE(waitFor(QStringLiteral("CalendarView")), nullptr);
+
+    // Two starts the server never hears of: the second one runs.
+    reachability->report(false);
+    server.faults().drop("POST", entriesPath);
+    auto first = model->startTimer(QuorvelKit::EntryDetails{.description = QStringLiteral("Draft")});
+    auto second = model->startTimer(
+        QuorvelKit::EntryDetails{.description = QStringLiteral("Site redesign"), .projectId = QStringLiteral("p1")});
+    ASSERT_TRUE(runUntil([&] { return model->account()->outbox().pendingCount() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return text(view->find<QQuickItem>(QStringLiteral("statusText"))) == QStringLiteral("Offline · 2 waiting"); }));
+    ASSERT_TRUE(runUntil([&] { return visibleItem(QStringLiteral("SidebarTimer")); }));
+    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("timerDescription"))), QStringLiteral("Site redesign"));
+    EXPECT_FALSE(text(view->find<QQuickItem>(QStringLiteral("timerElapsed"))).isEmpty());
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-calendar")).isEmpty());
+
+    // The timer's own section hides the sidebar timer; choosing a row writes "section".
+    click(view->find<QQuickItem>(QStringLiteral("openTimer")));
+    EXPECT_EQ(model->section(), Quorvel::AppSection::timer);
+    ASSERT_TRUE(runUntil([&] { return !visibleItem(QStringLiteral("SidebarTimer")); }));
+    EXPECT_EQ(view->window()->title(), QStringLiteral("Timer"));
+    click(view->find<QQuickItem>(QStringLiteral("section:reports")));
+    EXPECT_EQ(defaults->value(QStringLiteral("section")), QVariant(QStringLiteral("reports")));
+    ASSERT_NE(waitFor(QStringLiteral("ReportsView")), nullptr);
+    expectNoWarnings();
+}
+
+TEST_F(MainViewScreenTest, AStopRefusedForAnotherVersionShowsTheConflictsButton)
+{
+    seed(QStringLiteral("e0"), QStringLiteral("Homepage copy"), 5, std::nullopt);
+    open();
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->running().has_value(); }));
+
+    // Stopped and renamed on another device meanwhile.
+    QJsonObject elsewhere;
+    for (const QJsonObject& entry : server.timeEntries().entries(workspace))
+        if (entry.value(QLatin1String("id")).toString() == QStringLiteral("e0")) elsewhere = entry;
+    elsewhere.insert(QStringLiteral("stop"), isoText(minute(45)));
+    elsewhere.insert(QStringLiteral("description"), QStringLiteral("Homepage copy (edited)"));
+    server.timeEntries().put(workspace, elsewhere);
+    auto stopped = model->stopTimer(now);
+    ASSERT_TRUE(runUntil([&] { return model->account()->outbox().conflicts().size() == 1; }));
+
+    QQuickItem* button = waitFor(QStringLiteral("conflictsButton"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(runUntil([&] { return button->isVisible(); }));
+    EXPECT_EQ(text(button), QStringLiteral("1 change to review"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("sync-conflicts")).isEmpty());
+
+    click(button);
+    QObject* popover = waitFor<QObject>(QStringLiteral("conflictsPopover"));
+    ASSERT_TRUE(runUntil([&] { return popover->property("opened").toBool(); }));
+    EXPECT_NE(view->find<QQuickItem>(QStringLiteral("EntryConflicts")), nullptr);
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !popover->property("visible").toBool(); }));
+    expectNoWarnings();
+}
+
+TEST_F(MainViewScreenTest, ANoticeStandsAtTheBottomEdge)
+{
+    open();
+    model->notices()->show(QStringLiteral("Timer stopped"), Quorvel::Notice::Kind::success,
+                           Quorvel::Notice::Action{QStringLiteral("Undo"), [] {}});
+    QQuickItem* notice = waitFor(QStringLiteral("NoticeView"));
+    ASSERT_NE(notice, nullptr);
+    QQuickItem* slot = view->find<QQuickItem>(QStringLiteral("noticeSlot"));
+    ASSERT_TRUE(runUntil([&] { return slot->childItems().first()->opacity() == 1.0; }));
+    const QPointF bottom = notice->mapToScene(QPointF(0, notice->height()));
+    EXPECT_NEAR(bottom.y(), view->window()->contentItem()->height() - 20, 1.0);
+    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("noticeText"))), QStringLiteral("Timer stopped"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-notice")).isEmpty());
+
+    click(view->find<QQuickItem>(QStringLiteral("noticeDismiss")));
+    EXPECT_FALSE(model->notices()->hasNotice());
+    expectNoWarnings();
+}
+
+TEST_F(MainViewScreenTest, TheNewWorkspaceSheetChecksTheNameAndReadsCreatingWhilePending)
+{
+    open();
+    auto* switcher = view->find<QObject>(QStringLiteral("WorkspaceSwitcher"));
+    ASSERT_NE(switcher, nullptr);
+    auto* switcherModel = switcher->property("switcherModel").value<QObject*>();
+    ASSERT_NE(switcherModel, nullptr);
+    switcherModel->setProperty("creating", true);
+    QQuickItem* create = waitFor(QStringLiteral("create"));
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(runUntil([&] { return create->isVisible() && create->width() > 0; }));
+    click(create);
+    auto* field = view->find<QQuickItem>(QStringLiteral("workspaceNameField"));
+    ASSERT_NE(field, nullptr);
+    QQuickItem* sheet = waitFor(QStringLiteral("NewWorkspaceSheet"));
+    ASSERT_TRUE(runUntil([&] { return sheet->property("form").value<QObject*>()->property("error").toString() == QStringLiteral("Enter a name."); }));
+    server.settle(100);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("new-workspace-sheet")).isEmpty());
+    EXPECT_EQ(server.requestCount("POST", "/api/workspaces"), 0);
+
+    server.faults().hold("POST", "/api/workspaces");
+    field->forceActiveFocus();
+    QuorvelTest::typeText(view->window(), QStringLiteral("Consulting"));
+    click(create);
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    EXPECT_EQ(text(create), QStringLiteral("Creating…"));
+    EXPECT_FALSE(create->isEnabled());
+    server.release("POST", "/api/workspaces");
+    ASSERT_TRUE(runUntil([&] { return !switcherModel->property("creating").toBool(); }));
+    // The new workspace is in the menu.
+    ASSERT_TRUE(runUntil([&] { return switcherModel->property("workspaces").toList().size() == 3; }));
+    expectNoWarnings();
+}
+
+TEST_F(MainViewScreenTest, SwitchingWorkspacesRebuildsTheDetailColumn)
+{
+    defaults->setValue(QStringLiteral("section"), QStringLiteral("projects"));
+    open();
+    QPointer<QQuickItem> before = waitFor(QStringLiteral("SectionView"));
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(waitFor(QStringLiteral("ProjectsView")), nullptr);
+    EXPECT_EQ(before->property("workspaceId").toString(), workspace);
+
+    auto* switcherModel = view->find<QObject>(QStringLiteral("WorkspaceSwitcher"))->property("switcherModel").value<QObject*>();
+    QMetaObject::invokeMethod(switcherModel, "choose", Q_ARG(QString, QStringLiteral("w2")));
+    ASSERT_TRUE(runUntil([&] {
+        auto* section = view->find<QQuickItem>(QStringLiteral("SectionView"));
+        return section && section != before && section->property("workspaceId").toString() == QStringLiteral("w2");
+    }));
+    // The column of the first workspace is gone, not reused.
+    EXPECT_TRUE(runUntil([&] { return before.isNull(); }));
+    ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->workspace().id == QStringLiteral("w2"); }));
+    ASSERT_TRUE(runUntil([&] {
+        auto* projects = view->find<QQuickItem>(QStringLiteral("ProjectsView"));
+        auto* detail = projects ? projects->findChild<QQuickItem*>(QStringLiteral("placeholderDetail")) : nullptr;
+        return detail && text(detail) == QStringLiteral("Other");
+    }));
+    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("workspaceName"))), QStringLiteral("Other"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-second-workspace")).isEmpty());
+    expectNoWarnings();
+}
+
+} // namespace
