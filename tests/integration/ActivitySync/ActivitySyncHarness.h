@@ -168,7 +168,8 @@ protected:
             starts.push_back(start);
             sourcesAsked.push_back(sources);
             if (onSessions) onSessions();
-            co_return sessions;
+            QuorvelKit::AgentActivityLoader::UploadList copy = sessions; // co_return moves an lvalue
+            co_return copy;
         };
         if (source) seams.sessions = std::move(source);
         sync = std::make_unique<ActivitySync>(model, advisor, defaults, uploader, std::move(seams));

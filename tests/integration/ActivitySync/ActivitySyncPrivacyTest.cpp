@@ -224,6 +224,8 @@ TEST_F(ActivitySyncPrivacy, ANewUserTurnsSyncOnAndLaterPromptsFollow)
     const Instant promptAt = *clock.addingSeconds(10);
     writeText(codexLog,
               QStringLiteral(R"({"timestamp":"%1","type":"event_msg","payload":{"type":"user_message","message":"next","images":[]}})"
+                             "\n"
+                             R"({"timestamp":"%1","type":"event_msg","payload":{"type":"task_started"}})"
                              "\n")
                   .arg(isoText(promptAt))
                   .toUtf8(),

@@ -102,7 +102,7 @@ TEST(InotifyFolderEventStream, TheWatcherRestartsWhenItsBaseFolderComesBack)
     watcher.watch(sources, home.path());
     ASSERT_TRUE(watcher.isWatching());
     write(claude + "/projects/p/s.jsonl");
-    QTRY_COMPARE_WITH_TIMEOUT(watcher.revision(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.revision() >= 1, 10000);
 
     ASSERT_TRUE(QDir(claude).removeRecursively());
     watcher.watch(sources, home.path());

@@ -79,7 +79,8 @@ struct Script {
     {
         return [this](Instant start) -> QCoro::Task<std::vector<ActivityUploader::Session>> {
             starts.push_back(start);
-            co_return list;
+            std::vector<ActivityUploader::Session> copy = list; // co_return moves an lvalue
+            co_return copy;
         };
     }
     ActivityUploader::BatchSender sender()
@@ -147,7 +148,8 @@ TEST_F(ActivityUploaderTest, FirstUploadSendsEverythingOldestFirstInBatchesAndRe
     EXPECT_EQ(script.starts[0], *later(1000).addingSeconds(-ActivityUploader::lookback));
 
     const QJsonObject stored = fileObject();
-    EXPECT_EQ(QSet<QString>(stored.keys().begin(), stored.keys().end()),
+    const QStringList keys = stored.keys();
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()),
               (QSet<QString>{"syncedSince", "titles", "parserVersion", "sources", "ignored", "scannedAt", "sent"}));
     EXPECT_EQ(stored.value("parserVersion").toInt(), 2);
     EXPECT_EQ(stored.value("sent").toObject().size(), 250);
