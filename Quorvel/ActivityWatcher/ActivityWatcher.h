@@ -2,6 +2,7 @@
 
 #include "Activity/AgentSource.h"
 #include "Coding/Instant.h"
+#include "FolderEventStream.h"
 
 #include <QObject>
 #include <QSet>
@@ -11,10 +12,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-
-namespace QuorvelPlatform {
-class FolderEventStream;
-}
 
 namespace Quorvel {
 

@@ -214,7 +214,7 @@ TEST_F(ActivitySyncPrivacy, ANewUserTurnsSyncOnAndLaterPromptsFollow)
     EXPECT_EQ(first.size(), 4) << first.join(u',').toStdString();
     EXPECT_EQ(server.agentActivity().sessions(email).size(), 4);
 
-    ActivityWatcher::Seams seams;
+    Quorvel::ActivityWatcher::Seams seams;
     seams.now = [this] { return clock; };
     Quorvel::ActivityWatcher watcher(std::move(seams));
     watcher.watch({AgentSource::claude, AgentSource::codex, AgentSource::copilot}, home());
