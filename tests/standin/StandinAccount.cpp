@@ -1,5 +1,6 @@
 #include "standin/StandinAccount.h"
 
+#include "standin/StandinAgentActivity.h"
 #include "standin/StandinAuth.h"
 #include "standin/StandinTimeEntries.h"
 
@@ -122,6 +123,7 @@ QJsonObject StandinAccount::meObject(const QString& email)
                    {QStringLiteral("workspaces"), workspaces},
                    {QStringLiteral("hasPassword"), true}};
     if (u.defaultWorkspaceId) me.insert(QStringLiteral("defaultWorkspaceId"), *u.defaultWorkspaceId);
+    if (m_agentActivity) me.insert(QStringLiteral("agentActivity"), m_agentActivity->settingsObject(email));
     return me;
 }
 

@@ -11,6 +11,7 @@
 
 namespace QuorvelStandin {
 
+class StandinAgentActivity;
 class StandinAuth;
 class StandinTimeEntries;
 
@@ -52,6 +53,8 @@ public:
     // first entry without a stop in the user's workspaces among `entries`.
     void setRunningEntry(const QString& email, std::optional<QByteArray> entryJson);
     void setTimeEntries(const StandinTimeEntries* entries) { m_timeEntries = entries; }
+    // The user's record carries the agent-activity settings kept there.
+    void setAgentActivity(const StandinAgentActivity* activity) { m_agentActivity = activity; }
     // The user's id (the user is made on first use).
     QString userId(const QString& email) { return user(email).id; }
     // The zone of every user's record.
@@ -72,6 +75,7 @@ private:
 
     StandinAuth& m_auth;
     const StandinTimeEntries* m_timeEntries = nullptr;
+    const StandinAgentActivity* m_agentActivity = nullptr;
     QJsonObject m_server;
     QHash<QString, User> m_users;
 };

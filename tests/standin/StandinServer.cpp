@@ -1,6 +1,7 @@
 #include "standin/StandinServer.h"
 
 #include "standin/StandinAccount.h"
+#include "standin/StandinAgentActivity.h"
 #include "standin/StandinAuth.h"
 #include "standin/StandinFaults.h"
 #include "standin/StandinCatalog.h"
@@ -199,6 +200,7 @@ StandinAccount& StandinServer::account()
     if (!m_account) {
         m_account = std::make_unique<StandinAccount>(auth());
         m_account->setTimeEntries(&timeEntries());
+        m_account->setAgentActivity(&agentActivity());
     }
     return *m_account;
 }
@@ -287,6 +289,12 @@ StandinProposals& StandinServer::proposals()
                 if (m_hub) m_hub->publish(topic, workspaceId, userId);
             });
     return *m_proposals;
+}
+
+StandinAgentActivity& StandinServer::agentActivity()
+{
+    if (!m_agentActivity) m_agentActivity = std::make_unique<StandinAgentActivity>(auth(), timeEntries());
+    return *m_agentActivity;
 }
 
 StandinReports& StandinServer::reports()
@@ -445,6 +453,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         if (auto answer = m_account->handle(request)) return *answer;
     if (m_hub)
         if (auto answer = m_hub->handle(request)) return *answer;
+    if (m_agentActivity)
+        if (auto answer = m_agentActivity->handle(request)) return *answer;
     if (m_proposals)
         if (auto answer = m_proposals->handle(request)) return *answer;
     if (m_workspace)

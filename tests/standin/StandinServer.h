@@ -21,6 +21,7 @@ using HeaderLines = QList<QPair<QByteArray, QByteArray>>;
 
 class StandinAuth;
 class StandinAccount;
+class StandinAgentActivity;
 class StandinFaults;
 class StandinCatalog;
 class StandinHub;
@@ -137,6 +138,10 @@ public:
     // Reports computed from timeEntries() and catalog(), and the saved
     // reports, groups and members lists, behind auth()'s tokens.
     StandinReports& reports();
+    // The agent-activity settings (in the user's record), uploaded sessions,
+    // ignored repositories, repository links and dismissed split suggestions,
+    // behind auth()'s tokens.
+    StandinAgentActivity& agentActivity();
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -186,6 +191,7 @@ private:
     std::unique_ptr<StandinWorkspace> m_workspace;
     std::unique_ptr<StandinProposals> m_proposals;
     std::unique_ptr<StandinReports> m_reports;
+    std::unique_ptr<StandinAgentActivity> m_agentActivity;
     int m_connectionCount = 0;
 };
 

@@ -1,0 +1,117 @@
+#include "ActivityWatcher/ActivityWatcher.h"
+#include "InotifyFolderEventStream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+
+#include <cstring>
+
+using Quorvel::ActivityWatcher;
+using QuorvelKit::AgentSource;
+using QuorvelPlatform::InotifyFolderEventStream;
+
+namespace {
+
+struct Batches {
+    std::vector<std::pair<QStringList, bool>> all;
+    bool sawPath(const QString& path) const
+    {
+        for (const auto& [paths, rescan] : all)
+            if (paths.contains(path)) return true;
+        return false;
+    }
+    bool sawRescan() const
+    {
+        for (const auto& [paths, rescan] : all)
+            if (rescan) return true;
+        return false;
+    }
+};
+
+void write(const QString& path, const QByteArray& bytes = "{}\n")
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(InotifyFolderEventStream, AFileInANewDatedFolderIsReported)
+{
+    QTemporaryDir home;
+    const QString codex = home.filePath(".codex");
+    ASSERT_TRUE(QDir().mkpath(codex + "/sessions"));
+    InotifyFolderEventStream stream;
+    Batches batches;
+    ASSERT_TRUE(stream.start({codex}, std::chrono::milliseconds(50),
+                             [&](const QStringList& paths, bool rescan) { batches.all.emplace_back(paths, rescan); },
+                             &ActivityWatcher::mayHoldLogs));
+
+    const QString dated = codex + "/sessions/2026/05/01";
+    ASSERT_TRUE(QDir().mkpath(dated));
+    const QString log = dated + "/rollout-1.jsonl";
+    write(log);
+    QTRY_VERIFY_WITH_TIMEOUT(batches.sawPath(log), 10000);
+    bool counted = false;
+    for (const auto& [paths, rescan] : batches.all) counted = counted || ActivityWatcher::counts(paths, rescan);
+    EXPECT_TRUE(counted);
+
+    // A folder no log can be in is not reported below.
+    ASSERT_TRUE(QDir().mkpath(codex + "/cache/x"));
+    write(codex + "/cache/x/a.jsonl");
+    write(dated + "/rollout-2.jsonl");
+    QTRY_VERIFY_WITH_TIMEOUT(batches.sawPath(dated + "/rollout-2.jsonl"), 10000);
+    EXPECT_FALSE(batches.sawPath(codex + "/cache/x/a.jsonl"));
+}
+
+TEST(InotifyFolderEventStream, AnOverflowAsksForARescan)
+{
+    QTemporaryDir home;
+    InotifyFolderEventStream stream;
+    Batches batches;
+    ASSERT_TRUE(stream.start({home.path()}, std::chrono::milliseconds(50),
+                             [&](const QStringList& paths, bool rescan) { batches.all.emplace_back(paths, rescan); }));
+    inotify_event overflow{};
+    overflow.wd = -1;
+    overflow.mask = IN_Q_OVERFLOW;
+    char bytes[sizeof overflow];
+    std::memcpy(bytes, &overflow, sizeof overflow);
+    stream.decode(bytes, sizeof bytes);
+    QTRY_VERIFY_WITH_TIMEOUT(batches.sawRescan(), 10000);
+    EXPECT_TRUE(stream.isRunning());
+}
+
+TEST(InotifyFolderEventStream, TheWatcherRestartsWhenItsBaseFolderComesBack)
+{
+    QTemporaryDir home;
+    const QString claude = home.filePath(".claude");
+    ASSERT_TRUE(QDir().mkpath(claude + "/projects/p"));
+    ActivityWatcher::Seams seams;
+    seams.throttle = 0;
+    seams.latency = std::chrono::milliseconds(20);
+    ActivityWatcher watcher(std::move(seams));
+    const QSet<AgentSource> sources{AgentSource::claude};
+
+    watcher.watch(sources, home.path());
+    ASSERT_TRUE(watcher.isWatching());
+    write(claude + "/projects/p/s.jsonl");
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.revision() >= 1, 10000);
+
+    ASSERT_TRUE(QDir(claude).removeRecursively());
+    watcher.watch(sources, home.path());
+    EXPECT_FALSE(watcher.isWatching());
+
+    ASSERT_TRUE(QDir().mkpath(claude + "/projects/q"));
+    watcher.watch(sources, home.path());
+    ASSERT_TRUE(watcher.isWatching());
+    const qint64 before = watcher.revision();
+    write(claude + "/projects/q/t.jsonl");
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.revision() > before, 10000);
+}

@@ -1,0 +1,215 @@
+#include "Activity/ActivityRepository.h"
+#include "Activity/AgentSession.h"
+#include "Activity/AgentSessionUpload.h"
+#include "Coding/DecodingError.h"
+
+#include <QCryptographicHash>
+
+#include <gtest/gtest.h>
+
+using QuorvelAPI::Instant;
+using QuorvelKit::ActivityRepository;
+using QuorvelKit::AgentEvent;
+using QuorvelKit::AgentSession;
+using QuorvelKit::AgentSessionUpload;
+using QuorvelKit::AgentSource;
+
+namespace {
+
+constexpr qint64 t0 = 1'700'000'000'000'000; // microseconds
+
+Instant at(double secondsAfter) { return Instant::fromMicros(t0 + qint64(secondsAfter * 1e6)); }
+
+AgentSession session(QString title = {}, std::vector<AgentEvent> events = {{at(0), true}})
+{
+    AgentSession s;
+    s.id = QStringLiteral("claude:s1");
+    s.source = AgentSource::claude;
+    s.title = std::move(title);
+    s.events = std::move(events);
+    return s;
+}
+
+ActivityRepository repository()
+{
+    return ActivityRepository::make(QStringLiteral("origin:codehost/owner/repo"), QStringLiteral("repo"));
+}
+
+AgentSessionUpload build(const AgentSession& s, bool titles = true, bool ignored = false)
+{
+    return AgentSessionUpload::init(s, repository(), titles, ignored);
+}
+
+std::optional<QString> titleOf(QString title, bool titles = true, bool ignored = false)
+{
+    return build(session(std::move(title)), titles, ignored).title;
+}
+
+} // namespace
+
+TEST(AgentSessionUpload, TitlesAreTrimmedClippedAndSharedOnlyWhenAsked)
+{
+    const QString letters250(250, u'a');
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");          // two UTF-16 units
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"); // four units, one character
+
+    EXPECT_EQ(titleOf(QStringLiteral(" \n\t ")), std::nullopt);
+    EXPECT_EQ(titleOf(letters250), QString(200, u'a'));
+    EXPECT_EQ(titleOf(QString(199, u'a') + emoji), QString(199, u'a'));
+    EXPECT_EQ(titleOf(QString(198, u'a') + flag), QString(198, u'a'));
+    EXPECT_EQ(titleOf(QString(196, u'a') + flag), QString(196, u'a') + flag);
+    EXPECT_EQ(titleOf(QStringLiteral("  Fix the login\n")), QStringLiteral("Fix the login"));
+    EXPECT_EQ(titleOf(QStringLiteral("Fix"), false), std::nullopt);
+    EXPECT_EQ(titleOf(QStringLiteral("Fix"), true, true), std::nullopt);
+}
+
+TEST(AgentSessionUpload, RepositoryNameIsClipped)
+{
+    const auto upload = AgentSessionUpload::init(
+        session(), ActivityRepository::make(QStringLiteral("origin:h/o/r"), QString(230, u'r')), false, false);
+    ASSERT_TRUE(upload.repository);
+    EXPECT_EQ(upload.repository->identity, QStringLiteral("origin:h/o/r"));
+    EXPECT_EQ(upload.repository->name, QString(200, u'r'));
+}
+
+TEST(AgentSessionUpload, BranchesAreFilteredSortedAndCapped)
+{
+    AgentSession s = session();
+    s.branches = {QStringLiteral("main"), QString(), QString(256, u'b'), QString(255, u'c')};
+    EXPECT_EQ(build(s).branches, (std::vector<QString>{QString(255, u'c'), QStringLiteral("main")}));
+
+    AgentSession many = session();
+    std::vector<QString> expected;
+    for (int i = 59; i >= 0; --i) many.branches.insert(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')));
+    for (int i = 0; i < 50; ++i) expected.push_back(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(build(many).branches, expected);
+
+    // Code-point order, not UTF-16 order: U+FF21 before U+1D400.
+    AgentSession wide = session();
+    const QString fullwidthA = QString(QChar(0xFF21));
+    const QString mathA = QString::fromUcs4(U"\U0001D400");
+    wide.branches = {mathA, fullwidthA};
+    EXPECT_EQ(build(wide).branches, (std::vector<QString>{fullwidthA, mathA}));
+}
+
+TEST(AgentSessionUpload, RunsSplitAfterQuietSpellsLongerThan180Seconds)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> seconds;
+        std::vector<std::pair<double, double>> runs;
+    };
+    const std::vector<Case> cases{
+        {"gap over 180 s", {0, 100, 400}, {{0, 100}, {400, 400}}},
+        {"gap of exactly 180 s", {0, 180}, {{0, 180}}},
+        {"one event", {5}, {{5, 5}}},
+        {"held out of order", {400, 0, 100}, {{0, 100}, {400, 400}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<AgentEvent> events;
+        for (double s : c.seconds) events.push_back({at(s), false});
+        std::vector<AgentSessionUpload::Run> expected;
+        for (auto [a, b] : c.runs)
+            expected.push_back({.start = t0 / 1000 + qint64(a * 1000), .end = t0 / 1000 + qint64(b * 1000)});
+        EXPECT_EQ(build(session({}, events)).runs, expected) << c.name;
+    }
+}
+
+TEST(AgentSessionUpload, MillisecondsRoundHalvesAwayFromZero)
+{
+    EXPECT_EQ(AgentSessionUpload::millisecondsOf(1500), 2);
+    EXPECT_EQ(AgentSessionUpload::millisecondsOf(-1500), -2);
+    EXPECT_EQ(AgentSessionUpload::millisecondsOf(1499), 1);
+    EXPECT_EQ(AgentSessionUpload::millisecondsOf(-1499), -1);
+    EXPECT_EQ(AgentSessionUpload::millisecondsOf(0), 0);
+}
+
+TEST(AgentSessionUpload, SessionsWithoutEventsOrIdentity)
+{
+    const auto empty = build(session({}, {}));
+    EXPECT_TRUE(empty.touches.empty());
+    EXPECT_TRUE(empty.runs.empty());
+
+    AgentSession s = session(QStringLiteral("Title"));
+    s.parentID = QStringLiteral("claude:parent");
+    s.branches = {QStringLiteral("main")};
+    const auto noIdentity = AgentSessionUpload::init(
+        s, ActivityRepository(QStringLiteral("/tmp/work"), QStringLiteral("work"), std::nullopt, false), true, false);
+    EXPECT_EQ(noIdentity.repository, std::nullopt);
+    EXPECT_EQ(noIdentity.parentSessionID, QStringLiteral("claude:parent"));
+    EXPECT_EQ(noIdentity.title, QStringLiteral("Title"));
+    EXPECT_EQ(noIdentity.branches, std::vector<QString>{QStringLiteral("main")});
+}
+
+TEST(AgentSessionUpload, IgnoredRepositoriesKeepOnlyTheTopLevelTouches)
+{
+    AgentSession top = session(QStringLiteral("Secret"), {{at(0), true}, {at(10), false}, {at(20), true}});
+    top.branches = {QStringLiteral("main")};
+    const AgentSessionUpload expected{.source = AgentSource::claude,
+                                      .sessionID = QStringLiteral("claude:s1"),
+                                      .touches = {t0 / 1000, t0 / 1000 + 20'000},
+                                      .parserVersion = 2};
+    EXPECT_EQ(build(top, true, true), expected);
+
+    AgentSession sub = top;
+    sub.parentID = QStringLiteral("claude:parent");
+    const auto subUpload = build(sub, true, true);
+    EXPECT_TRUE(subUpload.touches.empty());
+    EXPECT_TRUE(subUpload.runs.empty());
+    EXPECT_EQ(subUpload.parentSessionID, std::nullopt);
+}
+
+TEST(AgentSessionUpload, DigestIsPinnedToItsBytes)
+{
+    AgentSessionUpload value{
+        .source = AgentSource::claude,
+        .sessionID = QStringLiteral("claude:s1"),
+        .repository = AgentSessionUpload::Repository{.identity = QStringLiteral("origin:codehost/owner/repo"),
+                                                     .name = QStringLiteral("repo")},
+        .branches = {QStringLiteral("feature/login"), QStringLiteral("main")},
+        .touches = {1700000000000},
+        .runs = {{.start = 1700000000000, .end = 1700000100000}},
+        .parserVersion = 2,
+    };
+    EXPECT_EQ(value.json(),
+              QByteArray(R"({"branches":["feature\/login","main"],"parserVersion":2,"repository":{"identity":)"
+                         R"("origin:codehost\/owner\/repo","name":"repo"},"runs":[{"end":1700000100000,"start":)"
+                         R"(1700000000000}],"sessionID":"claude:s1","source":"claude","touches":[1700000000000]})"));
+    EXPECT_EQ(value.digest(), QStringLiteral("36acdd77312ba03df917681a"));
+
+    AgentSessionUpload control = value;
+    control.title = QStringLiteral("a\x1f" "b\nc");
+    EXPECT_TRUE(control.json().contains(R"("title":"a\u001fb\nc")")) << control.json().toStdString();
+    EXPECT_EQ(control.digest(), QString::fromLatin1(QCryptographicHash::hash(control.json(), QCryptographicHash::Sha256)
+                                                        .first(12)
+                                                        .toHex()));
+
+    AgentSessionUpload accented = value;
+    accented.repository->name = QString::fromUtf8("d\xC3\xA9p\xC3\xB4t");
+    EXPECT_TRUE(accented.json().contains("\"name\":\"d\xC3\xA9p\xC3\xB4t\"")) << accented.json().toStdString();
+}
+
+TEST(AgentSessionUpload, DigestFollowsTheValue)
+{
+    const auto a = build(session({}, {{at(0), true}, {at(100), false}, {at(50), true}}));
+    const auto b = build(session({}, {{at(50), true}, {at(0), true}, {at(100), false}}));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.digest(), b.digest());
+    EXPECT_EQ(a.digest().size(), 24);
+
+    AgentSessionUpload more = a;
+    more.touches.push_back(more.touches.back() + 1);
+    EXPECT_NE(more.digest(), a.digest());
+}
+
+TEST(AgentSessionUpload, JsonFormReadsBackAndRequiresItsKeys)
+{
+    AgentSession s = session(QStringLiteral("T"), {{at(0), true}});
+    s.parentID = QStringLiteral("claude:p");
+    const auto value = build(s);
+    EXPECT_EQ(AgentSessionUpload::fromJson(value.json()), value);
+    EXPECT_THROW(AgentSessionUpload::fromJson(R"({"sessionID":"x","source":"claude"})"), QuorvelAPI::DecodingError);
+    EXPECT_THROW(AgentSessionUpload::fromJson(
+                     R"({"branches":[],"parserVersion":2,"runs":[{"start":1}],"sessionID":"x","source":"claude","touches":[]})"),
+                 QuorvelAPI::DecodingError);
+}
