@@ -9,6 +9,7 @@ namespace {
 
 // Sorted by symbol name. Later views add their rows here.
 constexpr std::array symbolRows{
+    SymbolRow{"checkmark.circle.fill", "emblem-ok-symbolic", ""},
     SymbolRow{"checkmark.square.fill", "checkbox-checked-symbolic", ""},
     SymbolRow{"chevron.down", "pan-down-symbolic", ""},
     SymbolRow{"exclamationmark.triangle", "dialog-warning-symbolic", ""},
@@ -18,6 +19,7 @@ constexpr std::array symbolRows{
     SymbolRow{"person.crop.circle.badge.questionmark", "avatar-default-symbolic", ""},
     SymbolRow{"square", "checkbox-symbolic", ""},
     SymbolRow{"wifi.exclamationmark", "network-wireless-offline-symbolic", ""},
+    SymbolRow{"xmark", "window-close-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)
