@@ -1,6 +1,5 @@
 #include "LinuxIdleSource.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -43,6 +42,9 @@ std::optional<double> X11IdleSource::idleSeconds()
 struct DBusIdleSource::State {
     std::optional<double> last;
     bool asking = false;
+    // Which service to ask: GNOME's monitor first; a service that does not
+    // answer hands over to the other one for the next reading.
+    bool screenSaver = false;
 };
 
 DBusIdleSource::DBusIdleSource(QDBusConnection bus) : m_state(std::make_shared<State>()), m_bus(std::move(bus)) {}
@@ -52,23 +54,17 @@ DBusIdleSource::~DBusIdleSource() = default;
 std::optional<double> DBusIdleSource::idleSeconds()
 {
     if (!m_bus.isConnected() || m_state->asking) return m_state->last;
-    QDBusConnectionInterface* names = m_bus.interface();
-    QDBusMessage question;
-    double scale = 1;
-    if (names && names->isServiceRegistered(QStringLiteral("org.gnome.Mutter.IdleMonitor"))) {
-        question = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-                                                  QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
-                                                  QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-                                                  QStringLiteral("GetIdletime"));
-        scale = 1000;
-    } else if (names && names->isServiceRegistered(QStringLiteral("org.freedesktop.ScreenSaver"))) {
-        question = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
-                                                  QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                                  QStringLiteral("org.freedesktop.ScreenSaver"),
-                                                  QStringLiteral("GetSessionIdleTime"));
-    } else {
-        return m_state->last;
-    }
+    const bool screenSaver = m_state->screenSaver;
+    const QDBusMessage question =
+        screenSaver ? QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                     QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                     QStringLiteral("org.freedesktop.ScreenSaver"),
+                                                     QStringLiteral("GetSessionIdleTime"))
+                    : QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                                                     QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+                                                     QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+                                                     QStringLiteral("GetIdletime"));
+    const double scale = screenSaver ? 1 : 1000; // seconds, or milliseconds
     m_state->asking = true;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(question));
     std::weak_ptr<State> state = m_state;
@@ -78,7 +74,10 @@ std::optional<double> DBusIdleSource::idleSeconds()
         if (!alive) return;
         alive->asking = false;
         const QDBusMessage reply = w->reply();
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            alive->screenSaver = !alive->screenSaver;
+            return;
+        }
         bool ok = false;
         const double value = reply.arguments().constFirst().toDouble(&ok);
         if (ok && value >= 0) alive->last = value / scale;
