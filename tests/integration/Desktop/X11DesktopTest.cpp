@@ -145,10 +145,10 @@ TEST_F(X11Desktop, RemappingAKeyChangesItsName)
     XSync(client.display(), False);
     EXPECT_EQ(combo.display(), QStringLiteral("Ctrl+?"));
 
-    remapped[0] = 0x10000e9; // é as a Unicode keysym
+    remapped[0] = 0x1000101; // ā as a Unicode keysym
     XChangeKeyboardMapping(client.display(), 24, perCode, remapped.data(), 1);
     XSync(client.display(), False);
-    EXPECT_EQ(combo.display(), QStringLiteral("Ctrl+É"));
+    EXPECT_EQ(combo.display(), QString::fromUtf8("Ctrl+\u0100"));
 
     XChangeKeyboardMapping(client.display(), 24, perCode, saved, 1);
     XSync(client.display(), False);
