@@ -47,7 +47,10 @@ struct DBusIdleSource::State {
     bool screenSaver = false;
 };
 
-DBusIdleSource::DBusIdleSource(QDBusConnection bus) : m_state(std::make_shared<State>()), m_bus(std::move(bus)) {}
+DBusIdleSource::DBusIdleSource(QDBusConnection bus)
+    : m_state(std::make_shared<State>()), m_bus(std::move(bus)), m_questions(std::make_unique<QObject>())
+{
+}
 
 DBusIdleSource::~DBusIdleSource() = default;
 
@@ -66,7 +69,7 @@ std::optional<double> DBusIdleSource::idleSeconds()
                                                      QStringLiteral("GetIdletime"));
     const double scale = screenSaver ? 1 : 1000; // seconds, or milliseconds
     m_state->asking = true;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(question));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(question), m_questions.get());
     std::weak_ptr<State> state = m_state;
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [state, scale](QDBusPendingCallWatcher* w) {
         w->deleteLater();

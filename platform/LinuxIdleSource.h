@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QObject>
 
 struct _XDisplay;
 
@@ -35,6 +36,8 @@ private:
     struct State;
     std::shared_ptr<State> m_state;
     QDBusConnection m_bus;
+    // Parent of the questions out: they go with the source.
+    std::unique_ptr<QObject> m_questions;
 };
 
 } // namespace QuorvelPlatform
