@@ -112,7 +112,9 @@ void X11HotKeyGrabber::ungrabAll(const Grab& grab, int variants)
     for (const auto& [id, held] : m_grabs.asKeyValueRange())
         if (held.keycode == grab.keycode && held.mask == grab.mask) return; // still held under another id
     for (int i = 0; i < variants; ++i) xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.mask | locks[i]);
-    xcb_flush(m_connection);
+    // A round trip: once this returns the server has let go, so another
+    // client (or connection) can grab the combination at once.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 void X11HotKeyGrabber::readQueuedEvents()
