@@ -31,6 +31,7 @@ constexpr std::array symbolRows{
     SymbolRow{"timer", "preferences-system-time-symbolic", ""},
     SymbolRow{"wifi.exclamationmark", "network-wireless-offline-symbolic", ""},
     SymbolRow{"wifi.slash", "network-offline-symbolic", ""},
+    SymbolRow{"xmark", "window-close-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

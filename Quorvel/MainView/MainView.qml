@@ -114,9 +114,7 @@ Item {
     Component {
         id: noticeView
         NoticeView {
-            notice: root.notices.notice
-            perform: () => root.notices.performAction()
-            dismiss: () => root.notices.dismiss()
+            notices: root.notices
         }
     }
 

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <limits>
+
 namespace QuorvelKit {
 
 namespace {
@@ -19,6 +21,72 @@ QString standardPath(QSettings::Format format)
 }
 
 } // namespace
+
+std::optional<bool> UserDefaults::boolValue(const QString& key) const
+{
+    const QVariant stored = value(key);
+    if (stored.typeId() != QMetaType::Bool) return std::nullopt;
+    return stored.toBool();
+}
+
+std::optional<qint64> UserDefaults::integerValue(const QString& key) const
+{
+    const QVariant stored = value(key);
+    switch (stored.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+        return stored.toLongLong();
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const qulonglong wide = stored.toULongLong();
+        if (wide > qulonglong(std::numeric_limits<qint64>::max())) return std::nullopt;
+        return qint64(wide);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const
+{
+    const QVariant stored = value(key);
+    if (stored.typeId() != QMetaType::QByteArray) return std::nullopt;
+    return stored.toByteArray();
+}
+
+bool UserDefaults::lenientBool(const QString& key) const { return lenientBool(value(key)); }
+
+bool UserDefaults::lenientBool(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: return value.toLongLong() != 0 || value.toULongLong() != 0;
+    case QMetaType::Double:
+    case QMetaType::Float: return value.toDouble() != 0; // NaN too, as a number other than 0
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        qsizetype i = 0;
+        while (i < text.size() && text[i].isSpace()) ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+        while (i < text.size() && text[i] == u'0') ++i;
+        if (i == text.size()) return false;
+        const char16_t c = text[i].unicode();
+        return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+    }
+    default: return false;
+    }
+}
 
 SettingsUserDefaults::SettingsUserDefaults()
     : SettingsUserDefaults(standardPath(settingsFormat()), standardPath(QSettings::IniFormat))

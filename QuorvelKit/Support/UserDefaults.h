@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -22,6 +23,20 @@ public:
     virtual void remove(const QString& key) = 0;
 
     bool contains(const QString& key) const { return value(key).isValid(); }
+
+    // Typed reads. A value of another kind reads as absent.
+    // A stored Boolean.
+    std::optional<bool> boolValue(const QString& key) const;
+    // A stored whole number (an integer kind, not a double or a text).
+    std::optional<qint64> integerValue(const QString& key) const;
+    // Stored data (bytes).
+    std::optional<QByteArray> dataValue(const QString& key) const;
+    // The lenient Boolean reading: a Boolean; a number other than 0; a text
+    // that, after leading white space, an optional sign and leading zeros,
+    // starts with Y, y, T, t or a digit 1 to 9. Anything else, and absent,
+    // is false.
+    bool lenientBool(const QString& key) const;
+    static bool lenientBool(const QVariant& value);
 };
 
 // Backed by QSettings in the settings format (Support/SettingsFormat.h): one JSON document

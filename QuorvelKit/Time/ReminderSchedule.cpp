@@ -16,6 +16,7 @@ namespace {
 
 // An idle user gets no reminder.
 constexpr double kIdleLimit = 300;
+constexpr qint64 kMinutesPerDay = 1440;
 
 struct WeekMinute {
     int weekday; // 0 = Sunday … 6 = Saturday
@@ -44,7 +45,14 @@ ReminderSchedule ReminderSchedule::fromStored(const std::optional<QByteArray>& j
 {
     if (!json) return defaults();
     try {
-        return QuorvelAPI::json::decodeBody<ReminderSchedule>(*json, QuorvelAPI::CodingOptions::localDocument());
+        const auto stored =
+            QuorvelAPI::json::decodeBody<ReminderSchedule>(*json, QuorvelAPI::CodingOptions::localDocument());
+        // A store edited by hand could ask for a reminder every few seconds or
+        // for minutes whose seconds overflow: such a schedule is unreadable.
+        const auto minuteOfDay = [](qint64 minute) { return minute >= 0 && minute <= kMinutesPerDay; };
+        if (stored.everyMinutes < 1 || stored.everyMinutes > kMinutesPerDay) return defaults();
+        if (!minuteOfDay(stored.from) || !minuteOfDay(stored.to)) return defaults();
+        return stored;
     } catch (const QuorvelAPI::DecodingError&) {
         return defaults();
     }

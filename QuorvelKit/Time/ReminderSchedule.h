@@ -25,7 +25,9 @@ struct ReminderSchedule {
     // Monday to Friday, 09:00 to 17:00, every 30 minutes.
     static ReminderSchedule defaults();
 
-    // The stored JSON; the defaults when nothing is stored or it cannot be read.
+    // The stored JSON; the defaults when nothing is stored or it cannot be
+    // read, or when `everyMinutes` lies outside 1…1440 or `from` or `to`
+    // outside 0…1440.
     static ReminderSchedule fromStored(const std::optional<QByteArray>& json);
     QByteArray toStored() const;
 

@@ -8,6 +8,7 @@
 
 #include "Desktop/Desktop.h"
 #include "DesktopSettings/DesktopSettings.h"
+#include "LoginItem.h"
 #include "Entries/EntryDetails.h"
 #include "Notices/Notices.h"
 
@@ -77,7 +78,7 @@ protected:
     void click(QQuickItem* item) { QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item)); }
     void expectNoWarnings() { EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString(); }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}};
+    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
     std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<LoadedView> view;
 };

@@ -10,6 +10,7 @@
 #include "CalendarView/CalendarState.h"
 #include "Desktop/Desktop.h"
 #include "DesktopSettings/DesktopSettings.h"
+#include "LoginItem.h"
 #include "Entries/EntryDetails.h"
 #include "MainView/AccountMenuModel.h"
 #include "MainView/MainViewModel.h"
@@ -51,7 +52,7 @@ protected:
         });
     }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}};
+    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
     std::unique_ptr<Quorvel::Desktop> desktop;
 };
 

@@ -97,3 +97,53 @@ TEST(UserDefaults, MemoryBackend)
     defaults.remove("k/1");
     EXPECT_FALSE(defaults.contains("k/1"));
 }
+
+// The typed reads: strict kinds, and the lenient Boolean.
+TEST(UserDefaults, TypedReads)
+{
+    MemoryUserDefaults defaults;
+    defaults.setValue("flag", true);
+    defaults.setValue("count", 5);
+    defaults.setValue("wide", qlonglong(1) << 40);
+    defaults.setValue("huge", qulonglong(1) << 63);
+    defaults.setValue("ratio", 2.0);
+    defaults.setValue("five", QStringLiteral("5"));
+    defaults.setValue("bytes", QByteArray("[]"));
+
+    EXPECT_EQ(defaults.boolValue("flag"), true);
+    EXPECT_EQ(defaults.boolValue("count"), std::nullopt);
+    EXPECT_EQ(defaults.boolValue("missing"), std::nullopt);
+    EXPECT_EQ(defaults.integerValue("count"), 5);
+    EXPECT_EQ(defaults.integerValue("wide"), qint64(1) << 40);
+    EXPECT_EQ(defaults.integerValue("huge"), std::nullopt);
+    EXPECT_EQ(defaults.integerValue("ratio"), std::nullopt);
+    EXPECT_EQ(defaults.integerValue("five"), std::nullopt);
+    EXPECT_EQ(defaults.integerValue("flag"), std::nullopt);
+    EXPECT_EQ(defaults.dataValue("bytes"), QByteArray("[]"));
+    EXPECT_EQ(defaults.dataValue("five"), std::nullopt);
+
+    const std::pair<QVariant, bool> lenient[] = {
+        {QVariant(), false},
+        {true, true},
+        {false, false},
+        {0, false},
+        {-2, true},
+        {0.0, false},
+        {0.25, true},
+        {QStringLiteral(" +0yes"), true},
+        {QStringLiteral("\t-0009"), true},
+        {QStringLiteral("True"), true},
+        {QStringLiteral("y"), true},
+        {QStringLiteral("no"), false},
+        {QStringLiteral("0"), false},
+        {QStringLiteral("+-1"), false},
+        {QStringLiteral(""), false},
+        {QStringLiteral("  "), false},
+        {QByteArray("1"), false},
+        {QStringList{QStringLiteral("1")}, false},
+    };
+    for (const auto& [value, expected] : lenient) {
+        SCOPED_TRACE(value.toString().toStdString());
+        EXPECT_EQ(MemoryUserDefaults::lenientBool(value), expected);
+    }
+}

@@ -138,11 +138,23 @@ TEST(ReminderSchedule, StoredForm)
         QByteArray(R"({"days":"1,3","from":480,"to":960,"everyMinutes":45})"),
         QByteArray(R"({"days":[1,3],"from":480,"to":960,"everyMinutes":null})"),
         QByteArray(R"([{"days":[1,3],"from":480,"to":960,"everyMinutes":45}])"),
+        // Minutes outside a day, and reminders closer than a minute apart.
+        QByteArray(R"({"days":[1],"from":480,"to":960,"everyMinutes":0})"),
+        QByteArray(R"({"days":[1],"from":480,"to":960,"everyMinutes":-30})"),
+        QByteArray(R"({"days":[1],"from":480,"to":960,"everyMinutes":1441})"),
+        QByteArray(R"({"days":[1],"from":-1,"to":960,"everyMinutes":30})"),
+        QByteArray(R"({"days":[1],"from":480,"to":1441,"everyMinutes":30})"),
+        QByteArray(R"({"days":[1],"from":480,"to":1000000000000000,"everyMinutes":30})"),
     };
     for (const auto& json : unreadable) {
         SCOPED_TRACE(json ? json->toStdString() : "nothing stored");
         EXPECT_EQ(ReminderSchedule::fromStored(json), standard);
     }
+    // The edges of the ranges read; `from` at or after `to` is kept as stored.
+    EXPECT_EQ(ReminderSchedule::fromStored(QByteArray(R"({"days":[0],"from":0,"to":1440,"everyMinutes":1})")),
+              schedule({0}, 0, 1440, 1));
+    EXPECT_EQ(ReminderSchedule::fromStored(QByteArray(R"({"days":[6],"from":900,"to":600,"everyMinutes":1440})")),
+              schedule({6}, 900, 600, 1440));
 }
 
 TEST(ReminderSchedule, EqualityAndHashing)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "KeyCombo.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "HotKeyGrabber.h"
+
+namespace Quorvel {
+
+// The app's global hot keys: binds key combinations to actions through the
+// system's key grabs. Every call of `register_` replaces all earlier
+// bindings; identifiers are never reused within a run. Used on the main
+// thread; actions run there.
+class HotKeys : public QObject {
+    Q_OBJECT
+
+public:
+    using Action = std::function<void()>;
+
+    struct Registration {
+        KeyCombo combo;
+        Action action;
+    };
+
+    // The system's grabber (`systemGrabber`) unless another is given.
+    explicit HotKeys(std::unique_ptr<QuorvelPlatform::HotKeyGrabber> grabber = systemGrabber(),
+                     QObject* parent = nullptr);
+    ~HotKeys() override;
+
+    // Releases every earlier binding, then grabs each combination in order.
+    // A combination without control, option or command is skipped: neither
+    // grabbed nor returned. Returns the combinations the system refused, in
+    // the input's order; the others are bound all the same.
+    QList<KeyCombo> register_(const QList<std::pair<KeyCombo, Action>>& bindings);
+
+    const std::map<unsigned, Registration>& registered() const { return m_registered; }
+    unsigned nextId() const { return m_nextId; }
+
+    // The X11 grabber on the display of DISPLAY; one that refuses everything
+    // where there is none (Wayland, no display).
+    static std::unique_ptr<QuorvelPlatform::HotKeyGrabber> systemGrabber();
+
+signals:
+    // A bound combination was pressed, just before its action runs; the
+    // system's time stamp of the key event activates a window it raises.
+    void pressed(unsigned id, qulonglong timestamp);
+
+private:
+    void handlePress(unsigned id, unsigned long timestamp);
+
+    std::unique_ptr<QuorvelPlatform::HotKeyGrabber> m_grabber;
+    std::map<unsigned, Registration> m_registered;
+    unsigned m_nextId = 1;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+namespace QuorvelPlatform {
+
+// Seconds since the user's last input of any kind. Never blocks: a source
+// that must ask another process answers what it last heard and asks again.
+class IdleSource {
+public:
+    virtual ~IdleSource() = default;
+    // None when the system gives no idle time.
+    virtual std::optional<double> idleSeconds() = 0;
+
+    // The X screen-saver extension where a display has it; else the desktop's
+    // idle monitor on the session bus; else a source that knows nothing.
+    static std::unique_ptr<IdleSource> system();
+};
+
+// A value set by hand: tests and previews.
+class MemoryIdleSource final : public IdleSource {
+public:
+    std::optional<double> idleSeconds() override { return seconds; }
+    std::optional<double> seconds;
+};
+
+} // namespace QuorvelPlatform

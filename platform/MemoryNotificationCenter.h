@@ -1,0 +1,52 @@
+#pragma once
+
+#include "NotificationCenter.h"
+
+#include <QHash>
+
+namespace QuorvelPlatform {
+
+// A centre in memory: tests read what was shown and click.
+class MemoryNotificationCenter final : public NotificationCenter {
+public:
+    void setCategories(const QList<NotificationCategory>& given) override
+    {
+        categories = given;
+        ++categoryUpdates;
+    }
+    void add(const NotificationRequest& request) override
+    {
+        added.append(request);
+        shown.insert(request.identifier, request);
+    }
+    void removeDelivered(const QStringList& identifiers) override
+    {
+        for (const QString& id : identifiers) shown.remove(id);
+    }
+    QCoro::Task<bool> notificationsDenied() override { co_return denied; }
+    QCoro::Task<bool> requestAuthorization() override { co_return !denied; }
+    void setResponseHandler(ResponseHandler handler) override { m_handler = std::move(handler); }
+
+    void respond(const QString& action, const QString& category) const
+    {
+        if (m_handler) m_handler(action, category);
+    }
+    // The category with this identifier as last given.
+    const NotificationCategory* category(const QString& identifier) const
+    {
+        for (const NotificationCategory& c : categories)
+            if (c.identifier == identifier) return &c;
+        return nullptr;
+    }
+
+    QList<NotificationCategory> categories;
+    int categoryUpdates = 0;
+    QList<NotificationRequest> added;
+    QHash<QString, NotificationRequest> shown;
+    bool denied = false;
+
+private:
+    ResponseHandler m_handler;
+};
+
+} // namespace QuorvelPlatform

@@ -1,0 +1,3 @@
+#include "SleepWatcher.h"
+
+// The interface has signals: its meta-object is built here.
