@@ -25,13 +25,30 @@ Button {
     rightInset: 0
     opacity: enabled ? 1 : 0.55
 
-    contentItem: Text {
-        text: control.text
-        font: control.font
-        color: Brand.brandInk
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    // A system symbol before the label ("plus"), or "" for none.
+    property string symbol: ""
+
+    contentItem: Row {
+        spacing: 5
+
+        SymbolIcon {
+            objectName: "symbol"
+            visible: control.symbol.length > 0
+            name: control.symbol.length > 0 ? control.symbol : "plus"
+            color: Brand.brandInk
+            size: Math.round(control.font.pixelSize * 1.1)
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        Text {
+            text: control.text
+            font: control.font
+            color: Brand.brandInk
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
 
     background: Rectangle {

@@ -9,14 +9,21 @@ namespace {
 
 // Sorted by symbol name. Later views add their rows here.
 constexpr std::array symbolRows{
+    SymbolRow{"building.2", "", "Building"},
+    SymbolRow{"checkmark", "object-select-symbolic", ""},
     SymbolRow{"checkmark.square.fill", "checkbox-checked-symbolic", ""},
     SymbolRow{"chevron.down", "pan-down-symbolic", ""},
+    SymbolRow{"dollarsign", "", "DollarSign"},
     SymbolRow{"exclamationmark.triangle", "dialog-warning-symbolic", ""},
     SymbolRow{"exclamationmark.triangle.fill", "dialog-warning-symbolic", ""},
+    SymbolRow{"folder", "folder-symbolic", ""},
     SymbolRow{"info.circle.fill", "dialog-information-symbolic", ""},
+    SymbolRow{"lock.fill", "changes-prevent-symbolic", ""},
     SymbolRow{"magnifyingglass", "edit-find-symbolic", ""},
     SymbolRow{"person.crop.circle.badge.questionmark", "avatar-default-symbolic", ""},
+    SymbolRow{"plus", "list-add-symbolic", ""},
     SymbolRow{"square", "checkbox-symbolic", ""},
+    SymbolRow{"tag", "", "Tag"},
     SymbolRow{"wifi.exclamationmark", "network-wireless-offline-symbolic", ""},
 };
 
