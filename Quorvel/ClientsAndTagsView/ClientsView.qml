@@ -99,7 +99,6 @@ Item {
                         Layout.maximumWidth: implicitWidth
                     }
                     ArchivedBadge { visible: archived }
-                    Item { Layout.fillWidth: true }
                 }
                 Label {
                     text: projectsText

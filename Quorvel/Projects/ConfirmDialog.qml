@@ -18,7 +18,7 @@ Dialog {
 
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 80 : 420, 420)
+    width: 420
     modal: true
     closePolicy: Popup.CloseOnEscape
 
@@ -26,12 +26,21 @@ Dialog {
     Component.onCompleted: if (shown) open()
     onClosed: dismissed()
 
-    contentItem: Label {
-        objectName: "message"
-        visible: root.message.length > 0
-        text: root.message
-        wrapMode: Text.Wrap
-        color: Brand.primary
+    contentItem: Item {
+        implicitWidth: 396
+        implicitHeight: root.message.length > 0 ? messageLabel.implicitHeight : 0
+
+        Label {
+            id: messageLabel
+            objectName: "message"
+            // A fixed width: a wrapping text whose width followed the
+            // dialog's would feed its own height back into the dialog.
+            width: 396
+            visible: root.message.length > 0
+            text: root.message
+            wrapMode: Text.Wrap
+            color: Brand.primary
+        }
     }
 
     footer: DialogButtonBox {

@@ -13,11 +13,11 @@ Menu {
     Component {
         id: itemComponent
         MenuItem {
-            property string action
+            property string actionName
             property bool destructive
             palette.windowText: destructive ? Brand.red : Brand.primary
             palette.text: destructive ? Brand.red : Brand.primary
-            onTriggered: root.chosen(action)
+            onTriggered: root.chosen(actionName)
         }
     }
 
@@ -36,7 +36,7 @@ Menu {
             else
                 addItem(itemComponent.createObject(null, {
                     text: entry.title,
-                    action: entry.action,
+                    actionName: entry.action,
                     destructive: entry.destructive
                 }))
         }

@@ -203,11 +203,13 @@ Dialog {
         }
 
         Switch {
+            id: billableSwitch
             objectName: "billable"
+            text: qsTr("Billable")
             checked: root.editor.isBillable
             onToggled: root.editor.isBillable = checked
             contentItem: Column {
-                leftPadding: parent.indicator.width + parent.spacing
+                leftPadding: billableSwitch.indicator.width + billableSwitch.spacing
                 spacing: 1
                 Label { text: qsTr("Billable"); color: Brand.primary }
                 Label {
@@ -219,11 +221,13 @@ Dialog {
         }
 
         Switch {
+            id: privateSwitch
             objectName: "private"
+            text: qsTr("Private")
             checked: root.editor.isPrivate
             onToggled: root.editor.isPrivate = checked
             contentItem: Column {
-                leftPadding: parent.indicator.width + parent.spacing
+                leftPadding: privateSwitch.indicator.width + privateSwitch.spacing
                 spacing: 1
                 Label { text: qsTr("Private"); color: Brand.primary }
                 Label {

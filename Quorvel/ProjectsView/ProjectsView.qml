@@ -210,7 +210,6 @@ Item {
                         ToolTip.visible: billableHover.hovered
                     }
                     ArchivedBadge { visible: isArchived }
-                    Item { Layout.fillWidth: true }
                 }
                 Label {
                     text: clientText

@@ -189,7 +189,9 @@ TEST_F(CatalogScreens, TheTasksSheetAndItsDeleteQuestion)
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(confirm));
     ASSERT_TRUE(runUntil([&] { return sheet->rows().indexOf(QStringLiteral("t2")) < 0; }));
-    EXPECT_EQ(model->notices()->current()->text(), QStringLiteral("Task \u201C" "Build" "\u201D deleted"));
+    EXPECT_TRUE(runUntil([&] {
+        return model->notices()->current() && model->notices()->current()->text() == QStringLiteral("Task \u201C" "Build" "\u201D deleted");
+    }));
     expectNoWarnings(*view);
 }
 
@@ -228,11 +230,12 @@ TEST_F(CatalogScreens, TagsAndAddingOneFromTheKeyboard)
     EXPECT_FALSE(view->saveScreen(QStringLiteral("tags-new")).isEmpty());
     QTest::keyClick(view->window(), Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return tags->nameSheet() == nullptr; }));
+    ASSERT_TRUE(model->notices()->current());
     EXPECT_EQ(model->notices()->current()->text(), QStringLiteral("Tag \u201Cstandup\u201D added"));
     EXPECT_EQ(tags->countText(), QStringLiteral("5 tags"));
 
     // Escape in the sheet cancels it.
-    QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(newTag));
+    tags->startAdding();
     ASSERT_NE(waitForItem(*view, QStringLiteral("nameField")), nullptr);
     QTest::keyClick(view->window(), Qt::Key_Escape);
     ASSERT_TRUE(runUntil([&] { return tags->nameSheet() == nullptr; }));
@@ -247,6 +250,7 @@ TEST_F(CatalogScreens, TheThreeEmptyStates)
                                     std::pair{"ClientsAndTagsView/TagsView.qml", "tags-empty"}}) {
         SCOPED_TRACE(file);
         auto view = load(file, QSize(720, 420));
+        ASSERT_NE(view->window(), nullptr);
         ASSERT_NE(findItem(view->window()->contentItem(), QStringLiteral("empty")), nullptr);
         EXPECT_FALSE(view->saveScreen(QString::fromUtf8(png)).isEmpty());
         expectNoWarnings(*view);

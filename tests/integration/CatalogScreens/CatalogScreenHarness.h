@@ -49,6 +49,7 @@ protected:
         now = QuorvelAPI::Instant::fromMillis(QDateTime::currentMSecsSinceEpoch());
         server.auth().addUser(QStringLiteral("ann@example.com"), QStringLiteral("pw"));
         server.timeEntries();
+        server.catalog();
         server.workspace();
         server.account();
         QuorvelTest::waitFor(session->signIn(QStringLiteral("ann@example.com"), QStringLiteral("pw")));

@@ -76,20 +76,27 @@ TEST_F(ProjectEditor, EstimatesAndRatesAsTyped)
             const auto& fields = editor->errors().fields;
             EXPECT_EQ(fields.count(QStringLiteral("estimateSeconds")) == 1, c.estimateRefused);
             EXPECT_EQ(fields.count(QStringLiteral("hourlyRate")) == 1, c.rateRefused);
-            if (c.estimateRefused)
+            if (c.estimateRefused) {
                 EXPECT_EQ(fields.at(QStringLiteral("estimateSeconds")), QStringLiteral("Enter the hours, e.g. 40."));
-            if (c.rateRefused) EXPECT_EQ(fields.at(QStringLiteral("hourlyRate")), QStringLiteral("Enter an amount, e.g. 80."));
+            }
+            if (c.rateRefused) {
+                EXPECT_EQ(fields.at(QStringLiteral("hourlyRate")), QStringLiteral("Enter an amount, e.g. 80."));
+            }
             server.settle(20);
             EXPECT_TRUE(log().isEmpty());
             continue;
         }
         ASSERT_TRUE(saveAndWait(*editor));
-        EXPECT_TRUE(editor->errors().isEmpty()) << editor->errors().fields.size();
+        EXPECT_TRUE(editor->errors().isEmpty()) << editor->errors().form.value_or(QString()).toStdString();
         const QJsonObject body = lastBody("POST", "/api/workspaces/w1/projects");
         EXPECT_EQ(body.contains("estimateSeconds"), c.seconds.has_value());
-        if (c.seconds) EXPECT_EQ(body.value("estimateSeconds").toInteger(), *c.seconds);
+        if (c.seconds) {
+            EXPECT_EQ(body.value("estimateSeconds").toInteger(), *c.seconds);
+        }
         EXPECT_EQ(body.contains("hourlyRate"), c.hourlyRate.has_value());
-        if (c.hourlyRate) EXPECT_EQ(body.value("hourlyRate").toDouble(), *c.hourlyRate);
+        if (c.hourlyRate) {
+            EXPECT_EQ(body.value("hourlyRate").toDouble(), *c.hourlyRate);
+        }
     }
 }
 

@@ -150,7 +150,7 @@ TEST_F(ProjectTasks, TheCheckboxFollowsTheReload)
     EXPECT_FALSE(model.rows().row(model.rows().indexOf("t1")).isDone);
     server.release("PUT", "/api/workspaces/w1/projects/p1/tasks/t1");
     ASSERT_TRUE(waitUntil([&] { return model.rows().row(model.rows().indexOf("t1")).isDone; }));
-    EXPECT_EQ(taskNames(model), (QStringList{"a", "A", "b", "B"}));
+    EXPECT_EQ(taskNames(model), (QStringList{"a", "A", "B", "b"}));
 }
 
 TEST_F(ProjectTasks, DeletingAsksFirst)

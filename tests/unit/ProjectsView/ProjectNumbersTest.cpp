@@ -27,7 +27,9 @@ TEST(ProjectNumbers, ReadsTypedNumbersInTheCLocale)
         SCOPED_TRACE(c.text);
         const auto [reading, value] = ProjectEditorModel::readNumber(QString::fromUtf8(c.text));
         EXPECT_EQ(reading, c.reading);
-        if (reading == Reading::number) EXPECT_EQ(value, c.value);
+        if (reading == Reading::number) {
+            EXPECT_EQ(value, c.value);
+        }
     }
     EXPECT_TRUE(std::isinf(ProjectEditorModel::readNumber(QStringLiteral("inf")).second));
 }
