@@ -31,13 +31,17 @@ Button {
     contentItem: Row {
         spacing: 5
 
-        SymbolIcon {
+        // Made only with a symbol: a hidden image would keep its texture.
+        Loader {
             objectName: "symbol"
-            visible: control.symbol.length > 0
-            name: control.symbol.length > 0 ? control.symbol : "plus"
-            color: Brand.brandInk
-            size: Math.round(control.font.pixelSize * 1.1)
+            active: control.symbol.length > 0
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: SymbolIcon {
+                name: control.symbol.length > 0 ? control.symbol : "plus"
+                color: Brand.brandInk
+                size: Math.round(control.font.pixelSize * 1.1)
+            }
         }
 
         Text {
