@@ -215,7 +215,13 @@ TEST_F(Projects, ArchiveRestoreAndDelete)
     model.confirmDelete();
     EXPECT_FALSE(model.deleting());
     ASSERT_TRUE(waitUntil([&] { return names(model) == QStringList{"Site"}; }));
-    ASSERT_TRUE(waitUntil([&] { return log().contains(QStringLiteral("GET /api/workspaces/w1/settings")); }));
+    // The full reload: entries, the running entry and the settings.
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList lines = log();
+        return lines.contains(QStringLiteral("GET /api/workspaces/w1/settings"))
+            && lines.contains(QStringLiteral("GET /api/workspaces/w1/time-entries"))
+            && lines.contains(QStringLiteral("GET /api/me/time-entries/current"));
+    })) << log().join(", ").toStdString();
     const QStringList requests = log();
     EXPECT_EQ(requests.first(), QStringLiteral("DELETE /api/workspaces/w1/projects/p2"));
     EXPECT_TRUE(requests.contains(QStringLiteral("GET /api/workspaces/w1/time-entries"))) << requests.join(", ").toStdString();
