@@ -95,10 +95,11 @@ Item {
                         textFormat: Text.PlainText
                         color: Brand.primary
                         elide: Text.ElideRight
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.preferredWidth: implicitWidth
+                        Layout.minimumWidth: 40
                     }
                     ArchivedBadge { visible: archived }
+                    Item { Layout.fillWidth: true }
                 }
                 Label {
                     text: projectsText

@@ -186,8 +186,8 @@ Item {
                         color: Brand.primary
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.preferredWidth: implicitWidth
+                        Layout.minimumWidth: 40
                     }
                     SymbolIcon {
                         objectName: "private"
@@ -210,6 +210,7 @@ Item {
                         ToolTip.visible: billableHover.hovered
                     }
                     ArchivedBadge { visible: isArchived }
+                    Item { Layout.fillWidth: true }
                 }
                 Label {
                     text: clientText
