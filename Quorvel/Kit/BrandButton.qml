@@ -25,13 +25,34 @@ Button {
     rightInset: 0
     opacity: enabled ? 1 : 0.55
 
-    contentItem: Text {
-        text: control.text
-        font: control.font
-        color: Brand.brandInk
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    // A system symbol before the label ("plus"), or "" for none.
+    property string symbol: ""
+
+    contentItem: Row {
+        spacing: 5
+
+        // Made only with a symbol: a hidden image would keep its texture.
+        Loader {
+            objectName: "symbol"
+            active: control.symbol.length > 0
+            visible: active
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: SymbolIcon {
+                name: control.symbol.length > 0 ? control.symbol : "plus"
+                color: Brand.brandInk
+                size: Math.round(control.font.pixelSize * 1.1)
+            }
+        }
+
+        Text {
+            text: control.text
+            font: control.font
+            color: Brand.brandInk
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
 
     background: Rectangle {

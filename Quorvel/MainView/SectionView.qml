@@ -82,7 +82,6 @@ Item {
         ProjectsView {
             model: root.model
             tracker: root.model.tracker
-            workspaceName: root.viewModel.workspaceName
         }
     }
     Component {
@@ -90,7 +89,6 @@ Item {
         ClientsView {
             model: root.model
             tracker: root.model.tracker
-            workspaceName: root.viewModel.workspaceName
         }
     }
     Component {
@@ -98,7 +96,6 @@ Item {
         TagsView {
             model: root.model
             tracker: root.model.tracker
-            workspaceName: root.viewModel.workspaceName
         }
     }
 }

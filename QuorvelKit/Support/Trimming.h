@@ -21,4 +21,17 @@ inline QString trimmingWhitespace(const QString& text)
     return text.sliced(from, to - from);
 }
 
+// The text without spaces (U+0020) and tabs at either end; every other
+// character stays. The trim of the screens' typed searches, names and
+// numbers.
+inline QString trimmingSpacesAndTabs(const QString& text)
+{
+    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && isSpace(text[from])) ++from;
+    while (to > from && isSpace(text[to - 1])) --to;
+    return text.sliced(from, to - from);
+}
+
 } // namespace QuorvelKit

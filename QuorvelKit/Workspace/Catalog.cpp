@@ -19,14 +19,6 @@ using QuorvelAPI::TaskResponse;
 
 namespace {
 
-// Names as the user reads them: the current locale, case-insensitive.
-QCollator nameCollator()
-{
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
 // Id to item, the first of equal ids kept.
 template <typename Item>
 QHash<QString, Item> indexed(const std::vector<Item>& items)
@@ -142,6 +134,13 @@ Catalog::TagList Catalog::sortedTags() const
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const TagResponse& a, const TagResponse& b) { return names.compare(a.name, b.name) < 0; });
     return sorted;
+}
+
+QCollator Catalog::nameCollator()
+{
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
 }
 
 bool Catalog::groupGoesBefore(const ProjectGroup& a, const ProjectGroup& b, const QCollator& names)

@@ -85,6 +85,11 @@ public:
     // group by name. Equal names keep their order.
     std::vector<ProjectGroup> projectGroups(const std::optional<QString>& keep = std::nullopt) const;
 
+    // The one comparison of names in the catalog's sorts (tags, projects,
+    // clients): the current locale, case-insensitive. Sorts that use it are
+    // stable, so equal names keep the catalog's order.
+    static QCollator nameCollator();
+
     // Whether group `a` goes before group `b` in projectGroups: a strict weak
     // ordering (a group without client before one with a client, else by
     // client name).

@@ -221,11 +221,7 @@ TEST_F(MainViewScreenTest, SwitchingWorkspacesRebuildsTheDetailColumn)
     // The column of the first workspace is gone, not reused.
     EXPECT_TRUE(runUntil([&] { return before.isNull(); }));
     ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->workspace().id == QStringLiteral("w2"); }));
-    ASSERT_TRUE(runUntil([&] {
-        auto* projects = view->find<QQuickItem>(QStringLiteral("ProjectsView"));
-        auto* detail = projects ? projects->findChild<QQuickItem*>(QStringLiteral("placeholderDetail")) : nullptr;
-        return detail && text(detail) == QStringLiteral("Other");
-    }));
+    ASSERT_TRUE(runUntil([&] { return view->find<QQuickItem>(QStringLiteral("ProjectsView")) != nullptr; }));
     EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("workspaceName"))), QStringLiteral("Other"));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-second-workspace")).isEmpty());
     expectNoWarnings();

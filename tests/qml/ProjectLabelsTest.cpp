@@ -1,6 +1,9 @@
 #include "support/LoadedView.h"
 
 #include <QQuickItem>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QtQml/qqml.h>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +42,14 @@ TEST(ProjectDot, ReadsTheColourTextLikeEveryProjectColour)
     }
 }
 
-TEST(ProjectLabel, ShowsNameTaskAndClient)
+QString textOf(const LoadedView& view, const QString& name)
+{
+    return view.find<QQuickItem>(name)->property("text").toString();
+}
+
+bool shows(const LoadedView& view, const QString& name) { return view.find<QQuickItem>(name)->isVisible(); }
+
+TEST(ProjectLabel, ShowsNameTaskAndClientEachOnTheirOwn)
 {
     LoadedView view(QStringLiteral("qrc:/Quorvel/Projects/ProjectLabel.qml"),
                     {{QStringLiteral("projectName"), QStringLiteral("Website")},
@@ -47,13 +57,48 @@ TEST(ProjectLabel, ShowsNameTaskAndClient)
                      {QStringLiteral("taskName"), QStringLiteral("Design")},
                      {QStringLiteral("clientName"), QStringLiteral("Acme")}});
     ASSERT_TRUE(view.show()) << view.warnings().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(view.find<QQuickItem>(QStringLiteral("name"))->property("text").toString(), QStringLiteral("Website · Design"));
-    EXPECT_TRUE(view.find<QQuickItem>(QStringLiteral("client"))->isVisible());
+    EXPECT_EQ(textOf(view, QStringLiteral("name")), QStringLiteral("Website"));
+    EXPECT_EQ(textOf(view, QStringLiteral("task")), QStringLiteral("\u00B7 Design"));
+    EXPECT_EQ(textOf(view, QStringLiteral("client")), QStringLiteral("\u00B7 Acme"));
+    EXPECT_EQ(view.find<QQuickItem>(QStringLiteral("name"))->property("color").value<QColor>(), QColor(0x4A, 0x90, 0xD9));
+    // The dot is decoration: screen readers skip it.
+    QQuickItem* dot = view.find<QQuickItem>(QStringLiteral("dot"));
+    QQmlExpression ignored(qmlContext(dot), dot, QStringLiteral("Accessible.ignored"));
+    EXPECT_TRUE(ignored.evaluate().toBool());
+    QQmlExpression phrase(qmlContext(view.root()), view.root(), QStringLiteral("Accessible.name"));
+    EXPECT_EQ(phrase.evaluate().toString(), QStringLiteral("Website, Design, Acme"));
+    EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join(QLatin1Char('\n')).toStdString();
+}
 
-    LoadedView bare(QStringLiteral("qrc:/Quorvel/Projects/ProjectLabel.qml"),
-                    {{QStringLiteral("projectName"), QStringLiteral("Website")}, {QStringLiteral("projectColor"), QString()}});
-    ASSERT_TRUE(bare.show());
-    EXPECT_EQ(bare.find<QQuickItem>(QStringLiteral("name"))->property("text").toString(), QStringLiteral("Website"));
-    EXPECT_FALSE(bare.find<QQuickItem>(QStringLiteral("client"))->isVisible());
-    EXPECT_TRUE(view.warnings().isEmpty() && bare.warnings().isEmpty());
+TEST(ProjectLabel, UnreadableColoursGiveAGreyDotAndName)
+{
+    for (const char* colour : {"", "zz", "#", "0B83D9"}) {
+        SCOPED_TRACE(colour);
+        LoadedView view(QStringLiteral("qrc:/Quorvel/Projects/ProjectLabel.qml"),
+                        {{QStringLiteral("projectName"), QStringLiteral("Website")},
+                         {QStringLiteral("projectColor"), QString::fromUtf8(colour)},
+                         {QStringLiteral("clientName"), QStringLiteral("Acme")}});
+        ASSERT_TRUE(view.show()) << view.warnings().join(QLatin1Char('\n')).toStdString();
+        const QColor expected = QByteArray(colour) == "0B83D9" ? QColor(0x0B, 0x83, 0xD9) : QColor(128, 128, 128);
+        EXPECT_EQ(view.find<QQuickItem>(QStringLiteral("name"))->property("color").value<QColor>(), expected);
+        const QQuickItem* dot = view.find<QQuickItem>(QStringLiteral("dot"));
+        EXPECT_EQ(dot->childItems().first()->property("color").value<QColor>(), expected);
+        // A client without a task: dot, name, "· Acme".
+        EXPECT_FALSE(shows(view, QStringLiteral("task")));
+        EXPECT_TRUE(shows(view, QStringLiteral("client")));
+    }
+}
+
+TEST(ProjectLabel, ALongNameStaysOnOneLineBesideTheDot)
+{
+    LoadedView view(QStringLiteral("qrc:/Quorvel/Projects/ProjectLabel.qml"),
+                    {{QStringLiteral("projectName"), QString(QStringLiteral("Website redesign ")).repeated(20)},
+                     {QStringLiteral("projectColor"), QStringLiteral("#0B83D9")},
+                     {QStringLiteral("width"), 160}},
+                    QSize(160, 40));
+    ASSERT_TRUE(view.show()) << view.warnings().join(QLatin1Char('\n')).toStdString();
+    const QQuickItem* name = view.find<QQuickItem>(QStringLiteral("name"));
+    EXPECT_TRUE(name->property("truncated").toBool());
+    EXPECT_EQ(name->property("lineCount").toInt(), 1);
+    EXPECT_EQ(view.find<QQuickItem>(QStringLiteral("dot"))->width(), 9);
 }
