@@ -10,6 +10,7 @@ import Quorvel
 // the close button clears the notice.
 Item {
     id: root
+    objectName: "NoticeView"
 
     property Notices notices
     readonly property bool shown: root.notices !== null && root.notices.hasNotice

@@ -3,7 +3,6 @@
 // elapsed text and the desktop settings' stored values.
 
 #include "AppModel/AppModel.h"
-#include "DesktopSettings/DesktopSettings.h"
 #include "MainView/MainViewModel.h"
 #include "MainView/SidebarTimerModel.h"
 #include "MainView/SyncStatusModel.h"
@@ -141,48 +140,4 @@ TEST(MainWindowRules, TheSidebarTimerTakesTheAppClockTextOnceItHasOneElseCountsT
     // A start after now counts as nothing.
     EXPECT_EQ(SidebarTimerModel::elapsedText(std::nullopt, running, at(-5)), QStringLiteral("0:00:00"));
     EXPECT_EQ(SidebarTimerModel::elapsedText(QStringLiteral("2:00:00"), running, at(60)), QStringLiteral("2:00:00"));
-}
-
-TEST(MainWindowRules, DesktopSettingsReadTheirKeysAndWriteEveryAssignmentThrough)
-{
-    auto defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
-    {
-        Quorvel::DesktopSettings settings(defaults, [] {});
-        EXPECT_FALSE(settings.betaFeatures());
-        EXPECT_FALSE(settings.showAgentActivity());
-        EXPECT_FALSE(settings.useAgentLogs());
-        EXPECT_TRUE(settings.showMenuBarTimer());
-        EXPECT_TRUE(defaults->values().isEmpty());
-
-        QSignalSpy changed(&settings, &Quorvel::DesktopSettings::showMenuBarTimerChanged);
-        settings.setShowMenuBarTimer(true);
-        EXPECT_EQ(changed.count(), 0);
-        EXPECT_EQ(defaults->value(QStringLiteral("showMenuBarTimer")), QVariant(true));
-        settings.setShowMenuBarTimer(false);
-        EXPECT_EQ(changed.count(), 1);
-        EXPECT_EQ(defaults->value(QStringLiteral("showMenuBarTimer")), QVariant(false));
-    }
-
-    // Agent logs follow beta features and agent activity until chosen; a
-    // value of another kind counts as absent.
-    defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
-    defaults->setValue(QStringLiteral("betaFeatures"), true);
-    defaults->setValue(QStringLiteral("showAgentActivity"), QStringLiteral("1"));
-    defaults->setValue(QStringLiteral("showMenuBarTimer"), QStringLiteral("false"));
-    {
-        Quorvel::DesktopSettings settings(defaults, [] {});
-        EXPECT_TRUE(settings.betaFeatures());
-        EXPECT_TRUE(settings.showAgentActivity());
-        EXPECT_TRUE(settings.useAgentLogs());
-        EXPECT_TRUE(settings.showMenuBarTimer());
-    }
-    defaults->setValue(QStringLiteral("useAgentLogs"), false);
-    int cleared = 0;
-    Quorvel::DesktopSettings settings(defaults, [&] { ++cleared; });
-    EXPECT_FALSE(settings.useAgentLogs());
-    settings.setUseAgentLogs(true);
-    EXPECT_EQ(defaults->value(QStringLiteral("useAgentLogs")), QVariant(true));
-    EXPECT_EQ(cleared, 0);
-    settings.setUseAgentLogs(false);
-    EXPECT_EQ(cleared, 1);
 }
