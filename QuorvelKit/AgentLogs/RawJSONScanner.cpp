@@ -153,27 +153,8 @@ bool RawJSONScanner::isWellFormedUTF8(std::string_view bytes)
             ++i;
             continue;
         }
-        qint64 extra;
-        unsigned char low = 0x80, high = 0xBF; // range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0) low = 0xA0;      // overlong
-            else if (c == 0xED) high = 0x9F; // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0) low = 0x90;      // overlong
-            else if (c == 0xF4) high = 0x8F; // above U+10FFFF
-        } else {
-            return false;
-        }
-        if (size - i <= extra) return false;
-        if (s[i + 1] < low || s[i + 1] > high) return false;
-        for (qint64 k = 2; k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-        }
-        i += extra + 1;
+        i = RawJSONStrings::sequenceEnd(s, i, size);
+        if (i < 0) return false;
     }
     return true;
 }

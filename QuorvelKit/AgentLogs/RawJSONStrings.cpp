@@ -9,11 +9,7 @@
 
 namespace QuorvelKit::RawJSONStrings {
 
-namespace {
-
-// Just past the multi-byte sequence whose lead byte is at i, or -1 when it
-// is ill-formed or cut short by the end.
-inline qint64 sequenceEnd(const unsigned char* s, qint64 i, qint64 size)
+qint64 sequenceEnd(const unsigned char* s, qint64 i, qint64 size)
 {
     const unsigned char c = s[i];
     qint64 extra;
@@ -37,6 +33,8 @@ inline qint64 sequenceEnd(const unsigned char* s, qint64 i, qint64 size)
     }
     return i + extra + 1;
 }
+
+namespace {
 
 // From a byte above 0x7F at i: past the run of multi-byte sequences there,
 // or -1 at an ill-formed one. Text in other scripts comes in such runs.

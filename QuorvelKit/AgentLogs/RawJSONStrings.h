@@ -25,4 +25,8 @@ bool hasAVX2();
 // The same, by the form chosen for this processor.
 qint64 stringStop(const unsigned char* bytes, qint64 from, qint64 size);
 
+// Just past the multi-byte UTF-8 sequence whose lead byte is at `i`, or -1
+// when it is ill-formed or cut short by `size`.
+qint64 sequenceEnd(const unsigned char* bytes, qint64 i, qint64 size);
+
 } // namespace QuorvelKit::RawJSONStrings
