@@ -2,6 +2,7 @@
 
 #include "standin/StandinAgentActivity.h"
 #include "standin/StandinAuth.h"
+#include "standin/StandinProblems.h"
 #include "standin/StandinTimeEntries.h"
 
 #include <QJsonArray>
@@ -11,20 +12,6 @@
 namespace QuorvelStandin {
 
 namespace {
-
-QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
-Answer problem(int status, const QString& title)
-{
-    return Answer::problem(status, compact({{QStringLiteral("status"), status}, {QStringLiteral("title"), title}}));
-}
-
-Answer validationProblem(const QString& field, const QString& message)
-{
-    return Answer::problem(400, compact({{QStringLiteral("status"), 400},
-                                         {QStringLiteral("title"), QStringLiteral("One or more validation errors occurred.")},
-                                         {QStringLiteral("errors"), QJsonObject{{field, QJsonArray{message}}}}}));
-}
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
@@ -135,14 +122,14 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
         || (method == "POST" && path == "/api/workspaces") || (method == "PUT" && path == "/api/me/default-workspace");
     if (!known) return std::nullopt;
 
-    if (path == "/api/server") return Answer::json(200, compact(m_server));
+    if (path == "/api/server") return Answer::json(200, compactJson(m_server));
 
     const auto token = bearerToken(request);
     const auto email = token ? m_auth.userForAccessToken(*token) : std::nullopt;
-    if (!email) return problem(401, QStringLiteral("The access token is missing, unknown or expired."));
+    if (!email) return titledProblem(401, QStringLiteral("The access token is missing, unknown or expired."));
     User& u = user(*email);
 
-    if (path == "/api/me") return Answer::json(200, compact(meObject(*email)));
+    if (path == "/api/me") return Answer::json(200, compactJson(meObject(*email)));
 
     if (path == "/api/me/time-entries/current") {
         if (u.runningEntry) return Answer::json(200, *u.runningEntry);
@@ -150,20 +137,20 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
             for (const auto& w : u.workspaces)
                 for (const auto& entry : m_timeEntries->entries(w.id))
                     if (entry.value(QLatin1String("stop")).isUndefined() || entry.value(QLatin1String("stop")).isNull())
-                        return Answer::json(200, compact(entry));
+                        return Answer::json(200, compactJson(entry));
         return Answer::empty(204);
     }
 
     const QJsonDocument body = QJsonDocument::fromJson(request.body);
-    if (!body.isObject()) return validationProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
+    if (!body.isObject()) return fieldProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
     const QJsonObject fields = body.object();
 
     if (path == "/api/workspaces") {
         const QString name = fields.value(QLatin1String("name")).toString().trimmed();
-        if (name.isEmpty()) return validationProblem(QStringLiteral("name"), QStringLiteral("Enter a name."));
+        if (name.isEmpty()) return fieldProblem(QStringLiteral("name"), QStringLiteral("Enter a name."));
         const Workspace created{newId(), name};
         u.workspaces.append(created);
-        return Answer::json(201, compact(workspaceObject(created, u.organizationId)));
+        return Answer::json(201, compactJson(workspaceObject(created, u.organizationId)));
     }
 
     // The default workspace: one of the user's, or none (null or absent).
@@ -178,7 +165,7 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
             return Answer::empty(204);
         }
     }
-    return validationProblem(QStringLiteral("workspaceId"), QStringLiteral("No such workspace."));
+    return fieldProblem(QStringLiteral("workspaceId"), QStringLiteral("No such workspace."));
 }
 
 } // namespace QuorvelStandin

@@ -1,6 +1,7 @@
 #include "standin/StandinAgentActivity.h"
 
 #include "standin/StandinAuth.h"
+#include "standin/StandinProblems.h"
 #include "standin/StandinTimeEntries.h"
 
 #include <QJsonArray>
@@ -10,26 +11,6 @@
 namespace QuorvelStandin {
 
 namespace {
-
-QByteArray compact(const QJsonValue& value)
-{
-    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
-
-Answer problem(int status, const QString& title)
-{
-    return Answer::problem(status, compact(QJsonObject{{QStringLiteral("status"), status},
-                                                       {QStringLiteral("title"), title}}));
-}
-
-Answer validation(const QString& field, const QString& message)
-{
-    const QJsonObject errors{{field, QJsonArray{message}}};
-    return Answer::problem(400, compact(QJsonObject{{QStringLiteral("status"), 400},
-                                                    {QStringLiteral("title"), QStringLiteral("Validation failed")},
-                                                    {QStringLiteral("errors"), errors}}));
-}
 
 QString segment(const QByteArray& encoded) { return QString::fromUtf8(QByteArray::fromPercentEncoding(encoded)); }
 
@@ -76,7 +57,7 @@ std::optional<Answer> StandinAgentActivity::handle(const RecordedRequest& reques
     const std::optional<QString> email =
         authorization.startsWith("Bearer ") ? m_auth.userForAccessToken(authorization.mid(7).trimmed())
                                             : std::nullopt;
-    if (!email) return problem(401, QStringLiteral("Unauthorized"));
+    if (!email) return titledProblem(401, QStringLiteral("Unauthorized"));
     User& user = m_users[*email];
     return own ? account(request, user, rest) : workspace(request, user, workspaceId, rest);
 }
@@ -88,7 +69,7 @@ Answer StandinAgentActivity::account(const RecordedRequest& request, User& user,
     if (rest.size() == 1 && list == "settings" && method == "PUT") {
         const auto body = bodyObject(request);
         if (!body || !body->value(QStringLiteral("sync")).isBool() || !body->value(QStringLiteral("titles")).isBool())
-            return validation(QStringLiteral("body"), QStringLiteral("sync and titles are required."));
+            return fieldProblem(QStringLiteral("body"), QStringLiteral("sync and titles are required."));
         const bool sync = body->value(QStringLiteral("sync")).toBool();
         if (sync && !user.settings.sync) user.settings.syncedSince = QDateTime::currentDateTimeUtc();
         if (!sync) {
@@ -102,34 +83,34 @@ Answer StandinAgentActivity::account(const RecordedRequest& request, User& user,
         if (s.syncedSince)
             object.insert(QStringLiteral("syncedSince"),
                           s.syncedSince->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")));
-        return Answer::json(200, compact(object));
+        return Answer::json(200, compactJson(object));
     }
     if (rest.size() == 1 && list == "sessions" && method == "PUT") {
         const auto body = bodyObject(request);
         if (!body || !body->value(QStringLiteral("deviceId")).isString() ||
             !body->value(QStringLiteral("sessions")).isArray())
-            return validation(QStringLiteral("body"), QStringLiteral("deviceId and sessions are required."));
-        if (!user.settings.sync) return problem(409, QStringLiteral("Agent activity sync is off."));
+            return fieldProblem(QStringLiteral("body"), QStringLiteral("deviceId and sessions are required."));
+        if (!user.settings.sync) return titledProblem(409, QStringLiteral("Agent activity sync is off."));
         const QJsonArray sessions = body->value(QStringLiteral("sessions")).toArray();
         for (const QJsonValue& value : sessions) {
             const QJsonObject session = value.toObject();
             if (!session.value(QStringLiteral("sessionId")).isString() ||
                 !session.value(QStringLiteral("source")).isString())
-                return validation(QStringLiteral("sessions"), QStringLiteral("Each session needs an id and a source."));
+                return fieldProblem(QStringLiteral("sessions"), QStringLiteral("Each session needs an id and a source."));
         }
         const QString device = body->value(QStringLiteral("deviceId")).toString();
         for (const QJsonValue& value : sessions) {
             const QJsonObject session = value.toObject();
             user.sessions.insert(session.value(QStringLiteral("sessionId")).toString(), Session{device, session});
         }
-        return Answer::json(200, compact(QJsonObject{{QStringLiteral("saved"), int(sessions.size())}}));
+        return Answer::json(200, compactJson(QJsonObject{{QStringLiteral("saved"), int(sessions.size())}}));
     }
     if (rest.size() == 1 && method == "GET" && (list == "ignored" || list == "dismissals")) {
         QJsonArray items;
         QStringList sorted = list == "ignored" ? user.ignored.values() : user.dismissed.values();
         sorted.sort();
         for (const QString& item : sorted) items.append(item);
-        return Answer::json(200, compact(items));
+        return Answer::json(200, compactJson(items));
     }
     if (rest.size() == 2 && list == "ignored" && (method == "PUT" || method == "DELETE")) {
         const QString hash = segment(rest[1]);
@@ -144,9 +125,9 @@ Answer StandinAgentActivity::account(const RecordedRequest& request, User& user,
         QJsonArray items;
         for (const QJsonObject& link : std::as_const(user.links))
             if (withoutProject || link.contains(QStringLiteral("projectId"))) items.append(link);
-        return Answer::json(200, compact(items));
+        return Answer::json(200, compactJson(items));
     }
-    return problem(404, QStringLiteral("Not Found"));
+    return titledProblem(404, QStringLiteral("Not Found"));
 }
 
 Answer StandinAgentActivity::workspace(const RecordedRequest& request, User& user, const QString& workspaceId,
@@ -156,7 +137,7 @@ Answer StandinAgentActivity::workspace(const RecordedRequest& request, User& use
         const auto body = bodyObject(request);
         const QJsonObject repository = body ? body->value(QStringLiteral("repository")).toObject() : QJsonObject();
         if (!repository.value(QStringLiteral("identity")).isString())
-            return validation(QStringLiteral("repository"), QStringLiteral("A repository is required."));
+            return fieldProblem(QStringLiteral("repository"), QStringLiteral("A repository is required."));
         const QString identity = repository.value(QStringLiteral("identity")).toString();
         QJsonObject link{{QStringLiteral("identity"), identity},
                          {QStringLiteral("name"), repository.value(QStringLiteral("name")).toString()},
@@ -172,11 +153,11 @@ Answer StandinAgentActivity::workspace(const RecordedRequest& request, User& use
         bool known = false;
         for (const QJsonObject& entry : m_entries.entries(workspaceId))
             known = known || entry.value(QStringLiteral("id")).toString() == entryId;
-        if (!known) return problem(404, QStringLiteral("Not Found"));
+        if (!known) return titledProblem(404, QStringLiteral("Not Found"));
         user.dismissed.insert(entryId);
         return Answer::empty(204);
     }
-    return problem(404, QStringLiteral("Not Found"));
+    return titledProblem(404, QStringLiteral("Not Found"));
 }
 
 } // namespace QuorvelStandin

@@ -1,5 +1,6 @@
 #include "standin/StandinAuth.h"
 
+#include "standin/StandinProblems.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,22 +13,6 @@ namespace {
 QByteArray isoText(const QDateTime& t)
 {
     return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toUtf8();
-}
-
-Answer problem(int status, const QString& title, const QString& detail = {})
-{
-    QJsonObject o{{QStringLiteral("status"), status}, {QStringLiteral("title"), title}};
-    if (!detail.isEmpty()) o.insert(QStringLiteral("detail"), detail);
-    return Answer::problem(status, QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
-Answer validationProblem(const QString& field, const QString& message)
-{
-    QJsonObject errors{{field, QJsonArray{message}}};
-    QJsonObject o{{QStringLiteral("status"), 400},
-                  {QStringLiteral("title"), QStringLiteral("One or more validation errors occurred.")},
-                  {QStringLiteral("errors"), errors}};
-    return Answer::problem(400, QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 std::optional<QJsonObject> jsonObject(const QByteArray& body)
@@ -81,15 +66,15 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
     if (!known.contains(op)) return std::nullopt;
 
     const auto body = jsonObject(request.body);
-    if (!body) return validationProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
+    if (!body) return fieldProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
 
     if (op == "register") {
         const QString email = text(*body, "email").toLower();
-        if (email.isEmpty()) return validationProblem(QStringLiteral("email"), QStringLiteral("Enter an e-mail address."));
+        if (email.isEmpty()) return fieldProblem(QStringLiteral("email"), QStringLiteral("Enter an e-mail address."));
         if (m_users.contains(email))
-            return validationProblem(QStringLiteral("email"), QStringLiteral("This e-mail address is already registered."));
+            return fieldProblem(QStringLiteral("email"), QStringLiteral("This e-mail address is already registered."));
         if (text(*body, "password").size() < 8)
-            return validationProblem(QStringLiteral("password"), QStringLiteral("Use at least 8 characters."));
+            return fieldProblem(QStringLiteral("password"), QStringLiteral("Use at least 8 characters."));
         m_users.insert(email, User{text(*body, "password"), text(*body, "fullName")});
         return issueTokens(email);
     }
@@ -97,7 +82,7 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
         const QString email = text(*body, "email").toLower();
         const auto user = m_users.constFind(email);
         if (user == m_users.constEnd() || user->password != text(*body, "password"))
-            return problem(401, QStringLiteral("Invalid e-mail or password."));
+            return titledProblem(401, QStringLiteral("Invalid e-mail or password."));
         return issueTokens(email);
     }
     if (op == "refresh") {
@@ -105,14 +90,14 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
         auto found = m_refreshTokens.find(token);
         if (found == m_refreshTokens.end() || found->revoked
             || found->expiresAt <= QDateTime::currentDateTimeUtc())
-            return problem(401, QStringLiteral("The refresh token is not valid."));
+            return titledProblem(401, QStringLiteral("The refresh token is not valid."));
         found->revoked = true;
         return issueTokens(found->email);
     }
     if (op == "external/exchange") {
         const QString email = m_externalCodes.take(text(*body, "code"));
         if (email.isEmpty() || text(*body, "codeVerifier").isEmpty())
-            return problem(401, QStringLiteral("The sign-in code is not valid."));
+            return titledProblem(401, QStringLiteral("The sign-in code is not valid."));
         Answer answer = issueTokens(email);
         QJsonObject o = jsonObject(answer.body).value_or(QJsonObject());
         o.insert(QStringLiteral("newAccount"), false);

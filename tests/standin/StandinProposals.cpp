@@ -1,6 +1,7 @@
 #include "standin/StandinProposals.h"
 
 #include "standin/StandinAuth.h"
+#include "standin/StandinProblems.h"
 #include "standin/StandinTimeEntries.h"
 
 #include <QDateTime>
@@ -11,16 +12,6 @@
 namespace QuorvelStandin {
 
 namespace {
-
-QByteArray compact(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-Answer problem(int status, const QString& title)
-{
-    return Answer::problem(status, compact({{QStringLiteral("status"), status}, {QStringLiteral("title"), title}}));
-}
 
 QString nowText()
 {
@@ -154,12 +145,12 @@ std::optional<Answer> StandinProposals::handle(const RecordedRequest& request)
     const QByteArray authorization = request.header("Authorization").value_or(QByteArray());
     const auto user = authorization.startsWith("Bearer ") ? m_auth.userForAccessToken(authorization.mid(7))
                                                           : std::nullopt;
-    if (!user) return problem(401, QStringLiteral("Unauthorized"));
+    if (!user) return titledProblem(401, QStringLiteral("Unauthorized"));
 
     const QString& workspaceId = segments[0];
-    if (lists) return Answer::json(200, compact(listing(workspaceId)));
+    if (lists) return Answer::json(200, compactJson(listing(workspaceId)));
     Stored* proposal = find(workspaceId, segments[2]);
-    if (!proposal) return problem(404, QStringLiteral("Not Found"));
+    if (!proposal) return titledProblem(404, QStringLiteral("Not Found"));
     if (segments[3] == QLatin1String("apply")) return apply(workspaceId, *proposal, user);
     if (segments[3] == QLatin1String("resolve")) return resolve(workspaceId, *proposal, request, user);
     return reopen(workspaceId, *proposal, user);
@@ -185,12 +176,12 @@ QJsonObject StandinProposals::listing(const QString& workspaceId) const
 
 Answer StandinProposals::apply(const QString& workspaceId, Stored& proposal, const std::optional<QString>& user)
 {
-    if (proposal.outcome) return problem(409, QStringLiteral("The proposal was already answered."));
+    if (proposal.outcome) return titledProblem(409, QStringLiteral("The proposal was already answered."));
     const QJsonObject fields = proposal.record.value(QStringLiteral("fields")).toObject();
     QJsonObject entry;
     if (const QJsonValue entryId = proposal.record.value(QStringLiteral("entryId")); entryId.isString()) {
         const auto stored = m_entries.entry(workspaceId, entryId.toString());
-        if (!stored) return problem(409, QStringLiteral("The entry no longer exists."));
+        if (!stored) return titledProblem(409, QStringLiteral("The entry no longer exists."));
         entry = applied(*stored, fields);
     } else {
         entry = applied(QJsonObject{{QStringLiteral("id"), newId()},
@@ -210,7 +201,7 @@ Answer StandinProposals::apply(const QString& workspaceId, Stored& proposal, con
         m_publish(QStringLiteral("entries"), workspaceId, user);
         m_publish(QStringLiteral("agentProposals"), workspaceId, user);
     }
-    return Answer::json(200, compact({{QStringLiteral("proposalId"), id}, {QStringLiteral("entry"), entry}}));
+    return Answer::json(200, compactJson({{QStringLiteral("proposalId"), id}, {QStringLiteral("entry"), entry}}));
 }
 
 Answer StandinProposals::resolve(const QString& workspaceId, Stored& proposal, const RecordedRequest& request,
@@ -219,12 +210,12 @@ Answer StandinProposals::resolve(const QString& workspaceId, Stored& proposal, c
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     const QString outcome = body.value(QStringLiteral("outcome")).toString();
     if (outcome != QLatin1String("saved") && outcome != QLatin1String("discarded"))
-        return Answer::problem(400, compact({{QStringLiteral("status"), 400},
+        return Answer::problem(400, compactJson({{QStringLiteral("status"), 400},
                                              {QStringLiteral("title"), QStringLiteral("One or more validation errors occurred.")},
                                              {QStringLiteral("errors"),
                                               QJsonObject{{QStringLiteral("outcome"),
                                                            QJsonArray{QStringLiteral("Say saved or discarded.")}}}}}));
-    if (proposal.outcome) return problem(409, QStringLiteral("The proposal was already answered."));
+    if (proposal.outcome) return titledProblem(409, QStringLiteral("The proposal was already answered."));
     proposal.outcome = outcome;
     const QJsonValue entryId = body.value(QStringLiteral("entryId"));
     proposal.entryId = entryId.isString() ? std::optional(entryId.toString()) : std::nullopt;
@@ -235,7 +226,7 @@ Answer StandinProposals::resolve(const QString& workspaceId, Stored& proposal, c
 
 Answer StandinProposals::reopen(const QString& workspaceId, Stored& proposal, const std::optional<QString>& user)
 {
-    if (!proposal.outcome) return problem(409, QStringLiteral("The proposal was never answered."));
+    if (!proposal.outcome) return titledProblem(409, QStringLiteral("The proposal was never answered."));
     proposal.outcome.reset();
     proposal.entryId.reset();
     proposal.answeredAt.clear();

@@ -3,6 +3,7 @@
 #include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
 #include "standin/StandinCatalog.h"
+#include "standin/StandinProblems.h"
 #include "standin/StandinTimeEntries.h"
 
 #include <QDateTime>
@@ -19,9 +20,6 @@ namespace QuorvelStandin {
 namespace {
 
 const QString noneId = QStringLiteral("00000000-0000-0000-0000-000000000000");
-
-QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-QByteArray compact(const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
 
 QString text(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString(); }
 
@@ -471,16 +469,16 @@ std::optional<Answer> StandinReports::handle(const RecordedRequest& request)
     const QString workspaceId = QString::fromUtf8(QByteArray::fromPercentEncoding(segments[0]));
 
     if (lists) {
-        if (segments.size() == 3) return Answer::json(200, compact(m_saved.value(workspaceId)));
-        if (segments[1] == "groups") return Answer::json(200, compact(m_groups.value(workspaceId)));
+        if (segments.size() == 3) return Answer::json(200, compactJson(m_saved.value(workspaceId)));
+        if (segments[1] == "groups") return Answer::json(200, compactJson(m_groups.value(workspaceId)));
         if (const auto found = m_members.constFind(workspaceId); found != m_members.cend())
-            return Answer::json(200, compact(*found));
+            return Answer::json(200, compactJson(*found));
         const QJsonObject me{{QStringLiteral("userId"), m_account.userId(*email)},
                              {QStringLiteral("fullName"), m_auth.fullName(*email).value_or(QString())},
                              {QStringLiteral("email"), *email},
                              {QStringLiteral("role"), QStringLiteral("admin")},
                              {QStringLiteral("joinedAt"), QStringLiteral("2024-01-01T00:00:00Z")}};
-        return Answer::json(200, compact(QJsonArray{me}));
+        return Answer::json(200, compactJson(QJsonArray{me}));
     }
 
     const QJsonDocument body = QJsonDocument::fromJson(request.body);
@@ -496,9 +494,9 @@ std::optional<Answer> StandinReports::handle(const RecordedRequest& request)
                                         R"("errors":{"format":["The stand-in writes CSV only."]}})");
         return Answer::text(200, csv(kind, workspaceId, *email, fields), "text/csv; charset=utf-8");
     }
-    if (kind == "detailed") return Answer::json(200, compact(detailed(workspaceId, *email, fields)));
-    if (kind == "weekly") return Answer::json(200, compact(weekly(workspaceId, *email, fields)));
-    return Answer::json(200, compact(summary(workspaceId, *email, fields)));
+    if (kind == "detailed") return Answer::json(200, compactJson(detailed(workspaceId, *email, fields)));
+    if (kind == "weekly") return Answer::json(200, compactJson(weekly(workspaceId, *email, fields)));
+    return Answer::json(200, compactJson(summary(workspaceId, *email, fields)));
 }
 
 } // namespace QuorvelStandin

@@ -1,6 +1,7 @@
 #include "standin/StandinTimeEntries.h"
 
 #include "standin/StandinAuth.h"
+#include "standin/StandinProblems.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -13,26 +14,6 @@
 namespace QuorvelStandin {
 
 namespace {
-
-QByteArray compact(const QJsonValue& value)
-{
-    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-}
-
-Answer problem(int status, const QString& title)
-{
-    return Answer::problem(status, compact(QJsonObject{{QStringLiteral("status"), status},
-                                                       {QStringLiteral("title"), title}}));
-}
-
-Answer validationProblem(const QString& field, const QString& message)
-{
-    return Answer::problem(400, compact(QJsonObject{
-                                    {QStringLiteral("status"), 400},
-                                    {QStringLiteral("title"), QStringLiteral("One or more validation errors occurred.")},
-                                    {QStringLiteral("errors"), QJsonObject{{field, QJsonArray{message}}}}}));
-}
 
 std::optional<QDateTime> instant(const QJsonValue& value)
 {
@@ -140,7 +121,7 @@ std::optional<Answer> StandinTimeEntries::handle(const RecordedRequest& request)
 
     const QByteArray authorization = request.header("Authorization").value_or(QByteArray());
     if (!authorization.startsWith("Bearer ") || !m_auth.userForAccessToken(authorization.mid(7)))
-        return problem(401, QStringLiteral("Unauthorized"));
+        return titledProblem(401, QStringLiteral("Unauthorized"));
 
     const QString& workspaceId = segments[0];
     if (segments.size() == 2) {
@@ -153,8 +134,8 @@ std::optional<Answer> StandinTimeEntries::handle(const RecordedRequest& request)
         return request.method == "POST" ? std::optional(stop(workspaceId, entryId, request)) : std::nullopt;
     if (request.method == "GET") {
         const auto found = entry(workspaceId, entryId);
-        if (!found) return problem(404, QStringLiteral("Not Found"));
-        return Answer::json(200, compact(*found));
+        if (!found) return titledProblem(404, QStringLiteral("Not Found"));
+        return Answer::json(200, compactJson(*found));
     }
     if (request.method == "PUT") return update(workspaceId, entryId, request);
     if (request.method == "DELETE") return remove(workspaceId, entryId, request);
@@ -166,34 +147,34 @@ Answer StandinTimeEntries::list(const QString& workspaceId, const RecordedReques
     const QUrlQuery query(QString::fromUtf8(request.query));
     const auto from = instant(query.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded));
     const auto to = instant(query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
-    if (!from) return validationProblem(QStringLiteral("from"), QStringLiteral("Give the start of the range."));
-    if (!to) return validationProblem(QStringLiteral("to"), QStringLiteral("Give the end of the range."));
+    if (!from) return fieldProblem(QStringLiteral("from"), QStringLiteral("Give the start of the range."));
+    if (!to) return fieldProblem(QStringLiteral("to"), QStringLiteral("Give the end of the range."));
     QJsonArray found;
     for (const QJsonObject& e : entries(workspaceId)) {
         const QDateTime start = startOf(e);
         if (start.isValid() && start >= *from && start < *to) found.append(e);
     }
-    return Answer::json(200, compact(found));
+    return Answer::json(200, compactJson(found));
 }
 
 Answer StandinTimeEntries::create(const QString& workspaceId, const RecordedRequest& request)
 {
     const auto body = bodyObject(request);
     if (!body || request.body.isEmpty())
-        return validationProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
+        return fieldProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
     QString id = body->value(QStringLiteral("id")).toString();
     if (id.isEmpty()) id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (const auto existing = entry(workspaceId, id)) return Answer::json(200, compact(*existing));
+    if (const auto existing = entry(workspaceId, id)) return Answer::json(200, compactJson(*existing));
     if (!instant(body->value(QStringLiteral("start"))))
-        return validationProblem(QStringLiteral("start"), QStringLiteral("Give the start of the entry."));
+        return fieldProblem(QStringLiteral("start"), QStringLiteral("Give the start of the entry."));
 
     QJsonObject e{{QStringLiteral("id"), id},
                   {QStringLiteral("description"), QString()},
                   {QStringLiteral("tagIds"), QJsonArray()},
                   {QStringLiteral("isBillable"), false},
                   {QStringLiteral("shares"), QJsonArray()}};
-    if (!applyDetails(e, *body)) return validationProblem(QStringLiteral("stop"), QStringLiteral("Not a date."));
-    return Answer::json(201, compact(put(workspaceId, e)));
+    if (!applyDetails(e, *body)) return fieldProblem(QStringLiteral("stop"), QStringLiteral("Not a date."));
+    return Answer::json(201, compactJson(put(workspaceId, e)));
 }
 
 std::optional<Answer> StandinTimeEntries::staleVersion(const QJsonObject& e, const RecordedRequest& request) const
@@ -207,41 +188,41 @@ std::optional<Answer> StandinTimeEntries::staleVersion(const QJsonObject& e, con
                            {QStringLiteral("status"), 412},
                            {QStringLiteral("detail"), QStringLiteral("Reload the entry and try again.")},
                            {QStringLiteral("current"), e}};
-    return Answer::problem(412, compact(body));
+    return Answer::problem(412, compactJson(body));
 }
 
 Answer StandinTimeEntries::update(const QString& workspaceId, const QString& entryId, const RecordedRequest& request)
 {
     auto e = entry(workspaceId, entryId);
-    if (!e) return problem(404, QStringLiteral("Not Found"));
+    if (!e) return titledProblem(404, QStringLiteral("Not Found"));
     if (auto refused = staleVersion(*e, request)) return *refused;
     const auto body = bodyObject(request);
-    if (!body) return validationProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
-    if (!applyDetails(*e, *body)) return validationProblem(QStringLiteral("start"), QStringLiteral("Not a date."));
-    return Answer::json(200, compact(put(workspaceId, *e)));
+    if (!body) return fieldProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
+    if (!applyDetails(*e, *body)) return fieldProblem(QStringLiteral("start"), QStringLiteral("Not a date."));
+    return Answer::json(200, compactJson(put(workspaceId, *e)));
 }
 
 Answer StandinTimeEntries::stop(const QString& workspaceId, const QString& entryId, const RecordedRequest& request)
 {
     auto e = entry(workspaceId, entryId);
-    if (!e) return problem(404, QStringLiteral("Not Found"));
+    if (!e) return titledProblem(404, QStringLiteral("Not Found"));
     if (auto refused = staleVersion(*e, request)) return *refused;
     const auto body = bodyObject(request);
-    if (!body) return validationProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
+    if (!body) return fieldProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
     QDateTime at = QDateTime::currentDateTimeUtc();
     if (body->contains(QStringLiteral("stop"))) {
         const auto given = instant(body->value(QStringLiteral("stop")));
-        if (!given) return validationProblem(QStringLiteral("stop"), QStringLiteral("Not a date."));
+        if (!given) return fieldProblem(QStringLiteral("stop"), QStringLiteral("Not a date."));
         at = *given;
     }
     e->insert(QStringLiteral("stop"), isoText(at));
-    return Answer::json(200, compact(put(workspaceId, *e)));
+    return Answer::json(200, compactJson(put(workspaceId, *e)));
 }
 
 Answer StandinTimeEntries::remove(const QString& workspaceId, const QString& entryId, const RecordedRequest& request)
 {
     const auto e = entry(workspaceId, entryId);
-    if (!e) return problem(404, QStringLiteral("Not Found"));
+    if (!e) return titledProblem(404, QStringLiteral("Not Found"));
     if (auto refused = staleVersion(*e, request)) return *refused;
     m_entries[workspaceId].erase(entryId);
     return Answer::empty(204);

@@ -1,6 +1,7 @@
 #include "standin/StandinWorkspace.h"
 
 #include "standin/StandinAuth.h"
+#include "standin/StandinProblems.h"
 #include "standin/StandinTimeEntries.h"
 
 #include <QJsonDocument>
@@ -9,17 +10,6 @@
 namespace QuorvelStandin {
 
 namespace {
-
-QByteArray compact(const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact); }
-QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
-
-Answer validationProblem(const QString& field, const QString& message)
-{
-    return Answer::problem(400, compact(QJsonObject{
-                                    {QStringLiteral("status"), 400},
-                                    {QStringLiteral("title"), QStringLiteral("One or more validation errors occurred.")},
-                                    {QStringLiteral("errors"), QJsonObject{{field, QJsonArray{message}}}}}));
-}
 
 QJsonArray limited(const QJsonArray& items, const QUrlQuery& query)
 {
@@ -66,13 +56,13 @@ std::optional<Answer> StandinWorkspace::handle(const RecordedRequest& request)
 
     const QString workspaceId = QString::fromUtf8(QByteArray::fromPercentEncoding(segments[0]));
     const QUrlQuery query(QString::fromUtf8(request.query));
-    if (route == "settings") return Answer::json(200, compact(m_settings.value(workspaceId, defaultSettings())));
-    if (route == "suggestions") return Answer::json(200, compact(limited(m_suggestions.value(workspaceId), query)));
-    if (route == "descriptions") return Answer::json(200, compact(limited(m_descriptions.value(workspaceId), query)));
+    if (route == "settings") return Answer::json(200, compactJson(m_settings.value(workspaceId, defaultSettings())));
+    if (route == "suggestions") return Answer::json(200, compactJson(limited(m_suggestions.value(workspaceId), query)));
+    if (route == "descriptions") return Answer::json(200, compactJson(limited(m_descriptions.value(workspaceId), query)));
 
     const QJsonDocument body = QJsonDocument::fromJson(request.body);
     if (!body.isObject() || !body.object().value(QStringLiteral("ids")).isArray())
-        return validationProblem(QStringLiteral("ids"), QStringLiteral("Give the entries."));
+        return fieldProblem(QStringLiteral("ids"), QStringLiteral("Give the entries."));
     return route == "bulk-update" ? bulkUpdate(workspaceId, body.object()) : bulkDelete(workspaceId, body.object());
 }
 
@@ -105,7 +95,7 @@ Answer StandinWorkspace::bulkUpdate(const QString& workspaceId, const QJsonObjec
         entry->insert(QStringLiteral("tagIds"), tags);
         changed.append(m_entries.put(workspaceId, *entry));
     }
-    return Answer::json(200, compact(changed));
+    return Answer::json(200, compactJson(changed));
 }
 
 Answer StandinWorkspace::bulkDelete(const QString& workspaceId, const QJsonObject& body)
