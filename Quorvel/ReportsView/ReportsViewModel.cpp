@@ -34,21 +34,22 @@ namespace {
 
 using Report = std::variant<SummaryReport, DetailedReport, WeeklyReport>;
 
-// The server's report for the request's tab.
-QCoro::Task<Report> fetch(std::shared_ptr<QuorvelKit::QuorvelClient> client, QString workspaceId, Request request)
+// The server's report for the request's tab, aborted when `cancel` is cancelled.
+QCoro::Task<Report> fetch(std::shared_ptr<QuorvelKit::QuorvelClient> client, QString workspaceId, Request request,
+                          CancelToken cancel)
 {
     switch (request.settings.effectiveTab()) {
     case ReportTab::detailed: {
-        QCoro::Task<DetailedReport> call = client->detailedReport(workspaceId, request.settings, request.range);
+        QCoro::Task<DetailedReport> call = client->detailedReport(workspaceId, request.settings, request.range, cancel);
         co_return Report(co_await std::move(call));
     }
     case ReportTab::weekly: {
-        QCoro::Task<WeeklyReport> call = client->weeklyReport(workspaceId, request.settings, request.range);
+        QCoro::Task<WeeklyReport> call = client->weeklyReport(workspaceId, request.settings, request.range, cancel);
         co_return Report(co_await std::move(call));
     }
     case ReportTab::summary: break;
     }
-    QCoro::Task<SummaryReport> call = client->summaryReport(workspaceId, request.settings, request.range);
+    QCoro::Task<SummaryReport> call = client->summaryReport(workspaceId, request.settings, request.range, cancel);
     co_return Report(co_await std::move(call));
 }
 
@@ -236,13 +237,12 @@ QCoro::Task<void> ReportsViewModel::runLoad(QPointer<ReportsViewModel> self, Pas
     if (self->isCurrent(pass)) self->setLoading(true);
     const Request request = self->currentRequest();
     const ReportTab tab = request.settings.effectiveTab();
-    auto body = [client = self->m_client, workspaceId = self->m_tracker->workspace().id, request]() {
-        return fetch(client, workspaceId, request);
-    };
+    auto body = [client = self->m_client, workspaceId = self->m_tracker->workspace().id, request,
+                 cancel = pass.cancel]() { return fetch(client, workspaceId, request, cancel); };
     QCoro::Task<Report> call =
         QuorvelKit::Performance::measure(QuorvelKit::PerformanceNames::reportRequest, std::move(body));
-    // The facade's calls cannot be aborted: a pass that was cancelled or
-    // overtaken meanwhile awaits its answer and drops it.
+    // A pass that is overtaken, or whose screen is hidden, is cancelled: its
+    // request is aborted and whatever it ends with is dropped.
     Attempt<Report> outcome = co_await QuorvelKit::attempt(std::move(call));
     if (!self || !self->isCurrent(pass)) co_return;
 

@@ -2,6 +2,7 @@
 // when a report is fetched, the pause in typing, the lists, failures, and
 // answers that come after a newer pass's.
 #include "integration/AuthHarness.h"
+#include "standin/StandinFaults.h"
 
 #include "Connection/QuorvelClient.h"
 #include "Records/WorkspaceSummary.h"
@@ -260,6 +261,22 @@ TEST_F(ReportsLoading, LeavingTheScreenCancelsTheWaitingPass)
     server.settle(400);
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_FALSE(model->loading());
+}
+
+TEST_F(ReportsLoading, LeavingTheScreenAbortsTheRequestOnTheWay)
+{
+    open();
+    showLoaded(1);
+    server.faults().hold("POST", summaryPath);
+    model->setRevision(1);
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    model->hidden();
+    // The client closes the connection: the server no longer holds a request.
+    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 0; }));
+    server.faults().clear("POST", summaryPath);
+    EXPECT_FALSE(model->loading());
+    EXPECT_TRUE(model->loadErrorText().isEmpty());
+    EXPECT_EQ(shownSeconds(), 1);
 }
 
 TEST_F(ReportsLoading, ANewRevisionFetchesAgainWithoutDimming)
