@@ -22,7 +22,7 @@ public:
     QString filePath() const;
 
     // The program as one Exec argument: quoted, with the characters that the
-    // Desktop Entry Specification reserves escaped, then escaped again as a
+    // desktop-entry format reserves escaped, then escaped again as a
     // string value ("\" and "%").
     static QString execValue(const QString& program);
     // The arguments of an Exec value, as a launcher reads them.

@@ -9,6 +9,7 @@
 #include "Desktop/Desktop.h"
 #include "DesktopSettings/DesktopSettings.h"
 #include "Entries/EntryDetails.h"
+#include "LoginItem.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -60,7 +61,7 @@ protected:
 
     static QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}};
+    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
     std::unique_ptr<Quorvel::Desktop> desktop;
 };
 

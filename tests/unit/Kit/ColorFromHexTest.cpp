@@ -63,6 +63,6 @@ TEST(ColorFromHex, ReadsTheNumberAndGivesMidGreyForAnythingElse)
         const QColor color = colorFromHex(QString::fromUtf8(c.text));
         EXPECT_EQ(rgbOf(color), c.expected);
         EXPECT_EQ(color.alpha(), 255);
-        EXPECT_EQ(color.spec(), QColor::Rgb);
+        EXPECT_EQ(color, color.toRgb()); // plain RGB, not another colour model
     }
 }
