@@ -269,7 +269,8 @@ public:
     Instant launched() const { return m_launched; }
     qint64 inputs() const { return m_inputs; }
     const std::map<QString, Worked>& worked() const { return m_worked; }
-    const std::optional<WorkedFrom>& workedFrom() const { return m_workedFrom; }
+    // A new object whenever the matcher is rebuilt.
+    const WorkedFrom* workedFrom() const { return m_workedFrom.get(); }
     const std::map<DayKey, Instant>& loadedAt() const { return m_loadedAt; }
     const std::map<DayKey, qint64>& loadedRevision() const { return m_loadedRevision; }
     const std::map<QString, Drifted>& drifts() const { return m_drifts; }
@@ -369,7 +370,7 @@ private:
     Instant m_launched;
     qint64 m_inputs = 0;
     std::map<QString, Worked> m_worked;
-    std::optional<WorkedFrom> m_workedFrom;
+    std::shared_ptr<const WorkedFrom> m_workedFrom;
     std::map<DayKey, Instant> m_loadedAt;
     std::map<DayKey, qint64> m_loadedRevision;
     std::map<QString, Drifted> m_drifts;

@@ -247,8 +247,7 @@ const QuorvelKit::RepositoryLinks::Matcher& SplitAdvisor::refreshInputs(const Qu
     if (m_workedFrom && m_workedFrom->inputs == m_inputs && m_workedFrom->projects == projects
         && m_workedFrom->time == time)
         return m_workedFrom->matcher;
-    m_workedFrom.reset();
-    m_workedFrom.emplace(WorkedFrom{m_inputs, projects, time, links().matcher(projects)});
+    m_workedFrom = std::make_shared<const WorkedFrom>(WorkedFrom{m_inputs, projects, time, links().matcher(projects)});
     m_worked.clear();
     m_drifts.clear();
     return m_workedFrom->matcher;

@@ -14,6 +14,10 @@
 
 #include <algorithm>
 
+namespace QuorvelAPI {
+QUORVEL_INSTANTIATE_RECORD(Quorvel::SplitAdvisorKeys::Statement)
+} // namespace QuorvelAPI
+
 namespace Quorvel {
 
 namespace {
@@ -399,7 +403,3 @@ QStringList SplitAdvisor::dismissedUntrackedIds() const { return listOf(m_dismis
 QStringList SplitAdvisor::putOffIds() const { return listOf(m_putOff); }
 
 } // namespace Quorvel
-
-namespace QuorvelAPI {
-QUORVEL_INSTANTIATE_RECORD(Quorvel::SplitAdvisorKeys::Statement)
-} // namespace QuorvelAPI
