@@ -1,28 +1,42 @@
 #pragma once
 
+#include "Activity/ActivityDay.h"
+#include "Records/ProjectResponse.h"
 #include "Records/TimeEntryResponse.h"
+#include "SplitAdvisor/SplitAdvisorKeys.h"
 #include "Splits/RepositoryLinks.h"
+#include "Splits/SplitDrift.h"
 #include "Splits/SplitSuggestion.h"
+#include "Support/CancelToken.h"
 #include "Time/DayKey.h"
+#include "Time/UserTime.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
-
-namespace QuorvelAPI {
-struct ProjectResponse;
-}
 
 namespace QuorvelKit {
 class Tracker;
-class UserTime;
+class UserDefaults;
+struct SplitPart;
 } // namespace QuorvelKit
 
 namespace Quorvel {
+
+class ActivityWatcher;
+class DesktopSettings;
 
 // The split offer on show: the running entry and how its time divides.
 struct SplitOffer {
@@ -35,39 +49,183 @@ struct DriftOffer {
     QuorvelAPI::TimeEntryResponse entry;
 };
 
-// The advisor that offers to split entries between projects from the agents'
-// activity. Main thread only; observed: `offer` and `driftOffer`.
+// The one advisor that turns the agents' activity into advice about the
+// user's entries. It keeps the agent activity of the days that screens ask
+// for, the user's links of repositories to projects, branch rules, ignored
+// repositories, dismissals and put-offs (stored in the user defaults, queued
+// for the server until it accepts them), and the engine's matcher.
 //
-// This is the least the main window reads: suggestions are off, so no offer
-// is ever made on its own (tests set them), every suggestion is none and a
-// refresh loads nothing.
+// Observed fields notify through their own signals: a whole-value assignment
+// only on a real change, except `keptDays` and `offer`, which notify on every
+// assignment. `inputs` counts every change of what the engine reads; the
+// cached answers are thrown away when it moves. The desktop settings'
+// agent-log choices and the watcher's revision are read observed: their
+// changes reach the advisor's own signals. Main thread only.
 class SplitAdvisor : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The desktop controller makes its split advisor.")
+    Q_PROPERTY(bool enabled READ isEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(qint64 settingsRevision READ settingsRevision NOTIFY settingsRevisionChanged)
+    Q_PROPERTY(qint64 watcherRevision READ watcherRevision NOTIFY watcherRevisionChanged)
     Q_PROPERTY(bool hasOffer READ hasOffer NOTIFY offerChanged)
     Q_PROPERTY(QString offerEntryId READ offerEntryId NOTIFY offerChanged)
     Q_PROPERTY(bool hasDriftOffer READ hasDriftOffer NOTIFY driftOfferChanged)
     Q_PROPERTY(QString driftOfferEntryId READ driftOfferEntryId NOTIFY driftOfferChanged)
+    Q_PROPERTY(QStringList keptDayNames READ keptDayNames NOTIFY keptDaysChanged)
+    Q_PROPERTY(QVariantMap chosenLinks READ chosenLinks NOTIFY chosenChanged)
+    Q_PROPERTY(QStringList noProjectIdentities READ noProjectIdentities NOTIFY noProjectChanged)
+    Q_PROPERTY(QVariantMap repositoryNames READ repositoryNames NOTIFY namesChanged)
+    Q_PROPERTY(QString account READ accountText NOTIFY accountChanged)
+    Q_PROPERTY(QStringList ignoredHashList READ ignoredHashList NOTIFY ignoredHashesChanged)
+    Q_PROPERTY(QVariantMap ignoredRepositoryNames READ ignoredRepositoryNames NOTIFY ignoredNamesChanged)
+    Q_PROPERTY(QVariantMap learnedLinks READ learnedLinks NOTIFY learnedChanged)
+    Q_PROPERTY(QStringList dismissedIds READ dismissedIds NOTIFY dismissedChanged)
+    Q_PROPERTY(QStringList dismissedUntrackedIds READ dismissedUntrackedIds NOTIFY dismissedUntrackedChanged)
+    Q_PROPERTY(QStringList putOffIds READ putOffIds NOTIFY putOffChanged)
+    Q_PROPERTY(qint64 answers READ answers NOTIFY answersChanged)
+    Q_PROPERTY(qint64 inputs READ inputs NOTIFY inputsChanged)
 
 public:
-    // The key of a screen's loading task: equal requests need no reload.
-    struct Request {
-        std::vector<QuorvelKit::DayKey> days;
-        qint64 context = 0;
-        qint64 revision = 0;
-        friend bool operator==(const Request&, const Request&) = default;
+    using Context = SplitAdvisorKeys::Context;
+    using Request = SplitAdvisorKeys::Request;
+    using WorkedKey = SplitAdvisorKeys::WorkedKey;
+    using DriftKey = SplitAdvisorKeys::DriftKey;
+    using Statement = SplitAdvisorKeys::Statement;
+    using UnsentLink = Quorvel::UnsentLink;
+    using DayKey = QuorvelKit::DayKey;
+    using Instant = QuorvelAPI::Instant;
+    using ActivityDay = QuorvelKit::ActivityDay;
+    using Projects = std::vector<QuorvelAPI::ProjectResponse>;
+    using Entries = std::vector<QuorvelAPI::TimeEntryResponse>;
+    using EntriesProvider = std::function<Entries()>;
+
+    // The activity loader's days: days, time settings, agents, ignored
+    // repositories, home folder, fixture root, cancellation.
+    using DaysLoader = std::function<QCoro::Task<std::vector<ActivityDay>>(
+        std::vector<DayKey>, QuorvelKit::UserTime, QSet<QuorvelKit::AgentSource>, QuorvelKit::IgnoredRepositories,
+        QString, std::optional<QString>, QuorvelKit::CancelToken)>;
+
+    struct Seams {
+        DaysLoader load;                        // the shared activity loader when none
+        std::function<Instant()> now;           // the app clock when none
+        QString home;                           // the user's home folder when empty
+        QuorvelKit::SplitSuggestion::Build build; // SplitSuggestion::build when none
     };
 
+    // A cached suggestion and the key it was worked out for.
+    struct Worked {
+        WorkedKey key;
+        std::optional<QuorvelKit::SplitSuggestion> suggestion;
+    };
+    // A cached drift and the key it was worked out for.
+    struct Drifted {
+        DriftKey key;
+        std::optional<QuorvelKit::SplitDrift::Drift> drift;
+    };
+    // What the engine's matcher was built from.
+    struct WorkedFrom {
+        qint64 inputs = 0;
+        Projects projects;
+        QuorvelKit::UserTime time;
+        QuorvelKit::RepositoryLinks::Matcher matcher;
+    };
+
+    static constexpr int maxKeptDays = 128;
+    static constexpr int maxStoredIds = 500;
+    static constexpr double reloadAfterSeconds = 120;
+
+    // Inert: no settings (suggestions off), nothing stored.
     explicit SplitAdvisor(QObject* parent = nullptr);
+    // Reads its state back from `defaults` and carries over the old form of
+    // the links. `watcher` may be null (reloads then go by age).
+    SplitAdvisor(DesktopSettings* settings, ActivityWatcher* watcher,
+                 std::shared_ptr<QuorvelKit::UserDefaults> defaults, Instant now, Seams seams = {},
+                 QObject* parent = nullptr);
     ~SplitAdvisor() override;
 
-    bool isEnabled() const { return false; }
+    // ---- Context ----
+
+    // Split suggestions are on: agent logs are used and some agent is chosen.
+    bool isEnabled() const;
+    // The agents whose logs are read.
+    std::set<QuorvelKit::AgentSource> sources() const;
+    qint64 settingsRevision() const;
+    // The watcher's revision; 0 without a watcher.
+    qint64 watcherRevision() const;
+    // The current account's ignored repositories (empty without an account).
+    QuorvelKit::IgnoredRepositories ignoring() const;
+    // Builds the current context; another one than the held one drops the
+    // kept days, their load times, revisions and stamps, the learned links
+    // and both offers.
+    Context checkContext(const QuorvelKit::UserTime& time);
+    // The context check with the time settings of the last context change
+    // (the device's zone before any); answers the kept days.
+    const std::map<DayKey, ActivityDay>& checkContextNow();
+    // The identity of a screen's loading task for `days`.
+    Request request(const std::vector<DayKey>& days, const QuorvelKit::UserTime& time) const;
+
+    // ---- Loading ----
+
+    // Loads the days that need loading through the loader and keeps them.
+    // Never fails; a failed, cancelled or outdated load keeps nothing.
+    QCoro::Task<void> refresh(std::vector<DayKey> days, QuorvelKit::Tracker* tracker,
+                              QuorvelKit::CancelToken cancel = {});
+    // Stores the days, drops the least recently used beyond 128 and relearns
+    // the links from `entries`. `revision`: the watcher revision read when
+    // their load started (the current one when none).
+    void keepDays(const std::vector<ActivityDay>& days, const EntriesProvider& entries,
+                  const QuorvelKit::UserTime& time, std::optional<qint64> revision = std::nullopt);
+    // Whether a day's activity must be loaded, today being `today`.
+    bool needsReload(const DayKey& day, const DayKey& today) const;
+    // Stamps each day as used, in order.
+    void touchDays(const std::vector<DayKey>& days);
+    bool isKept(const DayKey& day) const { return m_keptDays.count(day) > 0; }
+    // The day of each entry's start and of its stop (now while it runs).
+    static std::vector<DayKey> entryDays(const Entries& entries, const QuorvelKit::UserTime& time, Instant now);
+
+    // ---- Engine inputs ----
+
+    // The links of repositories to projects as the engine reads them.
+    QuorvelKit::RepositoryLinks links() const;
+    // The engine's matcher for the current links and projects, kept while
+    // neither they nor the time settings change; a new one empties the
+    // answer caches.
+    const QuorvelKit::RepositoryLinks::Matcher& refreshInputs(const QuorvelKit::UserTime& time,
+                                                             const Projects& projects);
+    // One suggestion from the kept days of the interval's first and last day.
+    std::optional<QuorvelKit::SplitSuggestion> computeSuggestion(Instant start, Instant stop,
+                                                                 const std::optional<QString>& projectId,
+                                                                 const QuorvelKit::UserTime& time,
+                                                                 const QuorvelKit::RepositoryLinks::Matcher& matcher);
+    // The project of a segment's placement, or none.
+    static std::optional<QString> placeSegment(const QuorvelKit::AttentionSegment& segment,
+                                               const QuorvelKit::RepositoryLinks::Matcher& matcher);
+    // Links learned from `entries` and the kept days.
+    std::map<QString, QString> learnLinks(const EntriesProvider& entries) const;
+    // Each part as project "/" task "/" percent, joined by ",".
+    static QString partsKey(const std::vector<QuorvelKit::SplitPart>& parts);
+
+    // ---- Stored state ----
+
+    void saveLinks();
+    void saveIgnored();
+    void saveStatements();
+    // Dismisses the split suggestions of entries not dismissed before.
+    void markDismissed(const std::vector<QString>& entryIds);
+
+    const std::optional<QString>& account() const { return m_account; }
+    // Another account than the one set empties the ignored repositories and
+    // the queues of the one before, and stores that.
+    void setAccount(std::optional<QString> account);
+
+    // ---- Offers (the least the main window reads) ----
 
     const std::optional<SplitOffer>& offer() const { return m_offer; }
-    // Observers hear only of a change of the offer's entry id (or of there being one).
+    // Observers hear of every assignment.
     void setOffer(std::optional<SplitOffer> offer);
     const std::optional<DriftOffer>& driftOffer() const { return m_driftOffer; }
+    // Observers hear of a change of the offer's entry (or of there being one).
     void setDriftOffer(std::optional<DriftOffer> offer);
 
     bool hasOffer() const { return m_offer.has_value(); }
@@ -75,27 +233,147 @@ public:
     bool hasDriftOffer() const { return m_driftOffer.has_value(); }
     QString driftOfferEntryId() const { return m_driftOffer ? m_driftOffer->entry.id : QString(); }
 
-    Request request(const std::vector<QuorvelKit::DayKey>& days, const QuorvelKit::UserTime& time) const;
-    // Loads the agent activity of the days as needed; nothing to load here.
-    QCoro::Task<void> refresh(std::vector<QuorvelKit::DayKey> days, QuorvelKit::Tracker* tracker);
-    // The split suggestion for the entry, or none.
+    // The split suggestion for the entry, or none (not worked out yet).
     std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
-                                                          const QuorvelKit::UserTime& time,
-                                                          const std::vector<QuorvelAPI::ProjectResponse>& projects,
-                                                          QuorvelAPI::Instant now) const;
+                                                          const QuorvelKit::UserTime& time, const Projects& projects,
+                                                          Instant now) const;
     // Where the agents' attention lay in the `window` seconds up to `now`,
-    // most first; empty while suggestions are off.
-    std::vector<QuorvelKit::RepositoryLinks::Placement>
-    agentsNowProjects(const QuorvelKit::UserTime& time, const std::vector<QuorvelAPI::ProjectResponse>& projects,
-                      QuorvelAPI::Instant now, double window) const;
+    // most first (not worked out yet: empty).
+    std::vector<QuorvelKit::RepositoryLinks::Placement> agentsNowProjects(const QuorvelKit::UserTime& time,
+                                                                          const Projects& projects, Instant now,
+                                                                          double window) const;
+
+    // ---- Fields ----
+
+    const std::map<DayKey, ActivityDay>& keptDays() const { return m_keptDays; }
+    const std::optional<Context>& cachedContext() const { return m_cachedContext; }
+    const std::optional<QuorvelKit::UserTime>& cachedTime() const { return m_cachedTime; }
+    const std::map<DayKey, qint64>& used() const { return m_used; }
+    qint64 clock() const { return m_clock; }
+    const std::map<QString, QString>& chosen() const { return m_chosen; }
+    const std::map<QString, std::vector<QuorvelKit::BranchRule>>& rules() const { return m_rules; }
+    const std::set<QString>& noProject() const { return m_noProject; }
+    const std::map<QString, QString>& names() const { return m_names; }
+    const std::map<QString, UnsentLink>& unsentLinks() const { return m_unsentLinks; }
+    const std::map<QString, QString>& unsentDismissals() const { return m_unsentDismissals; }
+    const std::set<QString>& ignoredHashes() const { return m_ignoredHashes; }
+    const std::map<QString, QString>& ignoredNames() const { return m_ignoredNames; }
+    const std::map<QString, bool>& unsentIgnores() const { return m_unsentIgnores; }
+    const std::map<QString, QString>& learned() const { return m_learned; }
+    const std::set<QString>& dismissed() const { return m_dismissed; }
+    const std::set<QString>& offeredSwitches() const { return m_offeredSwitches; }
+    const std::map<QString, Statement>& statements() const { return m_statements; }
+    qint64 answers() const { return m_answers; }
+    const std::set<QString>& dismissedUntracked() const { return m_dismissedUntracked; }
+    const std::set<QString>& putOff() const { return m_putOff; }
+    Instant launched() const { return m_launched; }
+    qint64 inputs() const { return m_inputs; }
+    const std::map<QString, Worked>& worked() const { return m_worked; }
+    // A new object whenever the matcher is rebuilt.
+    const WorkedFrom* workedFrom() const { return m_workedFrom.get(); }
+    const std::map<DayKey, Instant>& loadedAt() const { return m_loadedAt; }
+    const std::map<DayKey, qint64>& loadedRevision() const { return m_loadedRevision; }
+    const std::map<QString, Drifted>& drifts() const { return m_drifts; }
+
+    // Whole-value writers of the observed fields (see the class comment for
+    // when they notify and raise `inputs`).
+    void setKeptDays(std::map<DayKey, ActivityDay> days);
+    void setChosen(std::map<QString, QString> chosen);
+    void setRules(std::map<QString, std::vector<QuorvelKit::BranchRule>> rules);
+    void setNoProject(std::set<QString> noProject);
+    void setNames(std::map<QString, QString> names);
+    void setUnsentLinks(std::map<QString, UnsentLink> links);
+    void setUnsentDismissals(std::map<QString, QString> dismissals);
+    void setIgnoredHashes(std::set<QString> hashes);
+    void setIgnoredNames(std::map<QString, QString> names);
+    void setUnsentIgnores(std::map<QString, bool> ignores);
+    void setLearned(std::map<QString, QString> learned);
+
+    // QML readings of the observed fields.
+    QStringList keptDayNames() const;
+    QVariantMap chosenLinks() const;
+    QStringList noProjectIdentities() const;
+    QVariantMap repositoryNames() const;
+    QString accountText() const { return m_account.value_or(QString()); }
+    QStringList ignoredHashList() const;
+    QVariantMap ignoredRepositoryNames() const;
+    QVariantMap learnedLinks() const;
+    QStringList dismissedIds() const;
+    QStringList dismissedUntrackedIds() const;
+    QStringList putOffIds() const;
 
 signals:
+    void enabledChanged();
+    void sourcesChanged();
+    void settingsRevisionChanged();
+    void watcherRevisionChanged();
     void offerChanged();
     void driftOfferChanged();
+    void keptDaysChanged();
+    void chosenChanged();
+    void rulesChanged();
+    void noProjectChanged();
+    void namesChanged();
+    void unsentLinksChanged();
+    void unsentDismissalsChanged();
+    void accountChanged();
+    void ignoredHashesChanged();
+    void ignoredNamesChanged();
+    void unsentIgnoresChanged();
+    void learnedChanged();
+    void dismissedChanged();
+    void answersChanged();
+    void dismissedUntrackedChanged();
+    void putOffChanged();
+    void inputsChanged();
 
 private:
+    void observeSources();
+    void readStored();
+    void carryOverOldLinks();
+    Context makeContext(const QuorvelKit::UserTime& time) const;
+    void raiseInputs();
+    Instant now() const;
+    // Appends ids to a stored list, keeping its last 500.
+    void appendToStoredList(const QString& key, const std::vector<QString>& ids);
+    void saveUnsentDismissals();
+
+    std::shared_ptr<QuorvelKit::UserDefaults> m_defaults;
+    QPointer<DesktopSettings> m_settings;
+    QPointer<ActivityWatcher> m_watcher;
+    Seams m_seams;
+
+    std::map<DayKey, ActivityDay> m_keptDays;
+    std::optional<Context> m_cachedContext;
+    std::optional<QuorvelKit::UserTime> m_cachedTime;
+    std::map<DayKey, qint64> m_used;
+    qint64 m_clock = 0;
+    std::map<QString, QString> m_chosen;
+    std::map<QString, std::vector<QuorvelKit::BranchRule>> m_rules;
+    std::set<QString> m_noProject;
+    std::map<QString, QString> m_names;
+    std::map<QString, UnsentLink> m_unsentLinks;
+    std::map<QString, QString> m_unsentDismissals;
+    std::optional<QString> m_account;
+    std::set<QString> m_ignoredHashes;
+    std::map<QString, QString> m_ignoredNames;
+    std::map<QString, bool> m_unsentIgnores;
+    std::map<QString, QString> m_learned;
+    std::set<QString> m_dismissed;
     std::optional<SplitOffer> m_offer;
     std::optional<DriftOffer> m_driftOffer;
+    std::set<QString> m_offeredSwitches;
+    std::map<QString, Statement> m_statements;
+    qint64 m_answers = 0;
+    std::set<QString> m_dismissedUntracked;
+    std::set<QString> m_putOff;
+    Instant m_launched;
+    qint64 m_inputs = 0;
+    std::map<QString, Worked> m_worked;
+    std::shared_ptr<const WorkedFrom> m_workedFrom;
+    std::map<DayKey, Instant> m_loadedAt;
+    std::map<DayKey, qint64> m_loadedRevision;
+    std::map<QString, Drifted> m_drifts;
 };
 
 } // namespace Quorvel

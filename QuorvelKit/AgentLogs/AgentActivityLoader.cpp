@@ -13,6 +13,13 @@ AgentActivityLoader::AgentActivityLoader(std::optional<QString> ledgerDirectory,
 {
 }
 
+AgentActivityLoader& AgentActivityLoader::shared()
+{
+    // Never destroyed: its worker may still run while the process ends.
+    static AgentActivityLoader* const loader = new AgentActivityLoader(ActivityLedger::defaultDirectory());
+    return *loader;
+}
+
 AgentActivityLoader::State::State(std::optional<QString> ledgerDirectory)
     : inventory(ActivityFileInventory::defaultByteLimit, ActivityFileInventory::defaultCountLimit)
 {

@@ -140,6 +140,10 @@ public:
     // Cancels and waits for the upload scans still running.
     ~AgentActivityLoader();
     AgentActivityLoader(const AgentActivityLoader&) = delete;
+
+    // The app's one loader, with its ledger in the default folder; made on
+    // first use and kept until the process ends.
+    static AgentActivityLoader& shared();
     AgentActivityLoader& operator=(const AgentActivityLoader&) = delete;
 
     // Runs `job(state)` on the loader's executor, the one place its state is

@@ -6,6 +6,7 @@ namespace QuorvelKit::PerformanceNames {
 // Synchronous intervals.
 inline constexpr const char* trackerEntries = "Tracker entries";
 inline constexpr const char* splitSuggestion = "Split suggestion";
+inline constexpr const char* learnRepositoryLinks = "Learn repository links";
 inline constexpr const char* calendarLayout = "Calendar layout";
 
 // Asynchronous intervals.

@@ -58,6 +58,103 @@ std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const
     return stored.toByteArray();
 }
 
+UserDefaults::Kind UserDefaults::kind(const QString& key) const { return kind(value(key)); }
+
+UserDefaults::Kind UserDefaults::kind(const QVariant& value)
+{
+    if (!value.isValid()) return Kind::absent;
+    switch (value.typeId()) {
+    case QMetaType::Bool: return Kind::boolean;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: return Kind::integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return Kind::real;
+    case QMetaType::QString: return Kind::text;
+    case QMetaType::QByteArray: return Kind::data;
+    case QMetaType::QStringList: return Kind::texts;
+    case QMetaType::QVariantList: return Kind::list;
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: return Kind::map;
+    default: return Kind::other;
+    }
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString& key) const
+{
+    const QVariant stored = value(key);
+    if (stored.typeId() != QMetaType::QString) return std::nullopt;
+    return stored.toString();
+}
+
+std::optional<QStringList> UserDefaults::stringListValue(const QString& key) const
+{
+    const QVariant stored = value(key);
+    if (stored.typeId() == QMetaType::QStringList) return stored.toStringList();
+    if (stored.typeId() != QMetaType::QVariantList) return std::nullopt;
+    QStringList texts;
+    for (const QVariant& item : stored.toList()) {
+        if (item.typeId() != QMetaType::QString) return std::nullopt;
+        texts.append(item.toString());
+    }
+    return texts;
+}
+
+namespace {
+
+// The members of a stored dictionary when every value has the kind `type`.
+template <typename T>
+std::optional<std::map<QString, T>> typedMap(const QVariant& stored, int type)
+{
+    QVariantMap members;
+    if (stored.typeId() == QMetaType::QVariantMap)
+        members = stored.toMap();
+    else if (stored.typeId() == QMetaType::QVariantHash) {
+        const QVariantHash hash = stored.toHash();
+        for (auto it = hash.begin(); it != hash.end(); ++it) members.insert(it.key(), it.value());
+    } else
+        return std::nullopt;
+    std::map<QString, T> values;
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        if (it.value().typeId() != type) return std::nullopt;
+        values.emplace(it.key(), it.value().value<T>());
+    }
+    return values;
+}
+
+} // namespace
+
+std::optional<std::map<QString, QString>> UserDefaults::stringMapValue(const QString& key) const
+{
+    return typedMap<QString>(value(key), QMetaType::QString);
+}
+
+std::optional<std::map<QString, bool>> UserDefaults::boolMapValue(const QString& key) const
+{
+    return typedMap<bool>(value(key), QMetaType::Bool);
+}
+
+void UserDefaults::setStringList(const QString& key, const QStringList& values) { setValue(key, values); }
+
+void UserDefaults::setStringMap(const QString& key, const std::map<QString, QString>& values)
+{
+    QVariantMap members;
+    for (const auto& [name, text] : values) members.insert(name, text);
+    setValue(key, members);
+}
+
+void UserDefaults::setBoolMap(const QString& key, const std::map<QString, bool>& values)
+{
+    QVariantMap members;
+    for (const auto& [name, flag] : values) members.insert(name, flag);
+    setValue(key, members);
+}
+
 bool UserDefaults::lenientBool(const QString& key) const { return lenientBool(value(key)); }
 
 bool UserDefaults::lenientBool(const QVariant& value)

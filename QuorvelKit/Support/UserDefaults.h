@@ -2,8 +2,10 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -37,6 +39,27 @@ public:
     // is false.
     bool lenientBool(const QString& key) const;
     static bool lenientBool(const QVariant& value);
+
+    // The kind of what is stored under a key.
+    enum class Kind { absent, boolean, integer, real, text, data, texts, list, map, other };
+    Kind kind(const QString& key) const;
+    static Kind kind(const QVariant& value);
+
+    // A stored text.
+    std::optional<QString> stringValue(const QString& key) const;
+    // A stored list whose every element is a text (a list of texts, or a
+    // list of values that are all texts).
+    std::optional<QStringList> stringListValue(const QString& key) const;
+    // A stored dictionary whose every value is a text.
+    std::optional<std::map<QString, QString>> stringMapValue(const QString& key) const;
+    // A stored dictionary whose every value is a Boolean.
+    std::optional<std::map<QString, bool>> boolMapValue(const QString& key) const;
+
+    // Typed writes: a list of texts, a dictionary of texts, a dictionary of
+    // Booleans. They read back with the readers above.
+    void setStringList(const QString& key, const QStringList& values);
+    void setStringMap(const QString& key, const std::map<QString, QString>& values);
+    void setBoolMap(const QString& key, const std::map<QString, bool>& values);
 };
 
 // Backed by QSettings in the settings format (Support/SettingsFormat.h): one JSON document
@@ -79,13 +102,24 @@ private:
 class MemoryUserDefaults final : public UserDefaults {
 public:
     QVariant value(const QString& key) const override { return m_values.value(key); }
-    void setValue(const QString& key, const QVariant& value) override { m_values.insert(key, value); }
-    void remove(const QString& key) override { m_values.remove(key); }
+    void setValue(const QString& key, const QVariant& value) override
+    {
+        ++m_writes;
+        m_values.insert(key, value);
+    }
+    void remove(const QString& key) override
+    {
+        ++m_writes;
+        m_values.remove(key);
+    }
 
     const QHash<QString, QVariant>& values() const { return m_values; }
+    // How many writes and removals reached the store.
+    qint64 writes() const { return m_writes; }
 
 private:
     QHash<QString, QVariant> m_values;
+    qint64 m_writes = 0;
 };
 
 } // namespace QuorvelKit
