@@ -233,10 +233,13 @@ public:
     bool hasDriftOffer() const { return m_driftOffer.has_value(); }
     QString driftOfferEntryId() const { return m_driftOffer ? m_driftOffer->entry.id : QString(); }
 
-    // The split suggestion for the entry, or none (not worked out yet).
+    // The split suggestion for the entry, or none: none while suggestions
+    // are off, for an entry split between projects or dismissed, and when
+    // the entry is already split like this within 5 points. Kept per entry
+    // while its `WorkedKey` stays equal (a running entry: once a minute).
     std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
                                                           const QuorvelKit::UserTime& time, const Projects& projects,
-                                                          Instant now) const;
+                                                          Instant now);
     // Where the agents' attention lay in the `window` seconds up to `now`,
     // most first (not worked out yet: empty).
     std::vector<QuorvelKit::RepositoryLinks::Placement> agentsNowProjects(const QuorvelKit::UserTime& time,

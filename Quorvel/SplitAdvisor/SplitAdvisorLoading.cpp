@@ -293,14 +293,29 @@ QString SplitAdvisor::partsKey(const std::vector<QuorvelKit::SplitPart>& parts)
     return texts.join(u',');
 }
 
-// ---- Not worked out yet ----
+// ---- Cached answers ----
 
-std::optional<QuorvelKit::SplitSuggestion> SplitAdvisor::suggestion(const QuorvelAPI::TimeEntryResponse&,
-                                                                    const QuorvelKit::UserTime&, const Projects&,
-                                                                    Instant) const
+std::optional<QuorvelKit::SplitSuggestion> SplitAdvisor::suggestion(const QuorvelAPI::TimeEntryResponse& entry,
+                                                                    const QuorvelKit::UserTime& time,
+                                                                    const Projects& projects, Instant now)
 {
-    return std::nullopt;
+    checkContext(time);
+    if (!isEnabled() || QuorvelKit::isSplit(entry) || m_dismissed.count(entry.id)) return std::nullopt;
+    const QuorvelKit::RepositoryLinks::Matcher& matcher = refreshInputs(time, projects);
+    const WorkedKey key{entry.start, entry.stop, entry.stop ? 0 : SplitAdvisorKeys::referenceMinute(now),
+                        entry.projectId};
+    std::optional<QuorvelKit::SplitSuggestion> answer;
+    if (const auto found = m_worked.find(entry.id); found != m_worked.end() && found->second.key == key) {
+        answer = found->second.suggestion;
+    } else {
+        answer = computeSuggestion(entry.start, entry.stop.value_or(now), entry.projectId, time, matcher);
+        m_worked.insert_or_assign(entry.id, Worked{key, answer});
+    }
+    if (answer && answer->matchesEntry(entry, 5)) return std::nullopt;
+    return answer;
 }
+
+// ---- Not worked out yet ----
 
 std::vector<QuorvelKit::RepositoryLinks::Placement>
 SplitAdvisor::agentsNowProjects(const QuorvelKit::UserTime&, const Projects&, Instant, double) const
