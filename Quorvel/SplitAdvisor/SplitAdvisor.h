@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace QuorvelKit {
+class Catalog;
 class Tracker;
 class UserDefaults;
 struct SplitPart;
@@ -205,6 +206,9 @@ public:
     std::map<QString, QString> learnLinks(const EntriesProvider& entries) const;
     // Each part as project "/" task "/" percent, joined by ",".
     static QString partsKey(const std::vector<QuorvelKit::SplitPart>& parts);
+    // The projects' names ("a project" for one the catalog lacks): "A",
+    // "A and B", "A, B and C"; empty for none.
+    static QString projectNamesText(const std::vector<QString>& projectIds, const QuorvelKit::Catalog& catalog);
 
     // ---- Stored state ----
 

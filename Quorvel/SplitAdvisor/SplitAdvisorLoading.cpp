@@ -8,6 +8,7 @@
 #include "Entries/SplitPart.h"
 #include "Support/Performance.h"
 #include "Support/PerformanceNames.h"
+#include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
 
 #include <algorithm>
@@ -291,6 +292,18 @@ QString SplitAdvisor::partsKey(const std::vector<QuorvelKit::SplitPart>& parts)
         texts.append(part.projectId.value_or(QString()) + u'/' + part.taskId.value_or(QString()) + u'/'
                      + QString::number(part.percent));
     return texts.join(u',');
+}
+
+QString SplitAdvisor::projectNamesText(const std::vector<QString>& projectIds, const QuorvelKit::Catalog& catalog)
+{
+    QStringList names;
+    for (const QString& id : projectIds) {
+        const QuorvelAPI::ProjectResponse* project = catalog.project(id);
+        names.append(project ? project->name : QStringLiteral("a project"));
+    }
+    if (names.size() < 2) return names.value(0);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
 // ---- Cached answers ----

@@ -3,6 +3,7 @@
 #include "SplitAdvisor/SplitAdvisor.h"
 
 #include "Records/WorkspaceSummary.h"
+#include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
 #include "support/AdvisorFixture.h"
 #include "support/Async.h"
@@ -501,6 +502,16 @@ TEST_F(SplitAdvisorLoadingTest, EntryDaysAreTheDaysOfStartAndStop)
     std::vector<DayKey> days = SplitAdvisor::entryDays(entries, utcTime(), march(6, 1));
     std::sort(days.begin(), days.end());
     EXPECT_EQ(days, (std::vector<DayKey>{monday, marchDay(4), marchDay(5), marchDay(6)}));
+}
+
+TEST_F(SplitAdvisorLoadingTest, ProjectNamesText)
+{
+    const QuorvelKit::Catalog catalog({project("p1", "App"), project("p2", "Docs"), project("p3", "Site")});
+    const auto text = [&](std::vector<QString> ids) { return SplitAdvisor::projectNamesText(ids, catalog); };
+    EXPECT_EQ(text({}), QString());
+    EXPECT_EQ(text({"p1"}), QStringLiteral("App"));
+    EXPECT_EQ(text({"p1", "gone"}), QStringLiteral("App and a project"));
+    EXPECT_EQ(text({"p1", "p2", "p3"}), QStringLiteral("App, Docs and Site"));
 }
 
 TEST_F(SplitAdvisorLoadingTest, PartsKey)
