@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace QuorvelKit {
+class Catalog;
 class Tracker;
 class UserDefaults;
 struct SplitPart;
@@ -205,6 +206,9 @@ public:
     std::map<QString, QString> learnLinks(const EntriesProvider& entries) const;
     // Each part as project "/" task "/" percent, joined by ",".
     static QString partsKey(const std::vector<QuorvelKit::SplitPart>& parts);
+    // The projects' names ("a project" for one the catalog lacks): "A",
+    // "A and B", "A, B and C"; empty for none.
+    static QString projectNamesText(const std::vector<QString>& projectIds, const QuorvelKit::Catalog& catalog);
 
     // ---- Stored state ----
 
@@ -233,10 +237,13 @@ public:
     bool hasDriftOffer() const { return m_driftOffer.has_value(); }
     QString driftOfferEntryId() const { return m_driftOffer ? m_driftOffer->entry.id : QString(); }
 
-    // The split suggestion for the entry, or none (not worked out yet).
+    // The split suggestion for the entry, or none: none while suggestions
+    // are off, for an entry split between projects or dismissed, and when
+    // the entry is already split like this within 5 points. Kept per entry
+    // while its `WorkedKey` stays equal (a running entry: once a minute).
     std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
                                                           const QuorvelKit::UserTime& time, const Projects& projects,
-                                                          Instant now) const;
+                                                          Instant now);
     // Where the agents' attention lay in the `window` seconds up to `now`,
     // most first (not worked out yet: empty).
     std::vector<QuorvelKit::RepositoryLinks::Placement> agentsNowProjects(const QuorvelKit::UserTime& time,

@@ -8,6 +8,7 @@
 #include "Entries/SplitPart.h"
 #include "Support/Performance.h"
 #include "Support/PerformanceNames.h"
+#include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
 
 #include <algorithm>
@@ -293,14 +294,41 @@ QString SplitAdvisor::partsKey(const std::vector<QuorvelKit::SplitPart>& parts)
     return texts.join(u',');
 }
 
-// ---- Not worked out yet ----
-
-std::optional<QuorvelKit::SplitSuggestion> SplitAdvisor::suggestion(const QuorvelAPI::TimeEntryResponse&,
-                                                                    const QuorvelKit::UserTime&, const Projects&,
-                                                                    Instant) const
+QString SplitAdvisor::projectNamesText(const std::vector<QString>& projectIds, const QuorvelKit::Catalog& catalog)
 {
-    return std::nullopt;
+    QStringList names;
+    for (const QString& id : projectIds) {
+        const QuorvelAPI::ProjectResponse* project = catalog.project(id);
+        names.append(project ? project->name : QStringLiteral("a project"));
+    }
+    if (names.size() < 2) return names.value(0);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
+
+// ---- Cached answers ----
+
+std::optional<QuorvelKit::SplitSuggestion> SplitAdvisor::suggestion(const QuorvelAPI::TimeEntryResponse& entry,
+                                                                    const QuorvelKit::UserTime& time,
+                                                                    const Projects& projects, Instant now)
+{
+    checkContext(time);
+    if (!isEnabled() || QuorvelKit::isSplit(entry) || m_dismissed.count(entry.id)) return std::nullopt;
+    const QuorvelKit::RepositoryLinks::Matcher& matcher = refreshInputs(time, projects);
+    const WorkedKey key{entry.start, entry.stop, entry.stop ? 0 : SplitAdvisorKeys::referenceMinute(now),
+                        entry.projectId};
+    std::optional<QuorvelKit::SplitSuggestion> answer;
+    if (const auto found = m_worked.find(entry.id); found != m_worked.end() && found->second.key == key) {
+        answer = found->second.suggestion;
+    } else {
+        answer = computeSuggestion(entry.start, entry.stop.value_or(now), entry.projectId, time, matcher);
+        m_worked.insert_or_assign(entry.id, Worked{key, answer});
+    }
+    if (answer && answer->matchesEntry(entry, 5)) return std::nullopt;
+    return answer;
+}
+
+// ---- Not worked out yet ----
 
 std::vector<QuorvelKit::RepositoryLinks::Placement>
 SplitAdvisor::agentsNowProjects(const QuorvelKit::UserTime&, const Projects&, Instant, double) const

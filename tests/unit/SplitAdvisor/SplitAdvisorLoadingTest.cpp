@@ -3,6 +3,7 @@
 #include "SplitAdvisor/SplitAdvisor.h"
 
 #include "Records/WorkspaceSummary.h"
+#include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
 #include "support/AdvisorFixture.h"
 #include "support/Async.h"
@@ -503,6 +504,16 @@ TEST_F(SplitAdvisorLoadingTest, EntryDaysAreTheDaysOfStartAndStop)
     EXPECT_EQ(days, (std::vector<DayKey>{monday, marchDay(4), marchDay(5), marchDay(6)}));
 }
 
+TEST_F(SplitAdvisorLoadingTest, ProjectNamesText)
+{
+    const QuorvelKit::Catalog catalog({project("p1", "App"), project("p2", "Docs"), project("p3", "Site")});
+    const auto text = [&](std::vector<QString> ids) { return SplitAdvisor::projectNamesText(ids, catalog); };
+    EXPECT_EQ(text({}), QString());
+    EXPECT_EQ(text({"p1"}), QStringLiteral("App"));
+    EXPECT_EQ(text({"p1", "gone"}), QStringLiteral("App and a project"));
+    EXPECT_EQ(text({"p1", "p2", "p3"}), QStringLiteral("App, Docs and Site"));
+}
+
 TEST_F(SplitAdvisorLoadingTest, PartsKey)
 {
     std::vector<QuorvelKit::SplitPart> parts(2);
@@ -512,4 +523,57 @@ TEST_F(SplitAdvisorLoadingTest, PartsKey)
     parts[1].percent = 40;
     EXPECT_EQ(SplitAdvisor::partsKey(parts), QStringLiteral("p1/t1/60,//40"));
     EXPECT_EQ(SplitAdvisor::partsKey({}), QString());
+}
+
+// ---- The answer cache ----
+
+TEST_F(SplitAdvisorLoadingTest, AnEntrysSuggestionIsWorkedOutAgainOnlyWhenItsKeyChanges)
+{
+    int runs = 0;
+    SplitAdvisor::Seams seams;
+    seams.build = [&runs](Instant, Instant, const std::vector<ActivityDay>&, const std::optional<QString>&,
+                          const QuorvelKit::SplitSuggestion::Placement&) {
+        ++runs;
+        return std::optional<QuorvelKit::SplitSuggestion>();
+    };
+    SplitAdvisor& advisor = f.make(std::move(seams));
+    keep(advisor, {marchDay(5)});
+    const std::vector projects{project("p1", "App")};
+    const auto ask = [&](const QuorvelAPI::TimeEntryResponse& entry, Instant now) {
+        EXPECT_FALSE(advisor.suggestion(entry, utcTime(), projects, now));
+    };
+
+    QuorvelAPI::TimeEntryResponse stopped = timeEntry(QStringLiteral("e1"), march(5, 9), march(5, 11));
+    stopped.projectId = QStringLiteral("p1");
+    ask(stopped, march(5, 12));
+    ask(stopped, march(5, 13));
+    stopped.description = QStringLiteral("Another description");
+    ask(stopped, march(5, 13));
+    EXPECT_EQ(runs, 1);
+    stopped.start = plusSeconds(stopped.start, 1);
+    ask(stopped, march(5, 13));
+    stopped.projectId.reset();
+    ask(stopped, march(5, 13));
+    EXPECT_EQ(runs, 3);
+
+    const QuorvelAPI::TimeEntryResponse running = timeEntry(QStringLiteral("e2"), march(5, 10), std::nullopt);
+    ask(running, plusSeconds(march(5, 12), 10));
+    ask(running, plusSeconds(march(5, 12), 59));
+    EXPECT_EQ(runs, 4);
+    ask(running, march(5, 12, 1));
+    EXPECT_EQ(runs, 5);
+
+    // A new link throws every cached answer away at the next question.
+    advisor.setChosen({{"origin:a", "p1"}});
+    ask(stopped, march(5, 13));
+    EXPECT_EQ(runs, 6);
+    EXPECT_EQ(advisor.worked().size(), 1u);
+
+    // Dismissed and split entries are never worked out.
+    advisor.markDismissed({QStringLiteral("e3")});
+    ask(timeEntry(QStringLiteral("e3"), march(5, 9), march(5, 10)), march(5, 13));
+    QuorvelAPI::TimeEntryResponse split = timeEntry(QStringLiteral("e4"), march(5, 9), march(5, 10));
+    split.shares.resize(2);
+    ask(split, march(5, 13));
+    EXPECT_EQ(runs, 6);
 }
