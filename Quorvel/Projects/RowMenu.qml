@@ -3,8 +3,10 @@ import QtQuick.Controls
 import Quorvel
 
 // A row's context menu made from its items as data (title, action,
-// destructive, separator), the model's menu for the row. An empty list
-// opens nothing. `chosen(action)` tells which item was taken.
+// destructive, separator; optionally `enabled`, `heading` for a disabled
+// item naming the group below it, and `items` for a submenu), the model's
+// menu for the row. An empty list opens nothing. `chosen(action)` tells which
+// item was taken.
 Menu {
     id: root
 
@@ -26,20 +28,35 @@ Menu {
         MenuSeparator {}
     }
 
+    Component {
+        id: submenuComponent
+        Menu {}
+    }
+
+    function fill(menu, items) {
+        for (const entry of items) {
+            if (entry.separator)
+                menu.addItem(separatorComponent.createObject(null))
+            else if (entry.items !== undefined) {
+                const submenu = submenuComponent.createObject(null, { title: entry.title })
+                submenu.enabled = entry.enabled !== false
+                fill(submenu, entry.items)
+                menu.addMenu(submenu)
+            } else
+                menu.addItem(itemComponent.createObject(null, {
+                    text: entry.title,
+                    actionName: entry.action !== undefined ? entry.action : "",
+                    destructive: entry.destructive === true,
+                    enabled: entry.enabled !== false && entry.heading !== true
+                }))
+        }
+    }
+
     // Shows the items at the pointer; nothing for an empty list.
     function show(items) {
         while (count > 0)
             takeItem(0).destroy()
-        for (const entry of items) {
-            if (entry.separator)
-                addItem(separatorComponent.createObject(null))
-            else
-                addItem(itemComponent.createObject(null, {
-                    text: entry.title,
-                    actionName: entry.action,
-                    destructive: entry.destructive
-                }))
-        }
+        fill(root, items)
         if (count > 0)
             popup()
     }

@@ -1,5 +1,7 @@
 #include "SplitAdvisor/SplitAdvisor.h"
 
+#include "AppModel/EntryEditing.h"
+
 #include "Records/ProjectResponse.h"
 #include "Time/UserTime.h"
 #include "Workspace/Tracker.h"
@@ -51,6 +53,16 @@ SplitAdvisor::agentsNowProjects(const QuorvelKit::UserTime&, const std::vector<Q
                                 QuorvelAPI::Instant, double) const
 {
     return {};
+}
+
+EntryEditing SplitAdvisor::editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
+                                         const std::optional<QuorvelKit::SplitSuggestion>&,
+                                         const QuorvelKit::Catalog&) const
+{
+    EntryEditing editing;
+    editing.entry = entry;
+    editing.startSplit = true;
+    return editing;
 }
 
 } // namespace Quorvel

@@ -18,11 +18,14 @@ struct ProjectResponse;
 }
 
 namespace QuorvelKit {
+class Catalog;
 class Tracker;
 class UserTime;
 } // namespace QuorvelKit
 
 namespace Quorvel {
+
+struct EntryEditing;
 
 // The split offer on show: the running entry and how its time divides.
 struct SplitOffer {
@@ -88,6 +91,11 @@ public:
     std::vector<QuorvelKit::RepositoryLinks::Placement>
     agentsNowProjects(const QuorvelKit::UserTime& time, const std::vector<QuorvelAPI::ProjectResponse>& projects,
                       QuorvelAPI::Instant now, double window) const;
+    // The editor request that opens the entry with its suggested split; here
+    // the entry with the split chooser showing.
+    EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
+                                 const std::optional<QuorvelKit::SplitSuggestion>& suggestion,
+                                 const QuorvelKit::Catalog& catalog) const;
 
 signals:
     void offerChanged();
