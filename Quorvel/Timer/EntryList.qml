@@ -84,7 +84,7 @@ Item {
         ScrollBar.vertical: ScrollBar {}
 
         header: ColumnLayout {
-            width: ListView.view.width
+            width: listView.width
             spacing: 0
 
             WeekTotal {
@@ -125,18 +125,18 @@ Item {
         section.property: "section"
         section.criteria: ViewSection.FullString
         section.delegate: DayHeader {
-            width: ListView.view.width
+            width: listView.width
             listModel: entries
         }
 
         delegate: EntryRow {
-            width: ListView.view.width
+            width: listView.width
             listModel: entries
-            onContextMenu: id => menu.show(entries.menuFor(entries.menuIds(id)).items)
+            onContextMenu: rowId => menu.show(entries.menuFor(entries.menuIds(rowId)).items)
         }
 
         footer: ColumnLayout {
-            width: ListView.view.width
+            width: listView.width
             spacing: 6
 
             Button {

@@ -59,7 +59,7 @@ Item {
         anchors.leftMargin: 6
         anchors.rightMargin: 6
         radius: 6
-        color: root.selected ? Qt.rgba(palette.highlight.r, palette.highlight.g, palette.highlight.b, 0.22)
+        color: root.selected ? Qt.rgba(Brand.marigold.r, Brand.marigold.g, Brand.marigold.b, 0.3)
                              : root.hovering ? Brand.selectionFill : "transparent"
     }
 

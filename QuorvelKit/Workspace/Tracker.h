@@ -254,8 +254,6 @@ public:
                                  std::optional<QuorvelAPI::ProjectChoice> project, std::optional<bool> isBillable,
                                  std::optional<std::vector<QString>> addTagIds,
                                  std::optional<std::vector<QString>> removeTagIds);
-    // Entries with changes queued in the outbox are deleted through it
-    // instead (deleteById), after the request for the others.
     QCoro::Task<void> bulkDelete(std::vector<QString> ids);
     QCoro::Task<std::vector<QuorvelAPI::TimeEntrySuggestion>> suggestEntries(QString text);
     QCoro::Task<std::vector<QString>> suggestDescriptions(QString text, std::optional<QString> projectId);
