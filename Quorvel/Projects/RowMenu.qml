@@ -12,6 +12,9 @@ Menu {
 
     signal chosen(string action)
 
+    // The submenus of the last show, destroyed with the next.
+    property var submenus: []
+
     Component {
         id: itemComponent
         MenuItem {
@@ -38,7 +41,8 @@ Menu {
             if (entry.separator)
                 menu.addItem(separatorComponent.createObject(null))
             else if (entry.items !== undefined) {
-                const submenu = submenuComponent.createObject(null, { title: entry.title })
+                const submenu = submenuComponent.createObject(root, { title: entry.title })
+                root.submenus.push(submenu)
                 submenu.enabled = entry.enabled !== false
                 fill(submenu, entry.items)
                 menu.addMenu(submenu)
@@ -56,6 +60,9 @@ Menu {
     function show(items) {
         while (count > 0)
             takeItem(0).destroy()
+        for (const submenu of root.submenus)
+            submenu.destroy()
+        root.submenus = []
         fill(root, items)
         if (count > 0)
             popup()

@@ -177,6 +177,7 @@ Item {
         id: menu
         objectName: "entryMenu"
         onChosen: action => entries.perform(action)
+        onClosed: listView.forceActiveFocus()
     }
 
     ConfirmDialog {
