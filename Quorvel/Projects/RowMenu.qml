@@ -20,8 +20,10 @@ Menu {
         MenuItem {
             property string actionName
             property bool destructive
-            palette.windowText: destructive ? Brand.red : Brand.primary
-            palette.text: destructive ? Brand.red : Brand.primary
+            property bool heading
+            font.weight: heading ? Font.DemiBold : Font.Normal
+            palette.windowText: destructive ? Brand.red : enabled ? Brand.primary : Brand.secondary
+            palette.text: destructive ? Brand.red : enabled ? Brand.primary : Brand.secondary
             onTriggered: root.chosen(actionName)
         }
     }
@@ -51,20 +53,26 @@ Menu {
                     text: entry.title,
                     actionName: entry.action !== undefined ? entry.action : "",
                     destructive: entry.destructive === true,
+                    heading: entry.heading === true,
                     enabled: entry.enabled !== false && entry.heading !== true
                 }))
         }
     }
 
-    // Shows the items at the pointer; nothing for an empty list.
-    function show(items) {
+    // Shows the items at the pointer (or at `point`, in the menu's parent's
+    // coordinates); nothing for an empty list.
+    function show(items, point) {
         while (count > 0)
             takeItem(0).destroy()
         for (const submenu of root.submenus)
             submenu.destroy()
         root.submenus = []
         fill(root, items)
-        if (count > 0)
+        if (count === 0)
+            return
+        if (point !== undefined)
+            popup(point.x, point.y)
+        else
             popup()
     }
 }

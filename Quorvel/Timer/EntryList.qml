@@ -132,7 +132,8 @@ Item {
         delegate: EntryRow {
             width: listView.width
             listModel: entries
-            onContextMenu: rowId => menu.show(entries.menuFor(entries.menuIds(rowId)).items)
+            onContextMenu: (rowId, scenePoint) => menu.show(entries.menuFor(entries.menuIds(rowId)).items,
+                                                             root.mapFromItem(null, scenePoint.x, scenePoint.y))
         }
 
         footer: ColumnLayout {

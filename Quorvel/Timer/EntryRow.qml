@@ -38,7 +38,8 @@ Item {
     readonly property bool selected: (listModel.selection.count, listModel.selection.isSelected(entryId))
     readonly property bool hovering: hover.hovered
 
-    signal contextMenu(string entryId)
+    // A secondary click, at its place in the scene.
+    signal contextMenu(string entryId, point scenePoint)
 
     objectName: "EntryRow:" + entryId
     implicitHeight: content.implicitHeight + 8 + 8
@@ -69,7 +70,7 @@ Item {
         onPressed: mouse => {
             root.ListView.view.forceActiveFocus()
             if (mouse.button === Qt.RightButton) {
-                root.contextMenu(root.entryId)
+                root.contextMenu(root.entryId, mapToItem(null, mouse.x, mouse.y))
                 return
             }
             if (!root.locked)
@@ -140,7 +141,9 @@ Item {
                     projectColor: root.projectColor
                     taskName: root.taskName
                     clientName: root.clientName
-                    Layout.maximumWidth: implicitWidth
+                    Layout.fillWidth: false
+                    Layout.minimumWidth: implicitWidth
+                    Layout.preferredWidth: implicitWidth
                 }
                 Repeater {
                     model: root.tags
