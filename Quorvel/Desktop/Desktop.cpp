@@ -107,4 +107,9 @@ void Desktop::toggleAgentActivity()
     m_settings->setUseAgentLogs(true);
 }
 
+std::vector<ReviewItem> Desktop::reviewItems(const std::vector<QuorvelKit::DayKey>&, const QuorvelKit::Tracker&) const
+{
+    return {};
+}
+
 } // namespace Quorvel

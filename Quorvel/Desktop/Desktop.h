@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DayReview/ReviewItem.h"
 #include "DayReview/ReviewScope.h"
+#include "Time/DayKey.h"
 
 #include <QObject>
 #include <QString>
@@ -9,10 +11,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 Q_MOC_INCLUDE("DesktopSettings/DesktopSettings.h")
 Q_MOC_INCLUDE("ProposalInbox/ProposalInbox.h")
 Q_MOC_INCLUDE("SplitAdvisor/SplitAdvisor.h")
+
+namespace QuorvelKit {
+class Tracker;
+}
 
 namespace Quorvel {
 
@@ -68,6 +75,11 @@ public:
     // Brings the first visible window whose object name begins with "main"
     // forward; with none visible it runs `openMainWindow`.
     Q_INVOKABLE void showMainWindow();
+
+    // The day review's items on the days, in order, leaving out the spans of
+    // waiting agent proposals; none yet.
+    std::vector<ReviewItem> reviewItems(const std::vector<QuorvelKit::DayKey>& days,
+                                        const QuorvelKit::Tracker& tracker) const;
 
     // True exactly when the desktop setting `betaFeatures` is on.
     bool betaFeaturesOn() const;

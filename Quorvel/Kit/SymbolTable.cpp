@@ -7,7 +7,7 @@ namespace Quorvel {
 
 namespace {
 
-// Sorted by symbol name. Later views add their rows here.
+// Sorted by symbol name, with the rows added since at the end.
 constexpr std::array symbolRows{
     SymbolRow{"arrow.triangle.2.circlepath", "emblem-synchronizing-symbolic", ""},
     SymbolRow{"building.2", "", "Building"},
@@ -36,6 +36,8 @@ constexpr std::array symbolRows{
     SymbolRow{"wifi.exclamationmark", "network-wireless-offline-symbolic", ""},
     SymbolRow{"wifi.slash", "network-offline-symbolic", ""},
     SymbolRow{"xmark", "window-close-symbolic", ""},
+    SymbolRow{"play.fill", "media-playback-start-symbolic", ""},
+    SymbolRow{"sparkles", "starred-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

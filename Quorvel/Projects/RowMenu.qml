@@ -3,20 +3,27 @@ import QtQuick.Controls
 import Quorvel
 
 // A row's context menu made from its items as data (title, action,
-// destructive, separator), the model's menu for the row. An empty list
-// opens nothing. `chosen(action)` tells which item was taken.
+// destructive, separator; optionally `enabled`, `heading` for a disabled
+// item naming the group below it, and `items` for a submenu), the model's
+// menu for the row. An empty list opens nothing. `chosen(action)` tells which
+// item was taken.
 Menu {
     id: root
 
     signal chosen(string action)
+
+    // The submenus of the last show, destroyed with the next.
+    property var submenus: []
 
     Component {
         id: itemComponent
         MenuItem {
             property string actionName
             property bool destructive
-            palette.windowText: destructive ? Brand.red : Brand.primary
-            palette.text: destructive ? Brand.red : Brand.primary
+            property bool heading
+            font.weight: heading ? Font.DemiBold : Font.Normal
+            palette.windowText: destructive ? Brand.red : enabled ? Brand.primary : Brand.secondary
+            palette.text: destructive ? Brand.red : enabled ? Brand.primary : Brand.secondary
             onTriggered: root.chosen(actionName)
         }
     }
@@ -26,21 +33,46 @@ Menu {
         MenuSeparator {}
     }
 
-    // Shows the items at the pointer; nothing for an empty list.
-    function show(items) {
-        while (count > 0)
-            takeItem(0).destroy()
+    Component {
+        id: submenuComponent
+        Menu {}
+    }
+
+    function fill(menu, items) {
         for (const entry of items) {
             if (entry.separator)
-                addItem(separatorComponent.createObject(null))
-            else
-                addItem(itemComponent.createObject(null, {
+                menu.addItem(separatorComponent.createObject(null))
+            else if (entry.items !== undefined) {
+                const submenu = submenuComponent.createObject(root, { title: entry.title })
+                root.submenus.push(submenu)
+                submenu.enabled = entry.enabled !== false
+                fill(submenu, entry.items)
+                menu.addMenu(submenu)
+            } else
+                menu.addItem(itemComponent.createObject(null, {
                     text: entry.title,
-                    actionName: entry.action,
-                    destructive: entry.destructive
+                    actionName: entry.action !== undefined ? entry.action : "",
+                    destructive: entry.destructive === true,
+                    heading: entry.heading === true,
+                    enabled: entry.enabled !== false && entry.heading !== true
                 }))
         }
-        if (count > 0)
+    }
+
+    // Shows the items at the pointer (or at `point`, in the menu's parent's
+    // coordinates); nothing for an empty list.
+    function show(items, point) {
+        while (count > 0)
+            takeItem(0).destroy()
+        for (const submenu of root.submenus)
+            submenu.destroy()
+        root.submenus = []
+        fill(root, items)
+        if (count === 0)
+            return
+        if (point !== undefined)
+            popup(point.x, point.y)
+        else
             popup()
     }
 }

@@ -38,6 +38,7 @@ namespace Quorvel {
 
 class ActivityWatcher;
 class DesktopSettings;
+struct EntryEditing;
 
 // The split offer on show: the running entry and how its time divides.
 struct SplitOffer {
@@ -249,6 +250,12 @@ public:
     std::vector<QuorvelKit::RepositoryLinks::Placement> agentsNowProjects(const QuorvelKit::UserTime& time,
                                                                           const Projects& projects, Instant now,
                                                                           double window) const;
+
+    // The editor request that opens the entry with its suggested split; here
+    // the entry with the split chooser showing.
+    EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
+                                 const std::optional<QuorvelKit::SplitSuggestion>& suggestion,
+                                 const QuorvelKit::Catalog& catalog) const;
 
     // ---- Fields ----
 

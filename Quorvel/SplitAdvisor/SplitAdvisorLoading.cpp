@@ -1,6 +1,7 @@
 // The split advisor's context, the loading and keeping of agent activity
 // days, and the engine inputs built from them.
 #include "SplitAdvisor/SplitAdvisor.h"
+#include "AppModel/EntryEditing.h"
 
 #include "ActivityWatcher/ActivityWatcher.h"
 #include "AgentLogs/AgentActivityLoader.h"
@@ -334,6 +335,16 @@ std::vector<QuorvelKit::RepositoryLinks::Placement>
 SplitAdvisor::agentsNowProjects(const QuorvelKit::UserTime&, const Projects&, Instant, double) const
 {
     return {};
+}
+
+EntryEditing SplitAdvisor::editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
+                                         const std::optional<QuorvelKit::SplitSuggestion>&,
+                                         const QuorvelKit::Catalog&) const
+{
+    EntryEditing editing;
+    editing.entry = entry;
+    editing.startSplit = true;
+    return editing;
 }
 
 } // namespace Quorvel

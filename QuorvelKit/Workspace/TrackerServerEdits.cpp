@@ -6,6 +6,7 @@
 #include "Connection/QuorvelClient.h"
 #include "Support/Trimming.h"
 #include "Support/Async.h"
+#include "Store/Outbox.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -49,11 +50,30 @@ QCoro::Task<void> Tracker::bulkDelete(std::vector<QString> ids)
 {
     QPointer<Tracker> self(this);
     const std::shared_ptr<QuorvelClient> api = m_api;
-    const QSet<QString> deleted(ids.begin(), ids.end());
-    auto call = api->bulkDeleteTimeEntries(m_workspace.id, std::move(ids));
-    co_await std::move(call);
-    if (!self) co_return;
-    changeServer([&](ServerEntries& server) { server.remove(deleted); });
+    // An entry with changes still queued is deleted through the outbox, as a
+    // single delete is: a queued create and its delete fold into nothing, and
+    // no queued change is sent after the entry is gone (a create would make it
+    // again). Only the others go into the one request, and none is sent when
+    // no other is left.
+    QSet<QString> queued;
+    if (m_outbox)
+        for (const auto& pending : m_outbox->pending()) queued.insert(pending.change.entryId());
+    std::vector<QString> direct;
+    std::vector<QString> throughOutbox;
+    for (auto& id : ids) (queued.contains(id) ? throughOutbox : direct).push_back(std::move(id));
+
+    if (!direct.empty()) {
+        const QSet<QString> deleted(direct.begin(), direct.end());
+        auto call = api->bulkDeleteTimeEntries(m_workspace.id, std::move(direct));
+        co_await std::move(call);
+        if (!self) co_return;
+        changeServer([&](ServerEntries& server) { server.remove(deleted); });
+    }
+    for (auto& id : throughOutbox) {
+        if (!self) co_return;
+        auto remove = deleteById(std::move(id));
+        co_await std::move(remove);
+    }
 }
 
 bool Tracker::containsIgnoringCase(const QString& text, const QString& part, const QLocale& locale)

@@ -152,4 +152,47 @@ TEST_F(TrackerServerEdits, ABulkDeleteRemovesOnlyWhatTheServerDeleted)
     EXPECT_EQ(ids(serverEntries()), QStringList{"b"});
 }
 
+TEST_F(TrackerServerEdits, ABulkDeleteSendsQueuedEntriesThroughTheOutboxSoNothingComesBack)
+{
+    seed(QStringLiteral("plain"), QStringLiteral("Plain"), 0, 10);
+    seed(QStringLiteral("edited"), QStringLiteral("Draft"), 10, 20);
+    openTracker();
+    run(tracker->load());
+
+    // Offline: a new entry and an update wait in the outbox.
+    server.setRefusingConnections(true);
+    const QString fresh = run(tracker->createEntry(entryRequest(QStringLiteral("Made offline"), 20, 30)));
+    run(tracker->update(*tracker->entry(QStringLiteral("edited")), entryRequest(QStringLiteral("Final"), 10, 20)));
+    ASSERT_EQ(outbox->pendingCount(), 2);
+    server.setRefusingConnections(false);
+    server.clearRequests();
+
+    run(tracker->bulkDelete({fresh, QStringLiteral("edited"), QStringLiteral("plain")}));
+    const auto bulk = requestsTo("POST", "/api/workspaces/w1/time-entries/bulk-delete");
+    ASSERT_EQ(bulk.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(bulk[0].body).object().value("ids").toArray(), QJsonArray{"plain"});
+
+    ASSERT_TRUE(runUntil([&] { return outbox->pendingCount() == 0; }));
+    settle(50);
+    EXPECT_TRUE(serverEntries().isEmpty()) << ids(serverEntries()).join(u',').toStdString();
+    EXPECT_TRUE(tracker->entries().empty());
+}
+
+TEST_F(TrackerServerEdits, ABulkDeleteOfOnlyQueuedEntriesSendsNoBulkRequest)
+{
+    openTracker();
+    run(tracker->load());
+    server.setRefusingConnections(true);
+    const QString fresh = run(tracker->createEntry(entryRequest(QStringLiteral("Made offline"), 20, 30)));
+    server.clearRequests();
+
+    run(tracker->bulkDelete({fresh}));
+    EXPECT_TRUE(tracker->entries().empty());
+    server.setRefusingConnections(false);
+    ASSERT_TRUE(runUntil([&] { return outbox->pendingCount() == 0; }));
+    settle(50);
+    EXPECT_TRUE(requestsTo("POST", "/api/workspaces/w1/time-entries/bulk-delete").isEmpty());
+    EXPECT_TRUE(serverEntries().isEmpty());
+}
+
 } // namespace

@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
+
+// A day's header in the entry list: its title ("Today", "Yesterday" or the
+// date), the way into its review when it has items to review, and its total,
+// redrawn every second while one of its entries runs, else hourly. The title
+// is worked out when the header is drawn.
+Item {
+    id: root
+
+    required property EntryListModel listModel
+    required property string section
+    readonly property var info: (listModel.revision, listModel.dayInfo(section))
+
+    objectName: "DayHeader:" + section
+    implicitWidth: row.implicitWidth + 24
+    implicitHeight: row.implicitHeight + 14
+
+    Ticker {
+        id: ticker
+        fast: root.info.running === true
+    }
+
+    RowLayout {
+        id: row
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 4
+        spacing: 8
+
+        Label {
+            objectName: "dayTitle"
+            text: root.info.title ?? ""
+            font.pixelSize: Brand.calloutSize
+            font.weight: Font.DemiBold
+            color: Brand.primary
+        }
+        ReviewDayButton {
+            visible: (root.info.toReview ?? 0) > 0
+            count: root.info.toReview ?? 0
+            scope: ({ days: [root.section] })
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "dayTotal"
+            text: (ticker.tick, root.listModel.revision, root.listModel.dayTotal(root.section))
+            font.family: "DejaVu Sans"
+            font.pixelSize: Brand.calloutSize
+            font.weight: Font.DemiBold
+            color: Brand.primary
+        }
+    }
+}

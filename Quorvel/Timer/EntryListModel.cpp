@@ -1,0 +1,328 @@
+#include "Timer/EntryListModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Desktop/Desktop.h"
+#include "Entries/EntryDetails.h"
+#include "Notices/Notices.h"
+#include "ProposalInbox/ProposalInbox.h"
+#include "SplitAdvisor/EntryDays.h"
+#include "Support/Performance.h"
+#include "Support/PerformanceNames.h"
+#include "Time/Durations.h"
+#include "Timer/EntrySelection.h"
+#include "Workspace/Tracker.h"
+
+namespace Quorvel {
+
+using QuorvelAPI::Instant;
+using QuorvelAPI::TimeEntryResponse;
+using QuorvelKit::DayGroup;
+using QuorvelKit::DayKey;
+using QuorvelKit::Tracker;
+
+EntryListContext EntryListContext::fromApp(AppModel& app, Desktop* desktop, Tracker* tracker)
+{
+    EntryListContext context;
+    context.tracker = tracker;
+    context.notices = app.notices();
+    QPointer<AppModel> weakApp(&app);
+    context.openEditor = [weakApp](EntryEditing editing) {
+        if (weakApp) weakApp->setEditing(std::move(editing));
+    };
+    if (!desktop) return context;
+    QPointer<Desktop> weakDesktop(desktop);
+    QPointer<Tracker> weakTracker(tracker);
+    context.advisor = desktop->splits();
+    context.inbox = desktop->proposals();
+    context.openProposals = [weakDesktop] {
+        if (weakDesktop) weakDesktop->proposals()->setReviewing(true);
+    };
+    context.suggestion = [weakDesktop, weakTracker](const TimeEntryResponse& entry, Instant now)
+        -> std::optional<QuorvelKit::SplitSuggestion> {
+        if (!weakDesktop || !weakTracker) return std::nullopt;
+        return weakDesktop->splits()->suggestion(entry, weakTracker->time(), weakTracker->catalog().projects(), now);
+    };
+    context.editingForOffer = [weakDesktop, weakTracker](const TimeEntryResponse& entry,
+                                                        const std::optional<QuorvelKit::SplitSuggestion>& suggestion) {
+        if (!weakDesktop || !weakTracker) {
+            EntryEditing editing;
+            editing.entry = entry;
+            return editing;
+        }
+        return weakDesktop->splits()->editingForOffer(entry, suggestion, weakTracker->catalog());
+    };
+    context.proposed = [weakDesktop](const QString& entryId) {
+        return weakDesktop && weakDesktop->proposals()->proposalForEntry(entryId).has_value();
+    };
+    context.reviewItems = [weakDesktop, weakTracker](const std::vector<DayKey>& days) {
+        if (!weakDesktop || !weakTracker) return std::vector<ReviewItem>{};
+        return weakDesktop->reviewItems(days, *weakTracker);
+    };
+    return context;
+}
+
+EntryListModel::EntryListModel(QObject* parent)
+    : IdListModel(
+          {role<&EntryRowData::section>("section"), role<&EntryRowData::description>("description"),
+           role<&EntryRowData::hasDescription>("hasDescription"), role<&EntryRowData::showsLabelLine>("showsLabelLine"),
+           role<&EntryRowData::isSplit>("isSplit"), role<&EntryRowData::splitParts>("splitParts"),
+           role<&EntryRowData::hasProject>("hasProject"), role<&EntryRowData::projectName>("projectName"),
+           role<&EntryRowData::projectColor>("projectColor"), role<&EntryRowData::taskName>("taskName"),
+           role<&EntryRowData::clientName>("clientName"), role<&EntryRowData::tags>("tags"),
+           role<&EntryRowData::locked>("locked"), role<&EntryRowData::proposed>("proposed"),
+           role<&EntryRowData::hasSuggestion>("hasSuggestion"), role<&EntryRowData::billable>("billable"),
+           role<&EntryRowData::running>("running"), role<&EntryRowData::timesText>("timesText"),
+           role<&EntryRowData::durationText>("durationText"), role<&EntryRowData::continueLabel>("continueLabel"),
+           role<&EntryRowData::startMicros>("startMicros"), role<&EntryRowData::id>("entryId")},
+          parent),
+      m_selection(new EntrySelection(this))
+{
+}
+
+EntryListModel::~EntryListModel() = default;
+
+AppModel* EntryListModel::app() const { return m_app; }
+
+Desktop* EntryListModel::desktop() const { return m_desktop; }
+
+void EntryListModel::setApp(AppModel* app)
+{
+    if (m_app == app) return;
+    m_app = app;
+    contextFromInputs();
+    emit inputsChanged();
+}
+
+void EntryListModel::setDesktop(Desktop* desktop)
+{
+    if (m_desktop == desktop) return;
+    m_desktop = desktop;
+    contextFromInputs();
+    emit inputsChanged();
+}
+
+QObject* EntryListModel::trackerObject() const { return m_context.tracker.data(); }
+
+void EntryListModel::setTrackerObject(QObject* tracker)
+{
+    auto* given = qobject_cast<Tracker*>(tracker);
+    if (m_trackerInput == given) return;
+    m_trackerInput = given;
+    contextFromInputs();
+    emit inputsChanged();
+}
+
+void EntryListModel::contextFromInputs()
+{
+    if (!m_app) return;
+    setContext(EntryListContext::fromApp(*m_app, m_desktop, m_trackerInput));
+}
+
+void EntryListModel::setContext(EntryListContext context)
+{
+    m_context = std::move(context);
+    connectInputs();
+    rebuild();
+}
+
+void EntryListModel::connectInputs()
+{
+    for (const auto& connection : m_connections) disconnect(connection);
+    m_connections.clear();
+    m_advisorTask.cancel();
+    const auto redraw = [this] { rebuild(); };
+    if (Tracker* tracker = m_context.tracker) {
+        m_connections << connect(tracker, &Tracker::visibleChanged, this, redraw)
+                      << connect(tracker, &Tracker::stateChanged, this, redraw)
+                      << connect(tracker, &Tracker::weeksLoadedChanged, this, redraw)
+                      << connect(tracker, &Tracker::settingsChanged, this, redraw)
+                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, redraw)
+                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this, redraw)
+                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, redraw)
+                      << connect(tracker, &QObject::destroyed, this, redraw);
+    }
+    if (SplitAdvisor* advisor = m_context.advisor)
+        m_connections << connect(advisor, &SplitAdvisor::offerChanged, this, redraw)
+                      << connect(advisor, &SplitAdvisor::driftOfferChanged, this, redraw);
+    if (ProposalInbox* inbox = m_context.inbox)
+        m_connections << connect(inbox, &ProposalInbox::allChanged, this, redraw);
+}
+
+Instant EntryListModel::now() const { return m_context.tracker ? m_context.tracker->now() : Instant{}; }
+
+bool EntryListModel::isLocked(const TimeEntryResponse& entry) const
+{
+    return m_context.tracker && m_context.tracker->isDateLocked(entry.start);
+}
+
+void EntryListModel::rebuild()
+{
+    Tracker* tracker = m_context.tracker;
+    QString branch = list;
+    QString message;
+    if (tracker && tracker->weeksLoaded() == 0) {
+        if (tracker->state().is<Tracker::LoadState::Loading>()) branch = spinner;
+        if (const auto* failed = std::get_if<Tracker::LoadState::Failed>(&tracker->state().value)) {
+            branch = error;
+            message = failed->description;
+        }
+    }
+    if (!tracker) branch = spinner;
+    if (branch != m_branch || message != m_errorMessage) {
+        m_branch = branch;
+        m_errorMessage = message;
+        emit branchChanged();
+    }
+    if (!tracker) {
+        m_days.clear();
+        m_weekEntries.clear();
+        m_weekRunning = false;
+        m_showingSince.clear();
+        m_selection->setOrder({});
+        setRows({});
+        ++m_revision;
+        emit daysChanged();
+        return;
+    }
+    if (branch == list) QuorvelKit::Performance::event(QuorvelKit::PerformanceNames::entryListDrawn);
+
+    const Instant at = tracker->now();
+    const QuorvelKit::UserTime& time = tracker->time();
+    const std::vector<TimeEntryResponse> entries = listedEntries();
+    m_days = DayGroup::group(entries, time);
+
+    std::vector<DayKey> dayKeys;
+    for (const auto& group : m_days) dayKeys.push_back(group.day);
+    m_reviewCounts.clear();
+    if (m_context.reviewItems)
+        for (const ReviewItem& item : m_context.reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range.start)];
+
+    std::vector<EntryRowData> rows;
+    std::vector<QString> order;
+    for (const auto& group : m_days)
+        for (const auto& entry : group.entries) {
+            const bool locked = isLocked(entry);
+            const bool suggested = !locked && m_context.suggestion && m_context.suggestion(entry, at).has_value();
+            const bool proposed = m_context.proposed && m_context.proposed(entry.id);
+            rows.push_back(EntryRowPresenter::present(entry, tracker->catalog(), time, at, locked, proposed, suggested));
+            if (!locked) order.push_back(entry.id);
+        }
+    m_selection->setOrder(std::move(order));
+    setRows(std::move(rows));
+
+    m_weekEntries = weekEntries(entries, time, at);
+    m_weekRunning = std::any_of(m_weekEntries.begin(), m_weekEntries.end(),
+                                [](const auto& entry) { return QuorvelKit::isRunning(entry); });
+    const std::optional<Instant> since = tracker->loadedRange();
+    m_showingSince = since ? QStringLiteral("Showing entries since ")
+                                 + time.formatDate(time.startOfDay(time.dayKey(*since)), QStringLiteral("d MMMM yyyy"))
+                           : QString();
+    ++m_revision;
+    emit daysChanged();
+    runAdvisorTask();
+}
+
+void EntryListModel::runAdvisorTask()
+{
+    SplitAdvisor* advisor = m_context.advisor;
+    Tracker* tracker = m_context.tracker;
+    if (!advisor || !tracker) return;
+    const std::vector<DayKey> days = entryDays(listedEntries(), tracker->time(), tracker->now());
+    SplitAdvisor::Request request = advisor->request(days, tracker->time());
+    QPointer<SplitAdvisor> weakAdvisor(advisor);
+    QPointer<Tracker> weakTracker(tracker);
+    m_advisorTask.run(std::move(request), [weakAdvisor, weakTracker, days](QuorvelKit::CancelToken token) -> QCoro::Task<void> {
+        if (!weakAdvisor || !weakTracker || token.isCancelled()) co_return;
+        co_await weakAdvisor->refresh(days, weakTracker.data());
+    });
+}
+
+int EntryListModel::reviewCount(const DayKey& day) const { return m_reviewCounts.value(day, 0); }
+
+const DayGroup* EntryListModel::dayGroup(const QString& day) const
+{
+    const std::optional<DayKey> key = DayKey::parse(day);
+    if (!key) return nullptr;
+    for (const auto& group : m_days)
+        if (group.day == *key) return &group;
+    return nullptr;
+}
+
+QString EntryListModel::weekTotal() const
+{
+    if (!m_context.tracker) return {};
+    const Instant at = now();
+    double seconds = 0;
+    for (const auto& entry : m_weekEntries) seconds += QuorvelKit::duration(entry, at);
+    return QuorvelKit::Durations::format(m_context.tracker->time().durationFormat(), seconds);
+}
+
+QVariantMap EntryListModel::dayInfo(const QString& day) const
+{
+    const DayGroup* group = dayGroup(day);
+    if (!group || !m_context.tracker) return {};
+    const bool running = std::any_of(group->entries.begin(), group->entries.end(),
+                                     [](const auto& entry) { return QuorvelKit::isRunning(entry); });
+    return {{QStringLiteral("title"), m_context.tracker->time().dayTitle(group->day, now())},
+            {QStringLiteral("toReview"), reviewCount(group->day)},
+            {QStringLiteral("running"), running},
+            {QStringLiteral("total"), dayTotal(day)}};
+}
+
+QString EntryListModel::dayTotal(const QString& day) const
+{
+    const DayGroup* group = dayGroup(day);
+    if (!group || !m_context.tracker) return {};
+    return QuorvelKit::Durations::format(m_context.tracker->time().durationFormat(), group->totalSeconds(now()));
+}
+
+QString EntryListModel::clockSince(qint64 startMicros) const
+{
+    return QuorvelKit::Durations::clock(now().secondsSince(Instant::fromMicros(startMicros)));
+}
+
+QString EntryListModel::loadMoreTitle() const
+{
+    return m_loadingMore ? QStringLiteral("Loading\u2026") : QStringLiteral("Load the Week Before");
+}
+
+std::vector<TimeEntryResponse> EntryListModel::entriesFor(const QStringList& ids) const
+{
+    std::vector<TimeEntryResponse> found;
+    if (!m_context.tracker) return found;
+    for (auto& entry : listedEntries())
+        if (ids.contains(entry.id)) found.push_back(std::move(entry));
+    return found;
+}
+
+std::vector<TimeEntryResponse> EntryListModel::listedEntries() const
+{
+    Tracker* tracker = m_context.tracker;
+    if (!tracker) return {};
+    std::vector<TimeEntryResponse> entries = tracker->entries();
+    std::optional<TimeEntryResponse> running = tracker->running();
+    if (running && running->workspaceId == tracker->workspace().id
+        && std::none_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.id == running->id; }))
+        entries.push_back(std::move(*running));
+    return entries;
+}
+
+std::vector<TimeEntryResponse> EntryListModel::weekEntries(const std::vector<TimeEntryResponse>& entries,
+                                                           const QuorvelKit::UserTime& time, Instant now)
+{
+    const DayKey first = time.startOfWeek(now);
+    const Instant from = time.startOfDay(time.addingDays(0, first));
+    const Instant to = time.startOfDay(time.addingDays(7, first));
+    std::vector<TimeEntryResponse> kept;
+    for (const auto& entry : entries)
+        if (from <= entry.start && entry.start <= to) kept.push_back(entry);
+    return kept;
+}
+
+QStringList EntryListModel::menuIds(const QString& rowId) const
+{
+    if (m_selection->isSelected(rowId)) return m_selection->ids();
+    return {rowId};
+}
+
+} // namespace Quorvel

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "AppModel/EntryEditing.h"
+#include "DayReview/ReviewItem.h"
+#include "Kit/KeyedTask.h"
+#include "SplitAdvisor/SplitAdvisor.h"
+#include "Support/IdListModel.h"
+#include "Time/DayGroup.h"
+#include "Timer/EntryMenus.h"
+#include "Timer/EntryRowPresenter.h"
+
+#include <QPointer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+Q_MOC_INCLUDE("AppModel/AppModel.h")
+Q_MOC_INCLUDE("Desktop/Desktop.h")
+Q_MOC_INCLUDE("Timer/EntrySelection.h")
+
+namespace QuorvelKit {
+class Tracker;
+}
+
+namespace Quorvel {
+
+class AppModel;
+class Desktop;
+class EntrySelection;
+class Notices;
+class ProposalInbox;
+
+// What the entry list works with: the workspace's tracker, the app's notices
+// and the ways out to the editor, the proposals review, the split advisor and
+// the day review. `fromApp` makes it from the app model and the desktop
+// controller; tests give their own.
+struct EntryListContext {
+    QPointer<QuorvelKit::Tracker> tracker;
+    QPointer<Notices> notices;
+    // Sets the app model's `editing`.
+    std::function<void(EntryEditing)> openEditor;
+    // Opens the review of waiting agent proposals.
+    std::function<void()> openProposals;
+    // The entry's split suggestion at `now`, or none.
+    std::function<std::optional<QuorvelKit::SplitSuggestion>(const QuorvelAPI::TimeEntryResponse&, QuorvelAPI::Instant)>
+        suggestion;
+    // The editor request for the entry's suggested split.
+    std::function<EntryEditing(const QuorvelAPI::TimeEntryResponse&, const std::optional<QuorvelKit::SplitSuggestion>&)>
+        editingForOffer;
+    // Whether an agent proposal waits for the entry.
+    std::function<bool(const QString& entryId)> proposed;
+    // The day review's items of the days.
+    std::function<std::vector<ReviewItem>(const std::vector<QuorvelKit::DayKey>&)> reviewItems;
+    // The advisor kept busy for the shown days, and the inbox whose changes
+    // redraw the list; either may be null.
+    QPointer<SplitAdvisor> advisor;
+    QPointer<ProposalInbox> inbox;
+
+    static EntryListContext fromApp(AppModel& app, Desktop* desktop, QuorvelKit::Tracker* tracker);
+};
+
+// The timer screen's list of the loaded weeks' entries: one row per entry,
+// listed under its start day (`section`, "yyyy-MM-dd"), newest day first;
+// which of spinner, error or list shows (`branch`); the week's and each
+// day's totals; paging back a week; the selection; the one-entry and bulk
+// menus; and the delete question. Rebuilt whenever the tracker's entries,
+// state or catalog, the advisor or the inbox change. Main thread only.
+class EntryListModel : public QuorvelKit::IdListModel<EntryRowData> {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Quorvel::AppModel* app READ app WRITE setApp NOTIFY inputsChanged)
+    Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
+    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
+    Q_PROPERTY(Quorvel::EntrySelection* selection READ selection CONSTANT)
+    Q_PROPERTY(QString branch READ branch NOTIFY branchChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY branchChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY daysChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY daysChanged)
+    Q_PROPERTY(bool weekRunning READ weekRunning NOTIFY daysChanged)
+    Q_PROPERTY(QString showingSince READ showingSince NOTIFY daysChanged)
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY loadingMoreChanged)
+    Q_PROPERTY(QString loadMoreTitle READ loadMoreTitle NOTIFY loadingMoreChanged)
+    Q_PROPERTY(int deletingCount READ deletingCount NOTIFY deletingChanged)
+    Q_PROPERTY(QString deleteTitle READ deleteTitle NOTIFY deletingChanged)
+    Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY deletingChanged)
+
+public:
+    static inline const QString spinner = QStringLiteral("spinner");
+    static inline const QString error = QStringLiteral("error");
+    static inline const QString list = QStringLiteral("list");
+
+    explicit EntryListModel(QObject* parent = nullptr);
+    ~EntryListModel() override;
+
+    // ---- Inputs ----
+    AppModel* app() const;
+    void setApp(AppModel* app);
+    Desktop* desktop() const;
+    void setDesktop(Desktop* desktop);
+    QObject* trackerObject() const;
+    void setTrackerObject(QObject* tracker);
+    // Replaces everything the list works with (tests; QML sets the three above).
+    void setContext(EntryListContext context);
+    const EntryListContext& context() const { return m_context; }
+
+    // ---- What shows ----
+    EntrySelection* selection() const { return m_selection; }
+    const QString& branch() const { return m_branch; }
+    const QString& errorMessage() const { return m_errorMessage; }
+    // Counts the rebuilds: views that call the functions below read it, so
+    // they are redrawn with the list.
+    int revision() const { return m_revision; }
+    bool isEmpty() const { return m_days.empty(); }
+    const std::vector<QuorvelKit::DayGroup>& days() const { return m_days; }
+    // The review count of a day, 0 when it has none.
+    int reviewCount(const QuorvelKit::DayKey& day) const;
+    // The week's entries as fixed at the last rebuild.
+    const std::vector<QuorvelAPI::TimeEntryResponse>& weekEntries() const { return m_weekEntries; }
+    bool weekRunning() const { return m_weekRunning; }
+    // "This week"'s total now, in the user's format.
+    Q_INVOKABLE QString weekTotal() const;
+    // A day ("yyyy-MM-dd"): "title", "toReview", "running" and "total".
+    Q_INVOKABLE QVariantMap dayInfo(const QString& day) const;
+    // The day's total now, in the user's format.
+    Q_INVOKABLE QString dayTotal(const QString& day) const;
+    // A running duration's clock now, from its start.
+    Q_INVOKABLE QString clockSince(qint64 startMicros) const;
+    // "Showing entries since 7 January 2030"; empty while nothing is loaded.
+    const QString& showingSince() const { return m_showingSince; }
+    bool loadingMore() const { return m_loadingMore; }
+    QString loadMoreTitle() const;
+
+    // The tracker's entries with its running entry, which is always listed
+    // (also when it started before the loaded weeks).
+    std::vector<QuorvelAPI::TimeEntryResponse> listedEntries() const;
+    // The entries that start from 00:00 of the first day of `now`'s week to
+    // 00:00 seven days later, both ends included, in the given order.
+    static std::vector<QuorvelAPI::TimeEntryResponse>
+    weekEntries(const std::vector<QuorvelAPI::TimeEntryResponse>& entries, const QuorvelKit::UserTime& time,
+                QuorvelAPI::Instant now);
+
+    // ---- Menus ----
+    // The context menu for the ids (looked up again, missing ones skipped).
+    EntryMenu menu(const QStringList& ids);
+    // `menu` as QML reads it: "kind" ("none", "one", "bulk") and "items";
+    // each action's "action" is for `perform`.
+    Q_INVOKABLE QVariantMap menuFor(const QStringList& ids);
+    // Runs an action of the menu last made by menuFor.
+    Q_INVOKABLE void perform(const QString& action);
+    // The ids a secondary click on the row concerns: the whole selection when
+    // the row belongs to it, else the row alone.
+    Q_INVOKABLE QStringList menuIds(const QString& rowId) const;
+
+    // ---- Actions ----
+    // Return or a double click: the editor for exactly one listed entry.
+    Q_INVOKABLE void primaryAction(const QStringList& ids);
+    // The Delete key: asks about the selected entries whose day is not locked.
+    Q_INVOKABLE void deleteSelected();
+    Q_INVOKABLE void continueEntry(const QString& id);
+    Q_INVOKABLE void openProposals();
+    Q_INVOKABLE void openSuggestion(const QString& id);
+    Q_INVOKABLE void loadMore();
+    Q_INVOKABLE void tryAgain();
+    // The delete question: its entries, then "Delete" or any dismissal.
+    const std::vector<QuorvelAPI::TimeEntryResponse>& deleting() const { return m_deleting; }
+    void setDeleting(std::vector<QuorvelAPI::TimeEntryResponse> entries);
+    int deletingCount() const { return int(m_deleting.size()); }
+    QString deleteTitle() const;
+    QString deleteMessage() const;
+    Q_INVOKABLE void confirmDelete();
+    Q_INVOKABLE void cancelDelete();
+    // Sends one change for the entries and announces its outcome.
+    void bulkChange(std::vector<QString> ids, BulkChange change);
+
+signals:
+    void inputsChanged();
+    void branchChanged();
+    void daysChanged();
+    void loadingMoreChanged();
+    void deletingChanged();
+
+private:
+    void connectInputs();
+    void contextFromInputs();
+    void rebuild();
+    void runAdvisorTask();
+    // The listed entries with these ids, in the tracker's order.
+    std::vector<QuorvelAPI::TimeEntryResponse> entriesFor(const QStringList& ids) const;
+    const QuorvelKit::DayGroup* dayGroup(const QString& day) const;
+    bool isLocked(const QuorvelAPI::TimeEntryResponse& entry) const;
+    void openEditor(const QuorvelAPI::TimeEntryResponse& entry, bool startSplit);
+    void openSuggested(const QuorvelAPI::TimeEntryResponse& entry);
+    void duplicate(const QuorvelAPI::TimeEntryResponse& entry);
+    std::vector<EntryMenuItem> oneEntryItems(const QuorvelAPI::TimeEntryResponse& entry);
+    std::vector<EntryMenuItem> bulkItems(const std::vector<QuorvelAPI::TimeEntryResponse>& entries);
+    QuorvelAPI::Instant now() const;
+
+    QPointer<AppModel> m_app;
+    QPointer<Desktop> m_desktop;
+    QPointer<QuorvelKit::Tracker> m_trackerInput;
+    EntryListContext m_context;
+    QList<QMetaObject::Connection> m_connections;
+    EntrySelection* m_selection;
+    QString m_branch = spinner;
+    QString m_errorMessage;
+    std::vector<QuorvelKit::DayGroup> m_days;
+    QHash<QuorvelKit::DayKey, int> m_reviewCounts;
+    std::vector<QuorvelAPI::TimeEntryResponse> m_weekEntries;
+    bool m_weekRunning = false;
+    int m_revision = 0;
+    QString m_showingSince;
+    bool m_loadingMore = false;
+    std::vector<QuorvelAPI::TimeEntryResponse> m_deleting;
+    std::vector<std::function<void()>> m_menuActions;
+    KeyedTask<SplitAdvisor::Request> m_advisorTask;
+};
+
+} // namespace Quorvel

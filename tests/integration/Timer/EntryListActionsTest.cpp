@@ -1,0 +1,132 @@
+// The entry list's actions against the stateful stand-in: deleting one entry
+// and several, the bulk changes and paging back, with the notices they show.
+#include "integration/Workspace/TrackerHarness.h"
+
+#include "Notices/Notices.h"
+#include "Timer/EntryListModel.h"
+#include "Timer/EntrySelection.h"
+
+namespace {
+
+using namespace TrackerTesting;
+using Quorvel::EntryListModel;
+
+class EntryListActions : public TrackerHarness {
+protected:
+    static inline const QByteArray bulkDeletePath = "/api/workspaces/w1/time-entries/bulk-delete";
+    static inline const QByteArray bulkUpdatePath = "/api/workspaces/w1/time-entries/bulk-update";
+
+    void openList()
+    {
+        openTracker();
+        run(tracker->load());
+        Quorvel::EntryListContext context;
+        context.tracker = tracker.get();
+        context.notices = &notices;
+        list.setContext(std::move(context));
+    }
+    QString notice() const { return notices.current() ? notices.current()->text() : QString(); }
+    bool noticeIs(const QString& text) const { return notice() == text; }
+    std::vector<TimeEntryResponse> entries(const QStringList& ids) const
+    {
+        std::vector<TimeEntryResponse> found;
+        for (const auto& e : tracker->entries())
+            if (ids.contains(e.id)) found.push_back(e);
+        return found;
+    }
+
+    Quorvel::Notices notices;
+    EntryListModel list;
+};
+
+TEST_F(EntryListActions, OneEntryGoesThroughTheOutboxAndSeveralInOneRequest)
+{
+    for (int i = 0; i < 4; ++i) seed(QStringLiteral("e%1").arg(i), QStringLiteral("Entry %1").arg(i), i * 10, i * 10 + 5);
+    openList();
+
+    list.setDeleting(entries({QStringLiteral("e0")}));
+    list.confirmDelete();
+    ASSERT_TRUE(runUntil([&] { return noticeIs(QStringLiteral("Time entry deleted")); }));
+    EXPECT_TRUE(requestsTo("POST", bulkDeletePath).isEmpty());
+
+    list.selection()->click(QStringLiteral("e3"), false, false);
+    list.selection()->click(QStringLiteral("e1"), false, true);
+    ASSERT_EQ(list.selection()->count(), 3);
+    list.deleteSelected();
+    ASSERT_EQ(list.deletingCount(), 3);
+    const int before = server.requestCount();
+    list.confirmDelete();
+    EXPECT_EQ(list.deletingCount(), 0);
+    EXPECT_EQ(list.selection()->count(), 0) << "emptied before anything is sent";
+    EXPECT_EQ(server.requestCount(), before);
+    ASSERT_TRUE(runUntil([&] { return noticeIs(QStringLiteral("3 time entries deleted")); }));
+    const auto sent = requestsTo("POST", bulkDeletePath);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(sent[0].body).object().value("ids").toArray().size(), 3);
+    EXPECT_TRUE(serverEntries().isEmpty());
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST_F(EntryListActions, AFailedDeleteShowsTheErrorAndLeavesTheSelection)
+{
+    seed(QStringLiteral("a"), QStringLiteral("A"), 0, 5);
+    seed(QStringLiteral("b"), QStringLiteral("B"), 10, 15);
+    openList();
+    server.faults().failWith("POST", bulkDeletePath, Answer::problem(400, R"({"status":400,"title":"Not now"})"), 1);
+    list.setDeleting(entries({QStringLiteral("a"), QStringLiteral("b")}));
+    list.confirmDelete();
+    ASSERT_TRUE(runUntil([&] { return noticeIs(QStringLiteral("Not now")); }));
+    EXPECT_EQ(notices.current()->kind(), Quorvel::Notice::Kind::error);
+    EXPECT_EQ(list.count(), 2);
+
+    list.setDeleting(entries({QStringLiteral("a")}));
+    list.cancelDelete();
+    settle(20);
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(serverEntries().size(), 2);
+}
+
+TEST_F(EntryListActions, ABulkChangeSendsOneFieldAnnouncesTheCountAndKeepsTheSelection)
+{
+    for (int i = 0; i < 3; ++i) seed(QStringLiteral("e%1").arg(i), QStringLiteral("Entry %1").arg(i), i * 10, i * 10 + 5);
+    seed(QStringLiteral("run"), QStringLiteral("Running"), 40, std::nullopt);
+    openList();
+    ASSERT_TRUE(tracker->running());
+    list.selection()->click(QStringLiteral("run"), false, false);
+    list.selection()->click(QStringLiteral("e0"), false, true);
+    ASSERT_EQ(list.selection()->count(), 4);
+
+    const Quorvel::EntryMenu menu = list.menu(list.selection()->ids());
+    menu.find(QStringLiteral("Mark Non-billable"))->run();
+    ASSERT_TRUE(runUntil([&] { return noticeIs(QStringLiteral("Marked non-billable: 4 entries")); }));
+    const auto sent = requestsTo("POST", bulkUpdatePath);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(sent[0].body).object().keys(), (QStringList{"ids", "isBillable"}));
+    EXPECT_EQ(list.selection()->count(), 4);
+    EXPECT_EQ(tracker->running()->version, serverEntry(QStringLiteral("run"))->value("version").toString())
+        << "the returned running entry replaces the tracker's";
+
+    server.faults().failWith("POST", bulkUpdatePath, Answer::problem(409, R"({"status":409,"title":"Busy"})"), 1);
+    list.menu(list.selection()->ids()).find(QStringLiteral("Mark Billable"))->run();
+    ASSERT_TRUE(runUntil([&] { return noticeIs(QStringLiteral("Busy")); }));
+    EXPECT_EQ(list.selection()->count(), 4);
+}
+
+TEST_F(EntryListActions, PagingReadsLoadingUntilTheTrackerAnswers)
+{
+    openList();
+    ASSERT_EQ(list.showingSince(), QStringLiteral("Showing entries since 7 January 2030"));
+    server.faults().failWith("GET", entriesPath, Answer::problem(503, R"({"status":503,"title":"Later"})"), 1);
+    list.loadMore();
+    EXPECT_TRUE(list.loadingMore());
+    EXPECT_EQ(list.loadMoreTitle(), QStringLiteral("Loading…"));
+    ASSERT_TRUE(runUntil([&] { return !list.loadingMore(); }));
+    EXPECT_EQ(notice(), QStringLiteral("Later"));
+    EXPECT_EQ(list.loadMoreTitle(), QStringLiteral("Load the Week Before"));
+
+    list.loadMore();
+    ASSERT_TRUE(runUntil([&] { return !list.loadingMore(); }));
+    EXPECT_EQ(list.showingSince(), QStringLiteral("Showing entries since 31 December 2029"));
+}
+
+} // namespace

@@ -1,0 +1,490 @@
+// The entry list's model over a tracker whose lists a test sets: which branch
+// shows, the days and their counts, the totals, the one-entry and bulk menus,
+// the delete question and the selection.
+#include "Timer/EntryListModel.h"
+
+#include "Notices/Notices.h"
+#include "Store/LocalStore.h"
+#include "Store/Outbox.h"
+#include "Support/Performance.h"
+#include "Support/PerformanceNames.h"
+#include "Timer/EntrySelection.h"
+#include "Workspace/Tracker.h"
+#include "support/Async.h"
+#include "support/TimeEntries.h"
+#include "support/TimePrinters.h"
+#include "support/TrackerProbe.h"
+
+#include <QAbstractItemModelTester>
+#include <QLoggingCategory>
+
+#include <gtest/gtest.h>
+
+using QuorvelAPI::Instant;
+using QuorvelAPI::ProjectResponse;
+using QuorvelAPI::TagResponse;
+using QuorvelAPI::TaskResponse;
+using QuorvelAPI::TimeEntryResponse;
+using QuorvelAPI::TimeShareResponse;
+using QuorvelAPI::WorkspaceRole;
+using QuorvelAPI::WorkspaceSettingsResponse;
+using QuorvelAPI::WorkspaceSummary;
+using QuorvelKit::DayKey;
+using QuorvelKit::LocalStore;
+using QuorvelKit::Outbox;
+using QuorvelKit::Tracker;
+using QuorvelTest::at;
+using QuorvelTest::timeEntry;
+using Quorvel::EntryListContext;
+using Quorvel::EntryListModel;
+using Quorvel::EntryMenu;
+using Quorvel::EntryMenuItem;
+
+namespace {
+
+// Wednesday 9 January 2030, noon in Berlin; the week began on Monday the 7th.
+const Instant wednesday = at(2030, 1, 9, 12, 0);
+
+ProjectResponse project(const char* id, const char* name, std::optional<QString> clientId = std::nullopt,
+                        std::vector<TaskResponse> tasks = {})
+{
+    ProjectResponse p;
+    p.id = QString::fromLatin1(id);
+    p.name = QString::fromLatin1(name);
+    p.color = QStringLiteral("#4A90D9");
+    p.clientId = std::move(clientId);
+    p.tasks = std::move(tasks);
+    return p;
+}
+
+TaskResponse task(const char* id, const char* name, bool done)
+{
+    TaskResponse t;
+    t.id = QString::fromLatin1(id);
+    t.name = QString::fromLatin1(name);
+    t.isDone = done;
+    return t;
+}
+
+TimeEntryResponse entry(const char* id, Instant start, std::optional<Instant> stop, QString description = {})
+{
+    TimeEntryResponse e = timeEntry(QString::fromLatin1(id), start, stop);
+    e.description = std::move(description);
+    return e;
+}
+
+QStringList titles(const std::vector<EntryMenuItem>& items)
+{
+    QStringList list;
+    for (const auto& item : items)
+        list.push_back(item.kind == EntryMenuItem::Kind::separator ? QStringLiteral("—") : item.title);
+    return list;
+}
+
+class EntryListModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        outbox = QuorvelTest::waitFor(Outbox::init(nullptr, store));
+        tracker = std::make_unique<Tracker>(nullptr, outbox.get(), store,
+                                            WorkspaceSummary{QStringLiteral("w1"), QStringLiteral("o1"),
+                                                             QStringLiteral("Work"), WorkspaceRole::member},
+                                            QuorvelTest::userTime());
+        tracker->setClock([this] { return now; });
+        QuorvelTest::probe(*tracker).setWeeksLoaded(1);
+        QuorvelTest::probe(*tracker).setState(Tracker::LoadState::loaded());
+    }
+
+    // The list over the tracker, with the ways out recorded here.
+    void open()
+    {
+        EntryListContext context;
+        context.tracker = tracker.get();
+        context.notices = &notices;
+        context.openEditor = [this](Quorvel::EntryEditing editing) { opened.push_back(std::move(editing)); };
+        context.openProposals = [this] { proposalsOpened = true; };
+        context.suggestion = [this](const TimeEntryResponse& e, Instant) -> std::optional<QuorvelKit::SplitSuggestion> {
+            if (!suggested.contains(e.id)) return std::nullopt;
+            return QuorvelKit::SplitSuggestion{};
+        };
+        context.editingForOffer = [](const TimeEntryResponse& e, const std::optional<QuorvelKit::SplitSuggestion>&) {
+            Quorvel::EntryEditing editing;
+            editing.entry = e;
+            editing.startSplit = true;
+            editing.split = std::vector<QuorvelKit::SplitPart>{};
+            return editing;
+        };
+        context.proposed = [this](const QString& id) { return proposedIds.contains(id); };
+        context.reviewItems = [this](const std::vector<DayKey>&) { return review; };
+        list.setContext(std::move(context));
+    }
+
+    void show(std::vector<TimeEntryResponse> entries) { QuorvelTest::probe(*tracker).setServerEntries(std::move(entries)); }
+    void lockBefore(const char* day)
+    {
+        WorkspaceSettingsResponse settings;
+        settings.lockedBefore = QString::fromLatin1(day);
+        QuorvelTest::probe(*tracker).setSettings(settings);
+    }
+
+    std::shared_ptr<LocalStore> store{LocalStore::inMemory({.mode = QuorvelKit::SerialExecutor::Mode::inlined})};
+    std::unique_ptr<Outbox> outbox;
+    std::unique_ptr<Tracker> tracker;
+    Quorvel::Notices notices;
+    EntryListModel list;
+    QAbstractItemModelTester tester{&list, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    Instant now = wednesday;
+    std::vector<Quorvel::EntryEditing> opened;
+    bool proposalsOpened = false;
+    QStringList suggested;
+    QStringList proposedIds;
+    std::vector<Quorvel::ReviewItem> review;
+};
+
+// ---- Which view shows ----
+
+TEST_F(EntryListModelTest, TheBranchFollowsTheStateUntilAWeekIsLoaded)
+{
+    struct Case {
+        const char* name;
+        Tracker::LoadState state;
+        qint64 weeks;
+        QString branch;
+        QString message;
+    };
+    const Case cases[] = {
+        {"first load running", Tracker::LoadState::loading(), 0, EntryListModel::spinner, {}},
+        {"first load failed", Tracker::LoadState::failed(QStringLiteral("The server said no.")), 0,
+         EntryListModel::error, QStringLiteral("The server said no.")},
+        {"loaded", Tracker::LoadState::loaded(), 1, EntryListModel::list, {}},
+        {"failed refresh with a week", Tracker::LoadState::failed(QStringLiteral("Gone")), 1, EntryListModel::list, {}},
+        {"loading with weeks", Tracker::LoadState::loading(), 2, EntryListModel::list, {}},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuorvelTest::probe(*tracker).setWeeksLoaded(c.weeks);
+        QuorvelTest::probe(*tracker).setState(c.state);
+        EXPECT_EQ(list.branch(), c.branch);
+        EXPECT_EQ(list.errorMessage(), c.message);
+    }
+}
+
+TEST_F(EntryListModelTest, EachRebuildOfTheListIsMarked)
+{
+    auto& category = const_cast<QLoggingCategory&>(QuorvelKit::Performance::category());
+    category.setEnabled(QtDebugMsg, true);
+    int drawn = 0;
+    QuorvelKit::Performance::setRecorder([&](const QuorvelKit::Performance::Mark& mark) {
+        if (QLatin1String(mark.name) == QLatin1String(QuorvelKit::PerformanceNames::entryListDrawn)) ++drawn;
+    });
+    open();
+    show({entry("a", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0))});
+    QuorvelKit::Performance::setRecorder({});
+    category.setEnabled(QtDebugMsg, false);
+    EXPECT_EQ(drawn, 2);
+}
+
+// ---- Days ----
+
+TEST_F(EntryListModelTest, DaysRunNewestFirstAndEntriesStayOnTheirStartDay)
+{
+    open();
+    show({entry("mon", at(2030, 1, 7, 9, 0), at(2030, 1, 7, 10, 0)),
+          entry("overnight", at(2030, 1, 8, 23, 0), at(2030, 1, 9, 1, 0)),
+          entry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0))});
+    QuorvelTest::probe(*tracker).setServerRunning(entry("old", at(2029, 12, 20, 9, 0), std::nullopt, QStringLiteral("Old")));
+
+    QStringList sections;
+    for (const auto& row : list.rows()) sections.push_back(row.section);
+    EXPECT_EQ(sections, (QStringList{"2030-01-09", "2030-01-08", "2030-01-07", "2029-12-20"}));
+    ASSERT_EQ(list.days().size(), 4u);
+    EXPECT_EQ(list.dayInfo(QStringLiteral("2030-01-09")).value("title"), QStringLiteral("Today"));
+    EXPECT_EQ(list.dayInfo(QStringLiteral("2030-01-08")).value("title"), QStringLiteral("Yesterday"));
+    EXPECT_EQ(list.dayInfo(QStringLiteral("2029-12-20")).value("running"), true);
+    EXPECT_EQ(list.dayInfo(QStringLiteral("2030-01-09")).value("running"), false);
+}
+
+TEST_F(EntryListModelTest, ReviewItemsCountOnTheDayTheirRangeStarts)
+{
+    review = {{{at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)}},
+              {{at(2030, 1, 9, 11, 0), at(2030, 1, 9, 11, 30)}},
+              {{at(2030, 1, 9, 23, 30), at(2030, 1, 10, 0, 30)}}};
+    open();
+    show({entry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), entry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0))});
+    EXPECT_EQ(list.dayInfo(QStringLiteral("2030-01-09")).value("toReview"), 3);
+    EXPECT_EQ(list.dayInfo(QStringLiteral("2030-01-07")).value("toReview"), 0);
+}
+
+TEST_F(EntryListModelTest, AWaitingProposalMarksItsRowAndOpensTheReview)
+{
+    proposedIds = {QStringLiteral("b")};
+    open();
+    show({entry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), entry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
+    EXPECT_TRUE(list.row(list.indexOf(QStringLiteral("b"))).proposed);
+    EXPECT_FALSE(list.row(list.indexOf(QStringLiteral("a"))).proposed);
+    list.openProposals();
+    EXPECT_TRUE(proposalsOpened);
+}
+
+// ---- Totals ----
+
+TEST_F(EntryListModelTest, TheWeekCountsEntriesByTheirStartWithBothEndsIncluded)
+{
+    const std::vector<TimeEntryResponse> entries{
+        entry("first", at(2030, 1, 7, 0, 0), at(2030, 1, 7, 0, 10)),
+        entry("next week", at(2030, 1, 14, 0, 0), at(2030, 1, 14, 0, 5)),
+        entry("later", at(2030, 1, 14, 0, 1), at(2030, 1, 14, 0, 5)),
+        entry("last week", at(2030, 1, 6, 23, 0), at(2030, 1, 7, 1, 0))};
+    QStringList kept;
+    for (const auto& e : EntryListModel::weekEntries(entries, tracker->time(), now)) kept.push_back(e.id);
+    EXPECT_EQ(kept, (QStringList{"first", "next week"}));
+
+    open();
+    EXPECT_EQ(list.weekTotal(), QStringLiteral("0:00:00")) << "an empty week";
+    show({entries[0], entries[3]});
+    QuorvelTest::probe(*tracker).setServerRunning(entry("run", at(2030, 1, 6, 22, 0), std::nullopt));
+    EXPECT_EQ(list.weekTotal(), QStringLiteral("0:10:00"));
+    EXPECT_FALSE(list.weekRunning()) << "the running entry started last week";
+}
+
+TEST_F(EntryListModelTest, ATimerRunningSinceYesterdayGrowsYesterdaysTotalOnly)
+{
+    open();
+    show({entry("today", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0))});
+    QuorvelTest::probe(*tracker).setServerRunning(entry("run", at(2030, 1, 8, 22, 0), std::nullopt));
+    EXPECT_EQ(list.dayTotal(QStringLiteral("2030-01-08")), QStringLiteral("14:00:00"));
+    EXPECT_EQ(list.dayTotal(QStringLiteral("2030-01-09")), QStringLiteral("1:00:00"));
+    EXPECT_TRUE(list.weekRunning());
+    now = QuorvelTest::plusSeconds(now, 1);
+    EXPECT_EQ(list.dayTotal(QStringLiteral("2030-01-08")), QStringLiteral("14:00:01"));
+    EXPECT_EQ(list.dayTotal(QStringLiteral("2030-01-09")), QStringLiteral("1:00:00"));
+    EXPECT_EQ(list.weekTotal(), QStringLiteral("15:00:01"));
+}
+
+// ---- The one-entry menu ----
+
+TEST_F(EntryListModelTest, TheOneEntryMenuFollowsRunningLockedAndSplit)
+{
+    lockBefore("2030-01-08");
+    suggested = {QStringLiteral("suggested"), QStringLiteral("locked")};
+    TimeEntryResponse split = entry("split", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0));
+    split.shares = {TimeShareResponse{.projectId = QStringLiteral("p1"), .percent = 50},
+                    TimeShareResponse{.projectId = QStringLiteral("p2"), .percent = 50}};
+    open();
+    show({entry("plain", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), split,
+          entry("suggested", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)),
+          entry("locked", at(2030, 1, 7, 9, 0), at(2030, 1, 7, 10, 0))});
+    QuorvelTest::probe(*tracker).setServerRunning(entry("run", at(2030, 1, 9, 11, 0), std::nullopt));
+
+    struct Case {
+        const char* id;
+        QStringList titles;
+        QStringList disabled;
+    };
+    const Case cases[] = {
+        {"plain", {"Continue", "Edit…", "Split Time…", "Duplicate", "—", "Delete…"}, {}},
+        {"split", {"Continue", "Edit…", "Change Split…", "Duplicate", "—", "Delete…"}, {}},
+        {"suggested", {"Continue", "Edit…", "Split as Agents Worked…", "Split Time…", "Duplicate", "—", "Delete…"}, {}},
+        {"run", {"Continue", "Edit…", "Split Time…", "Duplicate", "—", "Delete…"}, {"Continue", "Duplicate"}},
+        {"locked", {"Continue", "View…", "Duplicate", "—", "Delete…"}, {"Duplicate", "Delete…"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const EntryMenu menu = list.menu({QString::fromLatin1(c.id)});
+        ASSERT_EQ(menu.kind, EntryMenu::Kind::one);
+        EXPECT_EQ(titles(menu.items), c.titles);
+        QStringList disabled;
+        for (const auto& item : menu.items)
+            if (!item.enabled) disabled.push_back(item.title);
+        EXPECT_EQ(disabled, c.disabled);
+    }
+
+    list.menu({QStringLiteral("plain")}).find(QStringLiteral("Split Time…"))->run();
+    list.menu({QStringLiteral("split")}).find(QStringLiteral("Change Split…"))->run();
+    list.menu({QStringLiteral("locked")}).find(QStringLiteral("View…"))->run();
+    list.menu({QStringLiteral("suggested")}).find(QStringLiteral("Split as Agents Worked…"))->run();
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_TRUE(opened[0].startSplit);
+    EXPECT_FALSE(opened[1].startSplit);
+    EXPECT_FALSE(opened[2].startSplit);
+    EXPECT_EQ(opened[2].entry->id, QStringLiteral("locked"));
+    EXPECT_TRUE(opened[3].split) << "the advisor's request";
+    EXPECT_NE(opened[0].id, opened[1].id);
+
+    EXPECT_EQ(list.menu({QStringLiteral("gone")}).kind, EntryMenu::Kind::none);
+    EXPECT_EQ(list.menu({QStringLiteral("plain"), QStringLiteral("gone")}).kind, EntryMenu::Kind::one);
+}
+
+TEST_F(EntryListModelTest, ThePrimaryActionOpensExactlyOneListedEntry)
+{
+    open();
+    show({entry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), entry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
+    list.primaryAction({QStringLiteral("a"), QStringLiteral("b")});
+    list.primaryAction({QStringLiteral("gone")});
+    EXPECT_TRUE(opened.empty());
+    list.primaryAction({QStringLiteral("b")});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].entry->id, QStringLiteral("b"));
+    EXPECT_FALSE(opened[0].startSplit);
+    EXPECT_FALSE(opened[0].newRange);
+    EXPECT_FALSE(opened[0].split);
+}
+
+// ---- The delete question ----
+
+TEST_F(EntryListModelTest, TheDeleteQuestionNamesTheEntryOrTheCount)
+{
+    open();
+    TimeEntryResponse review = entry("review", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 8, 45), QStringLiteral("Review"));
+    TimeEntryResponse blank = entry("blank", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 9, 45));
+    TimeEntryResponse running = entry("run", at(2030, 1, 9, 11, 0), std::nullopt, QStringLiteral("Call"));
+    struct Case {
+        const char* name;
+        std::vector<TimeEntryResponse> entries;
+        QString title;
+        QString message;
+    };
+    const Case cases[] = {
+        {"described", {review}, "Delete this time entry?", "“Review” and its 0:45:00 will be removed."},
+        {"blank", {blank}, "Delete this time entry?", "The entry and its 0:45:00 will be removed."},
+        {"running, up to now", {running}, "Delete this time entry?", "“Call” and its 1:00:00 will be removed."},
+        {"three", {review, blank, running}, "Delete 3 time entries?", "They will be removed, with all their time."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.setDeleting(c.entries);
+        EXPECT_EQ(list.deleteTitle(), c.title);
+        EXPECT_EQ(list.deleteMessage(), c.message);
+    }
+    list.cancelDelete();
+    EXPECT_EQ(list.deletingCount(), 0);
+}
+
+TEST_F(EntryListModelTest, TheDeleteKeyLeavesOutRowsLockedAfterTheyWereSelected)
+{
+    open();
+    show({entry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0)), entry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0))});
+    list.selection()->click(QStringLiteral("wed"), false, false);
+    list.selection()->click(QStringLiteral("mon"), true, false);
+    ASSERT_EQ(list.selection()->count(), 2);
+
+    lockBefore("2030-01-08");
+    EXPECT_EQ(list.selection()->count(), 2) << "a selection outlives a rebuild";
+    list.deleteSelected();
+    ASSERT_EQ(list.deleting().size(), 1u);
+    EXPECT_EQ(list.deleting()[0].id, QStringLiteral("wed"));
+
+    list.cancelDelete();
+    list.selection()->click(QStringLiteral("wed"), false, false);
+    list.selection()->click(QStringLiteral("mon"), false, false);
+    EXPECT_EQ(list.selection()->ids(), QStringList{"wed"}) << "a locked row cannot be clicked into the selection";
+    list.selection()->clear();
+    list.deleteSelected();
+    EXPECT_EQ(list.deletingCount(), 0);
+}
+
+// ---- The bulk menu ----
+
+TEST_F(EntryListModelTest, TheBulkMenuOffersProjectsTagsBillableAndDelete)
+{
+    auto& catalog = tracker->catalog();
+    catalog.setClients({QuorvelAPI::ClientResponse{.id = QStringLiteral("c1"), .name = QStringLiteral("Acme")}});
+    catalog.setProjects({project("p1", "Apollo", std::nullopt, {task("t1", "Done task", true)}),
+                         project("p2", "Borealis", QStringLiteral("c1"),
+                                 {task("t2", "Design", false), task("t3", "Shipped", true)})});
+    open();
+    TimeEntryResponse a = entry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0));
+    a.tagIds = {QStringLiteral("tag-b"), QStringLiteral("unknown")};
+    show({a, entry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
+    const QStringList both{QStringLiteral("a"), QStringLiteral("b")};
+
+    // No tags in the catalog: both tag submenus are off.
+    EntryMenu menu = list.menu(both);
+    ASSERT_EQ(menu.kind, EntryMenu::Kind::bulk);
+    EXPECT_EQ(titles(menu.items), (QStringList{"Project", "Add Tag", "Remove Tag", "Mark Billable",
+                                               "Mark Non-billable", "—", "Delete 2 entries…"}));
+    EXPECT_FALSE(menu.find(QStringLiteral("Add Tag"))->enabled);
+    EXPECT_TRUE(menu.find(QStringLiteral("Remove Tag"))->enabled) << "an entry carries a tag id";
+    EXPECT_TRUE(menu.items.back().destructive);
+
+    EXPECT_EQ(titles(menu.find(QStringLiteral("Project"))->items),
+              (QStringList{"No Project", "—", "No client", "Apollo", "—", "Acme", "Borealis"}));
+    EXPECT_EQ(menu.find(QStringLiteral("No client"))->kind, EntryMenuItem::Kind::heading);
+    EXPECT_EQ(menu.find(QStringLiteral("Apollo"))->kind, EntryMenuItem::Kind::action);
+    const EntryMenuItem* borealis = menu.find(QStringLiteral("Borealis"));
+    ASSERT_EQ(borealis->kind, EntryMenuItem::Kind::submenu);
+    EXPECT_EQ(titles(borealis->items), (QStringList{"No Task", "—", "Design"}));
+    EXPECT_EQ(menu.find(QStringLiteral("Design"))->change->project,
+              (QuorvelAPI::ProjectChoice{.projectId = QStringLiteral("p2"), .taskId = QStringLiteral("t2")}));
+    EXPECT_EQ(menu.find(QStringLiteral("No Project"))->change->project, QuorvelAPI::ProjectChoice{});
+
+    // Tags: every tag to add, only the used ones to remove, sorted.
+    catalog.setTags({TagResponse{.id = QStringLiteral("tag-c"), .name = QStringLiteral("Calls")},
+                     TagResponse{.id = QStringLiteral("tag-b"), .name = QStringLiteral("Billing")},
+                     TagResponse{.id = QStringLiteral("tag-a"), .name = QStringLiteral("Admin")}});
+    menu = list.menu(both);
+    EXPECT_EQ(titles(menu.find(QStringLiteral("Add Tag"))->items), (QStringList{"Admin", "Billing", "Calls"}));
+    EXPECT_EQ(titles(menu.find(QStringLiteral("Remove Tag"))->items), QStringList{"Billing"});
+
+    // Every change sets exactly one field and names the count.
+    const Quorvel::BulkChange tagged = *menu.find(QStringLiteral("Add Tag"))->items[0].change;
+    EXPECT_EQ(tagged, (Quorvel::BulkChange{.successText = QStringLiteral("Tagged 2 entries"),
+                                           .addTagIds = std::vector<QString>{QStringLiteral("tag-a")}}));
+    EXPECT_EQ(*menu.find(QStringLiteral("Mark Non-billable"))->change,
+              (Quorvel::BulkChange{.successText = QStringLiteral("Marked non-billable: 2 entries"), .isBillable = false}));
+    EXPECT_EQ(menu.find(QStringLiteral("Remove Tag"))->items[0].change->successText, QStringLiteral("Untagged 2 entries"));
+    EXPECT_EQ(menu.find(QStringLiteral("Apollo"))->change->successText, QStringLiteral("Moved 2 entries"));
+
+    menu.items.back().run();
+    EXPECT_EQ(list.deleteTitle(), QStringLiteral("Delete 2 time entries?"));
+}
+
+TEST_F(EntryListModelTest, ANewlyUsedTagTurnsRemoveTagOn)
+{
+    open();
+    show({entry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), entry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
+    EXPECT_FALSE(list.menu({QStringLiteral("a"), QStringLiteral("b")}).find(QStringLiteral("Remove Tag"))->enabled);
+}
+
+// ---- Selection ----
+
+TEST_F(EntryListModelTest, ClicksAndArrowsMoveTheSelectionOverTheListedOrder)
+{
+    open();
+    show({entry("a", at(2030, 1, 9, 11, 0), at(2030, 1, 9, 12, 0)), entry("b", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)),
+          entry("c", at(2030, 1, 8, 9, 0), at(2030, 1, 8, 10, 0)), entry("d", at(2030, 1, 7, 9, 0), at(2030, 1, 7, 10, 0))});
+    auto* s = list.selection();
+    s->click(QStringLiteral("b"), false, false);
+    EXPECT_EQ(s->ids(), QStringList{"b"});
+    s->click(QStringLiteral("d"), false, true);
+    EXPECT_EQ(s->ids(), (QStringList{"b", "c", "d"}));
+    s->click(QStringLiteral("c"), true, false);
+    EXPECT_EQ(s->ids(), (QStringList{"b", "d"}));
+    s->move(true, false);
+    EXPECT_EQ(s->ids(), QStringList{"b"});
+    s->move(true, true);
+    EXPECT_EQ(s->ids(), (QStringList{"a", "b"}));
+    s->move(true, true);
+    EXPECT_EQ(s->ids(), (QStringList{"a", "b"})) << "the first row stops it";
+    s->clear();
+    s->move(false, false);
+    EXPECT_EQ(s->ids(), QStringList{"a"});
+    EXPECT_EQ(list.menuIds(QStringLiteral("a")), QStringList{"a"});
+    s->click(QStringLiteral("c"), true, false);
+    EXPECT_EQ(list.menuIds(QStringLiteral("c")), (QStringList{"a", "c"}));
+    EXPECT_EQ(list.menuIds(QStringLiteral("b")), QStringList{"b"});
+}
+
+// ---- Paging ----
+
+TEST_F(EntryListModelTest, TheFooterShowsTheFirstLoadedDay)
+{
+    open();
+    EXPECT_EQ(list.showingSince(), QStringLiteral("Showing entries since 7 January 2030"));
+    QuorvelTest::probe(*tracker).setWeeksLoaded(2);
+    EXPECT_EQ(list.showingSince(), QStringLiteral("Showing entries since 31 December 2029"));
+    EXPECT_EQ(list.loadMoreTitle(), QStringLiteral("Load the Week Before"));
+}
+
+} // namespace
