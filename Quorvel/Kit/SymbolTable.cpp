@@ -36,6 +36,10 @@ constexpr std::array symbolRows{
     SymbolRow{"wifi.exclamationmark", "network-wireless-offline-symbolic", ""},
     SymbolRow{"wifi.slash", "network-offline-symbolic", ""},
     SymbolRow{"xmark", "window-close-symbolic", ""},
+    SymbolRow{"arrow.triangle.branch", "", "ArrowTriangleBranch"},
+    SymbolRow{"eye.slash", "view-conceal-symbolic", ""},
+    SymbolRow{"folder.badge.minus", "", "FolderBadgeMinus"},
+    SymbolRow{"sparkles", "starred-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

@@ -22,10 +22,10 @@ using QuorvelAPI::ProjectResponse;
 
 PickerRowList::PickerRowList(QObject* parent)
     : IdListModel({role<&PickerRow::kind>("kind"), role<&PickerRow::text>("text"),
-                   role<&PickerRow::secondaryText>("secondaryText"), role<&PickerRow::color>("color"),
+                   role<&PickerRow::secondaryText>("secondaryText"), role<&PickerRow::color>("dotColor"),
                    role<&PickerRow::symbol>("symbol"), role<&PickerRow::help>("help"),
                    role<&PickerRow::checked>("checked"), role<&PickerRow::selectable>("selectable"),
-                   role<&PickerRow::enabled>("enabled"), role<&PickerRow::indent>("indent"),
+                   role<&PickerRow::enabled>("available"), role<&PickerRow::indent>("indent"),
                    role<&PickerRow::highlighted>("highlighted"), role<&PickerRow::id>("rowId")},
                   parent)
 {
