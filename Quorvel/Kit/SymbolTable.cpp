@@ -37,6 +37,9 @@ constexpr std::array symbolRows{
     SymbolRow{"wifi.slash", "network-offline-symbolic", ""},
     SymbolRow{"xmark", "window-close-symbolic", ""},
     SymbolRow{"play.fill", "media-playback-start-symbolic", ""},
+    SymbolRow{"arrow.triangle.branch", "", "ArrowTriangleBranch"},
+    SymbolRow{"eye.slash", "view-conceal-symbolic", ""},
+    SymbolRow{"folder.badge.minus", "", "FolderBadgeMinus"},
     SymbolRow{"sparkles", "starred-symbolic", ""},
 };
 
