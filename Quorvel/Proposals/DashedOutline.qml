@@ -10,7 +10,7 @@ Shape {
     property color strokeColor: "black"
     property real strokeWidth: 1
     property real radius: 4
-    property var dashPattern: [3, 2]
+    property alias dashPattern: path.dashPattern
 
     readonly property real inset: strokeWidth / 2
     readonly property real r: Math.max(0, Math.min(radius - inset, (width - strokeWidth) / 2, (height - strokeWidth) / 2))
@@ -19,14 +19,16 @@ Shape {
     readonly property real x1: width - inset
     readonly property real y1: height - inset
 
-    layer.enabled: true
-    layer.samples: 4
+    // The pattern is the path's own (an alias): a pattern bound through a
+    // "var" property reaches a compiled ShapePath empty, and then nothing
+    // is drawn.
 
     ShapePath {
+        id: path
         strokeColor: root.strokeColor
         strokeWidth: root.strokeWidth
         strokeStyle: ShapePath.DashLine
-        dashPattern: root.dashPattern
+        dashPattern: [3, 2]
         dashOffset: 0
         capStyle: ShapePath.FlatCap
         joinStyle: ShapePath.MiterJoin

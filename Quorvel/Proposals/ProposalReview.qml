@@ -295,8 +295,7 @@ Item {
                     color: info.descriptionIsEmpty ? Brand.secondary : Brand.primary
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    Layout.maximumWidth: implicitWidth
-                    Layout.fillWidth: true
+                    Layout.maximumWidth: 360
                 }
                 Label {
                     text: info.verb || ""

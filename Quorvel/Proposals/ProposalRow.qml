@@ -282,18 +282,27 @@ Rectangle {
                 spacing: 4
                 Layout.alignment: Qt.AlignRight
                 Button {
+                    id: editButton
                     objectName: "editButton"
                     flat: true
                     text: qsTr("Edit…")
-                    font.pixelSize: Brand.calloutSize
                     enabled: root.row.editEnabled
                     padding: 2
+                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                    contentItem: Label {
+                        text: editButton.text
+                        font.pixelSize: Brand.calloutSize
+                        color: editButton.enabled ? Brand.primary : Brand.secondary
+                        opacity: editButton.enabled ? 1 : 0.6
+                    }
                     onClicked: root.edited()
                 }
                 Button {
+                    id: discardButton
                     objectName: "discardButton"
                     flat: true
                     padding: 4
+                    implicitWidth: implicitContentWidth + leftPadding + rightPadding
                     enabled: root.row.discardEnabled
                     hoverEnabled: true
                     Accessible.name: qsTr("Discard")
@@ -304,6 +313,7 @@ Rectangle {
                         name: "xmark"
                         size: 12
                         color: Brand.secondary
+                        opacity: discardButton.enabled ? 1 : 0.5
                     }
                     onClicked: root.discarded()
                 }
