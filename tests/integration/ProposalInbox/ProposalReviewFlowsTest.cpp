@@ -69,6 +69,17 @@ protected:
         ++model.revision;
         loadAt(clock.secondsSince(start) + 5);
     }
+    // A reload, until the inbox lists `count` proposals: the reloads that
+    // answers start may end after it with an older list.
+    bool reviewReloadsUntil(std::size_t count)
+    {
+        reviewReloads();
+        return runUntil([&] {
+            if (inbox->all().size() == count) return true;
+            if (!inbox->loading()) reviewReloads();
+            return false;
+        });
+    }
 
     // Every listed proposal, each discarded through a reference into the list.
     void discardAll()
@@ -120,7 +131,7 @@ TEST_F(ProposalReviewFlows, DaysCardsAndFooter)
     // A day with changes only has no total.
     proposeChange(QStringLiteral("c2"), QStringLiteral("e1"), QJsonObject{{QStringLiteral("start"), isoText(minute(2 * 24 * 60))}},
                   QStringLiteral("claude"));
-    reviewReloads();
+    ASSERT_TRUE(reviewReloadsUntil(4));
     EXPECT_EQ(item(QStringLiteral("day:2030-01-09")).value("totalText").toString(), QString());
     EXPECT_EQ(review->title(), QStringLiteral("Proposed by your agents"));
 }
@@ -151,7 +162,7 @@ TEST_F(ProposalReviewFlows, FooterByHowManyAreBlocked)
                          codex, blocking);
         }
         ++round;
-        reviewReloads();
+        ASSERT_TRUE(reviewReloadsUntil(3));
         EXPECT_EQ(review->needText(), QString::fromUtf8(c.need));
         EXPECT_EQ(review->addTitle(), QString::fromUtf8(c.add));
         EXPECT_EQ(review->addEnabled(), c.enabled);
@@ -190,7 +201,7 @@ TEST_F(ProposalReviewFlows, AddAllOutcomes)
             server.faults().failWith("POST", proposalPath(b, "apply"),
                                      Answer::problem(400, R"({"status":400,"title":"Invalid"})"), 1);
         ++round;
-        reviewReloads();
+        ASSERT_TRUE(reviewReloadsUntil(c.blockedOne ? 3 : 2));
         inbox->setReviewing(true);
         review->addAll();
         EXPECT_TRUE(review->addingAll());
@@ -214,7 +225,7 @@ TEST_F(ProposalReviewFlows, AddAllOutcomes)
     discardAll();
     ASSERT_TRUE(runUntil([&] { return server.proposals().pending(workspace).isEmpty(); }));
     proposeEntry(QStringLiteral("last"), QStringLiteral("Last"), 60, 70, codex);
-    reviewReloads();
+    ASSERT_TRUE(reviewReloadsUntil(1));
     review->addAll();
     ASSERT_TRUE(runUntil([&] { return !review->addingAll(); }));
     EXPECT_EQ(noticeText(), QStringLiteral("Saved 1 proposal"));
@@ -280,7 +291,7 @@ TEST_F(ProposalReviewFlows, AddOneThenUndo)
 
     // Again, through: the entry is deleted and the proposal waits once more.
     proposeEntry(QStringLiteral("n2"), QStringLiteral("More"), 100, 110, codex);
-    reviewReloads();
+    ASSERT_TRUE(reviewReloadsUntil(1));
     review->accept(QStringLiteral("n2"));
     ASSERT_TRUE(runUntil([&] { return review->busy().isEmpty() && inbox->done().size() == 1; }));
     const QString second = inbox->done().front().entryId;
