@@ -127,8 +127,10 @@ Item {
         modal: true
         padding: 0
         closePolicy: Popup.CloseOnEscape
-        width: Math.min(parent ? parent.width - 80 : 640, 640)
-        height: Math.min(parent ? parent.height - 80 : 480, 480)
+        // The proposals review has its own size; the other sheets share one.
+        readonly property size wanted: kind === "proposals" ? Qt.size(760, 600) : Qt.size(640, 480)
+        width: Math.min(parent ? parent.width - 80 : wanted.width, wanted.width)
+        height: Math.min(parent ? parent.height - 80 : wanted.height, wanted.height)
         readonly property string kind: viewModel.sheetName
         onClosed: if (viewModel.sheetName !== "none") viewModel.closeSheet()
 

@@ -39,7 +39,7 @@ RowLayout {
         elide: Text.ElideRight
         maximumLineCount: 1
         Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
+        Layout.maximumWidth: Math.ceil(implicitWidth)
         Accessible.ignored: true
     }
 
@@ -52,7 +52,7 @@ RowLayout {
         elide: Text.ElideRight
         maximumLineCount: 1
         Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
+        Layout.maximumWidth: Math.ceil(implicitWidth)
         Accessible.ignored: true
     }
 
@@ -65,7 +65,7 @@ RowLayout {
         elide: Text.ElideRight
         maximumLineCount: 1
         Layout.fillWidth: true
-        Layout.maximumWidth: implicitWidth
+        Layout.maximumWidth: Math.ceil(implicitWidth)
         Accessible.ignored: true
     }
 

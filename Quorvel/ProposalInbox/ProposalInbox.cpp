@@ -269,16 +269,19 @@ QCoro::Task<ProposalInbox::AddAllOutcome> ProposalInbox::addAll(Tracker* tracker
     co_return outcome;
 }
 
-void ProposalInbox::markSaved(const AgentProposal& proposal, std::optional<QString> entryId)
+void ProposalInbox::markSaved(const AgentProposal& given, std::optional<QString> entryId)
 {
+    // A copy: `given` may be an element of `all`, which takeOut replaces.
+    const AgentProposal proposal = given;
     const std::shared_ptr<QuorvelKit::QuorvelClient> client = m_model->client();
     takeOut(proposal.id);
     QuorvelKit::quietly(answer(client->markAgentProposalSaved(proposal.id, entryId ? entryId : proposal.entryId,
                                                               proposal.workspaceId)));
 }
 
-void ProposalInbox::discard(const AgentProposal& proposal)
+void ProposalInbox::discard(const AgentProposal& given)
 {
+    const AgentProposal proposal = given; // as above
     const std::shared_ptr<QuorvelKit::QuorvelClient> client = m_model->client();
     takeOut(proposal.id);
     QuorvelKit::quietly(answer(client->discardAgentProposal(proposal.id, proposal.workspaceId)));

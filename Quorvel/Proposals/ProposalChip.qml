@@ -2,31 +2,71 @@ import QtQuick
 import QtQuick.Controls
 import Quorvel
 
-// The "Change proposed" marker of an entry an agent proposed a change to; a
-// click runs `action`.
+// The "Change proposed" marker of an entry row whose entry a waiting
+// proposal would change: a marigold capsule with a dashed edge. A click runs
+// `action` (the entry list's: open the review); its help shows on hover. It
+// has no hover look of its own.
 Item {
     id: root
-
-    required property var action
-
     objectName: "ProposalChip"
-    implicitWidth: button.implicitWidth
-    implicitHeight: button.implicitHeight
 
-    Button {
+    // Run on each click.
+    property var action: null
+
+    readonly property string helpText: qsTr("An agent proposed changing this entry. Review it.")
+
+    implicitWidth: label.implicitWidth + 14
+    implicitHeight: label.implicitHeight + 4
+
+    AbstractButton {
         id: button
+        objectName: "chipButton"
         anchors.fill: parent
-        flat: true
-        padding: 2
-        leftPadding: 7
-        rightPadding: 7
-        text: qsTr("Change proposed")
-        font.pixelSize: Brand.captionSize
-        palette.buttonText: Brand.brandText
-        background: Rectangle {
-            radius: height / 2
-            color: Qt.rgba(Brand.marigold.r, Brand.marigold.g, Brand.marigold.b, button.hovered ? 0.35 : 0.2)
+        padding: 0
+        hoverEnabled: true
+        onClicked: if (root.action) root.action()
+
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        ToolTip.text: root.helpText
+        Accessible.name: qsTr("Change proposed")
+        Accessible.description: root.helpText
+
+        background: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: height / 2
+                color: Qt.rgba(Brand.marigold.r, Brand.marigold.g, Brand.marigold.b, 0.18)
+            }
+            DashedOutline {
+                anchors.fill: parent
+                radius: height / 2
+                strokeWidth: 1
+                dashPattern: [3, 2]
+                strokeColor: Qt.rgba(Brand.marigold.r, Brand.marigold.g, Brand.marigold.b, 0.5)
+            }
         }
-        onClicked: root.action()
+
+        contentItem: Item {
+            Row {
+                id: label
+                anchors.centerIn: parent
+                spacing: 3
+                SymbolIcon {
+                    name: "sparkles"
+                    size: Brand.captionSize
+                    color: Brand.brandText
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Label {
+                    objectName: "chipText"
+                    text: qsTr("Change proposed")
+                    font.pixelSize: Brand.captionSize
+                    font.weight: Font.Medium
+                    color: Brand.brandText
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
     }
 }

@@ -1,0 +1,131 @@
+#include "Proposals/DayStripLayout.h"
+
+#include "Proposals/ProposalRowModel.h"
+#include "Time/UserTime.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace Quorvel {
+
+using QuorvelAPI::Instant;
+
+namespace {
+
+constexpr qint64 hourMicros = DayStripLayout::hour * 1'000'000;
+
+Instant plus(Instant instant, qint64 seconds) { return Instant::fromMicros(instant.micros + seconds * 1'000'000); }
+
+Instant floorHour(Instant t)
+{
+    qint64 q = t.micros / hourMicros;
+    if (t.micros % hourMicros < 0) --q;
+    return Instant::fromMicros(q * hourMicros);
+}
+
+Instant ceilHour(Instant t)
+{
+    const Instant down = floorHour(t);
+    return down == t ? t : Instant::fromMicros(down.micros + hourMicros);
+}
+
+} // namespace
+
+DayStripLayout::Layout DayStripLayout::layout(Instant dayStart, const std::vector<EntrySpan>& entries,
+                                              const std::vector<ProposalSpan>& proposals,
+                                              const QuorvelKit::UserTime& time)
+{
+    std::optional<Instant> earliest;
+    std::optional<Instant> latest;
+    auto take = [&](Instant start, Instant end) {
+        earliest = earliest ? std::min(*earliest, start) : start;
+        latest = latest ? std::max(*latest, end) : end;
+    };
+    for (const EntrySpan& e : entries) take(e.start, std::max(e.start, e.end));
+    for (const ProposalSpan& p : proposals) take(p.start, std::max(p.start, p.end));
+    if (!earliest) earliest = plus(dayStart, 9 * hour);
+    if (!latest) latest = plus(*earliest, 8 * hour);
+
+    Layout layout;
+    layout.start = std::max(floorHour(*earliest), dayStart);
+    const Instant shortest = plus(layout.start, 4 * hour);
+    layout.end = std::min(std::max(ceilHour(*latest), shortest), std::max(plus(dayStart, maxReach), shortest));
+    const qint64 length = layout.end.micros - layout.start.micros;
+    layout.hours = length / hourMicros;
+    layout.step = layout.hours < 7 ? 1 : layout.hours <= 12 ? 2 : 3;
+
+    auto position = [&](Instant t) { return double(t.micros - layout.start.micros) / double(length); };
+    for (qint64 h = 0; h <= layout.hours; h += layout.step) {
+        const Instant at = plus(layout.start, h * hour);
+        layout.marks.push_back({position(at), ProposalRowModel::clock(at, time)});
+    }
+    for (const EntrySpan& e : entries) {
+        const Instant start = std::max(e.start, layout.start);
+        const Instant end = std::min(std::max(e.end, e.start), layout.end);
+        layout.entries.push_back({position(start), position(end), e.color, e.help});
+    }
+    for (const ProposalSpan& p : proposals) {
+        const Instant start = std::max(p.start, layout.start);
+        const Instant end = std::min(p.end, layout.end);
+        layout.proposals.push_back({position(start), position(end), p.color, QString()});
+    }
+    return layout;
+}
+
+double DayStripLayout::labelX(double x, double width) { return std::min(width - labelReach, std::max(x - 12, 0.0)); }
+
+DayStripLayout::DayStripLayout(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QVariant DayStripLayout::layoutValue() const { return QVariant::fromValue(m_layout); }
+
+void DayStripLayout::setLayoutValue(const QVariant& layout)
+{
+    Layout next = layout.value<Layout>();
+    if (next == m_layout) return;
+    m_layout = std::move(next);
+    emit framesChanged();
+}
+
+void DayStripLayout::setWidth(double width)
+{
+    if (width == m_width) return;
+    m_width = width;
+    emit framesChanged();
+}
+
+QVariantList DayStripLayout::marks() const
+{
+    QVariantList list;
+    for (const Mark& m : m_layout.marks) {
+        const double x = m.position * m_width;
+        list.append(QVariantMap{{QStringLiteral("x"), x},
+                                {QStringLiteral("labelX"), labelX(x, m_width)},
+                                {QStringLiteral("label"), m.label}});
+    }
+    return list;
+}
+
+namespace {
+
+QVariantList blocks(const std::vector<DayStripLayout::Block>& blocks, double width, double minWidth)
+{
+    QVariantList list;
+    for (const DayStripLayout::Block& b : blocks)
+        list.append(QVariantMap{{QStringLiteral("x"), b.start * width},
+                                {QStringLiteral("width"), std::max((b.end - b.start) * width, minWidth)},
+                                {QStringLiteral("color"), b.color},
+                                {QStringLiteral("help"), b.help}});
+    return list;
+}
+
+} // namespace
+
+QVariantList DayStripLayout::entryBlocks() const { return blocks(m_layout.entries, m_width, entryMinWidth); }
+
+QVariantList DayStripLayout::proposalBlocks() const { return blocks(m_layout.proposals, m_width, proposalMinWidth); }
+
+} // namespace Quorvel
