@@ -13,7 +13,7 @@ Item {
     objectName: "ReportFilters"
 
     required property QtObject tracker
-    required property ReportsState reportsState
+    required property QtObject reportsState
     readonly property ReportFiltersModel filters: filtersModel
 
     implicitWidth: 600

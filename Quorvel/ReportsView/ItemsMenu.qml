@@ -20,7 +20,6 @@ Menu {
             property bool marked
             palette.windowText: destructive ? Brand.red : Brand.primary
             palette.text: destructive ? Brand.red : Brand.primary
-            textFormat: Text.PlainText
             onTriggered: root.chosen(actionName)
             arrow: null
             indicator: Item {
@@ -61,10 +60,17 @@ Menu {
         MenuSeparator {}
     }
 
-    // Fills the menu with the items and opens it below `anchor`.
-    function show(items, anchor) {
+    // The items go with the closing, so nothing of them outlives the window.
+    onClosed: Qt.callLater(clearItems)
+
+    function clearItems() {
         while (count > 0)
             takeItem(0).destroy()
+    }
+
+    // Fills the menu with the items and opens it below `anchor`.
+    function show(items, anchor) {
+        clearItems()
         for (const entry of items) {
             if (entry.separator)
                 addItem(separatorComponent.createObject(null))
@@ -72,6 +78,7 @@ Menu {
                 addItem(headingComponent.createObject(null, {text: entry.title}))
             else
                 addItem(itemComponent.createObject(null, {
+                    objectName: "menuItem:" + entry.action,
                     text: entry.title,
                     actionName: entry.action,
                     destructive: entry.destructive,

@@ -281,6 +281,7 @@ Item {
         model: root.viewModel && root.viewModel.nameSheet ? [root.viewModel.nameSheet] : []
         delegate: NameSheet {
             required property var modelData
+            parent: root
             sheet: modelData
         }
     }
