@@ -10,6 +10,9 @@ namespace {
 // Sorted by symbol name, with the rows added since at the end.
 constexpr std::array symbolRows{
     SymbolRow{"arrow.triangle.2.circlepath", "emblem-synchronizing-symbolic", ""},
+    SymbolRow{"arrow.up.and.down.text.horizontal", "view-sort-ascending-symbolic", ""},
+    SymbolRow{"bookmark", "user-bookmarks-symbolic", ""},
+    SymbolRow{"bookmark.fill", "user-bookmarks-symbolic", ""},
     SymbolRow{"building.2", "", "Building"},
     SymbolRow{"calendar", "x-office-calendar-symbolic", ""},
     SymbolRow{"chart.bar.xaxis", "", "ChartBars"},
@@ -17,6 +20,8 @@ constexpr std::array symbolRows{
     SymbolRow{"checkmark.circle.fill", "emblem-ok-symbolic", ""},
     SymbolRow{"checkmark.square.fill", "checkbox-checked-symbolic", ""},
     SymbolRow{"chevron.down", "pan-down-symbolic", ""},
+    SymbolRow{"chevron.left", "pan-start-symbolic", ""},
+    SymbolRow{"chevron.right", "pan-end-symbolic", ""},
     SymbolRow{"chevron.up.chevron.down", "", "ChevronUpDown"},
     SymbolRow{"dollarsign", "", "DollarSign"},
     SymbolRow{"exclamationmark.arrow.triangle.2.circlepath", "dialog-warning-symbolic", ""},
@@ -32,6 +37,7 @@ constexpr std::array symbolRows{
     SymbolRow{"plus", "list-add-symbolic", ""},
     SymbolRow{"sparkles", "", "Sparkles"},
     SymbolRow{"square", "checkbox-symbolic", ""},
+    SymbolRow{"square.and.arrow.up", "send-to-symbolic", ""},
     SymbolRow{"stop.fill", "media-playback-stop-symbolic", ""},
     SymbolRow{"tag", "", "Tag"},
     SymbolRow{"text.quote", "format-justify-left-symbolic", ""},

@@ -7,6 +7,7 @@
 #include "Records/MemberResponse.h"
 #include "Records/SummaryReport.h"
 #include "Records/WeeklyReport.h"
+#include "ReportsView/FileDialogSavePanel.h"
 #include "ReportsView/ReportsState.h"
 #include "Support/Assign.h"
 #include "Support/Async.h"
@@ -70,6 +71,11 @@ ReportsViewModel::ReportsViewModel(std::shared_ptr<ReportsState> state, QuorvelK
         requestMayHaveChanged();
     });
     connect(m_state.get(), &ReportsState::loadedChanged, this, &ReportsViewModel::updateIsUpToDate);
+    for (auto changed : {&ReportsState::settingsChanged, &ReportsState::savedIdChanged,
+                         &ReportsState::savedReportsChanged, &ReportsState::summaryChanged,
+                         &ReportsState::detailedChanged, &ReportsState::weeklyChanged})
+        connect(m_state.get(), changed, this, &ReportsViewModel::screenChanged);
+    connect(this, &ReportsViewModel::loadErrorChanged, this, &ReportsViewModel::screenChanged);
     m_isUpToDate = isUpToDate();
 }
 
@@ -91,6 +97,8 @@ std::unique_ptr<ReportsViewModel> ReportsViewModel::forApp(AppModel& app)
     if (!tracker) return nullptr;
     auto model = std::make_unique<ReportsViewModel>(reportsState(app, *tracker), tracker, app.client());
     model->setRevision(app.dataRevision());
+    model->setNotices(app.notices());
+    model->setSavePanel(std::make_shared<FileDialogSavePanel>());
     connect(&app, &AppModel::dataRevisionChanged, model.get(),
             [model = model.get(), app = &app] { model->setRevision(app->dataRevision()); });
     return model;
@@ -134,11 +142,18 @@ bool ReportsViewModel::isUpToDate() const
 void ReportsViewModel::updateIsUpToDate()
 {
     QuorvelKit::assign(this, m_isUpToDate, isUpToDate(), &ReportsViewModel::isUpToDateChanged);
+    updateDimmed();
+}
+
+void ReportsViewModel::updateDimmed()
+{
+    QuorvelKit::assign(this, m_dimmed, m_loading && !m_isUpToDate, &ReportsViewModel::dimmedChanged);
 }
 
 void ReportsViewModel::setLoading(bool loading)
 {
     QuorvelKit::assign(this, m_loading, loading, &ReportsViewModel::loadingChanged);
+    updateDimmed();
 }
 
 void ReportsViewModel::setLoadError(std::optional<QString> error)

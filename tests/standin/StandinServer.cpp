@@ -8,6 +8,7 @@
 #include "standin/StandinHub.h"
 #include "standin/StandinProposals.h"
 #include "standin/StandinReports.h"
+#include "standin/StandinSavedReports.h"
 #include "standin/StandinTimeEntries.h"
 #include "standin/StandinWorkspace.h"
 
@@ -303,6 +304,12 @@ StandinReports& StandinServer::reports()
     return *m_reports;
 }
 
+StandinSavedReports& StandinServer::savedReports()
+{
+    if (!m_savedReports) m_savedReports = std::make_unique<StandinSavedReports>(auth());
+    return *m_savedReports;
+}
+
 StandinWorkspace& StandinServer::workspace()
 {
     if (!m_workspace) m_workspace = std::make_unique<StandinWorkspace>(auth(), timeEntries());
@@ -463,6 +470,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         if (auto answer = m_timeEntries->handle(request)) return *answer;
     if (m_catalog)
         if (auto answer = m_catalog->handle(request)) return *answer;
+    if (m_savedReports)
+        if (auto answer = m_savedReports->handle(request)) return *answer;
     if (m_reports)
         if (auto answer = m_reports->handle(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,

@@ -27,6 +27,7 @@ class StandinCatalog;
 class StandinHub;
 class StandinProposals;
 class StandinReports;
+class StandinSavedReports;
 class StandinTimeEntries;
 class StandinWorkspace;
 
@@ -138,6 +139,9 @@ public:
     // Reports computed from timeEntries() and catalog(), and the saved
     // reports, groups and members lists, behind auth()'s tokens.
     StandinReports& reports();
+    // Saved reports kept per workspace, and report and export fixtures per
+    // tab, behind auth()'s tokens; ahead of reports() once made.
+    StandinSavedReports& savedReports();
     // The agent-activity settings (in the user's record), uploaded sessions,
     // ignored repositories, repository links and dismissed split suggestions,
     // behind auth()'s tokens.
@@ -191,6 +195,7 @@ private:
     std::unique_ptr<StandinWorkspace> m_workspace;
     std::unique_ptr<StandinProposals> m_proposals;
     std::unique_ptr<StandinReports> m_reports;
+    std::unique_ptr<StandinSavedReports> m_savedReports;
     std::unique_ptr<StandinAgentActivity> m_agentActivity;
     int m_connectionCount = 0;
 };

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
+
+// One month of a range picker: the month's title between the arrows that
+// move it, the weekday letters and the days in weeks, as RangePickerModel
+// lays them out. A day that may not be chosen is faded and takes no click.
+ColumnLayout {
+    id: root
+
+    required property string title
+    required property var weekdays
+    required property var cells
+
+    signal choose(string day)
+    signal move(int step)
+
+    spacing: 6
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 4
+        Label {
+            objectName: "monthTitle"
+            Layout.fillWidth: true
+            text: root.title
+            font.pixelSize: Brand.bodySize
+            font.weight: Font.DemiBold
+            color: Brand.primary
+        }
+        ToolButton {
+            objectName: "previousMonth"
+            implicitWidth: 24
+            implicitHeight: 24
+            contentItem: SymbolIcon { name: "chevron.left"; size: 12 }
+            onClicked: root.move(-1)
+        }
+        ToolButton {
+            objectName: "nextMonth"
+            implicitWidth: 24
+            implicitHeight: 24
+            contentItem: SymbolIcon { name: "chevron.right"; size: 12 }
+            onClicked: root.move(1)
+        }
+    }
+
+    Grid {
+        columns: 7
+        columnSpacing: 2
+        rowSpacing: 2
+
+        Repeater {
+            model: root.weekdays
+            delegate: Label {
+                required property string modelData
+                width: 30
+                horizontalAlignment: Text.AlignHCenter
+                text: modelData
+                font.pixelSize: Brand.captionSize
+                color: Brand.secondary
+            }
+        }
+
+        Repeater {
+            model: root.cells
+            delegate: Rectangle {
+                required property var modelData
+                objectName: "day-" + modelData.day
+                width: 30
+                height: 26
+                radius: 6
+                color: modelData.selected ? Brand.marigold : dayArea.containsMouse && modelData.enabled
+                       ? Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.08) : "transparent"
+                opacity: modelData.enabled ? 1 : 0.3
+
+                Text {
+                    anchors.centerIn: parent
+                    text: modelData.number
+                    font.pixelSize: Brand.calloutSize
+                    font.weight: modelData.selected ? Font.DemiBold : Font.Normal
+                    color: modelData.selected ? Brand.brandInk : modelData.inMonth ? Brand.primary : Brand.secondary
+                }
+
+                MouseArea {
+                    id: dayArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    enabled: modelData.enabled
+                    onClicked: root.choose(modelData.day)
+                }
+            }
+        }
+    }
+}

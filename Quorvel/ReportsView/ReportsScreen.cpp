@@ -1,0 +1,23 @@
+#include "ReportsView/ReportsScreen.h"
+
+#include "AppModel/AppModel.h"
+#include "ReportsView/ReportsViewModel.h"
+
+namespace Quorvel {
+
+ReportsScreen::ReportsScreen(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ReportsScreen::~ReportsScreen() = default;
+
+void ReportsScreen::setApp(AppModel* app)
+{
+    if (app == m_app) return;
+    m_app = app;
+    m_model = app ? ReportsViewModel::forApp(*app) : nullptr;
+    emit viewModelChanged();
+}
+
+} // namespace Quorvel

@@ -1,0 +1,312 @@
+// The reports screen rendered offscreen over a signed-in app model on the
+// stateful stand-in: its realistic states as PNGs, the menus as a user
+// opens them, and a new user's way through filters, a saved report and an
+// export.
+
+#include "integration/AppModel/AppModelHarness.h"
+#include "support/LoadedView.h"
+#include "support/TestSavePanel.h"
+
+#include "NameSheet/NameSheetModel.h"
+#include "Notices/Notices.h"
+#include "ReportFilters/ReportFiltersModel.h"
+#include "ReportsView/ReportsState.h"
+#include "ReportsView/ReportsViewModel.h"
+#include "standin/StandinReports.h"
+#include "standin/StandinSavedReports.h"
+
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
+
+using namespace AppModelTesting;
+using QuorvelStandin::Answer;
+using QuorvelStandin::StandinCatalog;
+using QuorvelTest::LoadedView;
+
+namespace {
+
+const QByteArray summaryPath = "/api/workspaces/w1/reports/summary";
+
+QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+// The visible item with this object name anywhere in the window, popups
+// included.
+QQuickItem* findItem(QQuickItem* from, const QString& name)
+{
+    if (!from) return nullptr;
+    if (from->objectName() == name && from->isVisible()) return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
+// The visible filter option row for this id.
+QQuickItem* optionRow(QQuickItem* item, const QString& id)
+{
+    if (item->objectName() == QLatin1String("option") && item->isVisible()
+        && item->parentItem()->property("optionId").toString() == id)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = optionRow(child, id)) return found;
+    return nullptr;
+}
+
+class ReportsScreen : public AppModelHarness {
+protected:
+    void seed(const QString& role = QStringLiteral("admin"))
+    {
+        server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), role}});
+        auto& lists = server.catalog();
+        lists.setClients(workspace, {StandinCatalog::client("c1", "Acme Inc"), StandinCatalog::client("c2", "Globex")});
+        lists.setProjects(workspace,
+                          {StandinCatalog::project("p1", "Website redesign", {{"clientId", "c1"}, {"color", "#0B83D9"}}),
+                           StandinCatalog::project("p2", "Internal tools", {{"color", "#9E5BD9"}}),
+                           StandinCatalog::project("p3", "Support", {{"clientId", "c2"}, {"color", "#2DA608"}})});
+        lists.setTags(workspace, {QJsonObject{{"id", "g1"}, {"name", "review"}}, QJsonObject{{"id", "g2"}, {"name", "call"}}});
+        server.reports().setGroups(workspace, {QJsonObject{{"id", "grp1"}, {"name", "Design"}, {"memberIds", QJsonArray{"u2"}}}});
+        server.savedReports();
+        seed(QStringLiteral("e1"), QStringLiteral("Standup"), 0, 30);
+        seed(QStringLiteral("e2"), QStringLiteral("Review"), 40, 100);
+    }
+    using AppModelHarness::seed;
+
+    void signIn()
+    {
+        storeSignIn();
+        model = makeModel();
+        startOnline();
+    }
+
+    std::unique_ptr<LoadedView> load(QSize size = QSize(1000, 600))
+    {
+        auto* tracker = model->tracker();
+        state = Quorvel::reportsState(*model, *tracker);
+        auto view = std::make_unique<LoadedView>(
+            QStringLiteral("qrc:/Quorvel/ReportsView/ReportsView.qml"),
+            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                        {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(tracker))},
+                        {QStringLiteral("reportsState"), QVariant::fromValue(static_cast<QObject*>(state.get()))},
+                        {QStringLiteral("workspaceName"), QStringLiteral("Work")}},
+            size);
+        EXPECT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(view->show());
+        return view;
+    }
+
+    static Quorvel::ReportsViewModel* viewModel(const LoadedView& view)
+    {
+        return view.root() ? view.root()->property("viewModel").value<Quorvel::ReportsViewModel*>() : nullptr;
+    }
+    static Quorvel::ReportFiltersModel* filters(const LoadedView& view)
+    {
+        QQuickItem* strip = findItem(view.window()->contentItem(), QStringLiteral("filters"));
+        return strip ? strip->property("filters").value<Quorvel::ReportFiltersModel*>() : nullptr;
+    }
+    static QQuickItem* waitForItem(const LoadedView& view, const QString& name)
+    {
+        QQuickItem* found = nullptr;
+        runUntil([&] { return (found = findItem(view.window()->contentItem(), name)) != nullptr; }, 10000);
+        return found;
+    }
+    static void click(const LoadedView& view, const QString& name)
+    {
+        QQuickItem* item = waitForItem(view, name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        QTest::mouseClick(view.window(), Qt::LeftButton, {}, centre(item));
+    }
+    static QString labelOf(const LoadedView& view, const QString& button)
+    {
+        QQuickItem* item = findItem(view.window()->contentItem(), button);
+        return item ? item->property("label").toString() : QString();
+    }
+    static void expectNoWarnings(const LoadedView& view)
+    {
+        EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join(QLatin1Char('\n')).toStdString();
+    }
+    QString noticeText() const
+    {
+        return model->notices()->current() ? model->notices()->current()->text() : QString();
+    }
+    void waitForReport(Quorvel::ReportsViewModel* reports)
+    {
+        ASSERT_TRUE(runUntil([&] { return reports->hasReport() && !reports->loading(); }, 10000));
+    }
+
+    std::shared_ptr<Quorvel::ReportsState> state;
+};
+
+} // namespace
+
+TEST_F(ReportsScreen, FiltersSetAndASavedReportSelected)
+{
+    seed();
+    signIn();
+    auto view = load();
+    auto* reports = viewModel(*view);
+    ASSERT_NE(reports, nullptr);
+    waitForReport(reports);
+    EXPECT_EQ(reports->subtitle(), QStringLiteral("Time tracked in Work"));
+
+    // "This week" carries the check mark while the period is unset.
+    click(*view, QStringLiteral("rangeMenu"));
+    QQuickItem* thisWeek = waitForItem(*view, QStringLiteral("menuItem:period:thisWeek"));
+    ASSERT_NE(thisWeek, nullptr);
+    EXPECT_TRUE(thisWeek->property("marked").toBool());
+    QQuickItem* today = findItem(view->window()->contentItem(), QStringLiteral("menuItem:period:today"));
+    ASSERT_NE(today, nullptr);
+    EXPECT_FALSE(today->property("marked").toBool());
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+
+    Quorvel::ReportFiltersModel* strip = filters(*view);
+    ASSERT_NE(strip, nullptr);
+    strip->chooseProjects({QStringLiteral("p1"), QStringLiteral("p3")});
+    strip->chooseBillable(QStringLiteral("yes"));
+    strip->setDescription(QStringLiteral("review"));
+    strip->chooseRounding(QStringLiteral("nearest"));
+    QuorvelTest::waitFor(reports->saveReport(QStringLiteral("Monthly"), std::nullopt));
+    EXPECT_EQ(labelOf(*view, QStringLiteral("savedReportsMenu")), QStringLiteral("Monthly"));
+    waitForReport(reports);
+    ASSERT_TRUE(runUntil([&] { return reports->isUpToDate() && !reports->dimmed(); }));
+    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("clearFilters")), nullptr);
+    expectNoWarnings(*view);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("reports-filters-monthly")).isEmpty());
+}
+
+TEST_F(ReportsScreen, TheWeeklyTabWithItsRangePicker)
+{
+    seed();
+    signIn();
+    auto view = load();
+    auto* reports = viewModel(*view);
+    ASSERT_NE(reports, nullptr);
+    click(*view, QStringLiteral("tab-Weekly"));
+    ASSERT_TRUE(reports->isWeekly());
+    waitForReport(reports);
+
+    click(*view, QStringLiteral("rangeMenu"));
+    ASSERT_NE(waitForItem(*view, QStringLiteral("menuItem:customRange")), nullptr);
+    QQuickItem* custom = findItem(view->window()->contentItem(), QStringLiteral("menuItem:customRange"));
+    EXPECT_EQ(custom->property("text").toString(), QStringLiteral("Choose a Week…"));
+    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("menuItem:period:thisWeek")), nullptr);
+    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("menuItem:period:lastWeek")), nullptr);
+    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("menuItem:period:today")), nullptr);
+    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("menuItem:period:thisMonth")), nullptr);
+    EXPECT_EQ(reports->previousHelp(), QStringLiteral("Previous week"));
+    EXPECT_EQ(reports->nextHelp(), QStringLiteral("Next week"));
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(custom));
+    ASSERT_TRUE(reports->choosingRange());
+    QQuickItem* picker = waitForItem(*view, QStringLiteral("RangePicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("weekCalendar")), nullptr);
+    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("toCalendar")), nullptr);
+    expectNoWarnings(*view);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("reports-weekly-range-picker")).isEmpty());
+
+    // A day of another week, then "Show": the range follows and the popover goes.
+    const QString day = reports->currentRange().from.plusDays(-3).description();
+    click(*view, QStringLiteral("day-") + day);
+    click(*view, QStringLiteral("show"));
+    ASSERT_TRUE(runUntil([&] { return !reports->choosingRange(); }));
+    EXPECT_EQ(state->settings().from, day);
+    ASSERT_TRUE(runUntil([&] { return findItem(view->window()->contentItem(), QStringLiteral("RangePicker")) == nullptr; }));
+}
+
+TEST_F(ReportsScreen, ALoadThatFailsShowsTheError)
+{
+    seed();
+    server.savedReports().setReport("summary",
+                                    Answer::problem(500, R"({"status":500,"title":"The report server is down."})"));
+    signIn();
+    auto view = load();
+    auto* reports = viewModel(*view);
+    ASSERT_NE(reports, nullptr);
+    ASSERT_TRUE(runUntil([&] { return reports->showsError(); }, 10000));
+    ASSERT_NE(waitForItem(*view, QStringLiteral("loadError")), nullptr);
+    QQuickItem* text = findItem(view->window()->contentItem(), QStringLiteral("loadErrorText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(), reports->loadErrorText());
+    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("busy")), nullptr);
+    expectNoWarnings(*view);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("reports-load-error")).isEmpty());
+}
+
+TEST_F(ReportsScreen, AMemberHasNoMemberMenu)
+{
+    seed(QStringLiteral("member"));
+    signIn();
+    auto view = load();
+    auto* reports = viewModel(*view);
+    ASSERT_NE(reports, nullptr);
+    EXPECT_EQ(reports->subtitle(), QStringLiteral("Your time in Work"));
+    ASSERT_NE(waitForItem(*view, QStringLiteral("projectMenu")), nullptr);
+    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("memberMenu")), nullptr);
+    waitForReport(reports);
+}
+
+TEST_F(ReportsScreen, ANewUserNarrowsSavesAndExportsAReport)
+{
+    seed();
+    signIn();
+    auto view = load();
+    auto* reports = viewModel(*view);
+    ASSERT_NE(reports, nullptr);
+    waitForReport(reports);
+
+    // "Last week" from the range menu.
+    click(*view, QStringLiteral("rangeMenu"));
+    click(*view, QStringLiteral("menuItem:period:lastWeek"));
+    ASSERT_EQ(state->settings().period, QuorvelKit::ReportPeriod::lastWeek);
+    waitForReport(reports);
+
+    // A project from the project menu.
+    click(*view, QStringLiteral("projectMenu"));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (row = optionRow(view->window()->contentItem(), QStringLiteral("p1"))) != nullptr; }));
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(row));
+    ASSERT_EQ(state->settings().projects, std::vector<QString>{QStringLiteral("p1")});
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !reports->loading() && reports->isUpToDate(); }, 10000));
+
+    // Typing a description sends one request, after the pause.
+    click(*view, QStringLiteral("descriptionField"));
+    server.clearRequests();
+    QuorvelTest::typeText(view->window(), QStringLiteral("review"));
+    ASSERT_EQ(state->settings().q, QStringLiteral("review"));
+    ASSERT_TRUE(runUntil([&] { return !reports->loading() && reports->isUpToDate(); }, 10000));
+    EXPECT_EQ(server.requestCount("POST", summaryPath), 1);
+
+    // "Save as New Report…" named "Monthly".
+    click(*view, QStringLiteral("savedReportsMenu"));
+    click(*view, QStringLiteral("menuItem:saveAsNew"));
+    ASSERT_TRUE(runUntil([&] { return reports->naming(); }));
+    QQuickItem* field = waitForItem(*view, QStringLiteral("nameField"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(runUntil([&] { return field->hasActiveFocus(); }));
+    QuorvelTest::typeText(view->window(), QStringLiteral("Monthly"));
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return labelOf(*view, QStringLiteral("savedReportsMenu")) == QStringLiteral("Monthly"); }));
+    EXPECT_EQ(noticeText(), QStringLiteral("\u201CMonthly\u201D saved"));
+
+    // An export to CSV through the save panel.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("last-week.csv"));
+    const QByteArray body = "Project,Seconds\r\nWebsite redesign,3600\r\n";
+    server.savedReports().setExport("summary", Answer::text(200, body, "text/csv; charset=utf-8"));
+    reports->setSavePanel(std::make_shared<QuorvelTest::TestSavePanel>(path));
+    // The sheet has gone, with its modal overlay.
+    ASSERT_TRUE(runUntil([&] { return findItem(view->window()->contentItem(), QStringLiteral("nameField")) == nullptr; }));
+    click(*view, QStringLiteral("exportMenu"));
+    click(*view, QStringLiteral("menuItem:export:csv"));
+    ASSERT_TRUE(runUntil([&] { return noticeText() == QStringLiteral("Report exported"); }));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), body);
+    EXPECT_TRUE(reports->exportingName().isEmpty());
+    expectNoWarnings(*view);
+}
