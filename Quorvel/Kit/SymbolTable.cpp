@@ -49,7 +49,6 @@ constexpr std::array symbolRows{
     SymbolRow{"arrow.triangle.branch", "", "ArrowTriangleBranch"},
     SymbolRow{"eye.slash", "view-conceal-symbolic", ""},
     SymbolRow{"folder.badge.minus", "", "FolderBadgeMinus"},
-    SymbolRow{"sparkles", "starred-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

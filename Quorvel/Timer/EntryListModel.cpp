@@ -5,7 +5,6 @@
 #include "Entries/EntryDetails.h"
 #include "Notices/Notices.h"
 #include "ProposalInbox/ProposalInbox.h"
-#include "SplitAdvisor/EntryDays.h"
 #include "Support/Performance.h"
 #include "Support/PerformanceNames.h"
 #include "Time/Durations.h"
@@ -227,7 +226,7 @@ void EntryListModel::runAdvisorTask()
     SplitAdvisor* advisor = m_context.advisor;
     Tracker* tracker = m_context.tracker;
     if (!advisor || !tracker) return;
-    const std::vector<DayKey> days = entryDays(listedEntries(), tracker->time(), tracker->now());
+    const std::vector<DayKey> days = SplitAdvisor::entryDays(listedEntries(), tracker->time(), tracker->now());
     SplitAdvisor::Request request = advisor->request(days, tracker->time());
     QPointer<SplitAdvisor> weakAdvisor(advisor);
     QPointer<Tracker> weakTracker(tracker);
