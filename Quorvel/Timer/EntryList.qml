@@ -181,13 +181,34 @@ Item {
         onClosed: listView.forceActiveFocus()
     }
 
-    ConfirmDialog {
-        objectName: "deleteQuestion"
-        title: entries.deleteTitle
-        message: entries.deleteMessage
-        actionTitle: qsTr("Delete")
-        shown: entries.deletingCount > 0
-        onConfirmed: entries.confirmDelete()
-        onDismissed: entries.cancelDelete()
+    // The delete question exists only while it is asked (and until it has
+    // closed), so its buttons are not found in windows that show the list.
+    Loader {
+        id: question
+        active: false
+
+        Connections {
+            target: entries
+            function onDeletingChanged() {
+                if (entries.deletingCount > 0)
+                    question.active = true
+            }
+        }
+
+        sourceComponent: ConfirmDialog {
+            objectName: "deleteQuestion"
+            title: entries.deleteTitle
+            message: entries.deleteMessage
+            actionTitle: qsTr("Delete")
+            shown: entries.deletingCount > 0
+            onConfirmed: entries.confirmDelete()
+            onDismissed: {
+                entries.cancelDelete()
+                Qt.callLater(() => {
+                    if (entries.deletingCount === 0)
+                        question.active = false
+                })
+            }
+        }
     }
 }

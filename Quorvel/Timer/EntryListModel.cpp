@@ -72,7 +72,8 @@ EntryListModel::EntryListModel(QObject* parent)
            role<&EntryRowData::hasSuggestion>("hasSuggestion"), role<&EntryRowData::billable>("billable"),
            role<&EntryRowData::running>("running"), role<&EntryRowData::timesText>("timesText"),
            role<&EntryRowData::durationText>("durationText"), role<&EntryRowData::continueLabel>("continueLabel"),
-           role<&EntryRowData::startMicros>("startMicros"), role<&EntryRowData::id>("entryId")},
+           role<&EntryRowData::startMicros>("startMicros"), role<&EntryRowData::stopMicros>("stopMicros"),
+           role<&EntryRowData::id>("entryId")},
           parent),
       m_selection(new EntrySelection(this))
 {
@@ -156,6 +157,24 @@ bool EntryListModel::isLocked(const TimeEntryResponse& entry) const
 
 void EntryListModel::rebuild()
 {
+    // Asking the advisor, the inbox or the day review may signal a change
+    // (a new context drops the advisor's offers) while the rows are built:
+    // that change is built after this pass, never inside it.
+    if (m_rebuilding) {
+        m_rebuildAgain = true;
+        return;
+    }
+    m_rebuilding = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        m_rebuildAgain = false;
+        rebuildOnce();
+        if (!m_rebuildAgain) break;
+    }
+    m_rebuilding = false;
+}
+
+void EntryListModel::rebuildOnce()
+{
     Tracker* tracker = m_context.tracker;
     QString branch = list;
     QString message;
@@ -234,6 +253,25 @@ void EntryListModel::runAdvisorTask()
         if (!weakAdvisor || !weakTracker || token.isCancelled()) co_return;
         co_await weakAdvisor->refresh(days, weakTracker.data());
     });
+}
+
+QObject* EntryListModel::catalog() const
+{
+    return m_context.tracker ? &m_context.tracker->catalog() : nullptr;
+}
+
+QVariant EntryListModel::userTime() const
+{
+    return m_context.tracker ? QVariant::fromValue(m_context.tracker->time()) : QVariant();
+}
+
+QVariant EntryListModel::suggestionFor(const QString& id) const
+{
+    if (!m_context.suggestion) return {};
+    const auto found = entriesFor({id});
+    if (found.size() != 1 || isLocked(found.front())) return {};
+    const std::optional<QuorvelKit::SplitSuggestion> suggestion = m_context.suggestion(found.front(), now());
+    return suggestion ? QVariant::fromValue(*suggestion) : QVariant();
 }
 
 int EntryListModel::reviewCount(const DayKey& day) const { return m_reviewCounts.value(day, 0); }

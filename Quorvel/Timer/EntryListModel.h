@@ -75,6 +75,8 @@ class EntryListModel : public QuorvelKit::IdListModel<EntryRowData> {
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
     Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::EntrySelection* selection READ selection CONSTANT)
+    Q_PROPERTY(QObject* catalog READ catalog NOTIFY daysChanged)
+    Q_PROPERTY(QVariant userTime READ userTime NOTIFY daysChanged)
     Q_PROPERTY(QString branch READ branch NOTIFY branchChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY branchChanged)
     Q_PROPERTY(int revision READ revision NOTIFY daysChanged)
@@ -108,6 +110,13 @@ public:
 
     // ---- What shows ----
     EntrySelection* selection() const { return m_selection; }
+    // The tracker's catalog and the user's time settings, handed on to the
+    // split label, meter and suggestion chip of the rows.
+    QObject* catalog() const;
+    QVariant userTime() const;
+    // The split suggestion of the listed entry now (an opaque value for the
+    // row's chip); null when it has none or its day is locked.
+    Q_INVOKABLE QVariant suggestionFor(const QString& id) const;
     const QString& branch() const { return m_branch; }
     const QString& errorMessage() const { return m_errorMessage; }
     // Counts the rebuilds: views that call the functions below read it, so
@@ -186,6 +195,7 @@ private:
     void connectInputs();
     void contextFromInputs();
     void rebuild();
+    void rebuildOnce();
     void runAdvisorTask();
     // The listed entries with these ids, in the tracker's order.
     std::vector<QuorvelAPI::TimeEntryResponse> entriesFor(const QStringList& ids) const;
@@ -211,6 +221,8 @@ private:
     std::vector<QuorvelAPI::TimeEntryResponse> m_weekEntries;
     bool m_weekRunning = false;
     int m_revision = 0;
+    bool m_rebuilding = false;
+    bool m_rebuildAgain = false;
     QString m_showingSince;
     bool m_loadingMore = false;
     std::vector<QuorvelAPI::TimeEntryResponse> m_deleting;

@@ -34,6 +34,7 @@ Item {
     required property string durationText
     required property string continueLabel
     required property var startMicros
+    required property var stopMicros
 
     readonly property bool selected: (listModel.selection.count, listModel.selection.isSelected(entryId))
     readonly property bool hovering: hover.hovered
@@ -120,7 +121,7 @@ Item {
 
                 SplitLabel {
                     visible: root.isSplit
-                    catalog: null
+                    catalog: root.listModel.catalog
                     parts: root.splitParts
                     font.pixelSize: Brand.calloutSize
                 }
@@ -131,7 +132,7 @@ Item {
                     SplitMeter {
                         anchors.centerIn: parent
                         width: 56
-                        catalog: null
+                        catalog: root.listModel.catalog
                         parts: root.splitParts
                     }
                 }
@@ -177,11 +178,11 @@ Item {
         }
         SplitSuggestionChip {
             visible: root.hasSuggestion
-            catalog: null
-            time: null
-            suggestion: null
+            catalog: root.listModel.catalog
+            time: root.listModel.userTime
+            suggestion: root.hasSuggestion ? (root.listModel.revision, root.listModel.suggestionFor(root.entryId)) : null
             start: root.startMicros
-            stop: null
+            stop: root.stopMicros
             action: () => root.listModel.openSuggestion(root.entryId)
         }
         SymbolIcon {

@@ -40,6 +40,7 @@ EntryRowData present(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKi
     row.hasSuggestion = hasSuggestion;
     row.running = QuorvelKit::isRunning(entry);
     row.startMicros = entry.start.micros;
+    if (entry.stop) row.stopMicros = QVariant::fromValue(qint64(entry.stop->micros));
 
     const std::vector<QuorvelKit::SplitPart> parts = QuorvelKit::splitParts(entry);
     row.isSplit = QuorvelKit::isSplit(entry);

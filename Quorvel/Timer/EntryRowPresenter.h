@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 namespace QuorvelAPI {
@@ -52,6 +53,8 @@ struct EntryRowData {
     QString continueLabel;
     // The start, for the running duration's clock.
     qint64 startMicros = 0;
+    // The stop; null while the entry runs.
+    QVariant stopMicros;
 
     friend bool operator==(const EntryRowData&, const EntryRowData&) = default;
 };

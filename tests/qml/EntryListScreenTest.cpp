@@ -64,6 +64,8 @@ protected:
     void TearDown() override
     {
         view.reset();
+        // The scene graph hands textures of closed menus to deleteLater.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         desktop.reset();
         AppModelHarness::TearDown();
     }
@@ -294,6 +296,65 @@ TEST_F(EntryListScreenTest, ANewUserPagesBackMovesThreeEntriesAndDeletesTwo)
 
     EXPECT_EQ(listedIds(), serverIds());
     EXPECT_EQ(listedIds(), (QStringList{"mon", "tue", "wed"}));
+    expectNoWarnings();
+}
+
+TEST_F(EntryListScreenTest, ReturnOpensOneEntryTheMenuFollowsTheSelectionAndContinueShowsOnHover)
+{
+    put("a", "Standup", wednesday - 300, wednesday - 280);
+    put("b", "Pairing", wednesday - 200, wednesday - 100);
+    put("run", "Writing", wednesday - 30, std::nullopt);
+    open();
+    ASSERT_TRUE(runUntil([&] { return list->count() == 3; }));
+    const auto continueOf = [&](const char* id) {
+        return row(id)->findChild<QQuickItem*>(QStringLiteral("continueButton"));
+    };
+    ASSERT_NE(continueOf("a"), nullptr);
+
+    // The Continue button: transparent until the pointer is over a stopped row;
+    // a running row keeps it transparent and disabled.
+    EXPECT_EQ(continueOf("a")->opacity(), 0.0);
+    QTest::mouseMove(view->window(), centre(row("a")));
+    QTest::mouseMove(view->window(), centre(row("a")) + QPoint(1, 0));
+    ASSERT_TRUE(runUntil([&] { return continueOf("a")->opacity() == 1.0; }));
+    QTest::mouseMove(view->window(), centre(row("run")));
+    QTest::mouseMove(view->window(), centre(row("run")) + QPoint(1, 0));
+    ASSERT_TRUE(runUntil([&] { return continueOf("a")->opacity() == 0.0; }));
+    EXPECT_TRUE(row("run")->property("hovering").toBool());
+    EXPECT_EQ(continueOf("run")->opacity(), 0.0);
+    EXPECT_FALSE(continueOf("run")->isEnabled());
+    EXPECT_TRUE(continueOf("a")->isEnabled());
+
+    // Return with two selected opens nothing; with one, the editor for it.
+    click(row("a"));
+    click(row("b"), Qt::ControlModifier);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    server.settle(20);
+    EXPECT_FALSE(model->editing());
+    click(row("b"));
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(model->editing());
+    ASSERT_TRUE(model->editing()->entry);
+    EXPECT_EQ(model->editing()->entry->id, QStringLiteral("b"));
+    EXPECT_FALSE(model->editing()->startSplit);
+    model->setEditing(std::nullopt);
+
+    // A secondary click outside the selection: that row's own menu; on a row
+    // of a selection of two: the bulk menu for both.
+    click(row("a"), Qt::ControlModifier);
+    ASSERT_EQ(list->selection()->count(), 2);
+    click(row("run"), {}, Qt::RightButton);
+    QQuickItem* continueItem = menuItem(QStringLiteral("Continue"));
+    ASSERT_NE(continueItem, nullptr);
+    EXPECT_FALSE(continueItem->isEnabled()) << "the entry runs";
+    EXPECT_EQ(itemWithText(view->window()->contentItem(), QStringLiteral("Delete 2 entries…"), "MenuItem"), nullptr);
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !itemWithText(view->window()->contentItem(), QStringLiteral("Continue"), "MenuItem"); }));
+    click(row("a"), {}, Qt::RightButton);
+    ASSERT_NE(menuItem(QStringLiteral("Delete 2 entries…")), nullptr);
+    EXPECT_EQ(itemWithText(view->window()->contentItem(), QStringLiteral("Continue"), "MenuItem"), nullptr);
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    EXPECT_EQ(list->selection()->count(), 2);
     expectNoWarnings();
 }
 

@@ -129,4 +129,42 @@ TEST_F(EntryListActions, PagingReadsLoadingUntilTheTrackerAnswers)
     EXPECT_EQ(list.showingSince(), QStringLiteral("Showing entries since 31 December 2029"));
 }
 
+TEST_F(EntryListActions, AFailureWithoutADescriptionShowsTheActionsOwnSentence)
+{
+    seed(QStringLiteral("a"), QStringLiteral("A"), 0, 5);
+    seed(QStringLiteral("b"), QStringLiteral("B"), 10, 15);
+    openList();
+    const QByteArray silent = R"({"status":400,"title":""})";
+    struct Case {
+        const char* name;
+        QByteArray method;
+        QByteArray path;
+        std::function<void()> act;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"deleting two", "POST", bulkDeletePath,
+         [&] {
+             list.setDeleting(entries({QStringLiteral("a"), QStringLiteral("b")}));
+             list.confirmDelete();
+         },
+         QStringLiteral("Couldn't delete the time entries.")},
+        {"a bulk change", "POST", bulkUpdatePath,
+         [&] { list.menu({QStringLiteral("a"), QStringLiteral("b")}).find(QStringLiteral("Mark Billable"))->run(); },
+         QStringLiteral("Couldn't change the entries.")},
+        {"paging", "GET", entriesPath, [&] { list.loadMore(); }, QStringLiteral("Couldn't load the week before.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.dismiss();
+        server.faults().failWith(c.method, c.path, Answer::problem(400, silent), 1);
+        c.act();
+        ASSERT_TRUE(runUntil([&] { return noticeIs(c.notice); })) << notice().toStdString();
+        EXPECT_EQ(notices.current()->kind(), Quorvel::Notice::Kind::error);
+    }
+    ASSERT_TRUE(runUntil([&] { return !list.loadingMore(); }));
+    EXPECT_EQ(list.count(), 2) << "nothing changed";
+    EXPECT_EQ(serverEntries().size(), 2);
+}
+
 } // namespace

@@ -227,6 +227,28 @@ TEST_F(EntryListModelTest, AWaitingProposalMarksItsRowAndOpensTheReview)
     EXPECT_TRUE(proposalsOpened);
 }
 
+TEST_F(EntryListModelTest, AChangeSignalledWhileTheRowsAreBuiltIsBuiltAfterThem)
+{
+    // Asking for a suggestion may itself signal a change (the advisor drops
+    // its offers on a new context); here the workspace locks a day meanwhile.
+    bool signalled = false;
+    open();
+    EntryListContext context = list.context();
+    context.suggestion = [&](const TimeEntryResponse&, Instant) -> std::optional<QuorvelKit::SplitSuggestion> {
+        if (!signalled) {
+            signalled = true;
+            lockBefore("2030-01-08");
+        }
+        return std::nullopt;
+    };
+    list.setContext(std::move(context));
+    show({entry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), entry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0))});
+    ASSERT_TRUE(signalled);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_TRUE(list.row(list.indexOf(QStringLiteral("mon"))).locked) << "built again after the change";
+    EXPECT_FALSE(list.row(list.indexOf(QStringLiteral("wed"))).locked);
+}
+
 // ---- Totals ----
 
 TEST_F(EntryListModelTest, TheWeekCountsEntriesByTheirStartWithBothEndsIncluded)
@@ -311,6 +333,13 @@ TEST_F(EntryListModelTest, TheOneEntryMenuFollowsRunningLockedAndSplit)
     EXPECT_EQ(opened[2].entry->id, QStringLiteral("locked"));
     EXPECT_TRUE(opened[3].split) << "the advisor's request";
     EXPECT_NE(opened[0].id, opened[1].id);
+
+    // The row's chip gets the suggestion itself; a locked day gets none.
+    EXPECT_TRUE(list.row(list.indexOf(QStringLiteral("suggested"))).hasSuggestion);
+    EXPECT_TRUE(list.suggestionFor(QStringLiteral("suggested")).isValid());
+    EXPECT_FALSE(list.row(list.indexOf(QStringLiteral("locked"))).hasSuggestion);
+    EXPECT_FALSE(list.suggestionFor(QStringLiteral("locked")).isValid());
+    EXPECT_FALSE(list.suggestionFor(QStringLiteral("plain")).isValid());
 
     EXPECT_EQ(list.menu({QStringLiteral("gone")}).kind, EntryMenu::Kind::none);
     EXPECT_EQ(list.menu({QStringLiteral("plain"), QStringLiteral("gone")}).kind, EntryMenu::Kind::one);
