@@ -62,8 +62,13 @@ Menu {
     // Shows the items at the pointer (or at `point`, in the menu's parent's
     // coordinates); nothing for an empty list.
     function show(items, point) {
-        while (count > 0)
-            takeItem(0).destroy()
+        // A submenu's item is the menu's own: taking the submenu deletes it.
+        while (count > 0) {
+            if (itemAt(0).subMenu)
+                takeMenu(0)
+            else
+                takeItem(0).destroy()
+        }
         for (const submenu of root.submenus)
             submenu.destroy()
         root.submenus = []

@@ -63,8 +63,15 @@ protected:
     }
     void TearDown() override
     {
+        // The last menu's items go while the window still draws, so the
+        // scene graph frees their images with them.
+        if (view && view->window()) {
+            if (QObject* menu = view->find<QObject>(QStringLiteral("entryMenu")))
+                QMetaObject::invokeMethod(menu, "show", Q_ARG(QVariant, QVariant(QVariantList{})), Q_ARG(QVariant, QVariant()));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            view->window()->grabWindow();
+        }
         view.reset();
-        // The scene graph hands textures of closed menus to deleteLater.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         desktop.reset();
         AppModelHarness::TearDown();
