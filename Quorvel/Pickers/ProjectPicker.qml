@@ -20,6 +20,9 @@ SearchableList {
     property bool choosingAnew: false
     property bool offersSplit: false
     property bool offersIgnore: false
+    // The pairs the caller refuses: function (projectId, taskId) answering
+    // true to leave a pair out (null stands for none); null refuses nothing.
+    property var taken: null
     readonly property ProjectPickerModel pickerModel: picker
 
     signal change(var projectId, var taskId)
@@ -47,6 +50,10 @@ SearchableList {
         onIgnore: root.ignore()
         onDismissRequested: root.dismissRequested()
     }
+
+    // Set, not bound: a binding would take the function for its own code.
+    onTakenChanged: picker.taken = root.taken
+    Component.onCompleted: picker.taken = root.taken
 
     model: picker.rows
     highlightedRow: picker.highlightedRow

@@ -160,6 +160,24 @@ void ProjectPickerModel::setTaken(Taken taken)
     rebuild();
 }
 
+void ProjectPickerModel::setTakenFunction(const QJSValue& taken)
+{
+    m_takenFunction = taken;
+    if (taken.isCallable()) {
+        setTaken([taken](const std::optional<QString>& projectId, const std::optional<QString>& taskId) {
+            const auto value = [](const std::optional<QString>& id) {
+                return id ? QJSValue(*id) : QJSValue(QJSValue::NullValue);
+            };
+            const QJSValue answer = taken.call({value(projectId), value(taskId)});
+            // A function that throws refuses nothing.
+            return !answer.isError() && answer.toBool();
+        });
+    } else {
+        setTaken({});
+    }
+    emit takenChanged();
+}
+
 void ProjectPickerModel::setOnSplit(Action onSplit)
 {
     m_onSplit = std::move(onSplit);

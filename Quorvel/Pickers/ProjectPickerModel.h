@@ -4,6 +4,7 @@
 #include "Pickers/ProjectPickerRows.h"
 #include "Support/IdListModel.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -82,6 +83,10 @@ class ProjectPickerModel : public QObject {
     Q_PROPERTY(QString placeholder READ placeholder WRITE setPlaceholder NOTIFY placeholderChanged)
     Q_PROPERTY(bool offersSplit READ offersSplit WRITE setOffersSplit NOTIFY offersChanged)
     Q_PROPERTY(bool offersIgnore READ offersIgnore WRITE setOffersIgnore NOTIFY offersChanged)
+    // From QML, the pairs the caller refuses: a function (projectId, taskId)
+    // of texts or nulls answering true to refuse; anything else refuses
+    // nothing.
+    Q_PROPERTY(QJSValue taken READ takenFunction WRITE setTakenFunction NOTIFY takenChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(bool creating READ creating NOTIFY creatingChanged)
     Q_PROPERTY(QAbstractListModel* rows READ rowList CONSTANT)
@@ -131,6 +136,8 @@ public:
 
     // The caller's pieces (C++); each replaces the matching signal.
     void setTaken(ProjectPicker::Taken taken);
+    QJSValue takenFunction() const { return m_takenFunction; }
+    void setTakenFunction(const QJSValue& taken);
     void setOnChange(OnChange onChange) { m_onChange = std::move(onChange); }
     void setOnSplit(Action onSplit);
     void setOnIgnore(Action onIgnore);
@@ -173,6 +180,7 @@ signals:
     void choiceChanged();
     void placeholderChanged();
     void offersChanged();
+    void takenChanged();
     void searchChanged();
     void creatingChanged();
     void rowsChanged();
@@ -200,6 +208,7 @@ private:
     bool m_offersSplit = false;
     bool m_offersIgnore = false;
     ProjectPicker::Taken m_taken;
+    QJSValue m_takenFunction;
     OnChange m_onChange;
     Action m_onSplit;
     Action m_onIgnore;

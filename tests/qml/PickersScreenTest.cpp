@@ -218,3 +218,18 @@ TEST_F(Pickers, TheTagPickerWithCheckMarksAndACreateRow)
     view->saveScreen(QStringLiteral("tag-picker"));
     expectNoWarnings(*view);
 }
+
+TEST_F(Pickers, AQmlCallerRefusesPairs)
+{
+    auto view = load({{QStringLiteral("refusedProjects"), QStringList{QStringLiteral("p2"), QStringLiteral("p1")}}});
+    QQuickItem* picker = open(*view, "openProjects", QStringLiteral("projectPicker"));
+    ASSERT_NE(picker, nullptr);
+    auto* pickerModel = picker->property("pickerModel").value<ProjectPickerModel*>();
+    ASSERT_NE(pickerModel, nullptr);
+    const QStringList ids = pickerModel->selectableIds();
+    EXPECT_FALSE(ids.contains(QStringLiteral("p2")));
+    EXPECT_FALSE(ids.contains(QStringLiteral("p1"))) << "the project alone is refused";
+    EXPECT_TRUE(ids.contains(QStringLiteral("t1"))) << "its tasks are not";
+    EXPECT_TRUE(ids.contains(QStringLiteral("p3")));
+    expectNoWarnings(*view);
+}

@@ -77,7 +77,7 @@ struct Editor {
         for (auto& answer : answers)
             if (!answer.isDone()) answer.answer(true);
         view.reset();
-        QTest::qWaitFor([&] { return !model->saving(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->saving(); }));
     }
 
     bool show()

@@ -7,6 +7,7 @@
 #include "support/PendingAnswer.h"
 
 #include <QAbstractItemModelTester>
+#include <QJSEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -189,4 +190,17 @@ TEST_F(ProjectPickerActions, ACreationEndingAfterThePickerClosedStillReportsIt)
     answers.back().answer(project("late", "Late"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !log.isEmpty(); }));
     EXPECT_EQ(log, QStringList{QStringLiteral("late")});
+}
+
+TEST_F(ProjectPickerActions, AScriptedCallerRefusesPairs)
+{
+    QJSEngine engine;
+    picker.setTakenFunction(engine.evaluate(QStringLiteral("(p, t) => (p === 'a' && t === null) || (p === null && t === null)")));
+    EXPECT_EQ(picker.selectableIds(), (QStringList{QStringLiteral("b"), QStringLiteral("t1"), QStringLiteral("t2"),
+                                                   QStringLiteral("create")}));
+
+    picker.setTakenFunction(engine.evaluate(QStringLiteral("(p, t) => { throw new Error('no') }")));
+    EXPECT_TRUE(picker.selectableIds().contains(QStringLiteral("a"))) << "a function that throws refuses nothing";
+    picker.setTakenFunction(QJSValue(true));
+    EXPECT_TRUE(picker.selectableIds().contains(QStringLiteral("none"))) << "not a function: nothing is refused";
 }
