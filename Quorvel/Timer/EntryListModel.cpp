@@ -188,7 +188,12 @@ void EntryListModel::rebuild()
     const Instant at = tracker->now();
     const QuorvelKit::UserTime& time = tracker->time();
     const std::vector<TimeEntryResponse> entries = listedEntries();
-    m_days = DayGroup::group(entries, time);
+    // The loop below asks the advisor and the inbox, which may signal a
+    // redraw that rebuilds the list (replacing m_days) before it ends: it
+    // walks its own copy, and leaves the list to that newer rebuild.
+    const std::vector<DayGroup> days = DayGroup::group(entries, time);
+    m_days = days;
+    const auto startRevision = m_revision;
 
     std::vector<DayKey> dayKeys;
     for (const auto& group : m_days) dayKeys.push_back(group.day);
@@ -198,7 +203,7 @@ void EntryListModel::rebuild()
 
     std::vector<EntryRowData> rows;
     std::vector<QString> order;
-    for (const auto& group : m_days)
+    for (const auto& group : days)
         for (const auto& entry : group.entries) {
             const bool locked = isLocked(entry);
             const bool suggested = !locked && m_context.suggestion && m_context.suggestion(entry, at).has_value();
@@ -206,6 +211,7 @@ void EntryListModel::rebuild()
             rows.push_back(EntryRowPresenter::present(entry, tracker->catalog(), time, at, locked, proposed, suggested));
             if (!locked) order.push_back(entry.id);
         }
+    if (m_revision != startRevision) return;
     m_selection->setOrder(std::move(order));
     setRows(std::move(rows));
 
