@@ -71,7 +71,8 @@ QString ProposalBannerModel::subject(const std::vector<AgentProposal>& proposals
     QSet<QString> names;
     for (const AgentProposal& p : proposals) names.insert(p.client.value_or(QString()));
     if (names.size() >= 2) return QStringLiteral("Your agents");
-    if (proposals.empty() || !proposals.front().client) return QStringLiteral("An agent");
+    // An empty name names no one: it reads as no name at all.
+    if (proposals.empty() || proposals.front().client.value_or(QString()).isEmpty()) return QStringLiteral("An agent");
     return *proposals.front().client;
 }
 

@@ -48,7 +48,8 @@ public:
     static QString detail() { return QStringLiteral(" Nothing is saved until you add it."); }
 
     // Who proposed the proposals: the one client name they share (the first
-    // proposal's, "An agent" when it names none), else "Your agents".
+    // proposal's, "An agent" when it names none or an empty one), else "Your
+    // agents". An empty name and no name count as the same.
     static QString subject(const std::vector<QuorvelKit::AgentProposal>& proposals);
     // The subject, " proposed ", the summary and "."; "" for none.
     static QString headlineFor(const std::vector<QuorvelKit::AgentProposal>& proposals);

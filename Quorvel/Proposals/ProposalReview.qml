@@ -30,9 +30,10 @@ Item {
         tracker: root.tracker
     }
 
-    Keys.onEscapePressed: reviewModel.close()
-    Keys.onReturnPressed: if (reviewModel.addEnabled) reviewModel.addAll()
-    Keys.onEnterPressed: if (reviewModel.addEnabled) reviewModel.addAll()
+    // While the entry editor is open over the review its keys are its own.
+    Keys.onEscapePressed: if (!reviewModel.editing) reviewModel.close()
+    Keys.onReturnPressed: if (!reviewModel.editing && reviewModel.addEnabled) reviewModel.addAll()
+    Keys.onEnterPressed: if (!reviewModel.editing && reviewModel.addEnabled) reviewModel.addAll()
 
     Rectangle {
         anchors.fill: parent
@@ -328,9 +329,13 @@ Item {
         modal: true
         padding: 0
         closePolicy: Popup.CloseOnEscape
+        focus: true
         width: 560
         height: 420
-        onClosed: reviewModel.closeEditor()
+        onClosed: {
+            reviewModel.closeEditor()
+            root.forceActiveFocus()
+        }
         readonly property bool wanted: reviewModel.editing
         onWantedChanged: wanted ? open() : close()
         contentItem: Loader {

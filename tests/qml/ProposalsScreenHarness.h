@@ -1,0 +1,182 @@
+#pragma once
+
+// The agent proposals' screens against the stateful stand-in: an app model
+// signed in with a workspace of two projects, the desktop controller, and
+// helpers to seed entries and proposals, open the review or the main window
+// and find, click and wait on their items.
+
+#include "integration/AppModel/AppModelHarness.h"
+#include "support/LoadedView.h"
+#include "support/Paths.h"
+
+#include "Desktop/Desktop.h"
+#include "DesktopSettings/DesktopSettings.h"
+#include "LoginItem.h"
+#include "Notices/Notices.h"
+#include "ProposalInbox/ProposalInbox.h"
+#include "Proposals/ProposalBannerModel.h"
+#include "Proposals/ProposalReviewModel.h"
+#include "standin/StandinProposals.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <functional>
+
+namespace ProposalsScreenTesting {
+
+using namespace AppModelTesting;
+using QuorvelStandin::StandinProposals;
+using QuorvelTest::LoadedView;
+
+inline QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+inline QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
+
+inline QJsonObject projectJson(const char* id, const char* name, const char* color)
+{
+    return QJsonObject{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
+                       {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
+                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
+}
+
+inline QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x1E, 0x1E, 0x20), text(0xEC, 0xEC, 0xEE), base(0x28, 0x28, 0x2B);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3E));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(0x8E, 0x8E, 0x93));
+    p.setColor(QPalette::Light, QColor(0x4A, 0x4A, 0x4F));
+    p.setColor(QPalette::Midlight, QColor(0x42, 0x42, 0x46));
+    p.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x33));
+    p.setColor(QPalette::Dark, QColor(0x1A, 0x1A, 0x1C));
+    p.setColor(QPalette::Highlight, QColor(0x3D, 0x7E, 0xD8));
+    p.setColor(QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF));
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    return p;
+}
+
+inline const QString codex = QStringLiteral("Codex");
+
+class ProposalsScreenHarness : public AppModelHarness {
+protected:
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        server.proposals();
+        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9"),
+                                                           projectJson("p2", "Backend", "#D9534A")});
+        storeSignIn();
+    }
+    void TearDown() override
+    {
+        view.reset();
+        desktop.reset();
+        AppModelHarness::TearDown();
+    }
+
+    void seedEntry(const QString& id, const QString& description, const char* project, int startMinute, int stopMinute)
+    {
+        server.timeEntries().put(workspace, QJsonObject{{QStringLiteral("id"), id},
+                                                        {QStringLiteral("description"), description},
+                                                        {QStringLiteral("projectId"), QString::fromLatin1(project)},
+                                                        {QStringLiteral("tagIds"), QJsonArray()},
+                                                        {QStringLiteral("isBillable"), false},
+                                                        {QStringLiteral("shares"), QJsonArray()},
+                                                        {QStringLiteral("start"), isoText(minute(startMinute))},
+                                                        {QStringLiteral("stop"), isoText(minute(stopMinute))}});
+    }
+    QString proposeEntry(const QString& id, const QString& description, int startMinute, int stopMinute,
+                         QJsonValue work = QJsonValue(), QStringList blocking = {}, QStringList warnings = {},
+                         QString reason = QStringLiteral("Tracked from the session."))
+    {
+        QJsonObject fields{{QStringLiteral("start"), isoText(minute(startMinute))},
+                           {QStringLiteral("stop"), isoText(minute(stopMinute))},
+                           {QStringLiteral("description"), description}};
+        if (work.isObject()) fields.insert(QStringLiteral("work"), work);
+        return server.proposals().propose(workspace,
+                                          StandinProposals::Proposal{.entryId = std::nullopt,
+                                                                     .fields = fields,
+                                                                     .reason = std::move(reason),
+                                                                     .client = codex,
+                                                                     .blocking = std::move(blocking),
+                                                                     .warnings = std::move(warnings)},
+                                          id);
+    }
+    QString proposeChange(const QString& id, const QString& entryId, QJsonObject fields, QString reason)
+    {
+        return server.proposals().propose(
+            workspace,
+            StandinProposals::Proposal{.entryId = entryId, .fields = std::move(fields), .reason = std::move(reason), .client = codex},
+            id);
+    }
+    static QJsonObject work(const char* project, QJsonArray shares = {})
+    {
+        return QJsonObject{{QStringLiteral("projectId"), QString::fromLatin1(project)},
+                           {QStringLiteral("isBillable"), false},
+                           {QStringLiteral("shares"), shares}};
+    }
+
+    // The app model signed in with a loaded tracker, the desktop controller,
+    // and the proposals listed.
+    void startAndLoad()
+    {
+        model = makeModel();
+        startOnline();
+        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        inbox()->refresh(now);
+        ASSERT_TRUE(runUntil([&] { return inbox()->hasLoaded() && !inbox()->loading(); }));
+    }
+    Quorvel::ProposalInbox* inbox() const { return desktop->proposals(); }
+
+    void openReview(QSize size = QSize(760, 600))
+    {
+        view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/Proposals/ProposalReview.qml"),
+                                            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                                                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
+                                                        {QStringLiteral("tracker"), QVariant::fromValue<QObject*>(model->tracker())},
+                                                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}},
+                                            size);
+        ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(view->show());
+    }
+    Quorvel::ProposalReviewModel* reviewModel() const
+    {
+        return qobject_cast<Quorvel::ProposalReviewModel*>(view->find<QObject>(QStringLiteral("reviewModel")));
+    }
+    void openWindow()
+    {
+        view = std::make_unique<LoadedView>(
+            QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
+            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
+                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}});
+        ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(view->show());
+    }
+    template <typename T = QQuickItem>
+    T* waitFor(const QString& name)
+    {
+        T* found = nullptr;
+        runUntil([&] { return (found = view->find<T>(name)) != nullptr; }, 10000);
+        return found;
+    }
+    void click(QQuickItem* item) { QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item)); }
+    void expectNoWarnings() { EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString(); }
+
+    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
+    std::unique_ptr<Quorvel::Desktop> desktop;
+    std::unique_ptr<LoadedView> view;
+};
+
+} // namespace ProposalsScreenTesting
