@@ -22,6 +22,7 @@ constexpr std::array symbolRows{
     SymbolRow{"chevron.down", "pan-down-symbolic", ""},
     SymbolRow{"chevron.left", "pan-start-symbolic", ""},
     SymbolRow{"chevron.right", "pan-end-symbolic", ""},
+    SymbolRow{"chevron.up", "pan-up-symbolic", ""},
     SymbolRow{"chevron.up.chevron.down", "", "ChevronUpDown"},
     SymbolRow{"dollarsign", "", "DollarSign"},
     SymbolRow{"exclamationmark.arrow.triangle.2.circlepath", "dialog-warning-symbolic", ""},

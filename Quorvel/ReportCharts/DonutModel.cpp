@@ -4,6 +4,8 @@
 #include "Support/Assign.h"
 #include "Time/Durations.h"
 
+#include <QVariantMap>
+
 namespace Quorvel {
 
 DonutSectorList::DonutSectorList(QObject* parent)
@@ -28,6 +30,12 @@ void DonutModel::setReport(const std::vector<QuorvelAPI::SummaryGroup>& groups, 
         rows.push_back({g.key, double(g.seconds),
                         QuorvelKit::ReportFormat::groupColor(g.key, g.color, i).value_or(QStringLiteral("none"))});
     }
+    QVariantList slices;
+    for (const DonutSector& sector : rows)
+        slices.append(QVariantMap{{QStringLiteral("key"), sector.id},
+                                  {QStringLiteral("seconds"), sector.seconds},
+                                  {QStringLiteral("color"), sector.color}});
+    QuorvelKit::assign(this, m_slices, std::move(slices), &DonutModel::slicesChanged);
     m_sectors->setRows(std::move(rows));
     QuorvelKit::assign(this, m_totalText, QuorvelKit::Durations::short_(double(total)),
                        &DonutModel::totalTextChanged);

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -42,6 +43,8 @@ class DonutModel : public QObject {
     QML_UNCREATABLE("The summary view makes its chart models.")
     Q_PROPERTY(Quorvel::DonutSectorList* sectors READ sectors CONSTANT)
     Q_PROPERTY(QString totalText READ totalText NOTIFY totalTextChanged)
+    // The sectors as a plain list for a pie series: {key, seconds, color}.
+    Q_PROPERTY(QVariantList slices READ slices NOTIFY slicesChanged)
 
 public:
     explicit DonutModel(QObject* parent = nullptr);
@@ -51,13 +54,16 @@ public:
 
     DonutSectorList* sectors() const { return m_sectors; }
     QString totalText() const { return m_totalText; }
+    QVariantList slices() const { return m_slices; }
 
 signals:
     void totalTextChanged();
+    void slicesChanged();
 
 private:
     DonutSectorList* m_sectors;
     QString m_totalText;
+    QVariantList m_slices;
 };
 
 } // namespace Quorvel

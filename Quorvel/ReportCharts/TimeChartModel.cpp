@@ -69,6 +69,27 @@ QString TimeChartModel::accessibilityLabel() const
     return QStringLiteral("Chart of the time by ") + QuorvelAPI::enumText(m_resolution);
 }
 
+QList<double> TimeChartModel::billableHours() const
+{
+    QList<double> hours;
+    for (const auto& bucket : m_buckets) hours.append(double(bucket.billableSeconds) / 3600);
+    return hours;
+}
+
+QList<double> TimeChartModel::nonBillableHours() const
+{
+    QList<double> hours;
+    for (const auto& bucket : m_buckets) hours.append(double(bucket.seconds - bucket.billableSeconds) / 3600);
+    return hours;
+}
+
+QStringList TimeChartModel::categories() const
+{
+    QStringList categories;
+    for (int i = 0; i < bucketCount(); ++i) categories.append(QString::number(i));
+    return categories;
+}
+
 QString TimeChartModel::axisLabel(const QString& value) const
 {
     bool ok = false;

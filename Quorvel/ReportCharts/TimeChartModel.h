@@ -53,6 +53,11 @@ class TimeChartModel : public QObject {
     Q_PROPERTY(QStringList tickLabels READ tickLabels NOTIFY changed)
     Q_PROPERTY(double scaleMaximum READ scaleMaximum NOTIFY changed)
     Q_PROPERTY(QString accessibilityLabel READ accessibilityLabel NOTIFY changed)
+    // The same bars as plain lists for a chart's bar sets, in bucket order,
+    // and one unique category per bucket ("0", "1", …).
+    Q_PROPERTY(QList<double> billableHours READ billableHours NOTIFY changed)
+    Q_PROPERTY(QList<double> nonBillableHours READ nonBillableHours NOTIFY changed)
+    Q_PROPERTY(QStringList categories READ categories NOTIFY changed)
 
 public:
     explicit TimeChartModel(QObject* parent = nullptr);
@@ -73,6 +78,9 @@ public:
     double scaleMaximum() const { return m_ticks.isEmpty() ? 0 : m_ticks.last(); }
     // "Chart of the time by " and "day", "week" or "month".
     QString accessibilityLabel() const;
+    QList<double> billableHours() const;
+    QList<double> nonBillableHours() const;
+    QStringList categories() const;
 
     // The label of a horizontal-axis mark whose value is this text: the
     // bucket's label when the text reads as a whole number that is a

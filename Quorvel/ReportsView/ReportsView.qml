@@ -253,10 +253,11 @@ Item {
                 id: tabView
                 objectName: "tabView"
                 anchors.fill: parent
-                anchors.margins: 16
                 visible: root.viewModel !== null && !root.viewModel.showsError && root.viewModel.hasReport
                 active: visible
-                sourceComponent: placeholder
+                sourceComponent: !root.viewModel ? null
+                               : root.viewModel.tab === "detailed" ? detailedView
+                               : root.viewModel.tab === "weekly" ? weeklyView : summaryView
             }
 
             BusyIndicator {
@@ -269,11 +270,25 @@ Item {
     }
 
     Component {
-        id: placeholder
-        ViewPlaceholder {
-            objectName: root.viewModel.tab === "detailed" ? "DetailedReportView"
-                      : root.viewModel.tab === "weekly" ? "WeeklyReportView" : "SummaryReportView"
-            detail: root.viewModel.rangeLabel
+        id: summaryView
+        SummaryReportView {
+            tracker: root.tracker
+            reportsState: root.viewModel.state
+            onGrouping: (first, second) => root.viewModel.setGroupingNamed(first, second)
+        }
+    }
+    Component {
+        id: detailedView
+        DetailedReportView {
+            tracker: root.tracker
+            reportsState: root.viewModel.state
+        }
+    }
+    Component {
+        id: weeklyView
+        WeeklyReportView {
+            tracker: root.tracker
+            reportsState: root.viewModel.state
         }
     }
 

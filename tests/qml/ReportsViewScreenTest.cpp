@@ -12,10 +12,16 @@
 #include "ReportFilters/ReportFiltersModel.h"
 #include "ReportsView/ReportsState.h"
 #include "ReportsView/ReportsViewModel.h"
+#include "DetailedReportView/DetailedReportViewModel.h"
+#include "DetailedReportView/WeeklyReportViewModel.h"
+#include "SummaryReportView/GroupTableModel.h"
 #include "standin/StandinReports.h"
 #include "standin/StandinSavedReports.h"
+#include "support/Paths.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -114,10 +120,31 @@ protected:
         runUntil([&] { return (found = findItem(view.window()->contentItem(), name)) != nullptr; }, 10000);
         return found;
     }
+    // Waits until an item that just appeared (in a menu that is opening)
+    // is laid out, fully opaque and has kept its place for a while, so that
+    // a click lands on it.
+    static bool settle(QQuickItem* item)
+    {
+        QPointF last(-1, -1);
+        QElapsedTimer still;
+        still.start();
+        return runUntil([&] {
+            if (item->width() <= 0 || item->height() <= 0) return false;
+            for (QQuickItem* p = item; p; p = p->parentItem())
+                if (p->opacity() < 1) return false;
+            const QPointF now = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            if (now != last) {
+                last = now;
+                still.restart();
+            }
+            return still.elapsed() >= 60;
+        }, 10000);
+    }
     static void click(const LoadedView& view, const QString& name)
     {
         QQuickItem* item = waitForItem(view, name);
         ASSERT_NE(item, nullptr) << name.toStdString();
+        ASSERT_TRUE(settle(item)) << name.toStdString();
         QTest::mouseClick(view.window(), Qt::LeftButton, {}, centre(item));
     }
     static QString labelOf(const LoadedView& view, const QString& button)
@@ -136,6 +163,53 @@ protected:
     void waitForReport(Quorvel::ReportsViewModel* reports)
     {
         ASSERT_TRUE(runUntil([&] { return reports->hasReport() && !reports->loading(); }, 10000));
+    }
+
+    // The body of the last request of a report route.
+    QJsonObject lastBody(const QByteArray& path) const
+    {
+        const QList<QuorvelStandin::RecordedRequest> requests = server.requests();
+        for (auto it = requests.crbegin(); it != requests.crend(); ++it)
+            if (it->path == path) return QJsonDocument::fromJson(it->body).object();
+        return {};
+    }
+    int requestsTo(const QByteArray& path) const { return server.requestCount("POST", path); }
+    // Opens an item of a combo box by its text.
+    static void pick(const LoadedView& view, const QString& menu, const QString& text)
+    {
+        QQuickItem* box = waitForItem(view, menu);
+        ASSERT_NE(box, nullptr) << menu.toStdString();
+        const int index = box->property("count").toInt();
+        int found = -1;
+        for (int i = 0; i < index; ++i) {
+            QString itemText;
+            QMetaObject::invokeMethod(box, "textAt", Q_RETURN_ARG(QString, itemText), Q_ARG(int, i));
+            if (itemText == text) found = i;
+        }
+        ASSERT_GE(found, 0) << text.toStdString();
+        QTest::mouseClick(view.window(), Qt::LeftButton, {}, centre(box));
+        QObject* popup = box->property("popup").value<QObject*>();
+        ASSERT_NE(popup, nullptr);
+        QQuickItem* popupItem = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            popupItem = findDelegate(popup->property("contentItem").value<QQuickItem*>(), text);
+            return popupItem != nullptr && popup->property("opened").toBool();
+        }));
+        ASSERT_TRUE(settle(popupItem));
+        QTest::mouseClick(view.window(), Qt::LeftButton, {}, centre(popupItem));
+    }
+    // A visible button of an open combo box's list, by its text.
+    static QQuickItem* findDelegate(QQuickItem* from, const QString& text)
+    {
+        if (!from || !from->isVisible()) return nullptr;
+        if (from->inherits("QQuickAbstractButton") && from->property("text").toString() == text) return from;
+        for (QQuickItem* child : from->childItems())
+            if (QQuickItem* found = findDelegate(child, text)) return found;
+        return nullptr;
+    }
+    void setFixture(const QByteArray& tab, const QString& file)
+    {
+        server.savedReports().setReport(tab, Answer::json(200, QuorvelTest::readFixture(QStringLiteral("reports/") + file)));
     }
 
     std::shared_ptr<Quorvel::ReportsState> state;
@@ -309,4 +383,147 @@ TEST_F(ReportsScreen, ANewUserNarrowsSavesAndExportsAReport)
     EXPECT_EQ(file.readAll(), body);
     EXPECT_TRUE(reports->exportingName().isEmpty());
     expectNoWarnings(*view);
+}
+
+TEST_F(ReportsScreen, TheSummaryWithItsChartRingAndAnOpenGroup)
+{
+    seed();
+    setFixture("summary", QStringLiteral("summary.json"));
+    signIn();
+    auto view = load(QSize(1000, 1000));
+    auto* reports = viewModel(*view);
+    ASSERT_NE(reports, nullptr);
+    waitForReport(reports);
+
+    QQuickItem* chart = waitForItem(*view, QStringLiteral("TimeChart"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->property("chart").value<QObject*>()->property("accessibilityLabel").toString(),
+              QStringLiteral("Chart of the time by day"));
+    QQuickItem* chartCard = findItem(view->window()->contentItem(), QStringLiteral("chartCard"));
+    ASSERT_NE(chartCard, nullptr);
+    EXPECT_EQ(chartCard->property("title").toString(), QStringLiteral("Time by day"));
+    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("Donut")), nullptr);
+    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("amountHeader")), nullptr);
+    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("figure-Profit")), nullptr);
+
+    // One group opened.
+    QQuickItem* website = waitForItem(*view, QStringLiteral("groupRow-p1"));
+    ASSERT_NE(website, nullptr);
+    QQuickItem* disclosure = findItem(website, QStringLiteral("disclosure"));
+    ASSERT_NE(disclosure, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(disclosure));
+    ASSERT_NE(waitForItem(*view, QStringLiteral("subRow-u1")), nullptr);
+    expectNoWarnings(*view);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("reports-summary")).isEmpty());
+
+    // "Then by" Client asks for the client sub-grouping.
+    pick(*view, QStringLiteral("thenByMenu"), QStringLiteral("Client"));
+    ASSERT_TRUE(runUntil([&] { return lastBody(summaryPath).value("subGroupBy").toString() == "client"; }, 10000));
+    EXPECT_EQ(state->settings().subGroupBy, QStringLiteral("client"));
+}
+
+TEST_F(ReportsScreen, AnEmptySummaryAndANarrowBreakdown)
+{
+    seed();
+    server.savedReports().setReport(
+        "summary", Answer::json(200, R"({"currency":"EUR","totals":{"seconds":0,"billableSeconds":0,"entryCount":0},
+                                        "resolution":"week","buckets":[],"groups":[]})"));
+    signIn();
+    auto view = load();
+    auto* reports = viewModel(*view);
+    ASSERT_NE(reports, nullptr);
+    waitForReport(reports);
+    reports->state().setSettings(QuorvelKit::ReportSettings{.tags = std::vector<QString>{}});
+    QQuickItem* empty = waitForItem(*view, QStringLiteral("emptySummary"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->property("text").toString(), QStringLiteral("No time tracked in this period with these filters."));
+    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("breakdown")), nullptr);
+    // The totals strip and the chart still show, titled by the resolution.
+    QQuickItem* chartCard = findItem(view->window()->contentItem(), QStringLiteral("chartCard"));
+    ASSERT_NE(chartCard, nullptr);
+    EXPECT_EQ(chartCard->property("title").toString(), QStringLiteral("Time by week"));
+    QQuickItem* chart = findItem(view->window()->contentItem(), QStringLiteral("TimeChart"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->property("chart").value<QObject*>()->property("accessibilityLabel").toString(),
+              QStringLiteral("Chart of the time by week"));
+    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("figure-Total")), nullptr);
+    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("figure-Amount")), nullptr);
+    expectNoWarnings(*view);
+}
+
+TEST_F(ReportsScreen, TheDetailedTabWideAndCompactOnItsLastPage)
+{
+    seed();
+    setFixture("detailed", QStringLiteral("detailed-page-1.json"));
+    signIn();
+    auto view = load(QSize(1100, 760));
+    auto* reports = viewModel(*view);
+    ASSERT_NE(reports, nullptr);
+    click(*view, QStringLiteral("tab-Detailed"));
+    waitForReport(reports);
+    auto* table = qobject_cast<Quorvel::DetailedReportViewModel*>(
+        waitForItem(*view, QStringLiteral("DetailedReportView"))->property("detailed").value<QObject*>());
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(runUntil([&] { return table->rows()->count() == 50; }));
+
+    // "Duration" asks for the longest first, on page 1.
+    server.clearRequests();
+    click(*view, QStringLiteral("sort-duration"));
+    const QByteArray detailedPath = "/api/workspaces/w1/reports/detailed";
+    ASSERT_TRUE(runUntil([&] { return requestsTo(detailedPath) >= 1 && !reports->loading(); }, 10000));
+    QJsonObject body = lastBody(detailedPath);
+    EXPECT_EQ(body.value("sort").toString(), QStringLiteral("duration"));
+    EXPECT_EQ(body.value("descending").toBool(), true);
+    EXPECT_EQ(body.value("page").toInt(), 1);
+
+    // "Next" asks for page 2, which the stand-in answers with the last entry.
+    setFixture("detailed", QStringLiteral("detailed-page-2.json"));
+    // Down to the pager at the end of the page.
+    auto* scroll = waitForItem(*view, QStringLiteral("DetailedReportView"))->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->setProperty("contentY", scroll->property("contentHeight").toReal() - scroll->height());
+    click(*view, QStringLiteral("nextPage"));
+    ASSERT_TRUE(runUntil([&] { return lastBody(detailedPath).value("page").toInt() == 2; }, 10000));
+    ASSERT_TRUE(runUntil([&] { return table->rows()->count() == 1 && !reports->loading(); }, 10000));
+    EXPECT_EQ(table->pageText(), QStringLiteral("Page 2 of 2"));
+    EXPECT_FALSE(table->canGoOn());
+    EXPECT_FALSE(table->compact());
+    expectNoWarnings(*view);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("reports-detailed-wide")).isEmpty());
+
+    // A narrower window turns the table compact.
+    view->window()->resize(QSize(780, 760));
+    qobject_cast<QQuickItem*>(view->root())->setSize(QSizeF(780, 760));
+    ASSERT_TRUE(runUntil([&] { return table->compact(); }));
+    ASSERT_NE(waitForItem(*view, QStringLiteral("compactHeader")), nullptr);
+    expectNoWarnings(*view);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("reports-detailed-compact")).isEmpty());
+}
+
+TEST_F(ReportsScreen, TheWeeklyGridScrollsSideways)
+{
+    seed();
+    setFixture("weekly", QStringLiteral("weekly.json"));
+    signIn();
+    auto view = load(QSize(760, 620));
+    auto* reports = viewModel(*view);
+    ASSERT_NE(reports, nullptr);
+    click(*view, QStringLiteral("tab-Weekly"));
+    waitForReport(reports);
+    QQuickItem* weekly = waitForItem(*view, QStringLiteral("WeeklyReportView"));
+    ASSERT_NE(weekly, nullptr);
+    ASSERT_TRUE(runUntil([&] { return weekly->property("scrolls").toBool(); }));
+    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("gridScrollBar")), nullptr);
+    expectNoWarnings(*view);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("reports-weekly")).isEmpty());
+
+    // "Rows" Client asks for the client grouping.
+    const QByteArray weeklyPath = "/api/workspaces/w1/reports/weekly";
+    pick(*view, QStringLiteral("rowsMenu"), QStringLiteral("Client"));
+    ASSERT_TRUE(runUntil([&] { return lastBody(weeklyPath).value("groupBy").toString() == "client"; }, 10000));
+
+    // A wide window shows the grid without a scroll view.
+    view->window()->resize(QSize(1300, 620));
+    qobject_cast<QQuickItem*>(view->root())->setSize(QSizeF(1300, 620));
+    ASSERT_TRUE(runUntil([&] { return !weekly->property("scrolls").toBool(); }));
 }
