@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Activity/ActivityDay.h"
+#include "ActivitySync/ActivitySyncAdvisor.h"
 #include "Records/ProjectResponse.h"
 #include "Records/TimeEntryResponse.h"
 #include "SplitAdvisor/SplitAdvisorKeys.h"
+#include "SplitAdvisor/SplitOffers.h"
 #include "Splits/RepositoryLinks.h"
 #include "Splits/SplitDrift.h"
 #include "Splits/SplitSuggestion.h"
@@ -20,11 +22,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace QuorvelKit {
@@ -39,17 +44,7 @@ namespace Quorvel {
 class ActivityWatcher;
 class DesktopSettings;
 struct EntryEditing;
-
-// The split offer on show: the running entry and how its time divides.
-struct SplitOffer {
-    QuorvelAPI::TimeEntryResponse entry;
-    QuorvelKit::SplitSuggestion suggestion;
-};
-
-// The drift offer on show: the entry whose work moved to another project.
-struct DriftOffer {
-    QuorvelAPI::TimeEntryResponse entry;
-};
+struct ReviewItem;
 
 // The one advisor that turns the agents' activity into advice about the
 // user's entries. It keeps the agent activity of the days that screens ask
@@ -63,7 +58,7 @@ struct DriftOffer {
 // cached answers are thrown away when it moves. The desktop settings'
 // agent-log choices and the watcher's revision are read observed: their
 // changes reach the advisor's own signals. Main thread only.
-class SplitAdvisor : public QObject {
+class SplitAdvisor : public QObject, public ActivitySyncAdvisor {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The desktop controller makes its split advisor.")
@@ -108,11 +103,16 @@ public:
         std::vector<DayKey>, QuorvelKit::UserTime, QSet<QuorvelKit::AgentSource>, QuorvelKit::IgnoredRepositories,
         QString, std::optional<QString>, QuorvelKit::CancelToken)>;
 
+    // Waits on a monotonic clock; may throw CancellationError once the token
+    // is cancelled.
+    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds, QuorvelKit::CancelToken)>;
+
     struct Seams {
         DaysLoader load;                        // the shared activity loader when none
         std::function<Instant()> now;           // the app clock when none
         QString home;                           // the user's home folder when empty
         QuorvelKit::SplitSuggestion::Build build; // SplitSuggestion::build when none
+        Sleep sleep;                            // QuorvelKit::sleep when none
     };
 
     // A cached suggestion and the key it was worked out for.
@@ -136,6 +136,32 @@ public:
     static constexpr int maxKeptDays = 128;
     static constexpr int maxStoredIds = 500;
     static constexpr double reloadAfterSeconds = 120;
+    static constexpr int maxStatements = 20;
+    static constexpr int offerLooks = 20;
+    static constexpr std::chrono::milliseconds offerLookWait{250};
+
+    // A repository's link as the desktop keeps it for Undo: a project with
+    // its branch rules (possibly none), or no project. Absent: not linked,
+    // placed automatically.
+    struct LinkChoice {
+        struct Project {
+            QString projectId;
+            std::vector<QuorvelKit::BranchRule> rules;
+            friend bool operator==(const Project&, const Project&) = default;
+        };
+        struct NoProject {
+            friend bool operator==(const NoProject&, const NoProject&) = default;
+        };
+        std::variant<Project, NoProject> value;
+
+        static LinkChoice project(QString projectId, std::vector<QuorvelKit::BranchRule> rules = {})
+        {
+            return LinkChoice{Project{std::move(projectId), std::move(rules)}};
+        }
+        static LinkChoice noProject() { return LinkChoice{NoProject{}}; }
+        const Project* projectValue() const { return std::get_if<Project>(&value); }
+        friend bool operator==(const LinkChoice&, const LinkChoice&) = default;
+    };
 
     // Inert: no settings (suggestions off), nothing stored.
     explicit SplitAdvisor(QObject* parent = nullptr);
@@ -149,14 +175,14 @@ public:
     // ---- Context ----
 
     // Split suggestions are on: agent logs are used and some agent is chosen.
-    bool isEnabled() const;
+    bool isEnabled() const override;
     // The agents whose logs are read.
     std::set<QuorvelKit::AgentSource> sources() const;
     qint64 settingsRevision() const;
     // The watcher's revision; 0 without a watcher.
     qint64 watcherRevision() const;
     // The current account's ignored repositories (empty without an account).
-    QuorvelKit::IgnoredRepositories ignoring() const;
+    QuorvelKit::IgnoredRepositories ignoring() const override;
     // Builds the current context; another one than the held one drops the
     // kept days, their load times, revisions and stamps, the learned links
     // and both offers.
@@ -213,16 +239,71 @@ public:
 
     // ---- Stored state ----
 
-    void saveLinks();
-    void saveIgnored();
+    void saveLinks() override;
+    void saveIgnored() override;
     void saveStatements();
     // Dismisses the split suggestions of entries not dismissed before.
-    void markDismissed(const std::vector<QString>& entryIds);
+    void markDismissed(const std::vector<QString>& entryIds) override;
 
-    const std::optional<QString>& account() const { return m_account; }
+    std::optional<QString> account() const override { return m_account; }
     // Another account than the one set empties the ignored repositories and
     // the queues of the one before, and stores that.
     void setAccount(std::optional<QString> account);
+    void setAccount(const QString& account) override { setAccount(std::optional<QString>(account)); }
+
+    // ---- Repository links and ignored repositories ----
+
+    // Links the repository to the project; keeps the branch rules of a link
+    // still queued for it. Nothing without an identity.
+    void linkRepository(const QuorvelKit::ActivityRepository& repository, const QString& projectId);
+    // Links the repository to the project with exactly these rules (none
+    // removes them, and the empty list is queued).
+    void setBranchRules(const QuorvelKit::ActivityRepository& repository, const QString& projectId,
+                        std::vector<QuorvelKit::BranchRule> rules);
+    // A project choice as setBranchRules; no project or absent (automatic)
+    // drop the link and its rules and queue the name with the mark or alone.
+    void setLink(const QuorvelKit::ActivityRepository& repository, const std::optional<LinkChoice>& choice);
+    // The user's own choice for the repository; learned links do not count.
+    std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository& repository) const;
+    // Ignores the repository's work for the account: the hash, or none
+    // without an account or an identity. Its link decisions are forgotten
+    // without queuing an unlink.
+    std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository& repository);
+    // Stops ignoring a hash that is ignored or queued as ignored; its name stays.
+    void unignoreRepository(const QString& hash);
+    // Drops every link decision about the identity, its queued one included.
+    void forgetRepository(const QString& identity);
+    // The server's links laid under the unsent ones; stored when the links,
+    // rules or no-project marks change. The names are taken at once.
+    void applyServerLinks(std::map<QString, QString> links,
+                          std::map<QString, std::vector<QuorvelKit::BranchRule>> rules,
+                          const std::map<QString, QString>& names, std::set<QString> withoutProject);
+    // A repository value for an identity: from the kept days, else from the
+    // recorded name, else named after the identity's last "/" piece.
+    QuorvelKit::ActivityRepository repository(const QString& identity) const;
+
+    // ---- Unsent choices and put-offs ----
+
+    std::map<QString, bool> unsentIgnores() const override { return m_unsentIgnores; }
+    std::map<QString, UnsentLink> unsentLinks() const override { return m_unsentLinks; }
+    std::map<QString, QString> unsentDismissals() const override { return m_unsentDismissals; }
+    void removeUnsentIgnore(const QString& hash) override;
+    void removeUnsentLink(const QString& identity) override;
+    void removeUnsentDismissal(const QString& entryId) override;
+    void forgetUnsentDismissal(const QString& entryId) override;
+    // Clears the entry's offers, dismisses its suggestion and queues that.
+    void dismissSuggestion(const QString& entryId, const QString& workspaceId);
+    // The server's ignored hashes under the unsent ones; repositories newly
+    // ignored lose their links. Nothing without an account.
+    void applyPulledIgnores(const std::vector<QString>& hashes) override;
+    // The server's links without the ignored repositories, one row per
+    // repository (the open workspace's row, else the first), laid under the
+    // unsent ones.
+    void applyPulledLinks(const std::vector<QuorvelAPI::RepositoryLinkResponse>& links,
+                          const std::optional<QString>& workspaceId) override;
+    void putOff(const ReviewItem& item);
+    void bringBack(const ReviewItem& item);
+    void dismissUntracked(const UntrackedBlock& block);
 
     // ---- Offers (the least the main window reads) ----
 
@@ -230,7 +311,7 @@ public:
     // Observers hear of every assignment.
     void setOffer(std::optional<SplitOffer> offer);
     const std::optional<DriftOffer>& driftOffer() const { return m_driftOffer; }
-    // Observers hear of a change of the offer's entry (or of there being one).
+    // Observers hear of a change by the offer's equality.
     void setDriftOffer(std::optional<DriftOffer> offer);
 
     bool hasOffer() const { return m_offer.has_value(); }
@@ -239,17 +320,57 @@ public:
     QString driftOfferEntryId() const { return m_driftOffer ? m_driftOffer->entry.id : QString(); }
 
     // The split suggestion for the entry, or none: none while suggestions
-    // are off, for an entry split between projects or dismissed, and when
-    // the entry is already split like this within 5 points. Kept per entry
-    // while its `WorkedKey` stays equal (a running entry: once a minute).
+    // are off, for an entry split between projects or dismissed. Kept per
+    // entry while its `WorkedKey` stays equal (a running entry: once a minute).
     std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
                                                           const QuorvelKit::UserTime& time, const Projects& projects,
                                                           Instant now);
+    // After a stop: waits for the stopped entry to show in the tracker (20
+    // looks, 0.25 s apart), loads its days, then sets a drift offer for a
+    // split entry (answering none) or a split offer for a strong suggestion
+    // whose parts are all projects (answering it).
+    QCoro::Task<std::optional<SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker* tracker,
+                                                        QuorvelKit::CancelToken cancel = {});
+    // Clears the offers of that entry; both without an id.
+    void clearOffers(const std::optional<QString>& entryId = std::nullopt);
+    // Where the work switched: the second of exactly two time stretches.
+    static std::optional<std::pair<QString, Instant>> splitOffer(const SplitOffer& offer);
+
+    // ---- Drift, statements and change offers ----
+
+    // The entry's statement: the stored one while its parts hold, else for a
+    // running entry a new one from its start (started after launch) or now.
+    std::optional<Statement> checkRunningEntry(const QuorvelAPI::TimeEntryResponse& entry, Instant now);
+    // Stores it, keeping the 20 newest, and saves the statements.
+    void recordStatement(const QString& entryId, Statement statement);
+    // The drift of a split entry since its statement, or none.
+    std::optional<DriftOffer> drift(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKit::UserTime& time,
+                                    const Projects& projects, Instant now);
+    // The running entry's offer: its drift until notified, or, once per run,
+    // a switch to the project its work moved to `minimum` seconds ago.
+    std::optional<ChangeOffer> changeOffer(const QuorvelAPI::TimeEntryResponse& entry, QuorvelKit::Tracker& tracker,
+                                           Instant now, double minimum);
+    // The offer was announced.
+    void markOffered(const ChangeOffer& offer);
+    // Clears the entry's offers; marks its statement answered while its parts
+    // are the offer's.
+    void answerDrift(const DriftOffer& offer);
+    static QString driftStatement(const DriftOffer& offer, const QuorvelKit::Catalog& catalog,
+                                  const QuorvelKit::UserTime& time);
+    static QString driftQuestion(const DriftOffer& offer, const QuorvelKit::Catalog& catalog);
+    static QString driftActionTitle(const DriftOffer& offer, const QuorvelKit::Catalog& catalog,
+                                    const QuorvelKit::UserTime& time);
+
+    // ---- Branches and agents now ----
+
+    // The repository's branches in the kept days, most seconds first, equal
+    // ones by name.
+    std::vector<QString> branches(const QuorvelKit::ActivityRepository& repository) const;
     // Where the agents' attention lay in the `window` seconds up to `now`,
-    // most first (not worked out yet: empty).
+    // most first, equal ones by project id.
     std::vector<QuorvelKit::RepositoryLinks::Placement> agentsNowProjects(const QuorvelKit::UserTime& time,
                                                                           const Projects& projects, Instant now,
-                                                                          double window) const;
+                                                                          double window);
 
     // The editor request that opens the entry with its suggested split; here
     // the entry with the split chooser showing.
@@ -268,11 +389,8 @@ public:
     const std::map<QString, std::vector<QuorvelKit::BranchRule>>& rules() const { return m_rules; }
     const std::set<QString>& noProject() const { return m_noProject; }
     const std::map<QString, QString>& names() const { return m_names; }
-    const std::map<QString, UnsentLink>& unsentLinks() const { return m_unsentLinks; }
-    const std::map<QString, QString>& unsentDismissals() const { return m_unsentDismissals; }
     const std::set<QString>& ignoredHashes() const { return m_ignoredHashes; }
     const std::map<QString, QString>& ignoredNames() const { return m_ignoredNames; }
-    const std::map<QString, bool>& unsentIgnores() const { return m_unsentIgnores; }
     const std::map<QString, QString>& learned() const { return m_learned; }
     const std::set<QString>& dismissed() const { return m_dismissed; }
     const std::set<QString>& offeredSwitches() const { return m_offeredSwitches; }
@@ -351,6 +469,8 @@ private:
     // Appends ids to a stored list, keeping its last 500.
     void appendToStoredList(const QString& key, const std::vector<QString>& ids);
     void saveUnsentDismissals();
+    // The kept activity of the start's and the end's day (touched), ascending.
+    std::vector<ActivityDay> daysOf(Instant start, Instant end, const QuorvelKit::UserTime& time);
 
     std::shared_ptr<QuorvelKit::UserDefaults> m_defaults;
     QPointer<DesktopSettings> m_settings;

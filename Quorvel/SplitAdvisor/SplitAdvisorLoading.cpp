@@ -263,12 +263,10 @@ std::optional<QString> SplitAdvisor::placeSegment(const QuorvelKit::AttentionSeg
     return placement->projectId;
 }
 
-std::optional<QuorvelKit::SplitSuggestion>
-SplitAdvisor::computeSuggestion(Instant start, Instant stop, const std::optional<QString>& projectId,
-                                const QuorvelKit::UserTime& time, const QuorvelKit::RepositoryLinks::Matcher& matcher)
+std::vector<QuorvelKit::ActivityDay> SplitAdvisor::daysOf(Instant start, Instant end, const QuorvelKit::UserTime& time)
 {
     const DayKey first = time.dayKey(start);
-    const DayKey last = time.dayKey(stop);
+    const DayKey last = time.dayKey(end);
     std::vector<DayKey> touched;
     for (const DayKey& day : {first, last})
         if (isKept(day)) touched.push_back(day);
@@ -276,6 +274,14 @@ SplitAdvisor::computeSuggestion(Instant start, Instant stop, const std::optional
     std::vector<ActivityDay> days;
     for (const DayKey& day : ascendingOnce({first, last}))
         if (const auto kept = m_keptDays.find(day); kept != m_keptDays.end()) days.push_back(kept->second);
+    return days;
+}
+
+std::optional<QuorvelKit::SplitSuggestion>
+SplitAdvisor::computeSuggestion(Instant start, Instant stop, const std::optional<QString>& projectId,
+                                const QuorvelKit::UserTime& time, const QuorvelKit::RepositoryLinks::Matcher& matcher)
+{
+    const std::vector<ActivityDay> days = daysOf(start, stop, time);
     if (days.empty()) return std::nullopt;
     // The whole placement, project and task, so branch rules keep their tasks.
     const QuorvelKit::SplitSuggestion::Placement place
@@ -307,35 +313,7 @@ QString SplitAdvisor::projectNamesText(const std::vector<QString>& projectIds, c
     return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
 }
 
-// ---- Cached answers ----
-
-std::optional<QuorvelKit::SplitSuggestion> SplitAdvisor::suggestion(const QuorvelAPI::TimeEntryResponse& entry,
-                                                                    const QuorvelKit::UserTime& time,
-                                                                    const Projects& projects, Instant now)
-{
-    checkContext(time);
-    if (!isEnabled() || QuorvelKit::isSplit(entry) || m_dismissed.count(entry.id)) return std::nullopt;
-    const QuorvelKit::RepositoryLinks::Matcher& matcher = refreshInputs(time, projects);
-    const WorkedKey key{entry.start, entry.stop, entry.stop ? 0 : SplitAdvisorKeys::referenceMinute(now),
-                        entry.projectId};
-    std::optional<QuorvelKit::SplitSuggestion> answer;
-    if (const auto found = m_worked.find(entry.id); found != m_worked.end() && found->second.key == key) {
-        answer = found->second.suggestion;
-    } else {
-        answer = computeSuggestion(entry.start, entry.stop.value_or(now), entry.projectId, time, matcher);
-        m_worked.insert_or_assign(entry.id, Worked{key, answer});
-    }
-    if (answer && answer->matchesEntry(entry, 5)) return std::nullopt;
-    return answer;
-}
-
 // ---- Not worked out yet ----
-
-std::vector<QuorvelKit::RepositoryLinks::Placement>
-SplitAdvisor::agentsNowProjects(const QuorvelKit::UserTime&, const Projects&, Instant, double) const
-{
-    return {};
-}
 
 EntryEditing SplitAdvisor::editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
                                          const std::optional<QuorvelKit::SplitSuggestion>&,

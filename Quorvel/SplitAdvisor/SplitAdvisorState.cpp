@@ -7,6 +7,7 @@
 #include "Coding/Codec.h"
 #include "DesktopSettings/DesktopSettings.h"
 #include "Records/BranchRuleDto.h"
+#include "Support/Async.h"
 #include "Support/UserDefaults.h"
 #include "Time/AppClock.h"
 
@@ -147,6 +148,10 @@ SplitAdvisor::SplitAdvisor(DesktopSettings* settings, ActivityWatcher* watcher,
     if (!m_seams.now) m_seams.now = [] { return QuorvelKit::AppClock::now(); };
     if (m_seams.home.isEmpty()) m_seams.home = QDir::homePath();
     if (!m_seams.build) m_seams.build = &QuorvelKit::SplitSuggestion::build;
+    if (!m_seams.sleep)
+        m_seams.sleep = [](std::chrono::milliseconds wait, QuorvelKit::CancelToken cancel) {
+            return QuorvelKit::sleep(wait, std::move(cancel));
+        };
     observeSources();
     readStored();
     carryOverOldLinks();
@@ -377,10 +382,9 @@ void SplitAdvisor::setOffer(std::optional<SplitOffer> offer)
 
 void SplitAdvisor::setDriftOffer(std::optional<DriftOffer> offer)
 {
-    const bool changed
-        = offer.has_value() != m_driftOffer.has_value() || (offer && offer->entry.id != m_driftOffer->entry.id);
+    if (m_driftOffer == offer) return;
     m_driftOffer = std::move(offer);
-    if (changed) emit driftOfferChanged();
+    emit driftOfferChanged();
 }
 
 // ---- QML readings ----

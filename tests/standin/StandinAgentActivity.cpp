@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace QuorvelStandin {
 
 namespace {
@@ -130,6 +132,16 @@ Answer StandinAgentActivity::account(const RecordedRequest& request, User& user,
     return titledProblem(404, QStringLiteral("Not Found"));
 }
 
+QMap<QString, QJsonObject> StandinAgentActivity::links(const QString& email) const
+{
+    QMap<QString, QJsonObject> byIdentity;
+    for (const QJsonObject& row : m_users.value(email).links) {
+        const QString identity = row.value(QStringLiteral("identity")).toString();
+        if (!byIdentity.contains(identity)) byIdentity.insert(identity, row);
+    }
+    return byIdentity;
+}
+
 Answer StandinAgentActivity::workspace(const RecordedRequest& request, User& user, const QString& workspaceId,
                                        const QList<QByteArray>& rest)
 {
@@ -145,7 +157,14 @@ Answer StandinAgentActivity::workspace(const RecordedRequest& request, User& use
                          {QStringLiteral("branchRules"), body->value(QStringLiteral("branchRules")).toArray()}};
         if (body->value(QStringLiteral("projectId")).isString())
             link.insert(QStringLiteral("projectId"), body->value(QStringLiteral("projectId")));
-        user.links.insert(identity, link);
+        const auto held = std::find_if(user.links.begin(), user.links.end(), [&](const QJsonObject& row) {
+            return row.value(QStringLiteral("identity")).toString() == identity &&
+                   row.value(QStringLiteral("workspaceId")).toString() == workspaceId;
+        });
+        if (held != user.links.end())
+            *held = link;
+        else
+            user.links.append(link);
         return Answer::empty(204);
     }
     if (rest.size() == 4 && request.method == "POST") { // time-entries/{id}/split-suggestion/dismiss

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -28,8 +29,10 @@ class StandinTimeEntries;
 //   or "source", 409 while sync is off;
 // - the ignored repositories: GET …/ignored, PUT and DELETE …/ignored/{hash}
 //   (204);
-// - the repository links: GET …/links (those without a project only with
-//   includeNoProject=true), PUT /api/workspaces/{id}/agent-activity/links (204);
+// - the repository links, one row per repository and workspace, listed in
+//   the order they were first put: GET …/links (those without a project only
+//   with includeNoProject=true), PUT /api/workspaces/{id}/agent-activity/links
+//   (204; replaces the row of that repository in that workspace);
 // - the dismissed split suggestions: GET …/dismissals, and POST
 //   /api/workspaces/{id}/time-entries/{entry}/split-suggestion/dismiss (204;
 //   404 for an entry StandinTimeEntries does not hold).
@@ -59,18 +62,21 @@ public:
     // Uploaded sessions by session id.
     QMap<QString, Session> sessions(const QString& email) const { return m_users.value(email).sessions; }
     QSet<QString> ignored(const QString& email) const { return m_users.value(email).ignored; }
-    // Links by repository identity, as listed.
-    QMap<QString, QJsonObject> links(const QString& email) const { return m_users.value(email).links; }
+    // Links by repository identity: the first listed row of each.
+    QMap<QString, QJsonObject> links(const QString& email) const;
+    // Every row, as listed.
+    QList<QJsonObject> linkRows(const QString& email) const { return m_users.value(email).links; }
     QSet<QString> dismissed(const QString& email) const { return m_users.value(email).dismissed; }
     void setIgnored(const QString& email, QSet<QString> hashes) { m_users[email].ignored = std::move(hashes); }
-    void setLinks(const QString& email, QMap<QString, QJsonObject> links) { m_users[email].links = std::move(links); }
+    void setLinks(const QString& email, QMap<QString, QJsonObject> links) { m_users[email].links = links.values(); }
+    void setLinkRows(const QString& email, QList<QJsonObject> rows) { m_users[email].links = std::move(rows); }
 
 private:
     struct User {
         Settings settings;
         QMap<QString, Session> sessions;
         QSet<QString> ignored;
-        QMap<QString, QJsonObject> links;
+        QList<QJsonObject> links;
         QSet<QString> dismissed;
     };
 

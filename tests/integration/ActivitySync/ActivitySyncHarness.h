@@ -3,8 +3,8 @@
 // The activity sync over the stateful stand-in: a signed-in facade, a fake
 // app model that reads the user from the server (so `me` carries the
 // agent-activity settings the stand-in keeps), a fake split advisor whose
-// queues the test sets, an uploader over a state file in a temporary folder
-// and a clock the test moves.
+// queues the test sets (or the test's own advisor, through `splits`), an
+// uploader over a state file in a temporary folder and a clock the test moves.
 
 #include "Activity/AgentSessionUpload.h"
 #include "ActivitySync/ActivitySync.h"
@@ -172,7 +172,7 @@ protected:
             co_return copy;
         };
         if (source) seams.sessions = std::move(source);
-        sync = std::make_unique<ActivitySync>(model, advisor, defaults, uploader, std::move(seams));
+        sync = std::make_unique<ActivitySync>(model, splits ? *splits : advisor, defaults, uploader, std::move(seams));
     }
 
     QString stateFile() const { return dir.filePath(QStringLiteral("support/AgentActivityUploads.json")); }
@@ -218,6 +218,8 @@ protected:
     QTemporaryDir dir;
     FakeAppModel model;
     FakeAdvisor advisor;
+    // The advisor the next makeSync gives the sync; the fake when null.
+    Quorvel::ActivitySyncAdvisor* splits = nullptr;
     QuorvelKit::MemoryUserDefaults defaults;
     std::shared_ptr<QuorvelKit::ActivityUploader> uploader;
     std::unique_ptr<ActivitySync> sync;
