@@ -10,6 +10,8 @@ namespace Quorvel {
 // stretch's range.
 struct ReviewItem {
     QuorvelKit::DateInterval range;
+
+    friend bool operator==(const ReviewItem&, const ReviewItem&) = default;
 };
 
 } // namespace Quorvel
