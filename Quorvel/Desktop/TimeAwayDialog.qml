@@ -16,7 +16,7 @@ ApplicationWindow {
     title: "Quorvel"
     flags: Qt.Dialog | Qt.WindowStaysOnTopHint
     width: 460
-    height: content.implicitHeight + 40
+    height: (content ? content.implicitHeight : 0) + 40
     minimumWidth: 460
     maximumWidth: 460
     minimumHeight: height

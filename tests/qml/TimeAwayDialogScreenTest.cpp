@@ -21,7 +21,7 @@ protected:
     // "Write docs" running since 14:05, the user back at 15:10.
     std::unique_ptr<LoadedView> ask()
     {
-        seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 365, std::nullopt);
+        seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(14, 5), std::nullopt);
         now = at(15, 10);
         start(false);
         desktop->askAboutTimeAway(at(14, 5), *running());

@@ -91,7 +91,7 @@ TEST_F(DesktopControllerTest, TheFirstTickRunsBeforeFiveSeconds)
 
 TEST_F(DesktopControllerTest, SwitchingStraightToAnotherEntryOffersTheFirstWithoutAStop)
 {
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 0, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
     ASSERT_EQ(desktop->lastRunning()->id, QStringLiteral("e1"));
     QSignalSpy offered(desktop.get(), &Desktop::offeringAfterStop);
@@ -118,7 +118,7 @@ TEST_F(DesktopControllerTest, SwitchingStraightToAnotherEntryOffersTheFirstWitho
 
 TEST_F(DesktopControllerTest, TheRunningEntryGoesToTheAdvisorOnlyWhileItIsEnabled)
 {
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 0, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
     EXPECT_TRUE(advisor->checkedRunning.isEmpty());
     FakeWatcher advisorsWatcher;

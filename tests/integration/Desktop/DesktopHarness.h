@@ -131,6 +131,7 @@ protected:
     {
         AppModelHarness::SetUp();
         storeSignIn();
+        now = at(9, 0);
     }
 
     void TearDown() override
@@ -149,7 +150,9 @@ protected:
         model = makeModel();
         startOnline();
         makeDesktop(live);
-        if (live) ASSERT_TRUE(runUntil([&] { return desktop->ticks() >= 1; }));
+        if (live) {
+            ASSERT_TRUE(runUntil([&] { return desktop->ticks() >= 1; }));
+        }
     }
 
     void makeDesktop(bool live)
@@ -245,12 +248,15 @@ protected:
         return found;
     }
 
-    // Minute `m` of the Monday: at(9, 30) is 09:30 in the user's zone;
-    // `day` counts days after that Monday.
+    // A wall-clock time of the Monday in the user's zone (the harness's
+    // minute 0 is 10:00 there): at(9, 30) is 09:30; `day` counts days after
+    // that Monday.
     static Instant at(int hour, int minuteOfHour, int day = 0)
     {
-        return minute(day * 1440 + (hour - 8) * 60 + minuteOfHour);
+        return minute(day * 1440 + (hour - 10) * 60 + minuteOfHour);
     }
+    // The same as a minute of the harness, for seeded entries.
+    static int minuteAt(int hour, int minuteOfHour) { return (hour - 10) * 60 + minuteOfHour; }
 
     Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
     std::shared_ptr<TestActivation> activation = std::make_shared<TestActivation>();

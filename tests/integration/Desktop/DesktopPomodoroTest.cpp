@@ -30,7 +30,7 @@ protected:
 TEST_F(DesktopPomodoroTest, EachIntervalIsAnnouncedOnceEvenAcrossARestart)
 {
     pomodoro(25, 5, false);
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 60, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(9, 0), std::nullopt);
     now = at(9, 24);
     start();
     EXPECT_TRUE(focusDone().isEmpty());
@@ -61,7 +61,7 @@ TEST_F(DesktopPomodoroTest, AutoStopEndsTheEntryAtTheIntervalAndRunsABreak)
 {
     pomodoro(25, 5, true);
     settings.setRemindToTrack(true);
-    seed(QStringLiteral("e1"), QString(), 60, std::nullopt);
+    seed(QStringLiteral("e1"), QString(), minuteAt(9, 0), std::nullopt);
     now = at(9, 20);
     start();
     QSignalSpy breaks(desktop.get(), &Desktop::breakEndsChanged);
@@ -97,7 +97,7 @@ TEST_F(DesktopPomodoroTest, AutoStopEndsTheEntryAtTheIntervalAndRunsABreak)
 TEST_F(DesktopPomodoroTest, StartingATimerDuringABreakEndsItAndRemovesTheReminder)
 {
     pomodoro(25, 5, true);
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 60, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(9, 0), std::nullopt);
     now = at(9, 20);
     start();
     tickAt(at(9, 25));
@@ -120,7 +120,7 @@ TEST_F(DesktopPomodoroTest, StartingATimerDuringABreakEndsItAndRemovesTheReminde
 TEST_F(DesktopPomodoroTest, TurningPomodoroOffEndsTheBreakSilently)
 {
     pomodoro(25, 5, true);
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 60, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(9, 0), std::nullopt);
     now = at(9, 20);
     start();
     tickAt(at(9, 25));
@@ -158,7 +158,7 @@ TEST_F(DesktopPomodoroTest, LengthsThatMakeNoSenseAnnounceNothingOrBreakForNothi
         SCOPED_TRACE(c.name);
         pomodoro(c.minutes, c.breakMinutes, true);
         const QString id = QStringLiteral("c%1").arg(++entry);
-        seed(id, QString(), 60, std::nullopt);
+        seed(id, QString(), minuteAt(9, 0), std::nullopt);
         now = at(9, 0);
         start();
         ASSERT_EQ(running()->id, id);

@@ -18,6 +18,7 @@ protected:
         DesktopHarness::SetUp();
         server.catalog().setProjects(workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Acme"))});
         settings.setRemindToTrack(true);
+        now = at(8, 0); // start-up's tick lies before the reminder hours
     }
     void tickAt(Instant when, double seconds = 0)
     {

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(DesktopTimeAwayTest, IdleTimeFromTheLimitOnIsAskedAboutWhenTheUserIsBack)
 {
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 0, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
 
     tickAt(at(9, 0), 299);
@@ -82,7 +82,7 @@ TEST_F(DesktopTimeAwayTest, AnEntryStartedWhileAwayCountsFromItsStart)
 
 TEST_F(DesktopTimeAwayTest, StoppingOrSwitchingOffWhileAwayAsksNothing)
 {
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 0, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
     tickAt(at(9, 0), 400);
     ASSERT_TRUE(desktop->awaySince());
@@ -104,7 +104,7 @@ TEST_F(DesktopTimeAwayTest, StoppingOrSwitchingOffWhileAwayAsksNothing)
 
 TEST_F(DesktopTimeAwayTest, ALongSleepIsAskedAboutOnWake)
 {
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 0, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
     struct Case {
         const char* name;
@@ -147,7 +147,7 @@ TEST_F(DesktopTimeAwayTest, ALongSleepIsAskedAboutOnWake)
 TEST_F(DesktopTimeAwayTest, ClockTimesFollowTheUsersClock)
 {
     setPreferences({{QStringLiteral("timeFormat"), QStringLiteral("12h")}});
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 0, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
     ASSERT_TRUE(model->tracker()->time().hour12());
     now = at(15, 10);
@@ -161,7 +161,7 @@ TEST_F(DesktopTimeAwayTest, ClockTimesFollowTheUsersClock)
 
 TEST_F(DesktopTimeAwayTest, DiscardStopsTheEntryOnTheServerAtTheLastInput)
 {
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 0, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
     tickAt(at(9, 0), 0);
     tickAt(at(9, 10), 400);
@@ -177,7 +177,7 @@ TEST_F(DesktopTimeAwayTest, DiscardStopsTheEntryOnTheServerAtTheLastInput)
 
 TEST_F(DesktopTimeAwayTest, DiscardAndContinueStartsTheSameDetailsAfterTheStop)
 {
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 0, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
     now = at(9, 30);
     desktop->askAboutTimeAway(at(9, 0), *running());
@@ -197,7 +197,7 @@ TEST_F(DesktopTimeAwayTest, DiscardAndContinueWhereAProjectIsRequiredOpensTheEdi
     QJsonObject rules = QuorvelStandin::StandinWorkspace::defaultSettings();
     rules.insert(QStringLiteral("requireProject"), true);
     server.workspace().setSettings(workspace, rules);
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 0, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
     now = at(9, 30);
     desktop->askAboutTimeAway(at(9, 0), *running());
@@ -210,7 +210,7 @@ TEST_F(DesktopTimeAwayTest, DiscardAndContinueWhereAProjectIsRequiredOpensTheEdi
 
 TEST_F(DesktopTimeAwayTest, AnAnswerAfterTheRunningEntryChangedIsDropped)
 {
-    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), 0, std::nullopt);
+    seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
     now = at(9, 30);
     desktop->askAboutTimeAway(at(9, 0), *running());
