@@ -1,10 +1,81 @@
 #include "AppActivation.h"
 
 #include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace QuorvelPlatform {
 
+namespace {
+
+// Asks the window manager to activate the window (EWMH _NET_ACTIVE_WINDOW,
+// source "application", with the user's time stamp). Nothing off X11.
+void requestActiveWindow(QWindow* window, unsigned long timestamp)
+{
+#if QT_CONFIG(xcb)
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
+    static constexpr char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (!atom) return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = atom->atom;
+    event.data.data32[0] = 1; // source: an application
+    event.data.data32[1] = uint32_t(timestamp);
+    event.data.data32[2] = 0;
+    free(atom);
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(timestamp);
+#endif
+}
+
+} // namespace
+
 AppActivation::~AppActivation() = default;
+
+bool AppActivation::isActive() const
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        && QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void AppActivation::activate(unsigned long timestamp)
+{
+    for (QWindow* window : windows())
+        if (window->isVisible()) {
+            raise(window, timestamp);
+            return;
+        }
+}
+
+QList<QWindow*> AppActivation::windows() const
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+    return QGuiApplication::topLevelWindows();
+}
+
+void AppActivation::raise(QWindow* window, unsigned long)
+{
+    if (!window) return;
+    window->raise();
+    window->requestActivate();
+}
 
 QtAppActivation::QtAppActivation(QObject* parent)
     : AppActivation(parent)
@@ -13,6 +84,13 @@ QtAppActivation::QtAppActivation(QObject* parent)
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) emit activated();
         });
+}
+
+void QtAppActivation::raise(QWindow* window, unsigned long timestamp)
+{
+    if (!window) return;
+    AppActivation::raise(window, timestamp);
+    requestActiveWindow(window, timestamp);
 }
 
 } // namespace QuorvelPlatform

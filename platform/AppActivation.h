@@ -1,27 +1,49 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+
+class QWindow;
 
 namespace QuorvelPlatform {
 
-// The app's active state: `activated` each time the app becomes the active
-// one (it was in the background, or no window of it had the focus). The
-// app's is QtAppActivation; tests emit the signal themselves.
+// The app's active state and its windows: `activated` each time the app
+// becomes the active one (it was in the background, or no window of it had
+// the focus); `activate` and `raise` bring the app or one window to the
+// front. The base answers from Qt alone and activates nothing beyond asking
+// Qt; the app's is QtAppActivation. Tests derive from it or emit the signal
+// themselves. Main thread only.
 class AppActivation : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     ~AppActivation() override;
 
+    // Whether the app is the active one: one of its windows has the focus.
+    virtual bool isActive() const;
+    // Brings the app to the front: its first visible window, when it has
+    // one. `timestamp` is the time stamp of the user's input that asked for
+    // it (a hot key's), 0 when there is none.
+    virtual void activate(unsigned long timestamp = 0);
+    // The app's top-level windows, in Qt's order (none without a GUI).
+    virtual QList<QWindow*> windows() const;
+    // Makes the window the key window and orders it to the front.
+    virtual void raise(QWindow* window, unsigned long timestamp = 0);
+
 signals:
     void activated();
 };
 
-// Qt's application state: Qt::ApplicationActive from the GUI application.
+// Qt's application state (Qt::ApplicationActive from the GUI application);
+// on X11 a raise also asks the window manager through _NET_ACTIVE_WINDOW
+// with the user's time stamp, since window managers refuse focus to a
+// request without one.
 class QtAppActivation final : public AppActivation {
     Q_OBJECT
 public:
     explicit QtAppActivation(QObject* parent = nullptr);
+
+    void raise(QWindow* window, unsigned long timestamp = 0) override;
 };
 
 } // namespace QuorvelPlatform

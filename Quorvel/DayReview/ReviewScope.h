@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "Time/DayKey.h"
+
+#include <vector>
 
 namespace Quorvel {
 
-// Which stretch of time a day review covers. The main window only holds it
-// and hands it to the review screen.
+// The days a day review covers. The main window only holds it and hands it
+// to the review screen.
 struct ReviewScope {
-    QString id;
+    std::vector<QuorvelKit::DayKey> days;
     friend bool operator==(const ReviewScope&, const ReviewScope&) = default;
 };
 

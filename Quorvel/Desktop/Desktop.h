@@ -1,41 +1,76 @@
 #pragma once
 
+#include "Coding/Instant.h"
 #include "DayReview/ReviewItem.h"
+#include "DayReview/ReviewOutcome.h"
 #include "DayReview/ReviewScope.h"
+#include "Desktop/TimeAwayPrompt.h"
+#include "DesktopSettings/DesktopSettings.h"
+#include "Notifier/Notifier.h"
+#include "Records/TimeEntryResponse.h"
+#include "Splits/UntrackedActivity.h"
 #include "Time/DayKey.h"
 
+#include <QDateTime>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-Q_MOC_INCLUDE("DesktopSettings/DesktopSettings.h")
 Q_MOC_INCLUDE("ProposalInbox/ProposalInbox.h")
 Q_MOC_INCLUDE("SplitAdvisor/SplitAdvisor.h")
 
+class QTimer;
+
 namespace QuorvelKit {
 class Tracker;
-}
+class UserDefaults;
+class UserTime;
+} // namespace QuorvelKit
+
+namespace QuorvelPlatform {
+class AppActivation;
+class IdleSource;
+class SleepWatcher;
+class SoundPlayer;
+} // namespace QuorvelPlatform
 
 namespace Quorvel {
 
+class ActivitySyncInterface;
+class ActivityWatcherInterface;
+class AgentConnectorInterface;
 class AppModel;
-class DesktopSettings;
+class HotKeys;
 class ProposalInbox;
+class ProposalInboxInterface;
+class QuickEntryInterface;
 class SplitAdvisor;
+class SplitAdvisorInterface;
 
-// The desktop controller: one per app, handed to the windows beside the app
-// model. It holds the split advisor, the proposals inbox, the day review
-// and the agent-logs onboarding the main window presents, and is told when
-// the running entry changes. Main thread only.
+// The desktop controller: the one object that ties the app model to the
+// desktop around it. It owns the desktop-side services (the split advisor,
+// the activity watcher and sync, the proposals inbox, the agent connector,
+// and on first use the notifier, the hot keys and the quick-entry palette)
+// and runs a loop that wakes every 5 seconds and, in a fixed order, keeps
+// the activity watching up to date, follows the running entry, and checks
+// time away, tracking reminders, Pomodoro intervals, change offers and the
+// day-review offer. It answers sleep and wake, the global hot keys and the
+// proposals inbox's arrivals, and holds the small observed state the day
+// review, the settings window and the timer read. Main thread only.
 //
-// With `live` it would start the desktop's background work (log watching,
-// notifications, hot keys, its loop); none of that exists yet, so a live
-// controller starts nothing either.
+// Built with `live` false (a test host) it wires nothing at all: no loop,
+// no hot keys, no notifications, no sleep watch, no idle source; its
+// services exist and its observed fields work.
 class Desktop : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -43,41 +78,173 @@ class Desktop : public QObject {
     Q_PROPERTY(Quorvel::DesktopSettings* settings READ settings CONSTANT)
     Q_PROPERTY(Quorvel::SplitAdvisor* splits READ splits CONSTANT)
     Q_PROPERTY(Quorvel::ProposalInbox* proposals READ proposals CONSTANT)
-    Q_PROPERTY(bool isReviewing READ isReviewing NOTIFY reviewingChanged)
+    Q_PROPERTY(Quorvel::TimeAwayPrompt* timeAwayPrompt READ timeAwayPrompt CONSTANT)
+    Q_PROPERTY(QDateTime breakEnds READ breakEndsTime NOTIFY breakEndsChanged)
+    Q_PROPERTY(QStringList refusedShortcuts READ refusedShortcutNames NOTIFY refusedShortcutsChanged)
+    Q_PROPERTY(bool reviewing READ isReviewing NOTIFY reviewingChanged)
+    Q_PROPERTY(QStringList reviewed READ reviewedIds NOTIFY reviewedChanged)
     Q_PROPERTY(bool onboarding READ onboarding WRITE setOnboarding NOTIFY onboardingChanged)
     Q_PROPERTY(bool betaFeaturesOn READ betaFeaturesOn NOTIFY betaFeaturesOnChanged)
 
 public:
+    using Instant = QuorvelAPI::Instant;
+    using TimeEntryResponse = QuorvelAPI::TimeEntryResponse;
+
+    // What the controller is made with: the services of other areas behind
+    // their interfaces, the platform's sources and the clock. The default
+    // (defaultServices) makes the app's; each later service changes only
+    // that factory. Platform sources are made only for a live controller.
+    struct Services {
+        Services();
+        Services(Services&&) noexcept;
+        Services& operator=(Services&&) noexcept;
+        ~Services();
+
+        // What the views read; kept beside the interfaces that serve them.
+        std::shared_ptr<void> keep; // whatever those two need; it outlives them
+        std::shared_ptr<SplitAdvisor> splitAdvisor;
+        std::shared_ptr<ProposalInbox> proposalInbox;
+
+        // The services the controller calls, in the order they are made.
+        std::unique_ptr<ActivityWatcherInterface> activityChanges;
+        std::unique_ptr<SplitAdvisorInterface> splits;
+        std::unique_ptr<ActivitySyncInterface> activitySync;
+        std::unique_ptr<ProposalInboxInterface> proposals;
+        std::unique_ptr<AgentConnectorInterface> connector;
+
+        // Made on first use.
+        std::function<std::unique_ptr<Notifier>()> makeNotifier;
+        std::function<std::unique_ptr<HotKeys>()> makeHotKeys;
+        std::function<std::unique_ptr<QuickEntryInterface>()> makeQuickEntry;
+        // Made for a live controller only.
+        std::function<std::unique_ptr<QuorvelPlatform::IdleSource>()> makeIdleSource;
+        std::function<std::unique_ptr<QuorvelPlatform::SleepWatcher>()> makeSleepWatcher;
+
+        std::shared_ptr<QuorvelPlatform::AppActivation> activation;
+        std::shared_ptr<QuorvelPlatform::SoundPlayer> sound;
+        // The standard user defaults ("pomodoroLast").
+        std::shared_ptr<QuorvelKit::UserDefaults> defaults;
+        // Shows the time-away dialog over the prompt (once; it follows `shown`).
+        std::function<void(TimeAwayPrompt&)> presentTimeAway;
+        // The current time; AppClock::now when none.
+        std::function<Instant()> clock;
+        // The home folder the watcher watches under; the user's when empty.
+        QString home;
+        // The loop's pause between ticks.
+        std::chrono::milliseconds period{5000};
+    };
+
+    // The app's services for the model and settings.
+    static Services defaultServices(AppModel& model, DesktopSettings& settings);
+
     Desktop(AppModel& model, DesktopSettings& settings, bool live, QObject* parent = nullptr);
+    Desktop(AppModel& model, DesktopSettings& settings, bool live, Services services, QObject* parent = nullptr);
     ~Desktop() override;
 
     DesktopSettings* settings() const { return m_settings; }
-    SplitAdvisor* splits() const { return m_splits.get(); }
-    ProposalInbox* proposals() const { return m_proposals.get(); }
+    AppModel& model() const { return *m_model; }
+    SplitAdvisor* splits() const { return m_services.splitAdvisor.get(); }
+    ProposalInbox* proposals() const { return m_services.proposalInbox.get(); }
+    SplitAdvisorInterface& splitService() const { return *m_services.splits; }
+    ActivityWatcherInterface& activityChanges() const { return *m_services.activityChanges; }
+    ActivitySyncInterface& activitySync() const { return *m_services.activitySync; }
+    ProposalInboxInterface& proposalService() const { return *m_services.proposals; }
+    AgentConnectorInterface* connector() const { return m_services.connector.get(); }
+    TimeAwayPrompt* timeAwayPrompt() const { return m_prompt; }
     bool isLive() const { return m_live; }
 
-    // The scope of an open day review, or none. Setting none also forgets
-    // the outcomes recorded during the review.
+    // Made on first use.
+    Notifier& notifier();
+    HotKeys& hotKeys();
+    QuickEntryInterface& quickEntry();
+
+    // ---- Observed ----
+
+    // The end of the Pomodoro break in progress.
+    const std::optional<Instant>& breakEnds() const { return m_breakEnds; }
+    QDateTime breakEndsTime() const;
+    // The actions whose hot key the system refused, in action order.
+    const QList<ShortcutAction>& refusedShortcuts() const { return m_refusedShortcuts; }
+    QStringList refusedShortcutNames() const;
+    // The days of an open day review, or none. Setting none also forgets
+    // the outcomes recorded during the review; the same days notify nobody.
     const std::optional<ReviewScope>& reviewing() const { return m_reviewing; }
     void setReviewing(std::optional<ReviewScope> scope);
     bool isReviewing() const { return m_reviewing.has_value(); }
+    // What the user did with each item of the day review, by item id.
+    const QMap<QString, ReviewOutcome>& reviewed() const { return m_reviewed; }
+    void setReviewed(QMap<QString, ReviewOutcome> reviewed);
+    QStringList reviewedIds() const { return m_reviewed.keys(); }
     // True while the agent-logs onboarding is wanted.
     bool onboarding() const { return m_onboarding; }
     void setOnboarding(bool wanted);
 
-    // Compares the running entry with the last one it saw and records the
-    // change; `runningEntryFollowed` tells of every call.
+    // ---- Working state of the loop ----
+
+    const std::optional<Instant>& awaySince() const { return m_awaySince; }
+    const std::optional<Instant>& asleepSince() const { return m_asleepSince; }
+    bool asking() const { return m_asking; }
+    const std::optional<Instant>& lastReminder() const { return m_lastReminder; }
+    struct Reminded {
+        QString projectId;
+        Instant since;
+        friend bool operator==(const Reminded&, const Reminded&) = default;
+    };
+    const std::optional<Reminded>& remindedOf() const { return m_remindedOf; }
+    const std::optional<Instant>& lastStop() const { return m_lastStop; }
+    const std::optional<TimeEntryResponse>& lastRunning() const { return m_lastRunning; }
+    const std::optional<TimeEntryResponse>& pausedEntry() const { return m_pausedEntry; }
+    // How many ticks ran.
+    qint64 ticks() const { return m_ticks; }
+
+    // ---- The loop ----
+
+    // One pass of the loop. Called by the loop (and by tests).
+    void tick();
+    // Points the activity watcher at the agent logs in use.
+    void updateWatching();
+    // Notices a change of the running entry; `runningEntryFollowed` tells of
+    // every call.
     Q_INVOKABLE void followRunningEntry();
+
+    // Time away (DesktopTimeAway.cpp).
+    void checkIdle(const std::optional<TimeEntryResponse>& running, Instant now, double idle);
+    void willSleep();
+    void didWake();
+    void askAboutTimeAway(Instant since, const TimeEntryResponse& entry);
+
+    // Tracking reminders (DesktopReminders.cpp).
+    void checkReminder(const std::optional<TimeEntryResponse>& running, Instant now, double idle);
+    static std::optional<Reminded> reminderSubject(const QuorvelKit::UntrackedActivity::Stretch& stretch);
+
+    // Pomodoro intervals (DesktopPomodoro.cpp).
+    void checkPomodoro(const std::optional<TimeEntryResponse>& running, Instant now);
+    static QString continueText(const TimeEntryResponse& paused);
+    void stopAtIntervalEnd(Instant intervalEnd, Instant now);
+
+    // Change offers and the day review; their steps come with those areas.
+    void checkChangeOffers(const std::optional<TimeEntryResponse>& running, Instant now);
+    void checkDayReview(Instant now);
+    void offerAfterStop(const QString& entryId);
+    void handleAction(std::optional<Notifier::Action> action, Notifier::Kind kind);
+
+    // ---- Windows, hot keys, proposals ----
 
     // Opens the main window; set by the window's root view, empty until then.
     void setOpenMainWindow(std::function<void()> open) { m_openMainWindow = std::move(open); }
     const std::function<void()>& openMainWindow() const { return m_openMainWindow; }
-    // Brings the first visible window whose object name begins with "main"
-    // forward; with none visible it runs `openMainWindow`.
-    Q_INVOKABLE void showMainWindow();
+    // Activates the app, then raises the first visible window whose object
+    // name begins with "main"; with none it runs `openMainWindow`.
+    Q_INVOKABLE void showMainWindow() { showMainWindow(0); }
+    // The same with the time stamp of the input that asked for it.
+    void showMainWindow(unsigned long timestamp);
+    // (Re)registers the global hot keys from the settings and records the
+    // refused ones.
+    Q_INVOKABLE void registerShortcuts();
+    // Announces newly arrived agent proposals.
+    void announceProposals(qint64 count, const std::optional<QString>& agent);
 
-    // The day review's items on the days, in order, leaving out the spans of
-    // waiting agent proposals; none yet.
+    // The day review's items on the days, in order; none yet.
     std::vector<ReviewItem> reviewItems(const std::vector<QuorvelKit::DayKey>& days,
                                         const QuorvelKit::Tracker& tracker) const;
 
@@ -87,27 +254,70 @@ public:
     // agent activity; otherwise shows it and turns agent logs on.
     Q_INVOKABLE void toggleAgentActivity();
 
+    // The texts and clock times of the desktop's messages: "h:mm a" with the
+    // user's 12-hour clock, else "HH:mm", in the user's zone.
+    static QString clockTime(Instant at, const QuorvelKit::UserTime& time);
+
 signals:
+    void breakEndsChanged();
+    void refusedShortcutsChanged();
     void reviewingChanged();
+    void reviewedChanged();
     void onboardingChanged();
     void betaFeaturesOnChanged();
     // The running entry's id as the last call of followRunningEntry saw it
     // ("" when nothing runs).
     void runningEntryFollowed(const QString& runningId);
+    // The offer task after the entry stopped running starts (tests).
+    void offeringAfterStop(const QString& entryId);
+    // A tick ended (tests and diagnostics).
+    void ticked();
+    // The time-away answer was carried out or dropped (tests).
+    void timeAwayAnswered();
 
 private:
-    class InboxAppModel;
+    void wire();
+    void scheduleTick(std::chrono::milliseconds delay);
+    Instant currentTime() const;
+    std::optional<TimeEntryResponse> runningEntry() const;
+    void setBreakEnds(std::optional<Instant> ends);
+    void setRefusedShortcuts(QList<ShortcutAction> refused);
+    void answerTimeAway(TimeAwayPrompt::Answer answer);
+
+    // The time stamp of the last hot-key press.
+    unsigned long m_pressStamp = 0;
 
     AppModel* m_model;
     DesktopSettings* m_settings;
     bool m_live;
-    std::unique_ptr<SplitAdvisor> m_splits;
-    std::unique_ptr<InboxAppModel> m_inboxModel;
-    std::unique_ptr<ProposalInbox> m_proposals;
+    Services m_services;
+    TimeAwayPrompt* m_prompt;
+    std::unique_ptr<Notifier> m_notifier;
+    std::unique_ptr<HotKeys> m_hotKeys;
+    std::unique_ptr<QuickEntryInterface> m_quickEntry;
+    std::unique_ptr<QuorvelPlatform::IdleSource> m_idle;
+    std::unique_ptr<QuorvelPlatform::SleepWatcher> m_sleep;
+    QTimer* m_ticking = nullptr;
+    bool m_presented = false;
+
+    std::optional<Instant> m_breakEnds;
+    QList<ShortcutAction> m_refusedShortcuts;
     std::optional<ReviewScope> m_reviewing;
+    QMap<QString, ReviewOutcome> m_reviewed;
     bool m_onboarding = false;
-    std::optional<QString> m_lastRunning;
+
     std::function<void()> m_openMainWindow;
+    std::optional<Instant> m_awaySince;
+    std::optional<Instant> m_asleepSince;
+    bool m_asking = false;
+    // The question on screen: since when, about which entry.
+    std::optional<std::pair<Instant, TimeEntryResponse>> m_asked;
+    std::optional<Instant> m_lastReminder;
+    std::optional<Reminded> m_remindedOf;
+    std::optional<Instant> m_lastStop;
+    std::optional<TimeEntryResponse> m_lastRunning;
+    std::optional<TimeEntryResponse> m_pausedEntry;
+    qint64 m_ticks = 0;
 };
 
 } // namespace Quorvel

@@ -79,6 +79,12 @@ void StandinAccount::setDefaultWorkspaceId(const QString& email, std::optional<Q
 
 void StandinAccount::setWeekStart(const QString& email, int weekStart) { user(email).weekStart = weekStart; }
 
+void StandinAccount::setPreferences(const QString& email, const QJsonObject& preferences)
+{
+    QJsonObject& kept = user(email).preferences;
+    for (auto it = preferences.begin(); it != preferences.end(); ++it) kept.insert(it.key(), it.value());
+}
+
 void StandinAccount::setRunningEntry(const QString& email, std::optional<QByteArray> entryJson)
 {
     user(email).runningEntry = std::move(entryJson);
@@ -89,7 +95,7 @@ QJsonObject StandinAccount::meObject(const QString& email)
     const User& u = user(email);
     QJsonArray workspaces;
     for (const auto& w : u.workspaces) workspaces.append(workspaceObject(w, u.organizationId));
-    const QJsonObject preferences{{QStringLiteral("weekStart"), u.weekStart},
+    QJsonObject preferences{{QStringLiteral("weekStart"), u.weekStart},
                                   {QStringLiteral("dateFormat"), QStringLiteral("dd.MM.yyyy")},
                                   {QStringLiteral("timeFormat"), QStringLiteral("24h")},
                                   {QStringLiteral("durationFormat"), QStringLiteral("hms")},
@@ -97,6 +103,7 @@ QJsonObject StandinAccount::meObject(const QString& email)
                                   {QStringLiteral("pomodoroMinutes"), 25},
                                   {QStringLiteral("pomodoroBreakMinutes"), 5},
                                   {QStringLiteral("pomodoroAutoStop"), false}};
+    for (auto it = u.preferences.begin(); it != u.preferences.end(); ++it) preferences.insert(it.key(), it.value());
     QJsonObject me{{QStringLiteral("id"), u.id},
                    {QStringLiteral("email"), email},
                    {QStringLiteral("emailConfirmed"), true},

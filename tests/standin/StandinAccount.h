@@ -49,6 +49,9 @@ public:
     // of the preferences ("weekStart", 1 unless set).
     void setDefaultWorkspaceId(const QString& email, std::optional<QString> workspaceId);
     void setWeekStart(const QString& email, int weekStart);
+    // Preferences laid over the made ones (key by key), for the next requests:
+    // {"pomodoroEnabled": true, "timeFormat": "12h"}.
+    void setPreferences(const QString& email, const QJsonObject& preferences);
     // The running entry: one set here as a TimeEntryResponse body, else the
     // first entry without a stop in the user's workspaces among `entries`.
     void setRunningEntry(const QString& email, std::optional<QByteArray> entryJson);
@@ -68,6 +71,7 @@ private:
         std::optional<QString> defaultWorkspaceId;
         std::optional<QByteArray> runningEntry;
         int weekStart = 1;
+        QJsonObject preferences;
     };
 
     User& user(const QString& email);

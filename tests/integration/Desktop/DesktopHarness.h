@@ -1,0 +1,281 @@
+#pragma once
+
+// The desktop controller over the real app model and tracker, signed in on
+// the stateful stand-in. Later areas' services and the platform's sources
+// are fakes the test drives: the idle seconds, sleep and wake, the
+// notification centre, the key grabs, the app's active state, the sound and
+// the clock (the harness's `now`, which the app model reads too). The loop's
+// period is an hour, so ticks run when a test calls tick() (and once at
+// start-up).
+
+#include "integration/AppModel/AppModelHarness.h"
+
+#include "AppActivation.h"
+#include "Desktop/Desktop.h"
+#include "Desktop/DesktopServices.h"
+#include "DesktopSettings/DesktopSettings.h"
+#include "HotKeys/HotKeys.h"
+#include "IdleSource.h"
+#include "LoginItem.h"
+#include "MemoryHotKeyGrabber.h"
+#include "MemoryNotificationCenter.h"
+#include "Notices/Notices.h"
+#include "Notifier/Notifier.h"
+#include "SleepWatcher.h"
+#include "SoundPlayer.h"
+#include "SplitAdvisor/SplitAdvisor.h"
+#include "Time/UserTime.h"
+
+#include <QDir>
+
+namespace DesktopTesting {
+
+using namespace AppModelTesting;
+using Quorvel::Desktop;
+using QuorvelPlatform::NotificationRequest;
+
+class FakeWatcher final : public Quorvel::ActivityWatcherInterface {
+public:
+    qint64 revision() const override { return rev; }
+    bool isWatching() const override { return !watched.empty(); }
+    void watch(const std::set<QuorvelKit::AgentSource>& sources, const QString&) override
+    {
+        watched = sources;
+        ++calls;
+    }
+    qint64 rev = 0;
+    std::set<QuorvelKit::AgentSource> watched;
+    int calls = 0;
+};
+
+class FakeAdvisor final : public Quorvel::SplitAdvisorInterface {
+public:
+    bool isEnabled() const override { return enabled; }
+    Quorvel::ActivityWatcherInterface* watcher() const override { return watching; }
+    void checkContextNow() override { ++contextChecks; }
+    void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant) override
+    {
+        checkedRunning.append(running.id);
+    }
+    std::set<QuorvelKit::AgentSource> sources() const override { return {}; }
+    std::optional<QuorvelKit::UntrackedActivity::Stretch>
+    recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>&, const QuorvelKit::UserTime&,
+                        const std::vector<QuorvelAPI::ProjectResponse>&, QuorvelAPI::Instant) override
+    {
+        return untracked;
+    }
+    bool enabled = false;
+    Quorvel::ActivityWatcherInterface* watching = nullptr;
+    int contextChecks = 0;
+    QStringList checkedRunning;
+    std::optional<QuorvelKit::UntrackedActivity::Stretch> untracked;
+};
+
+class FakeSync final : public Quorvel::ActivitySyncInterface {
+public:
+    void tick(qint64 revision) override { ticks.append(revision); }
+    bool uploadWanted() const override { return wanted; }
+    void requestUpload() override
+    {
+        wanted = true;
+        ++requests;
+    }
+    QList<qint64> ticks;
+    bool wanted = false;
+    int requests = 0;
+};
+
+class FakeInbox final : public Quorvel::ProposalInboxInterface {
+public:
+    void setOnArrival(Arrival given) override { arrival = std::move(given); }
+    void refresh(QuorvelAPI::Instant now) override { refreshed.append(now); }
+    qint64 pendingInWorkspace(const QuorvelKit::Tracker&) const override { return 0; }
+    bool reviewing() const override { return false; }
+    Arrival arrival;
+    QList<QuorvelAPI::Instant> refreshed;
+};
+
+class FakeQuickEntry final : public Quorvel::QuickEntryInterface {
+public:
+    explicit FakeQuickEntry(int& toggles) : m_toggles(toggles) {}
+    void toggle() override { ++m_toggles; }
+    void show() override {}
+    void undoLast() override {}
+
+private:
+    int& m_toggles;
+};
+
+// The app's active state as the test sets it; windows from Qt.
+class TestActivation final : public QuorvelPlatform::AppActivation {
+public:
+    bool isActive() const override { return active; }
+    void activate(unsigned long timestamp) override
+    {
+        activations.append(timestamp);
+        AppActivation::activate(timestamp);
+    }
+    void raise(QWindow* window, unsigned long timestamp) override
+    {
+        raised.append(window);
+        AppActivation::raise(window, timestamp);
+    }
+    bool active = false;
+    QList<unsigned long> activations;
+    QList<QWindow*> raised;
+};
+
+class DesktopHarness : public AppModelHarness {
+protected:
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        storeSignIn();
+        now = at(9, 0);
+    }
+
+    void TearDown() override
+    {
+        desktop.reset();
+        AppModelHarness::TearDown();
+    }
+
+    // The user's preferences on the server, laid over the usual ones; before start().
+    void setPreferences(const QJsonObject& preferences) { server.account().setPreferences(email, preferences); }
+
+    // Starts the app model (with the entries seeded so far) and then the
+    // controller, and lets its first tick run.
+    void start(bool live = true)
+    {
+        model = makeModel();
+        startOnline();
+        makeDesktop(live);
+        if (live) {
+            ASSERT_TRUE(runUntil([&] { return desktop->ticks() >= 1; }));
+        }
+    }
+
+    void makeDesktop(bool live)
+    {
+        Desktop::Services services;
+        services.keep = nullptr;
+        services.splitAdvisor = std::make_shared<Quorvel::SplitAdvisor>();
+        auto w = std::make_unique<FakeWatcher>();
+        watcher = w.get();
+        services.activityChanges = std::move(w);
+        auto a = std::make_unique<FakeAdvisor>();
+        advisor = a.get();
+        services.splits = std::move(a);
+        auto s = std::make_unique<FakeSync>();
+        sync = s.get();
+        services.activitySync = std::move(s);
+        auto i = std::make_unique<FakeInbox>();
+        inbox = i.get();
+        services.proposals = std::move(i);
+        services.makeNotifier = [this] {
+            auto c = std::make_unique<QuorvelPlatform::MemoryNotificationCenter>();
+            center = c.get();
+            return std::make_unique<Quorvel::Notifier>(std::move(c));
+        };
+        services.makeHotKeys = [this] {
+            if (makeGrabber) return std::make_unique<Quorvel::HotKeys>(makeGrabber());
+            auto g = std::make_unique<QuorvelPlatform::MemoryHotKeyGrabber>();
+            grabber = g.get();
+            for (const auto& refusal : refusals) grabber->refused.append(refusal);
+            return std::make_unique<Quorvel::HotKeys>(std::move(g));
+        };
+        services.makeQuickEntry = [this] { return std::make_unique<FakeQuickEntry>(quickEntryToggles); };
+        services.makeIdleSource = [this] {
+            auto source = std::make_unique<QuorvelPlatform::MemoryIdleSource>();
+            idle = source.get();
+            idle->seconds = 0;
+            return source;
+        };
+        services.makeSleepWatcher = [this] {
+            auto s = std::make_unique<QuorvelPlatform::SleepWatcher>();
+            sleep = s.get();
+            return s;
+        };
+        services.activation = activation;
+        services.sound = sound;
+        services.defaults = defaults;
+        services.presentTimeAway = [this](Quorvel::TimeAwayPrompt&) { ++presented; };
+        services.clock = [this] { return now; };
+        services.home = QDir::tempPath();
+        services.period = period;
+        desktop = std::make_unique<Desktop>(*model, settings, live, std::move(services));
+    }
+
+    // The running entry seen by the tracker.
+    std::optional<TimeEntryResponse> running() const
+    {
+        return model->tracker() ? model->tracker()->running() : std::nullopt;
+    }
+
+    // Starts a timer through the app model now and waits until it runs.
+    QString startTimer(const QString& description = {})
+    {
+        QuorvelKit::EntryDetails details;
+        details.description = description;
+        EXPECT_TRUE(QuorvelTest::waitFor(model->startTimer(details)));
+        const auto entry = running();
+        EXPECT_TRUE(entry);
+        return entry ? entry->id : QString();
+    }
+
+    // Waits until the server's entry has a stop.
+    std::optional<QString> serverStop(const QString& id)
+    {
+        std::optional<QString> stop;
+        runUntil([&] {
+            for (const QJsonObject& e : server.timeEntries().entries(workspace))
+                if (e.value(QStringLiteral("id")).toString() == id && e.contains(QStringLiteral("stop"))) {
+                    stop = e.value(QStringLiteral("stop")).toString();
+                    return true;
+                }
+            return false;
+        });
+        return stop;
+    }
+
+    // The notifications added to the centre with this identifier, in order.
+    QList<NotificationRequest> added(const QString& identifier) const
+    {
+        QList<NotificationRequest> found;
+        if (!center) return found;
+        for (const NotificationRequest& r : center->added)
+            if (r.identifier == identifier) found.append(r);
+        return found;
+    }
+
+    // A wall-clock time of the Monday in the user's zone (the harness's
+    // minute 0 is 10:00 there): at(9, 30) is 09:30; `day` counts days after
+    // that Monday.
+    static Instant at(int hour, int minuteOfHour, int day = 0)
+    {
+        return minute(day * 1440 + (hour - 10) * 60 + minuteOfHour);
+    }
+    // The same as a minute of the harness, for seeded entries.
+    static int minuteAt(int hour, int minuteOfHour) { return (hour - 10) * 60 + minuteOfHour; }
+
+    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
+    std::shared_ptr<TestActivation> activation = std::make_shared<TestActivation>();
+    std::shared_ptr<QuorvelPlatform::MemorySoundPlayer> sound = std::make_shared<QuorvelPlatform::MemorySoundPlayer>();
+    QList<std::pair<int, QuorvelPlatform::HotKeyGrabber::Modifiers>> refusals;
+    // The key grabs of the platform in place of the memory ones, when set.
+    std::function<std::unique_ptr<QuorvelPlatform::HotKeyGrabber>()> makeGrabber;
+    std::chrono::milliseconds period = std::chrono::hours(1);
+    std::unique_ptr<Desktop> desktop;
+    FakeWatcher* watcher = nullptr;
+    FakeAdvisor* advisor = nullptr;
+    FakeSync* sync = nullptr;
+    FakeInbox* inbox = nullptr;
+    QuorvelPlatform::MemoryNotificationCenter* center = nullptr;
+    QuorvelPlatform::MemoryHotKeyGrabber* grabber = nullptr;
+    QuorvelPlatform::MemoryIdleSource* idle = nullptr;
+    QuorvelPlatform::SleepWatcher* sleep = nullptr;
+    int quickEntryToggles = 0;
+    int presented = 0;
+};
+
+} // namespace DesktopTesting

@@ -1,0 +1,67 @@
+// The timer's global hot key as a user presses it on a real X server (the
+// wrapper's private Xvfb display): Ctrl+Alt+Super+S starts a timer on the
+// stateful stand-in, and pressing it again stops it.
+#include "integration/Desktop/DesktopHarness.h"
+
+#include "X11HotKeyGrabber.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using namespace DesktopTesting;
+
+// Another X client that presses keys through XTest.
+class Keyboard {
+public:
+    Keyboard() : m_display(XOpenDisplay(qgetenv("DISPLAY").constData())) {}
+    ~Keyboard()
+    {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    Display* display() const { return m_display; }
+    void press(std::initializer_list<KeySym> modifiers, KeySym key)
+    {
+        for (KeySym m : modifiers) XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, m), True, CurrentTime);
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
+        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), False, CurrentTime);
+        for (KeySym m : modifiers) XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, m), False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+};
+
+class DesktopHotKeysX11Test : public DesktopHarness {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || !Keyboard().display()) {
+            if (qEnvironmentVariableIsSet("QUORVEL_REQUIRE_DESKTOP_SERVICES")) FAIL() << "no X display";
+            GTEST_SKIP() << "no X display (the test wrapper starts Xvfb where it is installed)";
+        }
+        DesktopHarness::SetUp();
+        makeGrabber = [] { return std::make_unique<QuorvelPlatform::X11HotKeyGrabber>(qgetenv("DISPLAY")); };
+    }
+};
+
+TEST_F(DesktopHotKeysX11Test, TheTimerKeyStartsAndThenStopsATimer)
+{
+    start();
+    ASSERT_TRUE(desktop->refusedShortcuts().isEmpty());
+    Keyboard keyboard;
+    keyboard.press({XK_Control_L, XK_Alt_L, XK_Super_L}, XK_s);
+    ASSERT_TRUE(runUntil([&] { return running().has_value(); }, 10000));
+    const QString id = running()->id;
+    ASSERT_TRUE(runUntil([&] { return server.timeEntries().entry(workspace, id).has_value(); }, 10000));
+
+    now = at(9, 30);
+    keyboard.press({XK_Control_L, XK_Alt_L, XK_Super_L}, XK_s);
+    ASSERT_TRUE(runUntil([&] { return !running().has_value(); }, 10000));
+    EXPECT_EQ(serverStop(id), isoText(at(9, 30)));
+}
+
+} // namespace
