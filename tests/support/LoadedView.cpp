@@ -1,5 +1,7 @@
 #include "support/LoadedView.h"
 
+#include "support/AppWindows.h"
+
 #include "Kit/ViewLoading.h"
 #include "support/Paths.h"
 
@@ -67,18 +69,6 @@ LoadedView::~LoadedView()
     m_engine.reset();
 }
 
-namespace {
-
-QObject* findInItems(QQuickItem* item, const QString& objectName)
-{
-    if (item->objectName() == objectName) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QObject* found = findInItems(child, objectName)) return found;
-    return nullptr;
-}
-
-} // namespace
-
 QObject* LoadedView::findItem(const QString& objectName) const
 {
     return m_window ? findInItems(m_window->contentItem(), objectName) : nullptr;
@@ -93,13 +83,7 @@ bool LoadedView::show()
 
 QString LoadedView::saveScreen(const QString& name)
 {
-    if (!m_window) return QString();
-    const QImage image = m_window->grabWindow();
-    if (image.isNull()) return QString();
-    const QString dir = buildDir() + QStringLiteral("/screens");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    return image.save(path) ? path : QString();
+    return saveWindow(m_window, name);
 }
 
 void typeText(QWindow* window, const QString& text)
