@@ -52,6 +52,19 @@ MenuBar {
         }
     }
 
+    // A menu as wide as its widest item, title and shortcut side by side.
+    component CommandMenu: Menu {
+        id: menu
+        width: {
+            let widest = 200
+            for (let i = 0; i < count; ++i) {
+                const item = itemAt(i)
+                if (item && item.visible) widest = Math.max(widest, item.implicitWidth)
+            }
+            return widest + leftPadding + rightPadding
+        }
+    }
+
     CommandAction { id: checkForUpdates; command: MenuCommands.CheckForUpdates }
     CommandAction { id: settings; command: MenuCommands.Settings }
     CommandAction { id: signOut; command: MenuCommands.SignOut }
@@ -68,7 +81,7 @@ MenuBar {
     CommandAction { id: tagsSection; command: MenuCommands.TagsSection }
     CommandAction { id: agentActivity; command: MenuCommands.AgentActivity }
 
-    Menu {
+    CommandMenu {
         objectName: "quorvelMenu"
         title: qsTr("Quorvel")
         CommandItem { objectName: "checkForUpdates"; action: checkForUpdates }
@@ -80,7 +93,7 @@ MenuBar {
         }
         CommandItem { objectName: "quit"; action: quit }
     }
-    Menu {
+    CommandMenu {
         objectName: "timerMenu"
         title: qsTr("Timer")
         CommandItem { objectName: "newEntry"; action: newEntry }
@@ -89,7 +102,7 @@ MenuBar {
         MenuSeparator {}
         CommandItem { objectName: "refresh"; action: refresh }
     }
-    Menu {
+    CommandMenu {
         objectName: "viewMenu"
         title: qsTr("View")
         CommandItem { objectName: "timerSection"; action: timerSection }

@@ -23,8 +23,8 @@ Window {
     height: panel.implicitHeight
     color: palette.window
 
-    onWidthChanged: extra.panelSize = Qt.size(width, height)
-    onHeightChanged: extra.panelSize = Qt.size(width, height)
+    onWidthChanged: extra.setPanelSize(width, height)
+    onHeightChanged: extra.setPanelSize(width, height)
     onVisibleChanged: if (visible) requestActivate()
     onActiveChanged: if (!active) extra.panelDeactivated()
 

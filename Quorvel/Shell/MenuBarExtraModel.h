@@ -35,7 +35,7 @@ class MenuBarExtraModel : public QObject {
     QML_UNCREATABLE("Made by the app")
     Q_PROPERTY(bool trayVisible READ trayVisible NOTIFY trayVisibleChanged)
     Q_PROPERTY(bool panelOpen READ panelOpen WRITE setPanelOpen NOTIFY panelOpenChanged)
-    Q_PROPERTY(QSize panelSize READ panelSize WRITE setPanelSize NOTIFY panelPlaceChanged)
+    Q_PROPERTY(QSize panelSize READ panelSize NOTIFY panelPlaceChanged)
     Q_PROPERTY(QPoint panelPosition READ panelPosition NOTIFY panelPlaceChanged)
 
 public:
@@ -47,6 +47,8 @@ public:
     bool panelOpen() const { return m_panelOpen; }
     void setPanelOpen(bool open);
     QSize panelSize() const { return m_panelSize; }
+    // The panel's window took this size.
+    Q_INVOKABLE void setPanelSize(int width, int height) { setPanelSize(QSize(width, height)); }
     void setPanelSize(QSize size);
     QPoint panelPosition() const { return m_panelPosition; }
 

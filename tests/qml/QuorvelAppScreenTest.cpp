@@ -64,6 +64,9 @@ protected:
     {
         if (app && app->model().hasAccount())
             runUntil([&] { return app->model().account()->liveSync().state() != LiveSync::State::connecting; }, 2000);
+        if (app)
+            for (QQuickWindow* window : {app->mainWindow(), app->panelWindow(), app->settingsWindow()})
+                QuorvelTest::releaseItems(window);
         app.reset();
         QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
         AppModelHarness::TearDown();
@@ -197,6 +200,8 @@ TEST_F(QuorvelAppScreenTest, TheAppKeepsRunningWithoutWindowsOnlyWhileTheTraySho
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
 
     // Without a tray host nothing shows, and the setting stays on.
+    for (QQuickWindow* window : {app->mainWindow(), app->panelWindow(), app->settingsWindow()})
+        QuorvelTest::releaseItems(window);
     app.reset();
     tray = std::make_shared<QuorvelPlatform::MemoryTrayIcon>();
     tray->available = false;
@@ -256,8 +261,10 @@ TEST_F(QuorvelAppScreenTest, TheTrayPanelShowsTheRunningEntryAndOpensTheWindow)
     QuorvelKit::EntryDetails details;
     details.description = QStringLiteral("Write the quarterly report");
     ASSERT_TRUE(QuorvelTest::waitFor(app->model().startTimer(details)));
-    ASSERT_TRUE(runUntil([&] { return !app->model().menuBarClockText().isEmpty(); }));
-    EXPECT_TRUE(runUntil([&] { return tray->tip == app->model().menuBarClockText(); }));
+    // An hour and a bit later by the model's clock.
+    now = *now.addingSeconds(3725);
+    ASSERT_TRUE(runUntil([&] { return app->model().menuBarClockText() == QStringLiteral("1:02:05"); }));
+    EXPECT_EQ(tray->tip, QStringLiteral("1:02:05"));
 
     app->mainWindow()->close();
     tray->click();
@@ -270,7 +277,7 @@ TEST_F(QuorvelAppScreenTest, TheTrayPanelShowsTheRunningEntryAndOpensTheWindow)
     auto* description = findIn<QQuickItem>(panel, QStringLiteral("description"));
     ASSERT_NE(description, nullptr);
     EXPECT_EQ(description->property("text").toString(), QStringLiteral("Write the quarterly report"));
-    EXPECT_FALSE(findIn<QQuickItem>(panel, QStringLiteral("clock"))->property("text").toString().isEmpty());
+    EXPECT_EQ(findIn<QQuickItem>(panel, QStringLiteral("clock"))->property("text").toString(), QStringLiteral("1:02:05"));
     EXPECT_FALSE(saveWindow(panel, QStringLiteral("app-tray-panel")).isEmpty());
 
     // "Open Quorvel" brings the window back and closes the panel.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
+#include <QPointer>
 #include <QQuickWindow>
 
 namespace QuorvelTest {
@@ -34,6 +35,23 @@ QObject* findInWindow(QQuickWindow* window, const QString& objectName)
     if (!window) return nullptr;
     if (QObject* found = window->findChild<QObject*>(objectName)) return found;
     return findInItems(window->contentItem(), objectName);
+}
+
+void releaseItems(QQuickWindow* window)
+{
+    if (!window) return;
+    // An ApplicationWindow's content and header hang below its own content
+    // item; they go first, each only while it still exists.
+    QList<QPointer<QQuickItem>> doomed;
+    if (auto* content = window->property("contentItem").value<QQuickItem*>())
+        for (QQuickItem* child : content->childItems()) doomed.append(child);
+    for (const char* name : {"header", "footer", "menuBar"})
+        if (auto* item = window->property(name).value<QQuickItem*>()) doomed.append(item);
+    for (QQuickItem* item : window->contentItem()->childItems())
+        if (!item->inherits("QQuickOverlay")) doomed.append(item);
+    for (const QPointer<QQuickItem>& item : std::as_const(doomed))
+        if (item) delete item.data();
+    window->grabWindow();
 }
 
 } // namespace QuorvelTest

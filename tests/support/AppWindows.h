@@ -23,6 +23,14 @@ QObject* findInItems(QQuickItem* item, const QString& objectName);
 // first, then its items (popups' items included); null when none.
 QObject* findInWindow(QQuickWindow* window, const QString& objectName);
 
+// Deletes the items of a window that is its QML root (its content, header
+// and footer; the overlay stays, the window owns it) and draws one more
+// frame: the software scene graph (offscreen) frees the texture of a
+// destroyed image only when it synchronizes the next frame, so with the
+// window gone first every image's texture would stay. Call before the
+// window's engine goes.
+void releaseItems(QQuickWindow* window);
+
 template <typename T>
 T* findIn(QQuickWindow* window, const QString& objectName)
 {

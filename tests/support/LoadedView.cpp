@@ -49,20 +49,10 @@ LoadedView::~LoadedView()
     if (m_window && m_window->isVisible()) {
         if (m_ownWindow) {
             delete m_root;
+            m_window->grabWindow();
         } else {
-            // An ApplicationWindow's content and header hang below its own
-            // content item; they go first, each only while it still exists.
-            QList<QPointer<QQuickItem>> doomed;
-            if (auto* content = m_root->property("contentItem").value<QQuickItem*>())
-                for (QQuickItem* child : content->childItems()) doomed.append(child);
-            for (const char* name : {"header", "footer"})
-                if (auto* item = m_root->property(name).value<QQuickItem*>()) doomed.append(item);
-            for (QQuickItem* item : m_window->contentItem()->childItems())
-                if (!item->inherits("QQuickOverlay")) doomed.append(item);
-            for (const QPointer<QQuickItem>& item : std::as_const(doomed))
-                if (item) delete item.data();
+            releaseItems(m_window);
         }
-        m_window->grabWindow();
     }
     // The own window goes first, so the engine deletes an item no window shows.
     m_ownWindow.reset();

@@ -76,7 +76,9 @@ TEST(SingleInstanceLines, OnlyTheTwoMessagesWithAQuorvelAddressRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SingleInstance::parse(c.line), c.message);
-        if (c.message) EXPECT_EQ(SingleInstance::line(*c.message), c.line);
+        if (c.message) {
+            EXPECT_EQ(SingleInstance::line(*c.message), c.line);
+        }
     }
     // A line of exactly the limit still reads.
     const QByteArray prefix = "open quorvel://auth/callback?code=";
