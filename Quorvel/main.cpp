@@ -24,7 +24,14 @@ int main(int argc, char* argv[])
     using QuorvelPlatform::SingleInstance;
     const SingleInstance::Message request = SingleInstance::messageForArguments(QApplication::arguments().mid(1));
     SingleInstance instance;
-    if (instance.start(request) == SingleInstance::Role::forwarded) return 0;
+    switch (instance.start(request)) {
+    case SingleInstance::Role::forwarded: return 0;
+    case SingleInstance::Role::unanswered:
+        std::fprintf(stderr, "Quorvel is already running but did not answer; try again in a moment.\n");
+        return 1;
+    case SingleInstance::Role::primary:
+    case SingleInstance::Role::alone: break;
+    }
 
     Quorvel::useStandardStyle();
     std::unique_ptr<Quorvel::QuorvelApp> quorvel;

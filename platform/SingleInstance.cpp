@@ -51,15 +51,15 @@ SingleInstance::Role SingleInstance::start(const Message& message)
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(int(timeout.count()))) {
         qCWarning(lcSingleInstance, "Another launch holds the start-up lock");
-        return forward(message) == Forwarding::answered ? Role::forwarded : Role::failed;
+        return forward(message) == Forwarding::answered ? Role::forwarded : Role::unanswered;
     }
     switch (forward(message)) {
     case Forwarding::answered: return Role::forwarded;
-    // A running app that did not answer in time keeps its socket.
-    case Forwarding::unanswered: return Role::failed;
+    // A running app that did not answer in time (still starting, say) keeps its socket.
+    case Forwarding::unanswered: return Role::unanswered;
     case Forwarding::noPeer: break;
     }
-    return listen() ? Role::primary : Role::failed;
+    return listen() ? Role::primary : Role::alone;
 }
 
 bool SingleInstance::isListening() const { return m_server && m_server->isListening(); }

@@ -37,9 +37,10 @@ public:
     };
 
     enum class Role {
-        primary,   // this process listens: it is the running app
-        forwarded, // another app runs and answered "ok"
-        failed,    // neither: an app answered badly or late, or the socket could not be made
+        primary,    // this process listens: it is the running app
+        forwarded,  // another app runs and answered "ok"
+        unanswered, // another app holds the socket but did not answer in time
+        alone,      // the socket could not be made: this process runs without it
     };
 
     static constexpr qsizetype maxLineBytes = 8 * 1024;

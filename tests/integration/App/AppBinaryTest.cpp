@@ -4,6 +4,7 @@
 
 #include "integration/OutboxHarness.h"
 
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,6 +40,18 @@ protected:
         ASSERT_TRUE(process.waitForStarted(5000));
     }
 
+    // Whether the app on the socket answers "show" with "ok".
+    static bool answersShow(const QString& socketPath)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        if (!socket.waitForConnected(1000)) return false;
+        socket.write("show\n");
+        QByteArray answer;
+        while (!answer.contains('\n') && socket.waitForReadyRead(1000)) answer += socket.readAll();
+        return answer == "ok\n";
+    }
+
     static void stop(QProcess& process)
     {
         if (process.state() == QProcess::NotRunning) return;
@@ -63,6 +76,8 @@ TEST_F(AppBinaryTest, ASecondLaunchHandsOverAndEnds)
     ASSERT_TRUE(runUntil([&] { return QFile::exists(socket) || first.state() == QProcess::NotRunning; }, 60000))
         << first.readAllStandardError().toStdString();
     ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    // The first app answers once its event loop runs.
+    ASSERT_TRUE(runUntil([&] { return answersShow(socket); }, 60000)) << first.readAllStandardError().toStdString();
 
     for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("quorvel://auth/callback?code=x")}}) {
         QProcess second;

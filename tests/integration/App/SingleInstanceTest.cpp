@@ -4,6 +4,7 @@
 #include "SingleInstance.h"
 #include "integration/OutboxHarness.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -161,4 +162,17 @@ TEST_F(SingleInstanceTest, APeerThatSaysNothingIsCutOffAndTheNextIsServed)
     EXPECT_EQ(shows.count(), 1);
     EXPECT_TRUE(runUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 8000));
     EXPECT_EQ(shows.count(), 1);
+}
+
+TEST_F(SingleInstanceTest, AnAppThatDoesNotAnswerKeepsItsSocket)
+{
+    // An app still starting: it listens, but its event loop does not run yet.
+    QLocalServer starting;
+    starting.setSocketOptions(QLocalServer::UserAccessOption);
+    ASSERT_TRUE(starting.listen(path));
+    SingleInstance later(path);
+    EXPECT_EQ(later.start(Message::show()), SingleInstance::Role::unanswered);
+    EXPECT_FALSE(later.isListening());
+    EXPECT_TRUE(starting.isListening());
+    EXPECT_TRUE(QFile::exists(path));
 }
