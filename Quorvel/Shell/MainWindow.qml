@@ -4,20 +4,40 @@ import QtQuick.Layouts
 import Quorvel
 
 // The app's main window. It takes the app's shared objects as initial
-// properties (the app model, the desktop controller and the in-app notices)
-// and hands them down; the toolbar (sync status, account menu) is its
-// header while the signed-in main view shows.
+// properties (the app model, the desktop controller and the in-app notices,
+// and the update wrapper for its menus) and hands them down; the toolbar
+// (sync status, account menu) is its header while the signed-in main view
+// shows. There is one: closing it only hides it, and the desktop controller
+// shows the same window again.
 ApplicationWindow {
     id: window
     objectName: "main"
     title: root.mainView ? root.mainView.title : "Quorvel"
     width: 1100
     height: 720
+    // Larger freely, never smaller than the content's minimum.
+    minimumWidth: root.mainView !== null ? 800 : 480
+    minimumHeight: 480
     visible: true
 
     required property AppModel model
     required property Desktop desktop
     required property Notices notices
+    property Updates updates: null
+
+    // "Settings…" in the menus: the app opens its settings window.
+    signal settingsRequested()
+
+    menuBar: MainMenus {
+        commands: MenuCommands {
+            id: commands
+            model: window.model
+            desktop: window.desktop
+            updates: window.updates
+            onSettingsRequested: window.settingsRequested()
+            onQuitRequested: Qt.quit()
+        }
+    }
 
     header: ToolBar {
         objectName: "toolbar"

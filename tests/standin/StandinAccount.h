@@ -63,6 +63,10 @@ public:
     // The zone of every user's record.
     static QString timeZone() { return QStringLiteral("Europe/Berlin"); }
 
+    // The state kept between runs of the stand-in program (its --state
+    // file): a JSON object that restore() reads back.
+    QJsonObject snapshot() const;
+    void restore(const QJsonObject& state);
 private:
     struct User {
         QString id;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,10 @@ public:
     bool isRefreshTokenLive(const QByteArray& token) const;
     QStringList passwordResetRequests() const { return m_resetRequests; }
 
+    // The state kept between runs of the stand-in program (its --state
+    // file): a JSON object that restore() reads back.
+    QJsonObject snapshot() const;
+    void restore(const QJsonObject& state);
 private:
     struct User {
         QString password;

@@ -51,6 +51,10 @@ public:
                             QJsonObject more = {});
     static QJsonObject client(const QString& id, const QString& name, bool archived = false);
 
+    // The state kept between runs of the stand-in program (its --state
+    // file): a JSON object that restore() reads back.
+    QJsonObject snapshot() const;
+    void restore(const QJsonObject& state);
 private:
     Answer create(const QString& workspaceId, const QByteArray& list, const QJsonObject& body);
     Answer projectAction(const QString& workspaceId, const QList<QByteArray>& rest, const RecordedRequest& request);

@@ -162,9 +162,9 @@ StandinServer::~StandinServer()
         }
 }
 
-bool StandinServer::listen()
+bool StandinServer::listen(quint16 port)
 {
-    if (!m_server->listen(QHostAddress::LocalHost, 0)) return false;
+    if (!m_server->listen(QHostAddress::LocalHost, port)) return false;
     m_port = m_server->serverPort();
     return true;
 }

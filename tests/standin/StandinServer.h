@@ -95,8 +95,8 @@ public:
     explicit StandinServer(QObject* parent = nullptr);
     ~StandinServer() override;
 
-    // Listens on a free loopback port.
-    bool listen();
+    // Listens on the loopback port; 0: a free one.
+    bool listen(quint16 port = 0);
     quint16 port() const;
     // "http://127.0.0.1:<port>" followed by `path`.
     QUrl url(const QString& path = {}) const;

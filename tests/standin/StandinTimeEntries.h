@@ -37,6 +37,10 @@ public:
     // The workspace's entries in order of start.
     QList<QJsonObject> entries(const QString& workspaceId) const;
 
+    // The state kept between runs of the stand-in program (its --state
+    // file): a JSON object that restore() reads back.
+    QJsonObject snapshot() const;
+    void restore(const QJsonObject& state);
 private:
     Answer list(const QString& workspaceId, const RecordedRequest& request) const;
     Answer create(const QString& workspaceId, const RecordedRequest& request);

@@ -1,5 +1,7 @@
 #include "support/LoadedView.h"
 
+#include "support/AppWindows.h"
+
 #include "Kit/ViewLoading.h"
 #include "support/Paths.h"
 
@@ -47,37 +49,15 @@ LoadedView::~LoadedView()
     if (m_window && m_window->isVisible()) {
         if (m_ownWindow) {
             delete m_root;
+            m_window->grabWindow();
         } else {
-            // An ApplicationWindow's content and header hang below its own
-            // content item; they go first, each only while it still exists.
-            QList<QPointer<QQuickItem>> doomed;
-            if (auto* content = m_root->property("contentItem").value<QQuickItem*>())
-                for (QQuickItem* child : content->childItems()) doomed.append(child);
-            for (const char* name : {"header", "footer"})
-                if (auto* item = m_root->property(name).value<QQuickItem*>()) doomed.append(item);
-            for (QQuickItem* item : m_window->contentItem()->childItems())
-                if (!item->inherits("QQuickOverlay")) doomed.append(item);
-            for (const QPointer<QQuickItem>& item : std::as_const(doomed))
-                if (item) delete item.data();
+            releaseItems(m_window);
         }
-        m_window->grabWindow();
     }
     // The own window goes first, so the engine deletes an item no window shows.
     m_ownWindow.reset();
     m_engine.reset();
 }
-
-namespace {
-
-QObject* findInItems(QQuickItem* item, const QString& objectName)
-{
-    if (item->objectName() == objectName) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QObject* found = findInItems(child, objectName)) return found;
-    return nullptr;
-}
-
-} // namespace
 
 QObject* LoadedView::findItem(const QString& objectName) const
 {
@@ -93,13 +73,7 @@ bool LoadedView::show()
 
 QString LoadedView::saveScreen(const QString& name)
 {
-    if (!m_window) return QString();
-    const QImage image = m_window->grabWindow();
-    if (image.isNull()) return QString();
-    const QString dir = buildDir() + QStringLiteral("/screens");
-    QDir().mkpath(dir);
-    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-    return image.save(path) ? path : QString();
+    return saveWindow(m_window, name);
 }
 
 void typeText(QWindow* window, const QString& text)

@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvel
+
+// The main window's menus, "Quorvel", "Timer" and "View", built from the
+// menu commands: each item's presence, enabled state, title and shortcut
+// come from `commands`; absent items take no room.
+MenuBar {
+    id: bar
+    objectName: "mainMenus"
+
+    required property MenuCommands commands
+
+    component CommandAction: Action {
+        required property int command
+        readonly property bool present: { bar.commands.revision; return bar.commands.present(command) }
+        text: { bar.commands.revision; return bar.commands.title(command) }
+        enabled: { bar.commands.revision; return bar.commands.enabled(command) }
+        shortcut: { bar.commands.revision; return bar.commands.shortcut(command) }
+        readonly property string shortcutText: { bar.commands.revision; return bar.commands.shortcutText(command) }
+        onTriggered: bar.commands.trigger(command)
+    }
+    // A menu item with its shortcut at the right.
+    component CommandItem: MenuItem {
+        id: menuItem
+        visible: action ? action.present : true
+        height: visible ? implicitHeight : 0
+        readonly property string shortcutText: action ? action.shortcutText : ""
+        readonly property color textColor: highlighted ? palette.highlightedText : palette.text
+
+        contentItem: Item {
+            implicitWidth: title.implicitWidth + (keys.text.length > 0 ? keys.implicitWidth + 32 : 0)
+            implicitHeight: Math.max(title.implicitHeight, keys.implicitHeight)
+            Label {
+                id: title
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                text: menuItem.text
+                font: menuItem.font
+                color: menuItem.textColor
+            }
+            Label {
+                id: keys
+                objectName: "shortcut"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: menuItem.shortcutText
+                font: menuItem.font
+                color: menuItem.textColor
+                opacity: 0.7
+            }
+        }
+    }
+
+    // A menu as wide as its widest item, title and shortcut side by side.
+    component CommandMenu: Menu {
+        id: menu
+        width: {
+            let widest = 200
+            for (let i = 0; i < count; ++i) {
+                const item = itemAt(i)
+                if (item && item.visible) widest = Math.max(widest, item.implicitWidth)
+            }
+            return widest + leftPadding + rightPadding
+        }
+    }
+
+    CommandAction { id: checkForUpdates; command: MenuCommands.CheckForUpdates }
+    CommandAction { id: settings; command: MenuCommands.Settings }
+    CommandAction { id: signOut; command: MenuCommands.SignOut }
+    CommandAction { id: quit; command: MenuCommands.Quit }
+    CommandAction { id: newEntry; command: MenuCommands.NewEntry }
+    CommandAction { id: toggleTimer; command: MenuCommands.ToggleTimer }
+    CommandAction { id: continueLast; command: MenuCommands.ContinueLastEntry }
+    CommandAction { id: refresh; command: MenuCommands.Refresh }
+    CommandAction { id: timerSection; command: MenuCommands.TimerSection }
+    CommandAction { id: calendarSection; command: MenuCommands.CalendarSection }
+    CommandAction { id: reportsSection; command: MenuCommands.ReportsSection }
+    CommandAction { id: projectsSection; command: MenuCommands.ProjectsSection }
+    CommandAction { id: clientsSection; command: MenuCommands.ClientsSection }
+    CommandAction { id: tagsSection; command: MenuCommands.TagsSection }
+    CommandAction { id: agentActivity; command: MenuCommands.AgentActivity }
+
+    CommandMenu {
+        objectName: "quorvelMenu"
+        title: qsTr("Quorvel")
+        CommandItem { objectName: "checkForUpdates"; action: checkForUpdates }
+        CommandItem { objectName: "settings"; action: settings }
+        CommandItem { objectName: "signOut"; action: signOut }
+        MenuSeparator {
+            visible: signOut.present
+            height: visible ? implicitHeight : 0
+        }
+        CommandItem { objectName: "quit"; action: quit }
+    }
+    CommandMenu {
+        objectName: "timerMenu"
+        title: qsTr("Timer")
+        CommandItem { objectName: "newEntry"; action: newEntry }
+        CommandItem { objectName: "toggleTimer"; action: toggleTimer }
+        CommandItem { objectName: "continueLastEntry"; action: continueLast }
+        MenuSeparator {}
+        CommandItem { objectName: "refresh"; action: refresh }
+    }
+    CommandMenu {
+        objectName: "viewMenu"
+        title: qsTr("View")
+        CommandItem { objectName: "timerSection"; action: timerSection }
+        CommandItem { objectName: "calendarSection"; action: calendarSection }
+        CommandItem { objectName: "reportsSection"; action: reportsSection }
+        CommandItem { objectName: "projectsSection"; action: projectsSection }
+        CommandItem { objectName: "clientsSection"; action: clientsSection }
+        CommandItem { objectName: "tagsSection"; action: tagsSection }
+        MenuSeparator {}
+        CommandItem { objectName: "agentActivity"; action: agentActivity }
+        MenuSeparator {
+            visible: agentActivity.present
+            height: visible ? implicitHeight : 0
+        }
+    }
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Quorvel
+
+// The tray item's panel window: frameless, a tool window, placed at the item
+// by the extra's model, shown while the model says the panel is open and
+// closed when it loses the focus.
+Window {
+    id: window
+    objectName: "menuBarExtra"
+
+    required property MenuBarExtraModel extra
+    required property AppModel model
+    required property Desktop desktop
+    required property Notices notices
+
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    visible: extra.panelOpen
+    x: extra.panelPosition.x
+    y: extra.panelPosition.y
+    width: panel.width
+    height: panel.implicitHeight
+    color: palette.window
+
+    onWidthChanged: extra.setPanelSize(width, height)
+    onHeightChanged: extra.setPanelSize(width, height)
+    onVisibleChanged: if (visible) requestActivate()
+    onActiveChanged: if (!active) extra.panelDeactivated()
+
+    MenuBarPanel {
+        id: panel
+        model: window.model
+        desktop: window.desktop
+        onOpened: window.extra.panelOpen = false
+    }
+}

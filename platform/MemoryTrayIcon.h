@@ -1,0 +1,28 @@
+#pragma once
+
+#include "TrayIcon.h"
+
+namespace QuorvelPlatform {
+
+// A tray kept in memory: tests say whether a tray host runs and where the
+// item sits, and click it.
+class MemoryTrayIcon final : public TrayIcon {
+public:
+    using TrayIcon::TrayIcon;
+
+    bool isAvailable() const override { return available; }
+    void setVisible(bool value) override { visible = value && available; }
+    bool isVisible() const override { return visible; }
+    void setToolTip(const QString& text) override { tip = text; }
+    QString toolTip() const override { return tip; }
+    QRect geometry() const override { return place; }
+
+    void click() { emit clicked(); }
+
+    bool available = true;
+    bool visible = false;
+    QString tip;
+    QRect place;
+};
+
+} // namespace QuorvelPlatform

@@ -1,0 +1,195 @@
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace QuorvelPlatform {
+
+Q_LOGGING_CATEGORY(lcSingleInstance, "quorvel.singleinstance")
+
+namespace {
+
+const QByteArray showLine = QByteArrayLiteral("show");
+const QByteArray openPrefix = QByteArrayLiteral("open ");
+const QByteArray okLine = QByteArrayLiteral("ok");
+
+bool isQuorvelURL(const QUrl& url) { return url.isValid() && url.scheme() == QLatin1String("quorvel"); }
+
+} // namespace
+
+SingleInstance::SingleInstance(QString path, QObject* parent)
+    : QObject(parent)
+    , m_path(path.isEmpty() ? defaultPath() : std::move(path))
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server) m_server->close();
+}
+
+QString SingleInstance::defaultPath()
+{
+    // Made by QStandardPaths with mode 0700 when missing, and owned by the user.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath() + QStringLiteral("/quorvel-%1").arg(getuid());
+    return folder + QStringLiteral("/quorvel.socket");
+}
+
+SingleInstance::Role SingleInstance::start(const Message& message)
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(int(timeout.count()))) {
+        qCWarning(lcSingleInstance, "Another launch holds the start-up lock");
+        return forward(message) == Forwarding::answered ? Role::forwarded : Role::unanswered;
+    }
+    switch (forward(message)) {
+    case Forwarding::answered: return Role::forwarded;
+    // A running app that did not answer in time (still starting, say) keeps its socket.
+    case Forwarding::unanswered: return Role::unanswered;
+    case Forwarding::noPeer: break;
+    }
+    return listen() ? Role::primary : Role::alone;
+}
+
+bool SingleInstance::isListening() const { return m_server && m_server->isListening(); }
+
+SingleInstance::Forwarding SingleInstance::forward(const Message& message)
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_path);
+    if (!socket.waitForConnected(int(timeout.count()))) return Forwarding::noPeer;
+    if (!peerIsSameUser(socket)) {
+        qCWarning(lcSingleInstance, "The app's socket belongs to another user; not using it");
+        return Forwarding::unanswered;
+    }
+    socket.write(line(message) + '\n');
+    if (!socket.waitForBytesWritten(int(timeout.count()))) return Forwarding::unanswered;
+    QByteArray answer;
+    while (!answer.contains('\n') && answer.size() < 64) {
+        if (!socket.waitForReadyRead(int(timeout.count()))) break;
+        answer += socket.read(64);
+    }
+    socket.disconnectFromServer();
+    return answer.trimmed() == okLine ? Forwarding::answered : Forwarding::unanswered;
+}
+
+bool SingleInstance::listen()
+{
+    // Only a socket that nobody answered on comes here: one left by a killed app.
+    QLocalServer::removeServer(m_path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_path)) {
+        qCWarning(lcSingleInstance, "Cannot listen for later launches: %s", qPrintable(m_server->errorString()));
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    return true;
+}
+
+void SingleInstance::accept()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsSameUser(*socket)) {
+            qCWarning(lcSingleInstance, "Refused a connection from another user");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->abort(); socket->deleteLater(); });
+        timer->start(timeout);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        if (socket->bytesAvailable() > 0) read(socket);
+    }
+}
+
+void SingleInstance::read(QLocalSocket* socket)
+{
+    if (socket->property("quorvelDone").toBool()) {
+        socket->readAll();
+        return;
+    }
+    // One line, read no further than its limit and the line break.
+    QByteArray buffer = socket->property("quorvelBuffer").toByteArray();
+    buffer += socket->read(maxLineBytes + 1 - buffer.size());
+    const qsizetype end = buffer.indexOf('\n');
+    if (end < 0 && buffer.size() <= maxLineBytes) {
+        socket->setProperty("quorvelBuffer", buffer);
+        return;
+    }
+    socket->setProperty("quorvelDone", true);
+    const std::optional<Message> message = end < 0 ? std::nullopt : parse(QByteArrayView(buffer).first(end));
+    if (!message) {
+        qCWarning(lcSingleInstance, "Refused a message from a later launch");
+        socket->write("refused\n");
+        socket->disconnectFromServer();
+        return;
+    }
+    socket->write(okLine + '\n');
+    socket->flush();
+    socket->disconnectFromServer();
+    if (message->kind == Message::Kind::show) {
+        qCInfo(lcSingleInstance, "A later launch asked to show the app");
+        emit showRequested();
+    } else {
+        qCInfo(lcSingleInstance, "A later launch passed a quorvel link");
+        emit openRequested(message->url);
+    }
+}
+
+SingleInstance::Message SingleInstance::messageForArguments(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QLatin1String("quorvel:"), Qt::CaseInsensitive)) continue;
+        const QUrl url(argument, QUrl::StrictMode);
+        if (isQuorvelURL(url)) return Message::open(url);
+    }
+    return Message::show();
+}
+
+QByteArray SingleInstance::line(const Message& message)
+{
+    if (message.kind == Message::Kind::show) return showLine;
+    return openPrefix + message.url.toEncoded();
+}
+
+std::optional<SingleInstance::Message> SingleInstance::parse(QByteArrayView line)
+{
+    if (line.size() > maxLineBytes) return std::nullopt;
+    for (char c : line)
+        if (c < 0x20 || c > 0x7e) return std::nullopt;
+    if (line == showLine) return Message::show();
+    if (!line.startsWith(openPrefix)) return std::nullopt;
+    const QUrl url = QUrl::fromEncoded(line.sliced(openPrefix.size()).toByteArray(), QUrl::StrictMode);
+    if (!isQuorvelURL(url)) return std::nullopt;
+    return Message::open(url);
+}
+
+bool SingleInstance::peerIsSameUser(const QLocalSocket& socket)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    const auto descriptor = socket.socketDescriptor();
+    if (descriptor < 0) return false;
+    if (getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
+        return false;
+    return credentials.uid == getuid();
+}
+
+} // namespace QuorvelPlatform

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace QuorvelPlatform {
+
+// One running app per user. The first launch listens on a local socket in the
+// user's runtime folder; a later launch hands its request to it and exits.
+//
+// The socket takes only the user's own processes (the socket file is
+// owner-only and each peer's user id is checked), one line per connection of
+// at most `maxLineBytes` printable characters, and only "show" or
+// "open <quorvel: address>"; the primary answers "ok". Every other line is
+// refused and the connection closed. Addresses are never logged: a sign-in
+// callback carries its code in the query.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // What a launch asks of the running app.
+    struct Message {
+        enum class Kind { show, open };
+        Kind kind = Kind::show;
+        QUrl url; // only for `open`
+
+        static Message show() { return {}; }
+        static Message open(QUrl url) { return {Kind::open, std::move(url)}; }
+        friend bool operator==(const Message&, const Message&) = default;
+    };
+
+    enum class Role {
+        primary,    // this process listens: it is the running app
+        forwarded,  // another app runs and answered "ok"
+        unanswered, // another app holds the socket but did not answer in time
+        alone,      // the socket could not be made: this process runs without it
+    };
+
+    static constexpr qsizetype maxLineBytes = 8 * 1024;
+    static constexpr std::chrono::milliseconds timeout{5000};
+
+    // `path`: the socket file; empty for the user's default.
+    explicit SingleInstance(QString path = {}, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // "<runtime folder>/quorvel.socket".
+    static QString defaultPath();
+
+    // Becomes the primary, or hands `message` to the one that runs. Under a
+    // lock file, so that two launches at the same moment end with one
+    // primary; a socket file left by a killed app is removed.
+    Role start(const Message& message);
+    // Whether this process is the primary.
+    bool isListening() const;
+    const QString& path() const { return m_path; }
+
+    // The message of a launch's arguments (without the program's name): a
+    // "quorvel:" address as `open`, anything else as `show`.
+    static Message messageForArguments(const QStringList& arguments);
+    // The line for a message, without its line break.
+    static QByteArray line(const Message& message);
+    // The message a received line (without its line break) asks for; none
+    // when it is too long, holds a character that is not printable, or is
+    // not one of the two messages with a valid "quorvel:" address.
+    static std::optional<Message> parse(QByteArrayView line);
+    // Whether the socket's peer runs as this process's user.
+    static bool peerIsSameUser(const QLocalSocket& socket);
+
+signals:
+    // A later launch asked to show the app.
+    void showRequested();
+    // A later launch passed a "quorvel:" address.
+    void openRequested(const QUrl& url);
+
+private:
+    enum class Forwarding { noPeer, answered, unanswered };
+    Forwarding forward(const Message& message);
+    bool listen();
+    void accept();
+    void read(QLocalSocket* socket);
+
+    QString m_path;
+    QLocalServer* m_server = nullptr;
+};
+
+} // namespace QuorvelPlatform

@@ -1,0 +1,7 @@
+#include "TrayIcon.h"
+
+namespace QuorvelPlatform {
+
+TrayIcon::~TrayIcon() = default;
+
+} // namespace QuorvelPlatform
