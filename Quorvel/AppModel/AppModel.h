@@ -212,6 +212,8 @@ public:
     void mutateMe(const std::function<void(QuorvelAPI::MeResponse&)>& change);
     const std::optional<QString>& signInNotice() const { return m_signInNotice; }
     QString signInNoticeText() const { return m_signInNotice.value_or(QString()); }
+    // A new account was made on the sign-in screen: the notice has served.
+    void clearSignInNotice() { setSignInNotice(std::nullopt); }
     const std::optional<QuorvelAPI::ServerResponse>& serverInfo() const { return m_serverInfo; }
     QuorvelKit::Tracker* tracker() const { return m_tracker.get(); }
     const std::shared_ptr<QuorvelKit::Tracker>& sharedTracker() const { return m_tracker; }

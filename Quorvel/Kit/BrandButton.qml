@@ -28,30 +28,37 @@ Button {
     // A system symbol before the label ("plus"), or "" for none.
     property string symbol: ""
 
-    contentItem: Row {
-        spacing: 5
+    // The label (and symbol) centred in whatever width the button is given.
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
 
-        // Made only with a symbol: a hidden image would keep its texture.
-        Loader {
-            objectName: "symbol"
-            active: control.symbol.length > 0
-            visible: active
-            anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: SymbolIcon {
-                name: control.symbol.length > 0 ? control.symbol : "plus"
-                color: Brand.brandInk
-                size: Math.round(control.font.pixelSize * 1.1)
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 5
+
+            // Made only with a symbol: a hidden image would keep its texture.
+            Loader {
+                objectName: "symbol"
+                active: control.symbol.length > 0
+                visible: active
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: SymbolIcon {
+                    name: control.symbol.length > 0 ? control.symbol : "plus"
+                    color: Brand.brandInk
+                    size: Math.round(control.font.pixelSize * 1.1)
+                }
             }
-        }
 
-        Text {
-            text: control.text
-            font: control.font
-            color: Brand.brandInk
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-            anchors.verticalCenter: parent.verticalCenter
+            Text {
+                text: control.text
+                font: control.font
+                color: Brand.brandInk
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
 

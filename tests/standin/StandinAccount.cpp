@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrl>
 #include <QUuid>
 
 namespace QuorvelStandin {
@@ -115,7 +116,7 @@ QJsonObject StandinAccount::meObject(const QString& email)
                                            {QStringLiteral("name"), QStringLiteral("Personal")},
                                            {QStringLiteral("role"), QStringLiteral("owner")}}}},
                    {QStringLiteral("workspaces"), workspaces},
-                   {QStringLiteral("hasPassword"), true}};
+                   {QStringLiteral("hasPassword"), user(email).hasPassword}};
     if (u.defaultWorkspaceId) me.insert(QStringLiteral("defaultWorkspaceId"), *u.defaultWorkspaceId);
     if (m_agentActivity) me.insert(QStringLiteral("agentActivity"), m_agentActivity->settingsObject(email));
     return me;
@@ -125,8 +126,13 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
 {
     const QByteArray& method = request.method;
     const QByteArray& path = request.path;
-    const bool known = (method == "GET" && (path == "/api/server" || path == "/api/me" || path == "/api/me/time-entries/current"))
-        || (method == "POST" && path == "/api/workspaces") || (method == "PUT" && path == "/api/me/default-workspace");
+    static const QByteArray passkeyPrefix = "/api/me/passkeys/";
+    const bool passkeyRemoval = method == "DELETE" && path.startsWith(passkeyPrefix) && path.size() > passkeyPrefix.size()
+        && !path.mid(passkeyPrefix.size()).contains('/');
+    const bool known = (method == "GET" && (path == "/api/server" || path == "/api/me" || path == "/api/me/time-entries/current"
+                                            || path == "/api/me/passkeys"))
+        || (method == "POST" && path == "/api/workspaces") || (method == "PUT" && path == "/api/me/default-workspace")
+        || passkeyRemoval;
     if (!known) return std::nullopt;
 
     if (path == "/api/server") return Answer::json(200, compactJson(m_server));
@@ -137,6 +143,22 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
     User& u = user(*email);
 
     if (path == "/api/me") return Answer::json(200, compactJson(meObject(*email)));
+
+    if (path == "/api/me/passkeys") {
+        QJsonArray list;
+        for (const auto& passkey : u.passkeys) list.append(passkey);
+        return Answer::json(200, QJsonDocument(list).toJson(QJsonDocument::Compact));
+    }
+    if (passkeyRemoval) {
+        const QString id = QUrl::fromPercentEncoding(path.mid(passkeyPrefix.size()));
+        for (qsizetype i = 0; i < u.passkeys.size(); ++i) {
+            if (u.passkeys[i].value(QLatin1String("id")).toString() == id) {
+                u.passkeys.removeAt(i);
+                return Answer::empty(204);
+            }
+        }
+        return titledProblem(404, QStringLiteral("The passkey was not found."));
+    }
 
     if (path == "/api/me/time-entries/current") {
         if (u.runningEntry) return Answer::json(200, *u.runningEntry);

@@ -58,6 +58,13 @@ public:
     void setTimeEntries(const StandinTimeEntries* entries) { m_timeEntries = entries; }
     // The user's record carries the agent-activity settings kept there.
     void setAgentActivity(const StandinAgentActivity* activity) { m_agentActivity = activity; }
+    // The user's passkeys as the list answers them ({"id", "name",
+    // "createdAt"}), in order: GET /api/me/passkeys lists them, DELETE
+    // /api/me/passkeys/<id> removes one (404 problem when it has no such id).
+    void setPasskeys(const QString& email, QList<QJsonObject> passkeys) { user(email).passkeys = std::move(passkeys); }
+    QList<QJsonObject> passkeys(const QString& email) { return user(email).passkeys; }
+    // The user's record says whether the account has a password (true unless set).
+    void setHasPassword(const QString& email, bool hasPassword) { user(email).hasPassword = hasPassword; }
     // The user's id (the user is made on first use).
     QString userId(const QString& email) { return user(email).id; }
     // The zone of every user's record.
@@ -76,6 +83,8 @@ private:
         std::optional<QByteArray> runningEntry;
         int weekStart = 1;
         QJsonObject preferences;
+        QList<QJsonObject> passkeys;
+        bool hasPassword = true;
     };
 
     User& user(const QString& email);

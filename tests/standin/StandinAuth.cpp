@@ -4,6 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCryptographicHash>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 
 namespace QuorvelStandin {
@@ -59,6 +62,26 @@ Answer StandinAuth::issueTokens(const QString& email)
 
 std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
 {
+    static const QByteArray externalPrefix = "/api/auth/external/";
+    if (request.method == "GET" && request.path.startsWith(externalPrefix) && request.path.endsWith("/start")) {
+        const QString provider = QUrl::fromPercentEncoding(
+            request.path.mid(externalPrefix.size(), request.path.size() - externalPrefix.size() - 6));
+        const QUrlQuery query(QString::fromUtf8(request.query));
+        const QString redirect = query.queryItemValue(QStringLiteral("redirectUri"), QUrl::FullyDecoded);
+        const QString challenge = query.queryItemValue(QStringLiteral("codeChallenge"), QUrl::FullyDecoded);
+        const auto account = m_externalAccounts.constFind(provider);
+        if (account == m_externalAccounts.constEnd() || redirect.isEmpty() || challenge.isEmpty())
+            return titledProblem(400, QStringLiteral("The sign-in cannot start."));
+        const QString code = newToken("code-");
+        m_externalCodes.insert(code, {*account, challenge});
+        QUrl location(redirect);
+        QUrlQuery answerQuery;
+        answerQuery.addQueryItem(QStringLiteral("code"), code);
+        location.setQuery(answerQuery);
+        Answer answer = Answer::empty(302);
+        answer.headers.append({"Location", location.toString(QUrl::FullyEncoded).toUtf8()});
+        return answer;
+    }
     if (request.method != "POST" || !request.path.startsWith("/api/auth/")) return std::nullopt;
     const QByteArray op = request.path.mid(int(qstrlen("/api/auth/")));
     static const QList<QByteArray> known{"register", "login", "refresh", "logout", "forgot-password",
@@ -95,8 +118,15 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
         return issueTokens(found->email);
     }
     if (op == "external/exchange") {
-        const QString email = m_externalCodes.take(text(*body, "code"));
-        if (email.isEmpty() || text(*body, "codeVerifier").isEmpty())
+        const ExternalCode code = m_externalCodes.take(text(*body, "code"));
+        const QString verifier = text(*body, "codeVerifier");
+        const QString email = code.email;
+        const bool verified = code.challenge.isEmpty()
+            ? !verifier.isEmpty()
+            : QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
+                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+                  == code.challenge.toUtf8();
+        if (email.isEmpty() || !verified)
             return titledProblem(401, QStringLiteral("The sign-in code is not valid."));
         Answer answer = issueTokens(email);
         QJsonObject o = jsonObject(answer.body).value_or(QJsonObject());

@@ -15,7 +15,9 @@ namespace QuorvelStandin {
 // The stand-in's accounts and tokens: register and login issue a token pair,
 // refresh rotates it (the old refresh token stops working), logout revokes,
 // and the browser sign-in's exchange takes a code the test handed out (once,
-// with any non-empty verifier).
+// with any non-empty verifier) or one that the start address handed out for
+// a provider's account (once, only with the verifier of the start's PKCE
+// challenge).
 class StandinAuth {
 public:
     struct Lifetimes {
@@ -26,7 +28,11 @@ public:
     void setLifetimes(Lifetimes lifetimes) { m_lifetimes = lifetimes; }
     void addUser(const QString& email, const QString& password, const QString& fullName = {});
     // A browser sign-in code that the exchange turns into the user's tokens.
-    void addExternalCode(const QString& code, const QString& email) { m_externalCodes.insert(code, email); }
+    void addExternalCode(const QString& code, const QString& email) { m_externalCodes.insert(code, {email, {}}); }
+    // The account that signs in at the provider: GET
+    // /api/auth/external/<provider>/start answers 302 to its redirectUri with
+    // a fresh code bound to the codeChallenge (S256).
+    void addExternalAccount(const QString& provider, const QString& email) { m_externalAccounts.insert(provider, email); }
     // A fresh live token pair of the user, as login answers it: for scripted
     // answers of sign-in routes the stand-in does not serve (passkeys).
     Answer issueTokens(const QString& email);
@@ -62,7 +68,12 @@ private:
     QHash<QByteArray, Token> m_accessTokens;
     QHash<QByteArray, Token> m_refreshTokens;
     QStringList m_resetRequests;
-    QHash<QString, QString> m_externalCodes;
+    struct ExternalCode {
+        QString email;
+        QString challenge; // empty: any non-empty verifier
+    };
+    QHash<QString, ExternalCode> m_externalCodes;
+    QHash<QString, QString> m_externalAccounts;
 };
 
 } // namespace QuorvelStandin

@@ -76,35 +76,6 @@ QList<RecordedRequest> requestsTo(const QuorvelStandin::StandinServer& server, c
 
 QJsonObject bodyOf(const RecordedRequest& request) { return QJsonDocument::fromJson(request.body).object(); }
 
-QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
-// The server's answer carrying passkey options as text.
-Answer optionsAnswer(const QByteArray& optionsJson, std::optional<QString> challengeToken)
-{
-    QJsonObject o{{QStringLiteral("optionsJson"), QString::fromUtf8(optionsJson)}};
-    if (challengeToken) o.insert(QStringLiteral("challengeToken"), *challengeToken);
-    return Answer::json(200, compact(o));
-}
-
-QByteArray assertionOptions(const QString& rpId)
-{
-    return compact({{QStringLiteral("challenge"), passkeyChallenge}, {QStringLiteral("rpId"), rpId}});
-}
-
-QByteArray registrationOptions(const QString& rpId)
-{
-    return compact({{QStringLiteral("challenge"), passkeyChallenge},
-                    {QStringLiteral("rp"), QJsonObject{{QStringLiteral("id"), rpId}}},
-                    {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("dXNlcg")},
-                                                         {QStringLiteral("name"), QStringLiteral("ann@example.com")}}}});
-}
-
-QByteArray challengeBytes()
-{
-    QByteArray bytes;
-    for (char b = 0; b < 16; ++b) bytes.append(b);
-    return bytes;
-}
 
 class AppModelSignInTest : public AppModelHarness {
 protected:

@@ -9,9 +9,14 @@
 #include "Client/ClientTransport.h"
 #include "Connection/ExternalSignIn.h"
 #include "Connection/PasskeyAssertionOptions.h"
+#include "Connection/PasskeyError.h"
 #include "Connection/PasskeyRegistrationOptions.h"
 #include "Support/Async.h"
 
+#include "standin/StandinServer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QUrl>
 
@@ -56,21 +61,25 @@ private:
     QuorvelKit::Notifier* m_wake = nullptr;
 };
 
-// The authenticator: answers a fixed credential and keeps what it was asked.
+// The authenticator: answers a fixed credential (or fails as told) and keeps
+// what it was asked.
 class FakePasskeyAuthorization final : public Quorvel::PasskeyAuthorization {
 public:
     QString credential = QStringLiteral(R"({"id":"cred-1","type":"public-key"})");
+    std::optional<QuorvelKit::PasskeyError> fails;
     std::vector<QuorvelKit::PasskeyAssertionOptions> assertions;
     std::vector<QuorvelKit::PasskeyRegistrationOptions> registrations;
 
-    QCoro::Task<QString> assertPasskey(QuorvelKit::PasskeyAssertionOptions options) override
+    QCoro::Task<QString> assertPasskey(QuorvelKit::PasskeyAssertionOptions options, QuorvelKit::CancelToken) override
     {
         assertions.push_back(options);
+        if (fails) throw *fails;
         co_return QString(credential);
     }
-    QCoro::Task<QString> registerPasskey(QuorvelKit::PasskeyRegistrationOptions options) override
+    QCoro::Task<QString> registerPasskey(QuorvelKit::PasskeyRegistrationOptions options, QuorvelKit::CancelToken) override
     {
         registrations.push_back(options);
+        if (fails) throw *fails;
         co_return QString(credential);
     }
 };
@@ -97,5 +106,36 @@ private:
 
 // A challenge of 16 bytes in base64url.
 inline const QString passkeyChallenge = QStringLiteral("AAECAwQFBgcICQoLDA0ODw");
+
+inline QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+// The server's answer carrying passkey options as text.
+inline QuorvelStandin::Answer optionsAnswer(const QByteArray& optionsJson, std::optional<QString> challengeToken)
+{
+    QJsonObject o{{QStringLiteral("optionsJson"), QString::fromUtf8(optionsJson)}};
+    if (challengeToken) o.insert(QStringLiteral("challengeToken"), *challengeToken);
+    return QuorvelStandin::Answer::json(200, compact(o));
+}
+
+inline QByteArray assertionOptions(const QString& rpId)
+{
+    return compact({{QStringLiteral("challenge"), passkeyChallenge}, {QStringLiteral("rpId"), rpId}});
+}
+
+inline QByteArray registrationOptions(const QString& rpId)
+{
+    return compact({{QStringLiteral("challenge"), passkeyChallenge},
+                    {QStringLiteral("rp"), QJsonObject{{QStringLiteral("id"), rpId}}},
+                    {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("dXNlcg")},
+                                                         {QStringLiteral("name"), QStringLiteral("ann@example.com")}}}});
+}
+
+inline QByteArray challengeBytes()
+{
+    QByteArray bytes;
+    for (char b = 0; b < 16; ++b) bytes.append(b);
+    return bytes;
+}
+
 
 } // namespace AppModelTesting

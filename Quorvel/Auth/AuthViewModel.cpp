@@ -1,0 +1,116 @@
+#include "Auth/AuthViewModel.h"
+
+#include "AppModel/AppModel.h"
+#include "Support/Assign.h"
+
+namespace Quorvel {
+
+using QuorvelKit::assign;
+
+AuthViewModel::AuthViewModel(QObject* parent) : QObject(parent) {}
+
+void AuthViewModel::setApp(AppModel* app)
+{
+    if (m_app == app) return;
+    if (m_app) disconnect(m_app, nullptr, this, nullptr);
+    m_app = app;
+    if (m_app) {
+        connect(m_app, &AppModel::serverChanged, this, &AuthViewModel::refresh);
+        connect(m_app, &AppModel::serverInfoChanged, this, &AuthViewModel::refresh);
+    }
+    refresh();
+    emit appChanged();
+}
+
+void AuthViewModel::refresh()
+{
+    const auto& info = m_app ? m_app->serverInfo() : std::nullopt;
+    assign(this, m_offersRegistration, !info || info->registrationOpen,
+           &AuthViewModel::offersRegistrationChanged);
+    assign(this, m_serverLabel, m_app ? serverLabel(m_app->server(), m_app->cloud()) : QString(),
+           &AuthViewModel::serverLabelChanged);
+}
+
+QString AuthViewModel::serverLabel(const QUrl& server, const QUrl& cloud)
+{
+    if (server == cloud) return QStringLiteral("Quorvel Cloud");
+    const QString host = server.host(QUrl::FullyDecoded);
+    if (!host.isEmpty()) return host;
+    return server.toString(QUrl::FullyEncoded);
+}
+
+QString AuthViewModel::modeName() const
+{
+    switch (m_mode) {
+    case Mode::resetSent: return QStringLiteral("resetSent");
+    case Mode::signIn: return QStringLiteral("signIn");
+    case Mode::register_: return QStringLiteral("register");
+    case Mode::forgotPassword: return QStringLiteral("forgotPassword");
+    case Mode::server: return QStringLiteral("server");
+    }
+    return {};
+}
+
+void AuthViewModel::setEmail(const QString& email) { assign(this, m_email, email, &AuthViewModel::emailChanged); }
+
+QString AuthViewModel::title() const
+{
+    switch (m_mode) {
+    case Mode::resetSent: return QStringLiteral("Check your inbox");
+    case Mode::signIn: return QStringLiteral("Sign in");
+    case Mode::register_: return QStringLiteral("Create your account");
+    case Mode::forgotPassword: return QStringLiteral("Forgot your password?");
+    case Mode::server: return QStringLiteral("Choose a server");
+    }
+    return {};
+}
+
+QString AuthViewModel::subtitle() const
+{
+    switch (m_mode) {
+    case Mode::resetSent:
+        return QStringLiteral("If an account uses ") + m_resetAddress
+            + QStringLiteral(", we sent it a link to choose a new password.");
+    case Mode::signIn: return QStringLiteral("Welcome back. Sign in to continue tracking your time.");
+    case Mode::register_: return QStringLiteral("Start tracking your time in less than a minute.");
+    case Mode::forgotPassword:
+        return QStringLiteral("Enter the email you sign in with. We'll send you a link to choose a new password.");
+    case Mode::server: return QStringLiteral("Quorvel Cloud, or a Quorvel server that you or your team run.");
+    }
+    return {};
+}
+
+namespace {
+
+QCoro::Task<void> loadServerInfo(QPointer<AppModel> app)
+{
+    if (!app) co_return;
+    co_await app->loadServerInfo();
+}
+
+} // namespace
+
+void AuthViewModel::appeared()
+{
+    if (m_loadStarted || !m_app) return;
+    m_loadStarted = true;
+    loadServerInfo(m_app);
+}
+
+void AuthViewModel::showResetSent(const QString& address)
+{
+    if (m_mode == Mode::resetSent && m_resetAddress == address) return;
+    m_resetAddress = address;
+    m_mode = Mode::resetSent;
+    emit modeChanged();
+}
+
+void AuthViewModel::setMode(Mode mode)
+{
+    if (m_mode == mode) return;
+    m_mode = mode;
+    if (mode != Mode::resetSent) m_resetAddress.clear();
+    emit modeChanged();
+}
+
+} // namespace Quorvel

@@ -1,0 +1,9 @@
+#include "DesktopBrowserOpener.h"
+
+#include <QDesktopServices>
+
+namespace QuorvelPlatform {
+
+bool DesktopBrowserOpener::open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+} // namespace QuorvelPlatform
