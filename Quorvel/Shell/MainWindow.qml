@@ -12,11 +12,13 @@ import Quorvel
 ApplicationWindow {
     id: window
     objectName: "main"
-    title: root.mainView ? root.mainView.title : "Quorvel"
+    // The signed-in main view while it shows, else null (also while the content is made or torn down).
+    readonly property var mainView: root ? root.mainView : null
+    title: mainView ? mainView.title : "Quorvel"
     width: 1100
     height: 720
     // Larger freely, never smaller than the content's minimum.
-    minimumWidth: root.mainView !== null ? 800 : 480
+    minimumWidth: mainView ? 800 : 480
     minimumHeight: 480
     visible: true
 
@@ -41,7 +43,7 @@ ApplicationWindow {
 
     header: ToolBar {
         objectName: "toolbar"
-        visible: root.mainView !== null
+        visible: window.mainView !== null
         height: visible ? implicitHeight : 0
 
         RowLayout {
