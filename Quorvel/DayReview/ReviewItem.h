@@ -45,8 +45,6 @@ struct ReviewItem {
             return QStringLiteral("drift|") + offer->entry.id + u'|' + offer->statement;
         return QStringLiteral("untracked|") + std::get<UntrackedBlock>(value).id();
     }
-
-    friend bool operator==(const ReviewItem&, const ReviewItem&) = default;
 };
 
 } // namespace Quorvel

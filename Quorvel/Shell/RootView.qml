@@ -101,8 +101,11 @@ Item {
         }
         Component.onCompleted: if (root.model.confirmingSignOut) open()
 
-        contentItem: Label {
+        // A child, not the content item: a label set as the content item
+        // feeds its wrapped height back into the dialog's own sizing.
+        Label {
             objectName: "signOutMessage"
+            width: parent ? parent.width : 0
             text: viewModel.signOutMessage
             wrapMode: Text.Wrap
         }
