@@ -10,6 +10,7 @@
 #include "Auth/ServerFormModel.h"
 #include "Auth/SignInFormModel.h"
 #include "Connection/PasskeyError.h"
+#include "ServerAddress/ServerAddress.h"
 #include "standin/StandinProblems.h"
 
 #include <QSignalSpy>
@@ -455,7 +456,7 @@ TEST_F(AuthFormsTest, TheServerFormChecksBeforeItSwitches)
         const Case cases[] = {
             {"empty", "", "Enter the server's address, e.g. quorvel.example.com."},
             {"plain http to a public host", "http://time.example.org",
-             "Use an https address. Only a server on this Mac or the local network can be plain http."},
+             Quorvel::ServerAddress::OwnServerError(Quorvel::ServerAddress::OwnServerError::Kind::needsHTTPS).description()},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);

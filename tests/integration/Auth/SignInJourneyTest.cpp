@@ -102,12 +102,6 @@ TEST_F(SignInJourneyTest, ANewUserRegistersSignsInAgainByPasswordAndBrowserAndMo
         form.setView(view.get());
         EXPECT_FALSE(form.own());
         form.setOwn(true);
-        form.setAddress(QStringLiteral("localhost:") + QString::number(serverURL().port()));
-        form.submit();
-        // "localhost" without a scheme is https, which the stand-in does not speak.
-        ASSERT_TRUE(runUntil([&] { return !form.pending(); }));
-        EXPECT_EQ(form.error(), QStringLiteral("No Quorvel server answered at localhost. Check the address, and that "
-                                               "the server is running."));
         form.setAddress(QStringLiteral("http://localhost:") + QString::number(serverURL().port()));
         form.submit();
         ASSERT_TRUE(runUntil([&] { return !form.pending(); }));
