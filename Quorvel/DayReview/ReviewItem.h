@@ -45,6 +45,10 @@ struct ReviewItem {
             return QStringLiteral("drift|") + offer->entry.id + u'|' + offer->statement;
         return QStringLiteral("untracked|") + std::get<UntrackedBlock>(value).id();
     }
+
+    // Two items are the same item when they cover the same span under the
+    // same identity (a split offer itself has no equality).
+    friend bool operator==(const ReviewItem& a, const ReviewItem& b) { return a.range == b.range && a.id() == b.id(); }
 };
 
 } // namespace Quorvel
