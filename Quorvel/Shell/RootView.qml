@@ -77,52 +77,60 @@ Item {
         NoWorkspaceView { model: root.model }
     }
 
-    Dialog {
-        id: signOutQuestion
-        objectName: "signOutQuestion"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 80 : 420, 420)
-        modal: true
-        title: qsTr("Sign out with changes still waiting?")
-        closePolicy: Popup.CloseOnEscape
-        // Two-way with the app model's flag: it opens the question, and
-        // closing the question (either way) clears it.
-        onClosed: root.model.confirmingSignOut = false
+    // Made when the question is first asked, and kept: built with the
+    // window, a dialog's sizing runs before the window has its menu bar and
+    // content laid out.
+    property bool signOutAsked: root.model.confirmingSignOut
+    onSignOutAskedChanged: if (signOutAsked) signOutLoader.active = true
+    Loader {
+        id: signOutLoader
+        active: root.signOutAsked
+        sourceComponent: Component {
+            Dialog {
+                id: signOutQuestion
+                objectName: "signOutQuestion"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                width: Math.min(parent ? parent.width - 80 : 420, 420)
+                modal: true
+                title: qsTr("Sign out with changes still waiting?")
+                closePolicy: Popup.CloseOnEscape
+                // Two-way with the app model's flag: it opens the question, and
+                // closing the question (either way) clears it.
+                onClosed: root.model.confirmingSignOut = false
 
-        Connections {
-            target: root.model
-            function onConfirmingSignOutChanged() {
-                if (root.model.confirmingSignOut)
-                    signOutQuestion.open()
-                else
-                    signOutQuestion.close()
-            }
-        }
-        Component.onCompleted: if (root.model.confirmingSignOut) open()
+                Connections {
+                    target: root.model
+                    function onConfirmingSignOutChanged() {
+                        if (root.model.confirmingSignOut)
+                            signOutQuestion.open()
+                        else
+                            signOutQuestion.close()
+                    }
+                }
+                Component.onCompleted: if (root.model.confirmingSignOut) open()
 
-        // A child, not the content item: a label set as the content item
-        // feeds its wrapped height back into the dialog's own sizing.
-        Label {
-            objectName: "signOutMessage"
-            width: parent ? parent.width : 0
-            text: viewModel.signOutMessage
-            wrapMode: Text.Wrap
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "cancel"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
-                objectName: "signOutAnyway"
-                text: qsTr("Sign Out Anyway")
-                palette.buttonText: "#d70015"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: {
-                    signOutQuestion.close()
-                    viewModel.signOutAnyway()
+                contentItem: Label {
+                    objectName: "signOutMessage"
+                    text: viewModel.signOutMessage
+                    wrapMode: Text.Wrap
+                }
+                footer: DialogButtonBox {
+                    Button {
+                        objectName: "cancel"
+                        text: qsTr("Cancel")
+                        DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                    }
+                    Button {
+                        objectName: "signOutAnyway"
+                        text: qsTr("Sign Out Anyway")
+                        palette.buttonText: "#d70015"
+                        DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                        onClicked: {
+                            signOutQuestion.close()
+                            viewModel.signOutAnyway()
+                        }
+                    }
                 }
             }
         }
