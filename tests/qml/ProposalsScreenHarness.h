@@ -6,6 +6,7 @@
 // and find, click and wait on their items.
 
 #include "integration/AppModel/AppModelHarness.h"
+#include "support/DarkPalette.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
@@ -32,6 +33,7 @@ namespace ProposalsScreenTesting {
 using namespace AppModelTesting;
 using QuorvelStandin::StandinProposals;
 using QuorvelTest::LoadedView;
+using QuorvelTest::darkPalette;
 
 inline QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 inline QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
@@ -43,28 +45,6 @@ inline QJsonObject projectJson(const char* id, const char* name, const char* col
                        {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
 }
 
-inline QPalette darkPalette()
-{
-    QPalette p;
-    const QColor window(0x1E, 0x1E, 0x20), text(0xEC, 0xEC, 0xEE), base(0x28, 0x28, 0x2B);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, window);
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3E));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::PlaceholderText, QColor(0x8E, 0x8E, 0x93));
-    p.setColor(QPalette::Light, QColor(0x4A, 0x4A, 0x4F));
-    p.setColor(QPalette::Midlight, QColor(0x42, 0x42, 0x46));
-    p.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x33));
-    p.setColor(QPalette::Dark, QColor(0x1A, 0x1A, 0x1C));
-    p.setColor(QPalette::Highlight, QColor(0x3D, 0x7E, 0xD8));
-    p.setColor(QPalette::HighlightedText, QColor(0xFF, 0xFF, 0xFF));
-    p.setColor(QPalette::ToolTipBase, window);
-    p.setColor(QPalette::ToolTipText, text);
-    return p;
-}
 
 inline const QString codex = QStringLiteral("Codex");
 
