@@ -21,6 +21,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <iostream>
+
 using Quorvel::AgentConnector;
 using Agent = AgentConnector::Agent;
 namespace AC = QuorvelKit::AgentConnections;
@@ -38,26 +40,41 @@ struct Installed {
     QString problem;
 };
 
+// Runs an installed command with `--version` in a home of its own; whether
+// it printed `version`.
+bool answersVersion(const QString& command, const QString& version)
+{
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(command, {QStringLiteral("--version")});
+    return process.waitForFinished(60'000) && process.exitCode() == 0 &&
+           QString::fromUtf8(process.readAll()).contains(version);
+}
+
 Installed install()
 {
     const QString cache = QuorvelTest::buildDir() + QStringLiteral("/agent-cli/") +
                           QString(pinnedPackages.join(u'_')).replace(u'/', u'-').replace(u'@', QString());
     const QString bin = cache + QStringLiteral("/node_modules/.bin");
-    const auto ready = [&] {
-        return QFileInfo(bin + QStringLiteral("/claude")).isExecutable() &&
-               QFileInfo(bin + QStringLiteral("/codex")).isExecutable();
-    };
-    if (ready()) return {bin, {}};
+    // Written once both commands answered with their versions.
+    const QString stamp = cache + QStringLiteral("/installed");
+    if (QFile::exists(stamp)) return {bin, {}};
     const QString npm = QStandardPaths::findExecutable(QStringLiteral("npm"));
     if (npm.isEmpty()) return {{}, QStringLiteral("npm is not installed")};
     if (!QDir().mkpath(cache)) return {{}, QStringLiteral("cannot make ") + cache};
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    // No install scripts run; the registry's integrity data checks the packages.
+    // The exact versions; npm checks each package against the registry's
+    // integrity data. Claude Code's install step puts its native program in place.
     process.start(npm, QStringList{QStringLiteral("install"), QStringLiteral("--prefix"), cache,
                                    QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
-                                   QStringLiteral("--ignore-scripts"), QStringLiteral("--fetch-retries=1"),
+                                   QStringLiteral("--save-exact"), QStringLiteral("--fetch-retries=1"),
                                    QStringLiteral("--fetch-timeout=60000")} +
                           pinnedPackages);
     if (!process.waitForFinished(600'000)) {
@@ -65,9 +82,17 @@ Installed install()
         process.waitForFinished();
         return {{}, QStringLiteral("npm did not finish installing the packages")};
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !ready())
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return {{}, QStringLiteral("npm could not install the packages: ") +
                         QString::fromUtf8(process.readAll().right(600))};
+    for (const QString& package : pinnedPackages) {
+        const QString version = package.section(u'@', -1);
+        const QString command = package.contains(QStringLiteral("claude")) ? QStringLiteral("claude")
+                                                                            : QStringLiteral("codex");
+        if (!answersVersion(bin + u'/' + command, version))
+            return {{}, command + QStringLiteral(" ") + version + QStringLiteral(" does not run here")};
+    }
+    QFile(stamp).open(QIODevice::WriteOnly);
     return {bin, {}};
 }
 
@@ -132,7 +157,8 @@ TEST(AgentCli, TheRealToolsConnectOffline)
     EXPECT_FALSE(connector.outcome()->ok);
     EXPECT_TRUE(isCleaned(connector.outcome()->message)) << connector.outcome()->message.toStdString();
     EXPECT_FALSE(connector.outcome()->message.contains(QStringLiteral("isn't installed")));
-    EXPECT_TRUE(connector.connected().count(Agent::claude));
+    std::cout << "Claude Code's failed sign-in, as shown: " << connector.outcome()->message.toStdString() << '\n';
+    EXPECT_TRUE(connector.connected().count(Agent::claude)) << connector.outcome()->message.toStdString();
     const QString claudeFile = home + QStringLiteral("/.claude.json");
     QFile first(claudeFile);
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
