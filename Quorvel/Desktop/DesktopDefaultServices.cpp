@@ -3,6 +3,7 @@
 #include "Desktop/Desktop.h"
 
 #include "ActivityWatcher/ActivityWatcher.h"
+#include "AgentConnector/AgentConnector.h"
 #include "AppActivation.h"
 #include "AppModel/AppModel.h"
 #include "Desktop/DesktopServices.h"
@@ -142,8 +143,6 @@ public:
     void undoLast() override {}
 };
 
-class NoConnector final : public AgentConnectorInterface {};
-
 // Shows the time-away dialog in an engine of its own, made on first use.
 void presentDialog(TimeAwayPrompt& prompt)
 {
@@ -166,7 +165,7 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings&)
     services.splits = std::make_unique<AdvisorService>(*services.splitAdvisor);
     services.activitySync = std::make_unique<QuietActivitySync>();
     services.proposals = std::make_unique<InboxService>(*services.proposalInbox);
-    services.connector = std::make_unique<NoConnector>();
+    services.connector = std::make_unique<AgentConnector>(model);
     services.makeNotifier = [] { return std::make_unique<Notifier>(); };
     services.makeHotKeys = [] { return std::make_unique<HotKeys>(); };
     services.makeQuickEntry = [] { return std::make_unique<NoQuickEntry>(); };

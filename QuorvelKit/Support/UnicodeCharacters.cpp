@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace QuorvelKit::UnicodeCharacters {
 
@@ -167,6 +168,19 @@ QString firstCharacters(const QString& text, qsizetype count)
         return ++taken < count;
     });
     return text.left(end);
+}
+
+QString lastCharacters(const QString& text, qsizetype count)
+{
+    if (count <= 0) return QString();
+    if (text.size() <= count) return text; // never more clusters than units
+    // The start of every cluster, in order; the answer starts at the
+    // count-th from the end. A ring of `count` starts keeps memory bounded.
+    std::vector<qsizetype> starts(size_t(count), 0);
+    qsizetype seen = 0;
+    forEachCluster(text, [&](qsizetype begin, qsizetype) { starts[size_t(seen++ % count)] = begin; });
+    if (seen <= count) return text;
+    return text.sliced(starts[size_t(seen % count)]);
 }
 
 } // namespace QuorvelKit::UnicodeCharacters

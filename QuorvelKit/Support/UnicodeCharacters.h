@@ -29,6 +29,9 @@ bool isLetterOrNumber(char32_t c);
 // The first `count` grapheme clusters of `text` (user-perceived characters);
 // the whole text when it has no more.
 QString firstCharacters(const QString& text, qsizetype count);
+// The last `count` grapheme clusters of `text`; the whole text when it has
+// no more.
+QString lastCharacters(const QString& text, qsizetype count);
 
 // Calls visit(begin, end) for each grapheme cluster of `text` in UTF-16
 // offsets, in order; a visit that returns false ends the walk. ASCII runs
