@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DayReview/ReviewItem.h"
-#include "SplitAdvisor/SavedChange.h"
+#include "SplitApplier/SavedChange.h"
 
 #include <QString>
 

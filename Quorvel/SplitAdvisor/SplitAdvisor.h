@@ -303,7 +303,6 @@ public:
                           const std::optional<QString>& workspaceId) override;
     void putOff(const ReviewItem& item);
     void bringBack(const ReviewItem& item);
-    void dismissUntracked(const UntrackedBlock& block);
 
     // ---- Offers (the least the main window reads) ----
 
@@ -372,11 +371,48 @@ public:
                                                                           const Projects& projects, Instant now,
                                                                           double window);
 
-    // The editor request that opens the entry with its suggested split; here
-    // the entry with the split chooser showing.
+    // ---- Untracked work and the editor ----
+
+    // Whether a day may not receive entries.
+    using DayLocked = std::function<bool(const DayKey&)>;
+    // Whether a moment lies in a period that may not receive entries.
+    using DateLocked = std::function<bool(Instant)>;
+
+    // The agent work of the days that neither `entries` nor `otherBusy`
+    // covers and that a prompt of the user started, as blocks in the given
+    // order of days, each day's by start; locked days, days not kept and
+    // dismissed blocks give none; empty while suggestions are off.
+    std::vector<UntrackedBlock> untrackedBlocks(const std::vector<DayKey>& days, const Entries& entries,
+                                                const QuorvelKit::UserTime& time, const Projects& projects,
+                                                const std::vector<QuorvelKit::DateInterval>& otherBusy,
+                                                const DayLocked& isLocked, Instant now);
+    // Hides the block (and any block starting in its minute) for good.
+    void dismissUntracked(const UntrackedBlock& block);
+    // The editor's state for a new entry over the block: its range, its
+    // first project, and the split of that range as stretches or shares
+    // while suggestions are on. Saves nothing.
+    EntryEditing editingForUntracked(const UntrackedBlock& block, const QuorvelKit::Tracker& tracker);
+    // The editor's state for the entry with its suggested split: stretches
+    // when the suggestion splits by time, else its shares. Saves nothing.
     EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
                                  const std::optional<QuorvelKit::SplitSuggestion>& suggestion,
                                  const QuorvelKit::Catalog& catalog) const;
+    // An earlier start for a timer started less than ten minutes ago: the
+    // start of the agents' untracked work that ended at most five minutes
+    // before it, after the previous entry and within the timer's day, when
+    // that gains at least a minute and is not locked.
+    std::optional<EarlierStart> earlierStart(const QuorvelAPI::TimeEntryResponse& entry, const Entries& entries,
+                                             const QuorvelKit::UserTime& time, const Projects& projects,
+                                             const DateLocked& isLocked, Instant now);
+    // With no timer running: the agents' untracked work today, since the
+    // last stop, that ended at most five minutes ago and gave its leading
+    // project at least 900 s.
+    std::optional<QuorvelKit::UntrackedActivity::Stretch> recentUntrackedWork(const Entries& entries,
+                                                                              const QuorvelKit::UserTime& time,
+                                                                              const Projects& projects, Instant now);
+    // Each entry from its start to its stop (`now` while it runs), never
+    // running backwards.
+    static std::vector<QuorvelKit::DateInterval> entryIntervals(const Entries& entries, Instant now);
 
     // ---- Fields ----
 

@@ -1,7 +1,6 @@
 // The split advisor's context, the loading and keeping of agent activity
 // days, and the engine inputs built from them.
 #include "SplitAdvisor/SplitAdvisor.h"
-#include "AppModel/EntryEditing.h"
 
 #include "ActivityWatcher/ActivityWatcher.h"
 #include "AgentLogs/AgentActivityLoader.h"
@@ -311,18 +310,6 @@ QString SplitAdvisor::projectNamesText(const std::vector<QString>& projectIds, c
     if (names.size() < 2) return names.value(0);
     const QString last = names.takeLast();
     return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-}
-
-// ---- Not worked out yet ----
-
-EntryEditing SplitAdvisor::editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
-                                         const std::optional<QuorvelKit::SplitSuggestion>&,
-                                         const QuorvelKit::Catalog&) const
-{
-    EntryEditing editing;
-    editing.entry = entry;
-    editing.startSplit = true;
-    return editing;
 }
 
 } // namespace Quorvel

@@ -15,7 +15,6 @@ namespace Quorvel {
 namespace {
 
 const QString putOffKey = QStringLiteral("reviewPutOff");
-const QString dismissedUntrackedKey = QStringLiteral("dismissedUntrackedTime");
 
 } // namespace
 
@@ -151,13 +150,6 @@ void SplitAdvisor::bringBack(const ReviewItem& item)
     QStringList stored = m_defaults->stringListValue(putOffKey).value_or(QStringList{});
     stored.removeAll(id);
     m_defaults->setStringList(putOffKey, stored);
-}
-
-void SplitAdvisor::dismissUntracked(const UntrackedBlock& block)
-{
-    const QString id = block.id();
-    if (m_dismissedUntracked.insert(id).second) emit dismissedUntrackedChanged();
-    appendToStoredList(dismissedUntrackedKey, {id});
 }
 
 } // namespace Quorvel

@@ -52,11 +52,12 @@ using QuorvelStandin::RecordedRequest;
 // Store failures by statement, decided on the store's worker thread.
 class StoreFaults {
 public:
-    // Fails the next `times` statements that start with `prefix` (-1: until cleared).
-    void fail(std::string prefix, int times = -1)
+    // Fails the next `times` statements that start with `prefix` (-1: until
+    // cleared), after letting the first `skip` of them through.
+    void fail(std::string prefix, int times = -1, int skip = 0)
     {
         std::lock_guard lock(m_mutex);
-        m_rules.push_back({std::move(prefix), times});
+        m_rules.push_back({std::move(prefix), times, skip});
     }
     void clear()
     {
@@ -74,8 +75,12 @@ public:
         return [faults](std::string_view sql) -> std::optional<QuorvelKit::StoreError> {
             std::lock_guard lock(faults->m_mutex);
             for (auto it = faults->m_rules.begin(); it != faults->m_rules.end(); ++it) {
-                if (!sql.starts_with(it->first)) continue;
-                if (it->second > 0 && --it->second == 0) faults->m_rules.erase(it);
+                if (!sql.starts_with(it->prefix)) continue;
+                if (it->skip > 0) {
+                    --it->skip;
+                    return std::nullopt;
+                }
+                if (it->times > 0 && --it->times == 0) faults->m_rules.erase(it);
                 ++faults->m_failed;
                 return QuorvelKit::StoreError(QStringLiteral("disk I/O error (injected)"));
             }
@@ -85,7 +90,12 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<std::pair<std::string, int>> m_rules;
+    struct Rule {
+        std::string prefix;
+        int times = -1;
+        int skip = 0;
+    };
+    std::vector<Rule> m_rules;
     int m_failed = 0;
 };
 
