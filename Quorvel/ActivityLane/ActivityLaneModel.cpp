@@ -15,8 +15,8 @@ using QuorvelKit::UserTime;
 
 ActivityLaneModel::ActivityLaneModel(QObject* parent)
     : IdListModel({role<&ActivityBarRow::id>("barId"),
-                   role("x", [](const ActivityBarRow& r) { return r.frame.x(); }),
-                   role("y", [](const ActivityBarRow& r) { return r.frame.y(); }),
+                   role("barX", [](const ActivityBarRow& r) { return r.frame.x(); }),
+                   role("barY", [](const ActivityBarRow& r) { return r.frame.y(); }),
                    role("barWidth", [](const ActivityBarRow& r) { return r.frame.width(); }),
                    role("barHeight", [](const ActivityBarRow& r) { return r.frame.height(); }),
                    role<&ActivityBarRow::label>("label"), role<&ActivityBarRow::color>("color"),

@@ -28,6 +28,23 @@ Popup {
         }
     }
 
+    background: Item {
+        PanelShadow {
+            anchors.fill: parent
+            cornerRadius: 8
+            blur: 10
+            offsetY: 3
+            strength: 0.15
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: palette.window
+            border.width: 1
+            border.color: Brand.separator
+        }
+    }
+
     contentItem: Loader {
         active: popup.visible
         sourceComponent: ActivityDetails {

@@ -11,8 +11,8 @@ Item {
 
     required property ActivityLaneModel lane
     required property string barId
-    required property real x
-    required property real y
+    required property real barX
+    required property real barY
     required property real barWidth
     required property real barHeight
     required property string label
@@ -23,6 +23,8 @@ Item {
     property bool hovering: false
 
     objectName: "focusBar-" + barId
+    x: barX
+    y: barY
     width: barWidth
     height: barHeight
     enabled: lane.interactive

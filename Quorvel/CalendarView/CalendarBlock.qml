@@ -55,7 +55,7 @@ Item {
         objectName: "fill"
         anchors.fill: parent
         radius: 5
-        color: Qt.rgba(root.block.tint.r, root.block.tint.g, root.block.tint.b, root.block.fillOpacity)
+        color: Qt.rgba(root.block.tint.r, root.block.tint.g, root.block.tint.b, root.block.tint.a * root.block.fillOpacity)
         // Opaque under the tint while dragging, so the shadow does not show through.
         Rectangle {
             anchors.fill: parent
@@ -169,7 +169,7 @@ Item {
         radius: 5
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(root.block.tint.r, root.block.tint.g, root.block.tint.b, 0.3)
+        border.color: Qt.rgba(root.block.tint.r, root.block.tint.g, root.block.tint.b, root.block.tint.a * 0.3)
     }
 
     SplitThread {

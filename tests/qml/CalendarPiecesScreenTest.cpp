@@ -44,6 +44,16 @@ ActivityDay fixtureActivity(const UserTime& time)
     return days.empty() ? ActivityDay{} : days.front();
 }
 
+// The tallest item under `item` whose object name begins with `prefix`.
+QQuickItem* tallestItem(QQuickItem* item, const QString& prefix)
+{
+    QQuickItem* best = item->objectName().startsWith(prefix) ? item : nullptr;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = tallestItem(child, prefix); found && (!best || found->height() > best->height()))
+            best = found;
+    return best;
+}
+
 QRectF frameOf(Instant from, Instant to)
 {
     const double top = (from.secondsSince(at(0)) / 60) * 0.8;
@@ -135,7 +145,7 @@ TEST(CalendarPiecesScreen, ADayOfBlocksActivityBackgroundAndClock)
                      {QStringLiteral("days"), QStringList{fixtureDay.description()}},
                      {QStringLiteral("blocks"), pieces.blocks()},
                      {QStringLiteral("hint"), QStringLiteral("Acme 0:30 \u00B7 Website 0:20")},
-                     {QStringLiteral("hintY"), (10 * 60 + 52) * 0.8}},
+                     {QStringLiteral("hintY"), (10 * 60 + 25) * 0.8}},
                     QSize(820, 470));
     ASSERT_NE(view.root(), nullptr) << view.warnings().join('\n').toStdString();
     auto* clock = view.root()->property("clock").value<Quorvel::CalendarClockModel*>();
@@ -148,15 +158,10 @@ TEST(CalendarPiecesScreen, ADayOfBlocksActivityBackgroundAndClock)
     EXPECT_EQ(view.find<QQuickItem>(QStringLiteral("hour-12")), nullptr);
     EXPECT_NE(view.find<QQuickItem>(QStringLiteral("hour-13")), nullptr);
 
-    // One details popover open, beside the first agent run.
+    // One details popover open, beside the longest agent run.
     QQuickItem* column = view.find<QQuickItem>(QStringLiteral("activityColumn"));
     ASSERT_NE(column, nullptr);
-    QQuickItem* bar = nullptr;
-    for (QQuickItem* item : column->findChildren<QQuickItem*>())
-        if (item->objectName().startsWith(QStringLiteral("runBar-"))) {
-            bar = item;
-            break;
-        }
+    QQuickItem* bar = tallestItem(column, QStringLiteral("runBar-"));
     ASSERT_NE(bar, nullptr);
     bar->setProperty("presented", true);
     QTRY_VERIFY_WITH_TIMEOUT(view.find<QObject>(QStringLiteral("ActivityDetails")) != nullptr, 5000);
@@ -178,8 +183,9 @@ TEST(CalendarPiecesScreen, TheFixtureActivityCloseUp)
                      {QStringLiteral("days"), QStringList{fixtureDay.plusDays(7).description()}},
                      {QStringLiteral("blocks"), QVariantList{}},
                      {QStringLiteral("activityHourHeight"), 480},
+                     {QStringLiteral("showsGrid"), false},
                      {QStringLiteral("firstHour"), 9.45}},
-                    QSize(460, 200));
+                    QSize(180, 200));
     ASSERT_NE(view.root(), nullptr) << view.warnings().join('\n').toStdString();
     ASSERT_TRUE(view.show());
     EXPECT_FALSE(view.saveScreen(QStringLiteral("calendar-activity-close-up")).isEmpty());
