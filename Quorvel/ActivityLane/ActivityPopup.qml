@@ -16,6 +16,7 @@ Popup {
     x: bar.width + 6
     y: Math.min(0, bar.height / 2 - implicitHeight / 2)
     padding: 0
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onClosed: bar.presented = false

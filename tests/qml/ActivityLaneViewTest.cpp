@@ -61,7 +61,8 @@ struct Probe {
                {{QStringLiteral("day"), QVariant::fromValue(hourOfWork())},
                 {QStringLiteral("time"), QVariant::fromValue(utc())},
                 {QStringLiteral("source"), source},
-                {QStringLiteral("interactive"), interactive}})
+                {QStringLiteral("interactive"), interactive}},
+               QSize(400, 400))
     {
     }
 
@@ -82,7 +83,7 @@ TEST(ActivityLaneView, ANonInteractiveFocusBarLetsClicksThrough)
     EXPECT_EQ(bar->width(), 5);
     EXPECT_FALSE(bar->isEnabled());
     QTest::mouseClick(probe.view.window(), Qt::LeftButton, {}, QPoint(2, 20));
-    QTRY_COMPARE(probe.view.root()->property("clicks").toInt(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.view.root()->property("clicks").toInt() == 1; }));
     EXPECT_FALSE(bar->property("presented").toBool());
     EXPECT_DOUBLE_EQ(bar->findChild<QQuickItem*>(QStringLiteral("face"))->property("radius").toDouble(), 2.5);
 }
@@ -94,12 +95,14 @@ TEST(ActivityLaneView, HoveringARunBarBrightensItAndShowsAPointingHand)
     QQuickItem* bar = probe.bar(QStringLiteral("runBar-"));
     ASSERT_NE(bar, nullptr);
     QQuickItem* face = bar->findChild<QQuickItem*>(QStringLiteral("face"));
-    EXPECT_DOUBLE_EQ(face->property("fillOpacity").toDouble(), 0.5);
+    // The pointer starts away from the bar (a window shown under it would start hovered).
+    QTest::mouseMove(probe.view.window(), QPoint(200, 300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return face->property("fillOpacity").toDouble() == 0.5; }));
     QTest::mouseMove(probe.view.window(), QPoint(15, 20));
-    QTRY_COMPARE(face->property("fillOpacity").toDouble(), 0.65);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return face->property("fillOpacity").toDouble() == 0.65; }));
     EXPECT_EQ(probe.view.window()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(probe.view.window(), QPoint(200, 300));
-    QTRY_COMPARE(face->property("fillOpacity").toDouble(), 0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return face->property("fillOpacity").toDouble() == 0.5; }));
     EXPECT_EQ(probe.view.window()->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -110,14 +113,14 @@ TEST(ActivityLaneView, AClickOpensTheDetailsAndClosingThemEndsPresented)
     QQuickItem* bar = probe.bar(QStringLiteral("runBar-"));
     ASSERT_NE(bar, nullptr);
     QTest::mouseClick(probe.view.window(), Qt::LeftButton, {}, QPoint(15, 20));
-    QTRY_VERIFY(bar->property("presented").toBool());
-    QTRY_VERIFY(probe.view.find<QQuickItem>(QStringLiteral("heading")) != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->property("presented").toBool(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.view.find<QQuickItem>(QStringLiteral("heading")) != nullptr; }));
     QQuickItem* heading = probe.view.find<QQuickItem>(QStringLiteral("heading"));
-    QTRY_VERIFY(heading->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heading->isVisible(); }));
     EXPECT_EQ(heading->property("text").toString(), QStringLiteral("Claude Code"));
     EXPECT_EQ(probe.view.root()->property("clicks").toInt(), 0);
 
     QTest::keyClick(probe.view.window(), Qt::Key_Escape);
-    QTRY_VERIFY(!bar->property("presented").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->property("presented").toBool(); }));
     EXPECT_TRUE(probe.view.warnings().isEmpty()) << probe.view.warnings().join('\n').toStdString();
 }

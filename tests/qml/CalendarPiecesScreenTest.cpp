@@ -164,8 +164,8 @@ TEST(CalendarPiecesScreen, ADayOfBlocksActivityBackgroundAndClock)
     QQuickItem* bar = tallestItem(column, QStringLiteral("runBar-"));
     ASSERT_NE(bar, nullptr);
     bar->setProperty("presented", true);
-    QTRY_VERIFY_WITH_TIMEOUT(view.find<QObject>(QStringLiteral("ActivityDetails")) != nullptr, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(view.find<QQuickItem>(QStringLiteral("ActivityDetails"))->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.find<QObject>(QStringLiteral("ActivityDetails")) != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.find<QQuickItem>(QStringLiteral("ActivityDetails"))->isVisible(); }));
 
     EXPECT_FALSE(view.saveScreen(QStringLiteral("calendar-pieces")).isEmpty());
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
