@@ -52,6 +52,7 @@ Pane {
                 font.family: "DejaVu Sans"
                 font.pixelSize: Brand.bodySize
                 font.weight: Font.DemiBold
+                color: Brand.primary
             }
             Label {
                 objectName: "length"
@@ -90,6 +91,7 @@ Pane {
                             textFormat: Text.PlainText
                             font.pixelSize: Brand.bodySize
                             font.weight: Font.Medium
+                            color: Brand.primary
                             elide: Text.ElideRight
                             Layout.fillWidth: true
                         }
@@ -168,6 +170,7 @@ Pane {
                             text: modelData.title
                             textFormat: Text.PlainText
                             font.pixelSize: Brand.bodySize
+                            color: Brand.primary
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
                             elide: Text.ElideRight

@@ -124,3 +124,20 @@ TEST(ActivityLaneView, AClickOpensTheDetailsAndClosingThemEndsPresented)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->property("presented").toBool(); }));
     EXPECT_TRUE(probe.view.warnings().isEmpty()) << probe.view.warnings().join('\n').toStdString();
 }
+
+// Without a day the column still has its full size, background and lanes, and no bars.
+TEST(ActivityLaneView, AnAbsentDayDrawsTheFullColumn)
+{
+    LoadedView view(QStringLiteral("qrc:/Quorvel/ActivityLane/ActivityColumn.qml"),
+                    {{QStringLiteral("time"), QVariant::fromValue(utc())},
+                     {QStringLiteral("sources"), QStringList{"claude", "codex", "copilot"}}});
+    ASSERT_TRUE(view.show()) << view.warnings().join('\n').toStdString();
+    auto* column = qobject_cast<QQuickItem*>(view.root());
+    EXPECT_EQ(column->width(), 152);
+    EXPECT_EQ(column->height(), 1152);
+    EXPECT_EQ(itemNamed(column, QStringLiteral("focusBar-")), nullptr);
+    EXPECT_EQ(itemNamed(column, QStringLiteral("runBar-")), nullptr);
+    ASSERT_NE(itemNamed(column, QStringLiteral("lane-copilot")), nullptr);
+    EXPECT_EQ(itemNamed(column, QStringLiteral("lane-copilot"))->x(), 44 + 72);
+    EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
+}

@@ -3,11 +3,13 @@
 #include "CalendarView/CalendarBlock.h"
 #include "CalendarView/CalendarClock.h"
 #include "support/Async.h"
+#include "support/DarkPalette.h"
 #include "support/CalendarPieces.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 #include "support/TimeEntries.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,7 +134,9 @@ struct Pieces {
 
 } // namespace
 
-TEST(CalendarPiecesScreen, ADayOfBlocksActivityBackgroundAndClock)
+namespace {
+
+void renderDay(const QString& screen)
 {
     Pieces pieces;
     pieces.fill();
@@ -145,7 +149,9 @@ TEST(CalendarPiecesScreen, ADayOfBlocksActivityBackgroundAndClock)
                      {QStringLiteral("days"), QStringList{fixtureDay.description()}},
                      {QStringLiteral("blocks"), pieces.blocks()},
                      {QStringLiteral("hint"), QStringLiteral("Acme 0:30 \u00B7 Website 0:20")},
-                     {QStringLiteral("hintY"), (10 * 60 + 25) * 0.8}},
+                     {QStringLiteral("hintY"), (10 * 60 + 25) * 0.8},
+                     {QStringLiteral("untrackedY"), (12 * 60 + 25) * 0.8},
+                     {QStringLiteral("untrackedHeight"), 30 * 0.8}},
                     QSize(820, 470));
     ASSERT_NE(view.root(), nullptr) << view.warnings().join('\n').toStdString();
     auto* clock = view.root()->property("clock").value<Quorvel::CalendarClockModel*>();
@@ -167,8 +173,19 @@ TEST(CalendarPiecesScreen, ADayOfBlocksActivityBackgroundAndClock)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.find<QObject>(QStringLiteral("ActivityDetails")) != nullptr; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.find<QQuickItem>(QStringLiteral("ActivityDetails"))->isVisible(); }));
 
-    EXPECT_FALSE(view.saveScreen(QStringLiteral("calendar-pieces")).isEmpty());
+    EXPECT_FALSE(view.saveScreen(screen).isEmpty());
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
+}
+
+} // namespace
+
+TEST(CalendarPiecesScreen, ADayOfBlocksActivityBackgroundAndClock)
+{
+    const QPalette original = QGuiApplication::palette();
+    renderDay(QStringLiteral("calendar-pieces"));
+    QGuiApplication::setPalette(QuorvelTest::darkPalette());
+    renderDay(QStringLiteral("calendar-pieces-dark"));
+    QGuiApplication::setPalette(original);
 }
 
 // The fixture's activity lies between 09:29 and 09:40: drawn at ten times
