@@ -13,9 +13,15 @@ CalendarState::CalendarState(QObject* parent)
 
 CalendarState::~CalendarState() = default;
 
-void CalendarState::setAnchor(std::optional<QuorvelAPI::Instant> anchor)
+void CalendarState::setAnchor(std::optional<QuorvelKit::DayKey> anchor)
 {
     QuorvelKit::assign(this, m_anchor, std::move(anchor), &CalendarState::anchorChanged);
+}
+
+void CalendarState::setActivity(std::vector<QuorvelKit::ActivityDay> activity)
+{
+    m_activity = std::move(activity);
+    emit activityChanged();
 }
 
 std::shared_ptr<CalendarState> calendarState(AppModel& app, const QString& workspaceId)

@@ -67,7 +67,7 @@ TEST_F(MainWindowModelsTest, KeptStatesAreKeptPerUserAndWorkspace)
     main.setDesktop(desktop.get());
     Quorvel::CalendarState* first = main.calendarState();
     ASSERT_NE(first, nullptr);
-    first->setAnchor(minute(5));
+    first->setAnchor(QuorvelKit::DayKey{2026, 3, 5});
     Quorvel::ReportsState* reports = main.reportsState();
     ASSERT_NE(reports, nullptr);
 
@@ -80,7 +80,7 @@ TEST_F(MainWindowModelsTest, KeptStatesAreKeptPerUserAndWorkspace)
     QuorvelTest::waitFor(model->switchWorkspace(workspace));
     ASSERT_TRUE(trackerLoaded(workspace));
     EXPECT_EQ(main.calendarState(), first);
-    EXPECT_EQ(first->anchor(), minute(5));
+    EXPECT_EQ(first->anchor(), (QuorvelKit::DayKey{2026, 3, 5}));
     EXPECT_EQ(main.reportsState(), reports);
 
     // An object of another type under the key is replaced.

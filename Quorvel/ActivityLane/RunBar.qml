@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvel
+
+// One agent run: a rounded bar in its repository's colour that brightens
+// under the pointer and opens the run's details on a click.
+Item {
+    id: root
+
+    required property ActivityLaneModel lane
+    required property string barId
+    required property real barX
+    required property real barY
+    required property real barWidth
+    required property real barHeight
+    required property string label
+    required property color color
+
+    property bool presented: false
+    property bool hovering: false
+
+    objectName: "runBar-" + barId
+    x: barX
+    y: barY
+    width: barWidth
+    height: barHeight
+
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: root.presented = true
+
+    ActivityBarCanvas {
+        objectName: "face"
+        anchors.fill: parent
+        color: root.color
+        radius: root.lane.radius
+        fillOpacity: root.lane.opacity(root.hovering)
+    }
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+        onHoveredChanged: root.hovering = hovered
+    }
+
+    TapHandler {
+        onTapped: root.presented = true
+    }
+
+    ActivityPopup {
+        bar: root
+        lane: root.lane
+        barId: root.barId
+    }
+}

@@ -1,0 +1,226 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
+
+// One entry (or its part on one day) in the calendar grid, placed at its
+// frame: tinted in the project's colour, with its title, project and
+// times as the height allows, the running dot, the lock, split dots or the
+// split thread, the suggestion badge and, while the grid previews it, the
+// split preview. It handles no pointer input (the grid does); for
+// accessibility it is one button whose default action opens the editor.
+Item {
+    id: root
+
+    required property CalendarBlockModel block
+    property AppModel app: null
+
+    objectName: "CalendarBlock"
+    x: block.x
+    y: block.y
+    width: block.width
+    height: block.height
+
+    Binding {
+        target: root.block
+        property: "app"
+        value: root.app
+    }
+    Binding {
+        target: root.block
+        property: "dark"
+        value: Brand.dark
+    }
+    Binding {
+        target: root.block
+        property: "secondaryColor"
+        value: Brand.secondary
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: block.accessibilityLabel
+    Accessible.onPressAction: root.block.open()
+
+    PanelShadow {
+        anchors.fill: parent
+        visible: root.block.dragging
+        cornerRadius: 5
+        blur: 6
+        offsetY: 1
+        strength: 0.2
+    }
+
+    // The fill.
+    Rectangle {
+        objectName: "fill"
+        anchors.fill: parent
+        radius: 5
+        color: Qt.rgba(root.block.tint.r, root.block.tint.g, root.block.tint.b, root.block.tint.a * root.block.fillOpacity)
+        // Opaque under the tint while dragging, so the shadow does not show through.
+        Rectangle {
+            anchors.fill: parent
+            radius: 5
+            z: -1
+            visible: root.block.dragging
+            color: palette.window
+        }
+    }
+
+    SplitPreview {
+        objectName: "previewBands"
+        anchors.fill: parent
+        block: root.block
+        labels: false
+        opacity: root.block.showsPreview ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+
+    // Behind the text while previewing: the window background, so the text reads over the bands.
+    Rectangle {
+        visible: root.block.showsPreview
+        x: content.x - 2
+        y: content.y - 2
+        width: Math.min(content.implicitWidth, root.width - 12) + 4
+        height: content.implicitHeight + 4
+        radius: 3
+        color: Qt.rgba(palette.window.r, palette.window.g, palette.window.b, 0.85)
+    }
+
+    ColumnLayout {
+        id: content
+        x: 6
+        y: root.block.topInset
+        width: Math.max(0, root.width - 12)
+        height: Math.max(0, root.height - root.block.topInset - root.block.bottomInset)
+        spacing: 1
+        clip: true
+
+        RowLayout {
+            spacing: 3
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+
+            Rectangle {
+                objectName: "runningDot"
+                visible: root.block.running
+                implicitWidth: 5
+                implicitHeight: 5
+                radius: 2.5
+                color: Brand.marigold
+            }
+            SymbolIcon {
+                objectName: "lock"
+                visible: root.block.locked
+                name: "lock.fill"
+                size: 8
+                color: Brand.secondary
+            }
+            Label {
+                objectName: "title"
+                text: root.block.title
+                textFormat: Text.PlainText
+                font.pixelSize: Brand.captionSize
+                font.weight: Font.Medium
+                color: root.block.untitled ? Brand.secondary : Brand.primary
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+            SplitDots {
+                objectName: "splitDots"
+                visible: root.block.showsDots
+                parts: root.block.partColors
+                size: 7
+                Layout.leftMargin: 2
+            }
+        }
+        Label {
+            objectName: "projectLine"
+            visible: root.block.showsProjectLine
+            text: root.block.projectLine
+            textFormat: Text.PlainText
+            font.pixelSize: Brand.captionSize
+            color: Brand.primary
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "timeText"
+            visible: root.block.showsTime
+            text: root.block.timeText
+            textFormat: Text.PlainText
+            font.family: "DejaVu Sans"
+            font.pixelSize: Brand.captionSize
+            color: Brand.secondary
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Layout.fillWidth: true
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+
+    // The border.
+    Rectangle {
+        anchors.fill: parent
+        radius: 5
+        color: "transparent"
+        border.width: 1
+        border.color: Qt.rgba(root.block.tint.r, root.block.tint.g, root.block.tint.b, root.block.tint.a * 0.3)
+    }
+
+    SplitThread {
+        objectName: "splitThread"
+        visible: root.block.tall
+        parts: root.block.threadParts
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        anchors.bottomMargin: 5
+    }
+
+    SplitPreview {
+        objectName: "previewLabels"
+        anchors.fill: parent
+        block: root.block
+        labels: true
+        opacity: root.block.showsPreview ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+    }
+
+    Rectangle {
+        objectName: "badge"
+        visible: root.block.showsBadge
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.rightMargin: root.block.sparkInset
+        width: spark.width + 6
+        height: spark.height + 6
+        radius: 4
+        color: root.block.previewing ? Brand.marigold : "transparent"
+        SymbolIcon {
+            id: spark
+            anchors.centerIn: parent
+            name: "sparkles"
+            size: 9
+            color: root.block.previewing ? Brand.brandInk : Brand.brandText
+        }
+    }
+
+    // The drag border.
+    Rectangle {
+        objectName: "dragBorder"
+        anchors.fill: parent
+        visible: root.block.dragging
+        radius: 5
+        color: "transparent"
+        border.width: 2
+        border.color: Brand.marigold
+    }
+}
