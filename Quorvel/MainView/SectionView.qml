@@ -47,6 +47,13 @@ Item {
             }
             onLoaded: root.viewModel.sectionDrawn(root.sectionName)
         }
+        // The screen's subtitle (the timer names its running entry) follows
+        // the section's title in the window's title.
+        Binding {
+            target: root.viewModel
+            property: "subtitle"
+            value: screen.item && screen.item.subtitle !== undefined ? screen.item.subtitle : ""
+        }
     }
 
     Component {

@@ -372,6 +372,16 @@ public:
                                                                           const Projects& projects, Instant now,
                                                                           double window);
 
+    // ---- Earlier start ----
+
+    // An earlier start for the running entry from the agents' work that ended
+    // just before it started, none when there is none. `entries` are the
+    // tracker's visible entries; `isLocked` tells whether a date lies in the
+    // locked period; `now` is the asker's current minute.
+    std::optional<EarlierStart> earlierStart(const QuorvelAPI::TimeEntryResponse& entry, const Entries& entries,
+                                             const QuorvelKit::UserTime& time, const Projects& projects,
+                                             const std::function<bool(Instant)>& isLocked, Instant now);
+
     // The editor request that opens the entry with its suggested split; here
     // the entry with the split chooser showing.
     EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
