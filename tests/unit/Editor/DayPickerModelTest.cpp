@@ -53,7 +53,7 @@ TEST(DayPicker, TypedDatesFollowTheLocalesOrder)
         picker.model.commit();
         EXPECT_FALSE(picker.model.typed().has_value());
         if (c.day) {
-            EXPECT_EQ(picker.writes, std::vector<DayKey>{*c.day});
+            EXPECT_EQ(picker.writes, (std::vector<DayKey>{*c.day}));
             EXPECT_EQ(picker.model.day(), *c.day);
         } else {
             EXPECT_TRUE(picker.writes.empty());
@@ -73,7 +73,7 @@ TEST(DayPicker, TheEarliestDayBoundsTypingAndStepping)
     picker.model.step(-1);
     EXPECT_TRUE(picker.writes.empty()) << "Down at the earliest day writes nothing";
     picker.model.step(1);
-    EXPECT_EQ(picker.writes, std::vector<DayKey>{DayKey{2026, 12, 11}});
+    EXPECT_EQ(picker.writes, (std::vector<DayKey>{DayKey{2026, 12, 11}}));
 }
 
 TEST(DayPicker, AnArrowCommitsTheTypedDateFirstAndAnEqualDayIsNotWritten)

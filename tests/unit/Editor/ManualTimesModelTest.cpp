@@ -57,6 +57,10 @@ protected:
         c.now = [this] { return now; };
         c.deviceNow = [this] { return now; };
         c.suggestion = [this](Instant, Instant, const std::optional<QString>&) { return suggestion; };
+        c.save = [this](EntryRequest request, QString id) -> QCoro::Task<void> {
+            saved.push_back({std::move(request), std::move(id)});
+            return []() -> QCoro::Task<void> { co_return; }();
+        };
         return c;
     }
 
@@ -91,6 +95,7 @@ protected:
     std::optional<QuorvelKit::SplitSuggestion> suggestion;
     std::vector<Quorvel::EntryEditing> opened;
     std::vector<EntryDetails> added;
+    std::vector<std::pair<EntryRequest, QString>> saved;
     std::unique_ptr<ManualTimesModel> form;
 };
 
@@ -186,7 +191,7 @@ TEST_F(ManualTimesModelTest, AddRefusesWhatCannotBeSaved)
         c.arrange();
         QuorvelTest::waitFor(form->addNow());
         EXPECT_EQ(notice(), c.message);
-        EXPECT_TRUE(tracker->entries().empty());
+        EXPECT_TRUE(saved.empty());
         EXPECT_FALSE(form->adding());
     }
 }
@@ -199,12 +204,15 @@ TEST_F(ManualTimesModelTest, AnAddSavesTheEntryAndMovesTheStartToTheOldEnd)
     open(draft);
     times("9:00", "10:30");
     QuorvelTest::waitFor(form->addNow());
-    ASSERT_EQ(tracker->entries().size(), 1u);
-    const auto& saved = tracker->entries().front();
-    EXPECT_EQ(saved.start, at(2030, 1, 9, 9, 0));
-    EXPECT_EQ(saved.stop, at(2030, 1, 9, 10, 30));
-    EXPECT_TRUE(saved.isBillable) << "the project's default";
-    EXPECT_EQ(saved.id, saved.id.toLower());
+    ASSERT_EQ(saved.size(), 1u);
+    const auto& [request, id] = saved.front();
+    EXPECT_EQ(request.start, at(2030, 1, 9, 9, 0));
+    EXPECT_EQ(request.stop, at(2030, 1, 9, 10, 30));
+    EXPECT_EQ(request.details.isBillable, true) << "the project's default";
+    EXPECT_EQ(request.details.description, QStringLiteral("Notes"));
+    EXPECT_FALSE(request.describeParts.has_value());
+    EXPECT_EQ(id, id.toLower());
+    EXPECT_EQ(id.size(), 36);
     EXPECT_EQ(form->startText(), QStringLiteral("10:30"));
     EXPECT_EQ(form->endText(), QStringLiteral("10:30"));
     ASSERT_EQ(added.size(), 1u);
@@ -216,8 +224,9 @@ TEST_F(ManualTimesModelTest, WithoutAProjectNothingIsBillableAndAnEqualStartAndE
     open();
     times("9:00", "9:00");
     QuorvelTest::waitFor(form->addNow());
-    ASSERT_EQ(tracker->entries().size(), 1u);
-    EXPECT_EQ(tracker->entries().front().start, tracker->entries().front().stop);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front().first.start, saved.front().first.stop);
+    EXPECT_FALSE(saved.front().first.details.isBillable.has_value());
 }
 
 TEST_F(ManualTimesModelTest, AFailedAddKeepsTheTextsAndShowsWhy)
@@ -257,7 +266,7 @@ TEST_F(ManualTimesModelTest, TheSplitChipOpensTheEditorOnTheNewEntry)
     ASSERT_TRUE(editing.details.has_value());
     EXPECT_EQ(editing.details->isBillable, true);
     EXPECT_FALSE(editing.stretches.has_value());
-    EXPECT_TRUE(tracker->entries().empty()) << "nothing saved on this path";
+    EXPECT_TRUE(saved.empty()) << "nothing saved on this path";
 
     form->setEndText(QStringLiteral("11:00"));
     editing.onSaved();

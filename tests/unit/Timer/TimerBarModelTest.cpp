@@ -18,6 +18,8 @@
 #include "support/TimeEntries.h"
 #include "support/TrackerProbe.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using QuorvelAPI::Instant;
@@ -236,14 +238,14 @@ TEST_F(TimerBarModelTest, AStartResetsTheDraftOnlyWhenItIsUnchangedSinceTheClick
     EXPECT_EQ(started[0].description, QStringLiteral("Write"));
     bar->setDraftDescription(QStringLiteral("Write more"));
     startAnswer.answer(true);
-    QTRY_VERIFY(startAnswer.isDone());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startAnswer.isDone(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->draftDescription(), QStringLiteral("Write more")) << "typed while the start ran";
 
     startAnswer = {};
     bar->start();
     startAnswer.answer(true);
-    QTRY_COMPARE(bar->draftDescription(), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->draftDescription() == QString(); }));
 }
 
 TEST_F(TimerBarModelTest, AFailedStartKeepsTheDraft)
@@ -261,6 +263,7 @@ TEST_F(TimerBarModelTest, ReturnStartsOnlyInTimerModeAndAPickStartsInBoth)
     picked.description = QStringLiteral("Earlier");
     picked.projectId = QStringLiteral("p1");
     picked.isBillable = true;
+    startAnswer.answer(false); // every start here answers at once
     open();
     bar->submit();
     EXPECT_EQ(started.size(), 1u);
@@ -272,6 +275,7 @@ TEST_F(TimerBarModelTest, ReturnStartsOnlyInTimerModeAndAPickStartsInBoth)
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started.back().description, QStringLiteral("Earlier"));
     EXPECT_EQ(started.back().projectId, QStringLiteral("p1"));
+
 }
 
 TEST_F(TimerBarModelTest, AStopUsesTheAppClock)
@@ -299,7 +303,7 @@ TEST_F(TimerBarModelTest, TheDraftsBillableFollowsANewlyChosenProject)
     fields->chooseProject(QStringLiteral("p1"), QVariant());
     EXPECT_TRUE(fields->billable()) << "Acme is";
     fields->changeTags({QStringLiteral("t1")});
-    EXPECT_EQ(bar->draft().tagIds, std::vector<QString>{QStringLiteral("t1")});
+    EXPECT_EQ(bar->draft().tagIds, (std::vector<QString>{QStringLiteral("t1")}));
     EXPECT_FALSE(fields->showsSplit());
 }
 
@@ -332,7 +336,7 @@ TEST_F(TimerBarModelTest, RunningProjectChoicesEmptyTheSharesAndTakeTheProjectsB
         };
         bar->setContext(std::move(c2));
         bar->fields()->chooseProject(QString::fromLatin1(c.projectId), QVariant());
-        QTRY_VERIFY(static_cast<bool>(edit));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(edit); }));
         edit(request);
         EXPECT_EQ(request.details.projectId, QString::fromLatin1(c.projectId));
         EXPECT_TRUE(request.details.shares.empty());
@@ -355,7 +359,7 @@ TEST_F(TimerBarModelTest, RunningBillableSetsEveryShare)
     run(entry);
     EXPECT_TRUE(bar->fields()->billable()) << "one part is billable";
     bar->fields()->toggleBillable();
-    QTRY_VERIFY(static_cast<bool>(edit));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(edit); }));
     EntryRequest request{QuorvelKit::details(entry), entry.start, std::nullopt, std::nullopt};
     edit(request);
     EXPECT_EQ(request.details.isBillable, false);
@@ -389,9 +393,16 @@ TEST_F(TimerBarModelTest, AFailedRunningEditShowsItsNoticeAndAnEditAfterTheStopN
     EXPECT_FALSE(tracker->running().has_value());
 }
 
-TEST_F(TimerBarModelTest, TheRunningDescriptionSavesThroughTheTracker)
+TEST_F(TimerBarModelTest, TheRunningDescriptionSavesItsTrimmedText)
 {
-    open();
+    std::function<void(EntryRequest&)> edit;
+    TimerBarContext c = context();
+    c.updateRunning = [&](std::function<void(EntryRequest&)> e) -> QCoro::Task<void> {
+        edit = std::move(e);
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    bar = std::make_unique<TimerBarModel>();
+    bar->setContext(std::move(c));
     run(running());
     auto* description = bar->runningDescription();
     ASSERT_NE(description, nullptr);
@@ -399,7 +410,10 @@ TEST_F(TimerBarModelTest, TheRunningDescriptionSavesThroughTheTracker)
     description->setText(QStringLiteral("  Review notes "));
     description->setFocused(false);
     description->endEditing();
-    QTRY_COMPARE(tracker->running()->description, QStringLiteral("Review notes"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(edit); }));
+    EntryRequest request{QuorvelKit::details(*tracker->running()), now, std::nullopt, std::nullopt};
+    edit(request);
+    EXPECT_EQ(request.details.description, QStringLiteral("Review notes"));
 }
 
 // ---- Opening the editor and the focus ----
