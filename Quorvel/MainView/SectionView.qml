@@ -52,6 +52,9 @@ Item {
         Binding {
             target: root.viewModel
             property: "subtitle"
+            // Written from the event loop: the title's change also redraws
+            // this column's section, which must not happen inside its load.
+            delayed: true
             value: screen.item && screen.item.subtitle !== undefined ? screen.item.subtitle : ""
         }
     }

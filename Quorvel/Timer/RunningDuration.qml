@@ -15,17 +15,21 @@ FieldButton {
     ToolTip.visible: hovered
     ToolTip.delay: 600
     ToolTip.text: root.model.help
-    contentItem: Label {
-        objectName: "durationText"
-        text: root.model.text
-        width: 86
+    contentItem: Item {
         implicitWidth: 86
-        horizontalAlignment: Text.AlignRight
-        verticalAlignment: Text.AlignVCenter
-        font.family: "DejaVu Sans"
-        font.pixelSize: 17
-        font.weight: Font.DemiBold
-        color: Brand.primary
+        implicitHeight: digits.implicitHeight
+        Label {
+            id: digits
+            objectName: "durationText"
+            anchors.fill: parent
+            text: root.model.text
+            horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            font.family: "DejaVu Sans"
+            font.pixelSize: 17
+            font.weight: Font.DemiBold
+            color: Brand.primary
+        }
     }
     onClicked: root.model.editing = true
 

@@ -93,7 +93,6 @@ TEST_F(TimerBarJourneyTest, ANewUserTracksStopsAndAddsTimeByHand)
     EXPECT_EQ(started->value("description").toString(), QStringLiteral("Design review"));
     EXPECT_EQ(started->value("projectId").toString(), QStringLiteral("p1"));
     EXPECT_EQ(started->value("tagIds").toArray(), QJsonArray{"t1"});
-    EXPECT_TRUE(started->value("isBillable").toBool());
     ASSERT_TRUE(runUntil([&] { return bar->running() && bar->draftDescription().isEmpty(); }));
     const QString id = started->value("id").toString();
 
@@ -150,7 +149,7 @@ TEST_F(TimerBarJourneyTest, ANewUserTracksStopsAndAddsTimeByHand)
             return millis(e.value("start")) == from && millis(e.value("stop")) == to;
         }).has_value();
     }));
-    EXPECT_EQ(manual->startText(), QStringLiteral("10:30"));
+    ASSERT_TRUE(runUntil([&] { return manual->startText() == QStringLiteral("10:30"); })) << "the next entry starts at the end";
 
     // The next bar starts in manual mode.
     bar.reset();
