@@ -138,6 +138,13 @@ MainViewModel::OfferCard MainViewModel::offerCardFor(bool tracker, bool editing,
     return OfferCard::none;
 }
 
+void MainViewModel::setSubtitle(const QString& subtitle)
+{
+    if (subtitle == m_subtitle) return;
+    m_subtitle = subtitle;
+    update();
+}
+
 void MainViewModel::update()
 {
     const bool editing = m_model && m_model->isEditing();
@@ -151,7 +158,9 @@ void MainViewModel::update()
     QuorvelKit::assign(this, m_offerCard, offerCardFor(hasTracker(), editing, split, drift),
                        &MainViewModel::offerCardChanged);
 
-    QuorvelKit::assign(this, m_title, m_model ? m_model->section().title() : QString(), &MainViewModel::titleChanged);
+    QString title = m_model ? m_model->section().title() : QString();
+    if (!m_subtitle.isEmpty()) title += QStringLiteral(" \u2014 ") + m_subtitle;
+    QuorvelKit::assign(this, m_title, title, &MainViewModel::titleChanged);
 
     const auto workspace = m_model ? m_model->currentWorkspace() : std::nullopt;
     const QString id = workspace ? workspace->id : QString();

@@ -39,6 +39,8 @@ class MainViewModel : public QObject {
     Q_PROPERTY(OfferCard offerCard READ offerCard NOTIFY offerCardChanged)
     Q_PROPERTY(QString offerCardName READ offerCardName NOTIFY offerCardChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    // The shown screen's subtitle (the timer's running entry), "" for none.
+    Q_PROPERTY(QString subtitle READ subtitle WRITE setSubtitle NOTIFY titleChanged)
     // The current workspace's id ("" without one): the detail column is
     // built anew when it changes.
     Q_PROPERTY(QString workspaceId READ workspaceId NOTIFY workspaceIdChanged)
@@ -75,7 +77,10 @@ public:
     QString sheetName() const;
     OfferCard offerCard() const { return m_offerCard; }
     QString offerCardName() const;
+    // The section's title, followed by " — " and the subtitle when there is one.
     QString title() const { return m_title; }
+    QString subtitle() const { return m_subtitle; }
+    void setSubtitle(const QString& subtitle);
     QString workspaceId() const { return m_workspaceId; }
     QString workspaceName() const { return m_workspaceName; }
     bool hasTracker() const;
@@ -126,6 +131,7 @@ private:
     Sheet m_sheet = Sheet::none;
     OfferCard m_offerCard = OfferCard::none;
     QString m_title;
+    QString m_subtitle;
     QString m_workspaceId;
     QString m_workspaceName;
     std::optional<QString> m_running;

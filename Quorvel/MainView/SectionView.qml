@@ -47,6 +47,16 @@ Item {
             }
             onLoaded: root.viewModel.sectionDrawn(root.sectionName)
         }
+        // The screen's subtitle (the timer names its running entry) follows
+        // the section's title in the window's title.
+        Binding {
+            target: root.viewModel
+            property: "subtitle"
+            // Written from the event loop: the title's change also redraws
+            // this column's section, which must not happen inside its load.
+            delayed: true
+            value: screen.item && screen.item.subtitle !== undefined ? screen.item.subtitle : ""
+        }
     }
 
     Component {

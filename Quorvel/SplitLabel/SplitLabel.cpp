@@ -10,14 +10,10 @@ namespace Quorvel::SplitLabel {
 
 namespace {
 
-QStringList names(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog)
+QString projectName(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog)
 {
-    QStringList result;
-    for (const QuorvelKit::SplitPart& part : parts) {
-        const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
-        result.append(project ? project->name : QStringLiteral("No project"));
-    }
-    return result;
+    const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
+    return project ? project->name : QStringLiteral("No project");
 }
 
 } // namespace
@@ -25,13 +21,22 @@ QStringList names(const std::vector<QuorvelKit::SplitPart>& parts, const Quorvel
 QString text(const QuorvelAPI::ProjectResponse* project, const std::optional<std::vector<QuorvelKit::SplitPart>>& parts,
              const QuorvelKit::Catalog& catalog)
 {
-    if (parts) return names(*parts, catalog).join(QStringLiteral(" + "));
-    return project ? project->name : QStringLiteral("No project");
+    if (!parts) return project ? project->name : QStringLiteral("No project");
+    QStringList names;
+    for (const QuorvelKit::SplitPart& part : *parts) names.append(projectName(part, catalog));
+    return names.join(QStringLiteral(" + "));
 }
 
 QString projectList(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog)
 {
-    return names(parts, catalog).join(QStringLiteral(", "));
+    QStringList texts;
+    for (const QuorvelKit::SplitPart& part : parts) {
+        QString text = projectName(part, catalog);
+        if (const auto* task = catalog.task(part.taskId)) text += QStringLiteral(" · ") + task->name;
+        text += u' ' + QString::number(part.percent) + u'%';
+        texts.append(text);
+    }
+    return texts.join(QStringLiteral(", "));
 }
 
 } // namespace Quorvel::SplitLabel

@@ -26,8 +26,9 @@ namespace SplitLabel {
 QString text(const QuorvelAPI::ProjectResponse* project, const std::optional<std::vector<QuorvelKit::SplitPart>>& parts,
              const QuorvelKit::Catalog& catalog);
 
-// The parts' project names ("No project" for a part without one) joined
-// with ", ".
+// Each part in order: its project's name ("No project" without a project the
+// catalog knows), then " · " and the task's name when the catalog knows the
+// task, then a space, the percent and "%"; the parts joined with ", ".
 QString projectList(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog);
 
 } // namespace SplitLabel

@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import Quorvel
 
-// The timer screen: the timer bar (not built yet: its placeholder) above the
-// list of the loaded weeks' entries.
+// The Timer section: the day-review card, the timer bar (padded 20 / 16 / 8
+// and drawn over the items below it, shadow included), the offer to read the
+// agents' logs while it should show, and the entry list. `subtitle` names
+// the running entry for the window's title.
 Item {
     id: root
 
@@ -11,19 +13,47 @@ Item {
     required property Desktop desktop
     required property QtObject tracker
     property string workspaceName
+    readonly property string subtitle: screen.subtitle
+    readonly property alias timerBar: bar
 
     objectName: "TimerView"
+
+    TimerViewModel {
+        id: screen
+        tracker: root.tracker
+        desktop: root.desktop
+    }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
 
-        ViewPlaceholder {
-            name: "TimerBar"
-            detail: root.workspaceName
+        ReviewCard {
+            tracker: root.tracker
+            desktop: root.desktop
+            Layout.alignment: Qt.AlignHCenter
             Layout.fillWidth: true
-            Layout.preferredHeight: 56
-            Layout.margins: 12
+        }
+        TimerBar {
+            id: bar
+            z: 1
+            model: root.model
+            desktop: root.desktop
+            tracker: root.tracker
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.topMargin: 16
+            Layout.bottomMargin: 8
+        }
+        Loader {
+            active: screen.showsAgentLogsOffer
+            visible: active
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.bottomMargin: 8
+            sourceComponent: AgentLogsOffer { desktop: root.desktop }
         }
         EntryList {
             model: root.model

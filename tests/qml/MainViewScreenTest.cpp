@@ -112,7 +112,9 @@ TEST_F(MainViewScreenTest, TheCalendarSectionWithARunningTimerWhileOffline)
     click(view->find<QQuickItem>(QStringLiteral("openTimer")));
     EXPECT_EQ(model->section(), Quorvel::AppSection::timer);
     ASSERT_TRUE(runUntil([&] { return !visibleItem(QStringLiteral("SidebarTimer")); }));
-    EXPECT_EQ(view->window()->title(), QStringLiteral("Timer"));
+    // The timer's subtitle names the running entry.
+    ASSERT_TRUE(runUntil([&] { return view->window()->title() == QStringLiteral("Timer \u2014 Running: Site redesign"); }))
+        << view->window()->title().toStdString();
     click(view->find<QQuickItem>(QStringLiteral("section:reports")));
     EXPECT_EQ(defaults->value(QStringLiteral("section")), QVariant(QStringLiteral("reports")));
     ASSERT_NE(waitFor(QStringLiteral("ReportsView")), nullptr);

@@ -112,7 +112,7 @@ TEST_F(BlockTest, TextsAndTints)
     EXPECT_EQ((*c.parts)[1].projectId, QStringLiteral("web"));
     EXPECT_EQ((*c.parts)[2].projectId, QStringLiteral("acme"));
     EXPECT_EQ(c.accessibilityLabel,
-              QStringLiteral("Review PR, split: Internal, Website, Acme, 09:00 \u2013 10:30"));
+              QStringLiteral("Review PR, split: Internal 50%, Website 25%, Acme 25%, 09:00 \u2013 10:30"));
     EXPECT_EQ(c.projectLine, QStringLiteral("Internal + Website + Acme"));
 
     // An unknown project: the secondary tint and "no project".

@@ -1,0 +1,7 @@
+#include "SplitSuggestionView/AgentLogsOfferCheck.h"
+
+namespace Quorvel::AgentLogsOffer {
+
+bool shouldShow(const DesktopSettings*) { return false; }
+
+} // namespace Quorvel::AgentLogsOffer

@@ -1,0 +1,44 @@
+#include "Timer/TimerViewModel.h"
+
+#include "Desktop/Desktop.h"
+#include "SplitSuggestionView/AgentLogsOfferCheck.h"
+#include "Support/Assign.h"
+#include "Timer/TimerBarModel.h"
+#include "Workspace/Tracker.h"
+
+namespace Quorvel {
+
+TimerViewModel::TimerViewModel(QObject* parent) : QObject(parent) {}
+
+QObject* TimerViewModel::trackerObject() const { return m_tracker.data(); }
+
+void TimerViewModel::setTrackerObject(QObject* tracker)
+{
+    auto* typed = qobject_cast<QuorvelKit::Tracker*>(tracker);
+    if (typed == m_tracker) return;
+    disconnect(m_connection);
+    m_tracker = typed;
+    if (typed) m_connection = connect(typed, &QuorvelKit::Tracker::visibleChanged, this, &TimerViewModel::update);
+    emit inputsChanged();
+    update();
+}
+
+void TimerViewModel::setDesktop(Desktop* desktop)
+{
+    if (desktop == m_desktop) return;
+    m_desktop = desktop;
+    emit inputsChanged();
+}
+
+bool TimerViewModel::showsAgentLogsOffer() const
+{
+    return m_desktop && AgentLogsOffer::shouldShow(m_desktop->settings());
+}
+
+void TimerViewModel::update()
+{
+    QuorvelKit::assign(this, m_subtitle, TimerBarModel::subtitleFor(m_tracker ? m_tracker->running() : std::nullopt),
+                       &TimerViewModel::subtitleChanged);
+}
+
+} // namespace Quorvel

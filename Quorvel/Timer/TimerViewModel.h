@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+Q_MOC_INCLUDE("Desktop/Desktop.h")
+
+namespace QuorvelKit {
+class Tracker;
+}
+
+namespace Quorvel {
+
+class Desktop;
+
+// The timer screen's own rules: the window's subtitle, which names the
+// running entry ("", "Running" or "Running: " and its description, not
+// trimmed), and whether the offer to read the agents' logs shows.
+class TimerViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
+    Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
+    Q_PROPERTY(bool showsAgentLogsOffer READ showsAgentLogsOffer NOTIFY inputsChanged)
+
+public:
+    explicit TimerViewModel(QObject* parent = nullptr);
+
+    QObject* trackerObject() const;
+    void setTrackerObject(QObject* tracker);
+    Desktop* desktop() const { return m_desktop; }
+    void setDesktop(Desktop* desktop);
+    const QString& subtitle() const { return m_subtitle; }
+    bool showsAgentLogsOffer() const;
+
+signals:
+    void inputsChanged();
+    void subtitleChanged();
+
+private:
+    void update();
+
+    QPointer<QuorvelKit::Tracker> m_tracker;
+    QPointer<Desktop> m_desktop;
+    QMetaObject::Connection m_connection;
+    QString m_subtitle;
+};
+
+} // namespace Quorvel

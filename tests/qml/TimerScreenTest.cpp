@@ -1,0 +1,198 @@
+// The timer screen against the stateful stand-in: idle in timer mode above
+// the week's entries, the manual form, a running entry with its Pomodoro
+// capsule, a split chip and the stop button, the project popover of the
+// field buttons; and the controls' sizes, labels and keys.
+
+#include "integration/AppModel/AppModelHarness.h"
+#include "support/LoadedView.h"
+
+#include "Desktop/Desktop.h"
+#include "DesktopSettings/DesktopSettings.h"
+#include "Editor/ManualTimesModel.h"
+#include "LoginItem.h"
+#include "Timer/EntryFieldButtonsModel.h"
+#include "Timer/TimerBarModel.h"
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace AppModelTesting;
+using QuorvelTest::LoadedView;
+
+namespace {
+
+// What screen readers read for an item.
+QString accessibleName(QQuickItem* item)
+{
+    QQmlExpression e(qmlContext(item), item, QStringLiteral("Accessible.name"));
+    return e.evaluate().toString();
+}
+
+QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+QJsonObject projectJson(const char* id, const char* name, const char* color, bool billable)
+{
+    return QJsonObject{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
+                       {"isBillable", billable}, {"separateBilledTime", false},         {"trackedSeconds", 0},
+                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
+}
+
+class TimerScreenTest : public AppModelHarness {
+protected:
+    // Wednesday 9 January 2030, 15:00 in Berlin.
+    static constexpr int wednesday = 2 * 24 * 60 + 5 * 60;
+
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
+        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9", true),
+                                                           projectJson("p2", "Research", "#D9822B", false)});
+        server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Meetings"}},
+                                                       QJsonObject{{"id", "t2"}, {"name", "Focus"}}});
+        server.account().setPreferences(email, {{QStringLiteral("pomodoroEnabled"), true},
+                                                {QStringLiteral("pomodoroMinutes"), 25}});
+        storeSignIn();
+        now = minute(wednesday);
+        put("call", "Client call", 24 * 60 + 30, 24 * 60 + 75, {{"projectId", "p2"}, {"tagIds", QJsonArray{"t1"}}});
+        put("review", "Design review", wednesday - 200, wednesday - 140, {{"projectId", "p1"}, {"isBillable", true}});
+    }
+    void TearDown() override
+    {
+        if (view && view->window()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            view->window()->grabWindow();
+        }
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        desktop.reset();
+        AppModelHarness::TearDown();
+    }
+
+    void put(const char* id, const char* description, int start, std::optional<int> stop, const QJsonObject& extra = {})
+    {
+        seed(QString::fromLatin1(id), QString::fromLatin1(description), start, stop);
+        QJsonObject entry = *server.timeEntries().entry(workspace, QString::fromLatin1(id));
+        for (auto it = extra.begin(); it != extra.end(); ++it) entry.insert(it.key(), it.value());
+        server.timeEntries().put(workspace, entry);
+    }
+
+    void open()
+    {
+        model = makeModel();
+        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        QuorvelTest::waitFor(model->start());
+        ASSERT_TRUE(model->tracker());
+        ASSERT_TRUE(runUntil([&] { return model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
+        ASSERT_TRUE(runUntil([&] { return model->me() && !model->tracker()->catalog().projects().empty(); }));
+        view = std::make_unique<LoadedView>(
+            QStringLiteral("qrc:/Quorvel/Timer/TimerView.qml"),
+            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
+                        {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
+            QSize(1000, 560));
+        ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(view->show());
+        bar = view->find<Quorvel::TimerBarModel>(QStringLiteral("timerBarModel"));
+        ASSERT_NE(bar, nullptr);
+    }
+
+    void expectNoWarnings() { EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString(); }
+    QQuickItem* item(const char* name) { return view->find<QQuickItem>(QString::fromLatin1(name)); }
+    void click(QQuickItem* target)
+    {
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(target));
+    }
+
+    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
+    std::unique_ptr<Quorvel::Desktop> desktop;
+    std::unique_ptr<LoadedView> view;
+    Quorvel::TimerBarModel* bar = nullptr;
+};
+
+TEST_F(TimerScreenTest, IdleInTimerModeAboveTheWeek)
+{
+    open();
+    QQuickItem* idle = item("idleDuration");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->property("text").toString(), QStringLiteral("0:00:00"));
+    EXPECT_EQ(idle->width(), 86);
+    QQuickItem* start = item("startButton");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->width(), 38);
+    EXPECT_EQ(start->height(), 38);
+    EXPECT_EQ(accessibleName(start), QStringLiteral("Start timer"));
+    EXPECT_TRUE(item("modePicker")->isVisible());
+    EXPECT_EQ(view->root()->property("subtitle").toString(), QString());
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("timer-idle")).isEmpty());
+    expectNoWarnings();
+}
+
+TEST_F(TimerScreenTest, ManualModeShowsTheFormAndReturnCommitsTheDuration)
+{
+    open();
+    click(item("mode-manual"));
+    ASSERT_TRUE(runUntil([&] { return bar->manualTimes() != nullptr && item("durationField"); }));
+    EXPECT_FALSE(item("startButton")->isVisible());
+    auto* form = bar->manualTimes();
+    form->setStartText(QStringLiteral("09:00"));
+    form->setEndText(QStringLiteral("09:15"));
+    QQuickItem* duration = item("durationField");
+    click(duration);
+    ASSERT_TRUE(runUntil([&] { return duration->hasActiveFocus(); }));
+    QTest::keyClick(view->window(), Qt::Key_A, Qt::ControlModifier);
+    QuorvelTest::typeText(view->window(), QStringLiteral("1:30"));
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return form->endText() == QStringLiteral("10:30"); }));
+    EXPECT_EQ(duration->property("text").toString(), QStringLiteral("1:30:00"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("timer-manual")).isEmpty());
+    expectNoWarnings();
+}
+
+TEST_F(TimerScreenTest, ARunningEntryWithItsCapsuleSplitChipAndStopButton)
+{
+    put("run", "Write the release notes", wednesday - 12, std::nullopt, {{"projectId", "p1"}, {"tagIds", QJsonArray{"t2"}}});
+    open();
+    ASSERT_TRUE(runUntil([&] { return bar->running(); }));
+    // A test advisor that suggests a split of the running entry.
+    Quorvel::TimerBarContext context = bar->context();
+    context.suggestion = [](const QuorvelAPI::TimeEntryResponse&, QuorvelAPI::Instant) {
+        return std::optional<QuorvelKit::SplitSuggestion>(QuorvelKit::SplitSuggestion{});
+    };
+    bar->setContext(std::move(context));
+    ASSERT_TRUE(runUntil([&] { return item("SplitSuggestionChip") && item("stopButton")->isVisible(); }));
+    EXPECT_FALSE(item("modePicker")->isVisible());
+    EXPECT_FALSE(item("startButton")->isVisible());
+    QQuickItem* stop = item("stopButton");
+    EXPECT_EQ(stop->width(), 38);
+    EXPECT_EQ(stop->height(), 38);
+    EXPECT_EQ(accessibleName(stop), QStringLiteral("Stop timer"));
+    EXPECT_EQ(item("durationText")->property("text").toString(), QStringLiteral("0:12:00"));
+    EXPECT_TRUE(item("pomodoroStatus")->isVisible());
+    EXPECT_EQ(view->root()->property("subtitle").toString(), QStringLiteral("Running: Write the release notes"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("timer-running")).isEmpty());
+    expectNoWarnings();
+}
+
+TEST_F(TimerScreenTest, TheProjectPopoverOpensFromItsButtonAndClosesAfterAChoice)
+{
+    open();
+    click(item("projectButton"));
+    QQuickItem* picker = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (picker = item("projectPicker")) && picker->isVisible(); }));
+    server.settle(100);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("timer-project-popover")).isEmpty());
+    QuorvelTest::typeText(view->window(), QStringLiteral("Website"));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !bar->fields()->choosingProject(); }));
+    EXPECT_EQ(bar->draft().projectId, QStringLiteral("p1"));
+    EXPECT_TRUE(bar->fields()->billable()) << "Website is billable";
+    expectNoWarnings();
+}
+
+} // namespace
