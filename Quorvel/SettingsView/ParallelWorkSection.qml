@@ -31,7 +31,9 @@ SettingsSection {
             objectName: "agent-" + modelData.source
             enabled: root.general.agentRowsEnabled
             checked: modelData.on
-            Accessible.name: modelData.label
+            // Read for the indicator's place and for accessibility; the
+            // two lines below draw it.
+            text: modelData.label
             Layout.fillWidth: true
             contentItem: ColumnLayout {
                 spacing: 1

@@ -19,6 +19,7 @@ RowLayout {
 
     ColumnLayout {
         Layout.fillWidth: true
+        Layout.fillHeight: false
         Layout.alignment: Qt.AlignVCenter
         spacing: 2
 
@@ -27,7 +28,7 @@ RowLayout {
             visible: root.label.length > 0
             text: root.label
             textFormat: Text.PlainText
-            wrapMode: Text.Wrap
+            elide: Text.ElideRight
             Layout.fillWidth: true
         }
         Label {
@@ -44,6 +45,7 @@ RowLayout {
 
     RowLayout {
         id: trailing
+        Layout.fillHeight: false
         Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
         spacing: 8
     }

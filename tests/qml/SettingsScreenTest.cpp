@@ -6,6 +6,7 @@
 #include "support/AppWindows.h"
 #include "support/DarkPalette.h"
 #include "support/LoadedView.h"
+#include "support/Paths.h"
 
 #include "Activity/ActivityRepository.h"
 #include "SettingsView/GeneralSettingsModel.h"
@@ -81,7 +82,7 @@ protected:
 
     void openView(QSize size = {})
     {
-        view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/SettingsView/SettingsView.qml"),
+        view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/SettingsViewHost.qml")),
                                             QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
                                                         {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
                                                         {QStringLiteral("updates"), QVariant::fromValue(&updates)},
@@ -107,10 +108,12 @@ protected:
         const QSize size(560, int(tabs->height() + form->property("contentHeight").toReal()) + 8);
         view->window()->resize(size);
         qobject_cast<QQuickItem*>(view->root())->setSize(size);
-        QTest::qWait(50);
+        // Lets the switches' handles finish sliding to the values given.
+        QTest::qWait(400);
     }
 
     QQuickItem* item(const QString& name) const { return view->find<QQuickItem>(name); }
+    QQuickItem* settingsView() const { return item(QStringLiteral("SettingsView")); }
 
     struct {
         std::optional<QString> problem;
@@ -128,7 +131,7 @@ TEST_F(SettingsScreenTest, TheGeneralTabInAFullStateLightAndDark)
         if (dark) QGuiApplication::setPalette(QuorvelTest::darkPalette());
         if (!model) seedState();
         openView(QSize(560, 740));
-        EXPECT_EQ(view->root()->property("implicitWidth").toInt(), 560);
+        EXPECT_EQ(settingsView()->property("implicitWidth").toInt(), 560);
         ASSERT_TRUE(runUntil([&] { return general->notificationsDenied(); }));
         EXPECT_EQ(general->linkedRows().size(), 3u);
         EXPECT_EQ(general->ignoredRows().size(), 2u);
@@ -161,11 +164,16 @@ TEST_F(SettingsScreenTest, TheRecorderShowsItsHintAndEatsWindowShortcutsWhileRec
     QTest::keyClick(view->window(), Qt::Key_W, Qt::ControlModifier);
     ASSERT_EQ(activated.size(), 1) << "the shortcut works while nothing records";
 
-    auto* recorder = item(QStringLiteral("recorder-quickEntry"));
-    ASSERT_NE(recorder, nullptr);
-    QQuickItem* button = nullptr;
-    for (QQuickItem* child : recorder->childItems())
-        if (child->objectName() == QStringLiteral("recordButton")) button = child;
+    // The quick-entry row's record button (the rows are made again when a
+    // combination is stored).
+    auto recordButton = [&]() -> QQuickItem* {
+        auto* recorder = item(QStringLiteral("recorder-quickEntry"));
+        if (!recorder) return nullptr;
+        for (QQuickItem* child : recorder->childItems())
+            if (child->objectName() == QStringLiteral("recordButton")) return child;
+        return nullptr;
+    };
+    QQuickItem* button = recordButton();
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(button));
     ASSERT_TRUE(runUntil([&] { return button->property("text").toString() == QStringLiteral("Press the keys\u2026"); }));
@@ -178,7 +186,8 @@ TEST_F(SettingsScreenTest, TheRecorderShowsItsHintAndEatsWindowShortcutsWhileRec
     EXPECT_EQ(activated.size(), 1) << "the recorder took the press";
     EXPECT_EQ(settings.shortcuts().at(Quorvel::ShortcutAction::quickEntry),
               (Quorvel::KeyCombo{13, Quorvel::KeyCombo::control}));
-    EXPECT_NE(button->property("text").toString(), QStringLiteral("Press the keys\u2026"));
+    ASSERT_NE(recordButton(), nullptr);
+    EXPECT_EQ(recordButton()->property("text").toString(), Quorvel::KeyCombo({13, Quorvel::KeyCombo::control}).display());
 
     QTest::keyClick(view->window(), Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(activated.size(), 2) << "recording stopped with the combination";
@@ -214,14 +223,14 @@ TEST_F(SettingsScreenTest, TheFourTabsKeepTheWindowWidth)
         ASSERT_NE(tab, nullptr);
         QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(tab));
         ASSERT_TRUE(runUntil([&] { return tab->property("checked").toBool(); }));
-        const int height = view->root()->property("implicitHeight").toInt();
+        const int height = settingsView()->property("implicitHeight").toInt();
         view->window()->resize(560, height);
         qobject_cast<QQuickItem*>(view->root())->setSize(QSizeF(560, height));
         QTest::qWait(30);
-        EXPECT_EQ(view->root()->property("implicitWidth").toInt(), 560);
+        EXPECT_EQ(settingsView()->property("implicitWidth").toInt(), 560);
         EXPECT_FALSE(view->saveScreen(QString::fromLatin1(t.screen)).isEmpty());
     }
-    EXPECT_GT(view->root()->property("implicitHeight").toInt(), 700);
+    EXPECT_GT(settingsView()->property("implicitHeight").toInt(), 700);
 }
 
 } // namespace
