@@ -68,6 +68,11 @@ QCoro::Task<bool> FreedesktopNotificationCenter::notificationsDenied()
     co_return !reply.arguments().constFirst().toBool();
 }
 
+QCoro::Task<bool> FreedesktopNotificationCenter::requestAuthorization()
+{
+    co_return !(co_await notificationsDenied());
+}
+
 void FreedesktopNotificationCenter::enqueue(const QString& identifier, std::function<void()> operation)
 {
     Slot& slot = m_slots[identifier];

@@ -34,8 +34,9 @@ public:
     void removeDelivered(const QStringList& identifiers) override;
     // True exactly when nobody owns the notifications name, or there is no bus.
     QCoro::Task<bool> notificationsDenied() override;
-    // There is no permission to ask for: granted.
-    QCoro::Task<bool> requestAuthorization() override { co_return true; }
+    // There is no permission to ask for: granted exactly when a notification
+    // server owns its name (the opposite of notificationsDenied).
+    QCoro::Task<bool> requestAuthorization() override;
     void setResponseHandler(ResponseHandler handler) override { m_handler = std::move(handler); }
 
 signals:

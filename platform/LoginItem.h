@@ -14,6 +14,8 @@ public:
     virtual std::optional<QString> setEnabled(bool enabled) = 0;
     // Whether the app opens at login now.
     virtual bool status() const = 0;
+    // Whether the system waits for the user to allow it (never on Linux).
+    virtual bool requiresApproval() const { return false; }
 };
 
 // Kept in memory: tests say whether a change fails.
@@ -26,8 +28,10 @@ public:
         return std::nullopt;
     }
     bool status() const override { return enabled; }
+    bool requiresApproval() const override { return approvalNeeded; }
 
     bool enabled = false;
+    bool approvalNeeded = false;
     std::optional<QString> failure;
 };
 

@@ -32,6 +32,7 @@ Q_MOC_INCLUDE("SplitAdvisor/SplitAdvisor.h")
 class QTimer;
 
 namespace QuorvelKit {
+struct ActivityRepository;
 class Tracker;
 class UserDefaults;
 class UserTime;
@@ -241,6 +242,12 @@ public:
     // (Re)registers the global hot keys from the settings and records the
     // refused ones.
     Q_INVOKABLE void registerShortcuts();
+    // Sets the repository to no project and shows "Unlinked <name>" with an
+    // Undo that puts back the placement it had.
+    void unlinkRepository(const QuorvelKit::ActivityRepository& repository);
+    // Ignores the repository for the account and shows "Ignored <name>" with
+    // an Undo; nothing when the advisor cannot ignore it.
+    void ignoreRepository(const QuorvelKit::ActivityRepository& repository);
     // Announces newly arrived agent proposals.
     void announceProposals(qint64 count, const std::optional<QString>& agent);
 

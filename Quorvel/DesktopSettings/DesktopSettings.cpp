@@ -327,4 +327,6 @@ void DesktopSettings::setLaunchAtLogin(bool enabled)
 
 bool DesktopSettings::launchesAtLogin() const { return m_loginItem->status(); }
 
+bool DesktopSettings::loginItemRequiresApproval() const { return m_loginItem->requiresApproval(); }
+
 } // namespace Quorvel

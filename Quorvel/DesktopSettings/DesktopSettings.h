@@ -134,6 +134,8 @@ public:
     Q_INVOKABLE void setLaunchAtLogin(bool enabled);
     // Whether the app opens at login now (asked each time).
     Q_INVOKABLE bool launchesAtLogin() const;
+    // Whether the system waits for the user to allow opening at login.
+    Q_INVOKABLE bool loginItemRequiresApproval() const;
 
 signals:
     void activityRevisionChanged();

@@ -1,5 +1,7 @@
 #include "HotKeys.h"
 
+#include <algorithm>
+
 #include "HotKeyGrabber.h"
 #include "X11HotKeyGrabber.h"
 
@@ -45,8 +47,12 @@ QList<KeyCombo> HotKeys::register_(const QList<std::pair<KeyCombo, Action>>& bin
     for (const auto& [combo, action] : bindings) {
         if (!(combo.modifiers & KeyCombo::anchoringModifiers)) continue;
         const unsigned id = m_nextId++;
+        // X lets a client grab a combination it already holds, with no
+        // error: the later binding would never run, so it is refused.
+        const bool taken = std::any_of(m_registered.begin(), m_registered.end(),
+                                       [&](const auto& entry) { return entry.second.combo == combo; });
         const std::optional<int> evdev = KeyCodes::evdevCode(combo.keyCode);
-        if (evdev && m_grabber->grab(id, *evdev, grabberModifiers(combo.modifiers)))
+        if (!taken && evdev && m_grabber->grab(id, *evdev, grabberModifiers(combo.modifiers)))
             m_registered.emplace(id, Registration{combo, action});
         else
             refused.append(combo);

@@ -53,6 +53,8 @@ constexpr std::array symbolRows{
     SymbolRow{"arrow.triangle.branch", "", "ArrowTriangleBranch"},
     SymbolRow{"eye.slash", "view-conceal-symbolic", ""},
     SymbolRow{"folder.badge.minus", "", "FolderBadgeMinus"},
+    SymbolRow{"gearshape", "emblem-system-symbolic", ""},
+    SymbolRow{"xmark.circle.fill", "", "XmarkCircleFill"},
 };
 
 QUrl drawingUrl(const char* name)

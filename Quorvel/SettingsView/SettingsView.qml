@@ -3,8 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvel
 
-// The settings window's content: the menu-bar timer and, where the app can
-// update itself, automatic update checks.
+// The settings window's content: the General, Pomodoro, Agents and Account
+// tabs. It holds no state: the app model, the desktop controller, the
+// updater and the notices are handed to each tab as they are. Its height is
+// the tab bar's and the current tab's own, so the window fits the tab shown.
 Pane {
     id: view
     objectName: "SettingsView"
@@ -14,37 +16,91 @@ Pane {
     required property Updates updates
     required property Notices notices
 
-    padding: 24
+    readonly property Item currentTab: stack.currentIndex >= 0 && stack.currentIndex < stack.children.length ? stack.children[stack.currentIndex] : null
+
+    padding: 0
+    implicitWidth: 560
+    implicitHeight: bar.implicitHeight + (currentTab ? currentTab.implicitHeight : 0)
+
+    // A tab's label: its symbol and its text.
+    component SettingsTab: TabButton {
+        id: tab
+        property string symbol
+        contentItem: RowLayout {
+            spacing: 6
+            Item { Layout.fillWidth: true }
+            SymbolIcon {
+                name: tab.symbol
+                color: tab.checked ? Brand.primary : Brand.secondary
+                size: 14
+            }
+            Label {
+                text: tab.text
+                color: tab.checked ? Brand.primary : Brand.secondary
+                font.weight: tab.checked ? Font.DemiBold : Font.Normal
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
 
     ColumnLayout {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        spacing: 14
+        anchors.fill: parent
+        spacing: 0
 
-        Label {
-            text: qsTr("General")
-            font.pixelSize: Brand.bodySize + 4
-            font.weight: Font.DemiBold
-        }
-        CheckBox {
-            objectName: "showMenuBarTimer"
-            text: qsTr("Show the timer in the tray")
-            checked: view.desktop.settings.showMenuBarTimer
-            onToggled: view.desktop.settings.showMenuBarTimer = checked
-        }
-        CheckBox {
-            objectName: "checksAutomatically"
-            visible: view.updates.isAvailable
-            text: qsTr("Check for updates automatically")
-            checked: view.updates.checksAutomatically
-            onToggled: view.updates.checksAutomatically = checked
-        }
-        Label {
-            objectName: "trayNote"
-            text: qsTr("The tray shows the running time in its tooltip and opens a small timer panel.")
-            color: Brand.secondary
-            wrapMode: Text.Wrap
+        TabBar {
+            id: bar
+            objectName: "settingsTabs"
             Layout.fillWidth: true
+
+            SettingsTab {
+                objectName: "generalTab"
+                text: qsTr("General")
+                symbol: "gearshape"
+            }
+            SettingsTab {
+                objectName: "pomodoroTab"
+                text: qsTr("Pomodoro")
+                symbol: "timer"
+            }
+            SettingsTab {
+                objectName: "agentsTab"
+                text: qsTr("Agents")
+                symbol: "sparkles"
+            }
+            SettingsTab {
+                objectName: "accountTab"
+                text: qsTr("Account")
+                symbol: "person.crop.circle"
+            }
+        }
+
+        StackLayout {
+            id: stack
+            currentIndex: bar.currentIndex
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            GeneralSettings {
+                model: view.model
+                desktop: view.desktop
+                updates: view.updates
+                notices: view.notices
+            }
+            ViewPlaceholder {
+                objectName: "PomodoroSettings"
+                implicitHeight: 320
+                detail: view.model.me ? qsTr("Pomodoro of this account") : qsTr("Signed out")
+            }
+            AgentSettings {
+                implicitHeight: 320
+                model: view.model
+                desktop: view.desktop
+            }
+            ViewPlaceholder {
+                objectName: "AccountSettings"
+                implicitHeight: 320
+                detail: view.model.me ? qsTr("This account") : qsTr("Signed out")
+            }
         }
     }
 }

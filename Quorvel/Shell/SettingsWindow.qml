@@ -4,15 +4,18 @@ import QtQuick.Window
 import Quorvel
 
 // The settings window: one, opened by "Settings…", holding the settings view
-// with the app's shared objects.
+// with the app's shared objects. Its width is fixed at 560; its height is the
+// settings view's, which follows the tab shown.
 Window {
     id: window
     objectName: "settings"
     title: qsTr("Settings")
     width: 560
-    height: 400
-    minimumWidth: 480
-    minimumHeight: 320
+    height: content.implicitHeight
+    minimumWidth: 560
+    maximumWidth: 560
+    minimumHeight: content.implicitHeight
+    maximumHeight: content.implicitHeight
     color: palette.window
 
     required property AppModel model
@@ -21,6 +24,7 @@ Window {
     required property Notices notices
 
     SettingsView {
+        id: content
         anchors.fill: parent
         model: window.model
         desktop: window.desktop

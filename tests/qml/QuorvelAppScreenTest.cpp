@@ -308,7 +308,10 @@ TEST_F(QuorvelAppScreenTest, TheSettingsWindowHoldsTheSettingsView)
     EXPECT_TRUE(findIn<QQuickItem>(settings, QStringLiteral("checksAutomatically"))->isVisible());
     EXPECT_FALSE(saveWindow(settings, QStringLiteral("app-settings")).isEmpty());
 
-    QTest::mouseClick(settings, Qt::LeftButton, {}, centre(showTimer));
+    auto* showTimerSwitch = findIn<QQuickItem>(settings, QStringLiteral("showMenuBarTimerSwitch"));
+    ASSERT_NE(showTimerSwitch, nullptr);
+    EXPECT_EQ(settings->width(), 560);
+    QTest::mouseClick(settings, Qt::LeftButton, {}, centre(showTimerSwitch));
     EXPECT_FALSE(app->settings().showMenuBarTimer());
     EXPECT_FALSE(tray->visible);
 }

@@ -258,7 +258,8 @@ protected:
     // The same as a minute of the harness, for seeded entries.
     static int minuteAt(int hour, int minuteOfHour) { return (hour - 10) * 60 + minuteOfHour; }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
+    std::shared_ptr<QuorvelPlatform::MemoryLoginItem> loginItem = std::make_shared<QuorvelPlatform::MemoryLoginItem>();
+    Quorvel::DesktopSettings settings{defaults, [] {}, loginItem};
     std::shared_ptr<TestActivation> activation = std::make_shared<TestActivation>();
     std::shared_ptr<QuorvelPlatform::MemorySoundPlayer> sound = std::make_shared<QuorvelPlatform::MemorySoundPlayer>();
     QList<std::pair<int, QuorvelPlatform::HotKeyGrabber::Modifiers>> refusals;

@@ -202,6 +202,17 @@ TEST_F(SessionBusDesktop, DeniedWhenNobodyShowsNotifications)
     noBus.post(Notifier::Kind::reminder, QStringLiteral("Track your time"), QString(), true);
 }
 
+TEST_F(SessionBusDesktop, PermissionIsGrantedExactlyWhenSomebodyShowsNotifications)
+{
+    Notifier notifier(std::make_unique<FreedesktopNotificationCenter>());
+    EXPECT_FALSE(QuorvelTest::waitFor(notifier.center().requestAuthorization()));
+    Notifier noBus(std::make_unique<FreedesktopNotificationCenter>(QDBusConnection(QStringLiteral("none"))));
+    EXPECT_FALSE(QuorvelTest::waitFor(noBus.center().requestAuthorization()));
+    serve({QStringLiteral("body")});
+    EXPECT_TRUE(QuorvelTest::waitFor(notifier.center().requestAuthorization()));
+    EXPECT_FALSE(denied(notifier));
+}
+
 TEST_F(SessionBusDesktop, LoginManagerSleepAndWake)
 {
     ASSERT_TRUE(m_server.registerService(QStringLiteral("org.freedesktop.login1")));

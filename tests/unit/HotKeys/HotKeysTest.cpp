@@ -90,6 +90,16 @@ TEST(HotKeys, RefusedCombinationsComeBackInOrderWhileTheOthersWork)
     EXPECT_EQ(f.ran.size(), 2);
 }
 
+TEST(HotKeys, TheSameCombinationTwiceIsRefusedTheSecondTime)
+{
+    Fixture f;
+    EXPECT_EQ(f.hotKeys->register_(f.bindings({kQuick, kToggle, kQuick})), (QList<KeyCombo>{kQuick}));
+    EXPECT_EQ(f.grabber->grabs.size(), 2);
+    ASSERT_EQ(f.hotKeys->registered().size(), 2u);
+    for (const auto& [id, registration] : f.hotKeys->registered()) f.grabber->press(id, 1);
+    EXPECT_EQ(f.ran, (QList<KeyCombo>{kQuick, kToggle}));
+}
+
 TEST(HotKeys, AnActionMayRegisterAgain)
 {
     Fixture f;

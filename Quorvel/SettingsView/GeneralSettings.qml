@@ -1,0 +1,139 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
+
+// The General tab: the settings of this computer as one grouped form, 700
+// high, with the tab's notices over its bottom edge and the branch-rules
+// sheet. Each time the tab comes into view it reads the login item and the
+// agents' folders again and asks whether notifications are refused.
+Item {
+    id: root
+    objectName: "GeneralSettings"
+
+    required property AppModel model
+    required property Desktop desktop
+    required property Updates updates
+    required property Notices notices
+    readonly property GeneralSettingsModel general: generalModel
+
+    implicitWidth: 560
+    implicitHeight: 700
+
+    GeneralSettingsModel {
+        id: generalModel
+        desktop: root.desktop
+        app: root.model
+    }
+
+    Shown {
+        item: root
+        onShown: generalModel.shown()
+    }
+
+    SettingsForm {
+        id: form
+        objectName: "generalForm"
+        anchors.fill: parent
+
+        LaunchSection {
+            objectName: "launchSection"
+            general: generalModel
+            desktop: root.desktop
+        }
+        ShortcutsSection {
+            objectName: "shortcutsSection"
+            general: generalModel
+        }
+        TimeAwaySection {
+            objectName: "timeAwaySection"
+            general: generalModel
+            desktop: root.desktop
+        }
+        RemindersSection {
+            objectName: "remindersSection"
+            general: generalModel
+            desktop: root.desktop
+        }
+        ParallelWorkSection {
+            objectName: "parallelWorkSection"
+            general: generalModel
+            desktop: root.desktop
+            model: root.model
+        }
+        LinkedRepositoriesSection {
+            objectName: "linkedSection"
+            visible: generalModel.sections.indexOf("linked") >= 0
+            general: generalModel
+            desktop: root.desktop
+            model: root.model
+        }
+        IgnoredRepositoriesSection {
+            objectName: "ignoredSection"
+            visible: generalModel.sections.indexOf("ignored") >= 0
+            general: generalModel
+        }
+        BetaSection {
+            objectName: "betaSection"
+            general: generalModel
+            desktop: root.desktop
+        }
+        UpdatesSection {
+            objectName: "updatesSection"
+            updates: root.updates
+        }
+        Item {
+            Layout.preferredHeight: 4
+        }
+    }
+
+    // The tab's notices, 16 above its bottom edge, sliding up as they come.
+    NoticeView {
+        id: noticeView
+        notices: root.notices
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: shown ? root.height - height - 16 : root.height
+        opacity: shown ? 1 : 0
+        Behavior on y {
+            SpringAnimation { spring: 4; damping: 0.85 }
+        }
+        Behavior on opacity {
+            NumberAnimation { duration: 200 }
+        }
+    }
+
+    // The branch-rules sheet of the repository whose control was clicked.
+    Dialog {
+        id: branchRulesSheet
+        objectName: "branchRulesSheet"
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(root.width - 40, 480)
+        closePolicy: Popup.CloseOnEscape
+        onClosed: generalModel.closeBranchRules()
+        Connections {
+            target: generalModel
+            function onBranchRulesChanged() {
+                if (generalModel.branchRules !== null)
+                    branchRulesSheet.open()
+                else
+                    branchRulesSheet.close()
+            }
+        }
+        contentItem: Loader {
+            active: branchRulesSheet.visible && root.model.tracker !== null
+            sourceComponent: BranchRulesEditor {
+                repository: generalModel.branchRules
+                tracker: root.model.tracker
+                splits: root.desktop.splits
+                notices: root.notices
+            }
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: qsTr("Done")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+    }
+}
