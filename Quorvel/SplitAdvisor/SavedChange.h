@@ -2,8 +2,10 @@
 
 #include "Records/TimeEntryResponse.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -16,6 +18,26 @@ struct SavedChange {
     std::vector<QString> added;
 
     friend bool operator==(const SavedChange&, const SavedChange&) = default;
+};
+
+// A save of several steps that failed part way and whose rollback failed
+// too: `change` undoes what stayed saved; `cause` is the error that stopped
+// the save, whose description this error gives.
+class PartlySaved : public std::exception {
+public:
+    PartlySaved(SavedChange change, std::exception_ptr cause, const QString& description)
+        : change(std::move(change))
+        , cause(std::move(cause))
+        , m_what(description.toUtf8())
+    {
+    }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+    SavedChange change;
+    std::exception_ptr cause;
+
+private:
+    QByteArray m_what;
 };
 
 } // namespace Quorvel
