@@ -163,9 +163,21 @@ TEST_F(DesktopNotificationActionsTest, ContinueStartsThePausedEntryOnceThenAnEmp
     ASSERT_TRUE(runUntil([&] { return running() && running()->id != first; }));
     EXPECT_EQ(running()->description, QString());
     EXPECT_FALSE(running()->projectId);
+}
 
+TEST_F(DesktopNotificationActionsTest, StartAndStopAnswerWithTheTimer)
+{
+    seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
+    startOffers();
+    now = at(9, 5);
     desktop->handleAction(Action::stopTimer, Kind::focusDone);
+    EXPECT_EQ(serverStop(QStringLiteral("r1")), isoText(at(9, 5)));
     ASSERT_TRUE(runUntil([&] { return !running().has_value(); }));
+
+    desktop->handleAction(Action::startTimer, Kind::reminder);
+    ASSERT_TRUE(runUntil([&] { return running().has_value(); }));
+    EXPECT_EQ(running()->start, at(9, 5));
+    EXPECT_EQ(running()->description, QString());
 }
 
 TEST_F(DesktopNotificationActionsTest, AnUnknownCategoryIsAReminder)

@@ -90,11 +90,12 @@ TEST_F(DesktopOffersBusTest, ASwitchOfferTakenFromTheNotificationCutsTheEntryAnd
     ASSERT_TRUE(runUntil([&] { return running() && running()->id != QStringLiteral("s1"); }));
     const QString second = running()->id;
     EXPECT_EQ(running()->start, at(14, 5));
-    ASSERT_TRUE(waitForTask());
+    ASSERT_TRUE(waitForTask(2)); // the refresh, then the cut
     EXPECT_FALSE(desktop->changeOffer());
 
     // The in-app notice and, in the background, the "splitSaved" notification, both with Undo.
     EXPECT_TRUE(noticeShown(QStringLiteral("Split ended at 14:05")));
+    ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(shown.back().undo);
     ASSERT_TRUE(runUntil([&] { return notified(QStringLiteral("Split ended at 14:05")) >= 0; }));
     const qsizetype saved = notified(QStringLiteral("Split ended at 14:05"));
@@ -102,7 +103,7 @@ TEST_F(DesktopOffersBusTest, ASwitchOfferTakenFromTheNotificationCutsTheEntryAnd
     EXPECT_TRUE(m_server->notified[saved].actions.contains(QStringLiteral("undo")));
 
     invoke(m_server->ids[saved], QStringLiteral("undo"));
-    ASSERT_TRUE(waitForTask(2));
+    ASSERT_TRUE(waitForTask(3));
     EXPECT_EQ(lastNotice(), QStringLiteral("Undone"));
     ASSERT_TRUE(runUntil([&] { return serverEntry(second).isEmpty(); }));
     ASSERT_TRUE(runUntil([&] { return !serverEntry(QStringLiteral("s1")).contains(QStringLiteral("stop")); }));

@@ -58,11 +58,11 @@ TEST_F(DesktopOffersTest, TheActivityIsLookedAtOnANewRevisionContextOrEvery150Se
     EXPECT_EQ(refreshes(), 4);
 
     watcher->watchingNow = false; // nothing watched: by age
-    tickAt(at(9, 36));
+    tickAt(at(9, 35));
     EXPECT_EQ(refreshes(), 4);
-    tickAt(*at(9, 36).addingSeconds(149));
+    tickAt(*at(9, 34).addingSeconds(149));
     EXPECT_EQ(refreshes(), 4);
-    tickAt(*at(9, 36).addingSeconds(150));
+    tickAt(*at(9, 34).addingSeconds(150));
     EXPECT_EQ(refreshes(), 5);
     EXPECT_EQ(advisor->refreshed.back(), std::vector<QuorvelKit::DayKey>{model->tracker()->time().dayKey(now)});
 }
@@ -94,22 +94,18 @@ TEST_F(DesktopOffersTest, ASwitchIsOfferedOnceWithTheProjectsNamed)
     const Case cases[] = {
         {"on Acme", QStringLiteral("p1"), QStringLiteral("Still on Acme?"), QStringLiteral("Still on Acme")},
         {"on no project", std::nullopt, QStringLiteral("Still on this project?"), QStringLiteral("Still on this project")},
+        {"on a project the catalog lacks", QStringLiteral("p9"), QStringLiteral("Still on this project?"),
+         QStringLiteral("Still on this project")},
     };
     seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
     startOffers();
-    settings.setNotifySwitches(true);
-    TimeEntryResponse running = *entry(QStringLiteral("r1"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        running.projectId = c.project;
-        const QString id = running.id;
-        advisor->change = ChangeOffer{splitOffer(running, at(14, 30))};
         // The running entry's own project counts, as the tracker has it.
-        if (!c.project) {
-            desktop->setChangeOffer(std::nullopt);
-            QuorvelTest::waitFor(model->tracker()->updateRunning(
-                [](QuorvelKit::EntryRequest& request) { request.details.projectId.reset(); }));
-        }
+        QuorvelTest::waitFor(model->tracker()->updateRunning(
+            [&c](QuorvelKit::EntryRequest& request) { request.details.projectId = c.project; }));
+        ASSERT_TRUE(runUntil([&] { return running() && running()->projectId == c.project; }));
+        advisor->change = ChangeOffer{splitOffer(*running(), at(14, 30))};
         desktop->offerChange(*model->tracker());
         const auto posted = added(QStringLiteral("switchOffer"));
         ASSERT_FALSE(posted.isEmpty());

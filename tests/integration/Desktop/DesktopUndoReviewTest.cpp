@@ -224,6 +224,7 @@ TEST_F(DesktopUndoReviewTest, TakeAllSavesWhatItCanAndSaysWhatWasLeft)
                                         splitItem(QStringLiteral("e3"))};
     struct Case {
         const char* name;
+        std::size_t count; // the first items
         QSet<QString> blocked;
         QSet<QString> failing;
         qint64 saved;
@@ -231,14 +232,17 @@ TEST_F(DesktopUndoReviewTest, TakeAllSavesWhatItCanAndSaysWhatWasLeft)
         bool error;
     };
     const Case cases[] = {
-        {"one needs a project", {QStringLiteral("e3")}, {}, 2,
+        {"one needs a project", 3, {QStringLiteral("e3")}, {}, 2,
          QStringLiteral("Saved 2 suggestions \u00B7 1 needs a project or details"), false},
-        {"the only savable one fails", {QStringLiteral("e2"), QStringLiteral("e3")}, {QStringLiteral("e1")}, 0,
+        {"the only savable one fails", 1, {}, {QStringLiteral("e1")}, 0,
          QStringLiteral("Saved 0 suggestions \u00B7 1 couldn't be saved"), true},
-        {"all blocked", {QStringLiteral("e1"), QStringLiteral("e2"), QStringLiteral("e3")}, {}, 0, QString(), false},
+        {"one fails, one is blocked", 2, {QStringLiteral("e2")}, {QStringLiteral("e1")}, 0,
+         QStringLiteral("Saved 0 suggestions \u00B7 1 couldn't be saved \u00B7 1 needs a project or details"), true},
+        {"all blocked", 3, {QStringLiteral("e1"), QStringLiteral("e2"), QStringLiteral("e3")}, {}, 0, QString(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::vector<ReviewItem> given(items.begin(), items.begin() + c.count);
         review->blockers.clear();
         for (const ReviewItem& item : items)
             if (c.blocked.contains(std::get<SplitOffer>(item.value).entry.id))
@@ -246,7 +250,7 @@ TEST_F(DesktopUndoReviewTest, TakeAllSavesWhatItCanAndSaysWhatWasLeft)
         applier->failApply = c.failing;
         shown.clear();
         desktop->setReviewed({});
-        EXPECT_EQ(QuorvelTest::waitFor(desktop->takeAllReviewItems(items)), c.saved);
+        EXPECT_EQ(QuorvelTest::waitFor(desktop->takeAllReviewItems(given)), c.saved);
         if (c.notice.isEmpty()) {
             EXPECT_TRUE(shown.empty());
             continue;
@@ -255,6 +259,10 @@ TEST_F(DesktopUndoReviewTest, TakeAllSavesWhatItCanAndSaysWhatWasLeft)
         EXPECT_EQ(shown.back().text, c.notice);
         EXPECT_EQ(shown.back().error, c.error);
         EXPECT_EQ(qint64(desktop->reviewed().size()), c.saved);
+        if (c.saved > 0) {
+            EXPECT_TRUE(shown.back().undo);
+            EXPECT_EQ(qint64(desktop->lastTake()->changes.size()), c.saved);
+        }
     }
 }
 
