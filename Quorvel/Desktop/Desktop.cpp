@@ -14,6 +14,7 @@
 #include "Support/UserDefaults.h"
 #include "Time/AppClock.h"
 #include "Time/UserTime.h"
+#include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
 
 #include <QDir>
@@ -44,6 +45,8 @@ Desktop::Desktop(AppModel& model, DesktopSettings& settings, bool live, Services
     if (!m_services.activation) m_services.activation = std::make_shared<QuorvelPlatform::AppActivation>();
     if (!m_services.defaults) m_services.defaults = model.defaults();
     if (!m_services.sound) m_services.sound = QuorvelPlatform::SoundPlayer::system();
+    if (!m_services.applier) m_services.applier = std::make_unique<SplitApplierInterface>();
+    if (!m_services.dayReview) m_services.dayReview = std::make_unique<DayReviewInterface>();
     connect(m_settings, &DesktopSettings::betaFeaturesChanged, this, &Desktop::betaFeaturesOnChanged);
     connect(m_prompt, &TimeAwayPrompt::answered, this, &Desktop::answerTimeAway);
     if (m_live) wire();
@@ -214,8 +217,7 @@ void Desktop::followRunningEntry()
             m_services.activitySync->requestUpload();
         }
         if (running) {
-            // A controller that never posted has nothing to remove.
-            if (m_live || m_notifier) notifier().remove(Notifier::Kind::reminder);
+            removeDelivered(Notifier::Kind::reminder);
             if (m_breakEnds) {
                 setBreakEnds(std::nullopt);
                 m_pausedEntry.reset();
@@ -226,12 +228,38 @@ void Desktop::followRunningEntry()
     emit runningEntryFollowed(runningId.value_or(QString()));
 }
 
-// ---- Left to the change offers and the day review ----
+QuorvelAPI::Instant Desktop::wallTime() const
+{
+    return m_services.wallClock ? m_services.wallClock()
+                                : Instant::fromMillis(QDateTime::currentMSecsSinceEpoch());
+}
 
-void Desktop::checkChangeOffers(const std::optional<TimeEntryResponse>&, Instant) {}
-void Desktop::checkDayReview(Instant) {}
-void Desktop::offerAfterStop(const QString&) {}
-void Desktop::handleAction(std::optional<Notifier::Action>, Notifier::Kind) {}
+bool Desktop::appActive() const { return m_services.activation->isActive(); }
+
+void Desktop::bringForward() { m_services.activation->activate(0); }
+
+void Desktop::removeDelivered(Notifier::Kind kind)
+{
+    // A controller that never posted has nothing to remove.
+    if (m_live || m_notifier) notifier().remove(kind);
+}
+
+void Desktop::showError(std::exception_ptr error, const QString& fallback)
+{
+    QString text = QuorvelKit::errorDescription(error);
+    if (text.isEmpty()) text = fallback;
+    m_model->notices()->show(text, Notice::Kind::error);
+}
+
+void Desktop::setReviewedOutcome(const QString& itemId, std::optional<ReviewOutcome> outcome)
+{
+    QMap<QString, ReviewOutcome> reviewed = m_reviewed;
+    if (outcome)
+        reviewed.insert(itemId, std::move(*outcome));
+    else
+        reviewed.remove(itemId);
+    setReviewed(std::move(reviewed));
+}
 
 // ---- Windows, hot keys, proposals ----
 
@@ -300,22 +328,7 @@ void Desktop::announceProposals(qint64 count, const std::optional<QString>& agen
                              true, kind});
 }
 
-std::vector<ReviewItem> Desktop::reviewItems(const std::vector<QuorvelKit::DayKey>&, const QuorvelKit::Tracker&) const
-{
-    return {};
-}
-
 bool Desktop::betaFeaturesOn() const { return m_settings->betaFeatures(); }
-
-void Desktop::toggleAgentActivity()
-{
-    if (betaFeaturesOn() && m_settings->showAgentActivity() && m_settings->useAgentLogs()) {
-        m_settings->setShowAgentActivity(false);
-        return;
-    }
-    m_settings->setShowAgentActivity(true);
-    m_settings->setUseAgentLogs(true);
-}
 
 QString Desktop::clockTime(Instant at, const QuorvelKit::UserTime& time)
 {

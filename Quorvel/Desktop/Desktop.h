@@ -6,8 +6,13 @@
 #include "DayReview/ReviewScope.h"
 #include "Desktop/TimeAwayPrompt.h"
 #include "DesktopSettings/DesktopSettings.h"
+#include "Entries/EntryRequest.h"
+#include "Entries/SplitPart.h"
 #include "Notifier/Notifier.h"
 #include "Records/TimeEntryResponse.h"
+#include "SplitApplier/SavedChange.h"
+#include "SplitAdvisor/SplitAdvisorKeys.h"
+#include "SplitAdvisor/SplitOffers.h"
 #include "Splits/UntrackedActivity.h"
 #include "Time/DayKey.h"
 
@@ -20,10 +25,13 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
+#include <qcoro/qcorotask.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 Q_MOC_INCLUDE("ProposalInbox/ProposalInbox.h")
@@ -33,6 +41,7 @@ class QTimer;
 
 namespace QuorvelKit {
 struct ActivityRepository;
+class Catalog;
 class Tracker;
 class UserDefaults;
 class UserTime;
@@ -51,12 +60,14 @@ class ActivitySyncInterface;
 class ActivityWatcherInterface;
 class AgentConnectorInterface;
 class AppModel;
+class DayReviewInterface;
 class HotKeys;
 class ProposalInbox;
 class ProposalInboxInterface;
 class QuickEntryInterface;
 class SplitAdvisor;
 class SplitAdvisorInterface;
+class SplitApplierInterface;
 
 // The desktop controller: the one object that ties the app model to the
 // desktop around it. It owns the desktop-side services (the split advisor,
@@ -112,6 +123,10 @@ public:
         std::unique_ptr<ActivitySyncInterface> activitySync;
         std::unique_ptr<ProposalInboxInterface> proposals;
         std::unique_ptr<AgentConnectorInterface> connector;
+        // Saves taken suggestions and undoes them; the day review's items.
+        // Each saves nothing and finds nothing when none is given.
+        std::unique_ptr<SplitApplierInterface> applier;
+        std::unique_ptr<DayReviewInterface> dayReview;
 
         // Made on first use.
         std::function<std::unique_ptr<Notifier>()> makeNotifier;
@@ -129,6 +144,9 @@ public:
         std::function<void(TimeAwayPrompt&)> presentTimeAway;
         // The current time; AppClock::now when none.
         std::function<Instant()> clock;
+        // The device's own clock, which times the undo window; the system
+        // time when none.
+        std::function<Instant()> wallClock;
         // The home folder the watcher watches under; the user's when empty.
         QString home;
         // The loop's pause between ticks.
@@ -150,6 +168,8 @@ public:
     ActivityWatcherInterface& activityChanges() const { return *m_services.activityChanges; }
     ActivitySyncInterface& activitySync() const { return *m_services.activitySync; }
     ProposalInboxInterface& proposalService() const { return *m_services.proposals; }
+    SplitApplierInterface& applier() const { return *m_services.applier; }
+    DayReviewInterface& dayReviewService() const { return *m_services.dayReview; }
     AgentConnectorInterface* connector() const { return m_services.connector.get(); }
     TimeAwayPrompt* timeAwayPrompt() const { return m_prompt; }
     bool isLive() const { return m_live; }
@@ -223,11 +243,73 @@ public:
     static QString continueText(const TimeEntryResponse& paused);
     void stopAtIntervalEnd(Instant intervalEnd, Instant now);
 
-    // Change offers and the day review; their steps come with those areas.
+    // Change offers (DesktopOffers.cpp): the switch or drift of the running
+    // entry, and the split or drift of an entry that just ended.
     void checkChangeOffers(const std::optional<TimeEntryResponse>& running, Instant now);
-    void checkDayReview(Instant now);
+    void offerChange(QuorvelKit::Tracker& tracker);
     void offerAfterStop(const QString& entryId);
+    const std::optional<ChangeOffer>& changeOffer() const { return m_changeOffer; }
+    void setChangeOffer(std::optional<ChangeOffer> offer) { m_changeOffer = std::move(offer); }
+    bool checkingActivity() const { return m_checkingActivity; }
+
+    // Notification answers (DesktopNotificationActions.cpp).
     void handleAction(std::optional<Notifier::Action> action, Notifier::Kind kind);
+
+    // Offer actions (DesktopActions.cpp). Each checks at once that the offer
+    // still fits its entry and saves in a task it does not await.
+    void takeSplitOffer(const SplitOffer& offer);
+    void editSplitOffer(const SplitOffer& offer);
+    void takeDriftOffer(const DriftOffer& offer);
+    void editDriftOffer(const DriftOffer& offer);
+    void startFrom();
+    void takeEarlierStart(const EarlierStart& offer);
+    Q_INVOKABLE void openProposals();
+    // What saving a review item in one click came to: saved, or the editor
+    // is needed; none when the item no longer fits its entry.
+    struct NeedsDetails {
+        friend bool operator==(const NeedsDetails&, const NeedsDetails&) = default;
+    };
+    using Saved = std::variant<SavedChange, NeedsDetails>;
+    // Throws the save's error.
+    QCoro::Task<std::optional<Saved>> saveReviewItem(ReviewItem item);
+    void setRemindedOf(std::optional<Reminded> reminded) { m_remindedOf = std::move(reminded); }
+    void setPausedEntry(std::optional<TimeEntryResponse> entry) { m_pausedEntry = std::move(entry); }
+
+    // Saved changes and undo (DesktopUndo.cpp). The last take: the changes
+    // one click saved, each with the review item it came from, and when.
+    struct TakenChange {
+        SavedChange change;
+        std::optional<QString> item;
+        friend bool operator==(const TakenChange&, const TakenChange&) = default;
+    };
+    struct Take {
+        std::vector<TakenChange> changes;
+        Instant at; // on the device clock
+        friend bool operator==(const Take&, const Take&) = default;
+    };
+    static constexpr double undoSeconds = 300;
+    const std::optional<Take>& lastTake() const { return m_lastTake; }
+    void announceSaved(std::vector<TakenChange> changes, const QString& title);
+    void announceSaved(const std::vector<SavedChange>& changes, const QString& title);
+    Q_INVOKABLE void undoLastTake();
+    QCoro::Task<void> undoTakenItem(QString itemId, SavedChange change);
+    static QString takenItemTitle(const ReviewItem& item, const QuorvelKit::Catalog& catalog,
+                                  const QuorvelKit::UserTime& time);
+    void announceQuickEntry(const QString& summary);
+    static QString quickEntryBody();
+
+    // The day review (DesktopReview.cpp).
+    QCoro::Task<void> loadDays(std::vector<QuorvelKit::DayKey> days, std::shared_ptr<QuorvelKit::Tracker> tracker);
+    void openDayReview(const std::vector<QuorvelKit::DayKey>& days);
+    QCoro::Task<void> takeReviewItem(ReviewItem item);
+    QCoro::Task<qint64> takeAllReviewItems(std::vector<ReviewItem> items);
+    void changeInEditor(const ReviewItem& item);
+    void putOffReviewItem(const ReviewItem& item);
+    void undoReviewOutcome(const QString& itemId);
+    void ignoreRepository(const QuorvelKit::ActivityRepository& repository);
+    void unlinkRepository(const QuorvelKit::ActivityRepository& repository);
+    void checkDayReview(Instant now);
+    const std::optional<QuorvelKit::DayKey>& dayReviewOffered() const { return m_dayReviewOffered; }
 
     // ---- Windows, hot keys, proposals ----
 
@@ -242,16 +324,11 @@ public:
     // (Re)registers the global hot keys from the settings and records the
     // refused ones.
     Q_INVOKABLE void registerShortcuts();
-    // Sets the repository to no project and shows "Unlinked <name>" with an
-    // Undo that puts back the placement it had.
-    void unlinkRepository(const QuorvelKit::ActivityRepository& repository);
-    // Ignores the repository for the account and shows "Ignored <name>" with
-    // an Undo; nothing when the advisor cannot ignore it.
-    void ignoreRepository(const QuorvelKit::ActivityRepository& repository);
     // Announces newly arrived agent proposals.
     void announceProposals(qint64 count, const std::optional<QString>& agent);
 
-    // The day review's items on the days, in order; none yet.
+    // The day review's items on the days, in order, leaving out agent work
+    // inside the spans of waiting proposals.
     std::vector<ReviewItem> reviewItems(const std::vector<QuorvelKit::DayKey>& days,
                                         const QuorvelKit::Tracker& tracker) const;
 
@@ -279,6 +356,9 @@ signals:
     void offeringAfterStop(const QString& entryId);
     // A tick ended (tests and diagnostics).
     void ticked();
+    // A saving, undoing or refreshing task of the offers and the day review
+    // ended (tests and diagnostics).
+    void taskFinished();
     // The time-away answer was carried out or dropped (tests).
     void timeAwayAnswered();
 
@@ -290,6 +370,38 @@ private:
     void setBreakEnds(std::optional<Instant> ends);
     void setRefusedShortcuts(QList<ShortcutAction> refused);
     void answerTimeAway(TimeAwayPrompt::Answer answer);
+    Instant wallTime() const;
+    // The app is the active one.
+    bool appActive() const;
+    // Brings the app forward without raising a window.
+    void bringForward();
+    void removeDelivered(Notifier::Kind kind);
+    void showError(std::exception_ptr error, const QString& fallback);
+    void setReviewedOutcome(const QString& itemId, std::optional<ReviewOutcome> outcome);
+    void postDrift(const DriftOffer& offer, QuorvelKit::Tracker& tracker);
+    // Reports a failed save; a change left part saved becomes the last
+    // take, and the error notice offers its Undo.
+    void reportFailure(std::exception_ptr error, const QString& fallback, const std::optional<QString>& itemId);
+    // A drift's parts from its moment on and the entry cut there.
+    struct DriftCut {
+        std::vector<QuorvelKit::SplitPart> parts;
+        QuorvelKit::EntryRequest first;
+        QuorvelKit::EntryRequest second;
+    };
+    // None when the moment lies outside the entry or a half breaks the
+    // workspace's rules.
+    std::optional<DriftCut> driftCut(const DriftOffer& offer, const TimeEntryResponse& entry,
+                                     const QuorvelKit::Tracker& tracker) const;
+    // The one cut of an entry at a drift's moment: the first half saved over
+    // the entry, the second as a new entry. A refused second half puts the
+    // entry back and throws the refusal; when that fails too, it throws
+    // PartlySaved with the cut.
+    static QCoro::Task<SavedChange> cutEntry(QPointer<Desktop> self, std::shared_ptr<QuorvelKit::Tracker> tracker,
+                                             TimeEntryResponse entry, QuorvelKit::EntryRequest first,
+                                             QuorvelKit::EntryRequest second);
+    QCoro::Task<void> refreshOffers(std::shared_ptr<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day);
+    QCoro::Task<void> offerAfterStopTask(QString entryId, std::shared_ptr<QuorvelKit::Tracker> tracker);
+    QCoro::Task<void> offerDayReview(QuorvelKit::DayKey day, std::shared_ptr<QuorvelKit::Tracker> tracker);
 
     // The time stamp of the last hot-key press.
     unsigned long m_pressStamp = 0;
@@ -325,6 +437,15 @@ private:
     std::optional<TimeEntryResponse> m_lastRunning;
     std::optional<TimeEntryResponse> m_pausedEntry;
     qint64 m_ticks = 0;
+
+    std::optional<SplitAdvisorKeys::Context> m_checkedContext;
+    qint64 m_checkedRevision = -1;
+    std::optional<Instant> m_lastActivityCheck;
+    bool m_checkingActivity = false;
+    std::optional<ChangeOffer> m_changeOffer;
+    std::optional<Take> m_lastTake;
+    std::optional<Instant> m_dayReviewChecked;
+    std::optional<QuorvelKit::DayKey> m_dayReviewOffered;
 };
 
 } // namespace Quorvel

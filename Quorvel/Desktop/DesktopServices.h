@@ -6,14 +6,30 @@
 // the app's objects; tests pass fakes.
 
 #include "Activity/AgentSource.h"
+#include "AppModel/EntryEditing.h"
 #include "Coding/Instant.h"
+#include "DayReview/ReviewItem.h"
+#include "Entries/EntryRequest.h"
+#include "Entries/SplitPart.h"
+#include "Proposals/AgentProposal.h"
+#include "SplitApplier/SavedChange.h"
+#include "SplitAdvisor/SplitAdvisor.h"
+#include "SplitAdvisor/SplitOffers.h"
+#include "Splits/SplitDrift.h"
+#include "Splits/SplitSuggestion.h"
 #include "Splits/UntrackedActivity.h"
+#include "Time/DateInterval.h"
+#include "Time/DayKey.h"
 
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace QuorvelAPI {
@@ -22,6 +38,7 @@ struct TimeEntryResponse;
 } // namespace QuorvelAPI
 
 namespace QuorvelKit {
+class Catalog;
 class Tracker;
 class UserTime;
 } // namespace QuorvelKit
@@ -56,6 +73,171 @@ public:
     virtual std::optional<QuorvelKit::UntrackedActivity::Stretch>
     recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>& entries, const QuorvelKit::UserTime& time,
                         const std::vector<QuorvelAPI::ProjectResponse>& projects, QuorvelAPI::Instant now) = 0;
+
+    // ---- Offers (what the change offers, the offer actions and the day
+    // review ask). Defaults: no offers, nothing kept, nothing ignored. ----
+
+    using Context = SplitAdvisor::Context;
+    using Statement = SplitAdvisor::Statement;
+    using LinkChoice = SplitAdvisor::LinkChoice;
+
+    // The current context's parts the controller compares: the ignored
+    // repositories of the current account.
+    virtual QuorvelKit::IgnoredRepositories ignoring() const { return {}; }
+    // Reloads the agent activity of the days and recomputes the offers.
+    // Never fails.
+    virtual QCoro::Task<void> refresh(std::vector<QuorvelKit::DayKey> days, QuorvelKit::Tracker* tracker);
+    // The running entry's offer not announced yet, with switches at least
+    // `minimum` seconds long; none.
+    virtual std::optional<ChangeOffer> changeOffer(const QuorvelAPI::TimeEntryResponse&, QuorvelKit::Tracker&,
+                                                   QuorvelAPI::Instant, double)
+    {
+        return std::nullopt;
+    }
+    // Where a switch offer's work went: the project and start of the second
+    // of exactly two time stretches; none otherwise.
+    virtual std::optional<std::pair<QString, QuorvelAPI::Instant>> splitOffer(const SplitOffer& offer) const
+    {
+        return SplitAdvisor::splitOffer(offer);
+    }
+    // The offer was announced.
+    virtual void markOffered(const ChangeOffer&) {}
+    // The offers of an entry that just ended: its split offer (kept as
+    // `offer`) or none; a drift is kept as `driftOffer`.
+    virtual QCoro::Task<std::optional<SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker* tracker);
+    virtual std::optional<DriftOffer> driftOffer() const { return std::nullopt; }
+    virtual std::optional<SplitOffer> offer() const { return std::nullopt; }
+    // The title, question and button of a drift offer.
+    virtual QString driftStatement(const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime& time,
+                                   const DriftOffer& offer) const
+    {
+        return SplitAdvisor::driftStatement(offer, catalog, time);
+    }
+    virtual QString driftQuestion(const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime&,
+                                  const DriftOffer& offer) const
+    {
+        return SplitAdvisor::driftQuestion(offer, catalog);
+    }
+    virtual QString driftActionTitle(const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime& time,
+                                     const DriftOffer& offer) const
+    {
+        return SplitAdvisor::driftActionTitle(offer, catalog, time);
+    }
+    // Forgets the split and drift offers of the entry.
+    virtual void clearOffers(const QString&) {}
+    // Marks the drift's statement answered and clears the drift offer.
+    virtual void answerDrift(const DriftOffer&) {}
+    // Dismisses the entry's suggestion for good and queues that.
+    virtual void dismissSuggestion(const QString&, const QString&) {}
+    // Each part as project "/" task "/" percent, joined by ",".
+    virtual QString partsKey(const std::vector<QuorvelKit::SplitPart>& parts) const
+    {
+        return SplitAdvisor::partsKey(parts);
+    }
+    virtual void recordStatement(const QString&, Statement) {}
+    // The editor request for an entry with its suggested split.
+    virtual EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
+                                         const std::optional<QuorvelKit::SplitSuggestion>&,
+                                         const QuorvelKit::Catalog&) const
+    {
+        EntryEditing editing;
+        editing.entry = entry;
+        return editing;
+    }
+    // The editor request for a new entry over an untracked block.
+    virtual EntryEditing editingForUntracked(const UntrackedBlock& block) const
+    {
+        EntryEditing editing;
+        editing.newRange = block.stretch.range;
+        return editing;
+    }
+    // Puts a review item off (it leaves the review), or brings it back.
+    virtual void putOff(const ReviewItem&) {}
+    virtual void bringBack(const ReviewItem&) {}
+    // The key under which the repository is now ignored, or none.
+    virtual std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository&) { return std::nullopt; }
+    virtual void unignoreRepository(const QString&) {}
+    // The user's own placement of the repository, or none (automatic).
+    virtual std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository&) const
+    {
+        return std::nullopt;
+    }
+    virtual void setLink(const QuorvelKit::ActivityRepository&, const std::optional<LinkChoice>&) {}
+};
+
+// Saves taken suggestions and takes them back. Defaults save nothing.
+class SplitApplierInterface {
+public:
+    // What taking a suggestion came to: saved, or the editor is needed.
+    struct NeedsDetails {
+        friend bool operator==(const NeedsDetails&, const NeedsDetails&) = default;
+    };
+    using Outcome = std::variant<SavedChange, NeedsDetails>;
+    // An entry cut at a moment: up to the moment as it was, from it with
+    // the new parts.
+    using Cut = std::pair<QuorvelKit::EntryRequest, QuorvelKit::EntryRequest>;
+
+    virtual ~SplitApplierInterface() = default;
+    // Saves the suggested split of the entry. Throws the save's error.
+    virtual QCoro::Task<Outcome> apply(QuorvelKit::SplitSuggestion suggestion, QuorvelAPI::TimeEntryResponse entry,
+                                       QuorvelKit::Tracker* tracker);
+    // The entry cut at `moment` with `parts` from then on; none when the
+    // moment is outside the entry or there are no parts.
+    virtual std::optional<Cut> requests(const QuorvelAPI::TimeEntryResponse&, QuorvelAPI::Instant,
+                                        const std::vector<QuorvelKit::SplitPart>&) const
+    {
+        return std::nullopt;
+    }
+    // The first workspace-rule problem of the requests, or none.
+    virtual std::optional<QString> missingDetails(const std::vector<QuorvelKit::EntryRequest>&,
+                                                  const QuorvelKit::Tracker&) const
+    {
+        return std::nullopt;
+    }
+    // Saves the requests (as new entries without an entry). Throws.
+    virtual QCoro::Task<SavedChange> saveSeparate(std::optional<QuorvelAPI::TimeEntryResponse> entry,
+                                                  std::vector<QuorvelKit::EntryRequest> requests,
+                                                  QuorvelKit::Tracker* tracker);
+    // The split's text: each project with until when it ran.
+    virtual QString changeSummary(const std::vector<QuorvelKit::SplitSuggestion::Part>&, const SplitOffer&,
+                                  const QuorvelKit::Catalog&, const QuorvelKit::UserTime&) const
+    {
+        return {};
+    }
+    // Undoes a saved change: deletes what it added, puts `before` back.
+    // Throws the first refusal.
+    virtual QCoro::Task<void> undo(SavedChange change, QuorvelKit::Tracker* tracker);
+    // The parts after taking the drift, `projectOf` looking projects up.
+    virtual std::vector<QuorvelKit::SplitPart>
+    applying(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::SplitDrift::Drift& drift,
+             const std::function<const QuorvelAPI::ProjectResponse*(const QString&)>& projectOf) const;
+};
+
+// The day review's items and their checks. Defaults: no items.
+class DayReviewInterface {
+public:
+    virtual ~DayReviewInterface() = default;
+    // The ordered items of the days, leaving out agent work inside `spans`.
+    virtual std::vector<ReviewItem> items(const std::vector<QuorvelKit::DayKey>&,
+                                          const std::vector<QuorvelAPI::TimeEntryResponse>&,
+                                          const QuorvelKit::UserTime&,
+                                          const std::vector<QuorvelAPI::ProjectResponse>&,
+                                          const std::vector<QuorvelKit::DateInterval>&, QuorvelAPI::Instant)
+    {
+        return {};
+    }
+    // What keeps the item from being saved in one click, or none.
+    virtual std::optional<QString> prepare(const ReviewItem&, const QuorvelKit::Tracker&) const { return std::nullopt; }
+    // "1 split, 2 untracked stretches".
+    virtual QString summaryText(const std::vector<ReviewItem>&) const { return {}; }
+    // The requests that save the block as new entries, or none.
+    virtual std::optional<std::vector<QuorvelKit::EntryRequest>> entryRequests(const UntrackedBlock&,
+                                                                               const QuorvelKit::Tracker&) const
+    {
+        return std::nullopt;
+    }
+    // The project of a key in the tracker's catalog, or none.
+    virtual const QuorvelAPI::ProjectResponse* projectOf(const QString& key, const QuorvelKit::Tracker& tracker) const;
 };
 
 // Pulls links and dismissals and uploads sessions.
@@ -82,6 +264,17 @@ public:
     // How many proposals wait in the tracker's workspace.
     virtual qint64 pendingInWorkspace(const QuorvelKit::Tracker& tracker) const = 0;
     virtual bool reviewing() const = 0;
+    virtual void setReviewing(bool) {}
+    // The waiting proposals of the tracker's workspace, in order.
+    virtual std::vector<QuorvelKit::AgentProposal> pending(const QuorvelKit::Tracker&) const { return {}; }
+    // The entry that adding the proposal would save, over the entry it
+    // changes (none for a new one).
+    virtual QuorvelKit::EntryRequest entryRequest(const QuorvelKit::AgentProposal& proposal,
+                                                  std::optional<QuorvelAPI::TimeEntryResponse> entry,
+                                                  QuorvelAPI::Instant now) const
+    {
+        return proposal.entryRequest(std::move(entry), now);
+    }
 };
 
 // The floating quick-entry palette.

@@ -3,10 +3,12 @@
 #include "Entries/EntryRequest.h"
 #include "Records/TimeEntryResponse.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -47,6 +49,26 @@ struct SavedChange {
     static std::optional<QuorvelKit::EntryRequest>
     restoringRequest(const SavedChange& change, const std::optional<QuorvelAPI::TimeEntryResponse>& current,
                      const std::vector<QuorvelAPI::TimeEntryResponse>& pieces);
+};
+
+// A save of several steps that failed part way and whose rollback failed
+// too: `change` undoes what stayed saved; `cause` is the error that stopped
+// the save, whose description this error gives.
+class PartlySaved : public std::exception {
+public:
+    PartlySaved(SavedChange change, std::exception_ptr cause, const QString& description)
+        : change(std::move(change))
+        , cause(std::move(cause))
+        , m_what(description.toUtf8())
+    {
+    }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+    SavedChange change;
+    std::exception_ptr cause;
+
+private:
+    QByteArray m_what;
 };
 
 } // namespace Quorvel

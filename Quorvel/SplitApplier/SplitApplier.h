@@ -148,22 +148,6 @@ struct NeedsDetails {
 };
 using Outcome = std::variant<Saved, NeedsDetails>;
 
-// A save failed after some of its changes were made, and putting them back
-// failed too. `change` undoes what was saved; the text is the first
-// failure's description.
-class PartialSaveError : public std::exception {
-public:
-    PartialSaveError(SavedChange change, QString description);
-    const SavedChange& change() const { return m_change; }
-    const QString& description() const { return m_description; }
-    const char* what() const noexcept override { return m_what.c_str(); }
-
-private:
-    SavedChange m_change;
-    QString m_description;
-    std::string m_what;
-};
-
 // Takes the suggestion for the entry in one click: `needsDetails` on any
 // blocker (nothing saved), else the shares as one update of the entry or the
 // separate requests through saveSeparate. Throws what the tracker throws.
@@ -174,7 +158,7 @@ QCoro::Task<Outcome> apply(SplitSuggestion suggestion, TimeEntryResponse entry, 
 // in order as creates, each awaited before the next. An empty list saves
 // nothing. When a save fails after an earlier one succeeded, the saves made
 // are undone and the error is thrown; when that undo fails as well, a
-// PartialSaveError carries the record of what stayed saved.
+// PartlySaved (SavedChange.h) carries the record of what stayed saved.
 QCoro::Task<SavedChange> saveSeparate(std::vector<EntryRequest> requests, std::optional<TimeEntryResponse> entry,
                                       QuorvelKit::Tracker* tracker);
 

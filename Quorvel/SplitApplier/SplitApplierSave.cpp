@@ -34,11 +34,6 @@ QString targetName(const SplitSuggestion::Target& target, const Catalog& catalog
 
 } // namespace
 
-PartialSaveError::PartialSaveError(SavedChange change, QString description)
-    : m_change(std::move(change)), m_description(std::move(description)), m_what(m_description.toStdString())
-{
-}
-
 QCoro::Task<Outcome> apply(SplitSuggestion suggestion, TimeEntryResponse entry, QuorvelKit::Tracker* tracker)
 {
     const QPointer<QuorvelKit::Tracker> self(tracker);
@@ -97,7 +92,7 @@ QCoro::Task<SavedChange> saveSeparate(std::vector<EntryRequest> requests, std::o
     } catch (...) {
         rolledBack = false;
     }
-    if (!rolledBack) throw PartialSaveError(change, QuorvelKit::errorDescription(failure));
+    if (!rolledBack) throw PartlySaved(change, failure, QuorvelKit::errorDescription(failure));
     std::rethrow_exception(failure);
 }
 

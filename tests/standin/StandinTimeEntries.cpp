@@ -198,6 +198,12 @@ Answer StandinTimeEntries::update(const QString& workspaceId, const QString& ent
     if (auto refused = staleVersion(*e, request)) return *refused;
     const auto body = bodyObject(request);
     if (!body) return fieldProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
+    // A whole entry (the app's body always carries its start) replaces the
+    // entry: a project, task or stop it leaves out is gone, so an update
+    // without a stop makes the entry run again. A partial body keeps them.
+    if (body->contains(QStringLiteral("start")))
+        for (const char* key : {"projectId", "taskId", "stop"})
+            if (!body->contains(QLatin1String(key))) e->remove(QLatin1String(key));
     if (!applyDetails(*e, *body)) return fieldProblem(QStringLiteral("start"), QStringLiteral("Not a date."));
     return Answer::json(200, compactJson(put(workspaceId, *e)));
 }

@@ -18,7 +18,9 @@ class StandinAuth;
 // StandinAuth. Every write gives the entry a new `version`; update, stop and
 // delete refuse a stale If-Match with 412 and the current entry (a missing
 // If-Match is accepted). A create under an id that exists answers 200 with
-// the stored entry instead of making a second one.
+// the stored entry instead of making a second one. An update with a start
+// replaces the entry (a project, task or stop it leaves out is removed); one
+// without keeps what it does not name.
 class StandinTimeEntries {
 public:
     static inline const QString entryChangedType = QStringLiteral("urn:quorvel:problem:entry-changed");

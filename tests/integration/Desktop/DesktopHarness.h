@@ -13,6 +13,8 @@
 #include "AppActivation.h"
 #include "Desktop/Desktop.h"
 #include "Desktop/DesktopServices.h"
+#include "Entries/EntryRequest.h"
+#include "SplitApplier/SavedChange.h"
 #include "DesktopSettings/DesktopSettings.h"
 #include "HotKeys/HotKeys.h"
 #include "IdleSource.h"
@@ -27,6 +29,11 @@
 #include "Time/UserTime.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QSet>
+
+#include <map>
+#include <stdexcept>
 
 namespace DesktopTesting {
 
@@ -37,7 +44,7 @@ using QuorvelPlatform::NotificationRequest;
 class FakeWatcher final : public Quorvel::ActivityWatcherInterface {
 public:
     qint64 revision() const override { return rev; }
-    bool isWatching() const override { return !watched.empty(); }
+    bool isWatching() const override { return watchingNow.value_or(!watched.empty()); }
     void watch(const std::set<QuorvelKit::AgentSource>& sources, const QString&) override
     {
         watched = sources;
@@ -45,6 +52,7 @@ public:
     }
     qint64 rev = 0;
     std::set<QuorvelKit::AgentSource> watched;
+    std::optional<bool> watchingNow; // as watched when none
     int calls = 0;
 };
 
@@ -57,18 +65,200 @@ public:
     {
         checkedRunning.append(running.id);
     }
-    std::set<QuorvelKit::AgentSource> sources() const override { return {}; }
+    std::set<QuorvelKit::AgentSource> sources() const override { return sourceSet; }
     std::optional<QuorvelKit::UntrackedActivity::Stretch>
     recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>&, const QuorvelKit::UserTime&,
                         const std::vector<QuorvelAPI::ProjectResponse>&, QuorvelAPI::Instant) override
     {
         return untracked;
     }
+
+    // Offers: what the test sets is found; what the controller does is recorded.
+    QuorvelKit::IgnoredRepositories ignoring() const override { return ignored; }
+    QCoro::Task<void> refresh(std::vector<QuorvelKit::DayKey> days, QuorvelKit::Tracker*) override
+    {
+        refreshed.push_back(std::move(days));
+        co_return;
+    }
+    std::optional<Quorvel::ChangeOffer> changeOffer(const QuorvelAPI::TimeEntryResponse&, QuorvelKit::Tracker&,
+                                                    QuorvelAPI::Instant, double minimum) override
+    {
+        askedMinimum = minimum;
+        return change;
+    }
+    void markOffered(const Quorvel::ChangeOffer&) override
+    {
+        ++marked;
+        change.reset(); // announced once
+    }
+    QCoro::Task<std::optional<Quorvel::SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker*) override
+    {
+        computed.append(entryId);
+        if (afterStopDrift) drift = afterStopDrift;
+        co_return afterStop;
+    }
+    std::optional<Quorvel::DriftOffer> driftOffer() const override { return drift; }
+    std::optional<Quorvel::SplitOffer> offer() const override { return split; }
+    QString driftStatement(const QuorvelKit::Catalog&, const QuorvelKit::UserTime&,
+                           const Quorvel::DriftOffer&) const override
+    {
+        return QStringLiteral("Acme went quiet");
+    }
+    QString driftQuestion(const QuorvelKit::Catalog&, const QuorvelKit::UserTime&,
+                          const Quorvel::DriftOffer&) const override
+    {
+        return QStringLiteral("End the split there?");
+    }
+    QString driftActionTitle(const QuorvelKit::Catalog&, const QuorvelKit::UserTime&,
+                             const Quorvel::DriftOffer&) const override
+    {
+        return QStringLiteral("End Split");
+    }
+    void clearOffers(const QString& entryId) override
+    {
+        cleared.append(entryId);
+        if (split && split->entry.id == entryId) split.reset();
+        if (drift && drift->entry.id == entryId) drift.reset();
+    }
+    void answerDrift(const Quorvel::DriftOffer& offer) override
+    {
+        answered.append(offer.entry.id);
+        drift.reset();
+    }
+    void dismissSuggestion(const QString& entryId, const QString&) override
+    {
+        dismissed.append(entryId);
+        clearOffers(entryId);
+    }
+    void recordStatement(const QString& entryId, Statement statement) override
+    {
+        statements.push_back({entryId, std::move(statement)});
+    }
+    void putOff(const Quorvel::ReviewItem& item) override { putOffIds.append(item.id()); }
+    void bringBack(const Quorvel::ReviewItem& item) override { broughtBack.append(item.id()); }
+    std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository&) override { return ignoreKey; }
+    void unignoreRepository(const QString& key) override { unignored.append(key); }
+    std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository&) const override { return link; }
+    void setLink(const QuorvelKit::ActivityRepository&, const std::optional<LinkChoice>& choice) override
+    {
+        links.push_back(choice);
+    }
+
     bool enabled = false;
     Quorvel::ActivityWatcherInterface* watching = nullptr;
     int contextChecks = 0;
     QStringList checkedRunning;
     std::optional<QuorvelKit::UntrackedActivity::Stretch> untracked;
+    std::set<QuorvelKit::AgentSource> sourceSet;
+    QuorvelKit::IgnoredRepositories ignored;
+    std::vector<std::vector<QuorvelKit::DayKey>> refreshed;
+    std::optional<Quorvel::ChangeOffer> change;
+    double askedMinimum = 0;
+    int marked = 0;
+    QStringList computed;
+    std::optional<Quorvel::SplitOffer> afterStop;
+    std::optional<Quorvel::DriftOffer> afterStopDrift;
+    std::optional<Quorvel::SplitOffer> split;
+    std::optional<Quorvel::DriftOffer> drift;
+    QStringList cleared;
+    QStringList answered;
+    QStringList dismissed;
+    std::vector<std::pair<QString, Statement>> statements;
+    QStringList putOffIds;
+    QStringList broughtBack;
+    std::optional<QString> ignoreKey;
+    QStringList unignored;
+    std::optional<LinkChoice> link;
+    std::vector<std::optional<LinkChoice>> links;
+};
+
+// Saves through the real tracker: a taken split keeps the entry as it is
+// (the change records it), a cut is the entry's two halves, and an undo
+// deletes what was added and puts the entry back. Failures are set per call.
+class FakeApplier final : public Quorvel::SplitApplierInterface {
+public:
+    QCoro::Task<Outcome> apply(QuorvelKit::SplitSuggestion, QuorvelAPI::TimeEntryResponse entry,
+                               QuorvelKit::Tracker*) override
+    {
+        applied.append(entry.id);
+        if (failApply.contains(entry.id)) throw std::runtime_error("The server said no.");
+        if (needsDetails.contains(entry.id)) co_return NeedsDetails{};
+        co_return Quorvel::SavedChange{entry, {}};
+    }
+    std::optional<Cut> requests(const QuorvelAPI::TimeEntryResponse& entry, QuorvelAPI::Instant moment,
+                                const std::vector<QuorvelKit::SplitPart>& parts) const override
+    {
+        if (parts.empty() || moment <= entry.start || (entry.stop && moment >= *entry.stop)) return std::nullopt;
+        QuorvelKit::EntryRequest first = QuorvelKit::EntryRequest::fromEntry(entry);
+        first.stop = moment;
+        QuorvelKit::EntryRequest second = QuorvelKit::EntryRequest::fromEntry(entry);
+        second.details = second.details.applyingParts(parts);
+        second.start = moment;
+        return Cut{first, second};
+    }
+    std::optional<QString> missingDetails(const std::vector<QuorvelKit::EntryRequest>&,
+                                          const QuorvelKit::Tracker&) const override
+    {
+        return problem;
+    }
+    QString changeSummary(const std::vector<QuorvelKit::SplitSuggestion::Part>&, const Quorvel::SplitOffer&,
+                          const QuorvelKit::Catalog&, const QuorvelKit::UserTime&) const override
+    {
+        return QStringLiteral("Acme until 10:30, then Beta");
+    }
+    QCoro::Task<void> undo(Quorvel::SavedChange change, QuorvelKit::Tracker* tracker) override
+    {
+        const int call = undoCalls++;
+        if (failUndo.contains(call)) throw std::runtime_error("The undo was refused.");
+        QPointer<QuorvelKit::Tracker> held(tracker);
+        for (const QString& id : change.added) {
+            co_await held->deleteById(id);
+            if (!held) co_return;
+        }
+        if (change.before) {
+            const auto current = held->entry(change.before->id);
+            co_await held->save(current ? current : change.before, QuorvelKit::EntryRequest::fromEntry(*change.before),
+                                QString());
+        }
+        undone.push_back(change);
+    }
+
+    QStringList applied;
+    QSet<QString> failApply;
+    QSet<QString> needsDetails;
+    std::optional<QString> problem;
+    QSet<int> failUndo;
+    int undoCalls = 0;
+    std::vector<Quorvel::SavedChange> undone;
+};
+
+// The day review's items as the test sets them.
+class FakeDayReview final : public Quorvel::DayReviewInterface {
+public:
+    std::vector<Quorvel::ReviewItem> items(const std::vector<QuorvelKit::DayKey>& days,
+                                           const std::vector<QuorvelAPI::TimeEntryResponse>&,
+                                           const QuorvelKit::UserTime&, const std::vector<QuorvelAPI::ProjectResponse>&,
+                                           const std::vector<QuorvelKit::DateInterval>& spans,
+                                           QuorvelAPI::Instant) override
+    {
+        askedDays.push_back(days);
+        askedSpans = spans;
+        return found;
+    }
+    std::optional<QString> prepare(const Quorvel::ReviewItem& item, const QuorvelKit::Tracker&) const override
+    {
+        const auto it = blockers.find(item.id());
+        return it == blockers.end() ? std::nullopt : std::optional(it->second);
+    }
+    QString summaryText(const std::vector<Quorvel::ReviewItem>&) const override
+    {
+        return QStringLiteral("1 split, 2 untracked stretches");
+    }
+
+    std::vector<Quorvel::ReviewItem> found;
+    std::map<QString, QString> blockers;
+    std::vector<std::vector<QuorvelKit::DayKey>> askedDays;
+    std::vector<QuorvelKit::DateInterval> askedSpans;
 };
 
 class FakeSync final : public Quorvel::ActivitySyncInterface {
@@ -90,8 +280,10 @@ public:
     void setOnArrival(Arrival given) override { arrival = std::move(given); }
     void refresh(QuorvelAPI::Instant now) override { refreshed.append(now); }
     qint64 pendingInWorkspace(const QuorvelKit::Tracker&) const override { return 0; }
-    bool reviewing() const override { return false; }
+    bool reviewing() const override { return reviewingNow; }
+    void setReviewing(bool value) override { reviewingNow = value; }
     Arrival arrival;
+    bool reviewingNow = false;
     QList<QuorvelAPI::Instant> refreshed;
 };
 
@@ -100,7 +292,8 @@ public:
     explicit FakeQuickEntry(int& toggles) : m_toggles(toggles) {}
     void toggle() override { ++m_toggles; }
     void show() override {}
-    void undoLast() override {}
+    void undoLast() override { ++undos; }
+    int undos = 0;
 
 private:
     int& m_toggles;
@@ -173,6 +366,7 @@ protected:
         inbox = i.get();
         services.proposals = std::move(i);
         services.makeNotifier = [this] {
+            if (makeCenter) return std::make_unique<Quorvel::Notifier>(makeCenter());
             auto c = std::make_unique<QuorvelPlatform::MemoryNotificationCenter>();
             center = c.get();
             return std::make_unique<Quorvel::Notifier>(std::move(c));
@@ -184,7 +378,18 @@ protected:
             for (const auto& refusal : refusals) grabber->refused.append(refusal);
             return std::make_unique<Quorvel::HotKeys>(std::move(g));
         };
-        services.makeQuickEntry = [this] { return std::make_unique<FakeQuickEntry>(quickEntryToggles); };
+        services.makeQuickEntry = [this] {
+            auto q = std::make_unique<FakeQuickEntry>(quickEntryToggles);
+            quick = q.get();
+            return q;
+        };
+        auto ap = std::make_unique<FakeApplier>();
+        applier = ap.get();
+        services.applier = std::move(ap);
+        auto r = std::make_unique<FakeDayReview>();
+        review = r.get();
+        services.dayReview = std::move(r);
+        services.wallClock = [this] { return wall; };
         services.makeIdleSource = [this] {
             auto source = std::make_unique<QuorvelPlatform::MemoryIdleSource>();
             idle = source.get();
@@ -263,6 +468,8 @@ protected:
     std::shared_ptr<TestActivation> activation = std::make_shared<TestActivation>();
     std::shared_ptr<QuorvelPlatform::MemorySoundPlayer> sound = std::make_shared<QuorvelPlatform::MemorySoundPlayer>();
     QList<std::pair<int, QuorvelPlatform::HotKeyGrabber::Modifiers>> refusals;
+    // The platform's notification centre in place of the memory one, when set.
+    std::function<std::unique_ptr<QuorvelPlatform::NotificationCenter>()> makeCenter;
     // The key grabs of the platform in place of the memory ones, when set.
     std::function<std::unique_ptr<QuorvelPlatform::HotKeyGrabber>()> makeGrabber;
     std::chrono::milliseconds period = std::chrono::hours(1);
@@ -271,6 +478,11 @@ protected:
     FakeAdvisor* advisor = nullptr;
     FakeSync* sync = nullptr;
     FakeInbox* inbox = nullptr;
+    FakeApplier* applier = nullptr;
+    FakeDayReview* review = nullptr;
+    FakeQuickEntry* quick = nullptr;
+    // The device's clock, which times the undo window.
+    Instant wall = Instant::fromMillis(1'900'000'000'000);
     QuorvelPlatform::MemoryNotificationCenter* center = nullptr;
     QuorvelPlatform::MemoryHotKeyGrabber* grabber = nullptr;
     QuorvelPlatform::MemoryIdleSource* idle = nullptr;

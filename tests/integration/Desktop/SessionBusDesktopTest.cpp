@@ -8,6 +8,7 @@
 #include "LogindSleepWatcher.h"
 
 #include "support/Async.h"
+#include "support/FakeNotificationServer.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -19,50 +20,9 @@
 
 using namespace Quorvel;
 using QuorvelPlatform::FreedesktopNotificationCenter;
+using QuorvelTest::FakeNotificationServer;
 
 namespace {
-
-// One Notify as the server received it.
-struct Shown {
-    uint replaces;
-    QString summary;
-    QStringList actions;
-    QVariantMap hints;
-};
-
-// A notification server: answers every Notify with a new id (or the
-// replaced one) and records what it was asked.
-class FakeNotificationServer : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    explicit FakeNotificationServer(QStringList capabilities) : m_capabilities(std::move(capabilities)) {}
-
-    QList<Shown> notified;
-    QList<uint> closed;
-    QSet<uint> open;
-
-public slots:
-    QStringList GetCapabilities() { return m_capabilities; }
-    uint Notify(const QString&, uint replaces, const QString&, const QString& summary, const QString&,
-                const QStringList& actions, const QVariantMap& hints, int)
-    {
-        notified.append({replaces, summary, actions, hints});
-        const uint id = replaces && open.contains(replaces) ? replaces : m_next++;
-        open.insert(id);
-        return id;
-    }
-    void CloseNotification(uint id)
-    {
-        closed.append(id);
-        open.remove(id);
-    }
-
-private:
-    QStringList m_capabilities;
-    uint m_next = 1;
-};
 
 class FakeScreenSaver : public QObject {
     Q_OBJECT

@@ -282,8 +282,8 @@ TEST_F(SplitApplierSave, AFailedRollbackHandsBackWhatStayedSaved)
     QString text;
     try {
         apply(s, entry);
-    } catch (const Applier::PartialSaveError& e) {
-        partial = e.change();
+    } catch (const Quorvel::PartlySaved& e) {
+        partial = e.change;
         text = QuorvelKit::errorDescription(std::current_exception());
     }
     ASSERT_TRUE(partial);
