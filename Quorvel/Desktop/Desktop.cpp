@@ -45,7 +45,7 @@ Desktop::Desktop(AppModel& model, DesktopSettings& settings, bool live, Services
     if (!m_services.activation) m_services.activation = std::make_shared<QuorvelPlatform::AppActivation>();
     if (!m_services.defaults) m_services.defaults = model.defaults();
     if (!m_services.sound) m_services.sound = QuorvelPlatform::SoundPlayer::system();
-    if (!m_services.applier) m_services.applier = std::make_unique<SplitApplierInterface>();
+    if (!m_services.applier) m_services.applier = makeSplitApplierService();
     if (!m_services.dayReview) m_services.dayReview = std::make_unique<DayReviewInterface>();
     connect(m_settings, &DesktopSettings::betaFeaturesChanged, this, &Desktop::betaFeaturesOnChanged);
     connect(m_prompt, &TimeAwayPrompt::answered, this, &Desktop::answerTimeAway);

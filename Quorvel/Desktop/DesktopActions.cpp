@@ -12,9 +12,9 @@
 #include "Workspace/Catalog.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
+#include "Workspace/TrackerChanges.h"
 
 #include <QPointer>
-#include <QUuid>
 
 namespace Quorvel {
 
@@ -109,7 +109,7 @@ QCoro::Task<SavedChange> Desktop::cutEntry(QPointer<Desktop> self, std::shared_p
                                            TimeEntryResponse entry, QuorvelKit::EntryRequest first,
                                            QuorvelKit::EntryRequest second)
 {
-    const QString newId = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    const QString newId = QuorvelKit::TrackerChanges::newEntryId();
     co_await tracker->save(entry, std::move(first), QString());
     std::exception_ptr failure;
     try {
@@ -340,7 +340,7 @@ QCoro::Task<std::optional<Desktop::Saved>> Desktop::saveReviewItem(ReviewItem it
         m_services.dayReview->entryRequests(block, *tracker);
     if (!requests || requests->empty() || applier.missingDetails(*requests, *tracker))
         co_return Saved{NeedsDetails{}};
-    const SavedChange change = co_await applier.saveSeparate(std::nullopt, std::move(*requests), tracker.get());
+    const SavedChange change = co_await applier.saveSeparate(std::move(*requests), std::nullopt, tracker.get());
     co_return Saved{change};
 }
 

@@ -168,7 +168,7 @@ void Desktop::changeInEditor(const ReviewItem& item)
         if (!entry) return;
         editing.entry = *entry;
     } else {
-        editing = splits.editingForUntracked(std::get<UntrackedBlock>(item.value));
+        editing = splits.editingForUntracked(std::get<UntrackedBlock>(item.value), *tracker);
     }
     const QPointer<Desktop> self(this);
     std::function<void()> before = editing.onSaved;

@@ -3,7 +3,9 @@
 // The services of other areas that the desktop controller calls, each seen
 // through an interface that holds exactly the operations the controller
 // uses. The default factory (DesktopDefaultServices.cpp) serves them with
-// the app's objects; tests pass fakes.
+// the app's objects: the split advisor and the split applier forward to the
+// real ones; the day review answers nothing until it is given. Tests pass
+// fakes.
 
 #include "Activity/AgentSource.h"
 #include "AppModel/EntryEditing.h"
@@ -26,6 +28,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -75,7 +78,7 @@ public:
                         const std::vector<QuorvelAPI::ProjectResponse>& projects, QuorvelAPI::Instant now) = 0;
 
     // ---- Offers (what the change offers, the offer actions and the day
-    // review ask). Defaults: no offers, nothing kept, nothing ignored. ----
+    // review ask). The advisor's static texts and keys answer as they are. ----
 
     using Context = SplitAdvisor::Context;
     using Statement = SplitAdvisor::Statement;
@@ -83,17 +86,15 @@ public:
 
     // The current context's parts the controller compares: the ignored
     // repositories of the current account.
-    virtual QuorvelKit::IgnoredRepositories ignoring() const { return {}; }
+    virtual QuorvelKit::IgnoredRepositories ignoring() const = 0;
     // Reloads the agent activity of the days and recomputes the offers.
     // Never fails.
-    virtual QCoro::Task<void> refresh(std::vector<QuorvelKit::DayKey> days, QuorvelKit::Tracker* tracker);
+    virtual QCoro::Task<void> refresh(std::vector<QuorvelKit::DayKey> days, QuorvelKit::Tracker* tracker) = 0;
     // The running entry's offer not announced yet, with switches at least
     // `minimum` seconds long; none.
-    virtual std::optional<ChangeOffer> changeOffer(const QuorvelAPI::TimeEntryResponse&, QuorvelKit::Tracker&,
-                                                   QuorvelAPI::Instant, double)
-    {
-        return std::nullopt;
-    }
+    virtual std::optional<ChangeOffer> changeOffer(const QuorvelAPI::TimeEntryResponse& entry,
+                                                   QuorvelKit::Tracker& tracker, QuorvelAPI::Instant now,
+                                                   double minimum) = 0;
     // Where a switch offer's work went: the project and start of the second
     // of exactly two time stretches; none otherwise.
     virtual std::optional<std::pair<QString, QuorvelAPI::Instant>> splitOffer(const SplitOffer& offer) const
@@ -101,12 +102,12 @@ public:
         return SplitAdvisor::splitOffer(offer);
     }
     // The offer was announced.
-    virtual void markOffered(const ChangeOffer&) {}
+    virtual void markOffered(const ChangeOffer& offer) = 0;
     // The offers of an entry that just ended: its split offer (kept as
     // `offer`) or none; a drift is kept as `driftOffer`.
-    virtual QCoro::Task<std::optional<SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker* tracker);
-    virtual std::optional<DriftOffer> driftOffer() const { return std::nullopt; }
-    virtual std::optional<SplitOffer> offer() const { return std::nullopt; }
+    virtual QCoro::Task<std::optional<SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker* tracker) = 0;
+    virtual std::optional<DriftOffer> driftOffer() const = 0;
+    virtual std::optional<SplitOffer> offer() const = 0;
     // The title, question and button of a drift offer.
     virtual QString driftStatement(const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime& time,
                                    const DriftOffer& offer) const
@@ -124,48 +125,35 @@ public:
         return SplitAdvisor::driftActionTitle(offer, catalog, time);
     }
     // Forgets the split and drift offers of the entry.
-    virtual void clearOffers(const QString&) {}
+    virtual void clearOffers(const QString& entryId) = 0;
     // Marks the drift's statement answered and clears the drift offer.
-    virtual void answerDrift(const DriftOffer&) {}
+    virtual void answerDrift(const DriftOffer& offer) = 0;
     // Dismisses the entry's suggestion for good and queues that.
-    virtual void dismissSuggestion(const QString&, const QString&) {}
+    virtual void dismissSuggestion(const QString& entryId, const QString& workspaceId) = 0;
     // Each part as project "/" task "/" percent, joined by ",".
     virtual QString partsKey(const std::vector<QuorvelKit::SplitPart>& parts) const
     {
         return SplitAdvisor::partsKey(parts);
     }
-    virtual void recordStatement(const QString&, Statement) {}
+    virtual void recordStatement(const QString& entryId, Statement statement) = 0;
     // The editor request for an entry with its suggested split.
     virtual EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
-                                         const std::optional<QuorvelKit::SplitSuggestion>&,
-                                         const QuorvelKit::Catalog&) const
-    {
-        EntryEditing editing;
-        editing.entry = entry;
-        return editing;
-    }
+                                         const std::optional<QuorvelKit::SplitSuggestion>& suggestion,
+                                         const QuorvelKit::Catalog& catalog) const = 0;
     // The editor request for a new entry over an untracked block.
-    virtual EntryEditing editingForUntracked(const UntrackedBlock& block) const
-    {
-        EntryEditing editing;
-        editing.newRange = block.stretch.range;
-        return editing;
-    }
+    virtual EntryEditing editingForUntracked(const UntrackedBlock& block, const QuorvelKit::Tracker& tracker) = 0;
     // Puts a review item off (it leaves the review), or brings it back.
-    virtual void putOff(const ReviewItem&) {}
-    virtual void bringBack(const ReviewItem&) {}
+    virtual void putOff(const ReviewItem& item) = 0;
+    virtual void bringBack(const ReviewItem& item) = 0;
     // The key under which the repository is now ignored, or none.
-    virtual std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository&) { return std::nullopt; }
-    virtual void unignoreRepository(const QString&) {}
+    virtual std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository& repository) = 0;
+    virtual void unignoreRepository(const QString& key) = 0;
     // The user's own placement of the repository, or none (automatic).
-    virtual std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository&) const
-    {
-        return std::nullopt;
-    }
-    virtual void setLink(const QuorvelKit::ActivityRepository&, const std::optional<LinkChoice>&) {}
+    virtual std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository& repository) const = 0;
+    virtual void setLink(const QuorvelKit::ActivityRepository& repository, const std::optional<LinkChoice>& choice) = 0;
 };
 
-// Saves taken suggestions and takes them back. Defaults save nothing.
+// Saves taken suggestions and takes them back.
 class SplitApplierInterface {
 public:
     // What taking a suggestion came to: saved, or the editor is needed.
@@ -180,33 +168,26 @@ public:
     virtual ~SplitApplierInterface() = default;
     // Saves the suggested split of the entry. Throws the save's error.
     virtual QCoro::Task<Outcome> apply(QuorvelKit::SplitSuggestion suggestion, QuorvelAPI::TimeEntryResponse entry,
-                                       QuorvelKit::Tracker* tracker);
+                                       QuorvelKit::Tracker* tracker) = 0;
     // The entry cut at `moment` with `parts` from then on; none when the
     // moment is outside the entry or there are no parts.
-    virtual std::optional<Cut> requests(const QuorvelAPI::TimeEntryResponse&, QuorvelAPI::Instant,
-                                        const std::vector<QuorvelKit::SplitPart>&) const
-    {
-        return std::nullopt;
-    }
+    virtual std::optional<Cut> requests(const QuorvelAPI::TimeEntryResponse& entry, QuorvelAPI::Instant moment,
+                                        const std::vector<QuorvelKit::SplitPart>& parts) const = 0;
     // The first workspace-rule problem of the requests, or none.
-    virtual std::optional<QString> missingDetails(const std::vector<QuorvelKit::EntryRequest>&,
-                                                  const QuorvelKit::Tracker&) const
-    {
-        return std::nullopt;
-    }
-    // Saves the requests (as new entries without an entry). Throws.
-    virtual QCoro::Task<SavedChange> saveSeparate(std::optional<QuorvelAPI::TimeEntryResponse> entry,
-                                                  std::vector<QuorvelKit::EntryRequest> requests,
-                                                  QuorvelKit::Tracker* tracker);
+    virtual std::optional<QString> missingDetails(const std::vector<QuorvelKit::EntryRequest>& requests,
+                                                  const QuorvelKit::Tracker& tracker) const = 0;
+    // Saves the requests in place of the entry (as new entries without
+    // one). Throws; a failure part way is rolled back, or thrown as
+    // PartlySaved when that fails too.
+    virtual QCoro::Task<SavedChange> saveSeparate(std::vector<QuorvelKit::EntryRequest> requests,
+                                                  std::optional<QuorvelAPI::TimeEntryResponse> entry,
+                                                  QuorvelKit::Tracker* tracker) = 0;
     // The split's text: each project with until when it ran.
-    virtual QString changeSummary(const std::vector<QuorvelKit::SplitSuggestion::Part>&, const SplitOffer&,
-                                  const QuorvelKit::Catalog&, const QuorvelKit::UserTime&) const
-    {
-        return {};
-    }
+    virtual QString changeSummary(const std::vector<QuorvelKit::SplitSuggestion::Part>& parts, const SplitOffer& offer,
+                                  const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime& time) const = 0;
     // Undoes a saved change: deletes what it added, puts `before` back.
     // Throws the first refusal.
-    virtual QCoro::Task<void> undo(SavedChange change, QuorvelKit::Tracker* tracker);
+    virtual QCoro::Task<void> undo(SavedChange change, QuorvelKit::Tracker* tracker) = 0;
     // The parts after taking the drift, `projectOf` looking projects up.
     virtual std::vector<QuorvelKit::SplitPart>
     applying(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::SplitDrift::Drift& drift,
@@ -250,6 +231,10 @@ public:
     // Asks for an upload (sets `uploadWanted`).
     virtual void requestUpload() = 0;
 };
+
+// The split applier itself behind the interface: what the app uses, and
+// what a controller made without an applier gets.
+std::unique_ptr<SplitApplierInterface> makeSplitApplierService();
 
 // Entries that agents proposed.
 class ProposalInboxInterface {

@@ -26,6 +26,7 @@
 #include "SleepWatcher.h"
 #include "SoundPlayer.h"
 #include "SplitAdvisor/SplitAdvisor.h"
+#include "SplitApplier/SplitApplier.h"
 #include "Time/UserTime.h"
 
 #include <QDir>
@@ -134,6 +135,21 @@ public:
     {
         statements.push_back({entryId, std::move(statement)});
     }
+    // The editor over the entry as it is, or over the block's range.
+    Quorvel::EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
+                                          const std::optional<QuorvelKit::SplitSuggestion>&,
+                                          const QuorvelKit::Catalog&) const override
+    {
+        Quorvel::EntryEditing editing;
+        editing.entry = entry;
+        return editing;
+    }
+    Quorvel::EntryEditing editingForUntracked(const Quorvel::UntrackedBlock& block, const QuorvelKit::Tracker&) override
+    {
+        Quorvel::EntryEditing editing;
+        editing.newRange = block.stretch.range;
+        return editing;
+    }
     void putOff(const Quorvel::ReviewItem& item) override { putOffIds.append(item.id()); }
     void bringBack(const Quorvel::ReviewItem& item) override { broughtBack.append(item.id()); }
     std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository&) override { return ignoreKey; }
@@ -173,8 +189,9 @@ public:
 };
 
 // Saves through the real tracker: a taken split keeps the entry as it is
-// (the change records it), a cut is the entry's two halves, and an undo
-// deletes what was added and puts the entry back. Failures are set per call.
+// (the change records it), a cut is the entry's two halves, separate
+// requests are saved by the real applier, and an undo deletes what was
+// added and puts the entry back. Failures are set per call.
 class FakeApplier final : public Quorvel::SplitApplierInterface {
 public:
     QCoro::Task<Outcome> apply(QuorvelKit::SplitSuggestion, QuorvelAPI::TimeEntryResponse entry,
@@ -200,6 +217,12 @@ public:
                                           const QuorvelKit::Tracker&) const override
     {
         return problem;
+    }
+    QCoro::Task<Quorvel::SavedChange> saveSeparate(std::vector<QuorvelKit::EntryRequest> requests,
+                                                   std::optional<QuorvelAPI::TimeEntryResponse> entry,
+                                                   QuorvelKit::Tracker* tracker) override
+    {
+        return Quorvel::SplitApplier::saveSeparate(std::move(requests), std::move(entry), tracker);
     }
     QString changeSummary(const std::vector<QuorvelKit::SplitSuggestion::Part>&, const Quorvel::SplitOffer&,
                           const QuorvelKit::Catalog&, const QuorvelKit::UserTime&) const override
@@ -383,9 +406,13 @@ protected:
             quick = q.get();
             return q;
         };
-        auto ap = std::make_unique<FakeApplier>();
-        applier = ap.get();
-        services.applier = std::move(ap);
+        if (realApplier) {
+            services.applier = Quorvel::makeSplitApplierService();
+        } else {
+            auto ap = std::make_unique<FakeApplier>();
+            applier = ap.get();
+            services.applier = std::move(ap);
+        }
         auto r = std::make_unique<FakeDayReview>();
         review = r.get();
         services.dayReview = std::move(r);
@@ -478,6 +505,8 @@ protected:
     FakeAdvisor* advisor = nullptr;
     FakeSync* sync = nullptr;
     FakeInbox* inbox = nullptr;
+    // The app's own split applier in place of the fake (then `applier` is null).
+    bool realApplier = false;
     FakeApplier* applier = nullptr;
     FakeDayReview* review = nullptr;
     FakeQuickEntry* quick = nullptr;
