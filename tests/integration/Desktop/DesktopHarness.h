@@ -152,13 +152,26 @@ public:
     }
     void putOff(const Quorvel::ReviewItem& item) override { putOffIds.append(item.id()); }
     void bringBack(const Quorvel::ReviewItem& item) override { broughtBack.append(item.id()); }
-    std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository&) override { return ignoreKey; }
-    void unignoreRepository(const QString& key) override { unignored.append(key); }
-    std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository&) const override { return link; }
-    void setLink(const QuorvelKit::ActivityRepository&, const std::optional<LinkChoice>& choice) override
+    // Links and ignores go to `linksOf`, a real advisor, when it is set.
+    std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository& repository) override
+    {
+        return linksOf ? linksOf->ignoreRepository(repository) : ignoreKey;
+    }
+    void unignoreRepository(const QString& key) override
+    {
+        unignored.append(key);
+        if (linksOf) linksOf->unignoreRepository(key);
+    }
+    std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository& repository) const override
+    {
+        return linksOf ? linksOf->currentLink(repository) : link;
+    }
+    void setLink(const QuorvelKit::ActivityRepository& repository, const std::optional<LinkChoice>& choice) override
     {
         links.push_back(choice);
+        if (linksOf) linksOf->setLink(repository, choice);
     }
+    Quorvel::SplitAdvisor* linksOf = nullptr;
 
     bool enabled = false;
     Quorvel::ActivityWatcherInterface* watching = nullptr;
@@ -381,6 +394,7 @@ protected:
         services.activityChanges = std::move(w);
         auto a = std::make_unique<FakeAdvisor>();
         advisor = a.get();
+        if (realLinks) a->linksOf = services.splitAdvisor.get();
         services.splits = std::move(a);
         auto s = std::make_unique<FakeSync>();
         sync = s.get();
@@ -507,6 +521,8 @@ protected:
     FakeInbox* inbox = nullptr;
     // The app's own split applier in place of the fake (then `applier` is null).
     bool realApplier = false;
+    // The fake advisor keeps links and ignores in the desktop's real advisor.
+    bool realLinks = false;
     FakeApplier* applier = nullptr;
     FakeDayReview* review = nullptr;
     FakeQuickEntry* quick = nullptr;

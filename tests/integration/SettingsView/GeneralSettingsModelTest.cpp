@@ -46,6 +46,7 @@ class GeneralSettingsTest : public DesktopHarness {
 protected:
     void SetUp() override
     {
+        realLinks = true;
         DesktopHarness::SetUp();
         server.catalog().setProjects(workspace, QJsonArray{project("p1", "Acme"), project("p2", "Website"),
                                                            project("p3", "Backend")});
