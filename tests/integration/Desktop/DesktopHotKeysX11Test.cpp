@@ -5,35 +5,13 @@
 
 #include "X11HotKeyGrabber.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "support/XTestKeyboard.h"
 
 namespace {
 
 using namespace DesktopTesting;
 
-// Another X client that presses keys through XTest.
-class Keyboard {
-public:
-    Keyboard() : m_display(XOpenDisplay(qgetenv("DISPLAY").constData())) {}
-    ~Keyboard()
-    {
-        if (m_display) XCloseDisplay(m_display);
-    }
-    Display* display() const { return m_display; }
-    void press(std::initializer_list<KeySym> modifiers, KeySym key)
-    {
-        for (KeySym m : modifiers) XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, m), True, CurrentTime);
-        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
-        XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), False, CurrentTime);
-        for (KeySym m : modifiers) XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, m), False, CurrentTime);
-        XSync(m_display, False);
-    }
-
-private:
-    Display* m_display;
-};
+using Keyboard = XTestKeyboard;
 
 class DesktopHotKeysX11Test : public DesktopHarness {
 protected:
