@@ -1,6 +1,6 @@
 #include "ActivityLane/ActivityBars.h"
 
-#include "ActivityLane/ClockText.h"
+#include "Kit/ClockText.h"
 #include "AgentLogs/AgentLogFormat.h"
 #include "Time/Durations.h"
 #include "Time/UserTime.h"

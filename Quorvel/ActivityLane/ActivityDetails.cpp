@@ -1,7 +1,7 @@
 #include "ActivityLane/ActivityDetails.h"
 
 #include "ActivityLane/ActivityPalette.h"
-#include "ActivityLane/ClockText.h"
+#include "Kit/ClockText.h"
 #include "AgentLogs/AgentLogFormat.h"
 #include "Kit/VariantValue.h"
 #include "Time/Durations.h"

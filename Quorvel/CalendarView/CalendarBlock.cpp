@@ -1,6 +1,6 @@
 #include "CalendarView/CalendarBlock.h"
 
-#include "ActivityLane/ClockText.h"
+#include "Kit/ClockText.h"
 #include "AppModel/AppModel.h"
 #include "AppModel/EntryEditing.h"
 #include "Kit/Brand.h"

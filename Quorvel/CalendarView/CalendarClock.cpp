@@ -1,6 +1,6 @@
 #include "CalendarView/CalendarClock.h"
 
-#include "ActivityLane/ClockText.h"
+#include "Kit/ClockText.h"
 #include "CalendarView/CalendarGeometry.h"
 #include "Kit/Ticker.h"
 #include "Kit/VariantValue.h"

@@ -1,6 +1,6 @@
 #include "CalendarView/SplitPreview.h"
 
-#include "ActivityLane/ClockText.h"
+#include "Kit/ClockText.h"
 #include "CalendarView/Hatching.h"
 #include "Kit/VariantValue.h"
 #include "Records/ProjectResponse.h"

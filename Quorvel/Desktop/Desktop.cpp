@@ -1,4 +1,5 @@
 #include "Desktop/Desktop.h"
+#include "Kit/ClockText.h"
 
 #include "AppModel/AppModel.h"
 #include "Desktop/DesktopServices.h"
@@ -332,7 +333,7 @@ bool Desktop::betaFeaturesOn() const { return m_settings->betaFeatures(); }
 
 QString Desktop::clockTime(Instant at, const QuorvelKit::UserTime& time)
 {
-    return time.formatDate(at, time.hour12() ? QStringLiteral("h:mm a") : QStringLiteral("HH:mm"));
+    return clockText(at, time);
 }
 
 } // namespace Quorvel

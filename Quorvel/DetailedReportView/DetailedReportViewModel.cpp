@@ -1,4 +1,5 @@
 #include "DetailedReportView/DetailedReportViewModel.h"
+#include "Kit/ClockText.h"
 
 #include "Records/DetailedReport.h"
 #include "Records/WorkspaceSummary.h"
@@ -114,7 +115,7 @@ DetailedRow DetailedReportViewModel::row(const QuorvelAPI::DetailedEntry& entry,
         r.projectDetail = entry.taskName ? *entry.taskName : entry.clientName.value_or(QString());
     }
     r.day = time.formatDate(time.startOfDay(time.dayKey(entry.start)), QStringLiteral("d MMMM yyyy"));
-    const QString clock = time.hour12() ? QStringLiteral("h:mm a") : QStringLiteral("HH:mm");
+    const QString clock = clockPattern(time);
     r.times = time.formatDate(entry.start, clock) + QStringLiteral(" – ") + time.formatDate(entry.stop, clock);
     r.duration = QuorvelKit::Durations::format(time.durationFormat(), double(entry.seconds));
     r.amount = QuorvelKit::ReportFormat::money(entry.amount, currency);

@@ -1,4 +1,5 @@
 #include "Proposals/ProposalRowModel.h"
+#include "Kit/ClockText.h"
 
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
@@ -36,7 +37,7 @@ QString orNoDescription(const QString& text) { return text.isEmpty() ? noDescrip
 
 QString clock(Instant instant, const UserTime& time)
 {
-    return time.formatDate(instant, time.hour12() ? QStringLiteral("h:mm a") : QStringLiteral("HH:mm"));
+    return Quorvel::clockText(instant, time);
 }
 
 QString rangeText(Instant start, std::optional<Instant> stop, const UserTime& time)

@@ -1,6 +1,7 @@
 // Statements of split entries, their drift, the change offer of the running
 // entry, and the texts that put a drift to the user.
 #include "SplitAdvisor/SplitAdvisor.h"
+#include "Kit/ClockText.h"
 
 #include "Entries/SplitPart.h"
 #include "Workspace/Catalog.h"
@@ -11,11 +12,6 @@
 namespace Quorvel {
 
 namespace {
-
-QString clockText(const QuorvelKit::UserTime& time, QuorvelAPI::Instant at)
-{
-    return time.formatDate(at, time.hour12() ? QStringLiteral("h:mm a") : QStringLiteral("HH:mm"));
-}
 
 QString projectName(const QuorvelKit::Catalog& catalog, const QString& id, const QString& fallback)
 {
@@ -146,7 +142,7 @@ void SplitAdvisor::answerDrift(const DriftOffer& offer)
 QString SplitAdvisor::driftStatement(const DriftOffer& offer, const QuorvelKit::Catalog& catalog,
                                      const QuorvelKit::UserTime& time)
 {
-    const QString clock = clockText(time, offer.drift.moment());
+    const QString clock = clockText(offer.drift.moment(), time);
     if (const auto* joined = std::get_if<QuorvelKit::SplitDrift::Drift::Joined>(&offer.drift.value))
         return QStringLiteral("Agents have been in ") + projectName(catalog, joined->id, QStringLiteral("another project"))
             + QStringLiteral(" since ") + clock;
@@ -170,7 +166,7 @@ QString SplitAdvisor::driftQuestion(const DriftOffer& offer, const QuorvelKit::C
 QString SplitAdvisor::driftActionTitle(const DriftOffer& offer, const QuorvelKit::Catalog& catalog,
                                        const QuorvelKit::UserTime& time)
 {
-    const QString clock = clockText(time, offer.drift.moment());
+    const QString clock = clockText(offer.drift.moment(), time);
     if (const auto* joined = std::get_if<QuorvelKit::SplitDrift::Drift::Joined>(&offer.drift.value))
         return QStringLiteral("Add ") + projectName(catalog, joined->id, QStringLiteral("Project"))
             + QStringLiteral(" from ") + clock;

@@ -2,6 +2,7 @@
 // requests saved one after another (rolled back when a later save fails),
 // and the one-line texts of a suggestion.
 #include "SplitApplier/SplitApplier.h"
+#include "Kit/ClockText.h"
 
 #include "Records/ProjectResponse.h"
 #include "Store/LocalStore.h"
@@ -101,7 +102,7 @@ QString changeSummary(const SplitSuggestion& suggestion, const TimeEntryResponse
 {
     if (suggestion.stretches && !suggestion.stretches->empty()) {
         const std::vector<SplitSuggestion::Stretch>& stretches = *suggestion.stretches;
-        const QString pattern = time.hour12() ? QStringLiteral("h:mm a") : QStringLiteral("HH:mm");
+        const QString pattern = clockPattern(time);
         QStringList pieces;
         for (std::size_t k = 1; k < stretches.size(); ++k)
             pieces.append(time.formatDate(stretches[k].range.start, pattern) + QStringLiteral(", then ")

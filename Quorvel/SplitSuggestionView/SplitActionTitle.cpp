@@ -1,6 +1,6 @@
 #include "SplitSuggestionView/SplitActionTitle.h"
 
-#include "ActivityLane/ClockText.h"
+#include "Kit/ClockText.h"
 #include "Splits/SplitSuggestion.h"
 
 namespace Quorvel {

@@ -1,4 +1,5 @@
 #include "Timer/EntryRowPresenter.h"
+#include "Kit/ClockText.h"
 
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitPart.h"
@@ -15,7 +16,7 @@ namespace Quorvel::EntryRowPresenter {
 
 QString clockText(QuorvelAPI::Instant at, const QuorvelKit::UserTime& time)
 {
-    return time.formatDate(at, time.hour12() ? QStringLiteral("h:mm a") : QStringLiteral("HH:mm"));
+    return Quorvel::clockText(at, time);
 }
 
 QString durationText(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKit::UserTime& time,

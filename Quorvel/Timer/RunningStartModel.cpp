@@ -1,4 +1,5 @@
 #include "Timer/RunningStartModel.h"
+#include "Kit/ClockText.h"
 
 #include "Connection/normalizeError.h"
 #include "Kit/ClockFieldModel.h"
@@ -139,7 +140,7 @@ QString RunningStartModel::sentenceTime(Instant instant) const
 {
     if (!m_tracker) return QString();
     const QuorvelKit::UserTime& time = m_tracker->time();
-    return time.formatDate(instant, time.hour12() ? QStringLiteral("h:mm a") : QStringLiteral("HH:mm"));
+    return Quorvel::clockText(instant, time);
 }
 
 QString RunningStartModel::clockText(Instant instant) const
