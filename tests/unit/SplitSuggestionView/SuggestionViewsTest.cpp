@@ -112,7 +112,7 @@ TEST_F(SuggestionViewsTest, ChipFiguresLabelsAndHover)
     EXPECT_FALSE(chip.showsEvidence());
     chip.setHoverDelay(10ms);
     chip.setHovering(true);
-    QTRY_VERIFY_WITH_TIMEOUT(chip.showsEvidence(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chip.showsEvidence(); }, 5000));
     chip.setHovering(false);
     EXPECT_FALSE(chip.showsEvidence());
 }
