@@ -5,7 +5,7 @@ import Quorvel
 // The agents' activity behind a suggestion laid out along its range: the
 // base line, hatched time the logs do not account for, the pieces of
 // attention and the prompt ticks; optionally the start and end beneath.
-Column {
+Item {
     id: root
 
     required property var suggestion
@@ -14,8 +14,8 @@ Column {
     property bool showsTimes: false
 
     objectName: "EvidenceStrip"
-    spacing: 2
     implicitWidth: 200
+    implicitHeight: column.implicitHeight
     Accessible.role: Accessible.Graphic
     Accessible.name: strip.summary
 
@@ -27,6 +27,11 @@ Column {
         secondary: Brand.secondary
         onInputsChanged: canvas.requestPaint()
     }
+
+    Column {
+        id: column
+        width: root.width
+        spacing: 2
 
     Canvas {
         id: canvas
@@ -102,5 +107,6 @@ Column {
             font.family: "DejaVu Sans"
             color: Brand.tertiary
         }
+    }
     }
 }

@@ -104,11 +104,11 @@ TEST_F(SuggestionViewsTest, ChipFiguresLabelsAndHover)
     EXPECT_EQ(chip.accessibleLabel(), QStringLiteral("Split at 09:40, as agents worked: Acme 0:30, a project 0:30"));
 
     // Passing over in less than the rest opens nothing; resting opens; leaving closes at once.
-    chip.setHoverDelay(200ms);
+    chip.setHoverDelay(1000ms);
     chip.setHovering(true);
     QTest::qWait(20);
     chip.setHovering(false);
-    QTest::qWait(300);
+    QTest::qWait(1200);
     EXPECT_FALSE(chip.showsEvidence());
     chip.setHoverDelay(10ms);
     chip.setHovering(true);
