@@ -21,6 +21,10 @@ Item {
     implicitHeight: 40
     height: 40
 
+    SystemPalette {
+        id: system
+    }
+
     SplitBarModel {
         id: bar
         catalog: root.catalog
@@ -40,7 +44,7 @@ Item {
                 required property var modelData
                 required property int index
                 readonly property color tint: modelData.hasProject ? Brand.fromHex(modelData.colorText) : Brand.secondary
-                readonly property color fill: Qt.tint(palette.window, Qt.rgba(tint.r, tint.g, tint.b, 0.2))
+                readonly property color fill: Qt.tint(system.window, Qt.rgba(tint.r, tint.g, tint.b, 0.2))
                 readonly property bool first: index === 0
                 readonly property bool last: index === bar.segments.length - 1
                 objectName: "segment" + index
@@ -81,6 +85,7 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: Brand.captionSize
                         font.weight: Font.Medium
+                        color: Brand.primary
                         elide: Text.ElideRight
                         width: Math.min(implicitWidth, Math.max(0, parent.width - percentLabel.implicitWidth - 5))
                     }
@@ -91,6 +96,7 @@ Item {
                         font.pixelSize: Brand.captionSize
                         font.weight: Font.DemiBold
                         font.family: "DejaVu Sans"
+                        color: Brand.primary
                     }
                 }
             }
@@ -138,7 +144,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 2
                 height: parent.height
-                color: palette.window
+                color: system.window
             }
             Rectangle {
                 anchors.centerIn: parent
@@ -147,7 +153,7 @@ Item {
                 radius: 3.5
                 color: Brand.primary
                 border.width: 2
-                border.color: palette.window
+                border.color: system.window
                 scale: divider.dragged ? 1.15 : 1
             }
             Rectangle {
@@ -166,7 +172,7 @@ Item {
                     font.pixelSize: Brand.captionSize
                     font.weight: Font.Medium
                     font.family: "DejaVu Sans"
-                    color: palette.window
+                    color: system.window
                 }
             }
         }

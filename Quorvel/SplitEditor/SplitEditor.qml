@@ -218,11 +218,12 @@ ColumnLayout {
                 SymbolIcon {
                     name: "plus"
                     size: 12
-                    color: addButton.enabled ? Brand.primary : Brand.secondary
+                    color: addButton.palette.buttonText
                 }
                 Label {
                     text: addButton.text
-                    color: addButton.enabled ? Brand.primary : Brand.secondary
+                    color: addButton.palette.buttonText
+                    opacity: addButton.enabled ? 1 : 0.5
                 }
             }
             enabled: split.canAdd

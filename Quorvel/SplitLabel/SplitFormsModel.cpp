@@ -121,9 +121,7 @@ QString SplitFormsModel::labelText() const
     QString text;
     for (const SplitLabel::Run& run : SplitLabel::labelRuns(partsOf(m_parts), *m_catalog, m_secondary)) {
         const QColor color = run.style == SplitLabel::Run::Style::name ? run.color : m_secondary;
-        const QString weight = run.style == SplitLabel::Run::Style::name ? QStringLiteral(" font-weight:500;") : QString();
-        text += QStringLiteral("<span style=\"color:%1;%2\">%3</span>")
-                    .arg(color.name(QColor::HexRgb), weight, run.text.toHtmlEscaped());
+        text += QStringLiteral("<font color=\"%1\">%2</font>").arg(color.name(QColor::HexArgb), run.text.toHtmlEscaped());
     }
     return text;
 }

@@ -39,8 +39,8 @@ public:
 
     // One map per part: "color", "name" (never the task), "title", "percent".
     QVariantList rows() const;
-    // The label's line as styled text (names escaped): names in medium
-    // weight and their colour, " · " and the percents in the secondary colour.
+    // The label's line as styled text (names escaped): names in their
+    // colour, " · " and the percents in the secondary colour.
     QString labelText() const;
     // "Split: " followed by the project list (tasks included).
     QString spokenLabel() const;

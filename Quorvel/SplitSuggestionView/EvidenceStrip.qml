@@ -25,7 +25,6 @@ Item {
         catalog: root.catalog
         time: root.time
         secondary: Brand.secondary
-        onInputsChanged: canvas.requestPaint()
     }
 
     Column {
@@ -33,55 +32,80 @@ Item {
         width: root.width
         spacing: 2
 
-    Canvas {
-        id: canvas
-        objectName: "evidenceCanvas"
+    Item {
+        id: drawing
+        objectName: "evidenceDrawing"
+        // Read again whenever the model's inputs or the width change.
+        readonly property var g: (strip.summary, strip.startText, strip.geometry(root.width))
+        readonly property color open: drawing.g.drawn ? drawing.g.openColor : "transparent"
         width: root.width
         height: 17
         Accessible.ignored: true
-        onWidthChanged: requestPaint()
-        property color primary: Brand.primary
-        onPrimaryChanged: requestPaint()
 
-        function fillRounded(ctx, r, radius) {
-            ctx.beginPath();
-            ctx.roundedRect(r.x, r.y, r.w, r.h, Math.min(radius, r.w / 2), Math.min(radius, r.h / 2));
-            ctx.fill();
+        Rectangle {
+            visible: drawing.g.drawn
+            x: drawing.g.drawn ? drawing.g.baseLine.x : 0
+            y: 12.5
+            width: drawing.g.drawn ? drawing.g.baseLine.w : 0
+            height: 1
+            color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.25)
         }
-
-        onPaint: {
-            const ctx = getContext("2d");
-            ctx.reset();
-            const g = strip.geometry(width);
-            if (!g.drawn)
-                return;
-            ctx.fillStyle = Qt.rgba(primary.r, primary.g, primary.b, 0.25);
-            ctx.fillRect(g.baseLine.x, g.baseLine.y, g.baseLine.w, g.baseLine.h);
-            const open = g.openColor;
-            for (const r of g.open) {
-                ctx.save();
-                ctx.beginPath();
-                ctx.rect(r.x, r.y, r.w, r.h);
-                ctx.clip();
-                ctx.fillStyle = Qt.rgba(open.r, open.g, open.b, 0.18);
-                ctx.fillRect(r.x, r.y, r.w, r.h);
-                ctx.strokeStyle = open;
-                ctx.lineWidth = 1.25;
-                ctx.beginPath();
-                for (let i = 0; i + 3 < r.lines.length; i += 4) {
-                    ctx.moveTo(r.lines[i], r.lines[i + 1]);
-                    ctx.lineTo(r.lines[i + 2], r.lines[i + 3]);
+        // Time the logs do not account for: a tint and hatch lines, clipped.
+        Repeater {
+            model: drawing.g.drawn ? drawing.g.open : []
+            Item {
+                id: hatched
+                required property var modelData
+                x: modelData.x
+                y: modelData.y
+                width: modelData.w
+                height: modelData.h
+                clip: true
+                Rectangle {
+                    anchors.fill: parent
+                    color: Qt.rgba(drawing.open.r, drawing.open.g, drawing.open.b, 0.18)
                 }
-                ctx.stroke();
-                ctx.restore();
+                Repeater {
+                    model: hatched.modelData.lines.length / 4
+                    Rectangle {
+                        required property int index
+                        readonly property real x1: hatched.modelData.lines[index * 4] - hatched.modelData.x
+                        readonly property real y1: hatched.modelData.lines[index * 4 + 1] - hatched.modelData.y
+                        readonly property real x2: hatched.modelData.lines[index * 4 + 2] - hatched.modelData.x
+                        readonly property real y2: hatched.modelData.lines[index * 4 + 3] - hatched.modelData.y
+                        width: Math.hypot(x2 - x1, y2 - y1)
+                        height: 1.25
+                        x: (x1 + x2) / 2 - width / 2
+                        y: (y1 + y2) / 2 - height / 2
+                        rotation: Math.atan2(y2 - y1, x2 - x1) * 180 / Math.PI
+                        antialiasing: true
+                        color: drawing.open
+                    }
+                }
             }
-            for (const p of g.pieces) {
-                ctx.fillStyle = p.color;
-                fillRounded(ctx, p, 2);
+        }
+        Repeater {
+            model: drawing.g.drawn ? drawing.g.pieces : []
+            Rectangle {
+                required property var modelData
+                x: modelData.x
+                y: modelData.y
+                width: modelData.w
+                height: modelData.h
+                radius: Math.min(2, width / 2)
+                color: modelData.color
             }
-            for (const t of g.prompts) {
-                ctx.fillStyle = t.color;
-                fillRounded(ctx, t, 0.75);
+        }
+        Repeater {
+            model: drawing.g.drawn ? drawing.g.prompts : []
+            Rectangle {
+                required property var modelData
+                x: modelData.x
+                y: modelData.y
+                width: modelData.w
+                height: modelData.h
+                radius: 0.75
+                color: modelData.color
             }
         }
     }

@@ -58,6 +58,8 @@ Pane {
                 text: banner.title
                 font.pixelSize: Brand.calloutSize
                 font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }

@@ -265,7 +265,8 @@ TEST_F(MainViewScreenTest, TheSplitAndDriftCardsStandAtTheBottomEdge)
     desktop->splits()->setOffer(Quorvel::SplitOffer{entry, suggestion});
     QQuickItem* card = waitFor(QStringLiteral("SplitOfferCard"));
     ASSERT_NE(card, nullptr);
-    ASSERT_TRUE(runUntil([&] { return card->opacity() == 1.0 && card->isVisible(); }));
+    QQuickItem* slot = view->find<QQuickItem>(QStringLiteral("offerSlot"));
+    ASSERT_TRUE(runUntil([&] { return slot->childItems().first()->opacity() == 1.0 && card->isVisible(); }));
     EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("cardTitle"))),
               QStringLiteral("\u201CFix login\u201D went to more than one project"));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-split-card")).isEmpty());
@@ -275,7 +276,8 @@ TEST_F(MainViewScreenTest, TheSplitAndDriftCardsStandAtTheBottomEdge)
         entry, QuorvelKit::SplitDrift::Drift::joined(QStringLiteral("p2"), *entry.start.addingSeconds(3600)), QString()});
     QQuickItem* drift = waitFor(QStringLiteral("DriftOfferCard"));
     ASSERT_NE(drift, nullptr);
-    ASSERT_TRUE(runUntil([&] { return drift->isVisible() && drift->opacity() == 1.0; }));
+    ASSERT_TRUE(runUntil([&] { return drift->isVisible() && slot->childItems().first()->opacity() == 1.0; }));
+    QTest::qWait(400); // the card that replaced the split card comes in again
     EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-drift-card")).isEmpty());
     desktop->splits()->setDriftOffer(std::nullopt);
     expectNoWarnings();

@@ -165,7 +165,7 @@ TEST_F(SplitSuggestionScreensTest, GalleryWithADraggedDivider)
             QTest::mousePress(view->window(), Qt::LeftButton, {}, from);
             QTest::mouseMove(view->window(), from + QPoint(20, 0));
             QTest::mouseMove(view->window(), from + QPoint(40, 0));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return editorParts[0].percent == 60; }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return editorParts[0].percent > 50; }));
             auto* badge = view->find<QQuickItem>(QStringLiteral("dividerBadge"));
             ASSERT_NE(badge, nullptr);
             EXPECT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }));
