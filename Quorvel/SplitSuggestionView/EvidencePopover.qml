@@ -58,6 +58,7 @@ Pane {
                     textFormat: Text.PlainText
                     font.pixelSize: Brand.calloutSize
                     font.weight: Font.Medium
+                    color: Brand.primary
                     elide: Text.ElideRight
                     Layout.fillWidth: true
                     Layout.rightMargin: 12

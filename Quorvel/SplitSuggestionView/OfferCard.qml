@@ -69,6 +69,7 @@ Pane {
                 textFormat: Text.PlainText
                 font.pixelSize: Brand.calloutSize
                 font.weight: Font.DemiBold
+                color: Brand.primary
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 Layout.fillWidth: true

@@ -58,6 +58,7 @@ Pane {
                 text: banner.title
                 font.pixelSize: Brand.calloutSize
                 font.weight: Font.DemiBold
+                color: Brand.primary
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -149,6 +150,7 @@ Pane {
                         textFormat: Text.PlainText
                         font.pixelSize: Brand.calloutSize
                         font.weight: Font.Medium
+                        color: Brand.primary
                     }
                     Label {
                         text: partRow.modelData.percentText
