@@ -86,6 +86,8 @@ QColor Brand::primary() const { return m_text; }
 
 QColor Brand::secondary() const { return withAlpha(m_text, m_dark ? 0.55 : 0.5); }
 
+QColor Brand::tertiary() const { return withAlpha(m_text, m_dark ? 0.35 : 0.3); }
+
 QColor Brand::separator() const { return withAlpha(m_text, m_dark ? 0.16 : 0.12); }
 
 QColor Brand::red() const { return m_dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0xE0, 0x2B, 0x20); }

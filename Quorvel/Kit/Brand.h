@@ -37,6 +37,7 @@ class Brand : public QObject {
     Q_PROPERTY(QColor primary READ primary NOTIFY appearanceChanged)
     Q_PROPERTY(QColor secondary READ secondary NOTIFY appearanceChanged)
     Q_PROPERTY(QColor separator READ separator NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY appearanceChanged)
     Q_PROPERTY(QColor red READ red NOTIFY appearanceChanged)
     Q_PROPERTY(QColor orange READ orange NOTIFY appearanceChanged)
     // Text sizes in logical pixels.
@@ -56,6 +57,8 @@ public:
     QColor primary() const;
     QColor secondary() const;
     QColor separator() const;
+    // The text colour of the faintest texts (times under a strip, captions).
+    QColor tertiary() const;
     QColor red() const;
     QColor orange() const;
     int bodySize() const { return 13; }

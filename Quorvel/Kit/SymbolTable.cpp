@@ -55,6 +55,9 @@ constexpr std::array symbolRows{
     SymbolRow{"folder.badge.minus", "", "FolderBadgeMinus"},
     SymbolRow{"gearshape", "emblem-system-symbolic", ""},
     SymbolRow{"xmark.circle.fill", "", "XmarkCircleFill"},
+    SymbolRow{"link", "insert-link-symbolic", ""},
+    SymbolRow{"eye", "view-reveal-symbolic", ""},
+    SymbolRow{"equal", "", "Equal"},
 };
 
 QUrl drawingUrl(const char* name)

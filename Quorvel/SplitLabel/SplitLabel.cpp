@@ -1,42 +1,134 @@
 #include "SplitLabel/SplitLabel.h"
 
 #include "Entries/SplitPart.h"
+#include "Kit/Brand.h"
 #include "Records/ProjectResponse.h"
+#include "Records/TaskResponse.h"
 #include "Workspace/Catalog.h"
 
 #include <QStringList>
+
+#include <algorithm>
+#include <functional>
 
 namespace Quorvel::SplitLabel {
 
 namespace {
 
+const QString noProject = QStringLiteral("No project");
+const QString dot = QStringLiteral(" · ");
+
 QString projectName(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog)
 {
     const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
-    return project ? project->name : QStringLiteral("No project");
+    return project ? project->name : noProject;
+}
+
+QString percentText(qint64 percent) { return u' ' + QString::number(percent) + u'%'; }
+
+// The hexadecimal reading of a colour text: one leading "#" dropped, an
+// unsigned 32-bit number; 0x808080 when empty or unreadable.
+quint32 hexValue(const QString& text)
+{
+    QStringView digits(text);
+    if (digits.startsWith(u'#')) digits = digits.mid(1);
+    if (digits.isEmpty() || digits.size() > 8) return 0x808080;
+    quint32 value = 0;
+    for (QChar c : digits) {
+        int d = -1;
+        if (c >= u'0' && c <= u'9') d = c.unicode() - u'0';
+        else if (c >= u'a' && c <= u'f') d = c.unicode() - u'a' + 10;
+        else if (c >= u'A' && c <= u'F') d = c.unicode() - u'A' + 10;
+        if (d < 0) return 0x808080;
+        value = value * 16 + quint32(d);
+    }
+    return value;
+}
+
+std::vector<Run> partRuns(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog,
+                          const std::function<QColor(const QuorvelKit::SplitPart&)>& color)
+{
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) runs.push_back({dot, Run::Style::secondary, {}});
+        runs.push_back({projectName(parts[i], catalog), Run::Style::name, color(parts[i])});
+        runs.push_back({percentText(parts[i].percent), Run::Style::secondary, {}});
+    }
+    return runs;
 }
 
 } // namespace
 
-QString text(const QuorvelAPI::ProjectResponse* project, const std::optional<std::vector<QuorvelKit::SplitPart>>& parts,
-             const QuorvelKit::Catalog& catalog)
+QColor partColor(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog, const QColor& secondary)
 {
-    if (!parts) return project ? project->name : QStringLiteral("No project");
-    QStringList names;
-    for (const QuorvelKit::SplitPart& part : *parts) names.append(projectName(part, catalog));
-    return names.join(QStringLiteral(" + "));
+    const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
+    return project ? colorFromHex(project->color) : secondary;
+}
+
+QString partTitle(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog)
+{
+    const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
+    if (!project) return noProject;
+    if (const auto* task = catalog.task(part.taskId)) return project->name + dot + task->name;
+    return project->name;
 }
 
 QString projectList(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog)
 {
     QStringList texts;
-    for (const QuorvelKit::SplitPart& part : parts) {
-        QString text = projectName(part, catalog);
-        if (const auto* task = catalog.task(part.taskId)) text += QStringLiteral(" · ") + task->name;
-        text += u' ' + QString::number(part.percent) + u'%';
-        texts.append(text);
-    }
+    for (const QuorvelKit::SplitPart& part : parts) texts.append(partTitle(part, catalog) + percentText(part.percent));
     return texts.join(QStringLiteral(", "));
+}
+
+QString text(const QuorvelAPI::ProjectResponse* project, const std::optional<std::vector<QuorvelKit::SplitPart>>& parts,
+             const QuorvelKit::Catalog& catalog)
+{
+    if (!parts) return project ? project->name : noProject;
+    QStringList names;
+    for (const QuorvelKit::SplitPart& part : *parts) names.append(projectName(part, catalog));
+    return names.join(QStringLiteral(" + "));
+}
+
+QColor textColor(const std::optional<QString>& hex, bool dark, const QColor& secondary)
+{
+    if (!hex) return secondary;
+    const quint32 value = hexValue(*hex);
+    const double lift = dark ? 0.2375 : 0.02;
+    auto channel = [&](int shift) { return double((value >> shift) & 0xFF) / 255.0 * 0.75 + lift; };
+    return QColor::fromRgbF(float(channel(16)), float(channel(8)), float(channel(0)), 1.0f);
+}
+
+std::vector<Run> labelRuns(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog,
+                           const QColor& secondary)
+{
+    return partRuns(parts, catalog, [&](const QuorvelKit::SplitPart& part) { return partColor(part, catalog, secondary); });
+}
+
+std::vector<Run> blockRuns(const QuorvelAPI::ProjectResponse* project,
+                           const std::optional<std::vector<QuorvelKit::SplitPart>>& parts,
+                           const QuorvelKit::Catalog& catalog, bool dark, const QColor& secondary)
+{
+    auto colorOf = [&](const QuorvelAPI::ProjectResponse* p) {
+        return textColor(p ? std::optional<QString>(p->color) : std::nullopt, dark, secondary);
+    };
+    if (!parts) return {{project ? project->name : noProject, Run::Style::name, colorOf(project)}};
+    return partRuns(*parts, catalog,
+                    [&](const QuorvelKit::SplitPart& part) { return colorOf(catalog.project(part.projectId)); });
+}
+
+std::vector<double> threadWidths(const std::vector<qint64>& percents, double width)
+{
+    const double room = width - double(std::max<std::size_t>(percents.size(), 1) - 1) * 2;
+    std::vector<double> widths;
+    for (qint64 p : percents) widths.push_back(std::max(3.0, room * double(p) / 100));
+    return widths;
+}
+
+std::vector<double> meterWidths(const std::vector<qint64>& percents, double width)
+{
+    std::vector<double> widths;
+    for (qint64 p : percents) widths.push_back(std::max(0.0, width * double(p) / 100 - 1));
+    return widths;
 }
 
 } // namespace Quorvel::SplitLabel

@@ -2,18 +2,46 @@ import QtQuick
 import QtQuick.Controls
 import Quorvel
 
-// The projects of a split entry in one line. `parts` are maps of "name",
-// "color" and "percent", in the entry's order.
-Label {
+// A split as its dots and one line of project names with their percents,
+// cut off at the end when the width runs out. `parts` are maps of
+// "projectId", "taskId" and "percent".
+Item {
     id: root
 
     required property var catalog
     required property var parts
+    property alias font: line.font
 
     objectName: "SplitLabel"
-    text: root.parts.map(p => p.name.length > 0 ? p.name : qsTr("No project")).join(" + ")
-    textFormat: Text.PlainText
-    color: Brand.primary
-    elide: Text.ElideRight
-    maximumLineCount: 1
+    implicitWidth: dots.implicitWidth + 6 + line.implicitWidth
+    implicitHeight: Math.max(dots.implicitHeight, line.implicitHeight)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: forms.spokenLabel
+
+    SplitFormsModel {
+        id: forms
+        catalog: root.catalog
+        parts: root.parts
+        secondary: Brand.secondary
+    }
+
+    SplitDots {
+        id: dots
+        anchors.verticalCenter: parent.verticalCenter
+        catalog: root.catalog
+        parts: root.parts
+        size: 9
+    }
+    Label {
+        id: line
+        objectName: "splitLabelText"
+        anchors.verticalCenter: parent.verticalCenter
+        x: dots.width + 6
+        width: Math.max(0, root.width - x)
+        text: forms.labelText
+        textFormat: Text.StyledText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        Accessible.ignored: true
+    }
 }

@@ -1,8 +1,8 @@
 import QtQuick
 import Quorvel
 
-// The shares of a split entry as one bar, each part as wide as its percent
-// and in its project's colour (grey without one).
+// A split as a bar 4 points high cut into one segment per part, each as long
+// as its share less a 1-point gap, clipped to a capsule.
 Item {
     id: root
 
@@ -11,21 +11,28 @@ Item {
 
     objectName: "SplitMeter"
     implicitWidth: 56
-    implicitHeight: 6
+    implicitHeight: 4
+    height: 4
     Accessible.ignored: true
 
-    Row {
-        anchors.fill: parent
-        spacing: 1
+    SplitFormsModel {
+        id: forms
+        catalog: root.catalog
+        parts: root.parts
+        secondary: Brand.secondary
+    }
 
+    Row {
+        spacing: 1
         Repeater {
-            model: root.parts
+            model: forms.rows
             Rectangle {
                 required property var modelData
-                width: Math.max(2, (root.width - (root.parts.length - 1)) * modelData.percent / 100)
-                height: root.height
-                radius: 2
-                color: modelData.color.length > 0 ? Brand.fromHex(modelData.color) : Brand.secondary
+                required property int index
+                width: forms.meterWidths(root.width)[index]
+                height: 4
+                radius: index === 0 || index === forms.rows.length - 1 ? 2 : 0
+                color: modelData.color
             }
         }
     }

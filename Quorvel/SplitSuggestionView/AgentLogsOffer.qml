@@ -1,13 +1,68 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Quorvel
 
-// The offer to let the app read the agents' logs; the timer screen places it
-// only while its model says it should show. Not drawn yet: it takes no room.
-Item {
+// The timer screen's one-time offer to read the coding agents' logs for
+// split suggestions, with "Turn On" and "Not Now".
+Pane {
     id: root
+
     property Desktop desktop: null
 
     objectName: "AgentLogsOffer"
-    implicitWidth: 0
-    implicitHeight: 0
+    padding: 14
+    background: Rectangle {
+        radius: 10
+        color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.045)
+        border.width: 1
+        border.color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.1)
+    }
+
+    AgentLogsOfferModel {
+        id: offer
+        desktop: root.desktop
+    }
+
+    RowLayout {
+        width: root.availableWidth
+        spacing: 12
+
+        SymbolIcon {
+            name: "sparkles"
+            size: 22
+            color: Brand.brandText
+            Layout.alignment: Qt.AlignTop
+        }
+        ColumnLayout {
+            spacing: 4
+            Layout.fillWidth: true
+            Label {
+                text: "Split parallel work between projects"
+                font.pixelSize: Brand.bodySize
+                font.weight: Font.DemiBold
+            }
+            Label {
+                objectName: "agentLogsText"
+                text: offer.text
+                textFormat: Text.PlainText
+                color: Brand.secondary
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            RowLayout {
+                Layout.topMargin: 4
+                BrandButton {
+                    objectName: "turnOn"
+                    text: "Turn On"
+                    onClicked: offer.turnOn()
+                }
+                Button {
+                    objectName: "notNow"
+                    text: "Not Now"
+                    onClicked: offer.notNow()
+                }
+            }
+        }
+    }
 }

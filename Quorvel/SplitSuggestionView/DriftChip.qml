@@ -3,32 +3,79 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvel
 
-// The capsule that shows the running entry's drift to other projects. Given
-// the offer and the tracker; the desktop controller answers it. Its action is
-// not wired yet: a click does nothing.
+// The capsule beside the running entry whose split no longer matches the
+// agents' work: the action as its face, and a menu with the statement, the
+// action, "Review…" and "Not Now".
 Button {
     id: root
 
     required property var offer
     required property QtObject tracker
     property Desktop desktop: null
+    readonly property DriftChipModel model: drift
 
     objectName: "DriftChip"
     flat: true
-    padding: 2
+    topPadding: 3
+    bottomPadding: 3
     leftPadding: 8
     rightPadding: 8
+    hoverEnabled: true
+    ToolTip.visible: hovered && !menu.visible
+    ToolTip.delay: 600
+    ToolTip.text: drift.help
+    Accessible.name: drift.actionTitle
+
+    DriftChipModel {
+        id: drift
+        desktop: root.desktop
+        tracker: root.tracker
+        offer: root.offer
+    }
+
     contentItem: RowLayout {
         spacing: 5
-        SymbolIcon { name: "arrow.triangle.branch"; size: 11; color: Brand.orange }
+        SymbolIcon {
+            name: "sparkles"
+            size: 11
+            color: Brand.brandText
+        }
         Label {
-            text: qsTr("Work moved")
+            text: drift.actionTitle
             font.pixelSize: Brand.captionSize
-            color: Brand.orange
+            font.weight: Font.Medium
+            font.family: "DejaVu Sans"
         }
     }
     background: Rectangle {
         radius: height / 2
-        color: Qt.rgba(Brand.orange.r, Brand.orange.g, Brand.orange.b, root.hovered ? 0.25 : 0.14)
+        color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.07)
+    }
+    onClicked: menu.open()
+
+    Menu {
+        id: menu
+        objectName: "driftMenu"
+        y: root.height
+        MenuItem {
+            text: drift.statement
+            enabled: false
+        }
+        MenuItem {
+            objectName: "driftTake"
+            text: drift.actionTitle
+            onTriggered: drift.take()
+        }
+        MenuItem {
+            objectName: "driftReview"
+            text: "Review\u2026"
+            onTriggered: drift.review()
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "driftNotNow"
+            text: "Not Now"
+            onTriggered: drift.notNow()
+        }
     }
 }

@@ -1,10 +1,9 @@
 import QtQuick
 import Quorvel
 
-// Stands in for the DriftOfferCard screen until it is built: its name and the state it was given.
-ViewPlaceholder {
+// The main window's card for the advisor's drift offer: a split entry whose
+// work moved, with Not Now, Review… and the drift's action.
+OfferCard {
     objectName: "DriftOfferCard"
-    required property Desktop desktop
-    required property QtObject tracker
-    detail: qsTr("Drift offer for ") + desktop.splits.driftOfferEntryId
+    kind: "drift"
 }

@@ -3,32 +3,71 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvel
 
-// The capsule that offers an earlier start for the running timer, from the
-// agents' work just before it. Given the offer and the tracker; the desktop
-// controller takes it. Its action is not wired yet: a click does nothing.
+// The capsule that offers to start the running timer when the agents began
+// working, with nothing tracked in between; one click takes it.
 Button {
     id: root
 
     required property var offer
     required property QtObject tracker
     property Desktop desktop: null
+    readonly property EarlierStartChipModel model: earlier
 
     objectName: "EarlierStartChip"
     flat: true
-    padding: 2
+    topPadding: 3
+    bottomPadding: 3
     leftPadding: 8
     rightPadding: 8
+    hoverEnabled: true
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    ToolTip.text: earlier.help
+    Accessible.name: earlier.accessibleLabel
+
+    EarlierStartChipModel {
+        id: earlier
+        desktop: root.desktop
+        tracker: root.tracker
+        offer: root.offer
+    }
+
     contentItem: RowLayout {
         spacing: 5
-        SymbolIcon { name: "timer"; size: 11; color: Brand.brandText }
-        Label {
-            text: qsTr("Earlier start")
-            font.pixelSize: Brand.captionSize
+        SymbolIcon {
+            name: "sparkles"
+            size: 11
             color: Brand.brandText
+        }
+        Label {
+            visible: earlier.agentsText.length > 0
+            text: earlier.agentsText
+            textFormat: Text.PlainText
+            color: Brand.secondary
+            font.pixelSize: Brand.captionSize
+            font.weight: Font.Medium
+            elide: Text.ElideMiddle
+            Layout.maximumWidth: 220
+        }
+        Label {
+            visible: earlier.agentsText.length > 0
+            text: "·"
+            color: Brand.secondary
+            font.pixelSize: Brand.captionSize
+        }
+        Label {
+            text: earlier.title
+            textFormat: Text.PlainText
+            font.pixelSize: Brand.captionSize
+            font.weight: Font.Medium
+            font.family: "DejaVu Sans"
+            elide: Text.ElideMiddle
+            Layout.maximumWidth: 280
         }
     }
     background: Rectangle {
         radius: height / 2
-        color: Qt.rgba(Brand.marigold.r, Brand.marigold.g, Brand.marigold.b, root.hovered ? 0.35 : 0.2)
+        color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.07)
     }
+    onClicked: earlier.take()
 }

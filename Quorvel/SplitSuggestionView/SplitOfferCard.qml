@@ -1,10 +1,9 @@
 import QtQuick
 import Quorvel
 
-// Stands in for the SplitOfferCard screen until it is built: its name and the state it was given.
-ViewPlaceholder {
+// The main window's card for the advisor's split offer: an entry whose time
+// went to more than one project, with Keep as Is, Review… and the split.
+OfferCard {
     objectName: "SplitOfferCard"
-    required property Desktop desktop
-    required property QtObject tracker
-    detail: qsTr("Split offer for ") + desktop.splits.offerEntryId
+    kind: "split"
 }

@@ -3,9 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvel
 
-// The marker of a split the agents' work suggests for an entry; a click runs
-// `action`. Built with the catalog, the user's time, the suggestion and the
-// entry's start and stop.
+// The capsule beside an entry whose time the agents' work would split: the
+// split action title, or a dot and a figure per part; resting the pointer
+// on it for 0.6 s opens the evidence. A click runs `action`.
 Item {
     id: root
 
@@ -15,37 +15,101 @@ Item {
     required property var start
     required property var stop
     required property var action
-    property bool hovering: false
-    property bool showsEvidence: false
+    readonly property bool hovering: chip.hovering
+    readonly property bool showsEvidence: chip.showsEvidence
+    readonly property SplitSuggestionChipModel model: chip
 
     objectName: "SplitSuggestionChip"
     implicitWidth: button.implicitWidth
     implicitHeight: button.implicitHeight
 
+    SplitSuggestionChipModel {
+        id: chip
+        catalog: root.catalog
+        time: root.time
+        suggestion: root.suggestion
+        start: root.start
+        stop: root.stop
+        secondary: Brand.secondary
+    }
+
     Button {
         id: button
+        objectName: "chipButton"
         anchors.fill: parent
         flat: true
-        padding: 2
-        leftPadding: 7
-        rightPadding: 7
+        topPadding: 3
+        bottomPadding: 3
+        leftPadding: 8
+        rightPadding: 8
+        Accessible.name: chip.accessibleLabel
+        Accessible.description: chip.hint
         contentItem: RowLayout {
-            spacing: 4
+            spacing: 5
             SymbolIcon {
                 name: "sparkles"
                 size: 11
                 color: Brand.brandText
             }
             Label {
-                text: qsTr("Suggested split")
+                objectName: "chipTitle"
+                visible: chip.showsTitle
+                text: chip.title
                 font.pixelSize: Brand.captionSize
-                color: Brand.brandText
+                font.weight: Font.Medium
+                font.family: "DejaVu Sans"
+            }
+            Repeater {
+                model: chip.showsTitle ? [] : chip.parts
+                RowLayout {
+                    required property var modelData
+                    required property int index
+                    spacing: 5
+                    Label {
+                        visible: index > 0
+                        text: "·"
+                        color: Brand.secondary
+                        font.pixelSize: Brand.captionSize
+                    }
+                    Rectangle {
+                        width: 7
+                        height: 7
+                        radius: 3.5
+                        color: modelData.color
+                    }
+                    Label {
+                        objectName: "chipFigure"
+                        text: modelData.figure
+                        font.pixelSize: Brand.captionSize
+                        font.weight: Font.Medium
+                        font.family: "DejaVu Sans"
+                    }
+                }
             }
         }
         background: Rectangle {
             radius: height / 2
-            color: Qt.rgba(Brand.marigold.r, Brand.marigold.g, Brand.marigold.b, button.hovered ? 0.35 : 0.2)
+            color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.07)
         }
         onClicked: root.action()
+
+        HoverHandler {
+            onHoveredChanged: chip.hovering = hovered
+        }
+    }
+
+    Popup {
+        objectName: "evidencePopup"
+        y: root.height + 4
+        x: (root.width - width) / 2
+        padding: 0
+        visible: chip.showsEvidence
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: chip.showsEvidence = false
+        contentItem: EvidencePopover {
+            suggestion: root.suggestion
+            catalog: root.catalog
+            time: root.time
+        }
     }
 }

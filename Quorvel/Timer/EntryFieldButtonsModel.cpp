@@ -58,6 +58,7 @@ QVariantList EntryFieldButtonsModel::splitParts() const
     for (const auto& part : *m_fields.parts) {
         const auto* project = m_tracker->catalog().project(part.projectId);
         parts.append(QVariantMap{{QStringLiteral("projectId"), part.projectId.value_or(QString())},
+                                 {QStringLiteral("taskId"), part.taskId.value_or(QString())},
                                  {QStringLiteral("name"), project ? project->name : QString()},
                                  {QStringLiteral("color"), project ? project->color : QString()},
                                  {QStringLiteral("percent"), part.percent}});

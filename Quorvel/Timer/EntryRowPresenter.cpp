@@ -50,6 +50,7 @@ EntryRowData present(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKi
         for (const auto& part : parts) {
             const auto* project = catalog.project(part.projectId);
             row.splitParts.push_back(QVariantMap{{QStringLiteral("projectId"), part.projectId.value_or(QString())},
+                                 {QStringLiteral("taskId"), part.taskId.value_or(QString())},
                                                  {QStringLiteral("name"), project ? project->name : QString()},
                                                  {QStringLiteral("color"), project ? project->color : QString()},
                                                  {QStringLiteral("percent"), part.percent}});

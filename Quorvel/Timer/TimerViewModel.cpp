@@ -1,6 +1,7 @@
 #include "Timer/TimerViewModel.h"
 
 #include "Desktop/Desktop.h"
+#include "DesktopSettings/DesktopSettings.h"
 #include "SplitSuggestionView/AgentLogsOfferCheck.h"
 #include "Support/Assign.h"
 #include "Timer/TimerBarModel.h"
@@ -26,7 +27,11 @@ void TimerViewModel::setTrackerObject(QObject* tracker)
 void TimerViewModel::setDesktop(Desktop* desktop)
 {
     if (desktop == m_desktop) return;
+    if (m_desktop && m_desktop->settings()) disconnect(m_desktop->settings(), nullptr, this, nullptr);
     m_desktop = desktop;
+    // An answer to the agent-logs offer takes it away.
+    if (m_desktop && m_desktop->settings())
+        connect(m_desktop->settings(), &DesktopSettings::agentLogsDecidedChanged, this, &TimerViewModel::inputsChanged);
     emit inputsChanged();
 }
 

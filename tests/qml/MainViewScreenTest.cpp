@@ -11,6 +11,8 @@
 #include "LoginItem.h"
 #include "Entries/EntryDetails.h"
 #include "Notices/Notices.h"
+#include "SplitAdvisor/SplitAdvisor.h"
+#include "SplitAdvisor/SplitOffers.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -230,3 +232,53 @@ TEST_F(MainViewScreenTest, SwitchingWorkspacesRebuildsTheDetailColumn)
 }
 
 } // namespace
+
+TEST_F(MainViewScreenTest, TheSplitAndDriftCardsStandAtTheBottomEdge)
+{
+    server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9"),
+                                                       projectJson("p2", "Docs", "#E8833A")});
+    open();
+    QuorvelAPI::TimeEntryResponse entry;
+    entry.id = QStringLiteral("e-card");
+    entry.workspaceId = QStringLiteral("w1");
+    entry.description = QStringLiteral("Fix login");
+    entry.projectId = QStringLiteral("p1");
+    entry.start = *QuorvelAPI::Instant::fromSeconds(1772701200); // 2026-03-05 09:00 UTC
+    entry.stop = entry.start.addingSeconds(5400);
+    QuorvelKit::SplitSuggestion suggestion;
+    suggestion.range = {entry.start, *entry.stop};
+    for (const char* p : {"p1", "p2"}) {
+        QuorvelKit::SplitSuggestion::Part part;
+        part.target = QuorvelKit::SplitSuggestion::Target::project(QString::fromLatin1(p));
+        part.percent = 50;
+        part.attention = 2400;
+        suggestion.parts.push_back(part);
+        suggestion.pieces.push_back({part.target,
+                                     std::string_view(p) == "p1"
+                                         ? QuorvelKit::DateInterval{entry.start, *entry.start.addingSeconds(2700)}
+                                         : QuorvelKit::DateInterval{*entry.start.addingSeconds(2700), *entry.stop},
+                                     QuorvelKit::ActivityRepository("/src/x", "x", std::nullopt, false), std::nullopt});
+    }
+    suggestion.stretches = std::vector<QuorvelKit::SplitSuggestion::Stretch>{
+        {suggestion.parts[0].target, {entry.start, *entry.start.addingSeconds(2700)}},
+        {suggestion.parts[1].target, {*entry.start.addingSeconds(2700), *entry.stop}}};
+    desktop->splits()->setOffer(Quorvel::SplitOffer{entry, suggestion});
+    QQuickItem* card = waitFor(QStringLiteral("SplitOfferCard"));
+    ASSERT_NE(card, nullptr);
+    QQuickItem* slot = view->find<QQuickItem>(QStringLiteral("offerSlot"));
+    ASSERT_TRUE(runUntil([&] { return slot->childItems().first()->opacity() == 1.0 && card->isVisible(); }));
+    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("cardTitle"))),
+              QStringLiteral("\u201CFix login\u201D went to more than one project"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-split-card")).isEmpty());
+
+    desktop->splits()->setOffer(std::nullopt);
+    desktop->splits()->setDriftOffer(Quorvel::DriftOffer{
+        entry, QuorvelKit::SplitDrift::Drift::joined(QStringLiteral("p2"), *entry.start.addingSeconds(3600)), QString()});
+    QQuickItem* drift = waitFor(QStringLiteral("DriftOfferCard"));
+    ASSERT_NE(drift, nullptr);
+    ASSERT_TRUE(runUntil([&] { return drift->isVisible() && slot->childItems().first()->opacity() == 1.0; }));
+    QTest::qWait(400); // the card that replaced the split card comes in again
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-drift-card")).isEmpty());
+    desktop->splits()->setDriftOffer(std::nullopt);
+    expectNoWarnings();
+}

@@ -132,8 +132,9 @@ TEST_F(EntryFieldButtonsModelTest, TheProjectListNamesUnknownProjectsAndTasksPla
 {
     const std::vector<SplitPart> parts{{QStringLiteral("gone"), QStringLiteral("k1"), true, 50, std::nullopt},
                                        {QStringLiteral("p1"), QStringLiteral("k9"), false, 50, std::nullopt}};
+    // A part without a known project shows no task, even one the catalog holds.
     EXPECT_EQ(Quorvel::SplitLabel::projectList(parts, tracker->catalog()),
-              QStringLiteral("No project · Design 50%, Acme 50%"));
+              QStringLiteral("No project 50%, Acme 50%"));
     EXPECT_EQ(Quorvel::SplitLabel::projectList({}, tracker->catalog()), QString());
 }
 
