@@ -55,6 +55,8 @@ constexpr std::array symbolRows{
     SymbolRow{"folder.badge.minus", "", "FolderBadgeMinus"},
     SymbolRow{"gearshape", "emblem-system-symbolic", ""},
     SymbolRow{"xmark.circle.fill", "", "XmarkCircleFill"},
+    SymbolRow{"trash", "user-trash-symbolic", ""},
+    SymbolRow{"eye", "view-reveal-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

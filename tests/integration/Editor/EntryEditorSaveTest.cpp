@@ -134,10 +134,7 @@ TEST_F(EntryEditorSave, AnEndBeforeTheStartOrAnUnreadableTimeSavesNothing)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-// Disabled until fixed: fill leaves the Start text empty for a new entry
-// without a range, so the save's commit of Start shows the time message and
-// "Add Entry" never saves. Fill should write the start's clock text.
-TEST_F(EntryEditorSave, DISABLED_ANewEntryWithoutARangeIsSavedRunningUnderALowerCaseId)
+TEST_F(EntryEditorSave, ANewEntryWithoutARangeIsSavedRunningUnderALowerCaseId)
 {
     load();
     open(EntryEditing{});
