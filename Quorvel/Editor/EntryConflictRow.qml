@@ -21,9 +21,6 @@ Rectangle {
         id: version
         required property string title
         required property string side
-        Layout.fillWidth: true
-        Layout.preferredWidth: 1
-        Layout.alignment: Qt.AlignTop
         spacing: 4
 
         Label {
@@ -71,11 +68,13 @@ Rectangle {
         anchors.margins: 12
         spacing: 10
 
-        RowLayout {
+        // Two columns of equal width, whatever they hold.
+        Row {
+            id: columns
             Layout.fillWidth: true
             spacing: 12
-            Version { title: "Yours"; side: "yours" }
-            Version { title: "On the server"; side: "theirs" }
+            Version { width: (columns.width - columns.spacing) / 2; title: "Yours"; side: "yours" }
+            Version { width: (columns.width - columns.spacing) / 2; title: "On the server"; side: "theirs" }
         }
 
         RowLayout {

@@ -33,14 +33,19 @@ Item {
         review: root.review
     }
 
+    // The sheet's keys, left to an open picker or question while one shows.
+    readonly property bool keysFree: root.editor !== null && !root.editor.choosingProject
+                                     && !root.editor.choosingTags && !root.editor.choosingSplit
+                                     && !root.editor.confirmingDelete
+
     Shortcut {
         sequences: ["Return", "Enter"]
-        enabled: root.editor !== null
+        enabled: root.keysFree
         onActivated: root.editor.defaultAction()
     }
     Shortcut {
         sequences: [StandardKey.Cancel]
-        enabled: root.editor !== null
+        enabled: root.keysFree
         onActivated: root.editor.close()
     }
 

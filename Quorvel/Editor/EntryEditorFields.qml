@@ -64,6 +64,7 @@ RowLayout {
     // The project field.
     Item {
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
         visible: root.editor.showsProject
         implicitHeight: projectField.implicitHeight
@@ -181,6 +182,7 @@ RowLayout {
     // The tags field.
     FormField {
         Layout.fillWidth: true
+        Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
         label: root.editor.tagsLabel
         error: root.editor.errors.fields["tagIds"]

@@ -115,7 +115,8 @@ ColumnLayout {
                 onDescribeAllAsOne: () => root.editor.describeAllAsOne()
                 // Two ways: the model's parts show, the editor's writes go back.
                 Binding on parts { value: root.editor.partsValue }
-                onPartsChanged: if (JSON.stringify(parts) !== JSON.stringify(root.editor.partsValue))
+                // (Its empty start, before the binding holds, is no edit.)
+                onPartsChanged: if (parts.length > 0 && JSON.stringify(parts) !== JSON.stringify(root.editor.partsValue))
                                     root.editor.partsValue = parts
             }
         }

@@ -16,6 +16,14 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
+// The items of that name under `item`, in the visual tree.
+int countItems(QQuickItem* item, const QString& name)
+{
+    int count = item->objectName() == name ? 1 : 0;
+    for (QQuickItem* child : item->childItems()) count += countItems(child, name);
+    return count;
+}
+
 class EntryConflictsScreenTest : public TrackerHarness {
 protected:
     void TearDown() override
@@ -64,8 +72,7 @@ TEST_F(EntryConflictsScreenTest, TwoRowsOneOfThemDeleted)
     auto* model = view->root()->property("conflicts").value<Quorvel::EntryConflictsModel*>();
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->rows().size(), 2);
-    const auto rows = view->root()->findChildren<QQuickItem*>(QStringLiteral("conflictRow"));
-    EXPECT_EQ(rows.size(), 2);
+    EXPECT_EQ(countItems(qobject_cast<QQuickItem*>(view->root()), QStringLiteral("conflictRow")), 2);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("conflicts")).isEmpty());
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }

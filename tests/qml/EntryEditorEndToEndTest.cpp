@@ -90,7 +90,7 @@ protected:
         else
             QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item));
     }
-    void type(const QString& text) { QTest::keyClicks(static_cast<QWindow*>(view->window()), text); }
+    void type(const QString& text) { QuorvelTest::typeText(view->window(), text); }
     Quorvel::EntryEditor* editor()
     {
         QQuickItem* sheet = waitFor(QStringLiteral("EntryEditor"));
@@ -119,7 +119,10 @@ TEST_F(EntryEditorEndToEnd, AnEntryOfTheListGetsAnotherProjectAndEnd)
     EXPECT_EQ(sheet->title(), QStringLiteral("Edit time entry"));
 
     // The project field's picker: search, then Return chooses the highlighted row.
-    click(waitFor(QStringLiteral("projectButton")));
+    QQuickItem* projectButton = waitFor(QStringLiteral("projectButton"));
+    ASSERT_NE(projectButton, nullptr);
+    click(projectButton);
+    ASSERT_TRUE(runUntil([&] { return sheet->choosingProject(); })) << centre(projectButton).x() << "," << centre(projectButton).y();
     ASSERT_NE(waitFor(QStringLiteral("projectPicker")), nullptr);
     type(QStringLiteral("Research"));
     QTest::keyClick(view->window(), Qt::Key_Down);
@@ -161,8 +164,11 @@ TEST_F(EntryEditorEndToEnd, AStopTheRulesRefuseIsCompletedInTheEditor)
     ASSERT_NE(description, nullptr);
     description->forceActiveFocus();
     type(QStringLiteral("Fixing the sign-up form"));
+    EXPECT_EQ(sheet->description(), QStringLiteral("Fixing the sign-up form"));
     click(waitFor(QStringLiteral("mainButton")));
-    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }))
+        << sheet->description().toStdString() << " | " << sheet->errors().form.value_or(QString()).toStdString()
+        << " | " << sheet->errors().fields.size();
     ASSERT_TRUE(runUntil([&] {
         const auto entry = stored("run");
         return entry && entry->contains(QStringLiteral("stop")) &&

@@ -44,7 +44,8 @@ protected:
         now = minute(wednesday);
         put("review", "Design review", wednesday - 200, wednesday - 110,
             {{"projectId", "p1"}, {"isBillable", true}, {"tagIds", QJsonArray{"t1", "gone"}}});
-        put("old", "Planning", wednesday - 30 * 24 * 60, wednesday - 30 * 24 * 60 + 60, {{"projectId", "p2"}});
+        // Monday of the same week.
+        put("old", "Planning", wednesday - 2 * 24 * 60, wednesday - 2 * 24 * 60 + 60, {{"projectId", "p2"}});
     }
     void TearDown() override
     {
@@ -207,7 +208,7 @@ TEST_F(EntryEditorScreenTest, StoppingShowsTheRequiredMarksAndTheMessage)
 
 TEST_F(EntryEditorScreenTest, ALockedEntryShowsTheNoticeAndOnlyDone)
 {
-    settingsWith({{"requireDescription", true}, {"lockedBefore", "2030-01-01"}});
+    settingsWith({{"requireDescription", true}, {"lockedBefore", "2030-01-08"}});
     start();
     open(editingOf("old"));
     EXPECT_EQ(text("title"), QStringLiteral("Time entry"));

@@ -79,7 +79,6 @@ TEST_F(EntryConflictsModelTest, RowsShowBothVersionsInQueueOrder)
 TEST_F(EntryConflictsModelTest, TimesFollowTheUsersClockAndARunningServerEntry)
 {
     seed(QStringLiteral("run"), QStringLiteral("R"), 30, std::nullopt);
-    seed(QStringLiteral("old"), QStringLiteral("Old"), -24 * 60 + 3 * 60, -24 * 60 + 4 * 60);
     load();
     EntryConflictsModel model;
     model.setClock([this] { return now; });
@@ -87,9 +86,10 @@ TEST_F(EntryConflictsModelTest, TimesFollowTheUsersClockAndARunningServerEntry)
     auto running = tracker->running();
     ASSERT_TRUE(running);
     EXPECT_EQ(model.timesText(*running), QStringLiteral("Today, 10:30\u2013running"));
-    const auto old = tracker->entry(QStringLiteral("old"));
-    ASSERT_TRUE(old);
-    EXPECT_EQ(model.timesText(*old), QStringLiteral("Yesterday, 13:00\u201314:00"));
+    QuorvelAPI::TimeEntryResponse old = *running;
+    old.start = minute(-24 * 60 + 3 * 60);
+    old.stop = minute(-24 * 60 + 4 * 60);
+    EXPECT_EQ(model.timesText(old), QStringLiteral("Yesterday, 13:00\u201314:00"));
 }
 
 TEST_F(EntryConflictsModelTest, ClosesWhenTheListBecomesEmptyNotWhenItWasEmpty)
@@ -114,13 +114,16 @@ TEST_F(EntryConflictsModelTest, ClosesWhenTheListBecomesEmptyNotWhenItWasEmpty)
     const qint64 first = row(model, 0).value("seq").toLongLong();
     const qint64 second = row(model, 1).value("seq").toLongLong();
 
-    // Only the settled row is working.
+    // Only the settled row is working while its settling runs.
+    QList<std::pair<bool, bool>> working;
+    QObject::connect(&model, &EntryConflictsModel::rowsChanged, [&] {
+        if (model.rows().size() == 2)
+            working.append({row(model, 0).value("working").toBool(), row(model, 1).value("working").toBool()});
+    });
     model.keepMine(first);
-    EXPECT_TRUE(model.isWorking(first));
-    EXPECT_FALSE(model.isWorking(second));
-    EXPECT_TRUE(row(model, 0).value("working").toBool());
-    EXPECT_FALSE(row(model, 1).value("working").toBool());
     ASSERT_TRUE(runUntil([&] { return model.rows().size() == 1 && !model.isWorking(first); }));
+    ASSERT_FALSE(working.isEmpty());
+    EXPECT_EQ(working.front(), std::make_pair(true, false));
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(serverEntry(QStringLiteral("a"))->value(QStringLiteral("description")).toString(),
               QStringLiteral("Mine a"));
