@@ -34,15 +34,12 @@ ColumnLayout {
                 text: root.editor.description
                 onTextEdited: root.editor.description = text
                 Keys.forwardTo: [completion]
-                onActiveFocusChanged: if (activeFocus) root.editor.descriptionFocused = true
-                Connections {
-                    target: root.editor
-                    function onChanged() {
-                        if (root.editor.descriptionFocused && !description.activeFocus && description.visible)
-                            description.forceActiveFocus()
-                    }
-                }
-                Component.onCompleted: if (root.editor.descriptionFocused) Qt.callLater(description.forceActiveFocus)
+                // The model's focus: it moves here when the model asks, and
+                // follows the field's own focus.
+                readonly property bool wanted: root.editor.descriptionFocused
+                onWantedChanged: if (wanted && !activeFocus) forceActiveFocus()
+                onActiveFocusChanged: root.editor.descriptionFocused = activeFocus
+                Component.onCompleted: if (wanted) Qt.callLater(description.forceActiveFocus)
             }
         }
         DescriptionSuggestions {

@@ -90,9 +90,28 @@ protected:
         else
             QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item));
     }
+    // A visible item of the editor's sheet (the timer bar has items of the same names).
+    static QQuickItem* findIn(QQuickItem* item, const QString& name)
+    {
+        if (!item || !item->isVisible()) return nullptr;
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findIn(child, name)) return found;
+        return nullptr;
+    }
+    QQuickItem* inSheet(const char* name)
+    {
+        QQuickItem* found = nullptr;
+        runUntil([&] { return (found = findIn(view->find<QQuickItem>(QStringLiteral("EntryEditor")), QString::fromLatin1(name))) != nullptr; }, 10000);
+        return found;
+    }
     void type(const QString& text) { QuorvelTest::typeText(view->window(), text); }
     Quorvel::EntryEditor* editor()
     {
+        // The main window's sheet, once it stands open.
+        QObject* popup = waitFor<QObject>(QStringLiteral("sheet"));
+        if (!popup || !runUntil([&] { return popup->property("opened").toBool(); }))
+            return nullptr;
         QQuickItem* sheet = waitFor(QStringLiteral("EntryEditor"));
         return sheet ? sheet->property("editor").value<Quorvel::EntryEditor*>() : nullptr;
     }
@@ -119,7 +138,7 @@ TEST_F(EntryEditorEndToEnd, AnEntryOfTheListGetsAnotherProjectAndEnd)
     EXPECT_EQ(sheet->title(), QStringLiteral("Edit time entry"));
 
     // The project field's picker: search, then Return chooses the highlighted row.
-    QQuickItem* projectButton = waitFor(QStringLiteral("projectButton"));
+    QQuickItem* projectButton = inSheet("projectButton");
     ASSERT_NE(projectButton, nullptr);
     click(projectButton);
     ASSERT_TRUE(runUntil([&] { return sheet->choosingProject(); })) << centre(projectButton).x() << "," << centre(projectButton).y();
@@ -130,12 +149,12 @@ TEST_F(EntryEditorEndToEnd, AnEntryOfTheListGetsAnotherProjectAndEnd)
     ASSERT_TRUE(runUntil([&] { return sheet->projectId() == QStringLiteral("p2"); }));
 
     // The end, typed into the End field.
-    QQuickItem* end = waitFor(QStringLiteral("endField"));
+    QQuickItem* end = inSheet("endField");
     ASSERT_NE(end, nullptr);
     end->forceActiveFocus();
     QTest::keyClick(view->window(), Qt::Key_A, Qt::ControlModifier);
     type(sheet->clockText(minute(55)));
-    click(waitFor(QStringLiteral("mainButton")));
+    click(inSheet("mainButton"));
     ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
     ASSERT_TRUE(runUntil([&] {
         const auto entry = stored("done");
@@ -160,12 +179,12 @@ TEST_F(EntryEditorEndToEnd, AStopTheRulesRefuseIsCompletedInTheEditor)
     EXPECT_EQ(sheet->title(), QStringLiteral("Stop timer"));
     EXPECT_EQ(sheet->mainTitle(), QStringLiteral("Save and Stop"));
 
-    QQuickItem* description = waitFor(QStringLiteral("descriptionField"));
+    QQuickItem* description = inSheet("descriptionField");
     ASSERT_NE(description, nullptr);
     description->forceActiveFocus();
     type(QStringLiteral("Fixing the sign-up form"));
     EXPECT_EQ(sheet->description(), QStringLiteral("Fixing the sign-up form"));
-    click(waitFor(QStringLiteral("mainButton")));
+    click(inSheet("mainButton"));
     ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }))
         << sheet->description().toStdString() << " | " << sheet->errors().form.value_or(QString()).toStdString()
         << " | " << sheet->errors().fields.size();
