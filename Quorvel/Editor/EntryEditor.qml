@@ -43,10 +43,13 @@ Item {
         enabled: root.keysFree
         onActivated: root.editor.defaultAction()
     }
-    Shortcut {
-        sequences: [StandardKey.Cancel]
-        enabled: root.keysFree
-        onActivated: root.editor.close()
+    // Escape from any field of the sheet (a host's popup closes the sheet
+    // the same way when nothing in it has the focus).
+    Keys.onEscapePressed: (event) => {
+        if (root.keysFree) {
+            root.editor.close()
+            event.accepted = true
+        }
     }
 
     ScrollView {
@@ -56,7 +59,8 @@ Item {
 
         ColumnLayout {
             id: column
-            width: 600
+            // 600 in the main window's sheet; a narrower host's width else.
+            width: root.width > 0 ? root.width : 600
             spacing: 18
             visible: root.editor !== null
 

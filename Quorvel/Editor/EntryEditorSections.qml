@@ -33,7 +33,6 @@ ColumnLayout {
                 placeholderText: "Add description"
                 text: root.editor.description
                 onTextEdited: root.editor.description = text
-                Keys.forwardTo: [completion]
                 // The model's focus: it moves here when the model asks, and
                 // follows the field's own focus.
                 readonly property bool wanted: root.editor.descriptionFocused
@@ -41,13 +40,6 @@ ColumnLayout {
                 onActiveFocusChanged: root.editor.descriptionFocused = activeFocus
                 Component.onCompleted: if (wanted) Qt.callLater(description.forceActiveFocus)
             }
-        }
-        DescriptionSuggestions {
-            id: completion
-            field: description
-            tracker: root.editor.tracker
-            projectId: root.editor.projectId
-            onChosen: (text) => root.editor.description = text
         }
 
         Loader {
