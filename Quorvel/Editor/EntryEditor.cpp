@@ -1,9 +1,12 @@
 #include "Editor/EntryEditor.h"
 
+#include "Editor/DayPickerModel.h"
+#include "Kit/ClockFieldModel.h"
 #include "Editor/EntryErrorKeys.h"
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitMath.h"
 #include "Notices/Notices.h"
+#include "SplitAdvisor/SplitAdvisor.h"
 #include "Time/AppClock.h"
 #include "SplitEditor/SplitEditorErrors.h"
 #include "Time/Durations.h"
@@ -24,6 +27,48 @@ EntryEditor::EntryEditor(EntryEditorContext context, EntryEditing editing, QObje
     , m_editing(std::move(editing))
 {
     m_start = now();
+    const auto& time = m_context.tracker ? m_context.tracker->time() : fallbackTime();
+    m_dayPicker = new DayPickerModel(time, time.dayKey(m_start), [this](QuorvelKit::DayKey day) { moveToDay(day); },
+                                     this);
+    makeClockFields(time);
+    if (m_context.advisor) {
+        connect(m_context.advisor, &SplitAdvisor::inputsChanged, this, &EntryEditor::changed);
+        connect(m_context.advisor, &SplitAdvisor::keptDaysChanged, this, &EntryEditor::changed);
+        connect(m_context.advisor, &SplitAdvisor::enabledChanged, this, &EntryEditor::changed);
+        connect(m_context.advisor, &SplitAdvisor::dismissedChanged, this, &EntryEditor::changed);
+    }
+    // The advisor loads the days of the entry as its times move.
+    connect(this, &EntryEditor::changed, this, &EntryEditor::refreshAdvice);
+}
+
+void EntryEditor::makeClockFields(const QuorvelKit::UserTime& time)
+{
+    m_startField = new ClockFieldModel(this);
+    m_endField = new ClockFieldModel(this);
+    const auto clock = [this] { return now(); };
+    for (ClockFieldModel* field : {m_startField, m_endField}) {
+        field->setTime(time);
+        field->setClock(clock);
+        connect(field, &ClockFieldModel::submitted, this, &EntryEditor::defaultAction);
+    }
+    connect(m_startField, &ClockFieldModel::textChanged, this, [this] { setStartText(m_startField->text()); });
+    connect(m_endField, &ClockFieldModel::textChanged, this, [this] { setEndText(m_endField->text()); });
+    connect(m_startField, &ClockFieldModel::committed, this, &EntryEditor::commitStart);
+    connect(m_endField, &ClockFieldModel::committed, this, &EntryEditor::commitEnd);
+    // The form's texts show in the fields.
+    connect(this, &EntryEditor::changed, this, [this] {
+        if (m_startField->text() != m_startText)
+            m_startField->setText(m_startText);
+        if (m_endField->text() != m_endText)
+            m_endField->setText(m_endText);
+    });
+}
+
+const QuorvelKit::UserTime& EntryEditor::fallbackTime()
+{
+    static const QuorvelKit::UserTime fallback(*QuorvelKit::UserTime::systemTimeZone(), 1, false,
+                                               QuorvelKit::Durations::Format::hms);
+    return fallback;
 }
 
 EntryEditor::~EntryEditor() = default;
@@ -200,12 +245,16 @@ void EntryEditor::setChoosingSplit(bool choosing)
 
 void EntryEditor::setStartText(const QString& text)
 {
+    if (m_startText == text)
+        return;
     m_startText = text;
     emit changed();
 }
 
 void EntryEditor::setEndText(const QString& text)
 {
+    if (m_endText == text)
+        return;
     m_endText = text;
     emit changed();
 }
@@ -271,6 +320,10 @@ void EntryEditor::fill()
                 m_tagIds = details->tagIds;
                 m_isBillable = details->isBillable ? *details->isBillable : projectBillable(details->projectId, false);
             }
+        } else {
+            // Runs from now: the Start field shows the start, so the save's
+            // commit of that field reads it back unchanged.
+            setTimes(m_start, std::nullopt);
         }
     } else {
         const auto& entry = *m_editing.entry;
@@ -310,6 +363,8 @@ void EntryEditor::fill()
         m_focus = Field::description;
     if (m_editing.startSplit && !m_parts)
         m_choosingSplit = true;
+    if (const auto current = rules(); current && !isLocked() && !current->isAdmin && current->settings.lockedBefore)
+        m_dayPicker->setEarliest(QuorvelKit::DayKey::parse(*current->settings.lockedBefore));
     emit changed();
 }
 

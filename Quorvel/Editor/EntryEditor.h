@@ -4,10 +4,17 @@
 #include "Kit/FormErrors.h"
 #include "Time/DayKey.h"
 
+#include "Kit/KeyedTask.h"
+#include "SplitAdvisor/SplitAdvisorKeys.h"
+#include "Splits/SplitSuggestion.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QDateTime>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -19,6 +26,7 @@ class Task;
 }
 
 namespace QuorvelKit {
+class UserTime;
 struct EntryDetails;
 class Tracker;
 struct EntryRules;
@@ -28,9 +36,15 @@ namespace QuorvelAPI {
 struct ProjectResponse;
 }
 
+Q_MOC_INCLUDE("Editor/DayPickerModel.h")
+Q_MOC_INCLUDE("Kit/ClockFieldModel.h")
+
 namespace Quorvel {
 
+class ClockFieldModel;
+class DayPickerModel;
 class Notices;
+class SplitAdvisor;
 
 // What the entry editor works with besides the request that opened it.
 struct EntryEditorContext {
@@ -40,6 +54,25 @@ struct EntryEditorContext {
     std::function<QuorvelAPI::Instant()> now;
     // Closes the sheet.
     std::function<void()> close;
+    // The split advisor's suggestion for a time and project; none while
+    // split suggestions are off (and without an advisor).
+    std::function<std::optional<QuorvelKit::SplitSuggestion>(QuorvelAPI::Instant, QuorvelAPI::Instant,
+                                                             const std::optional<QString>&)>
+        suggestion;
+    // The entry ids whose suggestion the user dismissed.
+    std::function<bool(const QString& entryId)> isDismissed;
+    // Dismisses the suggestion of an entry of a workspace.
+    std::function<void(const QString& entryId, const QString& workspaceId)> dismissSuggestion;
+    // The advisor's loading key for days, and its loading of them.
+    std::function<SplitAdvisorKeys::Request(const std::vector<QuorvelKit::DayKey>&)> request;
+    std::function<QCoro::Task<void>(std::vector<QuorvelKit::DayKey>, QuorvelKit::CancelToken)> refresh;
+    // Whose changes redraw the suggestion; may be null.
+    QPointer<SplitAdvisor> advisor;
+
+    // The context of the app's editor: the app's tracker, notices and clock,
+    // the desktop's split advisor, and `close`.
+    static EntryEditorContext make(QuorvelKit::Tracker* tracker, Notices* notices, SplitAdvisor* advisor,
+                                   std::function<QuorvelAPI::Instant()> now, std::function<void()> close);
 };
 
 // The sheet in which one entry is added, changed, completed before its timer
@@ -50,6 +83,8 @@ struct EntryEditorContext {
 // entries (`stretches`). Main thread only.
 class EntryEditor : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(EntryEditorModel)
+    QML_UNCREATABLE("EntryEditorSheet makes the entry editor.")
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool isLocked READ isLocked NOTIFY changed)
     Q_PROPERTY(bool isStopping READ isStopping NOTIFY changed)
@@ -71,6 +106,50 @@ class EntryEditor : public QObject {
     Q_PROPERTY(QStringList footerButtons READ footerButtons NOTIFY changed)
     Q_PROPERTY(QString mainTitle READ mainTitle NOTIFY changed)
     Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY changed)
+    // ---- For the sheet's QML ----
+    Q_PROPERTY(QObject* tracker READ trackerObject CONSTANT)
+    Q_PROPERTY(QString lockNotice READ lockNotice NOTIFY changed)
+    Q_PROPERTY(bool showsSplitButton READ showsSplitButton NOTIFY changed)
+    Q_PROPERTY(bool showsDescriptionReach READ showsDescriptionReach NOTIFY changed)
+    Q_PROPERTY(bool showsParts READ showsParts NOTIFY changed)
+    Q_PROPERTY(bool showsStretches READ showsStretches NOTIFY changed)
+    Q_PROPERTY(bool showsBillable READ showsBillable NOTIFY changed)
+    Q_PROPERTY(bool showsSuggestion READ showsSuggestion NOTIFY changed)
+    Q_PROPERTY(QVariant suggestion READ suggestionValue NOTIFY changed)
+    Q_PROPERTY(int partCount READ partCount NOTIFY changed)
+    Q_PROPERTY(QVariantList partsValue READ partsValue WRITE setPartsValue NOTIFY changed)
+    Q_PROPERTY(QVariantList stretchesValue READ stretchesValue NOTIFY changed)
+    Q_PROPERTY(QVariant partFocus READ partFocusValue NOTIFY changed)
+    Q_PROPERTY(QVariantMap partErrors READ partErrors NOTIFY changed)
+    Q_PROPERTY(QVariant projectId READ projectIdValue NOTIFY changed)
+    Q_PROPERTY(QVariant taskId READ taskIdValue NOTIFY changed)
+    Q_PROPERTY(bool hasProject READ hasProject NOTIFY changed)
+    Q_PROPERTY(QString projectName READ projectName NOTIFY changed)
+    Q_PROPERTY(QString projectColor READ projectColor NOTIFY changed)
+    Q_PROPERTY(QString taskName READ taskName NOTIFY changed)
+    Q_PROPERTY(QString projectAccessibleName READ projectAccessibleName NOTIFY changed)
+    Q_PROPERTY(QString projectError READ projectError NOTIFY changed)
+    Q_PROPERTY(QStringList tagIdsValue READ tagIdsValue WRITE setTagIdsValue NOTIFY changed)
+    Q_PROPERTY(QStringList tagNames READ tagNames NOTIFY changed)
+    Q_PROPERTY(bool choosingProject READ choosingProject WRITE setChoosingProject NOTIFY changed)
+    Q_PROPERTY(bool choosingTags READ choosingTags WRITE setChoosingTags NOTIFY changed)
+    Q_PROPERTY(bool choosingSplit READ choosingSplit WRITE setChoosingSplit NOTIFY changed)
+    Q_PROPERTY(Quorvel::DayPickerModel* dayPicker READ dayPicker CONSTANT)
+    Q_PROPERTY(Quorvel::ClockFieldModel* startField READ startField CONSTANT)
+    Q_PROPERTY(Quorvel::ClockFieldModel* endField READ endField CONSTANT)
+    Q_PROPERTY(int clockWidth READ clockWidth CONSTANT)
+    Q_PROPERTY(QString durationShown READ shownDuration NOTIFY changed)
+    Q_PROPERTY(bool durationFocused READ durationFocused WRITE setDurationFocused NOTIFY changed)
+    Q_PROPERTY(bool descriptionFocused READ descriptionFocused WRITE setDescriptionFocused NOTIFY changed)
+    Q_PROPERTY(bool ticksEverySecond READ ticksEverySecond CONSTANT)
+    Q_PROPERTY(double seconds READ seconds NOTIFY changed)
+    Q_PROPERTY(bool showsStopTimer READ showsStopTimer NOTIFY changed)
+    Q_PROPERTY(bool showsDelete READ showsDelete NOTIFY changed)
+    Q_PROPERTY(QString cancelTitle READ cancelTitle NOTIFY changed)
+    Q_PROPERTY(bool confirmingDelete READ confirmingDelete WRITE setConfirmingDelete NOTIFY changed)
+    Q_PROPERTY(bool isExisting READ isExisting CONSTANT)
+    Q_PROPERTY(QDateTime startValue READ startValue NOTIFY changed)
+    Q_PROPERTY(QVariant endValue READ endValue NOTIFY changed)
 
 public:
     // Which of the two focusable fields has focus.
@@ -86,6 +165,9 @@ public:
 
     EntryEditor(EntryEditorContext context, EntryEditing editing, QObject* parent = nullptr);
     ~EntryEditor() override;
+
+    // The user's time without a tracker.
+    static const QuorvelKit::UserTime& fallbackTime();
 
     const EntryEditing& editing() const { return m_editing; }
 
@@ -211,6 +293,83 @@ public:
     Q_INVOKABLE void deleteEntry();
     QCoro::Task<void> deleteNow();
 
+    // ---- For the sheet's QML ----
+    QObject* trackerObject() const;
+    // The rules' lock message while locked; empty otherwise or without rules.
+    QString lockNotice() const;
+    bool showsSplitButton() const { return !isLocked(); }
+    bool showsDescriptionReach() const { return m_parts.has_value() && !isLocked(); }
+    bool showsParts() const { return m_parts.has_value(); }
+    bool showsStretches() const { return m_stretches.has_value(); }
+    // The split advisor's suggestion for the form, unless dismissed or
+    // already matched within 5 points per project.
+    std::optional<QuorvelKit::SplitSuggestion> suggestion() const;
+    bool showsSuggestion() const;
+    QVariant suggestionValue() const;
+    int partCount() const { return m_parts ? int(m_parts->size()) : 0; }
+    // Parts as maps: projectId, taskId (null for none), isBillable, percent,
+    // description (absent: none), and the catalog's name and color.
+    QVariantList partsValue() const;
+    void setPartsValue(const QVariantList& parts);
+    // Stretches as maps: projectId, taskId, name, color, start, end (QDateTime).
+    QVariantList stretchesValue() const;
+    QVariant partFocusValue() const;
+    // The messages by part index ("0".."5"), for the split editor.
+    QVariantMap partErrors() const;
+    // The banner's "Split" and "Separate": the parts (a list of SplitPart, or
+    // of maps as `partsValue` gives them) or the stretches (a list of
+    // TimeStretch, or of maps of projectId, taskId, start and end).
+    Q_INVOKABLE void applyParts(const QVariant& parts);
+    Q_INVOKABLE void applyStretches(const QVariant& stretches);
+    bool isExisting() const { return m_editing.entry.has_value(); }
+    QDateTime startValue() const;
+    // The end, or null while running.
+    QVariant endValue() const;
+    // Dismisses the suggestion of the edited entry ("Keep as Is").
+    Q_INVOKABLE void dismissSuggestion();
+    QVariant projectIdValue() const;
+    QVariant taskIdValue() const;
+    bool hasProject() const { return project(m_projectId) != nullptr; }
+    QString projectName() const;
+    QString projectColor() const;
+    QString taskName() const;
+    // "Choose project", else "Project: " and its name.
+    QString projectAccessibleName() const;
+    // The message under "projectId", else under "taskId".
+    QString projectError() const;
+    QStringList tagIdsValue() const;
+    void setTagIdsValue(const QStringList& ids);
+    // Each tag's name, "…" for a tag the catalog lacks.
+    QStringList tagNames() const;
+    bool choosingProject() const { return m_choosingProject; }
+    void setChoosingProject(bool choosing);
+    bool choosingTags() const { return m_choosingTags; }
+    void setChoosingTags(bool choosing);
+    DayPickerModel* dayPicker() const { return m_dayPicker; }
+    // The Start and End fields: their texts are `startText` and `endText`;
+    // a commit runs commitStart or commitEnd, Return the main button.
+    ClockFieldModel* startField() const { return m_startField; }
+    ClockFieldModel* endField() const { return m_endField; }
+    int clockWidth() const;
+    bool durationFocused() const { return m_focus == Field::duration; }
+    void setDurationFocused(bool focused);
+    bool descriptionFocused() const { return m_focus == Field::description; }
+    void setDescriptionFocused(bool focused);
+    // The duration ticks each second only while an existing running entry is edited.
+    bool ticksEverySecond() const { return m_editing.entry && !m_editing.entry->stop; }
+    // From start to end, or to now while running.
+    double seconds() const;
+    bool showsStopTimer() const;
+    bool showsDelete() const { return m_editing.entry.has_value() && !isLocked(); }
+    QString cancelTitle() const;
+    // The pickers' choices (null for none).
+    Q_INVOKABLE void chooseProjectValue(const QVariant& projectId, const QVariant& taskId);
+    Q_INVOKABLE void splitWithValue(const QVariant& projectId, const QVariant& taskId);
+    Q_INVOKABLE bool isTakenValue(const QVariant& projectId, const QVariant& taskId) const;
+    Q_INVOKABLE void setDurationTyped(const QString& text);
+    // Restarts the advisor's loading of the entry's two days when their key moved.
+    void refreshAdvice();
+
 signals:
     void changed();
 
@@ -225,9 +384,14 @@ private:
     QCoro::Task<void> saveStretches(std::vector<TimeStretch> stretches, std::optional<QuorvelAPI::Instant> end,
                                     bool stopping);
     void setSaving(bool saving);
+    void makeClockFields(const QuorvelKit::UserTime& time);
 
     EntryEditorContext m_context;
     EntryEditing m_editing;
+    DayPickerModel* m_dayPicker = nullptr;
+    ClockFieldModel* m_startField = nullptr;
+    ClockFieldModel* m_endField = nullptr;
+    KeyedTask<SplitAdvisorKeys::Request> m_advice;
 
     QString m_description;
     std::optional<QString> m_projectId;

@@ -3,6 +3,7 @@
 // time fields.
 #include "Editor/EntryEditor.h"
 
+#include "Editor/DayPickerModel.h"
 #include "Editor/EntryErrorKeys.h"
 #include "Time/ClockTime.h"
 #include "Time/Durations.h"
@@ -17,9 +18,7 @@ namespace {
 
 const QuorvelKit::UserTime& userTime(const QPointer<QuorvelKit::Tracker>& tracker)
 {
-    static const QuorvelKit::UserTime fallback(*QuorvelKit::UserTime::systemTimeZone(), 1, false,
-                                               QuorvelKit::Durations::Format::hms);
-    return tracker ? tracker->time() : fallback;
+    return tracker ? tracker->time() : EntryEditor::fallbackTime();
 }
 
 } // namespace
@@ -36,6 +35,8 @@ void EntryEditor::setTimes(Instant start, std::optional<Instant> end)
     m_end = end;
     m_startText = clockText(start);
     m_endText = end ? clockText(*end) : QString();
+    if (m_dayPicker)
+        m_dayPicker->setDay(userTime(m_context.tracker).dayKey(start));
     emit changed();
 }
 

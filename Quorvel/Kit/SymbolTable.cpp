@@ -58,6 +58,7 @@ constexpr std::array symbolRows{
     SymbolRow{"link", "insert-link-symbolic", ""},
     SymbolRow{"eye", "view-reveal-symbolic", ""},
     SymbolRow{"equal", "", "Equal"},
+    SymbolRow{"trash", "user-trash-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

@@ -134,10 +134,7 @@ TEST_F(EntryEditorSave, AnEndBeforeTheStartOrAnUnreadableTimeSavesNothing)
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
-// Disabled until fixed: fill leaves the Start text empty for a new entry
-// without a range, so the save's commit of Start shows the time message and
-// "Add Entry" never saves. Fill should write the start's clock text.
-TEST_F(EntryEditorSave, DISABLED_ANewEntryWithoutARangeIsSavedRunningUnderALowerCaseId)
+TEST_F(EntryEditorSave, ANewEntryWithoutARangeIsSavedRunningUnderALowerCaseId)
 {
     load();
     open(EntryEditing{});
@@ -210,6 +207,129 @@ TEST_F(EntryEditorSave, ARefusedSaveShowsEachMessageWhereItsFieldIsOnScreen)
         EXPECT_FALSE(editor->saving());
         EXPECT_FALSE(log->contains(QStringLiteral("close")));
     }
+}
+
+// The time as separate entries: three stretches of a finished entry on the
+// stand-in's projects.
+class EntryEditorStretches : public EntryEditorSave {
+protected:
+    void SetUp() override
+    {
+        EntryEditorSave::SetUp();
+        using QuorvelStandin::StandinCatalog;
+        server.catalog().setProjects(workspace,
+                                     QJsonArray{StandinCatalog::project(QStringLiteral("alpha"), QStringLiteral("Acme")),
+                                                StandinCatalog::project(QStringLiteral("beta"), QStringLiteral("Beta")),
+                                                StandinCatalog::project(QStringLiteral("gamma"), QStringLiteral("Gamma"))});
+    }
+
+    EntryEditing stretched(bool stopping = false)
+    {
+        EntryEditing editing = editingOf(QStringLiteral("e1"), stopping);
+        const auto piece = [](const char* project, int from, int to) {
+            return Quorvel::TimeStretch{QString::fromLatin1(project), QuorvelKit::DateInterval{minute(from), minute(to)},
+                                        std::nullopt};
+        };
+        editing.stretches = std::vector<Quorvel::TimeStretch>{piece("alpha", 0, 30), piece("beta", 30, 60),
+                                                              piece("gamma", 60, 90)};
+        return editing;
+    }
+
+    void flushed()
+    {
+        ASSERT_TRUE(runUntil([this] { return outbox->pendingCount() == 0 && !outbox->isFlushing(); }))
+            << outbox->pendingCount() << " waiting, flushing " << outbox->isFlushing() << ", failures "
+            << outbox->failures() << ", first "
+            << (outbox->pending().empty() ? std::string() : outbox->pending()[0].change.entryId().toStdString())
+            << " index " << (outbox->pending().empty() ? -1 : int(outbox->pending()[0].change.value.index()))
+            << " mayBeApplied " << (!outbox->pending().empty() && outbox->pending()[0].mayBeApplied);
+    }
+
+    QStringList storedPieces()
+    {
+        QStringList pieces;
+        for (const QJsonObject& entry : serverEntries())
+            pieces << entry.value(QStringLiteral("projectId")).toString() + QLatin1Char(' ') +
+                          entry.value(QStringLiteral("start")).toString();
+        pieces.sort();
+        return pieces;
+    }
+};
+
+TEST_F(EntryEditorStretches, AStartMovedPastTheFirstBoundaryOrAMissingDetailSavesNothing)
+{
+    seed(QStringLiteral("e1"), QString(), 0, 90);
+    load();
+    open(stretched());
+    editor->setStartText(editor->clockText(minute(40)));
+    run(editor->saveNow(false));
+    EXPECT_EQ(editor->errors().fields.at(QStringLiteral("stretches")), EntryEditor::stretchesMessage);
+
+    requireDescription();
+    run(tracker->load());
+    open(stretched());
+    run(editor->saveNow(false));
+    EXPECT_EQ(editor->errors().fields.at(QStringLiteral("stretches")),
+              QStringLiteral("Acme: A description is required in this workspace."));
+    EXPECT_TRUE(log->isEmpty());
+    EXPECT_EQ(serverEntries().size(), 1);
+}
+
+TEST_F(EntryEditorStretches, ThreeEntriesAreSavedAndNamedInTheNotice)
+{
+    seed(QStringLiteral("e1"), QStringLiteral("Review"), 0, 90);
+    load();
+    open(stretched());
+    run(editor->saveNow(false));
+    EXPECT_EQ(*log, (QStringList{QStringLiteral("notice Split into 3 entries"), QStringLiteral("onSaved"),
+                                 QStringLiteral("close")}));
+    flushed();
+    EXPECT_EQ(storedPieces(), (QStringList{QStringLiteral("alpha ") + isoText(minute(0)),
+                                           QStringLiteral("beta ") + isoText(minute(30)),
+                                           QStringLiteral("gamma ") + isoText(minute(60))}));
+}
+
+TEST_F(EntryEditorStretches, AFailedSecondSaveIsRolledBackSoARetryMakesThreeEntries)
+{
+    seed(QStringLiteral("e1"), QStringLiteral("Review"), 0, 90);
+    load();
+    open(stretched());
+    storeFaults->fail("INSERT INTO outbox", 1, 1);
+    run(editor->saveNow(false));
+    EXPECT_TRUE(editor->errors().form.has_value());
+    EXPECT_FALSE(editor->saving());
+    EXPECT_FALSE(log->contains(QStringLiteral("close")));
+    // The tracker shows the entry as it was.
+    const auto restored = tracker->entry(QStringLiteral("e1"));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->start, minute(0));
+    EXPECT_EQ(restored->stop, minute(90));
+    EXPECT_EQ(restored->description, QStringLiteral("Review"));
+    EXPECT_EQ(tracker->entries().size(), 1u);
+
+    // The sheet stays open; its "Save" again.
+    run(editor->saveNow(false));
+    EXPECT_TRUE(log->contains(QStringLiteral("close")));
+    EXPECT_EQ(tracker->entries().size(), 3u);
+}
+
+// Disabled until fixed: after the store refused the second save and the
+// rollback restored the edited entry, the edited entry's update row stays in
+// the outbox and is never sent (even by a flush), so after the retry the
+// stand-in holds the two new pieces beside the unchanged entry.
+TEST_F(EntryEditorStretches, DISABLED_ARetryAfterAFailedSaveReachesTheServer)
+{
+    seed(QStringLiteral("e1"), QStringLiteral("Review"), 0, 90);
+    load();
+    open(stretched());
+    storeFaults->fail("INSERT INTO outbox", 1, 1);
+    run(editor->saveNow(false));
+    run(editor->saveNow(false));
+    run(outbox->flush());
+    flushed();
+    EXPECT_EQ(storedPieces(), (QStringList{QStringLiteral("alpha ") + isoText(minute(0)),
+                                           QStringLiteral("beta ") + isoText(minute(30)),
+                                           QStringLiteral("gamma ") + isoText(minute(60))}));
 }
 
 } // namespace

@@ -234,7 +234,9 @@ TEST_F(EntryEditorTest, ANewEntryWithoutARangeRunsFromNow)
     open(editing);
     EXPECT_EQ(editor->start(), lunch);
     EXPECT_TRUE(editor->running());
-    EXPECT_EQ(editor->startText(), QString());
+    // The Start field shows the start, so a save reads it back unchanged.
+    EXPECT_EQ(editor->startText(), editor->clockText(lunch));
+    EXPECT_EQ(editor->parseStart(editor->startText()), lunch);
     EXPECT_EQ(editor->endText(), QString());
     EXPECT_EQ(editor->description(), QString());
 }
@@ -606,6 +608,98 @@ TEST_F(EntryEditorTest, PartMessagesAndKeys)
                                             {QStringLiteral("shares[7].projectId"), QStringLiteral("p7")}};
     const std::map<std::size_t, QString> expected{{0, QStringLiteral("t0")}, {3, QStringLiteral("d3")}};
     EXPECT_EQ(Quorvel::SplitEditor::partMessages(fields), expected);
+}
+
+// ---- The split suggestion ----
+
+TEST_F(EntryEditorTest, ASuggestionShowsUnlessItMatchesTheSplitWithinFivePoints)
+{
+    using Suggestion = QuorvelKit::SplitSuggestion;
+    const auto suggested = [](qint64 acmePercent) {
+        Suggestion suggestion;
+        Suggestion::Part a;
+        a.target = Suggestion::Target::project(acme);
+        a.percent = acmePercent;
+        Suggestion::Part b;
+        b.target = Suggestion::Target::project(beta);
+        b.percent = 100 - acmePercent;
+        suggestion.parts = {a, b};
+        return suggestion;
+    };
+    struct Case {
+        const char* name;
+        qint64 suggestedAcme;
+        bool split;
+        bool dismissed;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"the same split", 60, true, false, false},
+        {"five points off", 65, true, false, false},
+        {"six points off", 66, true, false, true},
+        {"one entry against two projects", 60, false, false, true},
+        {"dismissed for the entry", 80, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> asked;
+        Quorvel::EntryEditorContext context;
+        context.tracker = tracker.get();
+        context.now = [this] { return now; };
+        context.suggestion = [&](Instant, Instant, const std::optional<QString>& projectId) {
+            asked = projectId;
+            return std::optional(suggested(c.suggestedAcme));
+        };
+        context.isDismissed = [&](const QString& id) { return c.dismissed && id == QStringLiteral("e1"); };
+        EntryEditing editing = editingOf(finished());
+        if (c.split)
+            editing.split = std::vector<SplitPart>{part(beta, 40), part(acme, 60)};
+        editor = std::make_unique<EntryEditor>(std::move(context), std::move(editing));
+        editor->fill();
+        EXPECT_EQ(editor->showsSuggestion(), c.shows);
+        if (c.split)
+            EXPECT_EQ(asked, acme) << "the largest part's project";
+    }
+}
+
+// ---- What the sheet reads ----
+
+TEST_F(EntryEditorTest, TheSheetsFieldsReadTheCatalog)
+{
+    TimeEntryResponse entry = finished();
+    entry.projectId = tasked;
+    entry.taskId = QStringLiteral("t1");
+    entry.tagIds = {QStringLiteral("missing")};
+    open(editingOf(entry));
+    EXPECT_EQ(editor->projectName(), QStringLiteral("Tasked"));
+    EXPECT_EQ(editor->taskName(), QStringLiteral("Design"));
+    EXPECT_EQ(editor->projectAccessibleName(), QStringLiteral("Project: Tasked"));
+    EXPECT_EQ(editor->tagNames(), QStringList{QStringLiteral("\u2026")});
+    EXPECT_FALSE(editor->ticksEverySecond());
+    editor->chooseProjectValue(QVariant::fromValue(nullptr), QVariant());
+    EXPECT_EQ(editor->projectAccessibleName(), QStringLiteral("Choose project"));
+
+    // Parts go to the split editor as maps and come back.
+    editor->splitWithValue(QString(acme), QVariant());
+    QVariantList parts = editor->partsValue();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[1].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Acme"));
+    QVariantMap changed = parts[1].toMap();
+    changed.insert(QStringLiteral("percent"), 70);
+    parts[1] = changed;
+    editor->setPartsValue(parts);
+    EXPECT_EQ((*editor->parts())[1].percent, 70);
+    // Removing down to one part goes back to one entry.
+    parts.removeLast();
+    editor->setPartsValue(parts);
+    EXPECT_FALSE(editor->parts());
+
+    open(editingOf(runningEntry()));
+    EXPECT_TRUE(editor->ticksEverySecond());
+    EXPECT_TRUE(editor->showsStopTimer());
+    open(editingOf(runningEntry(), true));
+    EXPECT_FALSE(editor->showsStopTimer());
+    EXPECT_EQ(editor->cancelTitle(), QStringLiteral("Keep Running"));
 }
 
 } // namespace

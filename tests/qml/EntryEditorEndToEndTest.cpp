@@ -1,0 +1,226 @@
+// The entry editor in the main window against the stateful stand-in, driven
+// as a new user would: an entry of the list changed and saved, a stop that
+// the workspace's rules refuse completed in the editor, and an entry changed
+// on another device settled with "Keep mine".
+#include "integration/AppModel/AppModelHarness.h"
+#include "support/LoadedView.h"
+
+#include "AppModel/AppSection.h"
+#include "Desktop/Desktop.h"
+#include "DesktopSettings/DesktopSettings.h"
+#include "Editor/EntryEditor.h"
+#include "LoginItem.h"
+#include "Notices/Notices.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace AppModelTesting;
+using QuorvelTest::LoadedView;
+
+namespace {
+
+QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+QJsonObject projectJson(const char* id, const char* name, const char* color)
+{
+    return QJsonObject{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
+                       {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
+                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
+}
+
+class EntryEditorEndToEnd : public AppModelHarness {
+protected:
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
+        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9"),
+                                                           projectJson("p2", "Research", "#D9822B")});
+        storeSignIn();
+        now = minute(120);
+    }
+    void TearDown() override
+    {
+        if (view && view->window()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            view->window()->grabWindow();
+        }
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        desktop.reset();
+        AppModelHarness::TearDown();
+    }
+
+    void open()
+    {
+        model = makeModel();
+        model->setSection(Quorvel::AppSection::timer);
+        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        view = std::make_unique<LoadedView>(
+            QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
+            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
+                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}},
+            QSize(1100, 800));
+        ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(view->show());
+        ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
+        ASSERT_TRUE(runUntil([&] { return !model->tracker()->catalog().projects().empty(); }));
+    }
+
+    template <typename T = QQuickItem>
+    T* waitFor(const QString& name)
+    {
+        T* found = nullptr;
+        runUntil([&] { return (found = view->find<T>(name)) != nullptr && visible(found); }, 10000);
+        return found;
+    }
+    static bool visible(QObject* object)
+    {
+        auto* item = qobject_cast<QQuickItem*>(object);
+        return !item || item->isVisible();
+    }
+    void click(QQuickItem* item, int clicks = 1)
+    {
+        ASSERT_NE(item, nullptr);
+        if (clicks == 2)
+            QTest::mouseDClick(view->window(), Qt::LeftButton, {}, centre(item));
+        else
+            QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item));
+    }
+    // A visible item of the editor's sheet (the timer bar has items of the same names).
+    static QQuickItem* findIn(QQuickItem* item, const QString& name)
+    {
+        if (!item || !item->isVisible()) return nullptr;
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findIn(child, name)) return found;
+        return nullptr;
+    }
+    QQuickItem* inSheet(const char* name)
+    {
+        QQuickItem* found = nullptr;
+        runUntil([&] { return (found = findIn(view->find<QQuickItem>(QStringLiteral("EntryEditor")), QString::fromLatin1(name))) != nullptr; }, 10000);
+        return found;
+    }
+    void type(const QString& text) { QuorvelTest::typeText(view->window(), text); }
+    Quorvel::EntryEditor* editor()
+    {
+        // The main window's sheet, once it stands open.
+        QObject* popup = waitFor<QObject>(QStringLiteral("sheet"));
+        if (!popup || !runUntil([&] { return popup->property("opened").toBool(); }))
+            return nullptr;
+        QQuickItem* sheet = waitFor(QStringLiteral("EntryEditor"));
+        return sheet ? sheet->property("editor").value<Quorvel::EntryEditor*>() : nullptr;
+    }
+    std::optional<QJsonObject> stored(const char* id) { return server.timeEntries().entry(workspace, QString::fromLatin1(id)); }
+    QString notice() const
+    {
+        const auto current = model->notices()->current();
+        return current ? current->text() : QString();
+    }
+
+    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
+    std::unique_ptr<Quorvel::Desktop> desktop;
+    std::unique_ptr<LoadedView> view;
+};
+
+TEST_F(EntryEditorEndToEnd, AnEntryOfTheListGetsAnotherProjectAndEnd)
+{
+    seed(QStringLiteral("done"), QStringLiteral("Landing page"), 10, 40);
+    open();
+    click(waitFor(QStringLiteral("EntryRow:done")), 2);
+    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
+    Quorvel::EntryEditor* sheet = editor();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->title(), QStringLiteral("Edit time entry"));
+
+    // The project field's picker: search, then Return chooses the highlighted row.
+    QQuickItem* projectButton = inSheet("projectButton");
+    ASSERT_NE(projectButton, nullptr);
+    click(projectButton);
+    ASSERT_TRUE(runUntil([&] { return sheet->choosingProject(); })) << centre(projectButton).x() << "," << centre(projectButton).y();
+    ASSERT_NE(waitFor(QStringLiteral("projectPicker")), nullptr);
+    type(QStringLiteral("Research"));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return sheet->projectId() == QStringLiteral("p2"); }));
+
+    // The end, typed into the End field.
+    QQuickItem* end = inSheet("endField");
+    ASSERT_NE(end, nullptr);
+    end->forceActiveFocus();
+    QTest::keyClick(view->window(), Qt::Key_A, Qt::ControlModifier);
+    type(sheet->clockText(minute(55)));
+    click(inSheet("mainButton"));
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = stored("done");
+        return entry && entry->value(QStringLiteral("projectId")).toString() == QStringLiteral("p2") &&
+               entry->value(QStringLiteral("stop")).toString() == isoText(minute(55));
+    })) << QJsonDocument(*stored("done")).toJson().toStdString();
+}
+
+TEST_F(EntryEditorEndToEnd, AStopTheRulesRefuseIsCompletedInTheEditor)
+{
+    QJsonObject rules = QuorvelStandin::StandinWorkspace::defaultSettings();
+    rules.insert(QStringLiteral("requireDescription"), true);
+    server.workspace().setSettings(workspace, rules);
+    seed(QStringLiteral("run"), QString(), 60, std::nullopt);
+    open();
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->running() && model->tracker()->rules(); }));
+
+    click(waitFor(QStringLiteral("stopButton")));
+    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
+    Quorvel::EntryEditor* sheet = editor();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->title(), QStringLiteral("Stop timer"));
+    EXPECT_EQ(sheet->mainTitle(), QStringLiteral("Save and Stop"));
+
+    QQuickItem* description = inSheet("descriptionField");
+    ASSERT_NE(description, nullptr);
+    description->forceActiveFocus();
+    type(QStringLiteral("Fixing the sign-up form"));
+    EXPECT_EQ(sheet->description(), QStringLiteral("Fixing the sign-up form"));
+    click(inSheet("mainButton"));
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }))
+        << sheet->description().toStdString() << " | " << sheet->errors().form.value_or(QString()).toStdString()
+        << " | " << sheet->errors().fields.size();
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = stored("run");
+        return entry && entry->contains(QStringLiteral("stop")) &&
+               entry->value(QStringLiteral("description")).toString() == QStringLiteral("Fixing the sign-up form");
+    }));
+    EXPECT_EQ(notice(), QStringLiteral("Timer stopped"));
+}
+
+TEST_F(EntryEditorEndToEnd, KeepMineAfterAnotherDeviceChangedTheEntry)
+{
+    seed(QStringLiteral("e1"), QStringLiteral("Homepage copy"), 10, 40);
+    open();
+    // Another device renames the entry while this one's rename waits.
+    QJsonObject elsewhere = *stored("e1");
+    elsewhere.insert(QStringLiteral("description"), QStringLiteral("Homepage copy (theirs)"));
+    server.timeEntries().put(workspace, elsewhere);
+    auto entry = *model->tracker()->entry(QStringLiteral("e1"));
+    QuorvelKit::EntryRequest request{QuorvelKit::details(entry), entry.start, entry.stop, std::nullopt};
+    request.details.description = QStringLiteral("Homepage copy (mine)");
+    QuorvelTest::waitFor(model->tracker()->save(entry, std::move(request), entry.id));
+    ASSERT_TRUE(runUntil([&] { return model->account()->outbox().conflicts().size() == 1; }));
+
+    click(waitFor(QStringLiteral("conflictsButton")));
+    ASSERT_NE(waitFor(QStringLiteral("EntryConflicts")), nullptr);
+    QQuickItem* keepMine = waitFor(QStringLiteral("keepMine"));
+    ASSERT_NE(keepMine, nullptr);
+    click(keepMine);
+    ASSERT_TRUE(runUntil([&] {
+        const auto stored = server.timeEntries().entry(workspace, QStringLiteral("e1"));
+        return stored && stored->value(QStringLiteral("description")).toString() == QStringLiteral("Homepage copy (mine)");
+    }));
+    // The last conflict settled: the popover closes by itself.
+    ASSERT_TRUE(runUntil([&] { return !visible(view->find<QQuickItem>(QStringLiteral("EntryConflicts"))); }));
+}
+
+} // namespace
