@@ -28,6 +28,7 @@ Pane {
     readonly property MenuBarPanelModel viewModel: panelModel
 
     width: 320
+    implicitWidth: 320
     padding: 14
 
     MenuBarPanelModel {

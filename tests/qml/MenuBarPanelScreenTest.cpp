@@ -116,7 +116,10 @@ TEST_F(MenuBarPanelScreenTest, IdleWithTheFieldAndFiveRecentRows)
     EXPECT_TRUE(shows(QStringLiteral("descriptionField")));
     EXPECT_TRUE(shows(QStringLiteral("startButton")));
     EXPECT_FALSE(shows(QStringLiteral("runningRow")));
-    EXPECT_EQ(text(QStringLiteral("quickEntryShortcut")), QStringLiteral("Meta+Ctrl+Alt+K"));
+    // The built-in combination as the system writes it ("Meta+Ctrl+Alt+K" on a US layout).
+    const QString combination = settings.shortcuts().at(Quorvel::ShortcutAction::quickEntry).display();
+    EXPECT_TRUE(combination.startsWith(QStringLiteral("Meta+Ctrl+Alt+"))) << combination.toStdString();
+    EXPECT_EQ(text(QStringLiteral("quickEntryShortcut")), combination);
     // The description field has the keyboard focus.
     ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("descriptionField"))->hasActiveFocus(); }));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("menu-bar-panel-idle")).isEmpty());
@@ -196,7 +199,8 @@ TEST_F(MenuBarPanelScreenTest, ANewUserStartsStopsAndContinuesATimerFromThePanel
         return false;
     }));
     ASSERT_TRUE(runUntil([&] { return shows(QStringLiteral("runningRow")); }));
-    EXPECT_EQ(panel->description(), QString());
+    // The field empties once the start was answered.
+    EXPECT_TRUE(runUntil([&] { return panel->description().isEmpty(); }));
     EXPECT_EQ(text(QStringLiteral("description")), QStringLiteral("Write docs"));
 
     // Stop: it has a stop and is the first recent row.

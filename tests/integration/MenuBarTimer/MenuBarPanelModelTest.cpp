@@ -227,13 +227,16 @@ TEST_F(MenuBarPanelModelTest, UnderClockSkewThePanelAndTheTooltipShowTheSameTime
 TEST_F(MenuBarPanelModelTest, ReturnStartsWithTheTextAsTypedAndEmptiesTheFieldOnlyAfterAStart)
 {
     open();
+    // The panel sends the text as typed; the entry request trims what is saved.
     struct Case {
         const char* name;
         QString typed;
+        QString saved;
     };
     const Case cases[] = {
-        {"an empty field", QString()},
-        {"text with spaces around", QStringLiteral(" Write docs ")},
+        {"an empty field", QString(), QString()},
+        {"a text", QStringLiteral("Write docs"), QStringLiteral("Write docs")},
+        {"spaces around", QStringLiteral(" Write docs "), QStringLiteral("Write docs")},
     };
     int ends = 0;
     for (const Case& c : cases) {
@@ -242,12 +245,12 @@ TEST_F(MenuBarPanelModelTest, ReturnStartsWithTheTextAsTypedAndEmptiesTheFieldOn
         EXPECT_TRUE(panel->handleCommand(int(Quorvel::CommandTextFieldModel::Command::submit)));
         ASSERT_TRUE(waitFinished(++ends));
         ASSERT_TRUE(running());
-        EXPECT_EQ(running()->description, c.typed);
+        EXPECT_EQ(running()->description, c.saved);
         EXPECT_EQ(panel->description(), QString());
         const QString id = running()->id;
         ASSERT_TRUE(runUntil([&] {
             const auto e = server.timeEntries().entry(workspace, id);
-            return e && e->value(QStringLiteral("description")).toString() == c.typed;
+            return e && e->value(QStringLiteral("description")).toString() == c.saved;
         }));
         QuorvelTest::waitFor(model->stopTimer(now));
     }
@@ -316,7 +319,7 @@ TEST_F(MenuBarPanelModelTest, RecentRowsAreTheFiveLatestFinishedEntriesOnePerSet
     put(QStringLiteral("b1"), QStringLiteral("Billing"), at(3, 0), at(3, 30), {{"isBillable", true}, {"projectId", "p1"}});
     put(QStringLiteral("b2"), QStringLiteral("Billing"), at(4, 0), at(4, 30), {{"isBillable", false}, {"projectId", "p1"}});
     put(QStringLiteral("run"), QStringLiteral("Running"), at(5, 0), std::nullopt);
-    put(QStringLiteral("empty"), QString(), at(2, 0), at(2, 10));
+    put(QStringLiteral("empty"), QString(), at(2, 35), at(2, 40));
     reload();
     ASSERT_TRUE(panel->isRunning());
     EXPECT_TRUE(panel->hasRecent());
@@ -368,8 +371,11 @@ TEST_F(MenuBarPanelModelTest, ContinueStartsTheRowsDetailsAndARefusalShowsOurSen
 TEST_F(MenuBarPanelModelTest, TheQuickEntryRowShowsTheCombinationWhenOneIsSet)
 {
     open();
-    // The built-in combination, as the system writes it.
-    EXPECT_EQ(panel->quickEntryShortcut(), QStringLiteral("Meta+Ctrl+Alt+K"));
+    // The built-in combination, as the system writes it: "Meta+Ctrl+Alt+K"
+    // on a US layout (the key's name comes from the keyboard layout).
+    const QString combination = settings.shortcuts().at(Quorvel::ShortcutAction::quickEntry).display();
+    EXPECT_TRUE(combination.startsWith(QStringLiteral("Meta+Ctrl+Alt+"))) << combination.toStdString();
+    EXPECT_EQ(panel->quickEntryShortcut(), combination);
     settings.setShortcut(Quorvel::ShortcutAction::quickEntry, std::nullopt);
     EXPECT_EQ(panel->quickEntryShortcut(), QString());
 
