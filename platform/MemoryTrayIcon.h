@@ -16,12 +16,19 @@ public:
     void setToolTip(const QString& text) override { tip = text; }
     QString toolTip() const override { return tip; }
     QRect geometry() const override { return place; }
+    void setIcon(const QIcon& given) override
+    {
+        icon = given;
+        ++iconsSet;
+    }
 
     void click() { emit clicked(); }
 
     bool available = true;
     bool visible = false;
     QString tip;
+    QIcon icon;
+    int iconsSet = 0;
     QRect place;
 };
 

@@ -41,6 +41,8 @@ void SystemTrayIcon::setToolTip(const QString& text) { m_icon->setToolTip(text);
 
 QString SystemTrayIcon::toolTip() const { return m_icon->toolTip(); }
 
+void SystemTrayIcon::setIcon(const QIcon& icon) { m_icon->setIcon(icon); }
+
 QRect SystemTrayIcon::geometry() const { return m_icon->geometry(); }
 
 } // namespace QuorvelPlatform

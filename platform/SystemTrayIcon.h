@@ -23,6 +23,7 @@ public:
     bool isVisible() const override;
     void setToolTip(const QString& text) override;
     QString toolTip() const override;
+    void setIcon(const QIcon& icon) override;
     QRect geometry() const override;
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -23,6 +24,9 @@ public:
     virtual bool isVisible() const = 0;
     virtual void setToolTip(const QString& text) = 0;
     virtual QString toolTip() const = 0;
+    // The item's icon (the app's mark, with a marker painted in when
+    // something waits for review).
+    virtual void setIcon(const QIcon& icon) = 0;
     // Where the item sits on the screen; empty when the tray does not say.
     virtual QRect geometry() const = 0;
 

@@ -116,6 +116,19 @@ public:
     {
         return m_advisor.changeOffer(entry, tracker, now, minimum);
     }
+    std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
+                                                          const QuorvelKit::UserTime& time,
+                                                          const std::vector<QuorvelAPI::ProjectResponse>& projects,
+                                                          QuorvelAPI::Instant now) override
+    {
+        return m_advisor.suggestion(entry, time, projects, now);
+    }
+    std::optional<DriftOffer> driftOf(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKit::UserTime& time,
+                                      const std::vector<QuorvelAPI::ProjectResponse>& projects,
+                                      QuorvelAPI::Instant now) override
+    {
+        return m_advisor.drift(entry, time, projects, now);
+    }
     void markOffered(const ChangeOffer& offer) override { m_advisor.markOffered(offer); }
     QCoro::Task<std::optional<SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker* tracker) override
     {

@@ -95,6 +95,21 @@ public:
     virtual std::optional<ChangeOffer> changeOffer(const QuorvelAPI::TimeEntryResponse& entry,
                                                    QuorvelKit::Tracker& tracker, QuorvelAPI::Instant now,
                                                    double minimum) = 0;
+    // The entry's split suggestion, or none; answered from the advisor's
+    // caches (the menu-bar panel and label ask once a second).
+    virtual std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse&,
+                                                                  const QuorvelKit::UserTime&,
+                                                                  const std::vector<QuorvelAPI::ProjectResponse>&,
+                                                                  QuorvelAPI::Instant)
+    {
+        return std::nullopt;
+    }
+    // The drift of a split entry, or none; cached as the suggestion is.
+    virtual std::optional<DriftOffer> driftOf(const QuorvelAPI::TimeEntryResponse&, const QuorvelKit::UserTime&,
+                                              const std::vector<QuorvelAPI::ProjectResponse>&, QuorvelAPI::Instant)
+    {
+        return std::nullopt;
+    }
     // Where a switch offer's work went: the project and start of the second
     // of exactly two time stretches; none otherwise.
     virtual std::optional<std::pair<QString, QuorvelAPI::Instant>> splitOffer(const SplitOffer& offer) const

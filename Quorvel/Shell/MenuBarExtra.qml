@@ -5,7 +5,8 @@ import Quorvel
 
 // The tray item's panel window: frameless, a tool window, placed at the item
 // by the extra's model, shown while the model says the panel is open and
-// closed when it loses the focus.
+// closed when it loses the focus or the panel asks (Escape, Open Quorvel).
+// The description field takes the focus each time it opens.
 Window {
     id: window
     objectName: "menuBarExtra"
@@ -25,13 +26,16 @@ Window {
 
     onWidthChanged: extra.setPanelSize(width, height)
     onHeightChanged: extra.setPanelSize(width, height)
-    onVisibleChanged: if (visible) requestActivate()
+    onVisibleChanged: if (visible) {
+        requestActivate()
+        panel.focusDescription()
+    }
     onActiveChanged: if (!active) extra.panelDeactivated()
 
     MenuBarPanel {
         id: panel
         model: window.model
         desktop: window.desktop
-        onOpened: window.extra.panelOpen = false
+        onCloseRequested: window.extra.panelOpen = false
     }
 }

@@ -2,6 +2,7 @@
 
 #include "DesktopSettings/DesktopSettings.h"
 #include "MenuBarTimer/MenuBarLabel.h"
+#include "MenuBarTimer/MenuBarMark.h"
 #include "TrayIcon.h"
 
 #include <QCursor>
@@ -35,8 +36,10 @@ MenuBarExtraModel::MenuBarExtraModel(DesktopSettings& settings, MenuBarLabel& la
 {
     connect(&m_settings, &DesktopSettings::showMenuBarTimerChanged, this, &MenuBarExtraModel::updateTray);
     connect(&m_label, &MenuBarLabel::textChanged, this, [this] { m_tray.setToolTip(m_label.text()); });
+    connect(&m_label, &MenuBarLabel::markedChanged, this, [this] { m_tray.setIcon(menuBarIcon(m_label.marked())); });
     connect(&m_tray, &QuorvelPlatform::TrayIcon::clicked, this, &MenuBarExtraModel::togglePanel);
     m_tray.setToolTip(m_label.text());
+    m_tray.setIcon(menuBarIcon(m_label.marked()));
     updateTray();
 }
 

@@ -25,7 +25,8 @@ class MenuBarLabel;
 bool quitOnLastWindowClosed(bool trayIconVisible);
 
 // The tray item and its panel: the item shows while a tray host runs and
-// `showMenuBarTimer` is on; its tooltip is the label's text; a click opens
+// `showMenuBarTimer` is on; its tooltip is the label's text and its icon the
+// mark, with the marker while the label is marked; a click opens
 // the panel at the item (at the pointer when the tray does not say where the
 // item is) or closes it. Without a tray host nothing shows and the setting
 // stays as it is.

@@ -98,6 +98,24 @@ public:
         if (afterStopDrift) drift = afterStopDrift;
         co_return afterStop;
     }
+    // The running entry's suggestion and drift, as the test sets them (any entry).
+    std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
+                                                          const QuorvelKit::UserTime&,
+                                                          const std::vector<QuorvelAPI::ProjectResponse>&,
+                                                          QuorvelAPI::Instant) override
+    {
+        if (dismissed.contains(entry.id)) return std::nullopt;
+        return suggested;
+    }
+    std::optional<Quorvel::DriftOffer> driftOf(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKit::UserTime&,
+                                               const std::vector<QuorvelAPI::ProjectResponse>&,
+                                               QuorvelAPI::Instant) override
+    {
+        if (!drifted || answered.contains(entry.id)) return std::nullopt;
+        Quorvel::DriftOffer offer = *drifted;
+        offer.entry = entry;
+        return offer;
+    }
     std::optional<Quorvel::DriftOffer> driftOffer() const override { return drift; }
     std::optional<Quorvel::SplitOffer> offer() const override { return split; }
     QString driftStatement(const QuorvelKit::Catalog&, const QuorvelKit::UserTime&,
@@ -126,9 +144,10 @@ public:
         answered.append(offer.entry.id);
         drift.reset();
     }
-    void dismissSuggestion(const QString& entryId, const QString&) override
+    void dismissSuggestion(const QString& entryId, const QString& workspaceId) override
     {
         dismissed.append(entryId);
+        dismissedIn.append(workspaceId);
         clearOffers(entryId);
     }
     void recordStatement(const QString& entryId, Statement statement) override
@@ -189,9 +208,13 @@ public:
     std::optional<Quorvel::DriftOffer> afterStopDrift;
     std::optional<Quorvel::SplitOffer> split;
     std::optional<Quorvel::DriftOffer> drift;
+    // What suggestion() and drift() answer (the drift over the entry asked about).
+    std::optional<QuorvelKit::SplitSuggestion> suggested;
+    std::optional<Quorvel::DriftOffer> drifted;
     QStringList cleared;
     QStringList answered;
     QStringList dismissed;
+    QStringList dismissedIn; // the workspace of each dismissal
     std::vector<std::pair<QString, Statement>> statements;
     QStringList putOffIds;
     QStringList broughtBack;
@@ -315,9 +338,21 @@ class FakeInbox final : public Quorvel::ProposalInboxInterface {
 public:
     void setOnArrival(Arrival given) override { arrival = std::move(given); }
     void refresh(QuorvelAPI::Instant now) override { refreshed.append(now); }
-    qint64 pendingInWorkspace(const QuorvelKit::Tracker&) const override { return 0; }
+    qint64 pendingInWorkspace(const QuorvelKit::Tracker& tracker) const override
+    {
+        return qint64(pending(tracker).size());
+    }
     bool reviewing() const override { return reviewingNow; }
     void setReviewing(bool value) override { reviewingNow = value; }
+    // The waiting proposals of the tracker's workspace, of those the test set.
+    std::vector<QuorvelKit::AgentProposal> pending(const QuorvelKit::Tracker& tracker) const override
+    {
+        std::vector<QuorvelKit::AgentProposal> found;
+        for (const auto& proposal : waiting)
+            if (proposal.workspaceId == tracker.workspace().id) found.push_back(proposal);
+        return found;
+    }
+    std::vector<QuorvelKit::AgentProposal> waiting;
     Arrival arrival;
     bool reviewingNow = false;
     QList<QuorvelAPI::Instant> refreshed;
@@ -327,9 +362,10 @@ class FakeQuickEntry final : public Quorvel::QuickEntryInterface {
 public:
     explicit FakeQuickEntry(int& toggles) : m_toggles(toggles) {}
     void toggle() override { ++m_toggles; }
-    void show() override {}
+    void show() override { ++shows; }
     void undoLast() override { ++undos; }
     int undos = 0;
+    int shows = 0;
 
 private:
     int& m_toggles;
