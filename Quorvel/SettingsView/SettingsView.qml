@@ -86,10 +86,9 @@ Pane {
                 updates: view.updates
                 notices: view.notices
             }
-            ViewPlaceholder {
-                objectName: "PomodoroSettings"
-                implicitHeight: 320
-                detail: view.model.me ? qsTr("Pomodoro of this account") : qsTr("Signed out")
+            PomodoroSettings {
+                model: view.model
+                desktop: view.desktop
             }
             AgentSettings {
                 implicitHeight: 320

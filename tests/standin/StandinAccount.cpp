@@ -131,7 +131,8 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
         && !path.mid(passkeyPrefix.size()).contains('/');
     const bool known = (method == "GET" && (path == "/api/server" || path == "/api/me" || path == "/api/me/time-entries/current"
                                             || path == "/api/me/passkeys"))
-        || (method == "POST" && path == "/api/workspaces") || (method == "PUT" && path == "/api/me/default-workspace")
+        || (method == "POST" && path == "/api/workspaces")
+        || (method == "PUT" && (path == "/api/me/default-workspace" || path == "/api/me/preferences"))
         || passkeyRemoval;
     if (!known) return std::nullopt;
 
@@ -180,6 +181,34 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
         const Workspace created{newId(), name};
         u.workspaces.append(created);
         return Answer::json(201, compactJson(workspaceObject(created, u.organizationId)));
+    }
+
+    if (path == "/api/me/preferences") {
+        // The eight preferences, each optional; the ones given replace the kept ones.
+        static const QStringList texts{QStringLiteral("dateFormat"), QStringLiteral("timeFormat"),
+                                       QStringLiteral("durationFormat")};
+        static const QStringList numbers{QStringLiteral("weekStart"), QStringLiteral("pomodoroMinutes"),
+                                         QStringLiteral("pomodoroBreakMinutes")};
+        static const QStringList flags{QStringLiteral("pomodoroEnabled"), QStringLiteral("pomodoroAutoStop")};
+        QJsonObject given;
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            const QJsonValue& value = it.value();
+            if (value.isNull()) continue;
+            const bool valid = (texts.contains(it.key()) && value.isString())
+                || (numbers.contains(it.key()) && value.isDouble() && value.toDouble() == double(value.toInt()))
+                || (flags.contains(it.key()) && value.isBool());
+            if (!valid) return fieldProblem(it.key(), QStringLiteral("This value is not valid."));
+            given.insert(it.key(), value);
+        }
+        const QJsonValue weekStart = given.take(QLatin1String("weekStart"));
+        if (!weekStart.isUndefined()) {
+            if (weekStart.toInt() < 0 || weekStart.toInt() > 6)
+                return fieldProblem(QStringLiteral("weekStart"), QStringLiteral("Choose a day from Sunday to Saturday."));
+            u.weekStart = weekStart.toInt();
+            u.preferences.remove(QStringLiteral("weekStart"));
+        }
+        setPreferences(*email, given);
+        return Answer::json(200, compactJson(meObject(*email)));
     }
 
     // The default workspace: one of the user's, or none (null or absent).

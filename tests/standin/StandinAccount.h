@@ -50,7 +50,9 @@ public:
     void setDefaultWorkspaceId(const QString& email, std::optional<QString> workspaceId);
     void setWeekStart(const QString& email, int weekStart);
     // Preferences laid over the made ones (key by key), for the next requests:
-    // {"pomodoroEnabled": true, "timeFormat": "12h"}.
+    // {"pomodoroEnabled": true, "timeFormat": "12h"}. PUT /api/me/preferences
+    // lays the fields it is given over them the same way and answers the
+    // user's record; a field of the wrong type is a 400 field problem.
     void setPreferences(const QString& email, const QJsonObject& preferences);
     // The running entry: one set here as a TimeEntryResponse body, else the
     // first entry without a stop in the user's workspaces among `entries`.
@@ -65,6 +67,8 @@ public:
     QList<QJsonObject> passkeys(const QString& email) { return user(email).passkeys; }
     // The user's record says whether the account has a password (true unless set).
     void setHasPassword(const QString& email, bool hasPassword) { user(email).hasPassword = hasPassword; }
+    // The user's record as GET /api/me answers it.
+    QJsonObject record(const QString& email) { return meObject(email); }
     // The user's id (the user is made on first use).
     QString userId(const QString& email) { return user(email).id; }
     // The zone of every user's record.
