@@ -19,7 +19,7 @@ RowLayout {
     Layout.fillWidth: true
 
     Label {
-        objectName: "saveError"
+        objectName: root.objectName + "Error"
         visible: root.error.length > 0
         text: root.error
         textFormat: Text.PlainText
@@ -32,7 +32,7 @@ RowLayout {
         Layout.fillWidth: true
     }
     BrandButton {
-        objectName: "saveButton"
+        objectName: root.objectName + "Button"
         text: root.saving ? qsTr("Saving…") : root.label
         enabled: !root.saving && root.changed
         onClicked: root.save()

@@ -57,10 +57,11 @@ protected:
     // the error cleared, `beforeNotice`, the notice, `saving` off. Nothing
     // happens without an app model.
     void startSave(AppModel* app, Save save);
+    // A check that failed before anything was sent.
+    void setError(std::optional<QString> error);
 
 private:
     void setSaving(bool saving);
-    void setError(std::optional<QString> error);
 
     bool m_saving = false;
     std::optional<QString> m_error;

@@ -95,10 +95,8 @@ Pane {
                 model: view.model
                 desktop: view.desktop
             }
-            ViewPlaceholder {
-                objectName: "AccountSettings"
-                implicitHeight: 320
-                detail: view.model.me ? qsTr("This account") : qsTr("Signed out")
+            AccountSettings {
+                model: view.model
             }
         }
     }

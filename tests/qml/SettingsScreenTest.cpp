@@ -255,7 +255,7 @@ TEST_F(SettingsScreenTest, ThePomodoroTabOnWithAnErrorInItsSaveRow)
     EXPECT_EQ(item(QStringLiteral("focusMinutesText"))->property("text").toString(), QStringLiteral("30 minutes"));
     EXPECT_EQ(item(QStringLiteral("breakMinutesText"))->property("text").toString(), QStringLiteral("1 minute"));
     EXPECT_FALSE(item(QStringLiteral("breakMinutesDown"))->isEnabled());
-    QQuickItem* save = item(QStringLiteral("saveButton"));
+    QQuickItem* save = item(QStringLiteral("pomodoroSaveRowButton"));
     EXPECT_FALSE(save->isEnabled());
     EXPECT_EQ(save->property("text").toString(), QStringLiteral("Save"));
 
@@ -266,7 +266,7 @@ TEST_F(SettingsScreenTest, ThePomodoroTabOnWithAnErrorInItsSaveRow)
     server.faults().drop("PUT", "/api/me/preferences");
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(save));
     ASSERT_TRUE(runUntil([&] { return !pomodoro->saving() && !pomodoro->errorText().isEmpty(); }));
-    QQuickItem* error = item(QStringLiteral("saveError"));
+    QQuickItem* error = item(QStringLiteral("pomodoroSaveRowError"));
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->property("text").toString(),
               QStringLiteral("Couldn't reach Quorvel. Check your connection and try again."));

@@ -203,6 +203,8 @@ StandinAccount& StandinServer::account()
         m_account = std::make_unique<StandinAccount>(auth());
         m_account->setTimeEntries(&timeEntries());
         m_account->setAgentActivity(&agentActivity());
+        // A password change signs the user's other devices out.
+        m_account->setOnPasswordChanged([this](const QString& email, const QByteArray&) { sessions().revokeOthers(email); });
     }
     return *m_account;
 }

@@ -37,6 +37,11 @@ QString StandinSessions::addSession(const QString& email, Session session)
     return id;
 }
 
+void StandinSessions::revokeOthers(const QString& email)
+{
+    m_sessions[email].removeIf([](const Session& s) { return !s.isCurrent; });
+}
+
 std::optional<Answer> StandinSessions::handle(const RecordedRequest& request)
 {
     static const QByteArray prefix = "/api/me/sessions";
@@ -59,7 +64,7 @@ std::optional<Answer> StandinSessions::handle(const RecordedRequest& request)
         return Answer::json(200, compactJson(array));
     }
     if (revokeOthers) {
-        sessions.removeIf([](const Session& s) { return !s.isCurrent; });
+        this->revokeOthers(*email);
         return Answer::empty(204);
     }
     const QString id = QString::fromUtf8(QByteArray::fromPercentEncoding(rest));
