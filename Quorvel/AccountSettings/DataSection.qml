@@ -147,7 +147,7 @@ SettingsSection {
                     objectName: "deleteConfirm"
                     text: qsTr("Delete Account")
                     enabled: section.canDelete
-                    palette.buttonText: Brand.red
+                    palette.buttonText: enabled ? Brand.red : Brand.secondary
                     onClicked: section.confirmDelete()
                 }
             }

@@ -12,6 +12,8 @@
 #include "AccountSettings/PasswordSectionModel.h"
 #include "AccountSettings/ProfileSectionModel.h"
 #include "Updates/Updates.h"
+#include "standin/StandinAuth.h"
+#include "standin/StandinSessions.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -96,6 +98,11 @@ TEST_F(AccountSettingsScreenTest, TheWholeAccountTab)
 {
     server.account().setPasskeys(email, {QJsonObject{{"id", "k1"}, {"name", "MacBook Touch ID"}, {"createdAt", "2026-03-05T10:00:00Z"}},
                                          QJsonObject{{"id", "k2"}, {"name", "YubiKey"}, {"createdAt", "2026-05-20T10:00:00Z"}}});
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    server.sessions().addSession(email, {.deviceName = QStringLiteral("Work laptop"), .lastActiveAt = now.addSecs(-3600)});
+    server.sessions().addSession(email, {.deviceName = QStringLiteral("Desktop"), .lastActiveAt = now, .isCurrent = true});
+    server.sessions().addSession(email, {.lastActiveAt = now.addDays(-1)});
+    server.auth().setFullName(email, QStringLiteral("Ann Example"));
     start(false);
     openView(QSize(560, 740));
     auto* profile = sectionOf<Quorvel::ProfileSectionModel>(QStringLiteral("ProfileSection"));
@@ -125,6 +132,7 @@ TEST_F(AccountSettingsScreenTest, TheWholeAccountTab)
     EXPECT_EQ(item(QStringLiteral("passwordSaveRowError"))->property("text").toString(),
               QStringLiteral("The new passwords don't match."));
     ASSERT_TRUE(runUntil([&] { return requestCount("GET", "/api/me/passkeys") >= 1; }));
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("signOutOthers")) && item(QStringLiteral("signOutOthers"))->isVisible(); }));
     QTest::qWait(200);
     showWhole(QStringLiteral("accountForm"));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("settings-account")).isEmpty());
@@ -195,6 +203,7 @@ TEST_F(AccountSettingsScreenTest, TheBetaAndUpdatesSections)
     EXPECT_EQ(item(QStringLiteral("showAgentActivity"))->property("secondLine").toString(),
               QStringLiteral("Your focus and agent runs from Claude Code, Codex and GitHub Copilot CLI, beside your entries."));
     showWhole(QStringLiteral("generalForm"));
+    showWhole(QStringLiteral("generalForm")); // again, once the rows shown meanwhile are laid out
     EXPECT_FALSE(view->saveScreen(QStringLiteral("settings-beta-updates")).isEmpty());
     settings.setBetaFeatures(false);
     EXPECT_TRUE(settings.showAgentActivity());

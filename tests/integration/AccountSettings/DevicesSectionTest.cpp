@@ -16,11 +16,11 @@ using namespace AppModelTesting;
 using Quorvel::DevicesSectionModel;
 using QuorvelAPI::Instant;
 
-const Instant testNow = Instant::fromMillis(QDateTime(QDate(2026, 9, 28), QTime(12, 0), QTimeZone::UTC).toMSecsSinceEpoch());
+const Instant testNow = Instant::fromMillis(QDateTime(QDate(2026, 9, 28), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
 
 QJsonObject session(const QString& id, std::optional<QString> name, qint64 secondsAgo, bool current = false)
 {
-    const QString at = QDateTime::fromMSecsSinceEpoch(testNow.micros / 1000 - secondsAgo * 1000, QTimeZone::UTC)
+    const QString at = QDateTime::fromMSecsSinceEpoch(testNow.micros / 1000 - secondsAgo * 1000, Qt::UTC)
                            .toString(Qt::ISODate);
     QJsonObject o{{"id", id}, {"signedInAt", at}, {"lastActiveAt", at}, {"isCurrent", current}};
     if (name) o.insert("deviceName", *name);
