@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 namespace QuorvelPlatform {
 
 // A centre in memory: tests read what was shown and click.
@@ -24,7 +26,12 @@ public:
         for (const QString& id : identifiers) shown.remove(id);
     }
     QCoro::Task<bool> notificationsDenied() override { co_return denied; }
-    QCoro::Task<bool> requestAuthorization() override { co_return !denied; }
+    QCoro::Task<bool> requestAuthorization() override
+    {
+        ++authorizationRequests;
+        if (onAuthorizationRequest) onAuthorizationRequest();
+        co_return !denied;
+    }
     void setResponseHandler(ResponseHandler handler) override { m_handler = std::move(handler); }
 
     void respond(const QString& action, const QString& category) const
@@ -44,6 +51,9 @@ public:
     QList<NotificationRequest> added;
     QHash<QString, NotificationRequest> shown;
     bool denied = false;
+    int authorizationRequests = 0;
+    // Runs at each permission request (tests check what came before it).
+    std::function<void()> onAuthorizationRequest;
 
 private:
     ResponseHandler m_handler;

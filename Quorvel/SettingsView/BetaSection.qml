@@ -1,7 +1,11 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Quorvel
 
-// "Beta": features that are still being built.
+// "Beta": the switch for features still being built and, while it is on,
+// one row per beta feature. Turning beta off hides the rows and keeps
+// their values.
 SettingsSection {
     id: root
 
@@ -9,6 +13,21 @@ SettingsSection {
     required property Desktop desktop
 
     header: qsTr("Beta")
-    showsRows: false
     footer: qsTr("Features that are still being built. They may change or go away.")
+
+    SettingsSwitch {
+        objectName: "betaFeatures"
+        title: qsTr("Try beta features")
+        checked: root.desktop.settings.betaFeatures
+        onToggled: (on) => root.desktop.settings.betaFeatures = on
+    }
+    SettingsSwitch {
+        objectName: "showAgentActivity"
+        visible: root.desktop.settings.betaFeatures
+        enabled: root.desktop.settings.useAgentLogs
+        title: qsTr("Agent activity in the calendar")
+        description: AboutTexts.agentActivity()
+        checked: root.desktop.settings.showAgentActivity
+        onToggled: (on) => root.desktop.settings.showAgentActivity = on
+    }
 }

@@ -86,20 +86,17 @@ Pane {
                 updates: view.updates
                 notices: view.notices
             }
-            ViewPlaceholder {
-                objectName: "PomodoroSettings"
-                implicitHeight: 320
-                detail: view.model.me ? qsTr("Pomodoro of this account") : qsTr("Signed out")
+            PomodoroSettings {
+                model: view.model
+                desktop: view.desktop
             }
             AgentSettings {
                 implicitHeight: 320
                 model: view.model
                 desktop: view.desktop
             }
-            ViewPlaceholder {
-                objectName: "AccountSettings"
-                implicitHeight: 320
-                detail: view.model.me ? qsTr("This account") : qsTr("Signed out")
+            AccountSettings {
+                model: view.model
             }
         }
     }

@@ -1,21 +1,35 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Quorvel
 
-// "Updates": automatic update checks, where the app can update itself.
+// "Updates": the version and, where the app can update itself, automatic
+// checks and a check at once.
 SettingsSection {
     id: root
 
     required property Updates updates
 
     header: qsTr("Updates")
-    showsRows: root.updates.isAvailable
 
-    CheckBox {
+    SettingsSwitch {
         objectName: "checksAutomatically"
         visible: root.updates.isAvailable
-        text: qsTr("Check for updates automatically")
+        title: qsTr("Check for updates automatically")
         checked: root.updates.checksAutomatically
-        onToggled: root.updates.checksAutomatically = checked
+        onToggled: (on) => root.updates.checksAutomatically = on
+    }
+    SettingsRow {
+        objectName: "versionRow"
+        label: AboutTexts.version()
+        secondLine: root.updates.isAvailable ? "" : qsTr("This build doesn't update itself.")
+
+        Button {
+            objectName: "checkNow"
+            visible: root.updates.isAvailable
+            enabled: root.updates.canCheck
+            text: qsTr("Check Now")
+            onClicked: root.updates.checkForUpdates()
+        }
     }
 }

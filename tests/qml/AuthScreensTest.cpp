@@ -9,7 +9,7 @@
 #include "Auth/RegisterFormModel.h"
 #include "Auth/ServerFormModel.h"
 #include "Auth/SignInFormModel.h"
-#include "SettingsView/PasskeysSectionModel.h"
+#include "AccountSettings/PasskeysSectionModel.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -216,7 +216,7 @@ TEST_F(PasskeysScreenTest, TwoPasskeysTheAddFormAndAnError)
     QuorvelTest::waitFor(model->signIn(email, password));
     ASSERT_EQ(model->phaseKind(), PhaseKind::signedIn);
 
-    LoadedView view(QStringLiteral("qrc:/Quorvel/SettingsView/PasskeysSection.qml"),
+    LoadedView view(QStringLiteral("qrc:/Quorvel/AccountSettings/PasskeysSection.qml"),
                     {{QStringLiteral("model"), QVariant::fromValue(model.get())}}, QSize(520, 480));
     ASSERT_TRUE(view.root()) << view.warnings().join(u'\n').toStdString();
     ASSERT_TRUE(view.show());

@@ -10,6 +10,7 @@
 
 #include "Activity/ActivityRepository.h"
 #include "SettingsView/GeneralSettingsModel.h"
+#include "SettingsView/PomodoroSettingsModel.h"
 #include "Updates/Updates.h"
 
 #include <QGuiApplication>
@@ -231,6 +232,74 @@ TEST_F(SettingsScreenTest, TheFourTabsKeepTheWindowWidth)
         EXPECT_FALSE(view->saveScreen(QString::fromLatin1(t.screen)).isEmpty());
     }
     EXPECT_GT(settingsView()->property("implicitHeight").toInt(), 700);
+}
+
+// Opens the tab of that name and waits until it is shown.
+void openTab(LoadedView& view, QQuickItem* tab)
+{
+    QTest::mouseClick(view.window(), Qt::LeftButton, {}, centre(tab));
+    ASSERT_TRUE(runUntil([&] { return tab->property("checked").toBool(); }));
+}
+
+TEST_F(SettingsScreenTest, ThePomodoroTabOnWithAnErrorInItsSaveRow)
+{
+    setPreferences({{"pomodoroEnabled", true}, {"pomodoroMinutes", 30}, {"pomodoroBreakMinutes", 1}});
+    start(false);
+    openView(QSize(560, 420));
+    openTab(*view, item(QStringLiteral("pomodoroTab")));
+    auto* pomodoro = qobject_cast<Quorvel::PomodoroSettingsModel*>(
+        item(QStringLiteral("PomodoroSettings"))->property("pomodoro").value<QObject*>());
+    ASSERT_NE(pomodoro, nullptr);
+    ASSERT_TRUE(runUntil([&] { return pomodoro->hasValues(); }));
+    EXPECT_FALSE(item(QStringLiteral("pomodoroSignIn"))->isVisible());
+    EXPECT_EQ(item(QStringLiteral("focusMinutesText"))->property("text").toString(), QStringLiteral("30 minutes"));
+    EXPECT_EQ(item(QStringLiteral("breakMinutesText"))->property("text").toString(), QStringLiteral("1 minute"));
+    EXPECT_FALSE(item(QStringLiteral("breakMinutesDown"))->isEnabled());
+    QQuickItem* save = item(QStringLiteral("pomodoroSaveRowButton"));
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(save->property("text").toString(), QStringLiteral("Save"));
+
+    // Focus up by one step, then saved while the server cannot be reached.
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item(QStringLiteral("focusMinutesUp"))));
+    ASSERT_TRUE(runUntil([&] { return pomodoro->pomodoroMinutes() == 35; }));
+    ASSERT_TRUE(save->isEnabled());
+    server.faults().drop("PUT", "/api/me/preferences");
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(save));
+    ASSERT_TRUE(runUntil([&] { return !pomodoro->saving() && !pomodoro->errorText().isEmpty(); }));
+    QQuickItem* error = item(QStringLiteral("pomodoroSaveRowError"));
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->property("text").toString(),
+              QStringLiteral("Couldn't reach Quorvel. Check your connection and try again."));
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_EQ(item(QStringLiteral("focusMinutesText"))->property("text").toString(), QStringLiteral("35 minutes"));
+    QTest::qWait(300); // the switches' handles finish sliding
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("settings-pomodoro-error")).isEmpty());
+}
+
+TEST_F(SettingsScreenTest, ThePomodoroTabSignedOutAndOff)
+{
+    model = makeModel();
+    makeDesktop(false);
+    openView(QSize(560, 420));
+    openTab(*view, item(QStringLiteral("pomodoroTab")));
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("pomodoroSignIn"))->isVisible(); }));
+    EXPECT_EQ(item(QStringLiteral("pomodoroSignIn"))->property("text").toString(),
+              QStringLiteral("Sign in to set up the Pomodoro."));
+    EXPECT_FALSE(item(QStringLiteral("pomodoroForm"))->isVisible());
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("settings-pomodoro-signed-out")).isEmpty());
+    view.reset();
+    desktop.reset();
+    model.reset();
+
+    // Signed in with the Pomodoro off: its rows disabled, showing their values.
+    start(false);
+    openView(QSize(560, 420));
+    openTab(*view, item(QStringLiteral("pomodoroTab")));
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("pomodoroForm"))->isVisible(); }));
+    EXPECT_FALSE(item(QStringLiteral("focusMinutes"))->isEnabled());
+    EXPECT_FALSE(item(QStringLiteral("pomodoroAutoStop"))->isEnabled());
+    EXPECT_EQ(item(QStringLiteral("focusMinutesText"))->property("text").toString(), QStringLiteral("25 minutes"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("settings-pomodoro-off")).isEmpty());
 }
 
 } // namespace

@@ -109,7 +109,7 @@ QJsonObject StandinAccount::meObject(const QString& email)
                    {QStringLiteral("email"), email},
                    {QStringLiteral("emailConfirmed"), true},
                    {QStringLiteral("fullName"), m_auth.fullName(email).value_or(QString())},
-                   {QStringLiteral("timeZone"), timeZone()},
+                   {QStringLiteral("timeZone"), u.timeZone.value_or(timeZone())},
                    {QStringLiteral("preferences"), preferences},
                    {QStringLiteral("organizations"),
                     QJsonArray{QJsonObject{{QStringLiteral("id"), u.organizationId},
@@ -122,6 +122,11 @@ QJsonObject StandinAccount::meObject(const QString& email)
     return me;
 }
 
+QByteArray StandinAccount::exportBytes()
+{
+    return QByteArrayLiteral("{\"profile\":{\"fullName\":\"Ada\"},\"timeEntries\":[{\"description\":\"Écrire\"}]}\n");
+}
+
 std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
 {
     const QByteArray& method = request.method;
@@ -131,7 +136,11 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
         && !path.mid(passkeyPrefix.size()).contains('/');
     const bool known = (method == "GET" && (path == "/api/server" || path == "/api/me" || path == "/api/me/time-entries/current"
                                             || path == "/api/me/passkeys"))
-        || (method == "POST" && path == "/api/workspaces") || (method == "PUT" && path == "/api/me/default-workspace")
+        || (method == "POST" && path == "/api/workspaces")
+        || (method == "PUT"
+            && (path == "/api/me/default-workspace" || path == "/api/me/preferences" || path == "/api/me/profile"))
+        || (method == "POST" && (path == "/api/me/password" || path == "/api/me/delete"))
+        || (method == "GET" && path == "/api/me/export")
         || passkeyRemoval;
     if (!known) return std::nullopt;
 
@@ -170,9 +179,44 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
         return Answer::empty(204);
     }
 
+    if (path == "/api/me/export")
+        return Answer::json(200, exportBytes())
+            .header("Content-Disposition", "attachment; filename=\"" + exportFileName().toUtf8() + '"');
+
     const QJsonDocument body = QJsonDocument::fromJson(request.body);
     if (!body.isObject()) return fieldProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
     const QJsonObject fields = body.object();
+
+    if (path == "/api/me/profile") {
+        const QString fullName = fields.value(QLatin1String("fullName")).toString();
+        const QJsonValue zone = fields.value(QLatin1String("timeZone"));
+        if (fullName.trimmed().isEmpty()) return fieldProblem(QStringLiteral("fullName"), QStringLiteral("Enter your name."));
+        if (!zone.isString() || zone.toString().isEmpty())
+            return fieldProblem(QStringLiteral("timeZone"), QStringLiteral("Choose a time zone."));
+        m_auth.setFullName(*email, fullName);
+        u.timeZone = zone.toString();
+        return Answer::json(200, compactJson(meObject(*email)));
+    }
+    if (path == "/api/me/password") {
+        const QString current = fields.value(QLatin1String("currentPassword")).toString();
+        const QString next = fields.value(QLatin1String("newPassword")).toString();
+        if (!m_auth.checkPassword(*email, current))
+            return fieldProblem(QStringLiteral("currentPassword"), QStringLiteral("The current password is wrong."));
+        if (next.size() < 8)
+            return fieldProblem(QStringLiteral("newPassword"), QStringLiteral("Use at least 8 characters."));
+        m_auth.setPassword(*email, next);
+        m_auth.revokeOtherTokens(*email, *token);
+        if (m_onPasswordChanged) m_onPasswordChanged(*email, *token);
+        return Answer::empty(204);
+    }
+    if (path == "/api/me/delete") {
+        const QJsonValue password = fields.value(QLatin1String("password"));
+        if (u.hasPassword && !(password.isString() && m_auth.checkPassword(*email, password.toString())))
+            return fieldProblem(QStringLiteral("password"), QStringLiteral("The password is wrong."));
+        m_auth.removeUser(*email);
+        m_users.remove(*email);
+        return Answer::empty(204);
+    }
 
     if (path == "/api/workspaces") {
         const QString name = fields.value(QLatin1String("name")).toString().trimmed();
@@ -180,6 +224,34 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
         const Workspace created{newId(), name};
         u.workspaces.append(created);
         return Answer::json(201, compactJson(workspaceObject(created, u.organizationId)));
+    }
+
+    if (path == "/api/me/preferences") {
+        // The eight preferences, each optional; the ones given replace the kept ones.
+        static const QStringList texts{QStringLiteral("dateFormat"), QStringLiteral("timeFormat"),
+                                       QStringLiteral("durationFormat")};
+        static const QStringList numbers{QStringLiteral("weekStart"), QStringLiteral("pomodoroMinutes"),
+                                         QStringLiteral("pomodoroBreakMinutes")};
+        static const QStringList flags{QStringLiteral("pomodoroEnabled"), QStringLiteral("pomodoroAutoStop")};
+        QJsonObject given;
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            const QJsonValue& value = it.value();
+            if (value.isNull()) continue;
+            const bool valid = (texts.contains(it.key()) && value.isString())
+                || (numbers.contains(it.key()) && value.isDouble() && value.toDouble() == double(value.toInt()))
+                || (flags.contains(it.key()) && value.isBool());
+            if (!valid) return fieldProblem(it.key(), QStringLiteral("This value is not valid."));
+            given.insert(it.key(), value);
+        }
+        const QJsonValue weekStart = given.take(QLatin1String("weekStart"));
+        if (!weekStart.isUndefined()) {
+            if (weekStart.toInt() < 0 || weekStart.toInt() > 6)
+                return fieldProblem(QStringLiteral("weekStart"), QStringLiteral("Choose a day from Sunday to Saturday."));
+            u.weekStart = weekStart.toInt();
+            u.preferences.remove(QStringLiteral("weekStart"));
+        }
+        setPreferences(*email, given);
+        return Answer::json(200, compactJson(meObject(*email)));
     }
 
     // The default workspace: one of the user's, or none (null or absent).

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace QuorvelStandin {
@@ -20,6 +21,14 @@ class StandinTimeEntries;
 // the default workspace and the running entry. Everything but the server
 // description needs a live access token from StandinAuth ("Bearer <token>");
 // a missing, unknown or expired one is a 401 problem.
+//
+// The account's own changes: PUT /api/me/profile (fullName, not blank, and
+// timeZone, kept as given), POST /api/me/password (400 with a field error for
+// "currentPassword" when it is wrong, for "newPassword" under 8 characters;
+// else 204, and every other token of the user is revoked), POST
+// /api/me/delete (an account with a password needs it: 400 with a field error
+// for "password"; else 204, and the user and its tokens are gone) and GET
+// /api/me/export (fixed bytes with a Content-Disposition).
 class StandinAccount {
 public:
     struct Workspace {
@@ -50,7 +59,9 @@ public:
     void setDefaultWorkspaceId(const QString& email, std::optional<QString> workspaceId);
     void setWeekStart(const QString& email, int weekStart);
     // Preferences laid over the made ones (key by key), for the next requests:
-    // {"pomodoroEnabled": true, "timeFormat": "12h"}.
+    // {"pomodoroEnabled": true, "timeFormat": "12h"}. PUT /api/me/preferences
+    // lays the fields it is given over them the same way and answers the
+    // user's record; a field of the wrong type is a 400 field problem.
     void setPreferences(const QString& email, const QJsonObject& preferences);
     // The running entry: one set here as a TimeEntryResponse body, else the
     // first entry without a stop in the user's workspaces among `entries`.
@@ -65,10 +76,22 @@ public:
     QList<QJsonObject> passkeys(const QString& email) { return user(email).passkeys; }
     // The user's record says whether the account has a password (true unless set).
     void setHasPassword(const QString& email, bool hasPassword) { user(email).hasPassword = hasPassword; }
+    // The user's record as GET /api/me answers it.
+    QJsonObject record(const QString& email) { return meObject(email); }
     // The user's id (the user is made on first use).
     QString userId(const QString& email) { return user(email).id; }
-    // The zone of every user's record.
+    // The zone of every user's record until PUT /api/me/profile sets another.
     static QString timeZone() { return QStringLiteral("Europe/Berlin"); }
+    // The bytes GET /api/me/export answers (with a Content-Disposition that
+    // names exportFileName()).
+    static QByteArray exportBytes();
+    static QString exportFileName() { return QStringLiteral("quorvel-export.json"); }
+    // Runs after a password change and before its answer, with the user and
+    // the access token of the request (the sessions' part signs the others out).
+    void setOnPasswordChanged(std::function<void(const QString& email, const QByteArray& token)> hook)
+    {
+        m_onPasswordChanged = std::move(hook);
+    }
 
     // The state kept between runs of the stand-in program (its --state
     // file): a JSON object that restore() reads back.
@@ -85,6 +108,7 @@ private:
         QJsonObject preferences;
         QList<QJsonObject> passkeys;
         bool hasPassword = true;
+        std::optional<QString> timeZone;
     };
 
     User& user(const QString& email);
@@ -95,6 +119,7 @@ private:
     const StandinAgentActivity* m_agentActivity = nullptr;
     QJsonObject m_server;
     QHash<QString, User> m_users;
+    std::function<void(const QString&, const QByteArray&)> m_onPasswordChanged;
 };
 
 } // namespace QuorvelStandin

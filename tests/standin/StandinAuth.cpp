@@ -53,6 +53,7 @@ Answer StandinAuth::issueTokens(const QString& email)
     const auto refreshExpiry = now.addSecs(m_lifetimes.refreshSeconds);
     m_accessTokens.insert(access, Token{email, accessExpiry});
     m_refreshTokens.insert(refresh, Token{email, refreshExpiry});
+    m_refreshOf.insert(access, refresh);
     QJsonObject o{{QStringLiteral("accessToken"), QString::fromUtf8(access)},
                   {QStringLiteral("accessTokenExpiresAt"), QString::fromUtf8(isoText(accessExpiry))},
                   {QStringLiteral("refreshToken"), QString::fromUtf8(refresh)},
@@ -152,6 +153,42 @@ std::optional<QString> StandinAuth::userForAccessToken(const QByteArray& token) 
         || found->expiresAt <= QDateTime::currentDateTimeUtc())
         return std::nullopt;
     return found->email;
+}
+
+void StandinAuth::setFullName(const QString& email, const QString& fullName)
+{
+    const auto found = m_users.find(email.toLower());
+    if (found != m_users.end()) found->fullName = fullName;
+}
+
+bool StandinAuth::checkPassword(const QString& email, const QString& password) const
+{
+    const auto found = m_users.constFind(email.toLower());
+    return found != m_users.constEnd() && found->password == password;
+}
+
+void StandinAuth::setPassword(const QString& email, const QString& password)
+{
+    const auto found = m_users.find(email.toLower());
+    if (found != m_users.end()) found->password = password;
+}
+
+void StandinAuth::revokeOtherTokens(const QString& email, const QByteArray& kept)
+{
+    const QByteArray keptRefresh = m_refreshOf.value(kept);
+    for (auto it = m_accessTokens.begin(); it != m_accessTokens.end(); ++it)
+        if (it->email.compare(email, Qt::CaseInsensitive) == 0 && it.key() != kept) it->revoked = true;
+    for (auto it = m_refreshTokens.begin(); it != m_refreshTokens.end(); ++it)
+        if (it->email.compare(email, Qt::CaseInsensitive) == 0 && it.key() != keptRefresh) it->revoked = true;
+}
+
+void StandinAuth::removeUser(const QString& email)
+{
+    m_users.remove(email.toLower());
+    for (auto& token : m_accessTokens)
+        if (token.email.compare(email, Qt::CaseInsensitive) == 0) token.revoked = true;
+    for (auto& token : m_refreshTokens)
+        if (token.email.compare(email, Qt::CaseInsensitive) == 0) token.revoked = true;
 }
 
 std::optional<QString> StandinAuth::fullName(const QString& email) const

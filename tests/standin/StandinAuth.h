@@ -43,6 +43,15 @@ public:
     // The user's e-mail address when the access token is live.
     std::optional<QString> userForAccessToken(const QByteArray& token) const;
     std::optional<QString> fullName(const QString& email) const;
+    void setFullName(const QString& email, const QString& fullName);
+    // Whether the user signs in with this password; setPassword replaces it.
+    bool checkPassword(const QString& email, const QString& password) const;
+    void setPassword(const QString& email, const QString& password);
+    // Revokes every token of the user but the access token `kept` and the
+    // refresh token issued with it (the other devices are signed out).
+    void revokeOtherTokens(const QString& email, const QByteArray& kept);
+    // The user and all its tokens are gone: its password signs in no more.
+    void removeUser(const QString& email);
     bool isRefreshTokenLive(const QByteArray& token) const;
     QStringList passwordResetRequests() const { return m_resetRequests; }
 
@@ -67,6 +76,7 @@ private:
     QHash<QString, User> m_users;
     QHash<QByteArray, Token> m_accessTokens;
     QHash<QByteArray, Token> m_refreshTokens;
+    QHash<QByteArray, QByteArray> m_refreshOf; // access token → the refresh token issued with it
     QStringList m_resetRequests;
     struct ExternalCode {
         QString email;

@@ -10,6 +10,7 @@
 #include "standin/StandinReports.h"
 #include "standin/StandinSavedReports.h"
 #include "standin/StandinTimeEntries.h"
+#include "standin/StandinSessions.h"
 #include "standin/StandinWorkspace.h"
 
 #include <algorithm>
@@ -202,6 +203,8 @@ StandinAccount& StandinServer::account()
         m_account = std::make_unique<StandinAccount>(auth());
         m_account->setTimeEntries(&timeEntries());
         m_account->setAgentActivity(&agentActivity());
+        // A password change signs the user's other devices out.
+        m_account->setOnPasswordChanged([this](const QString& email, const QByteArray&) { sessions().revokeOthers(email); });
     }
     return *m_account;
 }
@@ -308,6 +311,12 @@ StandinSavedReports& StandinServer::savedReports()
 {
     if (!m_savedReports) m_savedReports = std::make_unique<StandinSavedReports>(auth());
     return *m_savedReports;
+}
+
+StandinSessions& StandinServer::sessions()
+{
+    if (!m_sessions) m_sessions = std::make_unique<StandinSessions>(auth());
+    return *m_sessions;
 }
 
 StandinWorkspace& StandinServer::workspace()
@@ -456,6 +465,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         return Answer::text(200, "Healthy", "text/plain; charset=utf-8");
     if (m_auth)
         if (auto answer = m_auth->handle(request)) return *answer;
+    if (m_sessions)
+        if (auto answer = m_sessions->handle(request)) return *answer;
     if (m_account)
         if (auto answer = m_account->handle(request)) return *answer;
     if (m_hub)

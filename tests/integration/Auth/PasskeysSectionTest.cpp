@@ -5,7 +5,7 @@
 #include "integration/Auth/AuthHarness.h"
 
 #include "Notices/Notices.h"
-#include "SettingsView/PasskeysSectionModel.h"
+#include "AccountSettings/PasskeysSectionModel.h"
 #include "Time/UserTime.h"
 
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "SettingsView/PasskeysSectionModel.h"
+#include "AccountSettings/PasskeysSectionModel.h"
 
 #include "AppModel/AppModel.h"
 #include "Connection/QuorvelClient.h"

@@ -1,0 +1,16 @@
+#include "SettingsView/AboutTexts.h"
+
+#include "AgentLogs/AgentLogFormat.h"
+#include "Auth/AppVersion.h"
+
+namespace Quorvel {
+
+QString AboutTexts::agentActivityDescription()
+{
+    return QStringLiteral("Your focus and agent runs from ") + QuorvelKit::AgentLogFormat::labelList()
+        + QStringLiteral(", beside your entries.");
+}
+
+QString AboutTexts::versionLine() { return QStringLiteral("Version ") + appVersionString(); }
+
+} // namespace Quorvel
