@@ -55,6 +55,9 @@ constexpr std::array symbolRows{
     SymbolRow{"folder.badge.minus", "", "FolderBadgeMinus"},
     SymbolRow{"gearshape", "emblem-system-symbolic", ""},
     SymbolRow{"xmark.circle.fill", "", "XmarkCircleFill"},
+    SymbolRow{"arrow.right", "go-next-symbolic", ""},
+    SymbolRow{"pencil", "document-edit-symbolic", ""},
+    SymbolRow{"link", "insert-link-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

@@ -178,8 +178,13 @@ std::optional<EntryRules> Tracker::rules() const
 
 bool Tracker::isDateLocked(Instant date) const
 {
+    return isDayLocked(m_time.dayKey(date));
+}
+
+bool Tracker::isDayLocked(const DayKey& day) const
+{
     const auto current = rules();
-    return current && current->isLocked(m_time.dayKey(date));
+    return current && current->isLocked(day);
 }
 
 void Tracker::replaceServerEntries(EntryList fetched, Instant from, Instant to)
