@@ -8,6 +8,7 @@
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "Splits/SplitDrift.h"
 #include "Time/UserTime.h"
+#include "Workspace/EntryRules.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
 
@@ -76,7 +77,7 @@ std::vector<ReviewItem> items(const std::vector<DayKey>& days, const std::vector
     if (!advisor.isEnabled()) return {};
     std::set<DayKey> open;
     for (const DayKey& day : days)
-        if (!tracker.isDayLocked(day)) open.insert(day);
+        if (!isDayLocked(tracker, day)) open.insert(day);
 
     std::vector<ReviewItem> gathered;
     for (const TimeEntryResponse& entry : entries) {
@@ -89,7 +90,7 @@ std::vector<ReviewItem> items(const std::vector<DayKey>& days, const std::vector
             gathered.push_back(ReviewItem::drift(std::move(*offer)));
         }
     }
-    const SplitAdvisor::DayLocked locked = [&tracker](const DayKey& day) { return tracker.isDayLocked(day); };
+    const SplitAdvisor::DayLocked locked = [&tracker](const DayKey& day) { return isDayLocked(tracker, day); };
     for (UntrackedBlock& block : advisor.untrackedBlocks(days, entries, time, projects, proposalSpans, locked, now))
         gathered.push_back(ReviewItem::untracked(std::move(block)));
 
@@ -175,6 +176,12 @@ std::optional<std::vector<EntryRequest>> entryRequests(const UntrackedBlock& blo
             return std::vector<EntryRequest>{EntryRequest{base.applyingParts(*shares), start, end, std::nullopt}};
     }
     return std::vector<EntryRequest>{EntryRequest{base, start, end, std::nullopt}};
+}
+
+bool isDayLocked(const QuorvelKit::Tracker& tracker, const DayKey& day)
+{
+    const std::optional<QuorvelKit::EntryRules> rules = tracker.rules();
+    return rules && rules->isLocked(day);
 }
 
 const QuorvelAPI::ProjectResponse* projectOf(const QString& key, const QuorvelKit::Tracker& tracker)

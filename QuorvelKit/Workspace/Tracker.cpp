@@ -178,13 +178,8 @@ std::optional<EntryRules> Tracker::rules() const
 
 bool Tracker::isDateLocked(Instant date) const
 {
-    return isDayLocked(m_time.dayKey(date));
-}
-
-bool Tracker::isDayLocked(const DayKey& day) const
-{
     const auto current = rules();
-    return current && current->isLocked(day);
+    return current && current->isLocked(m_time.dayKey(date));
 }
 
 void Tracker::replaceServerEntries(EntryList fetched, Instant from, Instant to)

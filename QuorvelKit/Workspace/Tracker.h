@@ -185,10 +185,6 @@ public:
     // Whether the date's day lies before the workspace's first open day for
     // this user (never for admins).
     bool isDateLocked(QuorvelAPI::Instant date) const;
-    // Whether the day lies before the workspace's first open day for this
-    // user: false without rules, for admins, and without a locked-before day
-    // that parses.
-    bool isDayLocked(const DayKey& day) const;
 
     // ---- Loading, refresh and snapshot (TrackerLoading.cpp) ----
     // Every coroutine here holds the tracker weakly and ends quietly once it
