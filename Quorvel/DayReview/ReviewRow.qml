@@ -104,8 +104,8 @@ Item {
                     color: rowModel.hasEntry && rowModel.descriptionMissing ? Brand.secondary : Brand.primary
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    Layout.maximumWidth: implicitWidth
-                    Layout.fillWidth: true
+                    Layout.minimumWidth: Math.min(implicitWidth, 60)
+                    Layout.preferredWidth: implicitWidth
                 }
                 Label {
                     visible: !rowModel.hasEntry
@@ -213,7 +213,8 @@ Item {
                             readonly property bool shown: rowModel.linking === question.index
                             x: (question.width - width) / 2
                             y: -height - 4
-                            margins: 8
+                            width: 340
+                            height: 388
                             padding: 0
                             bottomPadding: 8
                             onShownChanged: shown ? open() : close()

@@ -17,6 +17,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using Quorvel::DriftOffer;
@@ -226,6 +228,8 @@ TEST(ReviewRowsScreen, RowsInEveryState)
 TEST(ReviewRowsScreen, OnePopoverAtATime)
 {
     Rows rows;
+    // The weak split last, so that its popover has room above it.
+    std::rotate(rows.items.begin() + 1, rows.items.begin() + 2, rows.items.end());
     LoadedView view(QuorvelTest::fixtureUrl(QStringLiteral("views/ReviewRows.qml")),
                     {{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(rows.tracker.get()))},
                      {QStringLiteral("splits"), QVariant::fromValue(rows.fixture.advisor.get())},
@@ -233,7 +237,7 @@ TEST(ReviewRowsScreen, OnePopoverAtATime)
                     QSize(860, 760));
     ASSERT_NE(view.root(), nullptr) << view.warnings().join('\n').toStdString();
     ASSERT_TRUE(view.show());
-    ReviewRowModel* model = rowModel(view, 1);
+    ReviewRowModel* model = rowModel(view, 4);
     ASSERT_NE(model, nullptr);
     QQuickItem* firstQuestion = view.find<QQuickItem>(QStringLiteral("question0"));
     QQuickItem* secondQuestion = view.find<QQuickItem>(QStringLiteral("question1"));
