@@ -6,6 +6,7 @@
 #include "AgentConnector/AgentConnector.h"
 #include "AppActivation.h"
 #include "AppModel/AppModel.h"
+#include "DayReview/DayReview.h"
 #include "Desktop/DesktopServices.h"
 #include "HotKeys/HotKeys.h"
 #include "IdleSource.h"
@@ -257,6 +258,48 @@ private:
     ProposalInbox& m_inbox;
 };
 
+// The day review over the app's split advisor and the open workspace's
+// tracker. A blocker reads as its sentence; a missing project as "".
+class DayReviewService final : public DayReviewInterface {
+public:
+    DayReviewService(SplitAdvisor& advisor, AppModel& model)
+        : m_advisor(advisor)
+        , m_model(model)
+    {
+    }
+    std::vector<ReviewItem> items(const std::vector<QuorvelKit::DayKey>& days,
+                                  const std::vector<QuorvelAPI::TimeEntryResponse>& entries,
+                                  const QuorvelKit::UserTime& time,
+                                  const std::vector<QuorvelAPI::ProjectResponse>& projects,
+                                  const std::vector<QuorvelKit::DateInterval>& spans, QuorvelAPI::Instant now) override
+    {
+        const QuorvelKit::Tracker* tracker = m_model.tracker();
+        if (!tracker) return {};
+        return DayReview::items(days, entries, time, projects, spans, now, m_advisor, *tracker);
+    }
+    std::optional<QString> prepare(const ReviewItem& item, const QuorvelKit::Tracker& tracker) const override
+    {
+        const std::optional<SplitApplier::Blocker> blocker = DayReview::prepare(item, tracker, m_advisor);
+        if (!blocker) return std::nullopt;
+        if (const auto* details = std::get_if<SplitApplier::Details>(&*blocker)) return details->text;
+        return QString();
+    }
+    QString summaryText(const std::vector<ReviewItem>& items) const override { return DayReview::summaryText(items); }
+    std::optional<std::vector<QuorvelKit::EntryRequest>> entryRequests(const UntrackedBlock& block,
+                                                                       const QuorvelKit::Tracker& tracker) const override
+    {
+        return DayReview::entryRequests(block, tracker, m_advisor);
+    }
+    const QuorvelAPI::ProjectResponse* projectOf(const QString& key, const QuorvelKit::Tracker& tracker) const override
+    {
+        return DayReview::projectOf(key, tracker);
+    }
+
+private:
+    SplitAdvisor& m_advisor;
+    AppModel& m_model;
+};
+
 // The palette is not part of this build: its hot key does nothing.
 class NoQuickEntry final : public QuickEntryInterface {
 public:
@@ -314,6 +357,7 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& set
     services.applier = makeSplitApplierService();
     services.activitySync = std::make_unique<QuietActivitySync>();
     services.proposals = std::make_unique<InboxService>(*services.proposalInbox);
+    services.dayReview = std::make_unique<DayReviewService>(*services.splitAdvisor, model);
     services.connector = std::make_unique<AgentConnector>(model);
     services.makeNotifier = [] { return std::make_unique<Notifier>(); };
     services.makeHotKeys = [] { return std::make_unique<HotKeys>(); };

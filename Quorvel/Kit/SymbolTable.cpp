@@ -59,6 +59,8 @@ constexpr std::array symbolRows{
     SymbolRow{"eye", "view-reveal-symbolic", ""},
     SymbolRow{"equal", "", "Equal"},
     SymbolRow{"trash", "user-trash-symbolic", ""},
+    SymbolRow{"arrow.right", "go-next-symbolic", ""},
+    SymbolRow{"pencil", "document-edit-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

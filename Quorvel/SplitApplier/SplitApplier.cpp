@@ -202,15 +202,20 @@ std::optional<std::pair<EntryRequest, EntryRequest>> requests(const TimeEntryRes
 
 std::vector<double> roundedSeconds(const SplitSuggestion& suggestion, double seconds)
 {
-    // NaN and negative lengths count as 0; a length past any entry's is capped.
-    const double length = std::min(std::max(0.0, seconds), 1e15);
-    const qint64 minutes = std::llround(length / 60);
     std::vector<qint64> weights;
     weights.reserve(suggestion.parts.size());
     for (const SplitSuggestion::Part& part : suggestion.parts) weights.push_back(part.percent);
+    return roundedSeconds(weights, seconds);
+}
+
+std::vector<double> roundedSeconds(const std::vector<qint64>& percents, double seconds)
+{
+    // NaN and negative lengths count as 0; a length past any entry's is capped.
+    const double length = std::min(std::max(0.0, seconds), 1e15);
+    const qint64 minutes = std::llround(length / 60);
     std::vector<double> result;
-    result.reserve(weights.size());
-    for (const qint64 share : QuorvelKit::SplitMath::rescale(weights, minutes, 0)) result.push_back(double(share) * 60);
+    result.reserve(percents.size());
+    for (const qint64 share : QuorvelKit::SplitMath::rescale(percents, minutes, 0)) result.push_back(double(share) * 60);
     return result;
 }
 

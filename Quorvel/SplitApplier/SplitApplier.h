@@ -134,6 +134,10 @@ std::optional<std::pair<EntryRequest, EntryRequest>> requests(const TimeEntryRes
 // `seconds` (negative counts as 0) in whole minutes, shared over the parts
 // by their percents; each part's minutes as seconds, in part order.
 std::vector<double> roundedSeconds(const SplitSuggestion& suggestion, double seconds);
+// The same over plain percents: `seconds` (negative counts as 0) rounded to
+// whole minutes (halves away from zero), spread with SplitMath::rescale at
+// minimum 0, each share as seconds.
+std::vector<double> roundedSeconds(const std::vector<qint64>& percents, double seconds);
 
 // ---- Saving ----
 

@@ -213,7 +213,7 @@ void EntryListModel::rebuildOnce()
     for (const auto& group : m_days) dayKeys.push_back(group.day);
     m_reviewCounts.clear();
     if (m_context.reviewItems)
-        for (const ReviewItem& item : m_context.reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range.start)];
+        for (const ReviewItem& item : m_context.reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range().start)];
 
     std::vector<EntryRowData> rows;
     std::vector<QString> order;

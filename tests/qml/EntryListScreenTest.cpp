@@ -201,7 +201,9 @@ TEST_F(EntryListScreenTest, AWeekWithEveryKindOfRowThenThreeSelectedForTheBulkMe
     Quorvel::EntryListContext context = list->context();
     const Instant today = minute(wednesday - 180);
     context.reviewItems = [today](const std::vector<QuorvelKit::DayKey>&) {
-        return std::vector<Quorvel::ReviewItem>{{{today, today}}, {{today, today}}};
+        Quorvel::UntrackedBlock block;
+        block.stretch.range = {today, today};
+        return std::vector<Quorvel::ReviewItem>{Quorvel::ReviewItem::untracked(block), Quorvel::ReviewItem::untracked(block)};
     };
     context.proposed = [](const QString& id) { return id == QStringLiteral("proposed"); };
     list->setContext(std::move(context));

@@ -141,9 +141,9 @@ TEST_F(DesktopUndoReviewTest, TitlesOfTakenItemsAndTheQuickEntryNotice)
     };
     const Case cases[] = {
         {"split", ReviewItem::split(splitOffer(split)), QStringLiteral("Split saved")},
-        {"joined", ReviewItem::drift(joined, at(15, 0)), QStringLiteral("Added Beta from 14:05")},
-        {"joined elsewhere", ReviewItem::drift(joinedElsewhere, at(15, 0)), QStringLiteral("Added the project from 14:05")},
-        {"quiet", ReviewItem::drift(quietDrift(split, at(14, 5)), at(15, 0)), QStringLiteral("Split ended at 14:05")},
+        {"joined", ReviewItem::drift(joined), QStringLiteral("Added Beta from 14:05")},
+        {"joined elsewhere", ReviewItem::drift(joinedElsewhere), QStringLiteral("Added the project from 14:05")},
+        {"quiet", ReviewItem::drift(quietDrift(split, at(14, 5))), QStringLiteral("Split ended at 14:05")},
         {"untracked", untrackedItem(at(9, 0), at(10, 30), 540), QStringLiteral("Added Acme 09:00\u201310:30")},
         {"untracked without a project", ReviewItem::untracked(bare), QStringLiteral("Added an entry 09:00\u201310:30")},
     };

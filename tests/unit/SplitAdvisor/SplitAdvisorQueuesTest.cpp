@@ -269,7 +269,7 @@ TEST(SplitAdvisorQueues, ReviewItemIds)
     const auto e1 = entry("e1", march(5, 9), march(5, 10));
     const Quorvel::DriftOffer drift{e1, Drift::quiet({"P"}, march(5, 9, 30)), "P/T/60,Q//40"};
     EXPECT_EQ(ReviewItem::split(Quorvel::SplitOffer{e1, {}}).id(), "split|e1");
-    EXPECT_EQ(ReviewItem::drift(drift, march(5, 10)).id(), "drift|e1|P/T/60,Q//40");
+    EXPECT_EQ(ReviewItem::drift(drift).id(), "drift|e1|P/T/60,Q//40");
     EXPECT_EQ(ReviewItem::untracked(Quorvel::UntrackedBlock{DayKey{2025, 3, 4}, {}, 570}).id(),
               "untracked|2025-03-04|570");
 }

@@ -207,9 +207,13 @@ TEST_F(EntryListModelTest, DaysRunNewestFirstAndEntriesStayOnTheirStartDay)
 
 TEST_F(EntryListModelTest, ReviewItemsCountOnTheDayTheirRangeStarts)
 {
-    review = {{{at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)}},
-              {{at(2030, 1, 9, 11, 0), at(2030, 1, 9, 11, 30)}},
-              {{at(2030, 1, 9, 23, 30), at(2030, 1, 10, 0, 30)}}};
+    const auto over = [](Instant from, Instant to) {
+        Quorvel::UntrackedBlock block;
+        block.stretch.range = {from, to};
+        return Quorvel::ReviewItem::untracked(block);
+    };
+    review = {over(at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)), over(at(2030, 1, 9, 11, 0), at(2030, 1, 9, 11, 30)),
+              over(at(2030, 1, 9, 23, 30), at(2030, 1, 10, 0, 30))};
     open();
     show({entry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), entry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0))});
     EXPECT_EQ(list.dayInfo(QStringLiteral("2030-01-09")).value("toReview"), 3);
