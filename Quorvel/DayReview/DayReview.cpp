@@ -77,7 +77,7 @@ std::vector<ReviewItem> items(const std::vector<DayKey>& days, const std::vector
     if (!advisor.isEnabled()) return {};
     std::set<DayKey> open;
     for (const DayKey& day : days)
-        if (!isDayLocked(tracker, day)) open.insert(day);
+        if (!tracker.isDayLocked(day)) open.insert(day);
 
     std::vector<ReviewItem> gathered;
     for (const TimeEntryResponse& entry : entries) {
@@ -90,7 +90,7 @@ std::vector<ReviewItem> items(const std::vector<DayKey>& days, const std::vector
             gathered.push_back(ReviewItem::drift(std::move(*offer)));
         }
     }
-    const SplitAdvisor::DayLocked locked = [&tracker](const DayKey& day) { return isDayLocked(tracker, day); };
+    const SplitAdvisor::DayLocked locked = [&tracker](const DayKey& day) { return tracker.isDayLocked(day); };
     for (UntrackedBlock& block : advisor.untrackedBlocks(days, entries, time, projects, proposalSpans, locked, now))
         gathered.push_back(ReviewItem::untracked(std::move(block)));
 
@@ -176,12 +176,6 @@ std::optional<std::vector<EntryRequest>> entryRequests(const UntrackedBlock& blo
             return std::vector<EntryRequest>{EntryRequest{base.applyingParts(*shares), start, end, std::nullopt}};
     }
     return std::vector<EntryRequest>{EntryRequest{base, start, end, std::nullopt}};
-}
-
-bool isDayLocked(const QuorvelKit::Tracker& tracker, const DayKey& day)
-{
-    const std::optional<QuorvelKit::EntryRules> rules = tracker.rules();
-    return rules && rules->isLocked(day);
 }
 
 const QuorvelAPI::ProjectResponse* projectOf(const QString& key, const QuorvelKit::Tracker& tracker)

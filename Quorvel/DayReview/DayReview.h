@@ -68,11 +68,6 @@ std::optional<std::vector<QuorvelKit::EntryRequest>> entryRequests(const Untrack
                                                                    const QuorvelKit::Tracker& tracker,
                                                                    SplitAdvisor& advisor);
 
-// Whether the day lies before the workspace's first open day for the
-// tracker's user: false without rules, for admins, and without a
-// locked-before day that parses (the entry rules' own test of a day).
-bool isDayLocked(const QuorvelKit::Tracker& tracker, const QuorvelKit::DayKey& day);
-
 // The project of a key in the tracker's catalog, or none.
 const QuorvelAPI::ProjectResponse* projectOf(const QString& key, const QuorvelKit::Tracker& tracker);
 

@@ -178,8 +178,19 @@ std::optional<EntryRules> Tracker::rules() const
 
 bool Tracker::isDateLocked(Instant date) const
 {
+    return isDayLocked(m_time.dayKey(date));
+}
+
+bool Tracker::isDayLocked(DayKey day) const
+{
     const auto current = rules();
-    return current && current->isLocked(m_time.dayKey(date));
+    return current && current->isLocked(day);
+}
+
+bool Tracker::isDayLocked(const QString& day) const
+{
+    const auto parsed = DayKey::parse(day);
+    return parsed && isDayLocked(*parsed);
 }
 
 void Tracker::replaceServerEntries(EntryList fetched, Instant from, Instant to)

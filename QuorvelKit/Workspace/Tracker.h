@@ -185,6 +185,11 @@ public:
     // Whether the date's day lies before the workspace's first open day for
     // this user (never for admins).
     bool isDateLocked(QuorvelAPI::Instant date) const;
+    // Whether the day lies before that first open day: false without rules,
+    // for admins, or without a first open day; a day key that does not parse
+    // is never locked.
+    bool isDayLocked(DayKey day) const;
+    bool isDayLocked(const QString& day) const;
 
     // ---- Loading, refresh and snapshot (TrackerLoading.cpp) ----
     // Every coroutine here holds the tracker weakly and ends quietly once it

@@ -116,11 +116,13 @@ TEST_F(DayReviewItemsTest, LockedDaysGiveNothingToMembers)
 
     EXPECT_EQ(ids(items(days, {earlier, later})), all) << "no rules loaded: nothing is locked";
     lockBefore("2026-03-05");
-    EXPECT_TRUE(DayReview::isDayLocked(*stub.tracker, marchDay(4)));
-    EXPECT_FALSE(DayReview::isDayLocked(*stub.tracker, marchDay(5)));
+    EXPECT_TRUE(stub.tracker->isDayLocked(marchDay(4)));
+    EXPECT_FALSE(stub.tracker->isDayLocked(marchDay(5)));
+    EXPECT_TRUE(stub.tracker->isDayLocked(QStringLiteral("2026-03-04")));
+    EXPECT_FALSE(stub.tracker->isDayLocked(QStringLiteral("4 March"))) << "a day key that does not parse";
     EXPECT_EQ(ids(items(days, {earlier, later})), (std::vector<QString>{"split|e5"}));
     lockBefore("5 March 2026");
-    EXPECT_FALSE(DayReview::isDayLocked(*stub.tracker, marchDay(4))) << "a day that does not parse locks nothing";
+    EXPECT_FALSE(stub.tracker->isDayLocked(marchDay(4))) << "a day that does not parse locks nothing";
     EXPECT_EQ(ids(items(days, {earlier, later})), all);
 
     // An admin sees locked days.
@@ -134,7 +136,7 @@ TEST_F(DayReviewItemsTest, LockedDaysGiveNothingToMembers)
     QuorvelAPI::WorkspaceSettingsResponse settings;
     settings.lockedBefore = QStringLiteral("2026-03-05");
     probe(*admin.tracker).setSettings(settings);
-    EXPECT_FALSE(DayReview::isDayLocked(*admin.tracker, marchDay(4)));
+    EXPECT_FALSE(admin.tracker->isDayLocked(marchDay(4)));
     EXPECT_EQ(ids(DayReview::items(days, {earlier, later}, time, projects, {}, now, *f.advisor, *admin.tracker)), all);
 }
 
