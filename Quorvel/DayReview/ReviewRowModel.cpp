@@ -315,15 +315,22 @@ void ReviewRowModel::chooseProject(const QVariant& projectId, const QVariant&)
     const QuorvelKit::ActivityRepository repository = *m_linking;
     stopLinking();
     const QString project = projectId.isNull() || !projectId.isValid() ? QString() : projectId.toString();
-    if (!project.isEmpty()) {
-        if (m_repositories.link)
-            m_repositories.link(repository, project);
-        else if (m_splits)
-            m_splits->linkRepository(repository, project);
-    } else if (m_repositories.unlink) {
+    if (!project.isEmpty() && m_repositories.link)
+        m_repositories.link(repository, project);
+    else if (project.isEmpty() && m_repositories.unlink)
         m_repositories.unlink(repository);
-    } else if (m_desktop) {
-        m_desktop->unlinkRepository(repository);
+    else
+        chooseProjectFor(repository, project.isEmpty() ? std::nullopt : std::optional<QString>(project), m_splits,
+                         m_desktop);
+}
+
+void ReviewRowModel::chooseProjectFor(const QuorvelKit::ActivityRepository& repository,
+                                      const std::optional<QString>& projectId, SplitAdvisor* splits, Desktop* desktop)
+{
+    if (projectId) {
+        if (splits) splits->linkRepository(repository, *projectId);
+    } else if (desktop) {
+        desktop->unlinkRepository(repository);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "SplitSuggestionView/SplitSuggestionBannerModel.h"
 
 #include "AppModel/TimeStretch.h"
+#include "DayReview/ReviewRowModel.h"
 #include "Desktop/Desktop.h"
 #include "Kit/ClockText.h"
 #include "Kit/VariantValue.h"
@@ -30,12 +31,12 @@ std::optional<QString> idOf(const QVariant& value)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// The day review row's choice: the task is not passed on.
 void chooseThroughDesktop(const std::optional<QString>& projectId, const std::optional<QString>&, Desktop* desktop,
                           const QuorvelKit::ActivityRepository& repository)
 {
     if (!desktop) return;
-    if (projectId) desktop->splits()->linkRepository(repository, *projectId);
-    else desktop->unlinkRepository(repository);
+    ReviewRowModel::chooseProjectFor(repository, projectId, desktop->splits(), desktop);
 }
 
 } // namespace
