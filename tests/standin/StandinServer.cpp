@@ -10,6 +10,7 @@
 #include "standin/StandinReports.h"
 #include "standin/StandinSavedReports.h"
 #include "standin/StandinTimeEntries.h"
+#include "standin/StandinSessions.h"
 #include "standin/StandinWorkspace.h"
 
 #include <algorithm>
@@ -310,6 +311,12 @@ StandinSavedReports& StandinServer::savedReports()
     return *m_savedReports;
 }
 
+StandinSessions& StandinServer::sessions()
+{
+    if (!m_sessions) m_sessions = std::make_unique<StandinSessions>(auth());
+    return *m_sessions;
+}
+
 StandinWorkspace& StandinServer::workspace()
 {
     if (!m_workspace) m_workspace = std::make_unique<StandinWorkspace>(auth(), timeEntries());
@@ -456,6 +463,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         return Answer::text(200, "Healthy", "text/plain; charset=utf-8");
     if (m_auth)
         if (auto answer = m_auth->handle(request)) return *answer;
+    if (m_sessions)
+        if (auto answer = m_sessions->handle(request)) return *answer;
     if (m_account)
         if (auto answer = m_account->handle(request)) return *answer;
     if (m_hub)

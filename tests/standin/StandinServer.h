@@ -28,6 +28,7 @@ class StandinHub;
 class StandinProposals;
 class StandinReports;
 class StandinSavedReports;
+class StandinSessions;
 class StandinTimeEntries;
 class StandinWorkspace;
 
@@ -146,6 +147,9 @@ public:
     // ignored repositories, repository links and dismissed split suggestions,
     // behind auth()'s tokens.
     StandinAgentActivity& agentActivity();
+    // The user's sign-ins (devices and agents) that the account lists and
+    // revokes, behind auth()'s tokens.
+    StandinSessions& sessions();
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -197,6 +201,7 @@ private:
     std::unique_ptr<StandinReports> m_reports;
     std::unique_ptr<StandinSavedReports> m_savedReports;
     std::unique_ptr<StandinAgentActivity> m_agentActivity;
+    std::unique_ptr<StandinSessions> m_sessions;
     int m_connectionCount = 0;
 };
 
