@@ -55,6 +55,15 @@ constexpr std::array symbolRows{
     SymbolRow{"folder.badge.minus", "", "FolderBadgeMinus"},
     SymbolRow{"gearshape", "emblem-system-symbolic", ""},
     SymbolRow{"xmark.circle.fill", "", "XmarkCircleFill"},
+    SymbolRow{"rectangle.split.2x1", "view-dual-symbolic", ""},
+    SymbolRow{"link", "insert-link-symbolic", ""},
+    SymbolRow{"clock.badge.questionmark", "preferences-system-time-symbolic", ""},
+    SymbolRow{"info.circle", "dialog-information-symbolic", ""},
+    SymbolRow{"tray.full", "mail-unread-symbolic", ""},
+    SymbolRow{"bell", "preferences-system-notifications-symbolic", ""},
+    SymbolRow{"waveform.path", "audio-x-generic-symbolic", ""},
+    SymbolRow{"arrow.right", "go-next-symbolic", ""},
+    SymbolRow{"minus.circle", "list-remove-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

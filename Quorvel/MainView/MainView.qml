@@ -127,8 +127,9 @@ Item {
         modal: true
         padding: 0
         closePolicy: Popup.CloseOnEscape
-        // The proposals review has its own size; the other sheets share one.
-        readonly property size wanted: kind === "proposals" ? Qt.size(760, 600) : Qt.size(640, 480)
+        // The proposals review and the onboarding have their own sizes; the other sheets share one.
+        readonly property size wanted: kind === "proposals" ? Qt.size(760, 600)
+                                     : kind === "onboarding" ? Qt.size(600, 600) : Qt.size(640, 480)
         width: Math.min(parent ? parent.width - 80 : wanted.width, wanted.width)
         height: Math.min(parent ? parent.height - 80 : wanted.height, wanted.height)
         readonly property string kind: viewModel.sheetName

@@ -92,7 +92,6 @@ Pane {
                 detail: view.model.me ? qsTr("Pomodoro of this account") : qsTr("Signed out")
             }
             AgentSettings {
-                implicitHeight: 320
                 model: view.model
                 desktop: view.desktop
             }
