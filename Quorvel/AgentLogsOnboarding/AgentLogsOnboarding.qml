@@ -184,6 +184,8 @@ Item {
             }
             RowLayout {
                 Layout.fillWidth: true
+                // As tall as its tallest tile, never more.
+                Layout.fillHeight: false
                 Layout.topMargin: 22
                 spacing: 10
                 Repeater {

@@ -75,7 +75,6 @@ Item {
                         spacing: 8
                         ColumnLayout {
                             spacing: 2
-                            Layout.fillWidth: true
                             Label {
                                 text: agentRow.title
                                 textFormat: Text.PlainText
@@ -87,6 +86,9 @@ Item {
                                 color: Brand.secondary
                                 font.pixelSize: Brand.captionSize + 1
                             }
+                        }
+                        Item {
+                            Layout.fillWidth: true
                         }
                         Button {
                             objectName: "copyCommandsButton"

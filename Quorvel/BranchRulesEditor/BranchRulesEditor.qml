@@ -342,6 +342,9 @@ Item {
             }
         }
 
+        // The rest of a taller sheet stays empty above the footer.
+        Item { Layout.fillHeight: true }
+
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
