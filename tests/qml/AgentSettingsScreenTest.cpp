@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTest>
@@ -170,9 +171,13 @@ TEST_F(AgentSettingsScreenTest, ACodexFailureIsRedOnItsRowAndAFailedSignOutShows
     openTab();
     ASSERT_TRUE(runUntil([&] { return tab->agents().count() == 2; }));
 
+    const int loads = server.requestCount("GET", "/api/me/sessions");
+    QSignalSpy listed(tab, &AgentSettingsModel::listChanged);
     click(inRow(QStringLiteral("agentRow_codex"), QStringLiteral("actionButton")));
     ASSERT_TRUE(runUntil([&] { return connector->outcome() && !connector->working(); }, 30000));
     EXPECT_FALSE(connector->outcome()->ok);
+    // The load at the end of the step has ended (a later success would clear the error below).
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("GET", "/api/me/sessions") > loads && !listed.isEmpty(); }));
     auto* codexStatus = inRow(QStringLiteral("agentRow_codex"), QStringLiteral("statusText"));
     ASSERT_TRUE(runUntil([&] { return codexStatus->isVisible(); }));
     EXPECT_TRUE(tab->agentRows().row(1).statusIsError);
