@@ -89,11 +89,17 @@ protected:
     }
 
     Quorvel::SplitAdvisor* splits() const { return desktop->splits(); }
-    DayKey today() const { return model->tracker()->time().dayKey(now); }
-    DayKey day(qint64 n) const { return model->tracker()->time().addingDays(n, today()); }
+    // The user's zone on the stand-in, known before the app starts.
+    QuorvelKit::UserTime userTime() const
+    {
+        return QuorvelKit::UserTime(*QuorvelKit::UserTime::timeZoneNamed(QuorvelStandin::StandinAccount::timeZone()), 1,
+                                    false, QuorvelKit::Durations::Format::hms);
+    }
+    DayKey today() const { return userTime().dayKey(now); }
+    DayKey day(qint64 n) const { return userTime().addingDays(n, today()); }
     Instant at(qint64 dayOffset, qint64 hour, qint64 minute = 0) const
     {
-        return model->tracker()->time().dateAtTime(day(dayOffset), hour, minute);
+        return userTime().dateAtTime(day(dayOffset), hour, minute);
     }
 
     ActivityDay activityOn(qint64 dayOffset, std::vector<AttentionSegment> segments) const
