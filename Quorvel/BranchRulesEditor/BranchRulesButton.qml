@@ -2,22 +2,58 @@ import QtQuick
 import QtQuick.Controls
 import Quorvel
 
-// Stands in for BranchRulesButton until it is built: a repository's branch
-// rules control, which asks for the rules sheet of its repository.
+// Opens the branch-rules editor for one repository: it asks its screen to
+// set its sheet item (`edit`), so one sheet serves a whole list. The title
+// counts the rules the split advisor holds for the repository.
 Button {
     id: root
     objectName: "BranchRulesButton"
 
-    // {key, name, identity, ruleCount}
+    // {key, name, identity}
     required property var repository
     // The short label ("short" is a reserved word in QML).
     property bool shortForm: false
     required property Desktop desktop
+    // Only the symbol shows (the onboarding's rows).
+    property bool iconOnly: false
+    readonly property BranchRulesButtonModel button: buttonModel
     // Asks the owner to set its `editing` to a target of `repository`.
     signal edit(var repository)
 
-    readonly property int count: repository && repository.ruleCount ? repository.ruleCount : 0
-    text: (shortForm ? qsTr("Branches") : qsTr("Different Projects by Branch")) + (count > 0 ? " (" + count + ")" : "") + "\u2026"
-    enabled: repository !== null && repository.identity !== ""
+    BranchRulesButtonModel {
+        id: buttonModel
+        splits: root.desktop ? root.desktop.splits : null
+        key: root.repository ? root.repository.key : ""
+        identity: root.repository && root.repository.identity ? root.repository.identity : ""
+        name: root.repository ? root.repository.name : ""
+        shortForm: root.shortForm
+    }
+
+    text: buttonModel.title
+    display: root.iconOnly ? AbstractButton.IconOnly : AbstractButton.TextBesideIcon
+    flat: root.iconOnly
+    enabled: buttonModel.enabled
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    ToolTip.text: buttonModel.help
+    Accessible.name: buttonModel.title
+
+    contentItem: Row {
+        spacing: 4
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "arrow.triangle.branch"
+            color: root.enabled ? Brand.primary : Brand.secondary
+            size: 14
+        }
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !root.iconOnly
+            text: root.text
+            textFormat: Text.PlainText
+            color: root.enabled ? Brand.primary : Brand.secondary
+        }
+    }
+
     onClicked: root.edit(root.repository)
 }

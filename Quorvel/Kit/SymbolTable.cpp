@@ -61,6 +61,13 @@ constexpr std::array symbolRows{
     SymbolRow{"trash", "user-trash-symbolic", ""},
     SymbolRow{"arrow.right", "go-next-symbolic", ""},
     SymbolRow{"pencil", "document-edit-symbolic", ""},
+    SymbolRow{"rectangle.split.2x1", "view-dual-symbolic", ""},
+    SymbolRow{"clock.badge.questionmark", "preferences-system-time-symbolic", ""},
+    SymbolRow{"info.circle", "dialog-information-symbolic", ""},
+    SymbolRow{"tray.full", "mail-unread-symbolic", ""},
+    SymbolRow{"bell", "preferences-system-notifications-symbolic", ""},
+    SymbolRow{"waveform.path", "audio-x-generic-symbolic", ""},
+    SymbolRow{"minus.circle", "list-remove-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

@@ -108,7 +108,8 @@ Item {
         objectName: "branchRulesSheet"
         modal: true
         anchors.centerIn: parent
-        width: Math.min(root.width - 40, 480)
+        width: Math.min(root.width - 40, 560)
+        padding: 0
         closePolicy: Popup.CloseOnEscape
         onClosed: generalModel.closeBranchRules()
         Connections {
@@ -127,12 +128,8 @@ Item {
                 tracker: root.model.tracker
                 splits: root.desktop.splits
                 notices: root.notices
-            }
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: qsTr("Done")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                desktop: root.desktop
+                onDismissed: branchRulesSheet.close()
             }
         }
     }

@@ -192,7 +192,8 @@ QVariant GeneralSettingsModel::branchRules() const
     if (!repository) return QVariant::fromValue(nullptr);
     return QVariantMap{{key("key"), repository->key},
                        {key("name"), repository->name},
-                       {key("identity"), repository->identity.value_or(QString())}};
+                       {key("identity"), repository->identity.value_or(QString())},
+                       {key("origin"), repository->origin.value_or(QString())}};
 }
 
 QVariant GeneralSettingsModel::choosingProject() const

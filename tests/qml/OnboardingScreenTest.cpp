@@ -1,0 +1,230 @@
+// The agent-logs onboarding sheet and the branch-rules editor on the
+// stateful stand-in, with the desktop's split advisor holding fixture days
+// of agent activity. A new user reads the found step's figures, goes on,
+// links one repository and ignores another, saves and sees the review
+// step; the editor shows three rules, their preview and a validation
+// message.
+#include "integration/Desktop/DesktopHarness.h"
+#include "support/LoadedView.h"
+#include "support/Paths.h"
+
+#include "Activity/ActivityDay.h"
+#include "AgentLogsOnboarding/AgentLogsOnboardingModel.h"
+#include "BranchRulesEditor/BranchRulesEditorModel.h"
+#include "DayReview/ReviewItem.h"
+
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+using namespace DesktopTesting;
+using Quorvel::AgentLogsOnboardingModel;
+using Quorvel::BranchRulesEditorModel;
+using QuorvelKit::ActivityDay;
+using QuorvelKit::ActivityRepository;
+using QuorvelKit::AttentionSegment;
+using QuorvelKit::DayKey;
+using QuorvelTest::LoadedView;
+
+QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+ActivityRepository repo(const QString& name)
+{
+    return ActivityRepository(QStringLiteral("/src/") + name, name, QStringLiteral("github.com/acme/") + name, true,
+                              QStringLiteral("origin:github.com/acme/") + name);
+}
+
+class OnboardingScreenTest : public DesktopHarness {
+protected:
+    void SetUp() override
+    {
+        realLinks = true;
+        DesktopHarness::SetUp();
+        server.catalog().setProjects(
+            workspace, QJsonArray{QuorvelStandin::StandinCatalog::project("p1", "Acme", QJsonObject{{"color", "#4A90D9"}}),
+                                  QuorvelStandin::StandinCatalog::project("p2", "Website", QJsonObject{{"color", "#D9534A"}}),
+                                  QuorvelStandin::StandinCatalog::project("p3", "Backend", QJsonObject{{"color", "#5CB85C"}})});
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        DesktopHarness::TearDown();
+    }
+
+    void put(const QString& id, Instant start, Instant stop, const QString& project)
+    {
+        server.timeEntries().put(workspace, QJsonObject{{QStringLiteral("id"), id},
+                                                        {QStringLiteral("description"), id},
+                                                        {QStringLiteral("tagIds"), QJsonArray()},
+                                                        {QStringLiteral("isBillable"), false},
+                                                        {QStringLiteral("shares"), QJsonArray()},
+                                                        {QStringLiteral("projectId"), project},
+                                                        {QStringLiteral("start"), isoText(start)},
+                                                        {QStringLiteral("stop"), isoText(stop)}});
+    }
+
+    DayKey today() const { return model->tracker()->time().dayKey(now); }
+    DayKey day(qint64 n) const { return model->tracker()->time().addingDays(n, today()); }
+    Instant at(qint64 n, qint64 hour, qint64 minute = 0) const
+    {
+        return model->tracker()->time().dateAtTime(day(n), hour, minute);
+    }
+    AttentionSegment segment(const ActivityRepository& r, Instant from, qint64 seconds, const QStringList& branches = {})
+    {
+        AttentionSegment s;
+        s.repository = r;
+        s.range = {from, *from.addingSeconds(double(seconds))};
+        for (const QString& b : branches) s.branches.insert(b);
+        return s;
+    }
+
+    // Signed in, a week of entries, and three repositories' agent work.
+    void seed()
+    {
+        start(false);
+        ASSERT_TRUE(runUntil([&] { return model->tracker() && !model->tracker()->catalog().projects().empty(); }));
+        for (int n = 1; n <= 4; ++n)
+            put(QStringLiteral("e%1").arg(n), at(-n, 9), at(-n, 12, 30), QStringLiteral("p1"));
+        QuorvelTest::waitFor(model->tracker()->fetchEntries(model->tracker()->time().startOfDay(day(-7)),
+                                                            model->tracker()->time().startOfDay(day(1))));
+        splits()->setAccount(QStringLiteral("ann@example.com"));
+        splits()->checkContext(model->tracker()->time());
+        std::map<DayKey, ActivityDay> kept;
+        for (int n = 1; n <= 4; ++n) {
+            ActivityDay a;
+            a.day = day(-n);
+            a.attention = {segment(website, at(-n, 9), 3600, {"main", "acme/login"}),
+                           segment(backend, at(-n, 10, 10), 1800 + 300 * n, {"fix/api"}),
+                           segment(scratchpad, at(-n, 11), 600, {"main"})};
+            kept.emplace(a.day, std::move(a));
+        }
+        splits()->setKeptDays(std::move(kept));
+    }
+
+    Quorvel::SplitAdvisor* splits() const { return desktop->splits(); }
+
+    void click(QQuickItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isVisible());
+        ASSERT_TRUE(item->isEnabled());
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item));
+    }
+
+    QQuickItem* item(const QString& name) const { return view->find<QQuickItem>(name); }
+
+    std::unique_ptr<LoadedView> view;
+    const ActivityRepository website = repo(QStringLiteral("website"));
+    const ActivityRepository backend = repo(QStringLiteral("backend"));
+    const ActivityRepository scratchpad = repo(QStringLiteral("scratchpad"));
+};
+
+} // namespace
+
+TEST_F(OnboardingScreenTest, ANewUserReadsTheFindingsLinksOneRepositoryIgnoresAnotherAndReviews)
+{
+    seed();
+    desktop->setOnboarding(true);
+    view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/OnboardingHost.qml")),
+                                        QVariantMap{{QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
+                                                    {QStringLiteral("tracker"), QVariant::fromValue(model->tracker())}},
+                                        QSize(600, 600));
+    ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    auto* sheet = qobject_cast<AgentLogsOnboardingModel*>(
+        view->find<QObject>(QStringLiteral("AgentLogsOnboarding"))->property("onboarding").value<QObject*>());
+    ASSERT_NE(sheet, nullptr);
+    // The harness's clock, set before the start task ends (it computes the findings then).
+    sheet->setClock([this] { return now; });
+    ASSERT_TRUE(view->show());
+    ASSERT_TRUE(runUntil([&] { return !sheet->loading(); }));
+
+    // The found step's figures.
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("foundStep")) != nullptr; }));
+    // The entries are on Acme while the agents worked in the website and backend repositories.
+    EXPECT_TRUE(sheet->showsFigure());
+    EXPECT_EQ(item(QStringLiteral("figure"))->property("text").toString(), sheet->figure());
+    EXPECT_EQ(item(QStringLiteral("headline"))->property("text").toString(),
+              QStringLiteral("of tracked time went to other projects than the one on the timer."));
+    EXPECT_TRUE(item(QStringLiteral("shareBar"))->isVisible());
+    const QString caption = item(QStringLiteral("shareCaption"))->property("text").toString();
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("% of 14h 00m tracked"))) << caption.toStdString();
+    EXPECT_GT(sheet->otherProjects(), 0);
+    EXPECT_EQ(sheet->stepLabel(), QStringLiteral("Step 1 of 3"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("onboarding-found")).isEmpty());
+
+    auto* primary = item(QStringLiteral("primaryButton"));
+    EXPECT_EQ(primary->property("text").toString(), QStringLiteral("Next"));
+    click(primary);
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("linkStep")) != nullptr; }));
+    EXPECT_EQ(sheet->stepLabel(), QStringLiteral("Step 2 of 3"));
+    ASSERT_EQ(sheet->repositories().count(), 3);
+    EXPECT_EQ(sheet->repositories().row(0).name, QStringLiteral("website"));
+
+    // The pickers: website to Website (its guess), backend to Backend, scratchpad ignored.
+    sheet->choose(website.identity.value(), QStringLiteral("p2"));
+    sheet->choose(backend.identity.value(), QStringLiteral("ignore"));
+    sheet->choose(scratchpad.identity.value(), QString());
+    ASSERT_TRUE(runUntil([&] { return primary->property("text").toString() == QStringLiteral("Save 2 Repositories"); }));
+    QTest::qWait(50);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("onboarding-link")).isEmpty());
+
+    // One stretch of agent work without an entry waits in the review.
+    review->found = {Quorvel::ReviewItem::untracked(
+        Quorvel::UntrackedBlock{day(-1), {{at(-1, 14), at(-1, 15)}, {QStringLiteral("p2")}, 0}, 840})};
+    click(primary);
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("reviewStep")) != nullptr; }));
+    EXPECT_EQ(sheet->reviewHeading(), QStringLiteral("1 suggestion from the last 7 days"));
+    EXPECT_EQ(primary->property("text").toString(), QStringLiteral("Review Last Week (1)"));
+    EXPECT_EQ(splits()->chosen().at(website.identity.value()), QStringLiteral("p2"));
+    EXPECT_EQ(splits()->ignoredHashes().size(), 1u);
+    EXPECT_EQ(item(QStringLiteral("reviewHeading"))->property("text").toString(), sheet->reviewHeading());
+    EXPECT_EQ(sheet->stepLabel(), QStringLiteral("Step 3 of 3"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("onboarding-review")).isEmpty());
+
+    click(item(QStringLiteral("secondaryButton")));
+    EXPECT_FALSE(desktop->onboarding());
+}
+
+TEST_F(OnboardingScreenTest, TheBranchRulesEditorWithThreeRulesAPreviewAndAMessage)
+{
+    seed();
+    splits()->setBranchRules(website, QStringLiteral("p2"),
+                             {QuorvelKit::BranchRule{QStringLiteral("acme/*"), QStringLiteral("p1"), std::nullopt},
+                              QuorvelKit::BranchRule{QStringLiteral("fix/*"), QStringLiteral("p3"), std::nullopt},
+                              QuorvelKit::BranchRule{QStringLiteral("release-*"), QStringLiteral("p1"), std::nullopt}});
+    const QVariantMap repository{{QStringLiteral("key"), website.key},
+                                 {QStringLiteral("name"), website.name},
+                                 {QStringLiteral("identity"), website.identity.value()},
+                                 {QStringLiteral("origin"), website.origin.value()}};
+    view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/BranchRulesEditorHost.qml")),
+                                        QVariantMap{{QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
+                                                    {QStringLiteral("tracker"), QVariant::fromValue(model->tracker())},
+                                                    {QStringLiteral("repository"), repository}},
+                                        QSize(560, 600));
+    ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    auto* editor = qobject_cast<BranchRulesEditorModel*>(
+        view->find<QObject>(QStringLiteral("BranchRulesEditor"))->property("editor").value<QObject*>());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(view->show());
+    ASSERT_EQ(editor->drafts().size(), 3u);
+    EXPECT_TRUE(editor->showsUnlink());
+    ASSERT_EQ(editor->previewRows().count(), 2);
+    EXPECT_EQ(editor->previewRows().row(0).id, QStringLiteral("acme/login")); // as long as main: by name
+    EXPECT_TRUE(editor->previewRows().row(0).rule);                          // by acme/*
+    EXPECT_FALSE(editor->previewRows().row(1).rule);                         // main: the other branches
+
+    // "Add Rule" puts the focus in the new row's field; typing a second acme/* gives the message.
+    click(item(QStringLiteral("addRuleButton")));
+    ASSERT_EQ(editor->drafts().size(), 4u);
+    QuorvelTest::typeText(view->window(), QStringLiteral(" ACME/*"));
+    ASSERT_TRUE(runUntil([&] { return editor->drafts()[3].pattern == QStringLiteral(" ACME/*"); }));
+    editor->choose(BranchRulesEditorModel::key(editor->drafts()[3].id), QStringLiteral("p3"), std::nullopt);
+    EXPECT_EQ(editor->problem(), QStringLiteral("Each pattern can have one rule."));
+    EXPECT_FALSE(item(QStringLiteral("saveButton"))->isEnabled());
+    QTest::qWait(50);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("branch-rules-editor")).isEmpty());
+}
