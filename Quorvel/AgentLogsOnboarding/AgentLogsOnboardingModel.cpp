@@ -291,7 +291,7 @@ void AgentLogsOnboardingModel::computeFindings()
     found.elsewhere = QuorvelKit::ActivityFindings::elsewhere(entries, activity, place, build);
 
     // 6: untracked, over the unfiltered entries; locked days are skipped.
-    const auto locked = [&tracker, &time](const DayKey& day) { return tracker.isDateLocked(time.startOfDay(day)); };
+    const auto locked = [&tracker](const DayKey& day) { return tracker.isDayLocked(day); };
     for (const UntrackedBlock& block :
          splits.untrackedBlocks(week, allEntries, time, tracker.catalog().projects(), {}, locked, at))
         found.untracked += block.stretch.range.end.secondsSince(block.stretch.range.start);
