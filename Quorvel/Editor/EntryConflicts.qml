@@ -25,8 +25,10 @@ Item {
         onDone: if (root.done) root.done()
     }
 
+    // Only while it shows: its popover's content exists while closed too.
     Shortcut {
         sequences: [StandardKey.Cancel]
+        enabled: root.visible
         onActivated: if (root.done) root.done()
     }
 

@@ -95,14 +95,14 @@ TEST_F(DevicesSectionTest, AFailedLoadKeepsTheRowsAndTheNoticeFollowsAFailedRelo
     server.script("GET", "/api/me/sessions", list({session("here", "This one", 5, true), session("other", "Phone", 60)}));
     loadAndWait();
     ASSERT_EQ(devices.rows().size(), 2);
-    server.faults().drop("GET", "/api/me/sessions", 1);
+    // Dropped until cleared: the client may try a GET again on a dropped connection.
+    server.faults().drop("GET", "/api/me/sessions");
     loadAndWait();
     EXPECT_EQ(devices.rows().size(), 2);
     EXPECT_EQ(devices.error(), QStringLiteral("Couldn't reach Quorvel. Check your connection and try again."));
 
     // Everyone else signed out, then the list cannot be fetched: the notice shows all the same.
     server.script("POST", "/api/me/sessions/revoke-others", QuorvelStandin::Answer::empty(204));
-    server.faults().drop("GET", "/api/me/sessions", 1);
     QSignalSpy ended(&devices, &DevicesSectionModel::loadEnded);
     devices.signOutEverywhereElse();
     ASSERT_TRUE(runUntil([&] { return !ended.isEmpty() && noticeText() == DevicesSectionModel::othersNotice; }));
@@ -110,6 +110,7 @@ TEST_F(DevicesSectionTest, AFailedLoadKeepsTheRowsAndTheNoticeFollowsAFailedRelo
     EXPECT_EQ(devices.rows().size(), 2);
 
     // A single sign-out reloads; a successful load clears the error; no notice.
+    server.faults().clear("GET", "/api/me/sessions");
     model->notices()->dismiss();
     server.script("DELETE", "/api/me/sessions/other", QuorvelStandin::Answer::empty(204));
     server.script("GET", "/api/me/sessions", list({session("here", "This one", 5, true)}));

@@ -2,6 +2,7 @@
 // stateful stand-in and the desktop's split advisor holding fixture days of
 // agent activity: the findings, the choices, saving and the review step.
 #include "integration/Desktop/DesktopHarness.h"
+#include "support/Async.h"
 
 #include "Activity/ActivityDay.h"
 #include "AgentLogsOnboarding/AgentLogsOnboardingModel.h"
@@ -76,7 +77,11 @@ protected:
     {
         start(false);
         ASSERT_TRUE(runUntil([&] { return model->tracker() && !model->tracker()->catalog().projects().empty(); }));
-        ASSERT_TRUE(runUntil([&] { return model->tracker()->entriesOnDay({today()}).size() > 0; }));
+        // The sheet's start task loads the days it reads; the findings tests
+        // call computeFindings themselves, so the days are loaded here.
+        std::vector<DayKey> fortnight;
+        for (qint64 n = -13; n <= 0; ++n) fortnight.push_back(day(n));
+        QuorvelTest::waitFor(model->tracker()->loadDays(std::move(fortnight)));
         splits()->setAccount(QStringLiteral("ann@example.com"));
         splits()->checkContext(model->tracker()->time());
         std::map<DayKey, ActivityDay> kept;
@@ -189,12 +194,14 @@ TEST_F(OnboardingModelTest, SavingLinksThenIgnoresThenReloadsOnceAndOnlyWithIgno
     EXPECT_EQ(reloads, 1);
 
     // Links only: no reload.
+    sheet->choose(QStringLiteral("origin:host/acme/api"), QString());
     sheet->choose(QStringLiteral("origin:host/acme/web"), QStringLiteral("p1"));
     server.clearRequests();
     sheet->save();
     EXPECT_EQ(splits()->chosen().at(QStringLiteral("origin:host/acme/web")), QStringLiteral("p1"));
     server.settle(200);
-    EXPECT_EQ(server.requestCount(), 0);
+    for (const auto& r : server.requests())
+        EXPECT_FALSE(r.method == "GET" && r.path.endsWith("/time-entries")) << "reloaded without an ignore";
 }
 
 TEST_F(OnboardingModelTest, RefreshChoicesTakesEveryListedRepositorysLink)
