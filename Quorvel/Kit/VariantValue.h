@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Coding/Instant.h"
+
 #include <QMetaType>
 #include <QVariant>
+
+#include <optional>
 
 namespace Quorvel {
 
@@ -12,6 +16,17 @@ template <typename T>
 const T* variantValue(const QVariant& variant)
 {
     return variant.metaType() == QMetaType::fromType<T>() ? static_cast<const T*>(variant.constData()) : nullptr;
+}
+
+// The instant a QML input holds: an Instant handed through untouched, or a
+// number of microseconds since the epoch; none when unset or unreadable.
+inline std::optional<QuorvelAPI::Instant> instantOf(const QVariant& micros)
+{
+    if (!micros.isValid() || micros.isNull()) return std::nullopt;
+    if (const auto* instant = variantValue<QuorvelAPI::Instant>(micros)) return *instant;
+    bool ok = false;
+    const qint64 value = micros.toLongLong(&ok);
+    return ok ? std::optional<QuorvelAPI::Instant>(QuorvelAPI::Instant{value}) : std::nullopt;
 }
 
 } // namespace Quorvel

@@ -15,19 +15,6 @@
 
 namespace Quorvel {
 
-namespace {
-
-std::optional<QuorvelAPI::Instant> instantOf(const QVariant& micros)
-{
-    if (!micros.isValid() || micros.isNull()) return std::nullopt;
-    if (const auto* instant = variantValue<QuorvelAPI::Instant>(micros)) return *instant;
-    bool ok = false;
-    const qint64 value = micros.toLongLong(&ok);
-    return ok ? std::optional<QuorvelAPI::Instant>(QuorvelAPI::Instant{value}) : std::nullopt;
-}
-
-} // namespace
-
 StretchListModel::StretchListModel(QObject* parent)
     : QObject(parent)
     , m_clock([] { return QuorvelKit::AppClock::now(); })
