@@ -12,12 +12,7 @@ Pane {
 
     objectName: "AgentLogsOffer"
     padding: 14
-    background: Rectangle {
-        radius: 10
-        color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.045)
-        border.width: 1
-        border.color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.1)
-    }
+    background: CardBackground {}
 
     AgentLogsOfferModel {
         id: offer
