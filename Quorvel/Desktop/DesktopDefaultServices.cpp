@@ -323,6 +323,11 @@ std::unique_ptr<SplitApplierInterface> makeSplitApplierService()
     return std::make_unique<ApplierService>();
 }
 
+std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor, ActivityWatcherInterface* watcher)
+{
+    return std::make_unique<AdvisorService>(advisor, watcher);
+}
+
 // ---- What the interfaces answer in place of every service ----
 
 std::vector<QuorvelKit::SplitPart>
@@ -353,7 +358,7 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& set
     services.proposalInbox = std::make_shared<ProposalInbox>(*inboxModel);
     services.keep = inboxModel;
     services.activityChanges = std::move(watcher);
-    services.splits = std::make_unique<AdvisorService>(*services.splitAdvisor, watching);
+    services.splits = makeSplitAdvisorService(*services.splitAdvisor, watching);
     services.applier = makeSplitApplierService();
     services.activitySync = std::make_unique<QuietActivitySync>();
     services.proposals = std::make_unique<InboxService>(*services.proposalInbox);

@@ -48,6 +48,8 @@ class UserTime;
 
 namespace Quorvel {
 
+class SplitAdvisor;
+
 // Watches the agents' log folders; `revision` rises when a log changes.
 class ActivityWatcherInterface {
 public:
@@ -250,6 +252,11 @@ public:
 // The split applier itself behind the interface: what the app uses, and
 // what a controller made without an applier gets.
 std::unique_ptr<SplitApplierInterface> makeSplitApplierService();
+
+// The split advisor behind the interface, as the app's default services
+// make it; `watcher` may be null.
+std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor,
+                                                               ActivityWatcherInterface* watcher);
 
 // Entries that agents proposed.
 class ProposalInboxInterface {

@@ -228,6 +228,15 @@ QCoro::Task<void> EntryEditor::saveStretches(std::vector<TimeStretch> stretches,
     }
     if (failure) {
         if (self) {
+            // The roll-back saved the entry back as it was, under a newer
+            // version: the retry goes against that version, or the server
+            // would refuse it as a conflict with our own roll-back.
+            if (tracker && self->m_editing.entry)
+                if (const auto current = tracker->entry(self->m_editing.entry->id)) {
+                    QuorvelAPI::TimeEntryResponse base = *self->m_editing.entry;
+                    base.version = current->version;
+                    if (base == *current) self->m_editing.entry->version = current->version;
+                }
             self->m_errors = FormErrors::fromError(failure, {EntryErrorKeys::stretches});
             self->setSaving(false);
         }

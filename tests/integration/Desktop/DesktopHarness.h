@@ -25,6 +25,7 @@
 #include "Notifier/Notifier.h"
 #include "SleepWatcher.h"
 #include "SoundPlayer.h"
+#include "AgentLogs/AgentActivityLoader.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "SplitApplier/SplitApplier.h"
 #include "Time/UserTime.h"
@@ -424,14 +425,20 @@ protected:
     {
         Desktop::Services services;
         services.keep = nullptr;
-        services.splitAdvisor = std::make_shared<Quorvel::SplitAdvisor>();
         auto w = std::make_unique<FakeWatcher>();
         watcher = w.get();
+        if (agentLogs) {
+            services.splitAdvisor = realAdvisor(*agentLogs);
+            splitAdvisor = services.splitAdvisor.get();
+            services.splits = Quorvel::makeSplitAdvisorService(*services.splitAdvisor, watcher);
+        } else {
+            services.splitAdvisor = std::make_shared<Quorvel::SplitAdvisor>();
+            auto a = std::make_unique<FakeAdvisor>();
+            advisor = a.get();
+            if (realLinks) a->linksOf = services.splitAdvisor.get();
+            services.splits = std::move(a);
+        }
         services.activityChanges = std::move(w);
-        auto a = std::make_unique<FakeAdvisor>();
-        advisor = a.get();
-        if (realLinks) a->linksOf = services.splitAdvisor.get();
-        services.splits = std::move(a);
         auto s = std::make_unique<FakeSync>();
         sync = s.get();
         services.activitySync = std::move(s);
@@ -486,6 +493,24 @@ protected:
         services.home = QDir::tempPath();
         services.period = period;
         desktop = std::make_unique<Desktop>(*model, settings, live, std::move(services));
+    }
+
+    // The app's split advisor over the harness's settings and clock, reading
+    // the agent logs under `root` (claude/, codex/, copilot/) with the shared
+    // activity loader.
+    std::shared_ptr<Quorvel::SplitAdvisor> realAdvisor(const QString& root)
+    {
+        Quorvel::SplitAdvisor::Seams seams;
+        auto loader = std::make_shared<QuorvelKit::AgentActivityLoader>(std::nullopt);
+        seams.load = [loader, root](std::vector<QuorvelKit::DayKey> days, QuorvelKit::UserTime time,
+                                    QSet<QuorvelKit::AgentSource> sources, QuorvelKit::IgnoredRepositories ignoring,
+                                    QString home, std::optional<QString>, QuorvelKit::CancelToken token) {
+            return loader->days(std::move(days), std::move(time), std::move(sources), std::move(ignoring),
+                                std::move(home), root, std::move(token));
+        };
+        seams.now = [this] { return now; };
+        seams.home = QDir::tempPath();
+        return std::make_shared<Quorvel::SplitAdvisor>(&settings, nullptr, defaults, now, std::move(seams));
     }
 
     // The running entry seen by the tracker.
@@ -555,6 +580,10 @@ protected:
     FakeAdvisor* advisor = nullptr;
     FakeSync* sync = nullptr;
     FakeInbox* inbox = nullptr;
+    // The app's split advisor reading the agent logs under this folder in
+    // place of the fake (then `advisor` is null).
+    std::optional<QString> agentLogs;
+    Quorvel::SplitAdvisor* splitAdvisor = nullptr;
     // The app's own split applier in place of the fake (then `applier` is null).
     bool realApplier = false;
     // The fake advisor keeps links and ignores in the desktop's real advisor.

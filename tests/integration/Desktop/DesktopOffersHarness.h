@@ -41,7 +41,7 @@ protected:
     void startOffers(bool live = true)
     {
         start(live);
-        advisor->enabled = true;
+        if (advisor) advisor->enabled = true;
         QObject::connect(model->notices(), &Quorvel::Notices::currentChanged, model.get(), [this] {
             const auto& current = model->notices()->current();
             if (current) shown.push_back({current->text(), current->isError(), current->hasAction()});

@@ -313,11 +313,10 @@ TEST_F(EntryEditorStretches, AFailedSecondSaveIsRolledBackSoARetryMakesThreeEntr
     EXPECT_EQ(tracker->entries().size(), 3u);
 }
 
-// Disabled until fixed: after the store refused the second save and the
-// rollback restored the edited entry, the edited entry's update row stays in
-// the outbox and is never sent (even by a flush), so after the retry the
-// stand-in holds the two new pieces beside the unchanged entry.
-TEST_F(EntryEditorStretches, DISABLED_ARetryAfterAFailedSaveReachesTheServer)
+// The roll-back saves the entry under a newer version; the retry must go
+// against that version, or it waits in the outbox as a conflict with the
+// app's own roll-back and the stand-in keeps the unchanged entry.
+TEST_F(EntryEditorStretches, ARetryAfterAFailedSaveReachesTheServer)
 {
     seed(QStringLiteral("e1"), QStringLiteral("Review"), 0, 90);
     load();
