@@ -81,6 +81,8 @@ struct QuickEntryRows {
     // The typed text (or the page's query) without blanks at either end;
     // line breaks stay.
     static QString trimmedBlanks(const QString& text);
+    // A task that is already done: what an action that acts at once returns.
+    static QCoro::Task<void> finished();
 
     // ---- Timer, split and entry rows (QuickEntryRowsTimer.cpp) ----
 
