@@ -53,7 +53,7 @@ CalendarHeaderListModel::CalendarHeaderListModel(QObject* parent)
                    role<&CalendarHeaderRow::today>("today"), role<&CalendarHeaderRow::total>("total"),
                    role<&CalendarHeaderRow::reviewCount>("reviewCount"),
                    role<&CalendarHeaderRow::reviewScope>("reviewScope"),
-                   role<&CalendarHeaderRow::showsFocus>("showsFocus"), role<&CalendarHeaderRow::focus>("focus")},
+                   role<&CalendarHeaderRow::showsFocus>("showsFocus"), role<&CalendarHeaderRow::focus>("focusTotal")},
                   parent)
 {
 }
@@ -271,7 +271,8 @@ CalendarGrid::Instant CalendarGrid::nextWake(Instant now, bool running, const Qu
 
 CalendarGrid::Instant CalendarGrid::now() const
 {
-    return m_services.now ? m_services.now() : QuorvelKit::AppClock::now();
+    if (m_services.now) return m_services.now();
+    return m_tracker ? m_tracker->now() : QuorvelKit::AppClock::now();
 }
 
 void CalendarGrid::scheduleRedraw()
@@ -383,7 +384,8 @@ void CalendarGrid::applyBlocks()
             m_blockModels.erase(it);
         } else {
             model = new CalendarBlockModel(this);
-            if (m_services.now) model->setClock(m_services.now);
+            const QPointer<CalendarGrid> self(this);
+            model->setClock([self] { return self ? self->now() : QuorvelKit::AppClock::now(); });
         }
         model->setBlock(blockFor(s, w));
         kept[id] = model;
@@ -413,7 +415,8 @@ void CalendarGrid::updateDragOverlay()
             block.suggestion.reset();
             block.previewing = false;
             block.onTake = nullptr;
-            if (m_services.now) m_dragBlock->setClock(m_services.now);
+            const QPointer<CalendarGrid> self(this);
+            m_dragBlock->setClock([self] { return self ? self->now() : QuorvelKit::AppClock::now(); });
             m_dragBlock->setBlock(std::move(block));
             showsBlock = true;
         } else if (const auto* create = std::get_if<QuorvelKit::CalendarDrag::CreateState>(&*m_interaction)) {

@@ -5,7 +5,7 @@ import Quorvel
 // The calendar grid: the day headers, a divider, and the scrolling 24-hour
 // grid with its gutter, day columns, blocks, overlays, drag outline, split
 // hint, clock and activity lanes. Everything it shows comes from `grid`
-// (a CalendarGrid); pointer events go back to it in grid coordinates.
+// (a CalendarGridModel); pointer events go back to it in grid coordinates.
 //
 // Object names, for tests that drive it:
 //   "CalendarGrid"            this view
@@ -21,7 +21,7 @@ import Quorvel
 Item {
     id: root
 
-    required property CalendarGrid grid
+    required property CalendarGridModel grid
     property AppModel app: null
 
     objectName: "CalendarGrid"
@@ -54,7 +54,7 @@ Item {
             }
             Repeater {
                 model: root.grid.headers
-                DayHeader {
+                CalendarDayHeader {
                     objectName: "dayHeader-" + day
                     width: root.grid.columnWidth
                 }
@@ -166,13 +166,26 @@ Item {
                         app: root.app
                     }
 
-                    DashedOutline {
+                    // The new entry's outline: the accent, dashed 4 on and 3 off.
+                    Item {
                         objectName: "dragOutline"
                         visible: root.grid.showsOutline
                         x: root.grid.outline.x
                         y: root.grid.outline.y
                         width: root.grid.outline.width
                         height: root.grid.outline.height
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 5
+                            color: Qt.rgba(Brand.marigold.r, Brand.marigold.g, Brand.marigold.b, 0.1)
+                        }
+                        DashedOutline {
+                            anchors.fill: parent
+                            strokeColor: Brand.marigold
+                            strokeWidth: 1.5
+                            radius: 5
+                            dashPattern: [4 / 1.5, 3 / 1.5]
+                        }
                     }
 
                     SplitPreviewHint {

@@ -220,7 +220,8 @@ void CalendarGrid::save(QuorvelAPI::TimeEntryResponse entry, QuorvelKit::EntryRe
         update = [tracker](QuorvelAPI::TimeEntryResponse e,
                            QuorvelKit::EntryRequest r) -> QCoro::Task<void> {
             if (!tracker) throw std::runtime_error("");
-            co_await tracker->update(std::move(e), std::move(r));
+            QCoro::Task<void> saving = tracker->update(std::move(e), std::move(r));
+            co_await std::move(saving);
         };
     }
     [](QPointer<CalendarGrid> self, std::function<QCoro::Task<void>(QuorvelAPI::TimeEntryResponse,
@@ -228,7 +229,10 @@ void CalendarGrid::save(QuorvelAPI::TimeEntryResponse entry, QuorvelKit::EntryRe
        QuorvelAPI::TimeEntryResponse entry, QuorvelKit::EntryRequest request) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
-            co_await update(std::move(entry), std::move(request));
+            // Named before it is awaited: GCC 12 destroys some temporaries of
+            // a co_await expression twice.
+            QCoro::Task<void> saving = update(std::move(entry), std::move(request));
+            co_await std::move(saving);
         } catch (...) {
             failure = std::current_exception();
         }

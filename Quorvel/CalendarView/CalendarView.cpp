@@ -48,19 +48,25 @@ CalendarViewModel::Services CalendarViewModel::fromApp(AppModel* model, Desktop*
     };
     s.loadDays = [tracked](Days days) -> QCoro::Task<void> {
         if (!tracked) co_return;
-        co_await tracked->loadDays(std::move(days));
+        // Tasks are named before they are awaited: GCC 12 destroys some
+        // temporaries of a co_await expression twice.
+        QCoro::Task<void> load = tracked->loadDays(std::move(days));
+        co_await std::move(load);
     };
     s.loadActivity = [](Days days, QuorvelKit::UserTime time, QSet<QuorvelKit::AgentSource> sources,
                         QuorvelKit::IgnoredRepositories ignoring,
                         QuorvelKit::CancelToken token) -> QCoro::Task<std::vector<QuorvelKit::ActivityDay>> {
-        co_return co_await QuorvelKit::AgentActivityLoader::shared().days(
+        QCoro::Task<std::vector<QuorvelKit::ActivityDay>> load = QuorvelKit::AgentActivityLoader::shared().days(
             std::move(days), std::move(time), std::move(sources), std::move(ignoring), QDir::homePath(),
             std::nullopt, std::move(token));
+        std::vector<QuorvelKit::ActivityDay> result = co_await std::move(load);
+        co_return result;
     };
     const QPointer<SplitAdvisor> advisor(s.advisor);
     s.refresh = [advisor, tracked](Days days, QuorvelKit::CancelToken token) -> QCoro::Task<void> {
         if (!advisor || !tracked) co_return;
-        co_await advisor->refresh(std::move(days), tracked, std::move(token));
+        QCoro::Task<void> refresh = advisor->refresh(std::move(days), tracked, std::move(token));
+        co_await std::move(refresh);
     };
     s.grid = CalendarGrid::fromApp(model, desktop, tracker);
     if (desktop && desktop->isLive())
@@ -174,7 +180,8 @@ void CalendarViewModel::wire()
 
 CalendarViewModel::Instant CalendarViewModel::now() const
 {
-    return m_services.now ? m_services.now() : QuorvelKit::AppClock::now();
+    if (m_services.now) return m_services.now();
+    return m_tracker ? m_tracker->now() : QuorvelKit::AppClock::now();
 }
 
 CalendarMode CalendarViewModel::storedMode(const QuorvelKit::UserDefaults& defaults)
@@ -390,17 +397,22 @@ void CalendarViewModel::runLoads()
     const Days shown = days();
     if (shown.empty()) return;
     m_entriesTask.run(shown, [self, shown](QuorvelKit::CancelToken token) -> QCoro::Task<void> {
-        if (self) co_await self->loadEntries(shown, std::move(token));
+        if (!self) co_return;
+        QCoro::Task<void> load = self->loadEntries(shown, std::move(token));
+        co_await std::move(load);
     });
     const CalendarActivityRequest request = activityRequest();
     m_activityTask.run(request, [self, request](QuorvelKit::CancelToken token) -> QCoro::Task<void> {
-        if (self) co_await self->loadActivity(request, std::move(token));
+        if (!self) co_return;
+        QCoro::Task<void> load = self->loadActivity(request, std::move(token));
+        co_await std::move(load);
     });
     if (SplitAdvisor* advisor = m_services.advisor; advisor && m_tracker && m_services.refresh) {
         auto refresh = m_services.refresh;
         m_advisorTask.run(advisor->request(shown, m_tracker->time()),
                           [refresh, shown](QuorvelKit::CancelToken token) -> QCoro::Task<void> {
-                              co_await refresh(shown, std::move(token));
+                              QCoro::Task<void> run = refresh(shown, std::move(token));
+                              co_await std::move(run);
                           });
     }
 }
@@ -412,8 +424,10 @@ QCoro::Task<void> CalendarViewModel::loadEntries(Days days, QuorvelKit::CancelTo
     if (!load) co_return;
     std::exception_ptr failure;
     try {
-        co_await QuorvelKit::Performance::measure(QuorvelKit::PerformanceNames::calendarEntries,
-                                                  [load, days]() { return load(days); });
+        auto body = [load, days]() { return load(days); };
+        QCoro::Task<void> measured =
+            QuorvelKit::Performance::measure(QuorvelKit::PerformanceNames::calendarEntries, std::move(body));
+        co_await std::move(measured);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -431,8 +445,10 @@ void CalendarViewModel::tryAgain()
        Days started) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
-            co_await QuorvelKit::Performance::measure(QuorvelKit::PerformanceNames::calendarEntries,
-                                                      [load, started]() { return load(started); });
+            auto body = [load, started]() { return load(started); };
+            QCoro::Task<void> measured =
+                QuorvelKit::Performance::measure(QuorvelKit::PerformanceNames::calendarEntries, std::move(body));
+            co_await std::move(measured);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -474,11 +490,12 @@ QCoro::Task<void> CalendarViewModel::loadActivity(CalendarActivityRequest reques
     std::vector<QuorvelKit::ActivityDay> result;
     std::exception_ptr failure;
     try {
-        result = co_await QuorvelKit::Performance::measure(
-            QuorvelKit::PerformanceNames::calendarActivity,
-            [load, request, time, sources, token]() {
-                return load(request.days, time, sources, request.context.ignoring, token);
-            });
+        auto body = [load, request, time, sources, token]() {
+            return load(request.days, time, sources, request.context.ignoring, token);
+        };
+        QCoro::Task<std::vector<QuorvelKit::ActivityDay>> measured =
+            QuorvelKit::Performance::measure(QuorvelKit::PerformanceNames::calendarActivity, std::move(body));
+        result = co_await std::move(measured);
     } catch (...) {
         failure = std::current_exception();
     }

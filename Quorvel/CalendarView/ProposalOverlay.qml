@@ -8,7 +8,7 @@ import Quorvel
 // proposed description and, when there is room, what kind of proposal it
 // is. It takes no clicks itself: the grid routes a click on it to the
 // proposals review. One row of the grid's proposal list.
-DashedOutline {
+Item {
     id: root
 
     required property string pieceId
@@ -29,14 +29,28 @@ DashedOutline {
     y: pieceY
     width: pieceWidth
     height: pieceHeight
-    color: Qt.rgba(tone.r, tone.g, tone.b, 0.8)
-    fillOpacity: 0.1
-    backing: palette.window
-    dash: 5
-    gap: 3
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: help
+
+    // Over the window's background, so it hides the grid beneath.
+    Rectangle {
+        anchors.fill: parent
+        radius: 5
+        color: palette.window
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 5
+        color: Qt.rgba(root.tone.r, root.tone.g, root.tone.b, 0.1)
+    }
+    DashedOutline {
+        anchors.fill: parent
+        strokeColor: Qt.rgba(root.tone.r, root.tone.g, root.tone.b, 0.8)
+        strokeWidth: 1.5
+        radius: 5
+        dashPattern: [5 / 1.5, 3 / 1.5]
+    }
 
     ColumnLayout {
         x: 6

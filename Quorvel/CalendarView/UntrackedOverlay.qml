@@ -58,7 +58,6 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: Brand.captionSize
                 font.weight: Font.Medium
-                font.features: { "tnum": 1 }
                 color: Brand.secondary
                 elide: Text.ElideRight
                 maximumLineCount: 1

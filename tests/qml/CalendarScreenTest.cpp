@@ -7,9 +7,11 @@
 #include "integration/AppModel/AppModelHarness.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
+#include "support/TimeEntries.h"
 
 #include "AgentLogs/AgentActivityLoader.h"
 #include "AgentLogs/IgnoredRepositories.h"
+#include "CalendarView/CalendarClock.h"
 #include "CalendarView/CalendarGrid.h"
 #include "CalendarView/CalendarState.h"
 #include "CalendarView/CalendarView.h"
@@ -29,6 +31,7 @@
 
 using namespace AppModelTesting;
 using QuorvelKit::AgentSource;
+using QuorvelKit::DayKey;
 using QuorvelTest::LoadedView;
 
 namespace {
@@ -142,9 +145,11 @@ protected:
         s.loadActivity = [this](std::vector<DayKey> days, QuorvelKit::UserTime time, QSet<AgentSource> sources,
                                 QuorvelKit::IgnoredRepositories ignoring,
                                 QuorvelKit::CancelToken token) -> QCoro::Task<std::vector<QuorvelKit::ActivityDay>> {
-            co_return co_await loader.days(std::move(days), std::move(time), std::move(sources), std::move(ignoring),
-                                           emptyHome.path(), QuorvelTest::fixturesDir() + "/agentlogs",
-                                           std::move(token));
+            QCoro::Task<std::vector<QuorvelKit::ActivityDay>> reading =
+                loader.days(std::move(days), std::move(time), std::move(sources), std::move(ignoring),
+                            emptyHome.path(), QuorvelTest::fixturesDir() + "/agentlogs", std::move(token));
+            std::vector<QuorvelKit::ActivityDay> result = co_await std::move(reading);
+            co_return result;
         };
         s.grid.suggestion = [](const QuorvelAPI::TimeEntryResponse& entry) -> std::optional<QuorvelKit::SplitSuggestion> {
             if (entry.id != QStringLiteral("api")) return std::nullopt;
@@ -170,12 +175,16 @@ protected:
             return std::vector{block};
         };
         screen->setServices(std::move(s));
+        // The clock's now line follows the test's clock.
+        auto* clock = view->find<QQuickItem>(QStringLiteral("CalendarClock"));
+        ASSERT_NE(clock, nullptr);
+        clock->property("clock").value<Quorvel::CalendarClockModel*>()->setClock([this] { return now; });
         ASSERT_TRUE(view->show());
         grid = screen->grid();
     }
 
     QQuickItem* item(const QString& name) { return view->find<QQuickItem>(name); }
-    QQuickItem* findItem(const QString& name) { return qobject_cast<QQuickItem*>(view->findItem(name)); }
+    QQuickItem* findItem(const QString& name) { return view->find<QQuickItem>(name); }
 
     // A point of the grid in the window.
     QPoint inWindow(QPointF gridPoint)
@@ -207,7 +216,7 @@ protected:
 
 TEST_F(CalendarScreenTest, AWeekWithEverythingOnIt)
 {
-    open(QSize(1280, 780));
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1280, 780)));
     // Week of 24 February, activity read from the fixture logs (Saturday 1 March).
     ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 6 && !state->activity().empty(); }, 20000));
     ASSERT_TRUE(runUntil([&] { return !screen->loadingActivity(); }, 20000));
@@ -251,7 +260,7 @@ TEST_F(CalendarScreenTest, AWeekWithEverythingOnIt)
 // for the quarter-hour range), click the agent's proposal (the review opens).
 TEST_F(CalendarScreenTest, DraggingClickingAndTheProposal)
 {
-    open(QSize(1280, 780));
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1280, 780)));
     ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 6; }, 20000));
     scrollTo(8 * 60 + 30);
     ASSERT_TRUE(runUntil([&] { return findItem(QStringLiteral("calendarBlock-fix|2025-02-28")) != nullptr; }));
@@ -289,7 +298,7 @@ TEST_F(CalendarScreenTest, DraggingClickingAndTheProposal)
 
 TEST_F(CalendarScreenTest, ADayWithItsActivityColumn)
 {
-    open(QSize(900, 760));
+    ASSERT_NO_FATAL_FAILURE(open(QSize(900, 760)));
     state->setAnchor(DayKey{2025, 3, 1});
     screen->setModeText(QStringLiteral("day"));
     ASSERT_TRUE(runUntil([&] { return !state->activity().empty() && state->activity().front().day == DayKey{2025, 3, 1}; },
@@ -308,14 +317,15 @@ TEST_F(CalendarScreenTest, ADayWithItsActivityColumn)
 
 TEST_F(CalendarScreenTest, TheErrorCoverWithTryAgain)
 {
-    open(QSize(1000, 560));
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1000, 560)));
     ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 6; }));
     Quorvel::CalendarViewModel::Services s = screen->services();
     auto failing = std::make_shared<bool>(true);
     auto load = s.loadDays;
     s.loadDays = [failing, load](std::vector<DayKey> days) -> QCoro::Task<void> {
         if (*failing) throw std::runtime_error("Couldn't reach the server. Check your connection and try again.");
-        co_await load(std::move(days));
+        QCoro::Task<void> loading = load(std::move(days));
+        co_await std::move(loading);
     };
     screen->setServices(std::move(s));
     screen->previous();

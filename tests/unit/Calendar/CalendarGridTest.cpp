@@ -9,6 +9,7 @@
 #include "Records/WorkspaceSettingsResponse.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "support/Async.h"
+#include "support/TimeEntries.h"
 #include "unit/SplitAdvisor/AdvisorCases.h"
 
 #include <QAbstractItemModelTester>
@@ -24,6 +25,7 @@
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::CalendarGrid;
+using Quorvel::SplitAdvisor;
 using QuorvelKit::CalendarDrag;
 using QuorvelKit::DaySegment;
 
@@ -369,7 +371,7 @@ TEST_F(CalendarGridTest, EdgesOfASmallBlockAndContinuingBlocks)
     EXPECT_EQ(target->edge, std::nullopt);
     grid.hover(continuing, grid.segments(), 100);
     EXPECT_EQ(grid.cursorShape(), int(Qt::PointingHandCursor));
-    grid.hover(point(3, 600), grid.segments(), 100);
+    grid.hover(point(3, 700), grid.segments(), 100);
     EXPECT_EQ(grid.cursorShape(), int(Qt::CrossCursor));
     grid.hover(point(3, 0, 20) + QPointF(0, top + 2), grid.segments(), 100);
     EXPECT_EQ(grid.cursorShape(), int(Qt::SizeVerCursor));

@@ -19,7 +19,7 @@ Item {
     required property int reviewCount
     required property var reviewScope
     required property bool showsFocus
-    required property string focus
+    required property string focusTotal
 
     implicitHeight: stack.implicitHeight + 12
     height: implicitHeight
@@ -68,7 +68,6 @@ Item {
                 text: root.dayNumber
                 font.pixelSize: 15
                 font.weight: root.today ? Font.DemiBold : Font.Medium
-                font.features: { "tnum": 1 }
                 color: root.today ? Brand.brandInk : Brand.primary
             }
         }
@@ -78,7 +77,6 @@ Item {
             text: root.total
             textFormat: Text.PlainText
             font.pixelSize: Brand.captionSize
-            font.features: { "tnum": 1 }
             color: Brand.secondary
         }
         ReviewDayButton {
@@ -99,15 +97,14 @@ Item {
                 color: Brand.secondary
             }
             Label {
-                text: root.focus
+                text: root.focusTotal
                 textFormat: Text.PlainText
                 font.pixelSize: Brand.captionSize
-                font.features: { "tnum": 1 }
                 color: Brand.secondary
             }
             ToolTip.visible: focusHover.hovered
             ToolTip.text: qsTr("Focus in agent logs")
-            Accessible.name: qsTr("Focus in agent logs, ") + root.focus
+            Accessible.name: qsTr("Focus in agent logs, ") + root.focusTotal
             HoverHandler {
                 id: focusHover
             }
