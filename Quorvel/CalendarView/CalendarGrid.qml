@@ -179,12 +179,17 @@ Item {
                             radius: 5
                             color: Qt.rgba(Brand.marigold.r, Brand.marigold.g, Brand.marigold.b, 0.1)
                         }
-                        DashedOutline {
+                        // Made only while shown: a shape never drawn keeps its
+                        // software image when it goes.
+                        Loader {
                             anchors.fill: parent
-                            strokeColor: Brand.marigold
-                            strokeWidth: 1.5
-                            radius: 5
-                            dashPattern: [4 / 1.5, 3 / 1.5]
+                            active: root.grid.showsOutline
+                            sourceComponent: DashedOutline {
+                                strokeColor: Brand.marigold
+                                strokeWidth: 1.5
+                                radius: 5
+                                dashPattern: [4 / 1.5, 3 / 1.5]
+                            }
                         }
                     }
 

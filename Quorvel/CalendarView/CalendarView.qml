@@ -195,6 +195,16 @@ Item {
                 anchors.fill: parent
                 visible: screen.hasLoadError
                 color: palette.window
+                // Made only while shown.
+                Loader {
+                    anchors.fill: parent
+                    active: screen.hasLoadError
+                    sourceComponent: errorContent
+                }
+            }
+            Component {
+                id: errorContent
+                Item {
                 ColumnLayout {
                     anchors.centerIn: parent
                     width: Math.min(parent.width - 40, 360)
@@ -225,6 +235,7 @@ Item {
                         text: qsTr("Try Again")
                         onClicked: screen.tryAgain()
                     }
+                }
                 }
             }
         }

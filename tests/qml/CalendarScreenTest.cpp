@@ -90,9 +90,14 @@ protected:
     }
     void TearDown() override
     {
+        if (screen) screen->stop();
         if (view && view->window()) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            view->window()->grabWindow();
+            // Blocks whose rows went meanwhile free their painted nodes only
+            // when a frame is drawn after them.
+            for (int i = 0; i < 2; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                view->window()->grabWindow();
+            }
         }
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
