@@ -1,0 +1,308 @@
+import QtQuick
+import QtQuick.Controls
+import Quorvel
+
+// The calendar grid: the day headers, a divider, and the scrolling 24-hour
+// grid with its gutter, day columns, blocks, overlays, drag outline, split
+// hint, clock and activity lanes. Everything it shows comes from `grid`
+// (a CalendarGridModel); pointer events go back to it in grid coordinates.
+//
+// Object names, for tests that drive it:
+//   "CalendarGrid"            this view
+//   "calendarScroll"          the vertical Flickable (contentY 0 is midnight)
+//   "calendarGridArea"        the pointer surface; its coordinates are the grid's
+//                             (x 0 is the gutter's left edge, y 0 is midnight,
+//                             48 per hour, day i from 56 + i × columnWidth)
+//   "dayColumn-yyyy-mm-dd"    a day's column inside the grid area
+//   "dayHeader-yyyy-mm-dd"    a day's header
+//   "calendarBlock-<entry id>|yyyy-mm-dd"  an entry's block on a day
+//   "proposalPiece-<proposal id>|yyyy-mm-dd", "untrackedPiece-yyyy-mm-dd|<minute>"
+//   "dragBlock", "dragOutline", "SplitPreviewHint", "ActivityColumn"
+Item {
+    id: root
+
+    required property CalendarGridModel grid
+    property AppModel app: null
+
+    objectName: "CalendarGrid"
+
+    Binding {
+        target: root.grid
+        property: "width"
+        value: scroll.width
+    }
+
+    Connections {
+        target: root.grid
+        function onScrollRequested(anchor) {
+            scroll.contentY = Math.max(0, Math.min(anchor * 24, scroll.contentHeight - scroll.height));
+        }
+    }
+
+    Column {
+        anchors.fill: parent
+        spacing: 0
+
+        // The header row, lined up with the columns below.
+        Row {
+            id: headerRow
+            width: parent.width
+            spacing: 0
+            Item {
+                width: 56
+                height: 1
+            }
+            Repeater {
+                model: root.grid.headers
+                CalendarDayHeader {
+                    objectName: "dayHeader-" + day
+                    width: root.grid.columnWidth
+                }
+            }
+            Row {
+                visible: root.grid.showsActivityColumn
+                topPadding: 6
+                spacing: 0
+                Repeater {
+                    model: root.grid.laneLabels
+                    Label {
+                        required property var modelData
+                        width: modelData.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: modelData.text
+                        textFormat: Text.PlainText
+                        font.pixelSize: Brand.captionSize
+                        color: Brand.secondary
+                        elide: Text.ElideRight
+                        ToolTip.visible: modelData.help !== "" && laneHover.hovered
+                        ToolTip.text: modelData.help
+                        HoverHandler {
+                            id: laneHover
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Brand.separator
+        }
+
+        Flickable {
+            id: scroll
+            objectName: "calendarScroll"
+            width: parent.width
+            height: parent.height - headerRow.height - 1
+            clip: true
+            contentWidth: width
+            contentHeight: 1152
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: false
+            ScrollBar.vertical: ScrollBar {
+                objectName: "calendarScrollBar"
+                policy: ScrollBar.AsNeeded
+            }
+
+            WheelHandler {
+                onWheel: event => {
+                    scroll.contentY = Math.max(0, Math.min(scroll.contentY - event.angleDelta.y / 2,
+                                                           scroll.contentHeight - scroll.height));
+                }
+            }
+
+            Row {
+                spacing: 0
+
+                Item {
+                    id: area
+                    objectName: "calendarGridArea"
+                    width: root.grid.gridWidth
+                    height: 1152
+
+                    CalendarBackground {
+                        width: parent.width
+                        height: parent.height
+                        shades: root.grid.shades
+                        columnWidth: root.grid.columnWidth
+                    }
+
+                    Repeater {
+                        model: root.grid.dayNames
+                        Item {
+                            required property string modelData
+                            required property int index
+                            objectName: "dayColumn-" + modelData
+                            x: 56 + index * root.grid.columnWidth
+                            width: root.grid.columnWidth
+                            height: 1152
+                        }
+                    }
+
+                    Repeater {
+                        model: root.grid.blocks
+                        CalendarBlock {
+                            required property string segmentId
+                            objectName: "calendarBlock-" + segmentId
+                            app: root.app
+                        }
+                    }
+
+                    Repeater {
+                        model: root.grid.untracked
+                        UntrackedOverlay {}
+                    }
+
+                    Repeater {
+                        model: root.grid.proposals
+                        ProposalOverlay {}
+                    }
+
+                    CalendarBlock {
+                        objectName: "dragBlock"
+                        visible: root.grid.showsDragBlock
+                        block: root.grid.dragBlock
+                        app: root.app
+                    }
+
+                    // The new entry's outline: the accent, dashed 4 on and 3 off.
+                    Item {
+                        objectName: "dragOutline"
+                        visible: root.grid.showsOutline
+                        x: root.grid.outline.x
+                        y: root.grid.outline.y
+                        width: root.grid.outline.width
+                        height: root.grid.outline.height
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 5
+                            color: Qt.rgba(Brand.marigold.r, Brand.marigold.g, Brand.marigold.b, 0.1)
+                        }
+                        // Made only while shown: a shape never drawn keeps its
+                        // software image when it goes.
+                        Loader {
+                            anchors.fill: parent
+                            active: root.grid.showsOutline
+                            sourceComponent: DashedOutline {
+                                strokeColor: Brand.marigold
+                                strokeWidth: 1.5
+                                radius: 5
+                                dashPattern: [4 / 1.5, 3 / 1.5]
+                            }
+                        }
+                    }
+
+                    SplitPreviewHint {
+                        id: hint
+                        readonly property rect frame: root.grid.hintFrame
+                        visible: root.grid.showsHint
+                        opacity: visible ? 1 : 0
+                        text: root.grid.hintText
+                        weak: root.grid.hintWeak
+                        width: Math.min(implicitWidth, frame.width)
+                        x: root.grid.hintTrailing ? frame.x + frame.width - width : frame.x
+                        y: frame.y
+                        Accessible.ignored: true
+                        Behavior on opacity {
+                            NumberAnimation {
+                                duration: 120
+                            }
+                        }
+                    }
+
+                    CalendarClock {
+                        width: parent.width
+                        height: parent.height
+                        days: root.grid.dayNames
+                        time: root.grid.time
+                        columnWidth: root.grid.columnWidth
+                    }
+
+                    // The week's activity lanes, at each column's right edge.
+                    Repeater {
+                        model: root.grid.activityLanes
+                        ActivityLane {
+                            required property var modelData
+                            objectName: "weekLane-" + modelData.index
+                            x: modelData.x
+                            width: 5
+                            height: 1152
+                            day: modelData.day
+                            time: root.grid.time
+                            interactive: false
+                        }
+                    }
+
+                    // The one pointer surface: presses, drags, hover and the
+                    // untracked pieces' menu.
+                    MouseArea {
+                        id: pointer
+                        objectName: "calendarPointer"
+                        property point start
+                        property string help: ""
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        cursorShape: root.grid.cursorShape
+                        onPressed: mouse => {
+                            if (mouse.button === Qt.RightButton) {
+                                const id = root.grid.untrackedAt(mouse.x, mouse.y);
+                                if (id !== "") {
+                                    untrackedMenu.pieceId = id;
+                                    untrackedMenu.popup();
+                                }
+                                return;
+                            }
+                            start = Qt.point(mouse.x, mouse.y);
+                            root.grid.pointerChanged(start.x, start.y, mouse.x, mouse.y);
+                        }
+                        onPositionChanged: mouse => {
+                            if (pressedButtons & Qt.LeftButton)
+                                root.grid.pointerChanged(start.x, start.y, mouse.x, mouse.y);
+                            else {
+                                root.grid.hoverAt(mouse.x, mouse.y);
+                                help = root.grid.helpAt(mouse.x, mouse.y);
+                            }
+                        }
+                        onReleased: mouse => {
+                            if (mouse.button === Qt.LeftButton)
+                                root.grid.pointerEnded(start.x, start.y, mouse.x, mouse.y);
+                        }
+                        onExited: {
+                            root.grid.hoverEnded();
+                            help = "";
+                        }
+                        ToolTip.visible: containsMouse && !pressed && help !== ""
+                        ToolTip.text: help
+                        ToolTip.delay: 600
+                    }
+
+                    Menu {
+                        id: untrackedMenu
+                        property string pieceId: ""
+                        MenuItem {
+                            text: qsTr("Add Entry\u2026")
+                            onTriggered: root.grid.addUntracked(untrackedMenu.pieceId)
+                        }
+                        MenuItem {
+                            text: qsTr("Dismiss")
+                            onTriggered: root.grid.dismissUntracked(untrackedMenu.pieceId)
+                        }
+                    }
+                }
+
+                ActivityColumn {
+                    visible: root.grid.showsActivityColumn
+                    width: visible ? root.grid.activityColumnWidth : 0
+                    day: root.grid.activityColumnDay
+                    sources: root.grid.sourceNames
+                    time: root.grid.time
+                    hourHeight: 48
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: root.grid.scrollToFirst()
+}

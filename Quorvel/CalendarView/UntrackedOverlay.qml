@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
+
+// Agent work with nothing tracked, on one day: a hatched rim in the first
+// project's colour (the secondary colour without one), no fill, with the
+// projects' names and the range. The grid routes a click on it to the
+// editor and a right click to its menu. One row of the grid's untracked list.
+Item {
+    id: root
+
+    required property string pieceId
+    required property real pieceX
+    required property real pieceY
+    required property real pieceWidth
+    required property real pieceHeight
+    required property string title
+    required property string detail
+    required property real topInset
+    required property string colorText
+    required property string help
+
+    readonly property color tone: colorText === "" ? Brand.secondary : Brand.fromHex(colorText)
+
+    objectName: "untrackedPiece-" + pieceId
+    x: pieceX
+    y: pieceY
+    width: pieceWidth
+    height: pieceHeight
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.description: help
+
+    HatchedEdge {
+        anchors.fill: parent
+        color: Qt.rgba(root.tone.r, root.tone.g, root.tone.b, 0.7)
+    }
+
+    ColumnLayout {
+        x: 8
+        y: root.topInset
+        width: Math.max(0, root.width - 16)
+        height: Math.max(0, root.height - root.topInset)
+        spacing: 1
+        clip: true
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 3
+            SymbolIcon {
+                name: "sparkles"
+                size: 10
+                color: Brand.secondary
+            }
+            Label {
+                Layout.fillWidth: true
+                text: root.title
+                textFormat: Text.PlainText
+                font.pixelSize: Brand.captionSize
+                font.weight: Font.Medium
+                color: Brand.secondary
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: root.detail !== ""
+            text: root.detail
+            textFormat: Text.PlainText
+            font.pixelSize: Brand.captionSize
+            color: Brand.secondary
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+    }
+}
