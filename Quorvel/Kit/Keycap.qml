@@ -4,9 +4,9 @@ import Quorvel
 
 // One key as a small rounded cap: the key's glyph or name ("↩", "⇥", "esc")
 // in its own 10-point medium font and the secondary colour, whatever the
-// surroundings set; at least 18 by 18, with 3 points on each side for a key
-// of two characters or more. Hidden from accessibility: the hint's label is
-// what is read.
+// surroundings set; at least 18 by 18, plus 3 points on each side for a key
+// of two characters or more (so such a cap is at least 24 wide). Hidden
+// from accessibility: the hint's label is what is read.
 Item {
     id: root
 
@@ -14,7 +14,7 @@ Item {
 
     readonly property real sidePadding: KeycapMetrics.sidePadding(key)
 
-    implicitWidth: Math.max(18, Math.ceil(glyph.implicitWidth) + 2 * sidePadding)
+    implicitWidth: Math.max(18, Math.ceil(glyph.implicitWidth)) + 2 * sidePadding
     implicitHeight: Math.max(18, Math.ceil(glyph.implicitHeight))
     width: implicitWidth
     height: implicitHeight

@@ -234,17 +234,17 @@ Item {
             }
 
             delegate: Loader {
-                id: item
+                id: slot
                 required property var model
                 required property int index
 
                 width: ListView.view.width - 16
-                sourceComponent: model.header ? headerItem : rowItem
+                sourceComponent: slot.model.header ? headerItem : rowItem
 
                 Component {
                     id: headerItem
                     Label {
-                        text: item.model.title
+                        text: slot.model.title
                         textFormat: Text.PlainText
                         font.pixelSize: Brand.caption2Size
                         font.weight: Font.DemiBold
@@ -259,20 +259,20 @@ Item {
                 Component {
                     id: rowItem
                     QuickRowView {
-                        objectName: "quickRow:" + item.model.rowId
-                        rowId: item.model.rowId
-                        title: item.model.title
-                        detail: item.model.detail
-                        tone: item.model.tone
-                        mark: item.model.mark
-                        symbol: item.model.symbol
-                        color: item.model.color
-                        parts: item.model.parts
-                        meta: item.model.meta
-                        stacked: item.model.stacked
-                        checked: item.model.checked
-                        hint: item.model.hint
-                        selected: item.model.selected
+                        objectName: "quickRow:" + slot.model.rowId
+                        rowId: slot.model.rowId
+                        title: slot.model.title
+                        detail: slot.model.detail
+                        tone: slot.model.tone
+                        mark: slot.model.mark
+                        symbol: slot.model.symbol
+                        color: slot.model.color
+                        parts: slot.model.parts
+                        meta: slot.model.meta
+                        stacked: slot.model.stacked
+                        checked: slot.model.checked
+                        hint: slot.model.hint
+                        selected: slot.model.selected
                         catalog: root.viewModel.catalog
                         onClicked: root.viewModel.clickRow(rowId)
                         onEntered: root.viewModel.hoverRow(rowId)
@@ -321,16 +321,31 @@ Item {
             width: parent.width
             height: 34
 
-            Rectangle {
+            // The faint fill, its bottom corners following the card's.
+            Item {
                 anchors.fill: parent
-                anchors.margins: 1
-                radius: 15
-                color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.03)
-                // Square top corners: only the card's bottom is rounded.
+                anchors.leftMargin: 1
+                anchors.rightMargin: 1
+                anchors.bottomMargin: 1
+                readonly property color fill: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.035)
+
                 Rectangle {
                     width: parent.width
-                    height: parent.radius
-                    color: parent.color
+                    height: parent.height - 15
+                    color: parent.fill
+                }
+                Item {
+                    y: parent.height - 15
+                    width: parent.width
+                    height: 15
+                    clip: true
+                    Rectangle {
+                        y: -15
+                        width: parent.width
+                        height: 30
+                        radius: 15
+                        color: parent.parent.fill
+                    }
                 }
             }
 

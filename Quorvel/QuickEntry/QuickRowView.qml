@@ -87,8 +87,10 @@ Item {
 
         GridLayout {
             objectName: "texts"
+            // As wide as the texts need, narrower (cut short) when the row is.
             Layout.fillWidth: true
-            Layout.alignment: Qt.AlignVCenter
+            Layout.maximumWidth: Math.ceil(implicitWidth)
+            Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
             columns: root.stacked ? 1 : 2
             rowSpacing: 2
             columnSpacing: 8
@@ -102,9 +104,9 @@ Item {
                 color: Brand.primary
                 maximumLineCount: 1
                 elide: Text.ElideRight
-                Layout.fillWidth: root.stacked || root.detail.length === 0
-                Layout.maximumWidth: root.stacked ? -1 : Math.ceil(implicitWidth)
-                Layout.alignment: Qt.AlignBaseline
+                Layout.fillWidth: true
+                Layout.maximumWidth: Math.ceil(implicitWidth)
+                Layout.alignment: Qt.AlignLeft | Qt.AlignBaseline
             }
             Label {
                 objectName: "rowDetail"
@@ -117,8 +119,15 @@ Item {
                 wrapMode: root.stacked ? Text.Wrap : Text.NoWrap
                 elide: Text.ElideRight
                 Layout.fillWidth: true
-                Layout.alignment: Qt.AlignBaseline
+                Layout.maximumWidth: Math.ceil(implicitWidth)
+                Layout.alignment: Qt.AlignLeft | Qt.AlignBaseline
             }
+        }
+
+        Item {
+            objectName: "rowSpacer"
+            Layout.fillWidth: true
+            Layout.minimumWidth: 8
         }
 
         Label {
@@ -129,7 +138,6 @@ Item {
             font.pixelSize: Brand.calloutSize
             font.family: "DejaVu Sans"
             color: Brand.secondary
-            Layout.leftMargin: 8
             Layout.alignment: Qt.AlignVCenter
         }
 
@@ -139,7 +147,6 @@ Item {
             name: "checkmark"
             size: 13
             color: Brand.brandText
-            Layout.leftMargin: root.meta.length > 0 ? 0 : 8
             Layout.alignment: Qt.AlignVCenter
             Accessible.name: "On"
         }

@@ -54,6 +54,15 @@ std::vector<QuickSection> sentenceRows(QuickEntry& quick, Tracker& tracker, Quor
     return {QuickSection{QStringLiteral("sentence"), std::nullopt, {row}}};
 }
 
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findItem(child, name)) return found;
+    return nullptr;
+}
+
 class QuickEntryPaletteTest : public TrackerHarness {
 protected:
     void TearDown() override
@@ -88,7 +97,7 @@ protected:
         QQuickWindow* window = controller->window();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QQuickItem* field = window->contentItem()->findChild<QQuickItem*>(QStringLiteral("quickEntryField"));
+        QQuickItem* field = findItem(window->contentItem(), QStringLiteral("quickEntryField"));
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
     }

@@ -168,7 +168,10 @@ TEST_F(QuickEntryScreenTest, TheHomePageWithTheRunningCardInLightAndDark)
         EXPECT_EQ(text(QStringLiteral("cardDescription")), "Write API docs");
         EXPECT_EQ(text(QStringLiteral("cardTime")), "1:12:05");
         EXPECT_TRUE(shows(QStringLiteral("quickRow:entry:e1")));
-        view->find<QObject>(QStringLiteral("quickEntryRows"));
+        if (!dark) {
+            viewModel->hoverRow(QStringLiteral("entry:e1"));
+            EXPECT_EQ(viewModel->hintViews().size(), 3u);
+        }
         save(dark ? QStringLiteral("quick-entry-home-dark") : QStringLiteral("quick-entry-home"));
         view.reset();
         QGuiApplication::setPalette(original);
@@ -362,14 +365,15 @@ TEST_F(QuickEntryScreenTest, KeysClicksAndHoverReachTheModel)
     // Typing goes through the model; Escape hides.
     QuorvelTest::typeText(view->window(), QStringLiteral("Rev"));
     EXPECT_EQ(quick->query(), "Rev");
+    const int closed = closes; // each action that ran closed the palette
     QTest::keyClick(view->window(), Qt::Key_Escape);
-    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(closes, closed + 1);
 }
 
 TEST_F(QuickEntryScreenTest, ARemovedChipAndTheBackButton)
 {
     quick->addChip(EntrySentence::TagChip{QStringLiteral("g1")});
-    quick->addChip(EntrySentence::TagChip{QStringLiteral("g1")});
+    quick->addChip(EntrySentence::TagChip{QStringLiteral("g2")});
     setRows({"a"});
     sections = {QuickSection{QStringLiteral("s"), std::nullopt, rows}};
     viewModel->refresh();
@@ -381,11 +385,14 @@ TEST_F(QuickEntryScreenTest, ARemovedChipAndTheBackButton)
         if (child->objectName() == QLatin1String("chipRemove")) remove = child;
     ASSERT_NE(remove, nullptr);
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(remove));
-    EXPECT_EQ(quick->chips().size(), 1);
+    ASSERT_EQ(quick->chips().size(), 1);
+    EXPECT_EQ(quick->chips().at(0), QuickEntry::Chip(EntrySentence::TagChip{QStringLiteral("g1")}));
 
     quick->push(QuickEntry::TagsPage{});
     QQuickItem* back = item(QStringLiteral("quickEntryBack"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return back && back->isVisible(); }));
+    ASSERT_NE(back, nullptr);
+    // The header lays the button out on the next frame.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return back->isVisible() && back->width() == 22 && back->height() == 22; }));
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(back));
     EXPECT_EQ(quick->depth(), 0);
 }
@@ -400,8 +407,8 @@ TEST_F(QuickEntryScreenTest, ATickChangesOnlyTheTime)
     QQuickItem* description = item(QStringLiteral("cardDescription"));
     ASSERT_NE(time, nullptr);
     ASSERT_NE(description, nullptr);
-    QSignalSpy timeChanged(time, SIGNAL(textChanged()));
-    QSignalSpy descriptionChanged(description, SIGNAL(textChanged()));
+    QSignalSpy timeChanged(time, SIGNAL(textChanged(QString)));
+    QSignalSpy descriptionChanged(description, SIGNAL(textChanged(QString)));
     QSignalSpy modelChanged(viewModel.get(), &QuickEntryViewModel::changed);
     now = QuorvelTest::plusSeconds(now, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return timeChanged.size() > 0; }, 3000));

@@ -592,13 +592,16 @@ TEST_F(QuickEntryViewModelTest, ChipsNameTheirPicks)
         EXPECT_EQ(QuickEntryViewModel::chipView(c.chip, catalog), c.view);
     }
 
-    // Equal chips are told apart by their place.
+    // Chips are told apart by their place.
+    tracker->catalog().setTags({{QStringLiteral("g1"), QStringLiteral("ux")}, {QStringLiteral("g2"), QStringLiteral("ux")}});
     quick->addChip(EntrySentence::TagChip{QStringLiteral("g1")});
-    quick->addChip(EntrySentence::TagChip{QStringLiteral("g1")});
+    quick->addChip(EntrySentence::TagChip{QStringLiteral("g2")});
     quick->addChip(EntrySentence::BillableChip{});
     ASSERT_EQ(quick->chips().size(), 3);
+    ASSERT_EQ(view->chipViews().at(0), view->chipViews().at(1));
     view->removeChip(1);
     ASSERT_EQ(quick->chips().size(), 2);
+    EXPECT_EQ(quick->chips().at(0), QuickEntry::Chip(EntrySentence::TagChip{QStringLiteral("g1")}));
     EXPECT_EQ(view->chipViews().at(1).mark, "dollarsign.circle");
 }
 
