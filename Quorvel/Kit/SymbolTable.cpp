@@ -70,6 +70,8 @@ constexpr std::array symbolRows{
     SymbolRow{"minus.circle", "list-remove-symbolic", ""},
     SymbolRow{"number", "", "Number"},
     SymbolRow{"dollarsign.circle", "", "DollarSignCircle"},
+    SymbolRow{"arrow.uturn.backward", "edit-undo-symbolic", ""},
+    SymbolRow{"clock", "preferences-system-time-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

@@ -35,6 +35,8 @@ Flickable {
                 id: chip
                 required property var modelData
                 required property int index
+                // The kind's symbol; a project chip shows its dot instead.
+                readonly property string symbolName: modelData.mark === "dot" ? "" : modelData.mark
 
                 objectName: "chip" + index
                 width: chipRow.implicitWidth + 8 + 6
@@ -57,7 +59,7 @@ Flickable {
                     SymbolIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: chip.modelData.mark !== "dot"
-                        name: chip.modelData.mark === "dot" ? "number" : chip.modelData.mark
+                        name: chip.symbolName.length > 0 ? chip.symbolName : "number"
                         size: 12
                         color: Brand.secondary
                     }

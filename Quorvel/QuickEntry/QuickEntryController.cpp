@@ -144,10 +144,10 @@ void QuickEntryController::place()
     m_window->setGeometry(placement(screen->availableGeometry()));
 }
 
-void QuickEntryController::activate()
+void QuickEntryController::activate(unsigned long timestamp)
 {
     if (m_desktop && m_desktop->activation()) {
-        m_desktop->activation()->raise(m_window.get(), m_desktop->hotKeyStamp());
+        m_desktop->activation()->raise(m_window.get(), timestamp);
         return;
     }
     m_window->raise();
@@ -156,7 +156,9 @@ void QuickEntryController::activate()
 
 // ---- Showing and hiding ----
 
-void QuickEntryController::show()
+void QuickEntryController::show() { open(0); }
+
+void QuickEntryController::open(unsigned long timestamp)
 {
     if (!m_window) makePanel();
     m_quick->prepare();
@@ -165,7 +167,7 @@ void QuickEntryController::show()
     m_activeSinceShown = false;
     const bool wasVisible = m_window->isVisible();
     m_window->show();
-    activate();
+    activate(timestamp);
     emit m_viewModel->shown();
     if (!wasVisible) emit shownChanged();
 }
@@ -182,7 +184,7 @@ void QuickEntryController::toggle()
     if (isVisible())
         hide();
     else
-        show();
+        open(m_desktop ? m_desktop->hotKeyStamp() : 0); // the hot key's press
 }
 
 void QuickEntryController::undoLast() { m_quick->undoLast(); }

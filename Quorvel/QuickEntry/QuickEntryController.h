@@ -77,8 +77,11 @@ protected:
 private:
     void setUp();
     void makePanel();
+    // Shows the palette afresh; `timestamp` is the X time stamp of the key
+    // press that asked for it (the hot key's), 0 without one.
+    void open(unsigned long timestamp);
     void place();
-    void activate();
+    void activate(unsigned long timestamp);
 
     QuickEntry* m_quick;
     QuickEntryViewModel* m_viewModel;

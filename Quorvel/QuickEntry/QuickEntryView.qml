@@ -141,6 +141,8 @@ Item {
                     Layout.preferredHeight: 24
                     text: root.quick.query
                     placeholderText: root.quick.placeholder
+                    color: Brand.primary
+                    placeholderTextColor: Brand.secondary
                     font.pixelSize: 17
                     isFocused: true
                     Accessible.name: "Quick entry"

@@ -29,6 +29,8 @@ Item {
     signal clicked()
     signal entered()
 
+    // The row's symbol when it is the leading mark, else none.
+    readonly property string shownSymbol: mark === "symbol" ? symbol : ""
     readonly property color toneColor: tone === "blocked" ? Brand.red
                                        : tone === "warning" ? Brand.orange : Brand.secondary
 
@@ -79,7 +81,7 @@ Item {
             SymbolIcon {
                 anchors.centerIn: parent
                 visible: root.mark === "symbol"
-                name: root.mark === "symbol" ? root.symbol : "xmark"
+                name: root.shownSymbol.length > 0 ? root.shownSymbol : "xmark"
                 size: 13
                 color: root.toneColor
             }
