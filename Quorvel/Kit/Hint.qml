@@ -16,6 +16,7 @@ Row {
     property int fontSize: Brand.captionSize
 
     spacing: 5
+    height: Math.max(18, implicitHeight) // as tall as a cap, also without keys
     Accessible.role: Accessible.StaticText
     Accessible.name: label
 
