@@ -171,7 +171,7 @@ int main(int argc, char** argv)
     });
     Week w(300);
     QQmlApplicationEngine engine;
-    QObject* root = Quorvel::loadView(engine, QUrl(QStringLiteral("qrc:/Quorvel/CalendarView/CalendarGrid.qml")),
+    QObject* root = Quorvel::loadView(engine, QUrl(QStringLiteral("qrc:/Quorvel/CalendarView/CalendarGridView.qml")),
                                       {{QStringLiteral("grid"), QVariant::fromValue(&w.grid)}});
     auto* item = qobject_cast<QQuickItem*>(root);
     if (!item) {
