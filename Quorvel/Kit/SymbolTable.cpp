@@ -68,6 +68,8 @@ constexpr std::array symbolRows{
     SymbolRow{"bell", "preferences-system-notifications-symbolic", ""},
     SymbolRow{"waveform.path", "audio-x-generic-symbolic", ""},
     SymbolRow{"minus.circle", "list-remove-symbolic", ""},
+    SymbolRow{"moon.zzz", "weather-clear-night-symbolic", ""},
+    SymbolRow{"checkmark.circle", "emblem-default-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)
