@@ -40,8 +40,8 @@ Item {
             color: Brand.secondary
             elide: Text.ElideRight
             maximumLineCount: 1
-            Layout.maximumWidth: implicitWidth
-            Layout.fillWidth: true
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: Math.min(implicitWidth, 40)
         }
         SplitLabel {
             visible: root.row.label === "split"
@@ -64,7 +64,6 @@ Item {
             text: root.row.times
             textFormat: Text.PlainText
             font.pixelSize: Brand.calloutSize
-            font.features: { "tnum": 1 }
             color: Brand.secondary
         }
     }

@@ -191,7 +191,6 @@ Item {
                     objectName: "progressText"
                     text: review.progressText
                     font.pixelSize: Brand.captionSize
-                    font.features: { "tnum": 1 }
                     color: Brand.secondary
                 }
             }

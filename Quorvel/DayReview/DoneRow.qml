@@ -54,11 +54,10 @@ Item {
             textFormat: Text.PlainText
             font.pixelSize: Brand.calloutSize
             font.weight: Font.Medium
-            font.features: { "tnum": 1 }
             color: root.row.muted ? Brand.secondary : Brand.primary
             elide: Text.ElideRight
-            Layout.maximumWidth: implicitWidth
-            Layout.fillWidth: true
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: Math.min(implicitWidth, 40)
         }
         Label {
             objectName: "doneTimes"
@@ -66,12 +65,11 @@ Item {
             text: root.row.times
             textFormat: Text.PlainText
             font.pixelSize: Brand.calloutSize
-            font.features: { "tnum": 1 }
             color: Brand.secondary
             elide: Text.ElideRight
             maximumLineCount: 1
-            Layout.maximumWidth: implicitWidth
-            Layout.fillWidth: true
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: Math.min(implicitWidth, 40)
         }
         Item {
             Layout.fillWidth: true

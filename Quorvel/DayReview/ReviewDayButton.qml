@@ -39,7 +39,6 @@ Button {
             text: root.count + qsTr(" to review")
             font.pixelSize: Brand.captionSize
             font.weight: Font.Medium
-            font.features: { "tnum": 1 }
             color: Brand.primary
         }
     }

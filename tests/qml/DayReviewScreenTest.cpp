@@ -66,6 +66,8 @@ protected:
         seedEntry("c2", "", at(12, 30, -1), at(13, 15, -1), std::nullopt);
         seedEntry("e3", "Release notes", at(10, 0, -2), at(11, 30, -2), QStringLiteral("p1"));
         startOffers();
+        const QuorvelKit::UserTime time = model->tracker()->time();
+        QuorvelTest::waitFor(model->tracker()->fetchEntries(time.startOfDay(day(-7)), time.startOfDay(day(1))));
         ASSERT_TRUE(runUntil([&] { return entry("e3").has_value() && model->tracker()->catalog().projects().size() == 2; }));
         review->byDay = true;
         review->found = {item("e1"), item("e2"), untracked(), item("e3")};
@@ -141,7 +143,7 @@ protected:
 
 TEST_F(DayReviewScreenTest, ADayWithPendingItemsAPutOffItemAndContext)
 {
-    seed();
+    ASSERT_NO_FATAL_FAILURE(seed());
     desktop->putOffReviewItem(item("e2"));
     show({day(-1)});
     EXPECT_EQ(text("reviewTitle"), QStringLiteral("Yesterday \u00B7 ") + model->tracker()->time().formatDate(
@@ -161,7 +163,7 @@ TEST_F(DayReviewScreenTest, ADayWithPendingItemsAPutOffItemAndContext)
 
 TEST_F(DayReviewScreenTest, AWeekHasADayHeadingPerDayAndNoContext)
 {
-    seed();
+    ASSERT_NO_FATAL_FAILURE(seed());
     show(QuorvelKit::CalendarLayout::weekDays(day(-1), model->tracker()->time()));
     ASSERT_NE(find("section:" + day(-1).description()), nullptr);
     EXPECT_EQ(find(QStringLiteral("row:entry|c1")), nullptr);
@@ -172,7 +174,7 @@ TEST_F(DayReviewScreenTest, AWeekHasADayHeadingPerDayAndNoContext)
 
 TEST_F(DayReviewScreenTest, AllDone)
 {
-    seed();
+    ASSERT_NO_FATAL_FAILURE(seed());
     show({day(-1)});
     key(Qt::Key_Return); // takes the first, selected on showing
     ASSERT_TRUE(settled());
@@ -191,7 +193,7 @@ TEST_F(DayReviewScreenTest, AllDone)
 
 TEST_F(DayReviewScreenTest, TheReviewCardOnTheTimerScreen)
 {
-    seed();
+    ASSERT_NO_FATAL_FAILURE(seed());
     view = std::make_unique<LoadedView>(
         QStringLiteral("qrc:/Quorvel/Timer/TimerView.qml"),
         QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
@@ -207,7 +209,7 @@ TEST_F(DayReviewScreenTest, TheReviewCardOnTheTimerScreen)
 
 TEST_F(DayReviewScreenTest, ANewUserWorksThroughYesterdayFromTheCard)
 {
-    seed();
+    ASSERT_NO_FATAL_FAILURE(seed());
     review->found = {item("e1"), item("e2")};
     const QStringList before = serverEntries();
 
@@ -235,6 +237,7 @@ TEST_F(DayReviewScreenTest, ANewUserWorksThroughYesterdayFromTheCard)
     ASSERT_TRUE(settled());
     ASSERT_TRUE(runUntil([&] { return desktop->reviewed().contains(splitId("e2")); }));
     ASSERT_TRUE(runUntil([&] { return serverEntries().size() == before.size() + 1; }));
+    ASSERT_TRUE(runUntil([&] { return model->account()->outbox().pendingCount() == 0; }));
     EXPECT_EQ(reviewModel->selected(), splitId("e1"));
 
     // 3. Put the other off.
@@ -253,7 +256,9 @@ TEST_F(DayReviewScreenTest, ANewUserWorksThroughYesterdayFromTheCard)
     ASSERT_TRUE(runUntil([&] { return !desktop->reviewed().contains(splitId("e2")); }));
     click(within(find("row:done|" + splitId("e1")), QStringLiteral("undoButton")));
     ASSERT_TRUE(runUntil([&] { return desktop->reviewed().isEmpty(); }));
-    ASSERT_TRUE(runUntil([&] { return serverEntries() == before; })) << serverEntries().join('\n').toStdString();
+    ASSERT_TRUE(runUntil([&] { return serverEntries() == before; }))
+        << serverEntries().join('\n').toStdString() << "\nconflicts: " << model->account()->outbox().conflicts().size()
+        << ", pending: " << model->account()->outbox().pendingCount();
     EXPECT_EQ(reviewModel->pendingCount(), 2);
 
     // 6. Take one again, then Close: reopening shows no done row.

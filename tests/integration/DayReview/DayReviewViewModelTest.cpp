@@ -3,6 +3,7 @@
 // switch, Take All, the texts; the review card; the day button.
 #include "integration/Desktop/DesktopOffersHarness.h"
 
+#include "DayReview/DayReview.h"
 #include "DayReview/DayReviewViewModel.h"
 #include "DayReview/ReviewCard.h"
 #include "DayReview/ReviewDays.h"
@@ -292,6 +293,9 @@ TEST_F(DayReviewViewModelTest, WithSuggestionsOffTheCardNeverShowsAndGathersNoth
 {
     seedEntry(QStringLiteral("y1"), QStringLiteral("Y1"), at(9, 0, -1), at(10, 0, -1), QStringLiteral("p1"));
     startOffers();
+    const QuorvelKit::UserTime time = model->tracker()->time();
+    QuorvelTest::waitFor(model->tracker()->fetchEntries(time.startOfDay(day(-7)), time.startOfDay(day(1))));
+    ASSERT_TRUE(entry(QStringLiteral("y1")).has_value());
     advisor->enabled = false;
     review->byDay = true;
     review->found = {splitItem(QStringLiteral("y1"))};
