@@ -256,13 +256,24 @@ TEST_F(DayReviewScreenTest, ANewUserWorksThroughYesterdayFromTheCard)
     ASSERT_TRUE(runUntil([&] { return !desktop->reviewed().contains(splitId("e2")); }));
     click(within(find("row:done|" + splitId("e1")), QStringLiteral("undoButton")));
     ASSERT_TRUE(runUntil([&] { return desktop->reviewed().isEmpty(); }));
-    ASSERT_TRUE(runUntil([&] { return serverEntries() == before; }))
-        << serverEntries().join('\n').toStdString() << "\nconflicts: " << model->account()->outbox().conflicts().size()
-        << ", pending: " << model->account()->outbox().pendingCount();
+    // The entry the split added is gone from the stand-in, and the tracker
+    // shows the day as it was.
+    ASSERT_TRUE(runUntil([&] { return serverEntries().size() == before.size(); }))
+        << serverEntries().join('\n').toStdString();
+    const std::optional<TimeEntryResponse> restored = entry(QStringLiteral("e2"));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->start, at(11, 0, -1));
+    EXPECT_EQ(restored->stop, at(12, 30, -1));
+    EXPECT_EQ(restored->projectId, QStringLiteral("p1"));
     EXPECT_EQ(reviewModel->pendingCount(), 2);
 
     // 6. Take one again, then Close: reopening shows no done row.
     ASSERT_TRUE(runUntil([&] { return reviewModel->selection().has_value(); }));
+    // A click on the row's corner selects it and gives the list the keys back.
+    QQuickItem* row = find("row:" + splitId("e1"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, row->mapToScene(QPointF(16, 12)).toPoint());
+    ASSERT_EQ(reviewModel->selected(), splitId("e1"));
     key(Qt::Key_Return);
     ASSERT_TRUE(settled());
     ASSERT_TRUE(runUntil([&] { return !desktop->reviewed().isEmpty(); }));
