@@ -4,32 +4,42 @@ import QtQuick.Layouts
 import Quorvel
 
 // The way from a day's header into its review: "sparkles", the count and
-// " to review". `scope` names the days ({ days: ["yyyy-MM-dd", …] }).
+// " to review" on a marigold capsule. `scope` names the days it opens
+// ({ days: ["yyyy-MM-dd", …] }); a click opens the review of exactly those
+// days through the desktop controller.
 Button {
     id: root
 
     required property int count
     required property var scope
+    property Desktop desktop: null
 
     objectName: "ReviewDayButton"
     flat: true
     padding: 2
-    leftPadding: 6
-    rightPadding: 6
+    leftPadding: 8
+    rightPadding: 8
     ToolTip.visible: hovered
     ToolTip.text: qsTr("Review this day's suggestions in one place")
+    onClicked: if (root.desktop) ReviewDays.open(root.desktop, root.scope ? root.scope.days : [])
+
+    background: Rectangle {
+        radius: height / 2
+        color: Qt.rgba(Brand.marigold.r, Brand.marigold.g, Brand.marigold.b, root.down ? 0.26 : 0.16)
+    }
     contentItem: RowLayout {
         spacing: 4
         SymbolIcon {
             name: "sparkles"
-            size: 12
+            size: 11
             color: Brand.brandText
         }
         Label {
             objectName: "reviewCount"
             text: root.count + qsTr(" to review")
-            font.pixelSize: Brand.calloutSize
-            color: Brand.brandText
+            font.pixelSize: Brand.captionSize
+            font.weight: Font.Medium
+            color: Brand.primary
         }
     }
 }

@@ -72,6 +72,8 @@ constexpr std::array symbolRows{
     SymbolRow{"dollarsign.circle", "", "DollarSignCircle"},
     SymbolRow{"arrow.uturn.backward", "edit-undo-symbolic", ""},
     SymbolRow{"clock", "preferences-system-time-symbolic", ""},
+    SymbolRow{"moon.zzz", "weather-clear-night-symbolic", ""},
+    SymbolRow{"checkmark.circle", "emblem-default-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

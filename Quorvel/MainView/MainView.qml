@@ -127,10 +127,11 @@ Item {
         modal: true
         padding: 0
         closePolicy: Popup.CloseOnEscape
-        // The proposals review, the entry editor and the onboarding have their own sizes; the other sheets share one.
+        // The proposals review, the entry editor, the onboarding and the day review have their own sizes; the other sheets share one.
         readonly property size wanted: kind === "proposals" ? Qt.size(760, 600)
                                      : kind === "editor" ? Qt.size(600, 720)
-                                     : kind === "onboarding" ? Qt.size(600, 600) : Qt.size(640, 480)
+                                     : kind === "onboarding" ? Qt.size(600, 600)
+                                     : kind === "dayReview" ? Qt.size(800, 640) : Qt.size(640, 480)
         width: Math.min(parent ? parent.width - 80 : wanted.width, wanted.width)
         height: Math.min(parent ? parent.height - 80 : wanted.height, wanted.height)
         readonly property string kind: viewModel.sheetName

@@ -1,5 +1,6 @@
 #include "Proposals/DayStripLayout.h"
 
+#include "DayReview/ReviewStrip.h"
 #include "Proposals/ProposalRowModel.h"
 #include "Time/UserTime.h"
 
@@ -13,22 +14,7 @@ using QuorvelAPI::Instant;
 
 namespace {
 
-constexpr qint64 hourMicros = DayStripLayout::hour * 1'000'000;
-
 Instant plus(Instant instant, qint64 seconds) { return Instant::fromMicros(instant.micros + seconds * 1'000'000); }
-
-Instant floorHour(Instant t)
-{
-    qint64 q = t.micros / hourMicros;
-    if (t.micros % hourMicros < 0) --q;
-    return Instant::fromMicros(q * hourMicros);
-}
-
-Instant ceilHour(Instant t)
-{
-    const Instant down = floorHour(t);
-    return down == t ? t : Instant::fromMicros(down.micros + hourMicros);
-}
 
 } // namespace
 
@@ -36,24 +22,17 @@ DayStripLayout::Layout DayStripLayout::layout(Instant dayStart, const std::vecto
                                               const std::vector<ProposalSpan>& proposals,
                                               const QuorvelKit::UserTime& time)
 {
-    std::optional<Instant> earliest;
-    std::optional<Instant> latest;
-    auto take = [&](Instant start, Instant end) {
-        earliest = earliest ? std::min(*earliest, start) : start;
-        latest = latest ? std::max(*latest, end) : end;
-    };
-    for (const EntrySpan& e : entries) take(e.start, std::max(e.start, e.end));
-    for (const ProposalSpan& p : proposals) take(p.start, std::max(p.start, p.end));
-    if (!earliest) earliest = plus(dayStart, 9 * hour);
-    if (!latest) latest = plus(*earliest, 8 * hour);
+    std::vector<QuorvelKit::DateInterval> spans;
+    for (const EntrySpan& e : entries) spans.push_back({e.start, std::max(e.start, e.end)});
+    for (const ProposalSpan& p : proposals) spans.push_back({p.start, std::max(p.start, p.end)});
+    const ReviewStrip::Window window = ReviewStrip::window(spans, dayStart, plus(dayStart, maxReach));
 
     Layout layout;
-    layout.start = std::max(floorHour(*earliest), dayStart);
-    const Instant shortest = plus(layout.start, 4 * hour);
-    layout.end = std::min(std::max(ceilHour(*latest), shortest), std::max(plus(dayStart, maxReach), shortest));
+    layout.start = window.start;
+    layout.end = window.end;
+    layout.hours = window.hours;
+    layout.step = window.step;
     const qint64 length = layout.end.micros - layout.start.micros;
-    layout.hours = length / hourMicros;
-    layout.step = layout.hours < 7 ? 1 : layout.hours <= 12 ? 2 : 3;
 
     auto position = [&](Instant t) { return double(t.micros - layout.start.micros) / double(length); };
     for (qint64 h = 0; h <= layout.hours; h += layout.step) {

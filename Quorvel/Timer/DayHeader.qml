@@ -44,6 +44,7 @@ Item {
             visible: (root.info.toReview ?? 0) > 0
             count: root.info.toReview ?? 0
             scope: ({ days: [root.section] })
+            desktop: root.listModel.desktop
         }
         Item {
             Layout.fillWidth: true

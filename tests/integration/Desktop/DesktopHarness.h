@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -297,13 +298,17 @@ class FakeDayReview final : public Quorvel::DayReviewInterface {
 public:
     std::vector<Quorvel::ReviewItem> items(const std::vector<QuorvelKit::DayKey>& days,
                                            const std::vector<QuorvelAPI::TimeEntryResponse>&,
-                                           const QuorvelKit::UserTime&, const std::vector<QuorvelAPI::ProjectResponse>&,
+                                           const QuorvelKit::UserTime& time, const std::vector<QuorvelAPI::ProjectResponse>&,
                                            const std::vector<QuorvelKit::DateInterval>& spans,
                                            QuorvelAPI::Instant) override
     {
         askedDays.push_back(days);
         askedSpans = spans;
-        return found;
+        if (!byDay) return found;
+        std::vector<Quorvel::ReviewItem> onDays;
+        for (const Quorvel::ReviewItem& item : found)
+            if (std::find(days.begin(), days.end(), time.dayKey(item.range().start)) != days.end()) onDays.push_back(item);
+        return onDays;
     }
     std::optional<QString> prepare(const Quorvel::ReviewItem& item, const QuorvelKit::Tracker&) const override
     {
@@ -316,6 +321,8 @@ public:
     }
 
     std::vector<Quorvel::ReviewItem> found;
+    // Only the items that start on the days asked for, when set.
+    bool byDay = false;
     std::map<QString, QString> blockers;
     std::vector<std::vector<QuorvelKit::DayKey>> askedDays;
     std::vector<QuorvelKit::DateInterval> askedSpans;

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quorvel
+
+// One of the day's other entries, shown for context in a day's review: a
+// colour bar, the description, the project and the times. `row` is
+// DayReviewView's context row (see DayReviewRows.h).
+Item {
+    id: root
+
+    required property var row
+
+    objectName: "ContextRow"
+    implicitWidth: content.implicitWidth + 24
+    implicitHeight: content.implicitHeight + 4
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.row.description + ", " + root.row.times
+
+    RowLayout {
+        id: content
+        x: 12
+        y: 2
+        width: root.width - 24
+        spacing: 12
+
+        Rectangle {
+            objectName: "bar"
+            implicitWidth: 3
+            implicitHeight: 16
+            radius: 1.5
+            readonly property color base: root.row.barColor.length > 0 ? Brand.fromHex(root.row.barColor) : Brand.secondary
+            color: Qt.rgba(base.r, base.g, base.b, root.row.barColor.length > 0 ? 0.5 : 0.4)
+        }
+        Label {
+            objectName: "contextDescription"
+            text: root.row.description
+            textFormat: Text.PlainText
+            font.pixelSize: Brand.calloutSize
+            color: Brand.secondary
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: Math.min(implicitWidth, 40)
+        }
+        SplitLabel {
+            visible: root.row.label === "split"
+            catalog: null
+            parts: root.row.splitParts
+            font.pixelSize: Brand.calloutSize
+        }
+        ProjectLabel {
+            visible: root.row.label === "project"
+            projectName: root.row.projectName
+            projectColor: root.row.projectColor
+            taskName: root.row.taskName
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 8
+        }
+        Label {
+            objectName: "contextTimes"
+            text: root.row.times
+            textFormat: Text.PlainText
+            font.pixelSize: Brand.calloutSize
+            color: Brand.secondary
+        }
+    }
+}
