@@ -18,6 +18,7 @@ Item {
     required property string total
     required property int reviewCount
     required property var reviewScope
+    property Desktop desktop: null
     required property bool showsFocus
     required property string focusTotal
 
@@ -85,6 +86,7 @@ Item {
             visible: root.reviewCount > 0
             count: root.reviewCount
             scope: root.reviewScope
+            desktop: root.desktop
         }
         RowLayout {
             objectName: "focusTotal"

@@ -23,6 +23,7 @@ Item {
 
     required property CalendarGridModel grid
     property AppModel app: null
+    property Desktop desktop: null
 
     objectName: "CalendarGrid"
 
@@ -56,6 +57,7 @@ Item {
                 model: root.grid.headers
                 CalendarDayHeader {
                     objectName: "dayHeader-" + day
+                    desktop: root.desktop
                     width: root.grid.columnWidth
                 }
             }

@@ -187,6 +187,7 @@ Item {
                 anchors.fill: parent
                 grid: screen.grid
                 app: root.model
+                desktop: root.desktop
             }
 
             // The error cover: it hides the grid while the days failed to load.
