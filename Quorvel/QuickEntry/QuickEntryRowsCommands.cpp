@@ -213,10 +213,10 @@ QCoro::Task<void> QuickEntryRows::saveSplit(TimeEntryResponse entry, std::vector
     EntryRequest request;
     request.details = QuorvelKit::details(entry).applyingParts(parts);
     request.start = entry.start;
-    const QString summary = splitSummary(parts);
+    QString summary = splitSummary(parts);
     QPointer<QuickEntry> palette(quick);
     if (!palette) co_return;
-    co_await palette->update(std::move(entry), std::move(request), summary);
+    co_await palette->update(std::move(entry), std::move(request), std::move(summary));
 }
 
 QCoro::Task<void> QuickEntryRows::openSplitDraft(TimeEntryResponse entry, std::vector<SplitPart> parts) const

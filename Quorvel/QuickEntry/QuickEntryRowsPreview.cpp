@@ -48,10 +48,16 @@ struct Commit {
     {
         QPointer<QuickEntry> palette = quick;
         if (!palette) co_return;
+        // Named values only: GCC 12 destroys some coroutine parameters made
+        // from temporaries twice.
+        QString text = summary;
         if (span.stop) {
-            co_await palette->createEntry(EntryRequest{details, span.start, span.stop, std::nullopt}, summary);
+            EntryRequest request{details, span.start, span.stop, std::nullopt};
+            co_await palette->createEntry(std::move(request), std::move(text));
         } else {
-            co_await palette->startTimer(details, typedTime ? span.start : palette->now(), summary);
+            EntryDetails copy = details;
+            const Instant start = typedTime ? span.start : palette->now();
+            co_await palette->startTimer(std::move(copy), start, std::move(text));
         }
     }
 };

@@ -15,6 +15,7 @@
 
 namespace Quorvel {
 
+using QuorvelAPI::Instant;
 using QuorvelAPI::ProjectResponse;
 using QuorvelAPI::TaskResponse;
 using QuorvelKit::EntryDetails;
@@ -71,7 +72,9 @@ QCoro::Task<void> QuickEntryRows::startOnProject(ProjectResponse project) const
     details.projectId = project.id;
     QPointer<QuickEntry> palette(quick);
     if (!palette) co_return;
-    co_await palette->startTimer(std::move(details), palette->now(), QStringLiteral("Timer started on ") + project.name);
+    QString summary = QStringLiteral("Timer started on ") + project.name;
+    const Instant start = palette->now();
+    co_await palette->startTimer(std::move(details), start, std::move(summary));
 }
 
 QCoro::Task<void> QuickEntryRows::startOnTask(ProjectResponse project, TaskResponse task) const
@@ -81,7 +84,9 @@ QCoro::Task<void> QuickEntryRows::startOnTask(ProjectResponse project, TaskRespo
     details.taskId = task.id;
     QPointer<QuickEntry> palette(quick);
     if (!palette) co_return;
-    co_await palette->startTimer(std::move(details), palette->now(), QStringLiteral("Timer started on ") + task.name);
+    QString summary = QStringLiteral("Timer started on ") + task.name;
+    const Instant start = palette->now();
+    co_await palette->startTimer(std::move(details), start, std::move(summary));
 }
 
 } // namespace Quorvel

@@ -33,10 +33,11 @@ protected:
         TrackerHarness::TearDown();
     }
 
-    // 13:00 on the harness's Monday, with projects, a task and a client.
+    // 13:00 in Berlin on the harness's Monday (its minute 0 is 10:00), with
+    // projects, a task and a client.
     void start()
     {
-        now = minute(5 * 60);
+        now = minute(3 * 60);
         server.catalog().setProjects(
             workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Acme"),
                                                           QJsonObject{{QStringLiteral("tasks"),
@@ -110,8 +111,8 @@ TEST_F(QuickEntryTypingTest, ARangeTypedAndReturnAddsThatEntryToday)
     const QList<QJsonObject> entries = serverEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].value(QStringLiteral("description")).toString(), QStringLiteral("Write docs"));
-    EXPECT_EQ(entries[0].value(QStringLiteral("start")).toString(), isoText(minute(60)));
-    EXPECT_EQ(entries[0].value(QStringLiteral("stop")).toString(), isoText(minute(150)));
+    EXPECT_EQ(entries[0].value(QStringLiteral("start")).toString(), isoText(minute(-60)));
+    EXPECT_EQ(entries[0].value(QStringLiteral("stop")).toString(), isoText(minute(30)));
 }
 
 TEST_F(QuickEntryTypingTest, SplitWithAProjectChipSharesTheRunningEntry)
@@ -141,7 +142,7 @@ TEST_F(QuickEntryTypingTest, APlusMovesTheRunningStartEarlier)
     quick->setQuery(QStringLiteral("+15"));
     ASSERT_EQ(quick->selectedRow()->title, QStringLiteral("Started 15 min earlier"));
     returnKey();
-    EXPECT_EQ(announced, QStringList{QStringLiteral("Started at 09:45")});
+    EXPECT_EQ(announced, QStringList{QStringLiteral("Started at 11:45")});
     const auto entry = server.timeEntries().entry(workspace, QStringLiteral("r1"));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->value(QStringLiteral("start")).toString(), isoText(minute(105)));
@@ -187,7 +188,7 @@ TEST_F(QuickEntryTypingTest, APickedProjectCommitsAndClosesOnce)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
     EXPECT_EQ(entries[0].value(QStringLiteral("taskId")).toString(), QStringLiteral("t1"));
-    EXPECT_EQ(entries[0].value(QStringLiteral("start")).toString(), isoText(minute(270)));
+    EXPECT_EQ(entries[0].value(QStringLiteral("start")).toString(), isoText(minute(150)));
     EXPECT_FALSE(entries[0].contains(QStringLiteral("stop")));
 }
 
