@@ -91,9 +91,8 @@ std::optional<SplitOffer> QuickEntryRows::homeOffer() const
 QuickRow QuickEntryRows::suggestionRow(const SplitOffer& offer) const
 {
     const Entry& entry = offer.entry;
-    const QuorvelKit::Tracker* t = tracker;
     const std::optional<Parts> parts =
-        offer.suggestion.shareParts([t](const QString& id) { return t && t->catalog().project(id) && t->catalog().project(id)->isBillable; });
+        offer.suggestion.shareParts([this](const QString& id) { return projectBillable(id); });
     QString label;
     if (parts && !parts->empty()) {
         label = shareLabel(*parts);

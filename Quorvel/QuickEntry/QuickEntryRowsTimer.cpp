@@ -149,11 +149,12 @@ QuickEntry::Pick QuickEntryRows::splitWithPick(const Entry& entry) const
         second.taskId = taskId;
         second.isBillable = rows.projectBillable(projectId);
         second.percent = percents[1];
-        // The pick runs inside the page's own action: keep the palette alive
-        // across the page change.
+        // Leaving the page may destroy this function with it: nothing
+        // captured is read after the pop.
         QPointer<QuickEntry> quick = rows.quick;
+        auto draft = std::make_shared<SplitDraft>(entry, Parts{first, second});
         quick->pop();
-        if (quick) quick->push(QuickEntry::SplitPage{std::make_shared<SplitDraft>(entry, Parts{first, second})});
+        if (quick) quick->push(QuickEntry::SplitPage{std::move(draft)});
     };
 }
 

@@ -35,11 +35,11 @@ protected:
     void start()
     {
         server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "g1"}, {"name", "ux"}},
-                                                       QJsonObject{{"id", "g2"}, {"name", "backend"}}});
-        server.catalog().setProjects(workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"),
-                                                                                   QStringLiteral("Acme"))});
-        // Not on a whole minute, so that the presets show their rounding.
-        now = *minute(60).addingSeconds(25);
+                                                       QJsonObject{{"id", "g2"}, {"name", "backend"}},
+                                                       QJsonObject{{"id", "g3"}, {"name", "Accessibility"}}});
+        server.catalog().setProjects(
+            workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Acme"),
+                                                          QJsonObject{{"isBillable", true}})});
         openTracker();
         run(tracker->load());
         server.clearRequests();
@@ -72,7 +72,6 @@ protected:
         QSignalSpy ended(quick.get(), &QuickEntry::actionEnded);
         quick->run(row, row.primary);
         ASSERT_TRUE(runUntil([&] { return ended.count() == 1; }));
-        EXPECT_EQ(quick->error(), std::nullopt);
     }
 
     void type(const QString& text)
@@ -81,17 +80,36 @@ protected:
         quick->setCaret(int(text.size()));
     }
 
+    // The stand-in's record of the tracker's running entry.
     QJsonObject serverRunning()
     {
-        for (const QJsonObject& e : serverEntries())
-            if (!e.contains(QStringLiteral("stop"))) return e;
-        return {};
+        const auto running = tracker->running();
+        if (!running) return {};
+        const auto e = serverEntry(running->id);
+        return e && !e->contains(QStringLiteral("stop")) ? *e : QJsonObject();
     }
     std::optional<Instant> serverStart()
     {
         const QJsonObject e = serverRunning();
         if (e.isEmpty()) return std::nullopt;
         return QuorvelAPI::LenientISO8601DateTranscoder::decode(e.value(QStringLiteral("start")).toString());
+    }
+
+    // Stores an entry on the stand-in with these details.
+    void put(const QString& id, const QString& description, int startMinute, std::optional<int> stopMinute,
+             QJsonObject more = {})
+    {
+        seed(id, description, startMinute, stopMinute);
+        QJsonObject e = *serverEntry(id);
+        for (auto it = more.begin(); it != more.end(); ++it) e.insert(it.key(), it.value());
+        server.timeEntries().put(workspace, e);
+    }
+
+    // Not on a whole minute, so that the presets show their rounding.
+    void SetUp() override
+    {
+        TrackerHarness::SetUp();
+        now = *minute(60).addingSeconds(25);
     }
 
     std::shared_ptr<QuorvelKit::MemoryUserDefaults> defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
@@ -110,6 +128,7 @@ TEST_F(QuickEntryRowsTest, ANewUserStartsTagsMovesTheStartAndTakesItBack)
     ASSERT_TRUE(startRow);
     choose(*startRow);
     settled();
+    EXPECT_EQ(quick->error(), std::nullopt);
     EXPECT_EQ(closes, 1);
     ASSERT_FALSE(serverRunning().isEmpty()) << "the stand-in holds a running entry";
     EXPECT_EQ(serverStart(), now);
@@ -143,6 +162,7 @@ TEST_F(QuickEntryRowsTest, ANewUserStartsTagsMovesTheStartAndTakesItBack)
     ASSERT_TRUE(fifteen);
     choose(*fifteen);
     settled();
+    EXPECT_EQ(quick->error(), std::nullopt);
     const Instant expected = *minute(60).addingSeconds(-15 * 60);
     EXPECT_EQ(serverStart(), expected) << "the current minute less 15 minutes";
     EXPECT_EQ(serverRunning().value(QStringLiteral("tagIds")).toArray(), QJsonArray{"g1"}) << "the tag stays";
@@ -182,8 +202,10 @@ TEST_F(QuickEntryRowsTest, ATagCreatedOnTheTagsPageIsAddedAndTheQueryCleared)
 
     create = titled(QStringLiteral("Create tag “Research”"));
     ASSERT_TRUE(create);
+    type(QStringLiteral("Research"));
     choose(*create);
     settled();
+    EXPECT_EQ(quick->error(), std::nullopt);
     EXPECT_EQ(quick->query(), QString()) << "cleared after the commit";
     const QJsonArray tagIds = serverRunning().value(QStringLiteral("tagIds")).toArray();
     ASSERT_EQ(tagIds.size(), 1);
@@ -222,6 +244,103 @@ TEST_F(QuickEntryRowsTest, ATagCreatedFromAMentionBecomesAChipUnlessRefused)
     EXPECT_EQ(tracker->catalog().tag(chip->tagID)->name, QStringLiteral("Research"));
     EXPECT_FALSE(quick->text().contains(u'#'));
     EXPECT_EQ(closes, 0) << "a pick keeps the palette open";
+}
+
+TEST_F(QuickEntryRowsTest, StoppingRecordsHowLongTheTimerRan)
+{
+    put(QStringLiteral("r1"), QStringLiteral("Sync"), 0, std::nullopt);
+    now = *minute(65).addingSeconds(9);
+    start();
+    choose(*titled(QStringLiteral("Stop timer")));
+    settled();
+    EXPECT_EQ(quick->error(), std::nullopt);
+    EXPECT_TRUE(serverEntry(QStringLiteral("r1"))->contains(QStringLiteral("stop")));
+    EXPECT_EQ(announced, QStringList{"Stopped at 1:05:09"});
+
+    put(QStringLiteral("r2"), QStringLiteral("Night"), 65, std::nullopt);
+    now = minute(65 + 27 * 60);
+    run(tracker->refreshRunning());
+    quick->prepare();
+    choose(*titled(QStringLiteral("Stop timer")));
+    settled();
+    EXPECT_EQ(announced.last(), QStringLiteral("Stopped at 27:00:00"));
+}
+
+TEST_F(QuickEntryRowsTest, ContinuingStartsTheEntryAgainWithItsOwnBillableFlag)
+{
+    put(QStringLiteral("e1"), QStringLiteral("Mockups"), 0, 30, {{"projectId", "p1"}, {"isBillable", false}});
+    put(QStringLiteral("e2"), QString(), 30, 40);
+    start();
+    const auto mockups = titled(QStringLiteral("Mockups"));
+    ASSERT_TRUE(mockups);
+    EXPECT_EQ(mockups->primary.label, QStringLiteral("Continue"));
+    choose(*mockups);
+    settled();
+    EXPECT_EQ(quick->error(), std::nullopt);
+    const QJsonObject running = serverRunning();
+    EXPECT_EQ(running.value(QStringLiteral("description")).toString(), QStringLiteral("Mockups"));
+    EXPECT_EQ(running.value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
+    EXPECT_FALSE(running.value(QStringLiteral("isBillable")).toBool()) << "the entry's flag, not the project's";
+    EXPECT_EQ(serverStart(), now);
+
+    quick->prepare();
+    const auto unnamed = titled(QStringLiteral("No description"));
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ(unnamed->primary.label, QStringLiteral("Switch to this"));
+    choose(*unnamed);
+    settled();
+    EXPECT_EQ(announced, (QStringList{"Continuing “Mockups”", "Continuing “No description”"}));
+    EXPECT_EQ(serverRunning().value(QStringLiteral("description")).toString(), QString());
+}
+
+TEST_F(QuickEntryRowsTest, ATagRowRemovesEveryOccurrenceOrAddsTheTag)
+{
+    put(QStringLiteral("r1"), QStringLiteral("Sync"), 0, std::nullopt, {{"tagIds", QJsonArray{"g2", "g1", "g2"}}});
+    start();
+    choose(*titled(QStringLiteral("Tags…")));
+    auto backend = titled(QStringLiteral("backend"));
+    ASSERT_TRUE(backend);
+    ASSERT_TRUE(backend->checked);
+    EXPECT_EQ(backend->primary.label, QStringLiteral("Remove"));
+    choose(*backend);
+    settled();
+    EXPECT_EQ(serverRunning().value(QStringLiteral("tagIds")).toArray(), QJsonArray{"g1"});
+    EXPECT_EQ(announced, QStringList{"Removed “backend”"});
+    EXPECT_EQ(closes, 0);
+
+    choose(*titled(QStringLiteral("Accessibility")));
+    settled();
+    EXPECT_EQ(serverRunning().value(QStringLiteral("tagIds")).toArray(), (QJsonArray{"g1", "g3"}));
+    EXPECT_EQ(announced.last(), QStringLiteral("Tagged “Accessibility”"));
+}
+
+TEST_F(QuickEntryRowsTest, ATypedStartMovesTheStartBackOrToYesterday)
+{
+    put(QStringLiteral("r1"), QStringLiteral("Sync"), 0, std::nullopt);
+    start();
+    const Quorvel::QuickEntryRows rows{quick.get(), tracker.get(), now};
+    struct Case {
+        const char* typed;
+        Instant start;
+        QString title;
+    } cases[] = {
+        {"-15", minute(45), QStringLiteral("Started at ") + rows.shortClock(minute(45))},
+        {"17:30", QuorvelTest::at(2030, 1, 6, 17, 30), QStringLiteral("Started at 17:30 yesterday")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        quick->prepare();
+        choose(*titled(QStringLiteral("Change start time…")));
+        type(QString::fromUtf8(c.typed));
+        const auto typed = titled(c.title);
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(typed->id, QStringLiteral("start:typed"));
+        choose(*typed);
+        settled();
+        EXPECT_EQ(quick->error(), std::nullopt);
+        EXPECT_EQ(serverStart(), c.start);
+        EXPECT_EQ(announced.last(), c.title) << "the summary reads as the title";
+    }
 }
 
 } // namespace

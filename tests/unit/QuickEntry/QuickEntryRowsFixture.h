@@ -231,11 +231,13 @@ protected:
         quick->setCaret(int(text.size()));
     }
 
+    // Without a description the entry keeps the fixed "Work on " and its id.
     TimeEntryResponse entry(const QString& id, Instant start, std::optional<Instant> stop,
-                            const QString& description = QString(), std::optional<QString> projectId = std::nullopt)
+                            std::optional<QString> description = std::nullopt,
+                            std::optional<QString> projectId = std::nullopt)
     {
         TimeEntryResponse e = QuorvelTest::timeEntry(id, start, stop);
-        e.description = description.isNull() ? e.description : description;
+        if (description) e.description = *description;
         e.projectId = std::move(projectId);
         return e;
     }

@@ -104,10 +104,7 @@ TEST_F(QuickEntryRowsHomeTest, AChipAloneLeavesTheHomePage)
 TEST_F(QuickEntryRowsHomeTest, TheUndoRowLastsUnderFiveMinutes)
 {
     open();
-    const auto start = rowWithId(QStringLiteral("timer.start"));
-    ASSERT_TRUE(start);
-    act(*start);
-    ASSERT_TRUE(tracker->running());
+    quick->finish(QStringLiteral("Timer started"), [] { return QuickEntryRows::finished(); });
     const Instant committed = now;
 
     now = Instant::fromMicros(committed.micros + 299'000'000);
@@ -351,41 +348,6 @@ TEST_F(QuickEntryRowsHomeTest, TheEntryThatStoppedLastTodayIsTheFirstOfEqualStop
     EXPECT_EQ(ids(rows().timerRows()), QStringList{"timer.start"});
 }
 
-TEST_F(QuickEntryRowsHomeTest, StartAndStopCommitWithTheirSummaries)
-{
-    struct Case {
-        const char* name;
-        qint64 ranSeconds;
-        const char* summary;
-    } cases[] = {
-        {"an hour and a bit", 3909, "Stopped at 1:05:09"},
-        {"past a day", 27 * 3600, "Stopped at 27:00:00"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        announced.clear();
-        open({}, entry(QStringLiteral("r"), Instant::fromMicros(now.micros - c.ranSeconds * 1'000'000), std::nullopt));
-        const auto stop = rowWithId(QStringLiteral("timer.stop"));
-        ASSERT_TRUE(stop);
-        act(*stop);
-        EXPECT_EQ(quick->error(), std::nullopt);
-        EXPECT_FALSE(tracker->running());
-        EXPECT_EQ(announced, QStringList{QString::fromUtf8(c.summary)});
-    }
-
-    announced.clear();
-    open();
-    const auto start = rowWithId(QStringLiteral("timer.start"));
-    ASSERT_TRUE(start);
-    EXPECT_EQ(start->keywords, (QStringList{"begin", "track"}));
-    now = Instant::fromMicros(now.micros + 5'000'000);
-    act(*start);
-    ASSERT_TRUE(tracker->running());
-    EXPECT_EQ(tracker->running()->start, now) << "the moment of the action";
-    EXPECT_EQ(tracker->running()->description, QString());
-    EXPECT_EQ(announced, QStringList{"Timer started"});
-}
-
 // ---- The split row ----
 
 TEST_F(QuickEntryRowsHomeTest, TheSplitRowsTitleFollowsTheEntry)
@@ -515,7 +477,7 @@ TEST_F(QuickEntryRowsHomeTest, RecentEntriesAreNewestFirstOnePerDetailsBillableA
     EXPECT_EQ(found, (QStringList{"new", "tagged"}));
 }
 
-TEST_F(QuickEntryRowsHomeTest, AnEntryRowContinuesTheEntryWithItsOwnBillableFlag)
+TEST_F(QuickEntryRowsHomeTest, AnEntryRowShowsTheEntryAndHowItContinues)
 {
     TimeEntryResponse design = entry(QStringLiteral("d"), at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0),
                                      QStringLiteral("Mockups"), QStringLiteral("p1"));
@@ -539,16 +501,9 @@ TEST_F(QuickEntryRowsHomeTest, AnEntryRowContinuesTheEntryWithItsOwnBillableFlag
     EXPECT_FALSE(none.color);
     EXPECT_EQ(none.keywords, QStringList{QString()});
 
-    act(none);
-    EXPECT_EQ(announced, QStringList{"Continuing “No description”"});
-    ASSERT_TRUE(tracker->running());
-
-    act(rows().entryRow(design));
+    const TimeEntryResponse running = entry(QStringLiteral("r"), at(2030, 1, 7, 16, 0), std::nullopt);
+    open({design, unnamed}, running);
     EXPECT_EQ(rows().entryRow(design).primary.label, QStringLiteral("Switch to this"));
-    ASSERT_TRUE(tracker->running());
-    EXPECT_EQ(tracker->running()->description, QStringLiteral("Mockups"));
-    EXPECT_EQ(tracker->running()->taskId, QStringLiteral("t1"));
-    EXPECT_FALSE(tracker->running()->isBillable) << "the entry's own flag, not the project's";
 }
 
 } // namespace

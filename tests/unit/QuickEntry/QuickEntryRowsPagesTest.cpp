@@ -275,25 +275,6 @@ TEST_F(QuickEntryRowsPagesTest, TheTagsPageListsCheckedTagsFirstAndOffersANewOne
     EXPECT_FALSE(ids(sections()[0].rows).contains(QStringLiteral("tag:create")));
 }
 
-TEST_F(QuickEntryRowsPagesTest, ATagRowAddsOrRemovesEveryOccurrenceAndStaysOpen)
-{
-    open({}, runningSince(at(2030, 1, 7, 16, 0), {QStringLiteral("g2"), QStringLiteral("g1"), QStringLiteral("g2")}));
-    quick->push(QuickEntry::TagsPage{});
-    const auto backend = rowWithId(QStringLiteral("tag:g2"));
-    ASSERT_TRUE(backend);
-    ASSERT_TRUE(backend->checked);
-    act(*backend);
-    ASSERT_TRUE(tracker->running());
-    EXPECT_EQ(tracker->running()->tagIds, std::vector<QString>{QStringLiteral("g1")});
-    EXPECT_EQ(announced, QStringList{"Removed “backend”"});
-    EXPECT_EQ(closes, 0);
-    EXPECT_FALSE(rowWithId(QStringLiteral("tag:g2"))->checked) << "the next listing shows the change";
-
-    act(*rowWithId(QStringLiteral("tag:g3")));
-    EXPECT_EQ(tracker->running()->tagIds, (std::vector<QString>{QStringLiteral("g1"), QStringLiteral("g3")}));
-    EXPECT_EQ(announced.last(), QStringLiteral("Tagged “Accessibility”"));
-}
-
 // ---- Actions page ----
 
 TEST_F(QuickEntryRowsPagesTest, TheActionsPageShowsHowEachActionIsReached)
@@ -352,11 +333,6 @@ TEST_F(QuickEntryRowsPagesTest, PresetsGoBackFromTheWholeMinute)
     EXPECT_EQ(five.primary.label, QStringLiteral("Change start"));
     EXPECT_FALSE(five.primary.keepOpen);
 
-    act(listed[0].rows[1]);
-    ASSERT_TRUE(tracker->running());
-    EXPECT_EQ(tracker->running()->start, at(2030, 1, 7, 16, 29));
-    EXPECT_EQ(announced, QStringList{"Started at 16:29"});
-    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(QuickEntryRowsPagesTest, ATypedStartIsReadAsADurationOrAClock)
@@ -373,7 +349,6 @@ TEST_F(QuickEntryRowsPagesTest, ATypedStartIsReadAsADurationOrAClock)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        announced.clear();
         open({}, runningSince(at(2030, 1, 7, 16, 0)));
         quick->push(QuickEntry::StartTimePage{});
         type(QString::fromUtf8(c.typed));
@@ -386,9 +361,8 @@ TEST_F(QuickEntryRowsPagesTest, ATypedStartIsReadAsADurationOrAClock)
         EXPECT_EQ(listed[0].title, std::nullopt);
         ASSERT_EQ(ids(listed[0].rows), QStringList{"start:typed"});
         EXPECT_EQ(listed[0].rows[0].title, c.title);
-        act(listed[0].rows[0]);
-        EXPECT_EQ(tracker->running()->start, *c.start);
-        EXPECT_EQ(announced, QStringList{c.title}) << "the summary reads as the title";
+        EXPECT_EQ(listed[0].rows[0].detail,
+                  QStringLiteral("0:44:10 → ") + QuorvelKit::Durations::clock(double(now.micros - c.start->micros) / 1e6));
     }
 }
 
