@@ -68,6 +68,8 @@ constexpr std::array symbolRows{
     SymbolRow{"bell", "preferences-system-notifications-symbolic", ""},
     SymbolRow{"waveform.path", "audio-x-generic-symbolic", ""},
     SymbolRow{"minus.circle", "list-remove-symbolic", ""},
+    SymbolRow{"clock", "preferences-system-time-symbolic", ""},
+    SymbolRow{"arrow.up.left.and.arrow.down.right", "view-fullscreen-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)
