@@ -74,6 +74,7 @@ constexpr std::array symbolRows{
     SymbolRow{"clock", "preferences-system-time-symbolic", ""},
     SymbolRow{"moon.zzz", "weather-clear-night-symbolic", ""},
     SymbolRow{"checkmark.circle", "emblem-default-symbolic", ""},
+    SymbolRow{"arrow.up.left.and.arrow.down.right", "view-fullscreen-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)
