@@ -209,6 +209,13 @@ StandinAccount& StandinServer::account()
     return *m_account;
 }
 
+std::optional<QString> StandinServer::changeUser(const std::optional<QString>& email)
+{
+    // Once the account part answers /api/me, a user is its record's id there.
+    if (email && m_account) return m_account->userId(*email);
+    return email;
+}
+
 StandinHub& StandinServer::hub()
 {
     if (!m_hub) {
@@ -216,7 +223,7 @@ StandinHub& StandinServer::hub()
         // With stateful sign-in, only live access tokens open the hub.
         m_hub->setTokenCheck([this](const QByteArray& token) -> std::optional<QString> {
             if (!m_auth) return QString();
-            return m_auth->userForAccessToken(token);
+            return changeUser(m_auth->userForAccessToken(token));
         });
     }
     return *m_hub;
@@ -275,6 +282,9 @@ bool StandinServer::setRefusingConnections(bool refusing)
             c->closing = true;
             c->socket->abort();
         }
+    // The hub's sockets left the HTTP side at their upgrade; they close too.
+    if (m_hub)
+        for (int i = 0; i < m_hub->connectionCount(); ++i) m_hub->drop(i);
     return true;
 }
 
@@ -290,7 +300,7 @@ StandinProposals& StandinServer::proposals()
         m_proposals = std::make_unique<StandinProposals>(
             auth(), timeEntries(),
             [this](const QString& topic, const QString& workspaceId, const std::optional<QString>& userId) {
-                if (m_hub) m_hub->publish(topic, workspaceId, userId);
+                if (m_hub) m_hub->publish(topic, workspaceId, changeUser(userId));
             });
     return *m_proposals;
 }
