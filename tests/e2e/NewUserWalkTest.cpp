@@ -520,6 +520,10 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
 
     clickOn("tab-Detailed");
     ASSERT_TRUE(until([&] { return WalkDriver::find(main(), QStringLiteral("tab-Detailed"))->property("checked").toBool(); }));
+    QQuickItem* projectName = waitFor("projectName");
+    ASSERT_NE(projectName, nullptr);
+    EXPECT_EQ(WalkDriver::text(projectName), seed.projectName);
+    EXPECT_FALSE(projectName->property("truncated").toBool());
     const QString csvPath = config.filePath(QStringLiteral("week.csv"));
     auto* reportsModel = reports->property("viewModel").value<Quorvel::ReportsViewModel*>();
     ASSERT_NE(reportsModel, nullptr);
@@ -542,7 +546,11 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     exported.sort();
     EXPECT_EQ(exported, stopped);
     EXPECT_TRUE(exported.contains(QStringLiteral("Write more tests / Acme")));
+    ASSERT_TRUE(until([&] { return textOf("noticeText") == QStringLiteral("Report exported"); })) << textOf("noticeText").toStdString();
     picture(7, "reports-exported");
+    // Read, the notice is closed.
+    clickOn("noticeDismiss");
+    ASSERT_TRUE(until([&] { return !shows("NoticeView"); }));
 
     // 8. Settings: the menu-bar timer off and on again, stored and shown.
     QObject* bar = QuorvelTest::findInWindow(main(), QStringLiteral("mainMenus"));
