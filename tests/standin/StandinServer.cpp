@@ -28,6 +28,20 @@ namespace QuorvelStandin {
 
 namespace {
 
+// The user a "Changed" message names for a signed-in e-mail: while the
+// account part answers /api/me, the id of the user's record there (what the
+// app compares with), else the e-mail.
+std::optional<QString> changeUser(StandinAccount* account, const std::optional<QString>& email)
+{
+    if (email && account) return account->userId(*email);
+    return email;
+}
+
+} // namespace
+
+
+namespace {
+
 constexpr qint64 fillerChunk = 64 * 1024;
 
 QByteArray reasonPhrase(int status)
@@ -209,13 +223,6 @@ StandinAccount& StandinServer::account()
     return *m_account;
 }
 
-std::optional<QString> StandinServer::changeUser(const std::optional<QString>& email)
-{
-    // Once the account part answers /api/me, a user is its record's id there.
-    if (email && m_account) return m_account->userId(*email);
-    return email;
-}
-
 StandinHub& StandinServer::hub()
 {
     if (!m_hub) {
@@ -223,7 +230,7 @@ StandinHub& StandinServer::hub()
         // With stateful sign-in, only live access tokens open the hub.
         m_hub->setTokenCheck([this](const QByteArray& token) -> std::optional<QString> {
             if (!m_auth) return QString();
-            return changeUser(m_auth->userForAccessToken(token));
+            return changeUser(m_account.get(), m_auth->userForAccessToken(token));
         });
     }
     return *m_hub;
@@ -300,7 +307,7 @@ StandinProposals& StandinServer::proposals()
         m_proposals = std::make_unique<StandinProposals>(
             auth(), timeEntries(),
             [this](const QString& topic, const QString& workspaceId, const std::optional<QString>& userId) {
-                if (m_hub) m_hub->publish(topic, workspaceId, changeUser(userId));
+                if (m_hub) m_hub->publish(topic, workspaceId, changeUser(m_account.get(), userId));
             });
     return *m_proposals;
 }

@@ -165,9 +165,6 @@ public:
 
 private:
     struct Connection;
-    // The user a "Changed" message names for a signed-in e-mail: the id of
-    // the user's record while the account part is in use, else the e-mail.
-    std::optional<QString> changeUser(const std::optional<QString>& email);
     void onNewConnection();
     void onReadyRead(Connection* c);
     void process(Connection* c);
