@@ -63,6 +63,19 @@ QuickEntryContext QuickEntryContext::fromApp(AppModel& app, Desktop& desktop)
             co_return SplitOutcome(std::monostate{});
         }(controller, std::move(suggestion), std::move(entry), tracker);
     };
+    c.splitSuggestion = [controller](const Entry& entry, const QuorvelKit::UserTime& time,
+                                     const std::vector<QuorvelAPI::ProjectResponse>& projects,
+                                     Instant now) -> std::optional<QuorvelKit::SplitSuggestion> {
+        if (!controller) return std::nullopt;
+        return controller->splitService().suggestion(entry, time, projects, now);
+    };
+    c.splitOffer = [controller]() -> std::optional<SplitOffer> {
+        if (!controller) return std::nullopt;
+        return controller->splitService().offer();
+    };
+    c.dismissSuggestion = [controller](const QString& entryId, const QString& workspaceId) {
+        if (controller) controller->splitService().dismissSuggestion(entryId, workspaceId);
+    };
     c.undoSplit = [controller](SavedChange change, QuorvelKit::Tracker* tracker) -> QCoro::Task<void> {
         if (!controller) return SavedChange::undo(std::move(change), tracker);
         return controller->applier().undo(std::move(change), tracker);

@@ -69,6 +69,14 @@ struct QuickEntryContext {
     std::function<QCoro::Task<SplitOutcome>(QuorvelKit::SplitSuggestion, Entry, QuorvelKit::Tracker*)> applySplit;
     std::function<QCoro::Task<void>(SavedChange, QuorvelKit::Tracker*)> undoSplit;
     std::function<QString(const SplitOffer&, const QuorvelKit::Catalog&, const QuorvelKit::UserTime&)> splitSummary;
+    // The split advisor: an entry's suggestion (none while splits are off,
+    // for a split or dismissed entry), its current offer, and dismissing an
+    // entry's suggestion for good.
+    std::function<std::optional<QuorvelKit::SplitSuggestion>(const Entry&, const QuorvelKit::UserTime&,
+                                                             const std::vector<QuorvelAPI::ProjectResponse>&, Instant)>
+        splitSuggestion;
+    std::function<std::optional<SplitOffer>()> splitOffer;
+    std::function<void(const QString& entryId, const QString& workspaceId)> dismissSuggestion;
     // The present moment; AppClock::now when empty.
     std::function<Instant()> clock;
 
