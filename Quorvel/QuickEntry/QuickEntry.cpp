@@ -85,6 +85,7 @@ QuickEntryContext QuickEntryContext::fromApp(AppModel& app, Desktop& desktop)
         return controller ? controller->applier().changeSummary(offer.suggestion.parts, offer, catalog, time)
                           : QString();
     };
+    c.webURL = [model](const QString& path) { return model ? model->webURL(path) : QUrl(); };
     return c;
 }
 

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -79,6 +80,8 @@ struct QuickEntryContext {
     std::function<void(const QString& entryId, const QString& workspaceId)> dismissSuggestion;
     // The present moment; AppClock::now when empty.
     std::function<Instant()> clock;
+    // The web app's address with a path appended (AppModel::webURL).
+    std::function<QUrl(const QString& path)> webURL;
 
     static QuickEntryContext fromApp(AppModel& app, Desktop& desktop);
 };

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -184,6 +185,31 @@ struct QuickEntryRows {
     QCoro::Task<void> startOnTask(QuorvelAPI::ProjectResponse project, QuorvelAPI::TaskResponse task) const;
     // The row's use weight at `now` in the palette's usage.
     double usageWeight(const QuickRow& row) const;
+
+    // ---- Helpers of the typed-sentence rows and the split page ----
+
+    // The report page's address with its query; none when it cannot be formed.
+    static std::optional<QUrl> reportAddress(const QUrl& reports, const std::optional<QString>& period,
+                                             const QString& id, bool isClient);
+    std::optional<QuickRow> shiftRow(const QString& text, const Entry& running) const;
+    std::optional<QuickRow> typedStartRow(const QString& text, const Entry& running) const;
+    // The lock message when the date lies in the locked period and the rules
+    // are known; none otherwise.
+    std::optional<QString> lockRefusal(Instant date) const;
+    std::optional<QuickRow> splitCommandRow(const Entry& running,
+                                            const QuorvelKit::EntrySentence::Reading& reading) const;
+    // The lock message, else the first broken part's rule message.
+    std::optional<QString> splitRefusal(Instant start, const Parts& parts) const;
+    // "Acme · Design 60%".
+    QString partLabel(const QuorvelKit::SplitPart& part) const;
+    // "Split: " and the parts' labels joined by " · ".
+    QString splitSummary(const Parts& parts) const;
+    std::optional<QuickRow> reportRow(const QuorvelKit::EntrySentence::Reading& reading) const;
+    QuorvelKit::EntrySentence::Span spanOf(const std::optional<QuorvelKit::EntrySentence::Time>& time) const;
+    std::optional<ScoredSection> rankedSection(const QString& id, const QString& title,
+                                               const QList<QuickRow>& candidates, const QString& query,
+                                               bool rowBoost, qsizetype kept, double bonus) const;
+    QCoro::Task<void> saveSplitPage(Entry entry, Parts parts, QString summary) const;
 };
 
 } // namespace Quorvel
