@@ -111,7 +111,7 @@ QuickEntryInterface& Desktop::quickEntry()
 {
     if (!m_quickEntry) {
         Q_ASSERT(m_services.makeQuickEntry);
-        m_quickEntry = m_services.makeQuickEntry();
+        m_quickEntry = m_services.makeQuickEntry(*this);
     }
     return *m_quickEntry;
 }

@@ -131,7 +131,7 @@ public:
         // Made on first use.
         std::function<std::unique_ptr<Notifier>()> makeNotifier;
         std::function<std::unique_ptr<HotKeys>()> makeHotKeys;
-        std::function<std::unique_ptr<QuickEntryInterface>()> makeQuickEntry;
+        std::function<std::unique_ptr<QuickEntryInterface>(Desktop&)> makeQuickEntry;
         // Made for a live controller only.
         std::function<std::unique_ptr<QuorvelPlatform::IdleSource>()> makeIdleSource;
         std::function<std::unique_ptr<QuorvelPlatform::SleepWatcher>()> makeSleepWatcher;
@@ -172,6 +172,9 @@ public:
     DayReviewInterface& dayReviewService() const { return *m_services.dayReview; }
     AgentConnectorInterface* connector() const { return m_services.connector.get(); }
     TimeAwayPrompt* timeAwayPrompt() const { return m_prompt; }
+    QuorvelPlatform::AppActivation* activation() const { return m_services.activation.get(); }
+    // The time stamp of the last hot key press (X11), 0 before any.
+    unsigned long hotKeyStamp() const { return m_pressStamp; }
     bool isLive() const { return m_live; }
 
     // Made on first use.

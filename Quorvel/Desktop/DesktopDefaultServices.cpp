@@ -15,6 +15,7 @@
 #include "Notices/Notices.h"
 #include "ProposalInbox/ProposalInbox.h"
 #include "ProposalInbox/ProposalInboxAppModel.h"
+#include "QuickEntry/QuickEntryController.h"
 #include "SoundPlayer.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "SplitApplier/SplitApplier.h"
@@ -300,14 +301,6 @@ private:
     AppModel& m_model;
 };
 
-// The palette is not part of this build: its hot key does nothing.
-class NoQuickEntry final : public QuickEntryInterface {
-public:
-    void toggle() override {}
-    void show() override {}
-    void undoLast() override {}
-};
-
 // Shows the time-away dialog in an engine of its own, made on first use.
 void presentDialog(TimeAwayPrompt& prompt)
 {
@@ -361,7 +354,9 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& set
     services.connector = std::make_unique<AgentConnector>(model);
     services.makeNotifier = [] { return std::make_unique<Notifier>(); };
     services.makeHotKeys = [] { return std::make_unique<HotKeys>(); };
-    services.makeQuickEntry = [] { return std::make_unique<NoQuickEntry>(); };
+    services.makeQuickEntry = [&model](Desktop& desktop) -> std::unique_ptr<QuickEntryInterface> {
+        return std::make_unique<QuickEntryController>(model, desktop);
+    };
     services.makeIdleSource = [] { return QuorvelPlatform::IdleSource::system(); };
     services.makeSleepWatcher = [] { return std::make_unique<QuorvelPlatform::LogindSleepWatcher>(); };
     services.activation = std::make_shared<QuorvelPlatform::QtAppActivation>();

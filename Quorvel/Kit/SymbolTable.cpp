@@ -68,6 +68,10 @@ constexpr std::array symbolRows{
     SymbolRow{"bell", "preferences-system-notifications-symbolic", ""},
     SymbolRow{"waveform.path", "audio-x-generic-symbolic", ""},
     SymbolRow{"minus.circle", "list-remove-symbolic", ""},
+    SymbolRow{"number", "", "Number"},
+    SymbolRow{"dollarsign.circle", "", "DollarSignCircle"},
+    SymbolRow{"arrow.uturn.backward", "edit-undo-symbolic", ""},
+    SymbolRow{"clock", "preferences-system-time-symbolic", ""},
 };
 
 QUrl drawingUrl(const char* name)

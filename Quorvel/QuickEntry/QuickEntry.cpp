@@ -278,12 +278,17 @@ SplitDraft* QuickEntry::topDraft() const
 
 void QuickEntry::setRowsSource(RowsSource source) { m_rowsSource = std::move(source); }
 
-std::vector<QuickRow> QuickEntry::rows() const
+std::vector<QuickSection> QuickEntry::sections() const
 {
     QuorvelKit::Tracker* t = tracker();
     if (!t || !m_rowsSource) return {};
+    return m_rowsSource(const_cast<QuickEntry&>(*this), *t, now());
+}
+
+std::vector<QuickRow> QuickEntry::rows() const
+{
     std::vector<QuickRow> all;
-    for (QuickSection& section : m_rowsSource(const_cast<QuickEntry&>(*this), *t, now()))
+    for (QuickSection& section : sections())
         for (QuickRow& row : section.rows) all.push_back(std::move(row));
     return all;
 }
@@ -323,6 +328,12 @@ qsizetype QuickEntry::selectedPart() const
 void QuickEntry::selectPart(qsizetype position)
 {
     setChosen(QStringLiteral("part:") + QString::number(position));
+    setFollowTop(false);
+}
+
+void QuickEntry::choose(const QString& rowId)
+{
+    setChosen(rowId);
     setFollowTop(false);
 }
 

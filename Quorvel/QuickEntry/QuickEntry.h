@@ -176,6 +176,7 @@ public:
     const QuorvelKit::PaletteUsage& usage() const { return m_usage; }
     // Hides the palette; does nothing until the controller sets it.
     void setClose(std::function<void()> close) { m_close = std::move(close); }
+    Q_INVOKABLE void close() { m_close(); }
 
     // ---- The palette (QuickEntry.cpp) ----
 
@@ -192,11 +193,17 @@ public:
     void push(Page page);
     Q_INVOKABLE void pop();
 
+    // The sections for the present state, built once per call; none without
+    // a tracker.
+    std::vector<QuickSection> sections() const;
     // Every row of every section, in order; none without a tracker.
     std::vector<QuickRow> rows() const;
     // Replaces the section builder (tests).
     void setRowsSource(RowsSource source);
     std::optional<QuickRow> selectedRow() const;
+    // The selected row among these rows: the chosen one while the selection
+    // does not follow the top row and it is there, else the first.
+    std::optional<QuickRow> selectedIn(const std::vector<QuickRow>& rows) const;
     Q_INVOKABLE void move(int delta);
     // Counts the row's use on the home level, then launches the action.
     void run(const QuickRow& row, const QuickAction& action);
@@ -212,6 +219,8 @@ public:
     qsizetype selectedPart() const;
     // Moves the selection to the row of that part.
     void selectPart(qsizetype position);
+    // Selects the row with this id (a click or the pointer on it).
+    Q_INVOKABLE void choose(const QString& rowId);
 
     // ---- The typed sentence (QuickEntrySentence.cpp) ----
 
@@ -276,7 +285,6 @@ private:
     void setDone(std::optional<QuickDone> done);
     void framesChanged();
     void loadUsage();
-    std::optional<QuickRow> selectedIn(const std::vector<QuickRow>& rows) const;
     SplitDraft* topDraft() const;
     void updatePlaceholder();
     static QCoro::Task<void> runLaunch(QPointer<QuickEntry> self, std::shared_ptr<QuickAction> action,

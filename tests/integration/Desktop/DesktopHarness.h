@@ -451,7 +451,7 @@ protected:
             for (const auto& refusal : refusals) grabber->refused.append(refusal);
             return std::make_unique<Quorvel::HotKeys>(std::move(g));
         };
-        services.makeQuickEntry = [this] {
+        services.makeQuickEntry = [this](Quorvel::Desktop&) {
             auto q = std::make_unique<FakeQuickEntry>(quickEntryToggles);
             quick = q.get();
             return q;
