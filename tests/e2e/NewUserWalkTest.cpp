@@ -1,8 +1,8 @@
 // The whole app tried as a new user would: the program's own objects, scenes
 // and QML in this process, offscreen, against the stateful stand-in. The
 // walk registers, signs out and in again, runs a timer, edits an entry
-// offline and sees it sync, reads a report and exports it, changes a
-// setting, and stops a timer offline before a sign-out it takes back. Each
+// offline and sees it sync, types a quick entry, reads a report and exports it, changes a setting, and
+// stops a timer offline before a sign-out it takes back. Each
 // step starts from the state the last one left, and leaves a picture under
 // screens/e2e/ in the build folder. Then the app starts a second time on the
 // same folders and shows the stored entries before the server answers.
@@ -21,6 +21,8 @@
 #include "AppModel/Account.h"
 #include "AppModel/AppModel.h"
 #include "Connection/MemoryTokenStore.h"
+#include "Desktop/Desktop.h"
+#include "Desktop/DesktopServices.h"
 #include "DesktopSettings/DesktopSettings.h"
 #include "LoginItem.h"
 #include "MemoryTrayIcon.h"
@@ -52,6 +54,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -251,6 +254,18 @@ protected:
         return std::nullopt;
     }
 
+    // The user's zone (the stand-in's records) and its clock.
+    static QTimeZone userZone() { return QTimeZone(QuorvelStandin::StandinAccount::timeZone().toUtf8()); }
+    static QDateTime userNow() { return QDateTime::currentDateTime().toTimeZone(userZone()); }
+    static QDateTime instantOf(const QJsonObject& entry, const char* key)
+    {
+        return QDateTime::fromString(entry.value(QLatin1String(key)).toString(), Qt::ISODateWithMs);
+    }
+    static QDateTime userTime(QDate day, int hour, int minute)
+    {
+        return QDateTime(day, QTime(hour, minute), userZone());
+    }
+
     // A field of the figure a report's cell shows.
     static QString figureOf(QQuickItem* cell, const char* field)
     {
@@ -264,12 +279,12 @@ protected:
     // first day) as "description / project name", sorted.
     QStringList stoppedEntries()
     {
-        const QDate today = QDate::currentDate();
-        const QDateTime weekStart(today.addDays(1 - today.dayOfWeek()), QTime(0, 0));
+        const QDate today = userNow().date();
+        const QDateTime weekStart(today.addDays(1 - today.dayOfWeek()), QTime(0, 0), userZone());
         QStringList list;
         for (const QJsonObject& entry : storedEntries()) {
             if (!entry.contains(QLatin1String("stop"))) continue;
-            const QDateTime start = QDateTime::fromString(entry.value(QLatin1String("start")).toString(), Qt::ISODateWithMs);
+            const QDateTime start = instantOf(entry, "start");
             if (start.isValid() && start < weekStart) continue;
             const QString projectId = entry.value(QLatin1String("projectId")).toString();
             list.append(entry.value(QLatin1String("description")).toString() + QStringLiteral(" / ") +
@@ -501,6 +516,42 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     ASSERT_TRUE(until([&] { return outboxRows() == 0; })) << outboxRows();
     picture(4, "back-online");
 
+    // 6. Quick entry: the palette opened through the hot key's action; a
+    // mention picked from its rows and a start typed after it; Return starts
+    // the timer on Acme at the time the phrase names.
+    const QDate today = userNow().date();
+    app->desktop().quickEntry().toggle();
+    QQuickWindow* palette = nullptr;
+    ASSERT_TRUE(until([&] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->objectName() == QLatin1String("quickEntryPanel") && window->isVisible())
+                palette = qobject_cast<QQuickWindow*>(window);
+        return palette != nullptr;
+    }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+    QQuickItem* command = waitFor("quickEntryField", palette);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(until([&] { return command->hasActiveFocus(); }));
+    WalkDriver::type(palette, QStringLiteral("Review PR @Ac"));
+    QQuickItem* mention = waitFor(("quickRow:mention:project:" + seed.projectId.toStdString()).c_str(), palette);
+    ASSERT_NE(mention, nullptr);
+    picture(6, "quick-entry-mention", palette);
+    ASSERT_TRUE(WalkDriver::click(mention));
+    WalkDriver::type(palette, QStringLiteral(" since 9:40"));
+    ASSERT_NE(waitFor("quickRow:sentence.entry", palette), nullptr);
+    picture(6, "quick-entry-preview", palette);
+    WalkDriver::key(palette, Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return !palette->isVisible(); }));
+    const QDateTime sinceNine40 = userNow().time() >= QTime(9, 40) ? userTime(today, 9, 40) : userTime(today.addDays(-1), 9, 40);
+    ASSERT_TRUE(until([&] {
+        const auto entry = storedEntry(QStringLiteral("Review PR"));
+        return entry && !entry->contains(QLatin1String("stop")) && instantOf(*entry, "start") == sinceNine40 &&
+               entry->value(QLatin1String("projectId")).toString() == seed.projectId;
+    })) << (storedEntry(QStringLiteral("Review PR")) ? QJsonDocument(*storedEntry(QStringLiteral("Review PR"))).toJson().toStdString() : std::string("none"));
+    showSection("timer");
+    ASSERT_TRUE(until([&] { return shows("stopButton") && statusClear(); }));
+    picture(6, "quick-entry-running");
+
     // 7. Reports: this week's total and the Acme group; a CSV export through
     // the save panel whose rows are the stored entries.
     showSection("reports");
@@ -513,16 +564,16 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     ASSERT_TRUE(until([&] { return figureOf(total, "note") == entriesNote; })) << figureOf(total, "note").toStdString();
     EXPECT_FALSE(figureOf(total, "value").isEmpty());
     ASSERT_TRUE(until([&] {
-        QQuickItem* name = WalkDriver::find(main(), QStringLiteral("groupName"));
-        return name && WalkDriver::text(name) == seed.projectName;
+        return WalkDriver::findShowing(main()->contentItem(), QStringLiteral("groupName"), seed.projectName) != nullptr;
     }));
     picture(7, "reports");
 
     clickOn("tab-Detailed");
     ASSERT_TRUE(until([&] { return WalkDriver::find(main(), QStringLiteral("tab-Detailed"))->property("checked").toBool(); }));
-    QQuickItem* projectName = waitFor("projectName");
-    ASSERT_NE(projectName, nullptr);
-    EXPECT_EQ(WalkDriver::text(projectName), seed.projectName);
+    QQuickItem* projectName = nullptr;
+    ASSERT_TRUE(until([&] {
+        return (projectName = WalkDriver::findShowing(main()->contentItem(), QStringLiteral("projectName"), seed.projectName));
+    }));
     EXPECT_FALSE(projectName->property("truncated").toBool());
     const QString csvPath = config.filePath(QStringLiteral("week.csv"));
     auto* reportsModel = reports->property("viewModel").value<Quorvel::ReportsViewModel*>();
@@ -581,11 +632,6 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     // 9. A timer stopped offline waits; "Sign Out" warns of it; cancelled and
     // back online, the stop syncs.
     showSection("timer");
-    timerBar = waitFor("TimerBar");
-    ASSERT_NE(timerBar, nullptr);
-    typeInto(waitForBelow(timerBar, "descriptionField"), QStringLiteral("Review PR"));
-    ASSERT_TRUE(WalkDriver::click(waitForBelow(timerBar, "startButton")));
-    ASSERT_TRUE(until([&] { return storedEntry(QStringLiteral("Review PR")).has_value(); }));
     goOffline();
     clickOn("stopButton");
     ASSERT_TRUE(until([&] { return textOf("statusText") == QStringLiteral("Offline · 1 waiting"); }))
@@ -613,15 +659,25 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     struct Expected {
         QString description;
         QString projectId;
+        QDateTime start; // invalid: the walk's own moment
+        QDateTime stop;
     };
-    const QList<Expected> expected{{QStringLiteral("Write more tests"), seed.projectId}, {QStringLiteral("Review PR"), QString()}};
-    const QList<QJsonObject> entries = storedEntries();
+    const QList<Expected> expected{{QStringLiteral("Review PR"), seed.projectId, sinceNine40, {}},
+                                   {QStringLiteral("Write more tests"), seed.projectId, {}, {}}};
+    QList<QJsonObject> entries = storedEntries();
+    std::sort(entries.begin(), entries.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value(QLatin1String("description")).toString() < b.value(QLatin1String("description")).toString();
+    });
     ASSERT_EQ(entries.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected.at(i).description.toStdString());
-        EXPECT_EQ(entries.at(i).value(QLatin1String("description")).toString(), expected.at(i).description);
-        EXPECT_EQ(entries.at(i).value(QLatin1String("projectId")).toString(), expected.at(i).projectId);
-        EXPECT_TRUE(entries.at(i).contains(QLatin1String("stop")));
+        const QJsonObject& entry = entries.at(i);
+        EXPECT_EQ(entry.value(QLatin1String("description")).toString(), expected.at(i).description);
+        EXPECT_EQ(entry.value(QLatin1String("projectId")).toString(), expected.at(i).projectId);
+        ASSERT_TRUE(entry.contains(QLatin1String("stop")));
+        EXPECT_LT(instantOf(entry, "start"), instantOf(entry, "stop"));
+        if (expected.at(i).start.isValid()) EXPECT_EQ(instantOf(entry, "start"), expected.at(i).start);
+        if (expected.at(i).stop.isValid()) EXPECT_EQ(instantOf(entry, "stop"), expected.at(i).stop);
     }
     ASSERT_TRUE(until([&] { return outboxRows() == 0; })) << outboxRows();
     // The stop came back through live sync and the refresh stored it.

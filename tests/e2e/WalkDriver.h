@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -107,6 +108,16 @@ public:
             if (QQuickItem* found = findBelow(child, name)) return found;
         return nullptr;
     }
+    // The visible item so named below `within` whose text is `text`; null when none.
+    static QQuickItem* findShowing(QQuickItem* within, const QString& name, const QString& text)
+    {
+        if (!within || !within->isVisible()) return nullptr;
+        if (within->objectName() == name && within->property("text").toString() == text) return within;
+        const QList<QQuickItem*> children = within->childItems();
+        for (QQuickItem* child : children)
+            if (QQuickItem* found = findShowing(child, name, text)) return found;
+        return nullptr;
+    }
     // The same in the window: its content item holds the items and, in its
     // overlay, the open popups.
     static QQuickItem* find(QQuickWindow* window, const QString& name)
@@ -177,6 +188,14 @@ public:
         constexpr int steps = 12;
         for (int i = 1; i <= steps; ++i) QTest::mouseMove(window, from + (to - from) * i / steps, 5);
         QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    }
+
+    // Turns the mouse wheel at a scene point: `notches` up (positive) or down.
+    static void wheel(QQuickWindow* window, QPoint at, int notches)
+    {
+        QWheelEvent event(QPointF(at), window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, notches * 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &event);
     }
 
     // Whether the picture is a single colour (or empty).
