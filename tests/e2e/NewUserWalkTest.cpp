@@ -608,7 +608,10 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     ASSERT_NE(bar, nullptr);
     QQuickItem* appMenuTitle = nullptr;
     ASSERT_TRUE(QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, appMenuTitle), Q_ARG(int, 0)));
+    main()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main()));
     ASSERT_TRUE(WalkDriver::click(appMenuTitle));
+    ASSERT_NE(WalkDriver::waitForPopup(main(), QStringLiteral("quorvelMenu")), nullptr);
     clickOn("settings");
     QQuickWindow* settings = app->settingsWindow();
     ASSERT_TRUE(until([&] { return settings->isVisible(); }));
@@ -676,8 +679,12 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
         EXPECT_EQ(entry.value(QLatin1String("projectId")).toString(), expected.at(i).projectId);
         ASSERT_TRUE(entry.contains(QLatin1String("stop")));
         EXPECT_LT(instantOf(entry, "start"), instantOf(entry, "stop"));
-        if (expected.at(i).start.isValid()) EXPECT_EQ(instantOf(entry, "start"), expected.at(i).start);
-        if (expected.at(i).stop.isValid()) EXPECT_EQ(instantOf(entry, "stop"), expected.at(i).stop);
+        if (expected.at(i).start.isValid()) {
+            EXPECT_EQ(instantOf(entry, "start"), expected.at(i).start);
+        }
+        if (expected.at(i).stop.isValid()) {
+            EXPECT_EQ(instantOf(entry, "stop"), expected.at(i).stop);
+        }
     }
     ASSERT_TRUE(until([&] { return outboxRows() == 0; })) << outboxRows();
     // The stop came back through live sync and the refresh stored it.
