@@ -475,8 +475,12 @@ ScrollView {
                 rowSpacing: 1
                 columnSpacing: 5
                 Text {
+                    objectName: "projectName"
+                    // Stacked, the name takes the column's width and elides
+                    // only past it; on one line it keeps its own width, so
+                    // the task or client follows it.
                     Layout.fillWidth: projectTexts.stacked
-                    Layout.maximumWidth: implicitWidth
+                    Layout.maximumWidth: projectTexts.stacked ? Number.POSITIVE_INFINITY : implicitWidth
                     text: projectTexts.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

@@ -36,7 +36,12 @@ FieldButton {
     Popup {
         id: popup
         objectName: "startPopover"
+        // Under the button, its right edges together: the button sits at the
+        // bar's trailing end, so a popover hanging right would leave the window.
+        x: Math.round(root.width - width)
         y: root.height + 4
+        // Kept inside the window, however narrow.
+        margins: 8
         padding: 0
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -601,4 +601,13 @@ TEST_F(LiveSyncTest, AnEntryWrittenByASecondClientIsAnnounced)
     EXPECT_EQ(changes.size(), 2u);
 }
 
+TEST_F(LiveSyncTest, AServerThatRefusesConnectionsDropsTheHubAndTheClientComesBack)
+{
+    startConnected();
+    ASSERT_TRUE(server.setRefusingConnections(true));
+    ASSERT_TRUE(waitUntil([&] { return hub->openCount() == 0 && !connected(); }));
+    ASSERT_TRUE(server.setRefusingConnections(false));
+    ASSERT_TRUE(waitUntil([&] { return connected() && hub->openCount() == 1 && reconnects == 1; }));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "Proposals/ServerProposals.h"
 #include "Records/TimeEntryResponse.h"
 #include "Sync/LiveSync.h"
+#include "standin/StandinAccount.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinProposals.h"
 
@@ -130,6 +131,30 @@ TEST_F(StandinProposalsTest, EveryChangeIsAnnouncedToTheWorkspace)
                                               {QStringLiteral("entries"), workspace, user},
                                               {QStringLiteral("agentProposals"), workspace, user},
                                               {QStringLiteral("agentProposals"), workspace, user}}));
+    live.stop();
+}
+
+TEST_F(StandinProposalsTest, WithAccountsTheAnnouncementsNameTheUserAsItsRecordDoes)
+{
+    // The account part in use: the user is the id that /api/me gives, which
+    // is what the app compares a change's user with.
+    const QString user = server.account().record(QStringLiteral("ann@example.com")).value(QLatin1String("id")).toString();
+    ASSERT_FALSE(user.isEmpty());
+    server.hub();
+    LiveSync live(session.get(), client->syncConnection(), &urlSession);
+    std::vector<SyncChange> heard;
+    QObject::connect(&live, &LiveSync::changed, &live, [&](const SyncChange& change) { heard.push_back(change); });
+    live.watch(workspace);
+    live.start();
+    ASSERT_TRUE(runUntil([&] {
+        const auto& connections = server.hub().connections();
+        return !connections.empty() && connections.back()->watched.contains(workspace);
+    }));
+
+    QuorvelTest::waitFor(client->applyAgentProposal(proposeNew(), workspace));
+    ASSERT_TRUE(runUntil([&] { return heard.size() == 3; }));
+    EXPECT_EQ(heard.at(1), (SyncChange{QStringLiteral("entries"), workspace, user}));
+    EXPECT_EQ(heard.at(2), (SyncChange{QStringLiteral("agentProposals"), workspace, user}));
     live.stop();
 }
 

@@ -13,6 +13,7 @@
 #include "Timer/EntryFieldButtonsModel.h"
 #include "Timer/TimerBarModel.h"
 
+#include <QJsonDocument>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
@@ -175,6 +176,36 @@ TEST_F(TimerScreenTest, ARunningEntryWithItsCapsuleSplitChipAndStopButton)
     EXPECT_TRUE(item("pomodoroStatus")->isVisible());
     EXPECT_EQ(view->root()->property("subtitle").toString(), QStringLiteral("Running: Write the release notes"));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("timer-running")).isEmpty());
+    expectNoWarnings();
+}
+
+TEST_F(TimerScreenTest, TheStartPopoverOpensInsideTheWindowAndMovesTheStart)
+{
+    put("run", "Write the release notes", wednesday - 12, std::nullopt);
+    open();
+    ASSERT_TRUE(runUntil([&] { return bar->running() && item("runningDuration"); }));
+    click(item("runningDuration"));
+    auto* popup = view->find<QObject>(QStringLiteral("startPopover"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(runUntil([&] { return popup->property("opened").toBool(); }));
+    auto* panel = popup->property("background").value<QQuickItem*>();
+    ASSERT_NE(panel, nullptr);
+    const QRectF inWindow = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    EXPECT_GE(inWindow.left(), 0);
+    EXPECT_LE(inWindow.right(), view->window()->width());
+    EXPECT_LE(inWindow.bottom(), view->window()->height());
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("timer-start-popover")).isEmpty());
+
+    // Its quick starts are where a click reaches them.
+    QQuickItem* ago30 = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (ago30 = item("ago30")) && ago30->isVisible(); }));
+    click(ago30);
+    click(item("save"));
+    ASSERT_TRUE(runUntil([&] { return !popup->property("opened").toBool(); }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = server.timeEntries().entry(workspace, QStringLiteral("run"));
+        return entry && entry->value(QStringLiteral("start")).toString() == isoText(minute(wednesday - 30));
+    })) << QJsonDocument(*server.timeEntries().entry(workspace, QStringLiteral("run"))).toJson().toStdString();
     expectNoWarnings();
 }
 

@@ -28,6 +28,20 @@ namespace QuorvelStandin {
 
 namespace {
 
+// The user a "Changed" message names for a signed-in e-mail: while the
+// account part answers /api/me, the id of the user's record there (what the
+// app compares with), else the e-mail.
+std::optional<QString> changeUser(StandinAccount* account, const std::optional<QString>& email)
+{
+    if (email && account) return account->userId(*email);
+    return email;
+}
+
+} // namespace
+
+
+namespace {
+
 constexpr qint64 fillerChunk = 64 * 1024;
 
 QByteArray reasonPhrase(int status)
@@ -216,7 +230,7 @@ StandinHub& StandinServer::hub()
         // With stateful sign-in, only live access tokens open the hub.
         m_hub->setTokenCheck([this](const QByteArray& token) -> std::optional<QString> {
             if (!m_auth) return QString();
-            return m_auth->userForAccessToken(token);
+            return changeUser(m_account.get(), m_auth->userForAccessToken(token));
         });
     }
     return *m_hub;
@@ -275,6 +289,9 @@ bool StandinServer::setRefusingConnections(bool refusing)
             c->closing = true;
             c->socket->abort();
         }
+    // The hub's sockets left the HTTP side at their upgrade; they close too.
+    if (m_hub)
+        for (int i = 0; i < m_hub->connectionCount(); ++i) m_hub->drop(i);
     return true;
 }
 
@@ -290,7 +307,7 @@ StandinProposals& StandinServer::proposals()
         m_proposals = std::make_unique<StandinProposals>(
             auth(), timeEntries(),
             [this](const QString& topic, const QString& workspaceId, const std::optional<QString>& userId) {
-                if (m_hub) m_hub->publish(topic, workspaceId, userId);
+                if (m_hub) m_hub->publish(topic, workspaceId, changeUser(m_account.get(), userId));
             });
     return *m_proposals;
 }

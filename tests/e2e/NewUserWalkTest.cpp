@@ -1,0 +1,718 @@
+// The whole app tried as a new user would: the program's own objects, scenes
+// and QML in this process, offscreen, against the stateful stand-in. The
+// walk registers, signs out and in again, runs a timer, edits an entry
+// offline and sees it sync, types a quick entry, reads a report and exports it, changes a setting, and
+// stops a timer offline before a sign-out it takes back. Each
+// step starts from the state the last one left, and leaves a picture under
+// screens/e2e/ in the build folder. Then the app starts a second time on the
+// same folders and shows the stored entries before the server answers.
+//
+// Only what a person does drives the app (clicks, typing, keys, drags);
+// the test asserts on what the windows show and on the stand-in's state.
+// The seams are those other tests use too: short timings, the network
+// reports and the save panel's answer.
+
+#include "e2e/WalkDriver.h"
+#include "support/AppWindows.h"
+#include "support/DataHome.h"
+#include "support/Paths.h"
+#include "support/TestSavePanel.h"
+
+#include "AppModel/Account.h"
+#include "AppModel/AppModel.h"
+#include "Connection/MemoryTokenStore.h"
+#include "Desktop/Desktop.h"
+#include "Desktop/DesktopServices.h"
+#include "DesktopSettings/DesktopSettings.h"
+#include "LoginItem.h"
+#include "MemoryTrayIcon.h"
+#include "ReportsView/ReportsViewModel.h"
+#include "Shell/QuorvelApp.h"
+#include "Support/UserDefaults.h"
+#include "Sync/Connectivity.h"
+#include "Sync/LiveSync.h"
+#include "standin/StandinAccount.h"
+#include "standin/StandinAuth.h"
+#include "standin/StandinCatalog.h"
+#include "standin/StandinFaults.h"
+#include "standin/StandinHub.h"
+#include "standin/StandinReports.h"
+#include "standin/StandinSeeds.h"
+#include "standin/StandinServer.h"
+#include "standin/StandinTimeEntries.h"
+#include "standin/StandinWorkspace.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJSValue>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+
+Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
+
+using namespace std::chrono_literals;
+using Quorvel::QuorvelApp;
+using QuorvelStandin::StandinServer;
+using WalkTesting::QmlFaults;
+using WalkTesting::WalkDriver;
+
+namespace {
+
+// The network reports the test gives (the system's monitor stands here).
+class WalkReachability final : public QuorvelKit::ReachabilitySource {
+public:
+    void start() override {}
+    void report(bool online) { emit reported(online); }
+};
+
+// The rows of a CSV text (quoted fields with doubled quotes, as written).
+QList<QStringList> csvRows(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(field);
+            field.clear();
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+            row.append(field);
+            field.clear();
+            rows.append(row);
+            row.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        row.append(field);
+        rows.append(row);
+    }
+    return rows;
+}
+
+class NewUserWalk : public ::testing::Test {
+protected:
+    static inline const QString email = QStringLiteral("ada@example.com");
+    static inline const QString password = QStringLiteral("analytical engine");
+    static inline const QString fullName = QStringLiteral("Ada Lovelace");
+    const QuorvelStandin::NewUserSeed seed;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(config.isValid());
+        ASSERT_TRUE(server.listen());
+        server.auth();
+        server.account();
+        server.timeEntries();
+        server.catalog();
+        server.workspace();
+        server.reports();
+        server.hub();
+        QuorvelStandin::seedNewUser(server, email, seed);
+        quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
+    }
+
+    void TearDown() override
+    {
+        closeApp();
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
+    }
+
+    // The app as the program makes it, on the test's folders, token store,
+    // tray and network reports, with short timings.
+    void openApp()
+    {
+        QuorvelApp::Options options;
+        options.tokens = tokens;
+        options.defaults = defaults;
+        options.fixedServer = server.url(QStringLiteral("/"));
+        options.seams.reachability = reachability;
+        options.seams.deviceName = QStringLiteral("Linux app on walk");
+        options.seams.outboxPauses = {20ms, 50ms, 150ms, 300ms, 600ms};
+        options.seams.liveSync.delays = {10ms, 20ms, 50ms, 100ms, 300ms};
+        options.seams.timings.refreshQuiet = 50ms;
+        options.loginItem = std::make_shared<QuorvelPlatform::MemoryLoginItem>();
+        options.trayIcon = tray;
+        // No hot keys, notifications or sleep watching in a test process.
+        options.desktopBackgroundWork = false;
+        app = std::make_unique<QuorvelApp>(std::move(options));
+        ASSERT_NE(app->mainWindow(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+    }
+
+    void closeApp()
+    {
+        if (!app) return;
+        // The stand-in's hub cannot release a socket caught in its upgrade.
+        if (app->model().hasAccount())
+            until([&] { return app->model().account()->liveSync().state() != QuorvelKit::LiveSync::State::connecting; }, 2000);
+        if (QQuickWindow* main = app->mainWindow()) main->close();
+        if (QQuickWindow* settings = app->settingsWindow()) settings->close();
+        for (QQuickWindow* window : {app->mainWindow(), app->panelWindow(), app->settingsWindow()})
+            QuorvelTest::releaseItems(window);
+        app.reset();
+        WalkDriver::waitUntil([] { return false; }, 50);
+    }
+
+    QQuickWindow* main() const { return app->mainWindow(); }
+
+    // Ends a step: a picture of the window that is not one colour, and no
+    // broken QML wiring seen during the step.
+    void picture(int step, const char* name, QQuickWindow* window = nullptr)
+    {
+        const QString failure = driver.grab(window ? window : main(), step, QString::fromLatin1(name));
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        const QStringList faults = qmlFaults.take();
+        EXPECT_TRUE(faults.isEmpty()) << "step " << step << ": " << faults.join(QLatin1Char('\n')).toStdString();
+    }
+
+    QQuickItem* waitFor(const char* name, QQuickWindow* window = nullptr)
+    {
+        return WalkDriver::waitFor(window ? window : main(), QString::fromLatin1(name));
+    }
+    QQuickItem* waitForBelow(QQuickItem* within, const char* name)
+    {
+        return WalkDriver::waitForBelow(within, QString::fromLatin1(name));
+    }
+    static bool until(const std::function<bool()>& condition, int boundMs = 10000)
+    {
+        return WalkDriver::waitUntil(condition, boundMs);
+    }
+    bool shows(const char* name) const { return WalkDriver::find(main(), QString::fromLatin1(name)) != nullptr; }
+    QString textOf(const char* name) const { return WalkDriver::text(WalkDriver::find(main(), QString::fromLatin1(name))); }
+    // Clicks into a text field, empties it and types.
+    void typeInto(QQuickItem* field, const QString& text)
+    {
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(WalkDriver::click(field));
+        ASSERT_TRUE(until([&] { return field->hasActiveFocus(); }));
+        WalkDriver::key(field->window(), Qt::Key_A, Qt::ControlModifier);
+        WalkDriver::key(field->window(), Qt::Key_Backspace);
+        WalkDriver::type(field->window(), text);
+    }
+    void clickOn(const char* name, QQuickWindow* window = nullptr)
+    {
+        QQuickItem* item = waitFor(name, window);
+        ASSERT_NE(item, nullptr) << name;
+        ASSERT_TRUE(until([&] { return item->isEnabled(); })) << name << " stays disabled";
+        ASSERT_TRUE(WalkDriver::click(item)) << name;
+    }
+    void showSection(const char* raw)
+    {
+        clickOn(("section:" + std::string(raw)).c_str());
+    }
+
+    void goOffline()
+    {
+        // Whatever was sent has been answered first.
+        ASSERT_TRUE(until([&] { return statusClear() && outboxRows() == 0; })) << textOf("statusText").toStdString();
+        reachability->report(false);
+        ASSERT_TRUE(server.setRefusingConnections(true));
+        ASSERT_TRUE(until([&] { return textOf("statusText").startsWith(QStringLiteral("Offline")); }));
+    }
+    void goOnline()
+    {
+        ASSERT_TRUE(server.setRefusingConnections(false));
+        reachability->report(true);
+    }
+    bool statusClear() const { return !shows("statusLabel"); }
+
+    QList<QJsonObject> storedEntries() { return server.timeEntries().entries(seed.workspaceId); }
+    std::optional<QJsonObject> storedEntry(const QString& description)
+    {
+        for (const QJsonObject& entry : storedEntries())
+            if (entry.value(QLatin1String("description")).toString() == description) return entry;
+        return std::nullopt;
+    }
+
+    // The user's zone (the stand-in's records) and its clock.
+    static QTimeZone userZone() { return QTimeZone(QuorvelStandin::StandinAccount::timeZone().toUtf8()); }
+    static QDateTime userNow() { return QDateTime::currentDateTime().toTimeZone(userZone()); }
+    static QDateTime instantOf(const QJsonObject& entry, const char* key)
+    {
+        return QDateTime::fromString(entry.value(QLatin1String(key)).toString(), Qt::ISODateWithMs);
+    }
+    static QDateTime userTime(QDate day, int hour, int minute)
+    {
+        return QDateTime(day, QTime(hour, minute), userZone());
+    }
+
+    // A field of the figure a report's cell shows.
+    static QString figureOf(QQuickItem* cell, const char* field)
+    {
+        QVariant figure = cell->property("figure");
+        if (figure.canConvert<QJSValue>() && figure.metaType() == QMetaType::fromType<QJSValue>())
+            figure = figure.value<QJSValue>().toVariant();
+        return figure.toMap().value(QString::fromLatin1(field)).toString();
+    }
+
+    // The stand-in's stopped entries of this week (from Monday, the user's
+    // first day) as "description / project name", sorted.
+    QStringList stoppedEntries()
+    {
+        const QDate today = userNow().date();
+        const QDateTime weekStart(today.addDays(1 - today.dayOfWeek()), QTime(0, 0), userZone());
+        QStringList list;
+        for (const QJsonObject& entry : storedEntries()) {
+            if (!entry.contains(QLatin1String("stop"))) continue;
+            const QDateTime start = instantOf(entry, "start");
+            if (start.isValid() && start < weekStart) continue;
+            const QString projectId = entry.value(QLatin1String("projectId")).toString();
+            list.append(entry.value(QLatin1String("description")).toString() + QStringLiteral(" / ") +
+                        (projectId == seed.projectId ? seed.projectName : QString()));
+        }
+        list.sort();
+        return list;
+    }
+
+    // The first column of the first row the query gives on the user's store
+    // file, read as a separate reader would; none when there is no such row.
+    std::optional<QByteArray> readStore(const char* sql, const QString& parameter = {}) const
+    {
+        QString file;
+        QDirIterator it(data.path(), {QStringLiteral("*.sqlite")}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext()) file = it.next();
+        if (file.isEmpty()) return std::nullopt;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return std::nullopt;
+        }
+        sqlite3_busy_timeout(db, 2000);
+        std::optional<QByteArray> value;
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray bound = parameter.toUtf8();
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            (bound.isEmpty() || sqlite3_bind_text(statement, 1, bound.constData(), int(bound.size()), SQLITE_TRANSIENT) == SQLITE_OK) &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            value = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 0)), sqlite3_column_bytes(statement, 0));
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return value;
+    }
+    // The rows of the user's outbox table; -1 when it cannot be read.
+    int outboxRows() const
+    {
+        const auto count = readStore("SELECT count(*) FROM outbox");
+        return count ? count->toInt() : -1;
+    }
+    // The workspace's stored snapshot: whether it shows the entry stopped.
+    bool snapshotHoldsStopped(const QString& description) const
+    {
+        const auto value = readStore("SELECT value FROM document WHERE key = ?", QStringLiteral("workspace:") + seed.workspaceId);
+        if (!value) return false;
+        const QJsonObject snapshot = QJsonDocument::fromJson(*value).object();
+        if (snapshot.value(QLatin1String("running")).isObject()) return false;
+        const QJsonArray entries = snapshot.value(QLatin1String("entries")).toArray();
+        return std::any_of(entries.begin(), entries.end(), [&](const QJsonValue& entry) {
+            return entry.toObject().value(QLatin1String("description")).toString() == description &&
+                   entry.toObject().contains(QLatin1String("stop"));
+        });
+    }
+
+    // The entry row that shows this description in the list.
+    QQuickItem* rowShowing(const QString& description)
+    {
+        QQuickItem* found = nullptr;
+        until([&] {
+            found = nullptr;
+            for (const QJsonObject& entry : storedEntries()) {
+                QQuickItem* row = WalkDriver::find(main(), QStringLiteral("EntryRow:") + entry.value(QLatin1String("id")).toString());
+                if (row && WalkDriver::text(WalkDriver::findBelow(row, QStringLiteral("description"))) == description)
+                    found = row;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    // Declared first: the folders outlive the app.
+    QuorvelTest::DataHome data;
+    QTemporaryDir config;
+    StandinServer server;
+    std::shared_ptr<QuorvelKit::MemoryTokenStore> tokens = std::make_shared<QuorvelKit::MemoryTokenStore>();
+    std::shared_ptr<QuorvelKit::SettingsUserDefaults> defaults =
+        std::make_shared<QuorvelKit::SettingsUserDefaults>(config.filePath(QStringLiteral("Quorvel.json")));
+    std::shared_ptr<WalkReachability> reachability = std::make_shared<WalkReachability>();
+    std::shared_ptr<QuorvelPlatform::MemoryTrayIcon> tray = std::make_shared<QuorvelPlatform::MemoryTrayIcon>();
+    QmlFaults qmlFaults;
+    WalkDriver driver{QuorvelTest::buildDir() + QStringLiteral("/screens/e2e")};
+    std::unique_ptr<QuorvelApp> app;
+    bool quitOnLastWindowClosed = true;
+};
+
+// The checks every step ends with: a one-colour picture and a message of
+// broken QML wiring each fail it.
+TEST(WalkChecks, ABlankPictureOrBrokenWiringFailsAStep)
+{
+    QImage plain(40, 30, QImage::Format_ARGB32);
+    plain.fill(Qt::white);
+    EXPECT_TRUE(WalkDriver::isBlank(plain));
+    EXPECT_TRUE(WalkDriver::isBlank(QImage()));
+    QImage drawn = plain;
+    drawn.setPixel(39, 29, qRgb(0, 0, 0));
+    EXPECT_FALSE(WalkDriver::isBlank(drawn));
+
+    const struct {
+        const char* message;
+        bool fault;
+    } cases[] = {
+        {"qrc:/Quorvel/Timer/TimerBar.qml:12: TypeError: Cannot read property 'name' of null", true},
+        {"qrc:/Quorvel/Kit/Card.qml:4: ReferenceError: palette is not defined", true},
+        {"qrc:/Quorvel/Kit/Card.qml:9:5: QML Card: Binding loop detected for property \"width\"", true},
+        {"qrc:/Quorvel/Kit/Card.qml: QML QQuickItem: Binding loop detected for property \"height\"", true},
+        {"QNetworkReply: connection refused", false},
+        {"The renewed sign-in was not kept", false},
+    };
+    QmlFaults faults;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(QmlFaults::isFault(QString::fromLatin1(c.message)), c.fault);
+        qWarning("%s", c.message);
+        EXPECT_EQ(faults.take().size(), c.fault ? 1 : 0);
+    }
+}
+
+TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
+{
+    openApp();
+
+    // 1. Register: the sign-in screen, the registration form, the main window on Timer.
+    ASSERT_NE(waitFor("AuthView"), nullptr);
+    ASSERT_NE(waitFor("SignInForm"), nullptr);
+    picture(1, "sign-in");
+    clickOn("createAccount");
+    QQuickItem* form = waitFor("RegisterForm");
+    ASSERT_NE(form, nullptr);
+    typeInto(waitForBelow(form, "fullName"), fullName);
+    typeInto(waitForBelow(form, "email"), email);
+    typeInto(waitForBelow(form, "password"), password);
+    QQuickItem* terms = waitForBelow(form, "box");
+    ASSERT_NE(terms, nullptr);
+    ASSERT_TRUE(WalkDriver::click(terms));
+    ASSERT_TRUE(until([&] { return terms->property("checked").toBool(); }));
+    picture(1, "registration-form");
+    ASSERT_TRUE(WalkDriver::click(waitForBelow(form, "submit")));
+    ASSERT_NE(waitFor("MainView", nullptr), nullptr);
+    ASSERT_NE(waitFor("TimerView"), nullptr);
+    ASSERT_TRUE(until([&] { return textOf("workspaceName") == seed.workspaceName; })) << textOf("workspaceName").toStdString();
+    EXPECT_TRUE(server.auth().fullName(email) == fullName);
+    ASSERT_NE(waitFor("emptyWeek"), nullptr);
+    picture(1, "registered");
+
+    // 2. Sign out, and sign in again by password.
+    clickOn("accountButton");
+    clickOn("signOut");
+    QQuickItem* signIn = waitFor("SignInForm");
+    ASSERT_NE(signIn, nullptr);
+    typeInto(waitForBelow(signIn, "email"), email);
+    typeInto(waitForBelow(signIn, "password"), password);
+    picture(2, "sign-in-again");
+    ASSERT_TRUE(WalkDriver::click(waitForBelow(signIn, "submit")));
+    ASSERT_NE(waitFor("MainView"), nullptr);
+    ASSERT_NE(waitFor("TimerView"), nullptr);
+    ASSERT_TRUE(until([&] { return textOf("workspaceName") == seed.workspaceName; }));
+    ASSERT_NE(waitFor("emptyWeek"), nullptr);
+    picture(2, "signed-in");
+
+    // 3. A timer: "Write tests" on Acme, started with the button; the sidebar
+    // timer ticks on the calendar; stopped there, it is listed and stored once.
+    QQuickItem* timerBar = waitFor("TimerBar");
+    ASSERT_NE(timerBar, nullptr);
+    typeInto(waitForBelow(timerBar, "descriptionField"), QStringLiteral("Write tests"));
+    ASSERT_TRUE(WalkDriver::click(waitForBelow(timerBar, "projectButton")));
+    ASSERT_NE(waitFor("projectPicker"), nullptr);
+    WalkDriver::type(main(), seed.projectName);
+    WalkDriver::key(main(), Qt::Key_Down);
+    WalkDriver::key(main(), Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return !shows("projectPicker"); }));
+    ASSERT_TRUE(WalkDriver::click(waitForBelow(timerBar, "startButton")));
+    ASSERT_TRUE(until([&] { return shows("runningDurationSlot") && shows("stopButton"); }));
+    ASSERT_TRUE(until([&] { return storedEntry(QStringLiteral("Write tests")).has_value(); }));
+    EXPECT_EQ(storedEntry(QStringLiteral("Write tests"))->value(QLatin1String("projectId")).toString(), seed.projectId);
+    // It began half an hour ago, says its start editor.
+    const QString startedAt = storedEntry(QStringLiteral("Write tests"))->value(QLatin1String("start")).toString();
+    clickOn("runningDuration");
+    QQuickItem* startEditor = WalkDriver::waitForPopup(main(), QStringLiteral("startPopover"));
+    ASSERT_NE(startEditor, nullptr);
+    ASSERT_TRUE(WalkDriver::click(waitForBelow(startEditor, "ago30")));
+    ASSERT_TRUE(WalkDriver::click(waitForBelow(startEditor, "save")));
+    ASSERT_TRUE(until([&] { return !WalkDriver::openPopup(main(), QStringLiteral("startPopover")); }));
+    ASSERT_TRUE(until([&] {
+        const auto entry = storedEntry(QStringLiteral("Write tests"));
+        return entry && entry->value(QLatin1String("start")).toString() != startedAt && statusClear();
+    }));
+    ASSERT_TRUE(until([&] { return textOf("durationText").startsWith(QStringLiteral("0:30:")); })) << textOf("durationText").toStdString();
+    picture(3, "timer-running");
+
+    showSection("calendar");
+    QQuickItem* elapsed = waitFor("timerElapsed");
+    ASSERT_NE(elapsed, nullptr);
+    ASSERT_EQ(WalkDriver::text(waitFor("timerDescription")), QStringLiteral("Write tests"));
+    const QString before = WalkDriver::text(elapsed);
+    ASSERT_TRUE(until([&] { return WalkDriver::text(elapsed) != before; }, 5000)) << before.toStdString();
+    picture(3, "sidebar-timer-ticks");
+    clickOn("stopTimer");
+    ASSERT_TRUE(until([&] { return !shows("SidebarTimer"); }));
+    showSection("timer");
+    ASSERT_TRUE(until([&] {
+        const auto entry = storedEntry(QStringLiteral("Write tests"));
+        return entry && entry->contains(QLatin1String("stop"));
+    }));
+    ASSERT_NE(rowShowing(QStringLiteral("Write tests")), nullptr);
+    EXPECT_EQ(storedEntries().size(), 1);
+    const QString writeTestsId = storedEntry(QStringLiteral("Write tests"))->value(QLatin1String("id")).toString();
+    picture(3, "timer-stopped");
+
+    // 4. Offline edit: the list shows the new text and the toolbar what waits;
+    // back online, the change reaches the stand-in and the outbox empties.
+    goOffline();
+    ASSERT_TRUE(WalkDriver::doubleClick(rowShowing(QStringLiteral("Write tests"))));
+    QQuickItem* editor = waitFor("EntryEditor");
+    ASSERT_NE(editor, nullptr);
+    typeInto(waitForBelow(editor, "descriptionField"), QStringLiteral("Write more tests"));
+    ASSERT_TRUE(WalkDriver::click(waitForBelow(editor, "mainButton")));
+    ASSERT_TRUE(until([&] { return !shows("EntryEditor"); }));
+    QQuickItem* row = WalkDriver::find(main(), QStringLiteral("EntryRow:") + writeTestsId);
+    ASSERT_TRUE(until([&] { return WalkDriver::text(WalkDriver::findBelow(row, QStringLiteral("description"))) == QStringLiteral("Write more tests"); }));
+    ASSERT_TRUE(until([&] { return textOf("statusText") == QStringLiteral("Offline · 1 waiting"); }))
+        << textOf("statusText").toStdString();
+    picture(4, "offline-edit");
+    goOnline();
+    ASSERT_TRUE(until([&] { return statusClear(); }, 15000)) << textOf("statusText").toStdString();
+    ASSERT_TRUE(until([&] {
+        const auto entry = server.timeEntries().entry(seed.workspaceId, writeTestsId);
+        return entry && entry->value(QLatin1String("description")).toString() == QStringLiteral("Write more tests");
+    }));
+    ASSERT_TRUE(until([&] { return outboxRows() == 0; })) << outboxRows();
+    picture(4, "back-online");
+
+    // 6. Quick entry: the palette opened through the hot key's action; a
+    // mention picked from its rows and a start typed after it; Return starts
+    // the timer on Acme at the time the phrase names.
+    const QDate today = userNow().date();
+    app->desktop().quickEntry().toggle();
+    QQuickWindow* palette = nullptr;
+    ASSERT_TRUE(until([&] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->objectName() == QLatin1String("quickEntryPanel") && window->isVisible())
+                palette = qobject_cast<QQuickWindow*>(window);
+        return palette != nullptr;
+    }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+    QQuickItem* command = waitFor("quickEntryField", palette);
+    ASSERT_NE(command, nullptr);
+    ASSERT_TRUE(until([&] { return command->hasActiveFocus(); }));
+    WalkDriver::type(palette, QStringLiteral("Review PR @Ac"));
+    QQuickItem* mention = waitFor(("quickRow:mention:project:" + seed.projectId.toStdString()).c_str(), palette);
+    ASSERT_NE(mention, nullptr);
+    picture(6, "quick-entry-mention", palette);
+    ASSERT_TRUE(WalkDriver::click(mention));
+    WalkDriver::type(palette, QStringLiteral(" since 9:40"));
+    ASSERT_NE(waitFor("quickRow:sentence.entry", palette), nullptr);
+    picture(6, "quick-entry-preview", palette);
+    WalkDriver::key(palette, Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return !palette->isVisible(); }));
+    const QDateTime sinceNine40 = userNow().time() >= QTime(9, 40) ? userTime(today, 9, 40) : userTime(today.addDays(-1), 9, 40);
+    ASSERT_TRUE(until([&] {
+        const auto entry = storedEntry(QStringLiteral("Review PR"));
+        return entry && !entry->contains(QLatin1String("stop")) && instantOf(*entry, "start") == sinceNine40 &&
+               entry->value(QLatin1String("projectId")).toString() == seed.projectId;
+    })) << (storedEntry(QStringLiteral("Review PR")) ? QJsonDocument(*storedEntry(QStringLiteral("Review PR"))).toJson().toStdString() : std::string("none"));
+    showSection("timer");
+    ASSERT_TRUE(until([&] { return shows("stopButton") && statusClear(); }));
+    picture(6, "quick-entry-running");
+
+    // 7. Reports: this week's total and the Acme group; a CSV export through
+    // the save panel whose rows are the stored entries.
+    showSection("reports");
+    QQuickItem* reports = waitFor("ReportsView");
+    ASSERT_NE(reports, nullptr);
+    QQuickItem* total = nullptr;
+    ASSERT_TRUE(until([&] { return (total = WalkDriver::find(main(), QStringLiteral("figure-Total"))) != nullptr; }, 15000));
+    const QStringList stopped = stoppedEntries();
+    const QString entriesNote = stopped.size() == 1 ? QStringLiteral("1 entry") : QString::number(stopped.size()) + QStringLiteral(" entries");
+    ASSERT_TRUE(until([&] { return figureOf(total, "note") == entriesNote; })) << figureOf(total, "note").toStdString();
+    EXPECT_FALSE(figureOf(total, "value").isEmpty());
+    ASSERT_TRUE(until([&] {
+        return WalkDriver::findShowing(main()->contentItem(), QStringLiteral("groupName"), seed.projectName) != nullptr;
+    }));
+    picture(7, "reports");
+
+    clickOn("tab-Detailed");
+    ASSERT_TRUE(until([&] { return WalkDriver::find(main(), QStringLiteral("tab-Detailed"))->property("checked").toBool(); }));
+    QQuickItem* projectName = nullptr;
+    ASSERT_TRUE(until([&] {
+        return (projectName = WalkDriver::findShowing(main()->contentItem(), QStringLiteral("projectName"), seed.projectName));
+    }));
+    EXPECT_FALSE(projectName->property("truncated").toBool());
+    const QString csvPath = config.filePath(QStringLiteral("week.csv"));
+    auto* reportsModel = reports->property("viewModel").value<Quorvel::ReportsViewModel*>();
+    ASSERT_NE(reportsModel, nullptr);
+    reportsModel->setSavePanel(std::make_shared<QuorvelTest::TestSavePanel>(csvPath));
+    clickOn("exportMenu");
+    clickOn("menuItem:export:csv");
+    ASSERT_TRUE(until([&] { return QFile::exists(csvPath); }, 15000));
+    QFile csv(csvPath);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = csvRows(QString::fromUtf8(csv.readAll()));
+    ASSERT_GE(rows.size(), 2);
+    const qsizetype descriptionColumn = rows.front().indexOf(QStringLiteral("Description"));
+    const qsizetype projectColumn = rows.front().indexOf(QStringLiteral("Project"));
+    ASSERT_GE(descriptionColumn, 0) << rows.front().join(QLatin1Char(',')).toStdString();
+    ASSERT_GE(projectColumn, 0) << rows.front().join(QLatin1Char(',')).toStdString();
+    QStringList exported;
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        if (rows.at(i).size() > std::max(descriptionColumn, projectColumn))
+            exported.append(rows.at(i).at(descriptionColumn) + QStringLiteral(" / ") + rows.at(i).at(projectColumn));
+    exported.sort();
+    EXPECT_EQ(exported, stopped);
+    EXPECT_TRUE(exported.contains(QStringLiteral("Write more tests / Acme")));
+    ASSERT_TRUE(until([&] { return textOf("noticeText") == QStringLiteral("Report exported"); })) << textOf("noticeText").toStdString();
+    picture(7, "reports-exported");
+    // Read, the notice is closed.
+    clickOn("noticeDismiss");
+    ASSERT_TRUE(until([&] { return !shows("NoticeView"); }));
+
+    // 8. Settings: the menu-bar timer off and on again, stored and shown.
+    QObject* bar = QuorvelTest::findInWindow(main(), QStringLiteral("mainMenus"));
+    ASSERT_NE(bar, nullptr);
+    QQuickItem* appMenuTitle = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, appMenuTitle), Q_ARG(int, 0)));
+    main()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main()));
+    ASSERT_TRUE(WalkDriver::click(appMenuTitle));
+    ASSERT_NE(WalkDriver::waitForPopup(main(), QStringLiteral("quorvelMenu")), nullptr);
+    clickOn("settings");
+    QQuickWindow* settings = app->settingsWindow();
+    ASSERT_TRUE(until([&] { return settings->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    QQuickItem* showTimer = waitFor("showMenuBarTimerSwitch", settings);
+    ASSERT_NE(showTimer, nullptr);
+    const QString key = QStringLiteral("showMenuBarTimer");
+    ASSERT_TRUE(WalkDriver::click(showTimer));
+    ASSERT_TRUE(until([&] { return !showTimer->property("checked").toBool(); }));
+    EXPECT_EQ(defaults->value(key), QVariant(false));
+    EXPECT_FALSE(tray->visible);
+    ASSERT_TRUE(WalkDriver::click(showTimer));
+    ASSERT_TRUE(until([&] { return showTimer->property("checked").toBool(); }));
+    defaults->sync();
+    EXPECT_EQ(QuorvelKit::SettingsUserDefaults(config.filePath(QStringLiteral("Quorvel.json"))).value(key), QVariant(true));
+    EXPECT_TRUE(tray->visible);
+    picture(8, "settings", settings);
+    settings->close();
+    ASSERT_TRUE(until([&] { return !settings->isVisible(); }));
+
+    // 9. A timer stopped offline waits; "Sign Out" warns of it; cancelled and
+    // back online, the stop syncs.
+    showSection("timer");
+    goOffline();
+    clickOn("stopButton");
+    ASSERT_TRUE(until([&] { return textOf("statusText") == QStringLiteral("Offline · 1 waiting"); }))
+        << textOf("statusText").toStdString();
+    picture(9, "stopped-offline");
+    clickOn("accountButton");
+    clickOn("signOut");
+    QQuickItem* question = waitFor("signOutMessage");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(WalkDriver::text(question),
+              QStringLiteral("1 change hasn't reached the server yet. If you sign out now, it is lost."));
+    picture(9, "sign-out-question");
+    clickOn("cancel");
+    ASSERT_TRUE(until([&] { return !shows("signOutMessage"); }));
+    ASSERT_NE(waitFor("MainView"), nullptr);
+    goOnline();
+    ASSERT_TRUE(until([&] { return statusClear(); }, 15000)) << textOf("statusText").toStdString();
+    ASSERT_TRUE(until([&] {
+        const auto entry = storedEntry(QStringLiteral("Review PR"));
+        return entry && entry->contains(QLatin1String("stop"));
+    }));
+    picture(9, "stop-synced");
+
+    // The stand-in holds each entry once, none running; no change waits.
+    struct Expected {
+        QString description;
+        QString projectId;
+        QDateTime start; // invalid: the walk's own moment
+        QDateTime stop;
+    };
+    const QList<Expected> expected{{QStringLiteral("Review PR"), seed.projectId, sinceNine40, {}},
+                                   {QStringLiteral("Write more tests"), seed.projectId, {}, {}}};
+    QList<QJsonObject> entries = storedEntries();
+    std::sort(entries.begin(), entries.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value(QLatin1String("description")).toString() < b.value(QLatin1String("description")).toString();
+    });
+    ASSERT_EQ(entries.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected.at(i).description.toStdString());
+        const QJsonObject& entry = entries.at(i);
+        EXPECT_EQ(entry.value(QLatin1String("description")).toString(), expected.at(i).description);
+        EXPECT_EQ(entry.value(QLatin1String("projectId")).toString(), expected.at(i).projectId);
+        ASSERT_TRUE(entry.contains(QLatin1String("stop")));
+        EXPECT_LT(instantOf(entry, "start"), instantOf(entry, "stop"));
+        if (expected.at(i).start.isValid()) {
+            EXPECT_EQ(instantOf(entry, "start"), expected.at(i).start);
+        }
+        if (expected.at(i).stop.isValid()) {
+            EXPECT_EQ(instantOf(entry, "stop"), expected.at(i).stop);
+        }
+    }
+    ASSERT_TRUE(until([&] { return outboxRows() == 0; })) << outboxRows();
+    // The stop came back through live sync and the refresh stored it.
+    ASSERT_TRUE(until([&] { return snapshotHoldsStopped(QStringLiteral("Review PR")); }));
+
+    // The second start, on the same folders: the stored entries show before
+    // the server answers the first request, which the stand-in holds.
+    closeApp();
+    // Taking the windows' items away under their bindings (the test's way
+    // to free them before the engine) is no fault of the app's.
+    qmlFaults.take();
+    server.clearRequests();
+    const QByteArray refresh = "/api/auth/refresh";
+    server.faults().hold("POST", refresh);
+    openApp();
+    ASSERT_NE(waitFor("MainView"), nullptr);
+    ASSERT_NE(rowShowing(QStringLiteral("Write more tests")), nullptr);
+    ASSERT_NE(rowShowing(QStringLiteral("Review PR")), nullptr);
+    // The first request has come and waits; nothing else was asked.
+    ASSERT_TRUE(until([&] { return server.heldCount() == 1; }));
+    ASSERT_NE(rowShowing(QStringLiteral("Review PR")), nullptr);
+    for (const auto& request : server.requests()) EXPECT_EQ(request.path, refresh) << request.requestLine.toStdString();
+    picture(10, "restarted-before-answer");
+    server.release("POST", refresh);
+    ASSERT_TRUE(until([&] { return server.requestCount("GET", "/api/me") > 0; }));
+    ASSERT_TRUE(until([&] { return server.heldCount() == 0; }));
+    ASSERT_NE(rowShowing(QStringLiteral("Review PR")), nullptr);
+    picture(10, "restarted");
+}
+
+} // namespace
