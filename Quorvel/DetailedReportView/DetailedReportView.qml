@@ -480,7 +480,7 @@ ScrollView {
                     // only past it; on one line it keeps its own width, so
                     // the task or client follows it.
                     Layout.fillWidth: projectTexts.stacked
-                    Layout.maximumWidth: projectTexts.stacked ? Number.POSITIVE_INFINITY : implicitWidth
+                    Layout.maximumWidth: projectTexts.stacked ? 100000 : implicitWidth
                     text: projectTexts.name
                     textFormat: Text.PlainText
                     elide: Text.ElideRight

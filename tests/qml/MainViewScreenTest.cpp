@@ -267,7 +267,7 @@ TEST_F(MainViewScreenTest, TheSplitAndDriftCardsStandAtTheBottomEdge)
     ASSERT_NE(card, nullptr);
     QQuickItem* slot = view->find<QQuickItem>(QStringLiteral("offerSlot"));
     ASSERT_TRUE(runUntil([&] { return slot->childItems().first()->opacity() == 1.0 && card->isVisible(); }));
-    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("cardTitle"))),
+    EXPECT_EQ(text(card->findChild<QQuickItem*>(QStringLiteral("cardTitle"))),
               QStringLiteral("\u201CFix login\u201D went to more than one project"));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-split-card")).isEmpty());
 
