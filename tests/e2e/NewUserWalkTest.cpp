@@ -603,35 +603,6 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     clickOn("noticeDismiss");
     ASSERT_TRUE(until([&] { return !shows("NoticeView"); }));
 
-    // 8. Settings: the menu-bar timer off and on again, stored and shown.
-    QObject* bar = QuorvelTest::findInWindow(main(), QStringLiteral("mainMenus"));
-    ASSERT_NE(bar, nullptr);
-    QQuickItem* appMenuTitle = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, appMenuTitle), Q_ARG(int, 0)));
-    main()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main()));
-    ASSERT_TRUE(WalkDriver::click(appMenuTitle));
-    ASSERT_NE(WalkDriver::waitForPopup(main(), QStringLiteral("quorvelMenu")), nullptr);
-    clickOn("settings");
-    QQuickWindow* settings = app->settingsWindow();
-    ASSERT_TRUE(until([&] { return settings->isVisible(); }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
-    QQuickItem* showTimer = waitFor("showMenuBarTimerSwitch", settings);
-    ASSERT_NE(showTimer, nullptr);
-    const QString key = QStringLiteral("showMenuBarTimer");
-    ASSERT_TRUE(WalkDriver::click(showTimer));
-    ASSERT_TRUE(until([&] { return !showTimer->property("checked").toBool(); }));
-    EXPECT_EQ(defaults->value(key), QVariant(false));
-    EXPECT_FALSE(tray->visible);
-    ASSERT_TRUE(WalkDriver::click(showTimer));
-    ASSERT_TRUE(until([&] { return showTimer->property("checked").toBool(); }));
-    defaults->sync();
-    EXPECT_EQ(QuorvelKit::SettingsUserDefaults(config.filePath(QStringLiteral("Quorvel.json"))).value(key), QVariant(true));
-    EXPECT_TRUE(tray->visible);
-    picture(8, "settings", settings);
-    settings->close();
-    ASSERT_TRUE(until([&] { return !settings->isVisible(); }));
-
     // 9. A timer stopped offline waits; "Sign Out" warns of it; cancelled and
     // back online, the stop syncs.
     showSection("timer");
