@@ -4,15 +4,25 @@
 
 namespace Quorvel {
 
+// The command modifier's own name, as a key cap shows it: "⌘" on macOS,
+// "Ctrl" elsewhere, where Ctrl does what Command does on the Mac.
+inline QString commandKeyName()
+{
+#ifdef Q_OS_MACOS
+    return QStringLiteral("⌘");
+#else
+    return QStringLiteral("Ctrl");
+#endif
+}
+
 // The text of a key pressed with the command modifier, as the palette's rows
-// and hints show it: "⌘Z" on macOS, "Ctrl+Z" elsewhere, where Ctrl does what
-// Command does on the Mac.
+// show it: "⌘Z" on macOS, "Ctrl+Z" elsewhere.
 inline QString commandKeyText(const QString& key)
 {
 #ifdef Q_OS_MACOS
-    return QStringLiteral("⌘") + key;
+    return commandKeyName() + key;
 #else
-    return QStringLiteral("Ctrl+") + key;
+    return commandKeyName() + u'+' + key;
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitPart.h"
+#include "Kit/CommandKeyText.h"
 #include "Kit/CommandTextFieldModel.h"
 #include "QuickEntry/QuickEntry.h"
 #include "QuickEntry/QuickEntryListModel.h"
@@ -201,11 +202,7 @@ int QuickEntryViewModel::selectedIndex() const
 
 QString QuickEntryViewModel::commandKey()
 {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("⌘");
-#else
-    return QStringLiteral("Ctrl");
-#endif
+    return commandKeyName();
 }
 
 QuickEntryViewModel::ChipView QuickEntryViewModel::chipView(const Chip& chip, const QuorvelKit::Catalog* catalog)
