@@ -128,8 +128,9 @@ Item {
         padding: 0
         closePolicy: Popup.CloseOnEscape
         // The proposals review, the entry editor, the onboarding and the day review have their own sizes; the other sheets share one.
+        // The entry editor is as tall as its form (it scrolls when the window is lower).
         readonly property size wanted: kind === "proposals" ? Qt.size(760, 600)
-                                     : kind === "editor" ? Qt.size(600, 720)
+                                     : kind === "editor" ? Qt.size(600, sheetContent.item ? sheetContent.item.implicitHeight : 720)
                                      : kind === "onboarding" ? Qt.size(600, 600)
                                      : kind === "dayReview" ? Qt.size(800, 640) : Qt.size(640, 480)
         width: Math.min(parent ? parent.width - 80 : wanted.width, wanted.width)
@@ -145,6 +146,7 @@ Item {
         Component.onCompleted: follow()
 
         contentItem: Loader {
+            id: sheetContent
             objectName: "sheetContent"
             active: sheet.kind !== "none"
             sourceComponent: {

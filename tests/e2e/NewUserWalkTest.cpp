@@ -1,8 +1,9 @@
 // The whole app tried as a new user would: the program's own objects, scenes
 // and QML in this process, offscreen, against the stateful stand-in. The
 // walk registers, signs out and in again, runs a timer, edits an entry
-// offline and sees it sync, types a quick entry, reads a report and exports it, changes a setting, and
-// stops a timer offline before a sign-out it takes back. Each
+// offline and sees it sync, drags a new entry out on the calendar and moves
+// it, types a quick entry, reads a report and exports it, changes a setting,
+// and stops a timer offline before a sign-out it takes back. Each
 // step starts from the state the last one left, and leaves a picture under
 // screens/e2e/ in the build folder. Then the app starts a second time on the
 // same folders and shows the stored entries before the server answers.
@@ -516,10 +517,78 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     ASSERT_TRUE(until([&] { return outboxRows() == 0; })) << outboxRows();
     picture(4, "back-online");
 
+    // 5. Calendar: a drag on today's column from 10:00 to 11:30 opens the
+    // editor with that range; saved, the block shows; dragged an hour later,
+    // the stand-in holds the moved times. (When the timer of step 3 ran in
+    // those hours, the drag goes two hours after noon instead.)
+    const QDate today = userNow().date();
+    int fromHour = 10;
+    {
+        const auto written = storedEntry(QStringLiteral("Write more tests"));
+        ASSERT_TRUE(written.has_value());
+        if (instantOf(*written, "start") < userTime(today, 12, 30) && instantOf(*written, "stop") > userTime(today, 10, 0))
+            fromHour = 14;
+    }
+    showSection("calendar");
+    QQuickItem* gridArea = waitFor("calendarGridArea");
+    QQuickItem* scroll = waitFor("calendarScroll");
+    QQuickItem* todayColumn = waitFor(("dayColumn-" + today.toString(Qt::ISODate).toStdString()).c_str());
+    ASSERT_NE(gridArea, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(todayColumn, nullptr);
+    // The grid's point of a minute in today's column, and the same in the window.
+    const auto gridPoint = [&](double minute) { return QPointF(todayColumn->x() + 24, minute * 0.8); };
+    const auto inWindow = [&](double minute) { return gridArea->mapToScene(gridPoint(minute)).toPoint(); };
+    // The wheel brings the hours of the drag and the move into view.
+    const auto inView = [&](double minute) {
+        const double y = gridArea->mapToItem(scroll, gridPoint(minute)).y();
+        return y >= 8 && y <= scroll->height() - 8;
+    };
+    const double firstMinute = fromHour * 60.0;
+    const double lastMinute = firstMinute + 150;
+    for (int turn = 0; turn < 30 && !(inView(firstMinute) && inView(lastMinute)); ++turn) {
+        const QPoint middle = scroll->mapToScene(QPointF(scroll->width() / 2, scroll->height() / 2)).toPoint();
+        WalkDriver::wheel(main(), middle, inView(firstMinute) ? -1 : 1);
+        until([] { return false; }, 20);
+    }
+    ASSERT_TRUE(inView(firstMinute) && inView(lastMinute));
+    // Pressed just after the hour, let go at the half hour after the next.
+    WalkDriver::drag(main(), inWindow(firstMinute + 5), inWindow(firstMinute + 90));
+    QQuickItem* newEditor = waitFor("EntryEditor");
+    ASSERT_NE(newEditor, nullptr);
+    const auto clock = [](int hour, int minute) { return QTime(hour, minute).toString(QStringLiteral("HH:mm")); };
+    ASSERT_TRUE(until([&] { return WalkDriver::text(waitForBelow(newEditor, "startField")) == clock(fromHour, 0); }))
+        << WalkDriver::text(waitForBelow(newEditor, "startField")).toStdString();
+    EXPECT_EQ(WalkDriver::text(waitForBelow(newEditor, "endField")), clock(fromHour + 1, 30));
+    typeInto(waitForBelow(newEditor, "descriptionField"), QStringLiteral("Plan the week"));
+    picture(5, "calendar-new-entry");
+    ASSERT_TRUE(WalkDriver::click(waitForBelow(newEditor, "mainButton")));
+    ASSERT_TRUE(until([&] { return !shows("EntryEditor"); }));
+    ASSERT_TRUE(until([&] { return storedEntry(QStringLiteral("Plan the week")).has_value() && statusClear(); }));
+    const QString planId = storedEntry(QStringLiteral("Plan the week"))->value(QLatin1String("id")).toString();
+    EXPECT_EQ(instantOf(*storedEntry(QStringLiteral("Plan the week")), "start"), userTime(today, fromHour, 0));
+    EXPECT_EQ(instantOf(*storedEntry(QStringLiteral("Plan the week")), "stop"), userTime(today, fromHour + 1, 30));
+    const QString blockName = QStringLiteral("calendarBlock-") + planId + QLatin1Char('|') + today.toString(Qt::ISODate);
+    QQuickItem* block = WalkDriver::waitFor(main(), blockName);
+    ASSERT_NE(block, nullptr);
+    picture(5, "calendar-block");
+    // Grabbed in its middle and moved 48 points (an hour) down.
+    const QPoint grabbed = WalkDriver::centre(block);
+    WalkDriver::drag(main(), grabbed, grabbed + QPoint(0, 48));
+    ASSERT_TRUE(until([&] {
+        const auto entry = server.timeEntries().entry(seed.workspaceId, planId);
+        return entry && instantOf(*entry, "start") == userTime(today, fromHour + 1, 0) &&
+               instantOf(*entry, "stop") == userTime(today, fromHour + 2, 30) && statusClear();
+    })) << QJsonDocument(server.timeEntries().entry(seed.workspaceId, planId).value_or(QJsonObject())).toJson().toStdString();
+    ASSERT_TRUE(until([&] {
+        QQuickItem* moved = WalkDriver::find(main(), blockName);
+        return moved && std::abs(moved->y() - (fromHour + 1) * 48.0) < 1;
+    }));
+    picture(5, "calendar-moved");
+
     // 6. Quick entry: the palette opened through the hot key's action; a
     // mention picked from its rows and a start typed after it; Return starts
     // the timer on Acme at the time the phrase names.
-    const QDate today = userNow().date();
     app->desktop().quickEntry().toggle();
     QQuickWindow* palette = nullptr;
     ASSERT_TRUE(until([&] {
@@ -603,6 +672,35 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     clickOn("noticeDismiss");
     ASSERT_TRUE(until([&] { return !shows("NoticeView"); }));
 
+    // 8. Settings: the menu-bar timer off and on again, stored and shown.
+    QObject* bar = QuorvelTest::findInWindow(main(), QStringLiteral("mainMenus"));
+    ASSERT_NE(bar, nullptr);
+    QQuickItem* appMenuTitle = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, appMenuTitle), Q_ARG(int, 0)));
+    main()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main()));
+    ASSERT_TRUE(WalkDriver::click(appMenuTitle));
+    ASSERT_NE(WalkDriver::waitForPopup(main(), QStringLiteral("quorvelMenu")), nullptr);
+    clickOn("settings");
+    QQuickWindow* settings = app->settingsWindow();
+    ASSERT_TRUE(until([&] { return settings->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    QQuickItem* showTimer = waitFor("showMenuBarTimerSwitch", settings);
+    ASSERT_NE(showTimer, nullptr);
+    const QString key = QStringLiteral("showMenuBarTimer");
+    ASSERT_TRUE(WalkDriver::click(showTimer));
+    ASSERT_TRUE(until([&] { return !showTimer->property("checked").toBool(); }));
+    EXPECT_EQ(defaults->value(key), QVariant(false));
+    EXPECT_FALSE(tray->visible);
+    ASSERT_TRUE(WalkDriver::click(showTimer));
+    ASSERT_TRUE(until([&] { return showTimer->property("checked").toBool(); }));
+    defaults->sync();
+    EXPECT_EQ(QuorvelKit::SettingsUserDefaults(config.filePath(QStringLiteral("Quorvel.json"))).value(key), QVariant(true));
+    EXPECT_TRUE(tray->visible);
+    picture(8, "settings", settings);
+    settings->close();
+    ASSERT_TRUE(until([&] { return !settings->isVisible(); }));
+
     // 9. A timer stopped offline waits; "Sign Out" warns of it; cancelled and
     // back online, the stop syncs.
     showSection("timer");
@@ -636,8 +734,10 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
         QDateTime start; // invalid: the walk's own moment
         QDateTime stop;
     };
-    const QList<Expected> expected{{QStringLiteral("Review PR"), seed.projectId, sinceNine40, {}},
-                                   {QStringLiteral("Write more tests"), seed.projectId, {}, {}}};
+    const QList<Expected> expected{
+        {QStringLiteral("Plan the week"), QString(), userTime(today, fromHour + 1, 0), userTime(today, fromHour + 2, 30)},
+        {QStringLiteral("Review PR"), seed.projectId, sinceNine40, {}},
+        {QStringLiteral("Write more tests"), seed.projectId, {}, {}}};
     QList<QJsonObject> entries = storedEntries();
     std::sort(entries.begin(), entries.end(), [](const QJsonObject& a, const QJsonObject& b) {
         return a.value(QLatin1String("description")).toString() < b.value(QLatin1String("description")).toString();

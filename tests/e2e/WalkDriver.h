@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
 #include <QPoint>
@@ -162,16 +163,57 @@ public:
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
-    // A left click (or two) in the middle of a visible item.
+
+    // The opacity the item is drawn with: its own times its parents'.
+    static qreal drawnOpacity(const QQuickItem* item)
+    {
+        qreal opacity = 1;
+        for (; item; item = item->parentItem()) opacity *= item->isVisible() ? item->opacity() : 0;
+        return opacity;
+    }
+    // Waits until the item is where a person can see it whole and has come
+    // to rest: fully opaque, its middle inside the window, and its place in
+    // the window unchanged for a while (so any slide or fade has ended).
+    static bool waitSettled(QQuickItem* item, int boundMs = 10000)
+    {
+        if (!item) return false;
+        constexpr qint64 restMs = 120;
+        QRectF last;
+        QElapsedTimer still;
+        return waitUntil(
+            [&] {
+                QQuickWindow* window = item->window();
+                if (!window || drawnOpacity(item) < 0.999) {
+                    still.invalidate();
+                    return false;
+                }
+                const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                if (!QRectF(0, 0, window->width(), window->height()).contains(place.center())) {
+                    still.invalidate();
+                    return false;
+                }
+                if (!still.isValid() || place != last) {
+                    last = place;
+                    still.start();
+                    return false;
+                }
+                return still.elapsed() >= restMs;
+            },
+            boundMs);
+    }
+    // A left click (or two) in the middle of a visible item, once it has
+    // come to rest where a person sees it.
     static bool click(QQuickItem* item)
     {
         if (!item || !item->isVisible() || !item->window()) return false;
+        if (!waitSettled(item)) return false;
         QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre(item));
         return true;
     }
     static bool doubleClick(QQuickItem* item)
     {
         if (!item || !item->isVisible() || !item->window()) return false;
+        if (!waitSettled(item)) return false;
         QTest::mouseDClick(item->window(), Qt::LeftButton, {}, centre(item));
         return true;
     }
@@ -212,12 +254,35 @@ public:
         return true;
     }
 
+    // The window's picture once it has stopped changing for a while (an
+    // animation ended), or the last one when it keeps changing within the
+    // bound (a clock that ticks every second does not keep it from resting).
+    static QImage stillPicture(QQuickWindow* window, int boundMs = 3000)
+    {
+        constexpr qint64 restMs = 150;
+        QImage last = window->grabWindow();
+        QElapsedTimer still;
+        still.start();
+        waitUntil(
+            [&] {
+                QImage next = window->grabWindow();
+                if (next != last) {
+                    last = std::move(next);
+                    still.start();
+                    return false;
+                }
+                return still.elapsed() >= restMs;
+            },
+            boundMs);
+        return last;
+    }
+
     // Saves the window as NN-<step>.png; returns what went wrong, or "" when
     // the picture was saved and shows more than one colour.
     QString grab(QQuickWindow* window, int number, const QString& step) const
     {
         if (!window) return QStringLiteral("no window to grab");
-        const QImage image = window->grabWindow();
+        const QImage image = stillPicture(window);
         if (image.isNull()) return QStringLiteral("the grab gave no picture");
         const QString path = m_screens + QLatin1Char('/') + QStringLiteral("%1-").arg(number, 2, 10, QLatin1Char('0')) +
                              step + QStringLiteral(".png");
