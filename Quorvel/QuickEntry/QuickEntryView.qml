@@ -230,9 +230,12 @@ Item {
                 enabled: !root.viewModel.reduceMotion
                 NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }
             }
+            // A row whose fade-in a displacement interrupts would stay part
+            // transparent: the displacement ends the fade as well.
             displaced: Transition {
                 enabled: !root.viewModel.reduceMotion
                 NumberAnimation { property: "y"; duration: 150; easing.type: Easing.OutCubic }
+                NumberAnimation { property: "opacity"; to: 1; duration: 150 }
             }
 
             delegate: Loader {

@@ -41,9 +41,15 @@ QCoro::Task<void> SavedChange::undo(SavedChange change, QuorvelKit::Tracker* tra
         restoring = restoringRequest(change, current, pieces);
         // The entry as it was, under the version the tracker holds now: the
         // save changed the entry on the server, which refuses a change made
-        // against the version it had before.
+        // against the version it had before. The version is looked up among
+        // every entry the tracker holds, the days fetched for the calendar
+        // and the day review included: an entry of an earlier week is not
+        // among the loaded weeks, and its old version would only conflict.
         target = change.before;
-        if (current) target->version = current->version;
+        if (const auto known = self->entry(change.before->id))
+            target->version = known->version;
+        else if (current)
+            target->version = current->version;
     }
 
     for (const QString& id : change.added) {

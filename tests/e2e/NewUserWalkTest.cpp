@@ -606,8 +606,15 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     ASSERT_NE(mention, nullptr);
     picture(6, "quick-entry-mention", palette);
     ASSERT_TRUE(WalkDriver::click(mention));
-    WalkDriver::type(palette, QStringLiteral(" since 9:40"));
-    ASSERT_NE(waitFor("quickRow:sentence.entry", palette), nullptr);
+    // The pick leaves the caret after a space, or else one is typed first.
+    ASSERT_TRUE(until([&] { return !WalkDriver::text(command).contains(QLatin1Char('@')); }))
+        << WalkDriver::text(command).toStdString();
+    WalkDriver::type(palette, WalkDriver::text(command).endsWith(QLatin1Char(' ')) ? QStringLiteral("since 9:40")
+                                                                                   : QStringLiteral(" since 9:40"));
+    QQuickItem* preview = waitFor("quickRow:sentence.entry", palette);
+    ASSERT_NE(preview, nullptr);
+    // The rows came in as the keys were typed; the preview is drawn whole.
+    EXPECT_TRUE(WalkDriver::waitSettled(preview, 3000)) << WalkDriver::drawnOpacity(preview);
     picture(6, "quick-entry-preview", palette);
     WalkDriver::key(palette, Qt::Key_Return);
     ASSERT_TRUE(until([&] { return !palette->isVisible(); }));

@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMutex>
+#include <QPainter>
+#include <QRegion>
 #include <QPoint>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -277,12 +279,35 @@ public:
         return last;
     }
 
+    // The picture as a person sees the window on a desktop: a window that
+    // takes clicks only in part (its mask, as the palette's card) is cut to
+    // that part, and what it leaves transparent shows a desktop's grey.
+    static QImage asSeen(const QQuickWindow* window, const QImage& grabbed)
+    {
+        QImage picture = grabbed;
+        const QRect part = window->mask().boundingRect();
+        if (!part.isEmpty()) {
+            const qreal ratio = grabbed.devicePixelRatio();
+            const QRect pixels(QPoint(qRound(part.x() * ratio), qRound(part.y() * ratio)),
+                               QSize(qRound(part.width() * ratio), qRound(part.height() * ratio)));
+            picture = grabbed.copy(pixels.intersected(grabbed.rect()));
+        }
+        if (!picture.hasAlphaChannel()) return picture;
+        QImage opaque(picture.size(), QImage::Format_RGB32);
+        opaque.setDevicePixelRatio(picture.devicePixelRatio());
+        opaque.fill(QColor(0xd6, 0xd6, 0xd6));
+        QPainter painter(&opaque);
+        painter.drawImage(QPoint(0, 0), picture);
+        painter.end();
+        return opaque;
+    }
+
     // Saves the window as NN-<step>.png; returns what went wrong, or "" when
     // the picture was saved and shows more than one colour.
     QString grab(QQuickWindow* window, int number, const QString& step) const
     {
         if (!window) return QStringLiteral("no window to grab");
-        const QImage image = stillPicture(window);
+        const QImage image = asSeen(window, stillPicture(window));
         if (image.isNull()) return QStringLiteral("the grab gave no picture");
         const QString path = m_screens + QLatin1Char('/') + QStringLiteral("%1-").arg(number, 2, 10, QLatin1Char('0')) +
                              step + QStringLiteral(".png");

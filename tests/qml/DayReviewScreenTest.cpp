@@ -256,10 +256,11 @@ TEST_F(DayReviewScreenTest, ANewUserWorksThroughYesterdayFromTheCard)
     ASSERT_TRUE(runUntil([&] { return !desktop->reviewed().contains(splitId("e2")); }));
     click(within(find("row:done|" + splitId("e1")), QStringLiteral("undoButton")));
     ASSERT_TRUE(runUntil([&] { return desktop->reviewed().isEmpty(); }));
-    // The entry the split added is gone from the stand-in, and the tracker
+    // The stand-in holds the day as it was (the added entry gone, the split
+    // one back on its times and project), nothing waits, and the tracker
     // shows the day as it was.
-    ASSERT_TRUE(runUntil([&] { return serverEntries().size() == before.size(); }))
-        << serverEntries().join('\n').toStdString();
+    ASSERT_TRUE(runUntil([&] { return serverEntries() == before && model->account()->outbox().pendingCount() == 0; }))
+        << serverEntries().join('\n').toStdString() << "\nwas\n" << before.join('\n').toStdString();
     const std::optional<TimeEntryResponse> restored = entry(QStringLiteral("e2"));
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->start, at(11, 0, -1));

@@ -159,6 +159,44 @@ TEST_F(SplitApplierSave, AStoppedEntryBecomesThreeEntriesAndUndoLeavesTheOrigina
     EXPECT_TRUE(conflicted.empty()) << "the undo names the entry as the server holds it now";
 }
 
+// An entry of an earlier week, outside the loaded weeks, that the tracker
+// holds through its fetched day (as the calendar and the day review fetch
+// theirs): the undo names it under the version the server holds now.
+TEST_F(SplitApplierSave, UndoingAnEntryOfAnEarlierWeekFetchedByItsDay)
+{
+    const int weekAgo = -10 * 1440;
+    server.timeEntries().put(workspace, QJsonObject{{QStringLiteral("id"), QStringLiteral("old")},
+                                                    {QStringLiteral("description"), QStringLiteral("Review")},
+                                                    {QStringLiteral("projectId"), QStringLiteral("alpha")},
+                                                    {QStringLiteral("tagIds"), QJsonArray()},
+                                                    {QStringLiteral("isBillable"), false},
+                                                    {QStringLiteral("shares"), QJsonArray()},
+                                                    {QStringLiteral("start"), isoText(minute(weekAgo))},
+                                                    {QStringLiteral("stop"), isoText(minute(weekAgo + 180))}});
+    now = minute(200);
+    openTracker();
+    run(tracker->load());
+    ASSERT_FALSE(SavedChange::currentEntry(QStringLiteral("old"), *tracker)) << "outside the loaded weeks";
+    run(tracker->fetchDays({tracker->time().dayKey(minute(weekAgo))}));
+    const std::optional<TimeEntryResponse> entry = tracker->entry(QStringLiteral("old"));
+    ASSERT_TRUE(entry);
+    server.clearRequests();
+
+    const auto outcome = apply(stretches({{QStringLiteral("alpha"), weekAgo}, {QStringLiteral("beta"), weekAgo + 90}},
+                                         weekAgo + 180),
+                               *entry);
+    const auto* saved = std::get_if<Applier::Saved>(&outcome);
+    ASSERT_TRUE(saved);
+    flushed();
+    ASSERT_EQ(serverTimes().size(), 2);
+
+    run(saved->change.undo(tracker.get()));
+    flushed();
+    EXPECT_EQ(serverTimes(), QStringList{times("old", weekAgo, weekAgo + 180, "alpha")});
+    EXPECT_TRUE(conflicted.empty());
+    EXPECT_TRUE(outbox->conflicts().empty());
+}
+
 TEST_F(SplitApplierSave, ARunningEntryKeepsRunningAsItsLastPiece)
 {
     const TimeEntryResponse entry = load(QStringLiteral("run"), 0, std::nullopt, 150);
