@@ -30,6 +30,9 @@ Item {
         onSelectionMoved: (id) => list.scrollTo(id)
     }
 
+    // The list takes the keys (as on showing, and when a sheet over the review closes).
+    function focusList() { list.forceActiveFocus() }
+
     Component.onCompleted: {
         list.forceActiveFocus()
         review.appear()

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Quorvel
 
 // The signed-in window's content: the sidebar and the detail column for the
-// selected section, the sheets the app model and the desktop controller ask
-// for, and at the bottom edge the offer card and the current notice.
+// selected section (or, while it is open, the day review in their place),
+// the sheets the app model and the desktop controller ask for, and at the
+// bottom edge the offer card and the current notice.
 Item {
     id: root
     objectName: "MainView"
@@ -28,6 +29,8 @@ Item {
 
     SplitView {
         anchors.fill: parent
+        // Kept while the day review shows, so closing it goes back to where the user was.
+        visible: !viewModel.reviewing
 
         Sidebar {
             SplitView.minimumWidth: 200
@@ -69,9 +72,21 @@ Item {
         }
     }
 
+    // The day review in place of the sidebar and the detail column; its
+    // footer shows the current notice.
+    Loader {
+        id: reviewContent
+        objectName: "reviewContent"
+        anchors.fill: parent
+        active: viewModel.reviewing
+        focus: active
+        sourceComponent: dayReview
+    }
+
     // The bottom edge: at most one offer card above the current notice.
     Column {
         objectName: "bottomStack"
+        visible: !viewModel.reviewing
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 20
         anchors.horizontalCenter: parent.horizontalCenter
@@ -127,16 +142,19 @@ Item {
         modal: true
         padding: 0
         closePolicy: Popup.CloseOnEscape
-        // The proposals review, the entry editor, the onboarding and the day review have their own sizes; the other sheets share one.
+        // The proposals review, the entry editor and the onboarding have their own sizes; the other sheets share one.
         // The entry editor is as tall as its form (it scrolls when the window is lower).
         readonly property size wanted: kind === "proposals" ? Qt.size(760, 600)
                                      : kind === "editor" ? Qt.size(600, sheetContent.item ? sheetContent.item.implicitHeight : 720)
-                                     : kind === "onboarding" ? Qt.size(600, 600)
-                                     : kind === "dayReview" ? Qt.size(800, 640) : Qt.size(640, 480)
+                                     : kind === "onboarding" ? Qt.size(600, 600) : Qt.size(640, 480)
         width: Math.min(parent ? parent.width - 80 : wanted.width, wanted.width)
         height: Math.min(parent ? parent.height - 80 : wanted.height, wanted.height)
         readonly property string kind: viewModel.sheetName
-        onClosed: if (viewModel.sheetName !== "none") viewModel.closeSheet()
+        onClosed: {
+            if (viewModel.sheetName !== "none") viewModel.closeSheet()
+            // Back in the day review, its list has the keys again.
+            if (reviewContent.item) reviewContent.item.focusList()
+        }
 
         function follow() {
             if (kind !== "none") open()
@@ -153,7 +171,6 @@ Item {
                 switch (sheet.kind) {
                 case "editor": return entryEditor
                 case "proposals": return proposalReview
-                case "dayReview": return dayReview
                 case "onboarding": return onboarding
                 default: return null
                 }

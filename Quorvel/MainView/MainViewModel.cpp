@@ -75,7 +75,8 @@ void MainViewModel::setDesktop(Desktop* desktop)
         connect(m_desktop, &Desktop::onboardingChanged, this, &MainViewModel::update);
         connect(m_desktop->splits(), &SplitAdvisor::offerChanged, this, &MainViewModel::update);
         connect(m_desktop->splits(), &SplitAdvisor::driftOfferChanged, this, &MainViewModel::update);
-        connect(m_desktop->proposals(), &ProposalInbox::reviewingChanged, this, &MainViewModel::update);
+        if (m_desktop->proposals())
+            connect(m_desktop->proposals(), &ProposalInbox::reviewingChanged, this, &MainViewModel::update);
     }
     update();
     emit desktopChanged();
@@ -124,9 +125,9 @@ MainViewModel::Sheet MainViewModel::sheetFor(bool editing, bool reviewingProposa
 {
     if (editing) return Sheet::editor;
     if (reviewingProposals) return Sheet::proposals;
-    if (dayReview) return Sheet::dayReview;
-    // The onboarding waits only for the editor and the day review.
-    if (onboarding) return Sheet::onboarding;
+    // The day review is the window's content, not a sheet; the onboarding
+    // waits for it as for the editor.
+    if (onboarding && !dayReview) return Sheet::onboarding;
     return Sheet::none;
 }
 
@@ -148,10 +149,11 @@ void MainViewModel::setSubtitle(const QString& subtitle)
 void MainViewModel::update()
 {
     const bool editing = m_model && m_model->isEditing();
-    const bool proposals = m_desktop && m_desktop->proposals()->reviewing();
+    const bool proposals = m_desktop && m_desktop->proposals() && m_desktop->proposals()->reviewing();
     const bool dayReview = m_desktop && m_desktop->isReviewing();
     const bool onboarding = m_desktop && m_desktop->onboarding();
     QuorvelKit::assign(this, m_sheet, sheetFor(editing, proposals, dayReview, onboarding), &MainViewModel::sheetChanged);
+    QuorvelKit::assign(this, m_reviewing, dayReview, &MainViewModel::reviewingChanged);
 
     const bool split = m_desktop && m_desktop->splits()->hasOffer();
     const bool drift = m_desktop && m_desktop->splits()->hasDriftOffer();
@@ -213,10 +215,7 @@ void MainViewModel::closeSheet()
         if (m_model) m_model->setEditing(std::nullopt);
         break;
     case Sheet::proposals:
-        if (m_desktop) m_desktop->proposals()->finishReview();
-        break;
-    case Sheet::dayReview:
-        if (m_desktop) m_desktop->setReviewing(std::nullopt);
+        if (m_desktop && m_desktop->proposals()) m_desktop->proposals()->finishReview();
         break;
     case Sheet::onboarding:
         if (m_desktop) m_desktop->setOnboarding(false);

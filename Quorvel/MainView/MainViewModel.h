@@ -38,6 +38,9 @@ class MainViewModel : public QObject {
     Q_PROPERTY(QString sheetName READ sheetName NOTIFY sheetChanged)
     Q_PROPERTY(OfferCard offerCard READ offerCard NOTIFY offerCardChanged)
     Q_PROPERTY(QString offerCardName READ offerCardName NOTIFY offerCardChanged)
+    // The day review is open: it shows in place of the sidebar and the
+    // detail column, and the sheets (the editor of a review item) go over it.
+    Q_PROPERTY(bool reviewing READ reviewing NOTIFY reviewingChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     // The shown screen's subtitle (the timer's running entry), "" for none.
     Q_PROPERTY(QString subtitle READ subtitle WRITE setSubtitle NOTIFY titleChanged)
@@ -57,7 +60,7 @@ class MainViewModel : public QObject {
 
 public:
     // The sheets in order of precedence.
-    enum class Sheet { none, editor, proposals, dayReview, onboarding };
+    enum class Sheet { none, editor, proposals, onboarding };
     Q_ENUM(Sheet)
     enum class OfferCard { none, split, drift };
     Q_ENUM(OfferCard)
@@ -76,6 +79,7 @@ public:
     Sheet sheet() const { return m_sheet; }
     QString sheetName() const;
     OfferCard offerCard() const { return m_offerCard; }
+    bool reviewing() const { return m_reviewing; }
     QString offerCardName() const;
     // The section's title, followed by " — " and the subtitle when there is one.
     QString title() const { return m_title; }
@@ -92,7 +96,7 @@ public:
     QString runningEntryId() const { return m_running.value_or(QString()); }
 
     // Closing the sheet on show writes what closes it: the editing record,
-    // the proposals review, the day review or the onboarding ends.
+    // the proposals review or the onboarding ends.
     Q_INVOKABLE void closeSheet();
     // The kept screen states of the tracker's workspace (null without a tracker).
     Q_INVOKABLE Quorvel::CalendarState* calendarState() const;
@@ -110,6 +114,7 @@ signals:
     void desktopChanged();
     void sheetChanged();
     void offerCardChanged();
+    void reviewingChanged();
     void titleChanged();
     void workspaceChanged();
     void workspaceIdChanged();
@@ -130,6 +135,7 @@ private:
     QMetaObject::Connection m_trackerConnection;
     Sheet m_sheet = Sheet::none;
     OfferCard m_offerCard = OfferCard::none;
+    bool m_reviewing = false;
     QString m_title;
     QString m_subtitle;
     QString m_workspaceId;

@@ -285,3 +285,48 @@ TEST_F(DayReviewScreenTest, ANewUserWorksThroughYesterdayFromTheCard)
     show({day(-1)});
     EXPECT_EQ(reviewModel->answeredCount(), 0);
 }
+
+// In the main window the review takes the place of the sidebar and the
+// sections; an item opened in the editor ("e") comes as a sheet over it, and
+// closing the editor goes back to the same review, selection and keys.
+TEST_F(DayReviewScreenTest, TheEditorOpensOverTheReviewInTheMainWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(seed());
+    review->found = {item("e1"), item("e2")};
+    desktop->setReviewing(ReviewScope{{day(-1)}});
+    view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/MainView/MainView.qml"),
+                                        QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                                                    {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
+                                                    {QStringLiteral("notices"), QVariant::fromValue(model->notices())}},
+                                        QSize(1100, 720));
+    ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(view->show());
+    ASSERT_TRUE(runUntil([&] { return (reviewModel = view->find<DayReviewViewModel>(QStringLiteral("reviewModel"))); }));
+    ASSERT_TRUE(runUntil([&] { return reviewModel->loaded() && reviewModel->selected() == splitId("e1"); }));
+    EXPECT_FALSE(find(QStringLiteral("sidebar"))->isVisible());
+    key(Qt::Key_Down);
+    ASSERT_EQ(reviewModel->selected(), splitId("e2"));
+
+    key(Qt::Key_E);
+    QQuickItem* editor = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (editor = find(QStringLiteral("EntryEditor"))) && editor->isVisible(); }));
+    EXPECT_TRUE(find(QStringLiteral("DayReviewView"))->isVisible());
+    EXPECT_EQ(view->find<DayReviewViewModel>(QStringLiteral("reviewModel")), reviewModel) << "the review stays under the sheet";
+    server.settle(400);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("day-review-editor")).isEmpty());
+
+    click(within(editor, QStringLiteral("cancelButton")));
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing() && !find(QStringLiteral("EntryEditor")); }));
+    EXPECT_EQ(view->find<DayReviewViewModel>(QStringLiteral("reviewModel")), reviewModel);
+    EXPECT_EQ(reviewModel->selected(), splitId("e2"));
+    key(Qt::Key_Up);
+    EXPECT_EQ(reviewModel->selected(), splitId("e1")) << "the list has the keys again";
+
+    // Closed, the window shows the sections again.
+    click(find(QStringLiteral("closeButton")));
+    ASSERT_TRUE(runUntil([&] {
+        return find(QStringLiteral("sidebar"))->isVisible() && !find(QStringLiteral("DayReviewView"));
+    }));
+    EXPECT_FALSE(desktop->reviewing());
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}

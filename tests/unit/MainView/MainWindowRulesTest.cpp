@@ -29,13 +29,14 @@ TEST(MainWindowRules, SheetsFollowTheirPrecedence)
         {false, false, false, false, Sheet::none},
         {true, true, true, true, Sheet::editor},
         {false, true, true, true, Sheet::proposals},
-        {false, false, true, true, Sheet::dayReview},
         {false, false, false, true, Sheet::onboarding},
         {true, false, false, true, Sheet::editor},
-        // The day review waits for the proposals review; the onboarding only
-        // for the editor and the day review.
+        // The day review is the window's content: the editor and the
+        // proposals review go over it, the onboarding waits for it.
+        {true, false, true, false, Sheet::editor},
         {false, true, true, false, Sheet::proposals},
-        {false, false, true, false, Sheet::dayReview},
+        {false, false, true, true, Sheet::none},
+        {false, false, true, false, Sheet::none},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MainViewModel::sheetFor(c.editing, c.proposals, c.dayReview, c.onboarding), c.sheet)
