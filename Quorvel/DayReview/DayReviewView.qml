@@ -34,7 +34,7 @@ Item {
     function focusList() { list.forceActiveFocus() }
 
     Component.onCompleted: {
-        list.forceActiveFocus()
+        focusList()
         review.appear()
     }
 

@@ -46,10 +46,7 @@ QCoro::Task<void> SavedChange::undo(SavedChange change, QuorvelKit::Tracker* tra
         // and the day review included: an entry of an earlier week is not
         // among the loaded weeks, and its old version would only conflict.
         target = change.before;
-        if (const auto known = self->entry(change.before->id))
-            target->version = known->version;
-        else if (current)
-            target->version = current->version;
+        if (const auto known = self->entry(change.before->id)) target->version = known->version;
     }
 
     for (const QString& id : change.added) {

@@ -32,9 +32,10 @@ struct SavedChange {
     // update needs, deletes the added entries one after another, then updates
     // the entry back to `before` (its details and times; a stop as the
     // restoring request says) under the version the tracker holds now,
-    // wherever it holds the entry (the loaded weeks or days fetched apart). Throws the first refused deletion or update;
-    // what was undone before it stays undone. The record is copied, so the
-    // caller may drop it at once. Main thread.
+    // wherever it holds the entry (the loaded weeks or days fetched apart).
+    // Throws the first refused deletion or update; what was undone before it
+    // stays undone. The record is copied, so the caller may drop it at once.
+    // Main thread.
     QCoro::Task<void> undo(QuorvelKit::Tracker* tracker) const;
     static QCoro::Task<void> undo(SavedChange change, QuorvelKit::Tracker* tracker);
 

@@ -548,8 +548,9 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     const double lastMinute = firstMinute + 150;
     for (int turn = 0; turn < 30 && !(inView(firstMinute) && inView(lastMinute)); ++turn) {
         const QPoint middle = scroll->mapToScene(QPointF(scroll->width() / 2, scroll->height() / 2)).toPoint();
+        const qreal before = scroll->property("contentY").toReal();
         WalkDriver::wheel(main(), middle, inView(firstMinute) ? -1 : 1);
-        until([] { return false; }, 20);
+        if (!until([&] { return scroll->property("contentY").toReal() != before; }, 1000)) break;
     }
     ASSERT_TRUE(inView(firstMinute) && inView(lastMinute));
     // Pressed just after the hour, let go at the half hour after the next.
@@ -565,9 +566,10 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     ASSERT_TRUE(WalkDriver::click(waitForBelow(newEditor, "mainButton")));
     ASSERT_TRUE(until([&] { return !shows("EntryEditor"); }));
     ASSERT_TRUE(until([&] { return storedEntry(QStringLiteral("Plan the week")).has_value() && statusClear(); }));
-    const QString planId = storedEntry(QStringLiteral("Plan the week"))->value(QLatin1String("id")).toString();
-    EXPECT_EQ(instantOf(*storedEntry(QStringLiteral("Plan the week")), "start"), userTime(today, fromHour, 0));
-    EXPECT_EQ(instantOf(*storedEntry(QStringLiteral("Plan the week")), "stop"), userTime(today, fromHour + 1, 30));
+    const QJsonObject planned = *storedEntry(QStringLiteral("Plan the week"));
+    const QString planId = planned.value(QLatin1String("id")).toString();
+    EXPECT_EQ(instantOf(planned, "start"), userTime(today, fromHour, 0));
+    EXPECT_EQ(instantOf(planned, "stop"), userTime(today, fromHour + 1, 30));
     const QString blockName = QStringLiteral("calendarBlock-") + planId + QLatin1Char('|') + today.toString(Qt::ISODate);
     QQuickItem* block = WalkDriver::waitFor(main(), blockName);
     ASSERT_NE(block, nullptr);

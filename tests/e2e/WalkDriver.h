@@ -27,6 +27,7 @@
 #include <QWheelEvent>
 
 #include <functional>
+#include <optional>
 
 namespace WalkTesting {
 
@@ -173,35 +174,43 @@ public:
         for (; item; item = item->parentItem()) opacity *= item->isVisible() ? item->opacity() : 0;
         return opacity;
     }
+    // Waits until what `read` gives has stayed the same for `restMs`; a
+    // reading of none (not ready yet) starts the rest afresh. `last` keeps
+    // the last reading.
+    template <typename T, typename Read>
+    static bool waitStill(Read read, std::optional<T>& last, qint64 restMs, int boundMs)
+    {
+        QElapsedTimer still;
+        return waitUntil(
+            [&] {
+                std::optional<T> next = read();
+                if (next && last && *next == *last) return still.elapsed() >= restMs;
+                last = std::move(next);
+                if (last)
+                    still.start();
+                else
+                    still.invalidate();
+                return false;
+            },
+            boundMs);
+    }
+
     // Waits until the item is where a person can see it whole and has come
     // to rest: fully opaque, its middle inside the window, and its place in
     // the window unchanged for a while (so any slide or fade has ended).
     static bool waitSettled(QQuickItem* item, int boundMs = 10000)
     {
         if (!item) return false;
-        constexpr qint64 restMs = 120;
-        QRectF last;
-        QElapsedTimer still;
-        return waitUntil(
-            [&] {
+        std::optional<QRectF> place;
+        return waitStill<QRectF>(
+            [item]() -> std::optional<QRectF> {
                 QQuickWindow* window = item->window();
-                if (!window || drawnOpacity(item) < 0.999) {
-                    still.invalidate();
-                    return false;
-                }
-                const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-                if (!QRectF(0, 0, window->width(), window->height()).contains(place.center())) {
-                    still.invalidate();
-                    return false;
-                }
-                if (!still.isValid() || place != last) {
-                    last = place;
-                    still.start();
-                    return false;
-                }
-                return still.elapsed() >= restMs;
+                if (!window || drawnOpacity(item) < 0.999) return std::nullopt;
+                const QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                if (!QRectF(0, 0, window->width(), window->height()).contains(shown.center())) return std::nullopt;
+                return shown;
             },
-            boundMs);
+            place, 120, boundMs);
     }
     // A left click (or two) in the middle of a visible item, once it has
     // come to rest where a person sees it.
@@ -261,22 +270,9 @@ public:
     // bound (a clock that ticks every second does not keep it from resting).
     static QImage stillPicture(QQuickWindow* window, int boundMs = 3000)
     {
-        constexpr qint64 restMs = 150;
-        QImage last = window->grabWindow();
-        QElapsedTimer still;
-        still.start();
-        waitUntil(
-            [&] {
-                QImage next = window->grabWindow();
-                if (next != last) {
-                    last = std::move(next);
-                    still.start();
-                    return false;
-                }
-                return still.elapsed() >= restMs;
-            },
-            boundMs);
-        return last;
+        std::optional<QImage> picture;
+        waitStill<QImage>([window] { return std::optional<QImage>(window->grabWindow()); }, picture, 150, boundMs);
+        return picture.value_or(QImage());
     }
 
     // The picture as a person sees the window on a desktop: a window that
