@@ -1,7 +1,11 @@
-// A child process for the crash test: signs in to the stand-in, opens a file
-// store and an outbox, submits three changes, and prints "durable" once the
-// three rows are in the table and the first is on the wire. The parent then
-// kills it.
+// A child process for the crash test: signs in to the stand-in, stores three
+// changes in a file store's outbox table, opens an outbox on it and sends,
+// and prints "durable" once the first is on the wire or came back without an
+// answer. The parent then kills it.
+//
+// The rows are all in the table before the first goes out, and a failed send
+// waits a minute before its retry: the parent sees the same three rows
+// whatever the timing of the sends.
 //
 // Arguments: server address, e-mail, password, database file, workspace id,
 // then optionally "changes" and three versions: instead of three creates
@@ -49,14 +53,6 @@ std::vector<EntryChange> changes(const QStringList& args)
             EntryChange::delete_(QStringLiteral("e-d"), workspaceId, args[8])};
 }
 
-QCoro::Task<void> detached(QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> submission)
-{
-    try {
-        co_await std::move(submission);
-    } catch (...) {
-    }
-}
-
 QCoro::Task<void> run(QStringList args, QNetworkAccessManager* urlSession)
 {
     auto* session = new AuthSession(QUrl(args[0]), std::make_shared<MemoryTokenStore>(),
@@ -64,10 +60,12 @@ QCoro::Task<void> run(QStringList args, QNetworkAccessManager* urlSession)
     co_await session->signIn(args[1], args[2]);
     auto client = std::make_shared<QuorvelClient>(session, urlSession);
     auto store = std::make_shared<LocalStore>(QUrl::fromLocalFile(args[3]));
-    std::unique_ptr<Outbox> outbox = co_await Outbox::init(client, store);
+    for (EntryChange& change : changes(args)) co_await store->appendOutbox(std::move(change));
+    Outbox::Pauses pauses;
+    pauses.fill(std::chrono::minutes(1));
+    std::unique_ptr<Outbox> outbox = co_await Outbox::init(client, store, pauses);
     Outbox* box = outbox.release(); // lives until the process is killed
-    // Once the three rows are stored and the first is on the wire or came
-    // back without an answer.
+    // Once the first row is on the wire or came back without an answer.
     auto* poll = new QTimer(box);
     QObject::connect(poll, &QTimer::timeout, box, [box, poll] {
         if (box->pendingCount() != 3 || (!box->sending() && box->failures() == 0)) return;
@@ -76,7 +74,7 @@ QCoro::Task<void> run(QStringList args, QNetworkAccessManager* urlSession)
         std::fflush(stdout);
     });
     poll->start(5);
-    for (EntryChange& change : changes(args)) detached(box->submit(std::move(change)));
+    box->flush();
 }
 
 QCoro::Task<void> guarded(QStringList args, QNetworkAccessManager* urlSession)
