@@ -70,8 +70,11 @@ Pane {
                 font.pixelSize: Brand.calloutSize
                 font.weight: Font.DemiBold
                 color: Brand.primary
+                // Beside three buttons in at most 640 wide, a title with a
+                // description takes a second line rather than lose its end.
+                wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                maximumLineCount: 1
+                maximumLineCount: 2
                 Layout.fillWidth: true
             }
             Label {

@@ -15,7 +15,7 @@ Item {
     readonly property var info: (listModel.revision, listModel.dayInfo(section))
 
     objectName: "DayHeader:" + section
-    implicitWidth: row.implicitWidth + 24
+    implicitWidth: row.implicitWidth + 26
     implicitHeight: row.implicitHeight + 14
 
     Ticker {
@@ -27,7 +27,9 @@ Item {
         id: row
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.leftMargin: 12
+        // The rows' edges: the title over their descriptions, the total
+        // ending where a row's Continue button does.
+        anchors.leftMargin: 14
         anchors.rightMargin: 12
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 4

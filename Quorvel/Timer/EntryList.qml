@@ -90,8 +90,9 @@ Item {
             WeekTotal {
                 listModel: entries
                 Layout.fillWidth: true
-                Layout.leftMargin: 18
-                Layout.rightMargin: 18
+                // The rows' and day headers' edges.
+                Layout.leftMargin: 14
+                Layout.rightMargin: 12
                 Layout.topMargin: 6
             }
             ColumnLayout {
