@@ -80,11 +80,14 @@ Item {
             visible: root.row.hasUndo
             flat: true
             text: "Undo"
-            font.pixelSize: Brand.captionSize
-            padding: 2
-            leftPadding: 6
-            rightPadding: 6
+            font.pixelSize: Brand.calloutSize
+            padding: 4
+            // As wide as its word: the style's 80-wide frame would leave it
+            // floating short of the row's edge.
+            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+            hoverEnabled: true
             ToolTip.visible: hovered
+            ToolTip.delay: 600
             ToolTip.text: root.row.undoHelp
             Accessible.name: root.row.undoLabel
             onClicked: root.undo()
