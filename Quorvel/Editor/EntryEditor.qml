@@ -37,6 +37,7 @@ Item {
     readonly property bool keysFree: root.editor !== null && !root.editor.choosingProject
                                      && !root.editor.choosingTags && !root.editor.choosingSplit
                                      && !root.editor.confirmingDelete
+                                     && !(sections.item !== null && sections.item.completing)
 
     Shortcut {
         sequences: ["Return", "Enter"]
@@ -108,6 +109,7 @@ Item {
             }
 
             Loader {
+                id: sections
                 Layout.fillWidth: true
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24

@@ -13,6 +13,9 @@ ColumnLayout {
     required property EntryEditorModel editor
     property Desktop desktop: null
     property Notices notices: null
+    // A completion list shows under a description: Return and Escape are its.
+    readonly property bool completing: completion.shows
+                                       || (splitLoader.item !== null && splitLoader.item.completing)
 
     spacing: 14
 
@@ -39,6 +42,15 @@ ColumnLayout {
                 onWantedChanged: if (wanted && !activeFocus) forceActiveFocus()
                 onActiveFocusChanged: root.editor.descriptionFocused = activeFocus
                 Component.onCompleted: if (wanted) Qt.callLater(description.forceActiveFocus)
+                Keys.forwardTo: [completion]
+
+                // Inside the field, out of the layout.
+                DescriptionSuggestions {
+                    id: completion
+                    field: description
+                    tracker: root.editor.tracker
+                    projectId: root.editor.projectId
+                }
             }
         }
 
@@ -92,6 +104,7 @@ ColumnLayout {
         visible: root.editor.showsParts
         label: root.editor.splitLabel
         Loader {
+            id: splitLoader
             Layout.fillWidth: true
             active: root.editor.showsParts
             sourceComponent: SplitEditor {

@@ -22,6 +22,9 @@ ColumnLayout {
     property int descriptionFocus: -1
     property var onDescribeAllAsOne: null
     readonly property SplitEditorModel model: split
+    // A part's description shows its completion list.
+    readonly property bool completing: completionsShown > 0
+    property int completionsShown: 0
 
     objectName: "SplitEditor"
     spacing: 10
@@ -177,6 +180,7 @@ ColumnLayout {
                     }
                 }
                 TextField {
+                    id: partDescription
                     objectName: "partDescription" + part.index
                     visible: part.row.hasDescription
                     text: part.row.description
@@ -190,6 +194,17 @@ ColumnLayout {
                     Accessible.name: part.row.descriptionLabel
                     onTextEdited: split.setPartDescription(part.index, text)
                     onActiveFocusChanged: if (activeFocus) root.descriptionFocus = part.index
+                    Keys.forwardTo: [partCompletion]
+
+                    // Inside the field, out of the layout.
+                    DescriptionSuggestions {
+                        id: partCompletion
+                        field: partDescription
+                        tracker: root.tracker
+                        projectId: part.row.projectId
+                        onShowsChanged: root.completionsShown += shows ? 1 : -1
+                        Component.onDestruction: if (shows) root.completionsShown -= 1
+                    }
                 }
                 Label {
                     objectName: "partError" + part.index

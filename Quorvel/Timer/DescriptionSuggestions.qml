@@ -24,6 +24,8 @@ Item {
     property var projectId: null
     readonly property DescriptionSuggestionsModel suggestionsModel: found
     readonly property alias panel: panel
+    // The list shows: a host's own Return and Escape wait meanwhile.
+    readonly property bool shows: found.shows
 
     signal chosen(string text)
 

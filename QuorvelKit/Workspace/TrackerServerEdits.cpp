@@ -114,6 +114,7 @@ QCoro::Task<std::vector<TimeEntrySuggestion>> Tracker::suggestEntries(QString te
     QPointer<Tracker> self(this);
     const QString trimmed = trimmingWhitespaceAndNewlines(text);
     const std::shared_ptr<QuorvelClient> api = m_api;
+    if (!api) co_return std::vector<TimeEntrySuggestion>{}; // a tracker without a server suggests nothing
     auto call = api->suggestTimeEntries(m_workspace.id, trimmed, 8);
     std::vector<TimeEntrySuggestion> suggestions = co_await std::move(call);
     if (!self) co_return std::vector<TimeEntrySuggestion>{};
@@ -125,6 +126,7 @@ QCoro::Task<std::vector<QString>> Tracker::suggestDescriptions(QString text, std
     QPointer<Tracker> self(this);
     const QString trimmed = trimmingWhitespaceAndNewlines(text);
     const std::shared_ptr<QuorvelClient> api = m_api;
+    if (!api) co_return std::vector<QString>{}; // a tracker without a server suggests nothing
     auto call = api->suggestDescriptions(m_workspace.id, trimmed, std::move(projectId), 8);
     std::vector<QString> descriptions = co_await std::move(call);
     if (!self) co_return std::vector<QString>{};

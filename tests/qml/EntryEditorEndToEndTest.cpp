@@ -224,3 +224,50 @@ TEST_F(EntryEditorEndToEnd, KeepMineAfterAnotherDeviceChangedTheEntry)
 }
 
 } // namespace
+
+// The description offers earlier descriptions as the user types: Escape
+// hides the list and leaves the sheet open, Return chooses without saving,
+// and the next Return saves the chosen text.
+TEST_F(EntryEditorEndToEnd, TheDescriptionCompletesFromEarlierOnes)
+{
+    server.workspace().setDescriptions(
+        workspace, QJsonArray{"Design review", "Design system notes", "Review PR", "Lunch"});
+    seed(QStringLiteral("done"), QStringLiteral("Landing page"), 10, 40);
+    open();
+    click(waitFor(QStringLiteral("EntryRow:done")), 2);
+    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
+    Quorvel::EntryEditor* sheet = editor();
+    ASSERT_NE(sheet, nullptr);
+    QQuickItem* description = inSheet("descriptionField");
+    ASSERT_NE(description, nullptr);
+    click(description);
+    ASSERT_TRUE(runUntil([&] { return description->hasActiveFocus(); }));
+    QTest::keyClick(view->window(), Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("desi"));
+    QObject* list = waitFor<QObject>(QStringLiteral("descriptionSuggestions"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(waitFor(QStringLiteral("description:Design system notes")), nullptr);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("editor-description-completion")).isEmpty());
+
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    EXPECT_FALSE(list->property("visible").toBool());
+    EXPECT_TRUE(model->isEditing());
+
+    type(QStringLiteral("g"));
+    ASSERT_TRUE(runUntil([&] { return list->property("visible").toBool(); }));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    EXPECT_EQ(sheet->description(), QStringLiteral("Design system notes"));
+    EXPECT_EQ(description->property("text").toString(), QStringLiteral("Design system notes"));
+    EXPECT_FALSE(list->property("visible").toBool());
+    EXPECT_TRUE(model->isEditing());
+
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = stored("done");
+        return entry && entry->value(QStringLiteral("description")).toString() == QStringLiteral("Design system notes");
+    }));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}

@@ -241,6 +241,30 @@ TEST_F(EntryEditorScreenTest, SplitBetweenProjects)
     expectNoWarnings();
 }
 
+// A part's own description completes as the sheet's does; Return chooses
+// there and leaves the sheet open.
+TEST_F(EntryEditorScreenTest, APartsDescriptionCompletes)
+{
+    server.workspace().setDescriptions(workspace, QJsonArray{"Design review", "Review PR", "Lunch"});
+    start();
+    auto editing = editingOf("review");
+    editing.split = std::vector<QuorvelKit::SplitPart>{
+        {QStringLiteral("p1"), std::nullopt, true, 60, QString()},
+        {QStringLiteral("p2"), std::nullopt, false, 40, QStringLiteral("Reading")}};
+    open(editing);
+    QQuickItem* field = item("partDescription0");
+    ASSERT_TRUE(field && field->isVisible());
+    field->forceActiveFocus();
+    QuorvelTest::typeText(view->window(), QStringLiteral("pr"));
+    ASSERT_TRUE(runUntil([&] { return shows("description:Review PR"); }));
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("Review PR"));
+    EXPECT_TRUE(model->isEditing());
+    EXPECT_FALSE(shows("description:Review PR"));
+    expectNoWarnings();
+}
+
 TEST_F(EntryEditorScreenTest, SeparateEntries)
 {
     start();
