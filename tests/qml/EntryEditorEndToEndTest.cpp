@@ -115,6 +115,17 @@ protected:
         QQuickItem* sheet = waitFor(QStringLiteral("EntryEditor"));
         return sheet ? sheet->property("editor").value<Quorvel::EntryEditor*>() : nullptr;
     }
+    // The list's entry "Landing page" (10 to 40), opened in the editor's
+    // sheet with a double click; null when the sheet did not open.
+    Quorvel::EntryEditor* editLandingPage()
+    {
+        seed(QStringLiteral("done"), QStringLiteral("Landing page"), 10, 40);
+        open();
+        if (HasFatalFailure()) return nullptr;
+        click(waitFor(QStringLiteral("EntryRow:done")), 2);
+        if (!runUntil([&] { return model->isEditing(); })) return nullptr;
+        return editor();
+    }
     std::optional<QJsonObject> stored(const char* id) { return server.timeEntries().entry(workspace, QString::fromLatin1(id)); }
     QString notice() const
     {
@@ -129,11 +140,7 @@ protected:
 
 TEST_F(EntryEditorEndToEnd, AnEntryOfTheListGetsAnotherProjectAndEnd)
 {
-    seed(QStringLiteral("done"), QStringLiteral("Landing page"), 10, 40);
-    open();
-    click(waitFor(QStringLiteral("EntryRow:done")), 2);
-    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
-    Quorvel::EntryEditor* sheet = editor();
+    Quorvel::EntryEditor* sheet = editLandingPage();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->title(), QStringLiteral("Edit time entry"));
 
@@ -232,11 +239,7 @@ TEST_F(EntryEditorEndToEnd, TheDescriptionCompletesFromEarlierOnes)
 {
     server.workspace().setDescriptions(
         workspace, QJsonArray{"Design review", "Design system notes", "Review PR", "Lunch"});
-    seed(QStringLiteral("done"), QStringLiteral("Landing page"), 10, 40);
-    open();
-    click(waitFor(QStringLiteral("EntryRow:done")), 2);
-    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
-    Quorvel::EntryEditor* sheet = editor();
+    Quorvel::EntryEditor* sheet = editLandingPage();
     ASSERT_NE(sheet, nullptr);
     QQuickItem* description = inSheet("descriptionField");
     ASSERT_NE(description, nullptr);
