@@ -271,6 +271,12 @@ Item {
                             if (mouse.button === Qt.LeftButton)
                                 root.grid.pointerEnded(start.x, start.y, mouse.x, mouse.y);
                         }
+                        // A pointer may come in right onto a ✦: the entry
+                        // is a hover point of its own, not only the moves.
+                        onEntered: {
+                            root.grid.hoverAt(mouseX, mouseY);
+                            help = root.grid.helpAt(mouseX, mouseY);
+                        }
                         onExited: {
                             root.grid.hoverEnded();
                             help = "";

@@ -241,13 +241,21 @@ TEST_F(CalendarScreenTest, AWeekWithEverythingOnIt)
     QRectF api;
     for (const auto& s : grid->segments())
         if (s.entry().id == QStringLiteral("api")) api = grid->blockFrame(s, grid->columnWidth());
-    const QPoint spark = inWindow(QPointF(api.right() - 9, api.top() + 8));
-    QTest::mouseMove(view->window(), spark - QPoint(3, 3));
-    QTest::mouseMove(view->window(), spark);
-    ASSERT_TRUE(runUntil([&] { return grid->showsHint(); }));
+    const QPointF sparkInGrid(api.right() - 9, api.top() + 8);
+    // The ✦ offers the split once the advisor has its suggestion.
+    ASSERT_TRUE(runUntil([&] { return grid->sparkOffer(grid->segments(), sparkInGrid, grid->columnWidth()).has_value(); }));
+    // The pointer comes into the grid right onto it: entering is enough.
+    QTest::mouseMove(view->window(), inWindow(sparkInGrid));
+    EXPECT_TRUE(grid->showsHint());
+    // The week's headers may still settle under the resting pointer and
+    // take the preview away; a person nudges the pointer, and so does this.
+    int nudge = 0;
+    ASSERT_TRUE(runUntil([&] {
+        if (!grid->showsHint()) QTest::mouseMove(view->window(), inWindow(sparkInGrid) + QPoint(0, ++nudge % 2));
+        return grid->showsHint() && item(QStringLiteral("SplitPreviewHint"))->opacity() == 1;
+    }));
     EXPECT_EQ(grid->previewing(), QStringLiteral("api"));
     EXPECT_TRUE(grid->hintText().endsWith(QStringLiteral("Click \u2726 to Apply")));
-    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("SplitPreviewHint"))->opacity() == 1; }));
     server.settle(100);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("calendar-week")).isEmpty());
 
