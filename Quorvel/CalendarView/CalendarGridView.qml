@@ -243,6 +243,10 @@ Item {
                         objectName: "calendarPointer"
                         property point start
                         property string help: ""
+                        function hover(x, y) {
+                            root.grid.hoverAt(x, y);
+                            help = root.grid.helpAt(x, y);
+                        }
                         anchors.fill: parent
                         hoverEnabled: true
                         acceptedButtons: Qt.LeftButton | Qt.RightButton
@@ -262,10 +266,8 @@ Item {
                         onPositionChanged: mouse => {
                             if (pressedButtons & Qt.LeftButton)
                                 root.grid.pointerChanged(start.x, start.y, mouse.x, mouse.y);
-                            else {
-                                root.grid.hoverAt(mouse.x, mouse.y);
-                                help = root.grid.helpAt(mouse.x, mouse.y);
-                            }
+                            else
+                                hover(mouse.x, mouse.y);
                         }
                         onReleased: mouse => {
                             if (mouse.button === Qt.LeftButton)
@@ -273,10 +275,7 @@ Item {
                         }
                         // A pointer may come in right onto a ✦: the entry
                         // is a hover point of its own, not only the moves.
-                        onEntered: {
-                            root.grid.hoverAt(mouseX, mouseY);
-                            help = root.grid.helpAt(mouseX, mouseY);
-                        }
+                        onEntered: hover(mouseX, mouseY)
                         onExited: {
                             root.grid.hoverEnded();
                             help = "";
