@@ -29,19 +29,20 @@ TEST_F(AppModelClockTest, AnEntryStartingLaterShowsNoElapsedTime)
 TEST_F(AppModelClockTest, TheClockTellsOnlyWhenItsTextChanges)
 {
     startWithRunningEntry(59, seams());
-    QSignalSpy changes(model.get(), &AppModel::menuBarClockChanged);
+    // The first text may come while the model starts, before a spy could see it.
     ASSERT_TRUE(runUntil([&] { return model->menuBarClock() == QStringLiteral("0:01:00"); }, 3000));
+    QSignalSpy changes(model.get(), &AppModel::menuBarClockChanged);
     // The model's clock stands still: ticks go on, the text stays.
     server.settle(2200);
-    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.count(), 0);
 
     now = *minute(60).addingSeconds(1);
     ASSERT_TRUE(runUntil([&] { return model->menuBarClock() == QStringLiteral("0:01:01"); }, 3000));
-    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.count(), 1);
 
     ASSERT_TRUE(QuorvelTest::waitFor(model->tracker()->stopTimer(minute(60))).is<Tracker::StopOutcome::Stopped>());
     ASSERT_TRUE(runUntil([&] { return !model->menuBarClock(); }, 3000));
-    EXPECT_EQ(changes.count(), 3);
+    EXPECT_EQ(changes.count(), 2);
 }
 
 TEST_F(AppModelClockTest, ThePollAsksForTheRunningEntryOnlyWhileTheHubIsAway)
