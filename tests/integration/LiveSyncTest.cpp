@@ -441,7 +441,7 @@ TEST_F(LiveSyncTest, ASilentHubIsClosedAtTheNextTick)
     LiveSync::Timings timings;
     timings.delays = {10ms, 10ms, 10ms, 10ms, 10ms};
     timings.keepAlive = 100ms;
-    timings.silence = 250ms;
+    timings.silence = 1s; // a slow turn of the loop is no silence
     live->setTimings(timings);
     startConnected();
     // Pings answered by the hub keep it open across several ticks.

@@ -164,6 +164,8 @@ TEST_F(QuorvelAppScreenTest, TheOneMainWindowHidesOnCloseAndComesBackAsItWas)
     // The tray shows, so closing the window leaves the app running.
     EXPECT_TRUE(tray->visible);
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    // Whatever refresh the first activation asks for is done before counting.
+    QuorvelTest::waitFor(app->model().refreshIfStale());
     const int meReads = server.requestCount("GET", mePath);
     QQuickItem* mainView = findIn<QQuickItem>(window, QStringLiteral("MainView"));
     window->close();

@@ -350,7 +350,9 @@ TEST_F(ReportsScreen, ANewUserNarrowsSavesAndExportsAReport)
     // Typing a description sends one request, after the pause.
     click(*view, QStringLiteral("descriptionField"));
     server.clearRequests();
-    QuorvelTest::typeText(view->window(), QStringLiteral("review"));
+    // One key event carries the word: a slow frame between two letters must not
+    // count as the pause.
+    QTest::sendKeyEvent(QTest::Click, view->window(), Qt::Key_unknown, QStringLiteral("review"), {});
     ASSERT_EQ(state->settings().q, QStringLiteral("review"));
     ASSERT_TRUE(runUntil([&] { return !reports->loading() && reports->isUpToDate(); }, 10000));
     EXPECT_EQ(server.requestCount("POST", summaryPath), 1);

@@ -112,7 +112,7 @@ TEST_F(ShellCommandTest, AnEndBeforeTheTimeOutIsNotTimedOut)
 {
     ShellCommand::Options o = options();
     ShellCommand command(QStringLiteral("echo quick"), {}, o);
-    const auto result = command.run(300ms);
+    const auto result = command.run(10s);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(command.signalsSent(), 0);

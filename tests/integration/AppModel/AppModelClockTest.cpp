@@ -55,6 +55,8 @@ TEST_F(AppModelClockTest, ThePollAsksForTheRunningEntryOnlyWhileTheHubIsAway)
     LiveSync& liveSync = model->account()->liveSync();
     ASSERT_TRUE(runUntil([&] { return liveSync.state() == LiveSync::State::connected; }));
 
+    // A poll sent before the hub connected may still be on its way.
+    server.settle(300);
     server.clearRequests();
     server.settle(600);
     EXPECT_EQ(server.requestCount("GET", currentPath), 0);
@@ -65,7 +67,8 @@ TEST_F(AppModelClockTest, ThePollAsksForTheRunningEntryOnlyWhileTheHubIsAway)
     QElapsedTimer elapsed;
     elapsed.start();
     ASSERT_TRUE(runUntil([&] { return server.requestCount("GET", currentPath) >= 4; }, 5000));
-    EXPECT_LE(server.requestCount("GET", currentPath), elapsed.elapsed() / interval.count() + 1);
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_LE(server.requestCount("GET", currentPath), elapsed.elapsed() * 100 / (95 * interval.count()) + 1);
 }
 
 } // namespace

@@ -101,8 +101,11 @@ TEST_F(AppModelRefreshTest, RequestsWithinTheQuietTimeMakeOneRunOfWhatEachAsked)
 {
     const qint64 revision = model->dataRevision();
     QSignalSpy revisions(model.get(), &AppModel::dataRevisionChanged);
-    publish(QStringLiteral("catalog"), user);
-    publish(QStringLiteral("me"), user);
+    // Both go out at once, so they reach the model well within the quiet time.
+    const int heard = changes->count();
+    server.hub().publish(QStringLiteral("catalog"), workspace, user);
+    server.hub().publish(QStringLiteral("me"), workspace, user);
+    ASSERT_TRUE(runUntil([&] { return changes->count() >= heard + 2; }));
     ASSERT_TRUE(runUntil([&] { return meReloads() == 1 && trackerRefreshes() == 1; }));
     server.settle(int(quiet.count()) * 3);
     EXPECT_EQ(model->dataRevision(), revision + 1);

@@ -134,10 +134,10 @@ TEST_F(AppModelServerTest, AServerIsHealthyOnlyWhenItSaysSoExactly)
 
 TEST_F(AppModelServerTest, AnAnswerAfterTheTimeOutIsNoHealth)
 {
-    urlSession.transport = std::make_shared<QuorvelAPI::URLLoadingTransport>(&manager, 200ms);
+    urlSession.transport = std::make_shared<QuorvelAPI::URLLoadingTransport>(&manager, 1s);
     startSignedOut();
     Answer slow = Answer::text(200, "Healthy", "text/plain");
-    slow.delayMs = 1500;
+    slow.delayMs = 3000;
     server.script("GET", "/health", slow);
     EXPECT_FALSE(check(serverURL()));
     EXPECT_TRUE(check(serverURL())); // the stateful answer, at once

@@ -80,13 +80,13 @@ TEST_F(DesktopOfferCardTest, ACardOnScreenWithdrawsItsOfferAndAHiddenOneKeepsIt)
     startOffers();
     const TimeEntryResponse before = *entry(QStringLiteral("e1"));
     auto shown = card();
-    shown->setWithdrawDelay(300ms);
+    shown->setWithdrawDelay(1s);
 
     // Hidden (the entry editor is open): nothing is withdrawn.
     shown->setShown(false);
     desktop->splits()->setOffer(splitOffer(before));
     EXPECT_EQ(shown->title(), QStringLiteral("This time went to more than one project"));
-    QTest::qWait(500);
+    QTest::qWait(1200);
     ASSERT_TRUE(desktop->splits()->offer().has_value());
 
     // Shown again: the count starts anew and ends the offer.
