@@ -230,8 +230,6 @@ TEST_F(EntryEditorEndToEnd, KeepMineAfterAnotherDeviceChangedTheEntry)
     ASSERT_TRUE(runUntil([&] { return !visible(view->find<QQuickItem>(QStringLiteral("EntryConflicts"))); }));
 }
 
-} // namespace
-
 // The description offers earlier descriptions as the user types: Escape
 // hides the list and leaves the sheet open, Return chooses without saving,
 // and the next Return saves the chosen text.
@@ -274,3 +272,5 @@ TEST_F(EntryEditorEndToEnd, TheDescriptionCompletesFromEarlierOnes)
     }));
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }
+
+} // namespace
