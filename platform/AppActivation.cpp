@@ -94,3 +94,5 @@ void QtAppActivation::raise(QWindow* window, unsigned long timestamp)
 }
 
 } // namespace QuorvelPlatform
+
+#include "moc_AppActivation.cpp"

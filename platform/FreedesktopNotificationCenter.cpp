@@ -173,3 +173,5 @@ void FreedesktopNotificationCenter::notificationClosed(uint id, uint)
 }
 
 } // namespace QuorvelPlatform
+
+#include "moc_FreedesktopNotificationCenter.cpp"

@@ -20,3 +20,5 @@ void LogindSleepWatcher::prepareForSleep(bool sleeping)
 }
 
 } // namespace QuorvelPlatform
+
+#include "moc_LogindSleepWatcher.cpp"

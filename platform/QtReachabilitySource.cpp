@@ -33,3 +33,5 @@ void QtReachabilitySource::start()
 }
 
 } // namespace QuorvelPlatform
+
+#include "moc_QtReachabilitySource.cpp"

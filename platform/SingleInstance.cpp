@@ -193,3 +193,5 @@ bool SingleInstance::peerIsSameUser(const QLocalSocket& socket)
 }
 
 } // namespace QuorvelPlatform
+
+#include "moc_SingleInstance.cpp"

@@ -46,3 +46,5 @@ void SystemTrayIcon::setIcon(const QIcon& icon) { m_icon->setIcon(icon); }
 QRect SystemTrayIcon::geometry() const { return m_icon->geometry(); }
 
 } // namespace QuorvelPlatform
+
+#include "moc_SystemTrayIcon.cpp"

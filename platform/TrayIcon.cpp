@@ -5,3 +5,5 @@ namespace QuorvelPlatform {
 TrayIcon::~TrayIcon() = default;
 
 } // namespace QuorvelPlatform
+
+#include "moc_TrayIcon.cpp"

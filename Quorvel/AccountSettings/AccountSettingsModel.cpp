@@ -19,3 +19,5 @@ bool AccountSettingsModel::signedIn() const { return m_app && m_app->me(); }
 bool AccountSettingsModel::hasPassword() const { return !signedIn() || m_app->me()->effectiveHasPassword(); }
 
 } // namespace Quorvel
+
+#include "moc_AccountSettingsModel.cpp"

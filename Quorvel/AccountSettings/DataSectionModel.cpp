@@ -171,3 +171,5 @@ void DataSectionModel::confirmDelete()
 }
 
 } // namespace Quorvel
+
+#include "moc_DataSectionModel.cpp"

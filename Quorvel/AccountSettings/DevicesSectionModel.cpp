@@ -140,3 +140,5 @@ void DevicesSectionModel::signOutEverywhereElse()
 }
 
 } // namespace Quorvel
+
+#include "moc_DevicesSectionModel.cpp"

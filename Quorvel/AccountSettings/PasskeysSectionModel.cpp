@@ -266,3 +266,5 @@ void PasskeysSectionModel::removed(const QString& failure)
 }
 
 } // namespace Quorvel
+
+#include "moc_PasskeysSectionModel.cpp"

@@ -119,3 +119,5 @@ void PasswordSectionModel::save()
 }
 
 } // namespace Quorvel
+
+#include "moc_PasswordSectionModel.cpp"

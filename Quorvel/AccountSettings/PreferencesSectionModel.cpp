@@ -168,3 +168,5 @@ void PreferencesSectionModel::save()
 }
 
 } // namespace Quorvel
+
+#include "moc_PreferencesSectionModel.cpp"

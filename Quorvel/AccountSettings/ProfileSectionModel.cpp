@@ -119,3 +119,5 @@ void ProfileSectionModel::save()
 }
 
 } // namespace Quorvel
+
+#include "moc_ProfileSectionModel.cpp"

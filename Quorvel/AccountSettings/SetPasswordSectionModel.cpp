@@ -65,3 +65,5 @@ void SetPasswordSectionModel::sendLink()
 }
 
 } // namespace Quorvel
+
+#include "moc_SetPasswordSectionModel.cpp"

@@ -73,3 +73,5 @@ void ActivityBarCanvas::paint(QPainter* painter)
 }
 
 } // namespace Quorvel
+
+#include "moc_ActivityBarCanvas.cpp"

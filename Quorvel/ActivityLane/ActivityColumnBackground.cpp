@@ -74,3 +74,5 @@ void ActivityColumnBackground::paint(QPainter* painter)
 }
 
 } // namespace Quorvel
+
+#include "moc_ActivityColumnBackground.cpp"

@@ -149,3 +149,5 @@ void ActivityDetailsModel::setInput(const ActivityDetails::Input& input)
 }
 
 } // namespace Quorvel
+
+#include "moc_ActivityDetails.cpp"

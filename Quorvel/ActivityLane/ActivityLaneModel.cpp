@@ -140,3 +140,5 @@ QVariant ActivityLaneModel::detailsFor(const QString& id) const
 }
 
 } // namespace Quorvel
+
+#include "moc_ActivityLaneModel.cpp"

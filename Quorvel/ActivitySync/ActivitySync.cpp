@@ -139,3 +139,5 @@ void ActivitySync::setProblem(std::optional<QString> problem)
 }
 
 } // namespace Quorvel
+
+#include "moc_ActivitySync.cpp"

@@ -128,3 +128,5 @@ void ActivityWatcher::setIsWatching(bool watching)
 }
 
 } // namespace Quorvel
+
+#include "moc_ActivityWatcher.cpp"

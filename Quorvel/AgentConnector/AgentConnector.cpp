@@ -473,3 +473,5 @@ QCoro::Task<void> AgentConnector::refresh()
 }
 
 } // namespace Quorvel
+
+#include "moc_AgentConnector.cpp"

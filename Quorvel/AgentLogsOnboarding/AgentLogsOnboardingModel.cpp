@@ -535,3 +535,5 @@ void AgentLogsOnboardingModel::updateRows()
 }
 
 } // namespace Quorvel
+
+#include "moc_AgentLogsOnboardingModel.cpp"

@@ -50,3 +50,5 @@ void ShareBarModel::setElsewhere(double elsewhere) { set(m_elsewhere, elsewhere)
 void ShareBarModel::setUnlinked(double unlinked) { set(m_unlinked, unlinked); }
 
 } // namespace Quorvel
+
+#include "moc_ShareBarModel.cpp"

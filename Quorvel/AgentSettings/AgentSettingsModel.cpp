@@ -337,3 +337,5 @@ QString AgentSettingsModel::timeZone() const
 }
 
 } // namespace Quorvel
+
+#include "moc_AgentSettingsModel.cpp"

@@ -31,3 +31,5 @@ void AuthFormModel::setPending(bool pending)
 }
 
 } // namespace Quorvel
+
+#include "moc_AuthFormModel.cpp"

@@ -114,3 +114,5 @@ void AuthViewModel::setMode(Mode mode)
 }
 
 } // namespace Quorvel
+
+#include "moc_AuthViewModel.cpp"

@@ -96,3 +96,5 @@ void BrowserSignIn::cancel()
 }
 
 } // namespace Quorvel
+
+#include "moc_BrowserSignIn.cpp"

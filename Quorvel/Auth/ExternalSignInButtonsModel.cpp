@@ -120,3 +120,5 @@ void ExternalSignInButtonsModel::finished(std::exception_ptr failure)
 }
 
 } // namespace Quorvel
+
+#include "moc_ExternalSignInButtonsModel.cpp"

@@ -48,3 +48,5 @@ void ForgotPasswordFormModel::submit()
 }
 
 } // namespace Quorvel
+
+#include "moc_ForgotPasswordFormModel.cpp"

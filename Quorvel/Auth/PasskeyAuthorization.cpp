@@ -149,3 +149,5 @@ void PasskeyAuthorization::finish(std::optional<QString> credential, std::except
 }
 
 } // namespace Quorvel
+
+#include "moc_PasskeyAuthorization.cpp"

@@ -118,3 +118,5 @@ void RegisterFormModel::submit()
 }
 
 } // namespace Quorvel
+
+#include "moc_RegisterFormModel.cpp"

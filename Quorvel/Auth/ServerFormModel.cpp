@@ -93,3 +93,5 @@ void ServerFormModel::finishCheck(const QUrl& url, bool healthy, quint64 cloudCh
 }
 
 } // namespace Quorvel
+
+#include "moc_ServerFormModel.cpp"

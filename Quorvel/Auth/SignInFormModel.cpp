@@ -107,3 +107,5 @@ void SignInFormModel::usePasskey()
 }
 
 } // namespace Quorvel
+
+#include "moc_SignInFormModel.cpp"

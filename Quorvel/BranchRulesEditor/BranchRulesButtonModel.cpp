@@ -81,3 +81,5 @@ QString BranchRulesButtonModel::targetId() const
 }
 
 } // namespace Quorvel
+
+#include "moc_BranchRulesButtonModel.cpp"

@@ -283,3 +283,5 @@ void BranchRulesEditorModel::update()
 }
 
 } // namespace Quorvel
+
+#include "moc_BranchRulesEditorModel.cpp"

@@ -94,3 +94,5 @@ void CalendarBackgroundCanvas::paint(QPainter* painter)
 }
 
 } // namespace Quorvel
+
+#include "moc_CalendarBackground.cpp"

@@ -194,3 +194,5 @@ void CalendarBlockModel::take()
 }
 
 } // namespace Quorvel
+
+#include "moc_CalendarBlock.cpp"

@@ -118,3 +118,5 @@ void CalendarClockModel::recompute()
 }
 
 } // namespace Quorvel
+
+#include "moc_CalendarClock.cpp"

@@ -600,3 +600,5 @@ QVariantList CalendarGrid::activityLanes() const
 }
 
 } // namespace Quorvel
+
+#include "moc_CalendarGrid.cpp"

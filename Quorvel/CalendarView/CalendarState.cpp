@@ -36,3 +36,5 @@ std::shared_ptr<CalendarState> calendarState(AppModel& app, const QuorvelKit::Tr
 }
 
 } // namespace Quorvel
+
+#include "moc_CalendarState.cpp"

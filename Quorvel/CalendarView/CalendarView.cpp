@@ -550,3 +550,5 @@ void CalendarViewModel::setLoadingActivity(bool loading)
 }
 
 } // namespace Quorvel
+
+#include "moc_CalendarView.cpp"

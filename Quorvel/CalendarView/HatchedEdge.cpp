@@ -43,3 +43,5 @@ void HatchedEdge::paint(QPainter* painter)
 }
 
 } // namespace Quorvel
+
+#include "moc_HatchedEdge.cpp"

@@ -238,3 +238,5 @@ void SplitPreviewCanvas::paint(QPainter* painter)
 }
 
 } // namespace Quorvel
+
+#include "moc_SplitPreview.cpp"

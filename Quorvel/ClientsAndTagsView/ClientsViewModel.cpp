@@ -23,7 +23,7 @@ namespace {
 // screen's model, so it runs to its end (and shows its notice) when the
 // screen has gone meanwhile.
 
-QCoro::Task<void> addIn(CatalogScreenContext context, QString name)
+QCoro::Task<void> addClientIn(CatalogScreenContext context, QString name)
 {
     if (!context.tracker) co_return;
     auto call = context.client->saveClient(name, std::nullopt, context.tracker->workspace().id);
@@ -33,7 +33,7 @@ QCoro::Task<void> addIn(CatalogScreenContext context, QString name)
                                    Notice::Kind::success);
 }
 
-QCoro::Task<void> renameIn(CatalogScreenContext context, QString id, QString name)
+QCoro::Task<void> renameClientIn(CatalogScreenContext context, QString id, QString name)
 {
     if (!context.tracker) co_return;
     auto call = context.client->saveClient(name, id, context.tracker->workspace().id);
@@ -41,7 +41,7 @@ QCoro::Task<void> renameIn(CatalogScreenContext context, QString id, QString nam
     if (context.tracker) co_await context.tracker->refreshCatalog(false);
 }
 
-QCoro::Task<void> archiveIn(CatalogScreenContext context, ClientResponse client, bool archived)
+QCoro::Task<void> archiveClientIn(CatalogScreenContext context, ClientResponse client, bool archived)
 {
     if (!context.tracker) co_return;
     try {
@@ -57,7 +57,7 @@ QCoro::Task<void> archiveIn(CatalogScreenContext context, ClientResponse client,
         Notice::Kind::success);
 }
 
-QCoro::Task<void> deleteIn(CatalogScreenContext context, ClientResponse client)
+QCoro::Task<void> deleteClientIn(CatalogScreenContext context, ClientResponse client)
 {
     if (!context.tracker) co_return;
     try {
@@ -161,7 +161,7 @@ void ClientsViewModel::perform(const QString& id, const QString& action)
     if (action == QLatin1String("rename")) {
         primaryAction(id);
     } else if (action == QLatin1String("archive") || action == QLatin1String("restore")) {
-        archiveIn(context(), *client, action == QLatin1String("archive"));
+        archiveClientIn(context(), *client, action == QLatin1String("archive"));
     } else if (action == QLatin1String("delete")) {
         m_deleting = client;
         emit deletingChanged();
@@ -179,7 +179,7 @@ void ClientsViewModel::primaryAction(const QString& id)
     const CatalogScreenContext context = this->context();
     const QString clientId = client->id;
     openNameSheet(new NameSheetModel(QStringLiteral("Rename client"), QString(), client->name, QStringLiteral("Save"),
-                                     [context, clientId](QString name) { return renameIn(context, clientId, name); }));
+                                     [context, clientId](QString name) { return renameClientIn(context, clientId, name); }));
 }
 
 void ClientsViewModel::startAdding()
@@ -188,7 +188,7 @@ void ClientsViewModel::startAdding()
     const CatalogScreenContext context = this->context();
     openNameSheet(new NameSheetModel(QStringLiteral("New client"), QStringLiteral("e.g. Acme"), QString(),
                                      QStringLiteral("Add Client"),
-                                     [context](QString name) { return addIn(context, name); }));
+                                     [context](QString name) { return addClientIn(context, name); }));
 }
 
 void ClientsViewModel::openNameSheet(NameSheetModel* sheet)
@@ -213,7 +213,7 @@ void ClientsViewModel::confirmDelete()
 {
     const std::optional<ClientResponse> client = std::exchange(m_deleting, std::nullopt);
     emit deletingChanged();
-    if (client) deleteIn(context(), *client);
+    if (client) deleteClientIn(context(), *client);
 }
 
 void ClientsViewModel::cancelDelete()
@@ -223,18 +223,20 @@ void ClientsViewModel::cancelDelete()
     emit deletingChanged();
 }
 
-QCoro::Task<void> ClientsViewModel::addClient(QString name) { return addIn(context(), std::move(name)); }
+QCoro::Task<void> ClientsViewModel::addClient(QString name) { return addClientIn(context(), std::move(name)); }
 
 QCoro::Task<void> ClientsViewModel::renameClient(ClientResponse client, QString name)
 {
-    return renameIn(context(), client.id, std::move(name));
+    return renameClientIn(context(), client.id, std::move(name));
 }
 
 QCoro::Task<void> ClientsViewModel::setArchived(ClientResponse client, bool archived)
 {
-    return archiveIn(context(), std::move(client), archived);
+    return archiveClientIn(context(), std::move(client), archived);
 }
 
-QCoro::Task<void> ClientsViewModel::deleteClient(ClientResponse client) { return deleteIn(context(), std::move(client)); }
+QCoro::Task<void> ClientsViewModel::deleteClient(ClientResponse client) { return deleteClientIn(context(), std::move(client)); }
 
 } // namespace Quorvel
+
+#include "moc_ClientsViewModel.cpp"

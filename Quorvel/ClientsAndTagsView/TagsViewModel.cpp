@@ -18,7 +18,7 @@ namespace {
 // As on the clients screen, each operation works on its own copy of the
 // context.
 
-QCoro::Task<void> addIn(CatalogScreenContext context, QString name)
+QCoro::Task<void> addTagIn(CatalogScreenContext context, QString name)
 {
     if (!context.tracker) co_return;
     auto call = context.tracker->createTag(name);
@@ -27,7 +27,7 @@ QCoro::Task<void> addIn(CatalogScreenContext context, QString name)
                                    Notice::Kind::success);
 }
 
-QCoro::Task<void> renameIn(CatalogScreenContext context, QString id, QString name)
+QCoro::Task<void> renameTagIn(CatalogScreenContext context, QString id, QString name)
 {
     if (!context.tracker) co_return;
     auto call = context.client->updateTag(id, name, context.tracker->workspace().id);
@@ -35,7 +35,7 @@ QCoro::Task<void> renameIn(CatalogScreenContext context, QString id, QString nam
     if (context.tracker) co_await context.tracker->refreshCatalog(false);
 }
 
-QCoro::Task<void> deleteIn(CatalogScreenContext context, TagResponse tag)
+QCoro::Task<void> deleteTagIn(CatalogScreenContext context, TagResponse tag)
 {
     if (!context.tracker) co_return;
     try {
@@ -146,7 +146,7 @@ void TagsViewModel::primaryAction(const QString& id)
     const CatalogScreenContext context = this->context();
     const QString tagId = tag->id;
     openNameSheet(new NameSheetModel(QStringLiteral("Rename tag"), QString(), tag->name, QStringLiteral("Save"),
-                                     [context, tagId](QString name) { return renameIn(context, tagId, name); }));
+                                     [context, tagId](QString name) { return renameTagIn(context, tagId, name); }));
 }
 
 void TagsViewModel::startAdding()
@@ -154,7 +154,7 @@ void TagsViewModel::startAdding()
     if (!canAdd()) return;
     const CatalogScreenContext context = this->context();
     openNameSheet(new NameSheetModel(QStringLiteral("New tag"), QStringLiteral("e.g. meeting"), QString(),
-                                     QStringLiteral("Add Tag"), [context](QString name) { return addIn(context, name); }));
+                                     QStringLiteral("Add Tag"), [context](QString name) { return addTagIn(context, name); }));
 }
 
 void TagsViewModel::openNameSheet(NameSheetModel* sheet)
@@ -179,7 +179,7 @@ void TagsViewModel::confirmDelete()
 {
     const std::optional<TagResponse> tag = std::exchange(m_deleting, std::nullopt);
     emit deletingChanged();
-    if (tag) deleteIn(context(), *tag);
+    if (tag) deleteTagIn(context(), *tag);
 }
 
 void TagsViewModel::cancelDelete()
@@ -189,13 +189,15 @@ void TagsViewModel::cancelDelete()
     emit deletingChanged();
 }
 
-QCoro::Task<void> TagsViewModel::addTag(QString name) { return addIn(context(), std::move(name)); }
+QCoro::Task<void> TagsViewModel::addTag(QString name) { return addTagIn(context(), std::move(name)); }
 
 QCoro::Task<void> TagsViewModel::renameTag(TagResponse tag, QString name)
 {
-    return renameIn(context(), tag.id, std::move(name));
+    return renameTagIn(context(), tag.id, std::move(name));
 }
 
-QCoro::Task<void> TagsViewModel::deleteTag(TagResponse tag) { return deleteIn(context(), std::move(tag)); }
+QCoro::Task<void> TagsViewModel::deleteTag(TagResponse tag) { return deleteTagIn(context(), std::move(tag)); }
 
 } // namespace Quorvel
+
+#include "moc_TagsViewModel.cpp"

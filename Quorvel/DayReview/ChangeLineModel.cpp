@@ -174,3 +174,5 @@ void ChangeLineModel::recompute()
 }
 
 } // namespace Quorvel
+
+#include "moc_ChangeLineModel.cpp"

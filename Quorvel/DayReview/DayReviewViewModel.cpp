@@ -553,3 +553,5 @@ namespace Quorvel {
 Desktop* DayReviewViewModel::desktop() const { return m_desktop.data(); }
 
 } // namespace Quorvel
+
+#include "moc_DayReviewViewModel.cpp"

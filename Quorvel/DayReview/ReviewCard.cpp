@@ -153,3 +153,5 @@ namespace Quorvel {
 Desktop* ReviewCardModel::desktop() const { return m_desktop.data(); }
 
 } // namespace Quorvel
+
+#include "moc_ReviewCard.cpp"

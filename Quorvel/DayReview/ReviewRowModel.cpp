@@ -346,3 +346,5 @@ void ReviewRowModel::ignoreRepository()
 }
 
 } // namespace Quorvel
+
+#include "moc_ReviewRowModel.cpp"

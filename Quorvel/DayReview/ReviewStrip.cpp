@@ -215,3 +215,5 @@ namespace Quorvel {
 Desktop* ReviewStripModel::desktop() const { return m_desktop.data(); }
 
 } // namespace Quorvel
+
+#include "moc_ReviewStrip.cpp"

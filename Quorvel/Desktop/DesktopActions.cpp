@@ -25,12 +25,6 @@ const QString driftFailed = QStringLiteral("Couldn't change the entry.");
 const QString startFailed = QStringLiteral("Couldn't start the timer.");
 const QString earlierFailed = QStringLiteral("Couldn't change the start.");
 
-QString projectName(const QuorvelKit::Catalog& catalog, const std::optional<QString>& id, const QString& fallback)
-{
-    const QuorvelAPI::ProjectResponse* project = id ? catalog.project(id) : nullptr;
-    return project ? project->name : fallback;
-}
-
 QCoro::Task<void> startEmptyTimer(QPointer<AppModel> model)
 {
     if (model) co_await model->startTimer(QuorvelKit::EntryDetails::empty());
@@ -50,7 +44,7 @@ static QString driftTitle(const DriftOffer& offer, const QuorvelKit::Catalog& ca
 {
     const QString moment = Desktop::clockTime(offer.drift.moment(), time);
     if (const auto* joined = std::get_if<QuorvelKit::SplitDrift::Drift::Joined>(&offer.drift.value))
-        return QStringLiteral("Added ") + projectName(catalog, joined->id, QStringLiteral("the project"))
+        return QStringLiteral("Added ") + catalog.projectName(joined->id, QStringLiteral("the project"))
             + QStringLiteral(" from ") + moment;
     return QStringLiteral("Split ended at ") + moment;
 }
@@ -83,7 +77,7 @@ void Desktop::takeSplitOffer(const SplitOffer& offer)
             if (QuorvelKit::isRunning(entry))
                 if (const auto target = self->splitService().splitOffer(offer))
                     title = QStringLiteral("Switched to ")
-                        + projectName(tracker->catalog(), target->first, QStringLiteral("the other project"));
+                        + tracker->catalog().projectName(target->first, QStringLiteral("the other project"));
             self->announceSaved(std::vector<SavedChange>{*change}, title);
         } else {
             self->editSplitOffer(offer);
@@ -229,7 +223,7 @@ void Desktop::startFrom()
         startEmptyTimer(m_model);
         return;
     }
-    const QString name = projectName(tracker->catalog(), reminded.projectId, QStringLiteral("the project"));
+    const QString name = tracker->catalog().projectName(reminded.projectId, QStringLiteral("the project"));
     [](QPointer<Desktop> self, Reminded reminded, QString name,
        std::shared_ptr<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
         QuorvelKit::EntryDetails details;

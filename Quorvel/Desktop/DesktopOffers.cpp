@@ -19,12 +19,6 @@ constexpr double minimumSwitchSeconds = 900;
 // How often the activity is reloaded while nothing watches the logs.
 constexpr qint64 unwatchedCheckMicros = 150'000'000;
 
-QString projectName(const QuorvelKit::Catalog& catalog, const std::optional<QString>& id, const QString& fallback)
-{
-    const QuorvelAPI::ProjectResponse* project = id ? catalog.project(id) : nullptr;
-    return project ? project->name : fallback;
-}
-
 } // namespace
 
 void Desktop::checkChangeOffers(const std::optional<TimeEntryResponse>& running, Instant now)
@@ -84,8 +78,8 @@ void Desktop::offerChange(QuorvelKit::Tracker& tracker)
         const auto target = splits.splitOffer(std::get<SplitOffer>(*offer));
         if (!target) return;
         const QuorvelKit::Catalog& catalog = tracker.catalog();
-        const QString current = projectName(catalog, running->projectId, QStringLiteral("this project"));
-        const QString other = projectName(catalog, target->first, QStringLiteral("another project"));
+        const QString current = catalog.projectName(running->projectId, QStringLiteral("this project"));
+        const QString other = catalog.projectName(target->first, QStringLiteral("another project"));
         const QString time = clockTime(target->second, tracker.time());
         notifier().post(Notifier::Kind::switchOffer, QStringLiteral("Still on ") + current + u'?',
                         QStringLiteral("Your agents have been working in ") + other + QStringLiteral(" since ") + time

@@ -24,3 +24,5 @@ void TimeAwayPrompt::answer(Answer given)
 }
 
 } // namespace Quorvel
+
+#include "moc_TimeAwayPrompt.cpp"

@@ -330,3 +330,5 @@ bool DesktopSettings::launchesAtLogin() const { return m_loginItem->status(); }
 bool DesktopSettings::loginItemRequiresApproval() const { return m_loginItem->requiresApproval(); }
 
 } // namespace Quorvel
+
+#include "moc_DesktopSettings.cpp"

@@ -197,3 +197,5 @@ void DetailedReportViewModel::goOn()
 }
 
 } // namespace Quorvel
+
+#include "moc_DetailedReportViewModel.cpp"

@@ -200,3 +200,5 @@ void WeeklyReportViewModel::refresh()
 }
 
 } // namespace Quorvel
+
+#include "moc_WeeklyReportViewModel.cpp"

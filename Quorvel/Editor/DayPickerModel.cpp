@@ -66,3 +66,5 @@ void DayPickerModel::choose(QuorvelKit::DayKey day)
 }
 
 } // namespace Quorvel
+
+#include "moc_DayPickerModel.cpp"

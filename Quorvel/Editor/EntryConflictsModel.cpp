@@ -138,3 +138,5 @@ void EntryConflictsModel::settle(qint64 seq, bool mine)
 }
 
 } // namespace Quorvel
+
+#include "moc_EntryConflictsModel.cpp"

@@ -446,3 +446,5 @@ void EntryEditor::focusDescriptionLater()
 }
 
 } // namespace Quorvel
+
+#include "moc_EntryEditor.cpp"

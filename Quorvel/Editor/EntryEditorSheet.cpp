@@ -106,3 +106,5 @@ void EntryEditorSheet::follow()
 }
 
 } // namespace Quorvel
+
+#include "moc_EntryEditorSheet.cpp"

@@ -341,3 +341,5 @@ QCoro::Task<void> ManualTimesModel::addNow()
 }
 
 } // namespace Quorvel
+
+#include "moc_ManualTimesModel.cpp"

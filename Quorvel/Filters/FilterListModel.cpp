@@ -213,3 +213,5 @@ void FilterListModel::clear() { emit change({}); }
 void FilterListModel::highlightOption(const QString& id) { setHighlight(id); }
 
 } // namespace Quorvel
+
+#include "moc_FilterListModel.cpp"

@@ -25,3 +25,5 @@ void FilterMenuModel::setSelected(const QStringList& selected)
 }
 
 } // namespace Quorvel
+
+#include "moc_FilterMenuModel.cpp"

@@ -74,3 +74,5 @@ void HotKeys::handlePress(unsigned id, unsigned long timestamp)
 std::unique_ptr<HotKeyGrabber> HotKeys::systemGrabber() { return QuorvelPlatform::X11HotKeyGrabber::fromEnvironment(); }
 
 } // namespace Quorvel
+
+#include "moc_HotKeys.cpp"

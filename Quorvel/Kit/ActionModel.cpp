@@ -68,3 +68,5 @@ void ActionModel::ended(const QString& errorText)
 }
 
 } // namespace Quorvel
+
+#include "moc_ActionModel.cpp"

@@ -95,3 +95,5 @@ QColor Brand::red() const { return m_dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0x
 QColor Brand::orange() const { return m_dark ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xE0, 0x7C, 0x00); }
 
 } // namespace Quorvel
+
+#include "moc_Brand.cpp"

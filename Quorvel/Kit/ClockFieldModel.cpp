@@ -94,3 +94,5 @@ bool ClockFieldModel::handleKey(int key, int modifiers)
 }
 
 } // namespace Quorvel
+
+#include "moc_ClockFieldModel.cpp"

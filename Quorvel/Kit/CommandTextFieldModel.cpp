@@ -78,3 +78,5 @@ bool CommandTextFieldModel::handle(int key, int modifiers, int caret, int select
 }
 
 } // namespace Quorvel
+
+#include "moc_CommandTextFieldModel.cpp"

@@ -37,3 +37,5 @@ void EstimateProgressModel::reread()
 }
 
 } // namespace Quorvel
+
+#include "moc_EstimateProgressModel.cpp"

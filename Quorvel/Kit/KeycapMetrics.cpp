@@ -10,3 +10,5 @@ int KeycapMetrics::sidePadding(const QString& key)
 }
 
 } // namespace Quorvel
+
+#include "moc_KeycapMetrics.cpp"

@@ -110,3 +110,5 @@ QUrl SymbolTable::drawing(const QString& symbol) const
 QUrl SymbolTable::placeholderDrawing() { return drawingUrl("UnknownSymbol"); }
 
 } // namespace Quorvel
+
+#include "moc_SymbolTable.cpp"

@@ -54,3 +54,5 @@ bool TermsAgreementModel::open(const QString& token)
 }
 
 } // namespace Quorvel
+
+#include "moc_TermsAgreementModel.cpp"

@@ -48,3 +48,5 @@ void AccountMenuModel::signOut() const
 AppModel* AccountMenuModel::model() const { return m_model; }
 
 } // namespace Quorvel
+
+#include "moc_AccountMenuModel.cpp"

@@ -249,3 +249,5 @@ AppModel* MainViewModel::model() const { return m_model; }
 Desktop* MainViewModel::desktop() const { return m_desktop; }
 
 } // namespace Quorvel
+
+#include "moc_MainViewModel.cpp"

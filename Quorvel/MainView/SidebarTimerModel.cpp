@@ -122,3 +122,5 @@ void SidebarTimerModel::stop() const
 AppModel* SidebarTimerModel::model() const { return m_model; }
 
 } // namespace Quorvel
+
+#include "moc_SidebarTimerModel.cpp"

@@ -96,3 +96,5 @@ void SyncStatusModel::setReviewing(bool reviewing)
 AppModel* SyncStatusModel::model() const { return m_model; }
 
 } // namespace Quorvel
+
+#include "moc_SyncStatusModel.cpp"

@@ -115,3 +115,5 @@ void MenuBarLabel::evaluateOnce()
 }
 
 } // namespace Quorvel
+
+#include "moc_MenuBarLabel.cpp"

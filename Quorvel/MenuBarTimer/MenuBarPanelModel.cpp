@@ -406,3 +406,5 @@ void MenuBarPanelModel::openDayReview()
 }
 
 } // namespace Quorvel
+
+#include "moc_MenuBarPanelModel.cpp"

@@ -90,3 +90,5 @@ void NameSheetModel::setSaving(bool saving)
 }
 
 } // namespace Quorvel
+
+#include "moc_NameSheetModel.cpp"

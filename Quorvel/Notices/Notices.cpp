@@ -66,3 +66,5 @@ void Notices::performAction()
 void Notices::dismiss() { setCurrent(std::nullopt); }
 
 } // namespace Quorvel
+
+#include "moc_Notices.cpp"

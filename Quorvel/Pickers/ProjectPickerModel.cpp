@@ -44,7 +44,7 @@ std::optional<QString> optionalId(const QVariant& value)
 QVariant variantOf(const std::optional<QString>& id) { return id ? QVariant(*id) : QVariant::fromValue(nullptr); }
 
 // What a creation holds: never the picker itself, which may close meanwhile.
-struct Creation {
+struct ProjectCreation {
     QPointer<ProjectPickerModel> picker;
     ProjectPickerModel::Creator creator;
     QPointer<Notices> notices;
@@ -53,7 +53,7 @@ struct Creation {
     std::function<void()> finish;
 };
 
-QCoro::Task<void> runCreation(std::shared_ptr<Creation> c)
+QCoro::Task<void> runProjectCreation(std::shared_ptr<ProjectCreation> c)
 {
     try {
         const ProjectResponse project = co_await c->creator(c->name);
@@ -453,9 +453,11 @@ void ProjectPickerModel::createProject(const QString& name)
     }
     setCreating(true);
     QPointer self(this);
-    runCreation(std::make_shared<Creation>(Creation{self, std::move(creator), m_notices, changeCallback(), name, [self] {
+    runProjectCreation(std::make_shared<ProjectCreation>(ProjectCreation{self, std::move(creator), m_notices, changeCallback(), name, [self] {
         if (self) self->setCreating(false);
     }}));
 }
 
 } // namespace Quorvel
+
+#include "moc_ProjectPickerModel.cpp"

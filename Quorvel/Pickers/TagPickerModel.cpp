@@ -18,7 +18,7 @@ using QuorvelAPI::TagResponse;
 
 namespace {
 
-struct Creation {
+struct TagCreation {
     QPointer<TagPickerModel> picker;
     TagPickerModel::Creator creator;
     QPointer<Notices> notices;
@@ -28,7 +28,7 @@ struct Creation {
     std::function<void(bool)> finish;
 };
 
-QCoro::Task<void> runCreation(std::shared_ptr<Creation> c)
+QCoro::Task<void> runTagCreation(std::shared_ptr<TagCreation> c)
 {
     bool succeeded = false;
     try {
@@ -264,7 +264,7 @@ void TagPickerModel::createTag()
         current = [self, fallback = m_tagIds] { return self ? self->tagIds() : fallback; };
     }
     setCreating(true);
-    runCreation(std::make_shared<Creation>(Creation{self, std::move(creator), m_notices, changeCallback(), std::move(current),
+    runTagCreation(std::make_shared<TagCreation>(TagCreation{self, std::move(creator), m_notices, changeCallback(), std::move(current),
                                                     query(), [self](bool succeeded) {
                                                         if (!self) return;
                                                         if (succeeded) self->setSearch(QString());
@@ -273,3 +273,5 @@ void TagPickerModel::createTag()
 }
 
 } // namespace Quorvel
+
+#include "moc_TagPickerModel.cpp"

@@ -100,3 +100,5 @@ void CatalogScreenModel::failureNotice(const CatalogScreenContext& context, std:
 }
 
 } // namespace Quorvel
+
+#include "moc_CatalogScreenModel.cpp"

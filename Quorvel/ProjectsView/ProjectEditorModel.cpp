@@ -336,3 +336,5 @@ void ProjectEditorModel::setSaving(bool saving)
 }
 
 } // namespace Quorvel
+
+#include "moc_ProjectEditorModel.cpp"

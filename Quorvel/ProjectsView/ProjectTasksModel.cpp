@@ -25,7 +25,7 @@ namespace {
 // Every call goes with the workspace and project ids taken when it starts;
 // what follows works on the context alone.
 
-QCoro::Task<void> renameIn(CatalogScreenContext context, QString projectId, TaskResponse task, QString name)
+QCoro::Task<void> renameTaskIn(CatalogScreenContext context, QString projectId, TaskResponse task, QString name)
 {
     if (!context.tracker) co_return;
     auto call = context.client->saveTask(name, task.estimateSeconds, task.isDone, task.id, projectId,
@@ -34,7 +34,7 @@ QCoro::Task<void> renameIn(CatalogScreenContext context, QString projectId, Task
     if (context.tracker) co_await context.tracker->refreshCatalog(false);
 }
 
-QCoro::Task<void> setDoneIn(CatalogScreenContext context, QString projectId, TaskResponse task, bool done)
+QCoro::Task<void> setTaskDoneIn(CatalogScreenContext context, QString projectId, TaskResponse task, bool done)
 {
     if (!context.tracker) co_return;
     try {
@@ -48,7 +48,7 @@ QCoro::Task<void> setDoneIn(CatalogScreenContext context, QString projectId, Tas
     if (context.tracker) co_await context.tracker->refreshCatalog(false);
 }
 
-QCoro::Task<void> deleteIn(CatalogScreenContext context, QString projectId, TaskResponse task)
+QCoro::Task<void> deleteTaskIn(CatalogScreenContext context, QString projectId, TaskResponse task)
 {
     if (!context.tracker) co_return;
     try {
@@ -208,14 +208,14 @@ void ProjectTasksModel::perform(const QString& taskId, const QString& action)
         const TaskResponse chosen = *t;
         auto* sheet = new NameSheetModel(QStringLiteral("Rename task"), QString(), t->name, QStringLiteral("Save"),
                                          [context, projectId, chosen](QString name) {
-                                             return renameIn(context, projectId, chosen, name);
+                                             return renameTaskIn(context, projectId, chosen, name);
                                          },
                                          this);
         m_nameSheet = sheet;
         connect(sheet, &NameSheetModel::dismissed, this, &ProjectTasksModel::closeNameSheet);
         emit nameSheetChanged();
     } else if (action == QLatin1String("markDone") || action == QLatin1String("markNotDone")) {
-        setDoneIn(m_context, m_projectId, *t, !t->isDone);
+        setTaskDoneIn(m_context, m_projectId, *t, !t->isDone);
     } else if (action == QLatin1String("delete")) {
         m_deleting = *t;
         emit deletingChanged();
@@ -225,7 +225,7 @@ void ProjectTasksModel::perform(const QString& taskId, const QString& action)
 void ProjectTasksModel::setDone(const QString& taskId, bool done)
 {
     if (!canManage()) return;
-    if (const std::optional<TaskResponse> t = task(taskId)) setDoneIn(m_context, m_projectId, *t, done);
+    if (const std::optional<TaskResponse> t = task(taskId)) setTaskDoneIn(m_context, m_projectId, *t, done);
 }
 
 void ProjectTasksModel::addTask()
@@ -266,7 +266,7 @@ void ProjectTasksModel::confirmDelete()
 {
     const std::optional<TaskResponse> t = std::exchange(m_deleting, std::nullopt);
     emit deletingChanged();
-    if (t) deleteIn(m_context, m_projectId, *t);
+    if (t) deleteTaskIn(m_context, m_projectId, *t);
 }
 
 void ProjectTasksModel::cancelDelete()
@@ -278,12 +278,14 @@ void ProjectTasksModel::cancelDelete()
 
 QCoro::Task<void> ProjectTasksModel::renameTask(TaskResponse task, QString name)
 {
-    return renameIn(m_context, m_projectId, std::move(task), std::move(name));
+    return renameTaskIn(m_context, m_projectId, std::move(task), std::move(name));
 }
 
 QCoro::Task<void> ProjectTasksModel::deleteTask(TaskResponse task)
 {
-    return deleteIn(m_context, m_projectId, std::move(task));
+    return deleteTaskIn(m_context, m_projectId, std::move(task));
 }
 
 } // namespace Quorvel
+
+#include "moc_ProjectTasksModel.cpp"

@@ -25,7 +25,7 @@ using QuorvelAPI::ProjectResponse;
 
 namespace {
 
-QCoro::Task<void> archiveIn(CatalogScreenContext context, QString projectId, bool archived)
+QCoro::Task<void> archiveProjectIn(CatalogScreenContext context, QString projectId, bool archived)
 {
     if (!context.tracker) co_return;
     try {
@@ -38,7 +38,7 @@ QCoro::Task<void> archiveIn(CatalogScreenContext context, QString projectId, boo
     if (context.tracker) co_await context.tracker->refreshCatalog(false);
 }
 
-QCoro::Task<void> deleteIn(CatalogScreenContext context, QString projectId)
+QCoro::Task<void> deleteProjectIn(CatalogScreenContext context, QString projectId)
 {
     if (!context.tracker) co_return;
     try {
@@ -282,7 +282,7 @@ void ProjectsViewModel::perform(const QString& id, const QString& action)
     } else if (action == QLatin1String("edit")) {
         openEditor(project);
     } else if (action == QLatin1String("archive") || action == QLatin1String("restore")) {
-        archiveIn(context(), project.id, !QuorvelKit::isArchived(project));
+        archiveProjectIn(context(), project.id, !QuorvelKit::isArchived(project));
     } else if (action == QLatin1String("delete")) {
         m_deleting = project;
         emit deletingChanged();
@@ -345,7 +345,7 @@ void ProjectsViewModel::confirmDelete()
 {
     const std::optional<ProjectResponse> project = std::exchange(m_deleting, std::nullopt);
     emit deletingChanged();
-    if (project) deleteIn(context(), project->id);
+    if (project) deleteProjectIn(context(), project->id);
 }
 
 void ProjectsViewModel::cancelDelete()
@@ -357,9 +357,11 @@ void ProjectsViewModel::cancelDelete()
 
 QCoro::Task<void> ProjectsViewModel::setArchived(ProjectResponse project, bool archived)
 {
-    return archiveIn(context(), project.id, archived);
+    return archiveProjectIn(context(), project.id, archived);
 }
 
-QCoro::Task<void> ProjectsViewModel::deleteProject(ProjectResponse project) { return deleteIn(context(), project.id); }
+QCoro::Task<void> ProjectsViewModel::deleteProject(ProjectResponse project) { return deleteProjectIn(context(), project.id); }
 
 } // namespace Quorvel
+
+#include "moc_ProjectsViewModel.cpp"

@@ -371,3 +371,5 @@ std::vector<QuorvelKit::DayKey> ProposalInbox::days(const std::vector<AgentPropo
 }
 
 } // namespace Quorvel
+
+#include "moc_ProposalInbox.cpp"

@@ -108,3 +108,5 @@ QVariantList DayStripLayout::entryBlocks() const { return blocks(m_layout.entrie
 QVariantList DayStripLayout::proposalBlocks() const { return blocks(m_layout.proposals, m_width, proposalMinWidth); }
 
 } // namespace Quorvel
+
+#include "moc_DayStripLayout.cpp"

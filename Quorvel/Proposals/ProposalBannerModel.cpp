@@ -89,3 +89,5 @@ void ProposalBannerModel::review()
 }
 
 } // namespace Quorvel
+
+#include "moc_ProposalBannerModel.cpp"

@@ -488,3 +488,5 @@ void ProposalReviewModel::close()
 }
 
 } // namespace Quorvel
+
+#include "moc_ProposalReviewModel.cpp"

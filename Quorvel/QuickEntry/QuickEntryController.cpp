@@ -204,3 +204,5 @@ bool QuickEntryController::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace Quorvel
+
+#include "moc_QuickEntryController.cpp"

@@ -81,3 +81,5 @@ std::vector<QuickListItem> QuickEntryListModel::itemsOf(const std::vector<QuickS
 int QuickEntryListModel::indexOfRow(const QString& rowId) const { return indexOf(QStringLiteral("row:") + rowId); }
 
 } // namespace Quorvel
+
+#include "moc_QuickEntryListModel.cpp"

@@ -452,3 +452,5 @@ void QuickEntryViewModel::back()
 }
 
 } // namespace Quorvel
+
+#include "moc_QuickEntryViewModel.cpp"

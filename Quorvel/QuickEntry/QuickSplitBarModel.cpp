@@ -64,3 +64,5 @@ QVariantList QuickSplitBarModel::widths(double width) const
 }
 
 } // namespace Quorvel
+
+#include "moc_QuickSplitBarModel.cpp"

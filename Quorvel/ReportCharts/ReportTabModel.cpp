@@ -68,3 +68,5 @@ void ReportTabModel::setFigures(const QuorvelAPI::ReportTotals* totals, const QS
 }
 
 } // namespace Quorvel
+
+#include "moc_ReportTabModel.cpp"

@@ -120,3 +120,5 @@ QString TimeChartModel::bucketLabel(const QString& start, const std::vector<Repo
 }
 
 } // namespace Quorvel
+
+#include "moc_TimeChartModel.cpp"

@@ -331,3 +331,5 @@ void ReportFiltersModel::clearFilters()
 }
 
 } // namespace Quorvel
+
+#include "moc_ReportFiltersModel.cpp"

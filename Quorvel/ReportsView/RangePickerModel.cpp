@@ -182,3 +182,5 @@ void RangePickerModel::show()
 }
 
 } // namespace Quorvel
+
+#include "moc_RangePickerModel.cpp"

@@ -21,3 +21,5 @@ void ReportsScreen::setApp(AppModel* app)
 }
 
 } // namespace Quorvel
+
+#include "moc_ReportsScreen.cpp"

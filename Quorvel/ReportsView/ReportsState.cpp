@@ -97,3 +97,5 @@ std::shared_ptr<ReportsState> reportsState(AppModel& app, const QuorvelKit::Trac
 }
 
 } // namespace Quorvel
+
+#include "moc_ReportsState.cpp"

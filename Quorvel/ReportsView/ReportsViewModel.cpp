@@ -303,3 +303,5 @@ QCoro::Task<void> ReportsViewModel::runLists(QPointer<ReportsViewModel> self, Ca
 }
 
 } // namespace Quorvel
+
+#include "moc_ReportsViewModel.cpp"

@@ -14,3 +14,5 @@ QString AboutTexts::agentActivityDescription()
 QString AboutTexts::versionLine() { return QStringLiteral("Version ") + appVersionString(); }
 
 } // namespace Quorvel
+
+#include "moc_AboutTexts.cpp"

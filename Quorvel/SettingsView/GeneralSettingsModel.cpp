@@ -623,3 +623,5 @@ void GeneralSettingsModel::changeSync(bool sync, bool titles)
 }
 
 } // namespace Quorvel
+
+#include "moc_GeneralSettingsModel.cpp"

@@ -26,3 +26,5 @@ QString text(qint64 minutes)
 }
 
 } // namespace Quorvel::MinutesStep
+
+#include "moc_MinutesStep.cpp"

@@ -123,3 +123,5 @@ void PomodoroSettingsModel::save()
 }
 
 } // namespace Quorvel
+
+#include "moc_PomodoroSettingsModel.cpp"

@@ -200,3 +200,5 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace Quorvel
+
+#include "moc_ShortcutRecorder.cpp"

@@ -114,3 +114,5 @@ QPoint MenuBarExtraModel::placePanel(QRect item, QPoint cursor, QSize size, QRec
 }
 
 } // namespace Quorvel
+
+#include "moc_MenuBarExtraModel.cpp"

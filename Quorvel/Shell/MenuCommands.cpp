@@ -219,3 +219,5 @@ void MenuCommands::trigger(Command command)
 }
 
 } // namespace Quorvel
+
+#include "moc_MenuCommands.cpp"

@@ -142,3 +142,5 @@ void QuorvelApp::open(const QUrl& url)
 void QuorvelApp::showSettings() { bringForward(settingsWindow()); }
 
 } // namespace Quorvel
+
+#include "moc_QuorvelApp.cpp"

@@ -143,3 +143,5 @@ void RootViewModel::retry()
 }
 
 } // namespace Quorvel
+
+#include "moc_RootViewModel.cpp"

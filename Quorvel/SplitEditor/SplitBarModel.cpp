@@ -155,3 +155,5 @@ void SplitBarModel::increment(int divider) { step(divider, 5); }
 void SplitBarModel::decrement(int divider) { step(divider, -5); }
 
 } // namespace Quorvel
+
+#include "moc_SplitBarModel.cpp"

@@ -247,3 +247,5 @@ bool SplitEditorModel::isTaken(int except, const QVariant& projectId, const QVar
 }
 
 } // namespace Quorvel
+
+#include "moc_SplitEditorModel.cpp"

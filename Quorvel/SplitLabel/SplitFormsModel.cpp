@@ -142,3 +142,5 @@ QVariantList SplitFormsModel::meterWidths(double width) const
 }
 
 } // namespace Quorvel
+
+#include "moc_SplitFormsModel.cpp"

@@ -72,3 +72,5 @@ void AgentLogsOfferModel::notNow()
 }
 
 } // namespace Quorvel
+
+#include "moc_AgentLogsOfferCheck.cpp"

@@ -132,3 +132,5 @@ QVariantMap EvidenceStripModel::geometry(double width) const
 }
 
 } // namespace Quorvel
+
+#include "moc_EvidenceStripModel.cpp"

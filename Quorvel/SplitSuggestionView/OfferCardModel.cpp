@@ -179,3 +179,5 @@ void OfferCardModel::countDown()
 }
 
 } // namespace Quorvel
+
+#include "moc_OfferCardModel.cpp"

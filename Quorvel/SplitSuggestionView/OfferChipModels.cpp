@@ -161,3 +161,5 @@ void EarlierStartChipModel::take()
 }
 
 } // namespace Quorvel
+
+#include "moc_OfferChipModels.cpp"

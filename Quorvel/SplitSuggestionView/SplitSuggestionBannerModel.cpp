@@ -293,3 +293,5 @@ void SplitSuggestionBannerModel::closeBranchRules()
 }
 
 } // namespace Quorvel
+
+#include "moc_SplitSuggestionBannerModel.cpp"

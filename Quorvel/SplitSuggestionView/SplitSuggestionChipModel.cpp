@@ -172,3 +172,5 @@ void SplitSuggestionChipModel::setShowsEvidence(bool shows)
 }
 
 } // namespace Quorvel
+
+#include "moc_SplitSuggestionChipModel.cpp"

@@ -98,3 +98,5 @@ QVariantMap StretchListModel::row(int index) const
 }
 
 } // namespace Quorvel
+
+#include "moc_StretchListModel.cpp"

@@ -144,3 +144,5 @@ void GroupTableModel::rebuild()
 }
 
 } // namespace Quorvel
+
+#include "moc_GroupTableModel.cpp"

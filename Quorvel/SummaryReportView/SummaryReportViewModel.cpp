@@ -126,3 +126,5 @@ void SummaryReportViewModel::chooseSecond(const QString& value)
 }
 
 } // namespace Quorvel
+
+#include "moc_SummaryReportViewModel.cpp"

@@ -247,3 +247,5 @@ QVariantMap DescriptionFieldModel::variant(const TimeEntrySuggestion& s)
 }
 
 } // namespace Quorvel
+
+#include "moc_DescriptionFieldModel.cpp"

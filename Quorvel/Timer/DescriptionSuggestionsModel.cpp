@@ -158,3 +158,5 @@ void DescriptionSuggestionsModel::highlight(int index)
 }
 
 } // namespace Quorvel
+
+#include "moc_DescriptionSuggestionsModel.cpp"

@@ -185,3 +185,5 @@ void EntryFieldButtonsModel::attachTagPicker(TagPickerModel* picker)
 }
 
 } // namespace Quorvel
+
+#include "moc_EntryFieldButtonsModel.cpp"

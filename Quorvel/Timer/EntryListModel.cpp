@@ -363,3 +363,5 @@ QStringList EntryListModel::menuIds(const QString& rowId) const
 }
 
 } // namespace Quorvel
+
+#include "moc_EntryListModel.cpp"

@@ -100,3 +100,5 @@ void EntrySelection::remove(const QStringList& ids)
 }
 
 } // namespace Quorvel
+
+#include "moc_EntrySelection.cpp"

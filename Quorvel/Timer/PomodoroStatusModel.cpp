@@ -60,3 +60,5 @@ void PomodoroStatusModel::refresh()
 }
 
 } // namespace Quorvel
+
+#include "moc_PomodoroStatusModel.cpp"

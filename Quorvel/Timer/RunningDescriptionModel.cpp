@@ -52,3 +52,5 @@ void RunningDescriptionModel::endEditing()
 }
 
 } // namespace Quorvel
+
+#include "moc_RunningDescriptionModel.cpp"

@@ -68,3 +68,5 @@ void RunningDurationModel::setEditing(bool editing)
 }
 
 } // namespace Quorvel
+
+#include "moc_RunningDurationModel.cpp"

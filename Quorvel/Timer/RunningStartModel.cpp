@@ -271,3 +271,5 @@ void RunningStartModel::save()
 }
 
 } // namespace Quorvel
+
+#include "moc_RunningStartModel.cpp"

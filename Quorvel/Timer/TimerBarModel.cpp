@@ -656,3 +656,5 @@ void TimerBarModel::takeFocusRequest()
 }
 
 } // namespace Quorvel
+
+#include "moc_TimerBarModel.cpp"

@@ -47,3 +47,5 @@ void TimerViewModel::update()
 }
 
 } // namespace Quorvel
+
+#include "moc_TimerViewModel.cpp"

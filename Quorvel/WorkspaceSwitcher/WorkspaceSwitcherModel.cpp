@@ -131,3 +131,5 @@ AppModel* WorkspaceSwitcherModel::model() const { return m_model; }
 AppModel* NewWorkspaceForm::model() const { return m_model; }
 
 } // namespace Quorvel
+
+#include "moc_WorkspaceSwitcherModel.cpp"

@@ -27,8 +27,6 @@ size_t hashOptional(const std::optional<QString>& s, size_t seed)
     return s ? Text::hash(*s, seed) : seed;
 }
 
-qint64 textCost(const QString& s) { return 2 * static_cast<qint64>(s.toUtf8().size()); }
-
 // Fewer than two user-perceived characters.
 bool isShorterThanTwoCharacters(const QString& s)
 {
@@ -70,9 +68,9 @@ ActivityRepository ActivityRepository::make(const QString& key, const QString& n
 
 qint64 ActivityRepository::cacheCost() const
 {
-    qint64 cost = 128 + textCost(key) + textCost(name);
-    if (origin) cost += textCost(*origin);
-    if (identity) cost += textCost(*identity);
+    qint64 cost = 128 + Text::cacheCost(key) + Text::cacheCost(name);
+    if (origin) cost += Text::cacheCost(*origin);
+    if (identity) cost += Text::cacheCost(*identity);
     return cost;
 }
 

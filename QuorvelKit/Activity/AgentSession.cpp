@@ -9,8 +9,6 @@ namespace Text = UnicodeText;
 
 namespace {
 
-qint64 textCost(const QString& s) { return 2 * static_cast<qint64>(s.toUtf8().size()); }
-
 const QString* stringMember(const PlistValue& stored, const QString& key)
 {
     const PlistValue* v = stored.member(key);
@@ -27,9 +25,9 @@ const PlistValue::Array* arrayMember(const PlistValue& stored, const QString& ke
 
 qint64 AgentSession::cacheCost() const
 {
-    qint64 cost = 512 + 32 * static_cast<qint64>(events.size()) + textCost(id) + textCost(cwd) + textCost(title);
-    if (parentID) cost += textCost(*parentID);
-    for (const QString& branch : branches) cost += 64 + textCost(branch);
+    qint64 cost = 512 + 32 * static_cast<qint64>(events.size()) + Text::cacheCost(id) + Text::cacheCost(cwd) + Text::cacheCost(title);
+    if (parentID) cost += Text::cacheCost(*parentID);
+    for (const QString& branch : branches) cost += 64 + Text::cacheCost(branch);
     return cost;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Activity/ActivityTimeline.h"
 #include "Support/Performance.h"
+#include "Support/UnicodeText.h"
 
 #include <QCoroFuture>
 
@@ -13,18 +14,16 @@ namespace {
 
 using QuorvelAPI::Instant;
 
-qint64 utf8Length(const QString& s) { return s.toUtf8().size(); }
-
 Instant shifted(Instant instant, double seconds) { return instant.addingSeconds(seconds).value_or(instant); }
 
 qint64 dayCost(const ActivityDay& day)
 {
     qint64 cost = 512;
     for (const AgentSession& session : day.sessions) cost += session.cacheCost();
-    for (const AgentRun& run : day.runs) cost += 128 + 2 * utf8Length(run.sessionID) + run.repository.cacheCost();
+    for (const AgentRun& run : day.runs) cost += 128 + 2 * UnicodeText::utf8Length(run.sessionID) + run.repository.cacheCost();
     for (const AttentionSegment& segment : day.attention) {
         cost += 128 + segment.repository.cacheCost();
-        for (const QString& id : segment.sessionIDs) cost += 64 + 2 * utf8Length(id);
+        for (const QString& id : segment.sessionIDs) cost += 64 + 2 * UnicodeText::utf8Length(id);
     }
     cost += 32 * static_cast<qint64>(day.blocks.size() + day.ignored.size());
     for (auto it = day.totals.begin(); it != day.totals.end(); ++it) cost += 128 + it.key().cacheCost();
@@ -33,10 +32,10 @@ qint64 dayCost(const ActivityDay& day)
 
 qint64 completedCost(const ActivityLoaderRecords::Request& key, const ActivityLoaderRecords::Completed& value)
 {
-    qint64 cost = 32 * static_cast<qint64>(key.days.size()) + 2 * (utf8Length(key.zone) + utf8Length(key.home));
-    for (const QString& folder : key.folders) cost += 2 * utf8Length(folder);
+    qint64 cost = 32 * static_cast<qint64>(key.days.size()) + 2 * (UnicodeText::utf8Length(key.zone) + UnicodeText::utf8Length(key.home));
+    for (const QString& folder : key.folders) cost += 2 * UnicodeText::utf8Length(folder);
     cost += 512;
-    for (const ActivityFileInventory::File& file : value.files) cost += 128 + 2 * utf8Length(file.path);
+    for (const ActivityFileInventory::File& file : value.files) cost += 128 + 2 * UnicodeText::utf8Length(file.path);
     cost += ActivityLoaderRecords::dependencyCost(value.dependencies, value.missing);
     for (const ActivityDay& day : value.days) cost += dayCost(day);
     return cost;

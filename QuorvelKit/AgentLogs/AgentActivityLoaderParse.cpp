@@ -3,6 +3,7 @@
 #include "AgentLogs/ActivityRepositoryResolver.h"
 #include "AgentLogs/AgentLogFormat.h"
 #include "AgentLogs/ListedFile.h"
+#include "Support/UnicodeText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,8 +20,6 @@ using File = ActivityFileInventory::File;
 using Work = std::vector<std::pair<File, AgentSource>>;
 
 constexpr qint64 firstLineLimit = 1048576;
-
-qint64 utf8Length(const QString& s) { return s.toUtf8().size(); }
 
 [[noreturn]] void failedOpen() { throw std::system_error(EIO, std::generic_category(), "open"); }
 
@@ -239,7 +238,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
             parser.consume(line);
             for (AgentSession& session : parser.collectSessions()) {
                 if (session.id != id) continue;
-                const qint64 cost = 256 + 2 * utf8Length(file->path) + session.cacheCost();
+                const qint64 cost = 256 + 2 * UnicodeText::utf8Length(file->path) + session.cacheCost();
                 l.metadata.insert(Metadata{file->stamp, session}, file->path, cost);
                 return std::move(session);
             }
@@ -267,10 +266,10 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
             const std::optional<Index> index = failed ? std::nullopt : readIndex(entry, cancel, &failed);
             if (failed) result.isComplete = false;
             if (!index) continue;
-            qint64 cost = 256 + 2 * utf8Length(entry.path);
+            qint64 cost = 256 + 2 * UnicodeText::utf8Length(entry.path);
             for (const auto& [id, title] : index->titles) {
                 all.insert_or_assign(id, title);
-                cost += 128 + 2 * (utf8Length(id) + utf8Length(title));
+                cost += 128 + 2 * (UnicodeText::utf8Length(id) + UnicodeText::utf8Length(title));
             }
             l.indices.insert(*index, entry.path, cost);
         }
@@ -314,7 +313,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
                     return base.read(path);
                 }};
             fresh.value = ActivityRepositoryResolver::resolve(folder, home, access);
-            const qint64 cost = 512 + 2 * utf8Length(key) + fresh.value.cacheCost()
+            const qint64 cost = 512 + 2 * UnicodeText::utf8Length(key) + fresh.value.cacheCost()
                                 + ActivityLoaderRecords::dependencyCost(fresh.dependencies, fresh.missing);
             l.repositories.insert(fresh, key, cost);
             return fresh;

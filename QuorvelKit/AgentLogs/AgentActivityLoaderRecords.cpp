@@ -14,8 +14,6 @@ namespace QuorvelKit::ActivityLoaderRecords {
 
 namespace {
 
-qint64 utf8Length(const QString& s) { return s.toUtf8().size(); }
-
 size_t setHash(const QSet<AgentSource>& sources)
 {
     size_t sum = 0;
@@ -73,7 +71,7 @@ Fingerprint Fingerprint::of(int fd, quint64 offset)
 
 qint64 Cached::cacheCost(const QString& path) const
 {
-    qint64 cost = 2 * utf8Length(path) + parser.cacheCost() + 256;
+    qint64 cost = 2 * UnicodeText::utf8Length(path) + parser.cacheCost() + 256;
     for (const AgentSession& s : sessions) cost += s.cacheCost();
     return cost;
 }
@@ -93,8 +91,8 @@ bool isCurrent(const Dependencies& dependencies, const Missing& missing)
 qint64 dependencyCost(const Dependencies& dependencies, const Missing& missing)
 {
     qint64 cost = 0;
-    for (auto it = dependencies.begin(); it != dependencies.end(); ++it) cost += 256 + 2 * utf8Length(it.key());
-    for (const QString& path : missing) cost += 64 + 2 * utf8Length(path);
+    for (auto it = dependencies.begin(); it != dependencies.end(); ++it) cost += 256 + 2 * UnicodeText::utf8Length(it.key());
+    for (const QString& path : missing) cost += 64 + 2 * UnicodeText::utf8Length(path);
     return cost;
 }
 

@@ -241,7 +241,7 @@ qint64 RawJSONScanner::validValue(qint64 p, int depth) const
 namespace {
 
 // The members of one content block that the two block scans look at.
-struct BlockFields {
+struct BlockMembers {
     bool wellFormed = false; // an object read to its closing brace
     bool plainKeys = true;
     int typeCount = 0;
@@ -249,9 +249,9 @@ struct BlockFields {
     bool textAcceptable = true;      // every "text" is a string or null
 };
 
-BlockFields readBlock(const RawJSONScanner& scanner, qint64 start, qint64 end)
+BlockMembers readBlock(const RawJSONScanner& scanner, qint64 start, qint64 end)
 {
-    BlockFields f;
+    BlockMembers f;
     f.wellFormed = scanner.forEachMember(start, end, [&](const StringSpan& key, qint64 vs, qint64 ve) {
         if (key.hasBackslash) {
             f.plainKeys = false;
@@ -269,7 +269,7 @@ BlockFields readBlock(const RawJSONScanner& scanner, qint64 start, qint64 end)
     return f;
 }
 
-bool typeIs(const RawJSONScanner& scanner, const BlockFields& f, std::string_view literal)
+bool typeIs(const RawJSONScanner& scanner, const BlockMembers& f, std::string_view literal)
 {
     return f.type && scanner.matches(f.type->contentStart, f.type->closingQuote, literal);
 }
@@ -279,7 +279,7 @@ bool typeIs(const RawJSONScanner& scanner, const BlockFields& f, std::string_vie
 bool RawJSONScanner::scanBlocksForToolResult(qint64 start, qint64 end, bool& wellFormed, bool& found) const
 {
     return forEachElement(start, end, [&](qint64 es, qint64 ee) {
-        const BlockFields f = readBlock(*this, es, ee);
+        const BlockMembers f = readBlock(*this, es, ee);
         // A repeated "type" may be read either way by a decoder: in doubt, not
         // well-formed. One plain "type" also makes the object non-empty.
         if (!f.wellFormed || !f.plainKeys || f.typeCount != 1 || !f.type || !f.textAcceptable) wellFormed = false;
@@ -290,7 +290,7 @@ bool RawJSONScanner::scanBlocksForToolResult(qint64 start, qint64 end, bool& wel
 bool RawJSONScanner::scanBlocksForToolCall(qint64 start, qint64 end, bool& found) const
 {
     return forEachElement(start, end, [&](qint64 es, qint64 ee) {
-        const BlockFields f = readBlock(*this, es, ee);
+        const BlockMembers f = readBlock(*this, es, ee);
         if (!f.wellFormed || !f.plainKeys || f.typeCount != 1 || !f.type || typeIs(*this, f, "tool_use")
             || typeIs(*this, f, "server_tool_use"))
             found = true;

@@ -365,3 +365,5 @@ QMetaObject::Connection AuthSession::onSessionEnded(QObject* context, std::funct
 }
 
 } // namespace QuorvelKit
+
+#include "moc_AuthSession.cpp"

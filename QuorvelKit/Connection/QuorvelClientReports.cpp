@@ -88,7 +88,7 @@ QCoro::Task<QuorvelAPI::SummaryReport> summaryOn(QuorvelAPI::Client api, QString
     QuorvelAPI::SummaryReportRequest body = QuorvelClient::summaryBody(settings, range);
     QCoro::Task<QuorvelAPI::SummaryReport> call =
         expectOutcome(api.summaryReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
-                      [](const SummaryReport::Output& out) { return out.ok().body.json(); });
+                      [](const QuorvelAPI::Operations::SummaryReport::Output& out) { return out.ok().body.json(); });
     co_return co_await std::move(call);
 }
 
@@ -98,7 +98,7 @@ QCoro::Task<QuorvelAPI::DetailedReport> detailedOn(QuorvelAPI::Client api, QStri
     QuorvelAPI::DetailedReportRequest body = QuorvelClient::detailedBody(settings, range);
     QCoro::Task<QuorvelAPI::DetailedReport> call =
         expectOutcome(api.detailedReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
-                      [](const DetailedReport::Output& out) { return out.ok().body.json(); });
+                      [](const QuorvelAPI::Operations::DetailedReport::Output& out) { return out.ok().body.json(); });
     co_return co_await std::move(call);
 }
 
@@ -108,7 +108,7 @@ QCoro::Task<QuorvelAPI::WeeklyReport> weeklyOn(QuorvelAPI::Client api, QString w
     QuorvelAPI::WeeklyReportRequest body = QuorvelClient::weeklyBody(settings, range);
     QCoro::Task<QuorvelAPI::WeeklyReport> call =
         expectOutcome(api.weeklyReport({.path = {std::move(workspaceId)}, .body = {std::move(body)}}),
-                      [](const WeeklyReport::Output& out) { return out.ok().body.json(); });
+                      [](const QuorvelAPI::Operations::WeeklyReport::Output& out) { return out.ok().body.json(); });
     co_return co_await std::move(call);
 }
 

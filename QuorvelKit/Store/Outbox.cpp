@@ -314,3 +314,5 @@ void Outbox::setLoadFailed(bool failed)
 }
 
 } // namespace QuorvelKit
+
+#include "moc_Outbox.cpp"

@@ -32,3 +32,5 @@ std::vector<bool> IdListModelBase::steadyRows(const std::vector<int>& positions)
 }
 
 } // namespace QuorvelKit
+
+#include "moc_IdListModel.cpp"

@@ -18,6 +18,10 @@ namespace UnicodeText {
 inline bool equal(const QString& a, const QString& b) { return QuorvelAPI::rec::textEqual(a, b); }
 inline size_t hash(const QString& s, size_t seed = 0) { return QuorvelAPI::rec::textHash(s, seed); }
 std::strong_ordering compare(const QString& a, const QString& b);
+// The length of a text in UTF-8 bytes.
+inline qint64 utf8Length(const QString& s) { return s.toUtf8().size(); }
+// What a text costs a cache: two bytes for each of its UTF-8 bytes.
+inline qint64 cacheCost(const QString& s) { return 2 * utf8Length(s); }
 
 } // namespace UnicodeText
 

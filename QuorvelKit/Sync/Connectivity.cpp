@@ -23,3 +23,5 @@ void Connectivity::update(bool online)
 }
 
 } // namespace QuorvelKit
+
+#include "moc_Connectivity.cpp"

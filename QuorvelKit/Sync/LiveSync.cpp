@@ -567,3 +567,5 @@ QCoro::Task<void> LiveSync::syncWatch(QPointer<LiveSync> self)
 
 } // namespace QuorvelKit
 
+
+#include "moc_LiveSync.cpp"

@@ -112,6 +112,12 @@ const ProjectResponse* Catalog::project(const std::optional<QString>& id) const
     return id ? lookup(m_projectsById, *id) : nullptr;
 }
 
+QString Catalog::projectName(const std::optional<QString>& id, const QString& fallback) const
+{
+    const ProjectResponse* found = project(id);
+    return found ? found->name : fallback;
+}
+
 const TaskResponse* Catalog::task(const std::optional<QString>& id) const
 {
     return id ? lookup(m_tasksById, *id) : nullptr;
@@ -208,3 +214,5 @@ void Catalog::upsertTag(TagResponse tag)
 }
 
 } // namespace QuorvelKit
+
+#include "moc_Catalog.cpp"

@@ -71,6 +71,8 @@ public:
     const QHash<QString, QuorvelAPI::TagResponse>& tagsById() const { return m_tagsById; }
 
     const QuorvelAPI::ProjectResponse* project(const std::optional<QString>& id) const;
+    // The name of the project with this id, or `fallback` when there is none.
+    QString projectName(const std::optional<QString>& id, const QString& fallback) const;
     const QuorvelAPI::TaskResponse* task(const std::optional<QString>& id) const;
     const QuorvelAPI::ClientResponse* client(const std::optional<QString>& id) const;
     const QuorvelAPI::TagResponse* tag(const QString& id) const;

@@ -201,3 +201,5 @@ void Tracker::replaceServerEntries(EntryList fetched, Instant from, Instant to)
 }
 
 } // namespace QuorvelKit
+
+#include "moc_Tracker.cpp"

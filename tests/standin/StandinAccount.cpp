@@ -4,6 +4,7 @@
 #include "standin/StandinAuth.h"
 #include "standin/StandinProblems.h"
 #include "standin/StandinTimeEntries.h"
+#include "standin/StandinText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,8 +14,6 @@
 namespace QuorvelStandin {
 
 namespace {
-
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QJsonObject workspaceObject(const StandinAccount::Workspace& w, const QString& organizationId)
 {

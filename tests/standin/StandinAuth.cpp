@@ -1,6 +1,7 @@
 #include "standin/StandinAuth.h"
 
 #include "standin/StandinProblems.h"
+#include "standin/StandinText.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,11 +13,6 @@
 namespace QuorvelStandin {
 
 namespace {
-
-QByteArray isoText(const QDateTime& t)
-{
-    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toUtf8();
-}
 
 std::optional<QJsonObject> jsonObject(const QByteArray& body)
 {
@@ -55,9 +51,9 @@ Answer StandinAuth::issueTokens(const QString& email)
     m_refreshTokens.insert(refresh, Token{email, refreshExpiry});
     m_refreshOf.insert(access, refresh);
     QJsonObject o{{QStringLiteral("accessToken"), QString::fromUtf8(access)},
-                  {QStringLiteral("accessTokenExpiresAt"), QString::fromUtf8(isoText(accessExpiry))},
+                  {QStringLiteral("accessTokenExpiresAt"), isoText(accessExpiry)},
                   {QStringLiteral("refreshToken"), QString::fromUtf8(refresh)},
-                  {QStringLiteral("refreshTokenExpiresAt"), QString::fromUtf8(isoText(refreshExpiry))}};
+                  {QStringLiteral("refreshTokenExpiresAt"), isoText(refreshExpiry)}};
     return Answer::json(200, QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 

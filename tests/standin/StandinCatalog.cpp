@@ -1,6 +1,7 @@
 #include "standin/StandinCatalog.h"
 
 #include "standin/StandinAuth.h"
+#include "standin/StandinText.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -24,8 +25,6 @@ QJsonArray activeOnly(const QJsonArray& items)
         if (!isArchived(item.toObject())) active.append(item);
     return active;
 }
-
-QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 QString nowText() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 

@@ -233,3 +233,5 @@ bool StandinHub::waitUntil(const std::function<bool()>& done, int timeoutMs)
 }
 
 } // namespace QuorvelStandin
+
+#include "moc_StandinHub.cpp"

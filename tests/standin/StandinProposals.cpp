@@ -3,6 +3,7 @@
 #include "standin/StandinAuth.h"
 #include "standin/StandinProblems.h"
 #include "standin/StandinTimeEntries.h"
+#include "standin/StandinText.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -12,16 +13,6 @@
 namespace QuorvelStandin {
 
 namespace {
-
-QString nowText()
-{
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-}
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 // Copies the key when `from` has it, else removes it from `to`.
 void carry(QJsonObject& to, const QJsonObject& from, const QString& key)
@@ -189,14 +180,14 @@ Answer StandinProposals::apply(const QString& workspaceId, Stored& proposal, con
                                     {QStringLiteral("tagIds"), QJsonArray()},
                                     {QStringLiteral("isBillable"), false},
                                     {QStringLiteral("shares"), QJsonArray()},
-                                    {QStringLiteral("start"), nowText()}},
+                                    {QStringLiteral("start"), isoText(QDateTime::currentDateTimeUtc())}},
                         fields);
     }
     entry = m_entries.put(workspaceId, entry);
     const QString id = proposal.record.value(QStringLiteral("id")).toString();
     proposal.outcome = QStringLiteral("applied");
     proposal.entryId = entry.value(QStringLiteral("id")).toString();
-    proposal.answeredAt = nowText();
+    proposal.answeredAt = isoText(QDateTime::currentDateTimeUtc());
     if (m_publish) {
         m_publish(QStringLiteral("entries"), workspaceId, user);
         m_publish(QStringLiteral("agentProposals"), workspaceId, user);
@@ -219,7 +210,7 @@ Answer StandinProposals::resolve(const QString& workspaceId, Stored& proposal, c
     proposal.outcome = outcome;
     const QJsonValue entryId = body.value(QStringLiteral("entryId"));
     proposal.entryId = entryId.isString() ? std::optional(entryId.toString()) : std::nullopt;
-    proposal.answeredAt = nowText();
+    proposal.answeredAt = isoText(QDateTime::currentDateTimeUtc());
     if (m_publish) m_publish(QStringLiteral("agentProposals"), workspaceId, user);
     return Answer::empty(204);
 }

@@ -623,3 +623,5 @@ void StandinServer::pumpFiller(Connection* c)
 }
 
 } // namespace QuorvelStandin
+
+#include "moc_StandinServer.cpp"

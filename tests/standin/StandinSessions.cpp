@@ -2,6 +2,7 @@
 
 #include "standin/StandinAuth.h"
 #include "standin/StandinProblems.h"
+#include "standin/StandinText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,8 +10,6 @@
 namespace QuorvelStandin {
 
 namespace {
-
-QString isoText(const QDateTime& t) { return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")); }
 
 QJsonObject sessionObject(const StandinSessions::Session& s)
 {

@@ -2,6 +2,7 @@
 
 #include "standin/StandinAuth.h"
 #include "standin/StandinProblems.h"
+#include "standin/StandinText.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -27,11 +28,6 @@ std::optional<QDateTime> instant(const QJsonValue& value)
 QDateTime startOf(const QJsonObject& entry)
 {
     return instant(entry.value(QStringLiteral("start"))).value_or(QDateTime());
-}
-
-QString isoText(const QDateTime& t)
-{
-    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
 // Takes over the detail keys that the request carries; absent keys keep
