@@ -21,7 +21,7 @@ using QuorvelKit::AgentSource;
 
 namespace {
 
-void check(bool condition)
+void checkQuickScan(bool condition)
 {
     if (!condition) std::abort();
 }
@@ -58,21 +58,21 @@ int quorvelFuzzQuickScan(const uint8_t* bytes, size_t size)
     const QByteArrayView line(size ? reinterpret_cast<const char*>(bytes) : nullptr, static_cast<qsizetype>(size));
     const std::optional<QJsonObject> whole = Records::readObject(line);
     const bool readable = whole.has_value();
-    check(Records::Record::decode(line) == (whole ? Records::Record::fromObject(*whole) : std::nullopt));
-    check(Records::PromptRecord::decode(line) == (whole ? Records::PromptRecord::fromObject(*whole) : std::nullopt));
-    check(Records::CopilotEvent::decode(line) == (whole ? Records::CopilotEvent::fromObject(*whole) : std::nullopt));
+    checkQuickScan(Records::Record::decode(line) == (whole ? Records::Record::fromObject(*whole) : std::nullopt));
+    checkQuickScan(Records::PromptRecord::decode(line) == (whole ? Records::PromptRecord::fromObject(*whole) : std::nullopt));
+    checkQuickScan(Records::CopilotEvent::decode(line) == (whole ? Records::CopilotEvent::fromObject(*whole) : std::nullopt));
     for (const AgentLogParser& base : states()) {
         AgentLogParser quick = base;
         const bool settled = quick.consumeQuickly(line);
         if (!settled) {
-            check(quick == base);
+            checkQuickScan(quick == base);
             continue;
         }
-        check(readable);
+        checkQuickScan(readable);
         AgentLogParser full = base;
         full.readsQuickly = false;
         full.consume(line);
-        check(quick == full);
+        checkQuickScan(quick == full);
     }
     return 0;
 }

@@ -21,7 +21,7 @@ using QuorvelKit::StringSpan;
 
 namespace {
 
-void check(bool condition)
+void checkScanner(bool condition)
 {
     if (!condition) std::abort();
 }
@@ -39,7 +39,7 @@ bool referenceWellFormed(std::string_view bytes)
 
 void checkRange(const RawJSONScanner& j, qint64 s, qint64 e)
 {
-    check(0 <= s && s < e && e <= j.size());
+    checkScanner(0 <= s && s < e && e <= j.size());
 }
 
 void walkValue(const RawJSONScanner& j, const char* data, qint64 s, qint64 e, int depth);
@@ -49,27 +49,27 @@ void walkArray(const RawJSONScanner& j, const char* data, qint64 s, qint64 e, in
     qint64 last = s;
     j.forEachElement(s, e, [&](qint64 a, qint64 b) {
         checkRange(j, a, b);
-        check(a > last && b <= e);
+        checkScanner(a > last && b <= e);
         last = b;
         walkValue(j, data, a, b, depth + 1);
     });
     bool wellFormed = true, found = false, call = false;
     const bool read = j.scanBlocksForToolResult(s, e, wellFormed, found);
-    check(j.scanBlocksForToolCall(s, e, call) == read);
+    checkScanner(j.scanBlocksForToolCall(s, e, call) == read);
 }
 
 void walkObject(const RawJSONScanner& j, const char* data, qint64 s, qint64 e, int depth)
 {
     qint64 last = s;
     j.forEachMember(s, e, [&](const StringSpan& key, qint64 a, qint64 b) {
-        check(key.contentStart > last && key.contentStart <= key.closingQuote && key.closingQuote < a);
-        check(data[key.contentStart - 1] == '"' && data[key.closingQuote] == '"');
+        checkScanner(key.contentStart > last && key.contentStart <= key.closingQuote && key.closingQuote < a);
+        checkScanner(data[key.contentStart - 1] == '"' && data[key.closingQuote] == '"');
         checkRange(j, a, b);
-        check(b <= e);
+        checkScanner(b <= e);
         last = b;
         if (!key.hasBackslash) {
             (void)j.matches(key.contentStart, key.closingQuote, "type");
-            check(j.plainString(key.contentStart - 1, key.closingQuote + 1).has_value());
+            checkScanner(j.plainString(key.contentStart - 1, key.closingQuote + 1).has_value());
         }
         walkValue(j, data, a, b, depth + 1);
     });
@@ -80,8 +80,8 @@ void walkValue(const RawJSONScanner& j, const char* data, qint64 s, qint64 e, in
     if (depth > 64) return;
     const std::optional<RawJSONKind> kind = j.kind(s, e);
     const std::optional<QString> plain = j.plainString(s, e);
-    if (plain) check(kind && kind->type == RawJSONKind::String);
-    if (kind && kind->type == RawJSONKind::Bool) check(j.matches(s, e, kind->boolValue ? "true" : "false"));
+    if (plain) checkScanner(kind && kind->type == RawJSONKind::String);
+    if (kind && kind->type == RawJSONKind::Bool) checkScanner(j.matches(s, e, kind->boolValue ? "true" : "false"));
     if (kind && kind->type == RawJSONKind::Array) walkArray(j, data, s, e, depth);
     if (kind && kind->type == RawJSONKind::Object) walkObject(j, data, s, e, depth);
 }
@@ -93,11 +93,11 @@ int quorvelFuzzRawJSONScanner(const uint8_t* bytes, size_t size)
     const char* data = size ? reinterpret_cast<const char*>(bytes) : nullptr;
     const RawJSONScanner j(data, static_cast<qint64>(size));
     const qint64 n = j.size();
-    check(n == static_cast<qint64>(size));
+    checkScanner(n == static_cast<qint64>(size));
 
     // The quick read's order of operations.
     const qint64 p = j.skipWhitespace(0);
-    check(p <= n);
+    checkScanner(p <= n);
     if (const std::optional<qint64> e = j.valueEnd(p)) {
         checkRange(j, p, *e);
         (void)j.skipWhitespace(*e);
@@ -108,16 +108,16 @@ int quorvelFuzzRawJSONScanner(const uint8_t* bytes, size_t size)
     const qint64 limit = n < 512 ? n + 2 : 512;
     for (qint64 i = -1; i <= limit; ++i) {
         const qint64 w = j.skipWhitespace(i);
-        check(w >= i && (i >= n || i < 0 || w <= n));
+        checkScanner(w >= i && (i >= n || i < 0 || w <= n));
         if (const std::optional<StringSpan> span = j.stringSpan(i)) {
-            check(span->contentStart == i + 1 && span->closingQuote < n && data[span->closingQuote] == '"');
+            checkScanner(span->contentStart == i + 1 && span->closingQuote < n && data[span->closingQuote] == '"');
             const bool backslash =
                 std::string_view(data + span->contentStart, span->closingQuote - span->contentStart).find('\\')
                 != std::string_view::npos;
-            check(span->hasBackslash == backslash);
+            checkScanner(span->hasBackslash == backslash);
             const std::optional<qint64> end = j.valueEnd(i);
-            check(end && *end == span->closingQuote + 1);
-            check(j.plainString(i, *end).has_value() == !backslash);
+            checkScanner(end && *end == span->closingQuote + 1);
+            checkScanner(j.plainString(i, *end).has_value() == !backslash);
         }
         if (const std::optional<qint64> end = j.valueEnd(i)) {
             checkRange(j, i, *end);
@@ -138,16 +138,16 @@ int quorvelFuzzRawJSONScanner(const uint8_t* bytes, size_t size)
     const auto* u = reinterpret_cast<const unsigned char*>(data);
     for (qint64 i = 0; i <= n && i <= 512; ++i) {
         const qint64 expected = S::stopBytewise(u, i, n);
-        check(expected == -1 || (expected >= i && expected < n));
-        check(S::stopWordwise(u, i, n) == expected);
-        if (S::hasAVX2()) check(S::stopAVX2(u, i, n) == expected);
-        check(S::stringStop(u, i, n) == expected);
+        checkScanner(expected == -1 || (expected >= i && expected < n));
+        checkScanner(S::stopWordwise(u, i, n) == expected);
+        if (S::hasAVX2()) checkScanner(S::stopAVX2(u, i, n) == expected);
+        checkScanner(S::stringStop(u, i, n) == expected);
     }
 
-    check(j.isWellFormedUTF8(0, n) == referenceWellFormed(std::string_view(data ? data : "", size)));
-    check(!j.isWellFormedUTF8(0, n + 1));
+    checkScanner(j.isWellFormedUTF8(0, n) == referenceWellFormed(std::string_view(data ? data : "", size)));
+    checkScanner(!j.isWellFormedUTF8(0, n + 1));
     for (qint64 i = 0; i < n && i < 64; ++i) {
-        check(j.isWellFormedUTF8(i, n) == referenceWellFormed(std::string_view(data + i, size - i)));
+        checkScanner(j.isWellFormedUTF8(i, n) == referenceWellFormed(std::string_view(data + i, size - i)));
     }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "Operations/SharedReportReadingOperations.h"
 #include "Operations/WebSessionOperations.h"
 #include "Operations/WorkspaceOperations.h"
+#include "RecordFixtures.h"
 #include "Records/SharedTimesheet.h"
 
 #include "Coding/DecodingError.h"
@@ -30,7 +31,6 @@
 #include "Operations/SharedReportReadingOperations.h"
 #include "Operations/WebSessionOperations.h"
 #include "Operations/WorkspaceOperations.h"
-#include "support/Paths.h"
 
 using namespace QuorvelAPI;
 using QuorvelKit::APIError;
@@ -38,12 +38,11 @@ using QuorvelKit::ProblemMiddleware;
 using QuorvelStandin::Answer;
 using QuorvelTest::ClientHarness;
 using QuorvelTest::callErrorOf;
+using QuorvelTest::recordFixture;
 
 namespace {
 
-QByteArray fixture(const char* name) { return QuorvelTest::readFixture(QStringLiteral("records/%1.json").arg(QLatin1String(name))); }
-
-const QByteArray problem = R"({"title":"No.","status":400,"detail":"Plain problem."})";
+const QByteArray plainProblem = R"({"title":"No.","status":400,"detail":"Plain problem."})";
 const QByteArray validation = R"({"title":"Invalid.","status":400,"errors":{"name":["Required."]}})";
 const QByteArray html = "<html>not a problem</html>";
 
@@ -102,13 +101,13 @@ TEST_F(AccountOperations, SuccessStatusesReadOnlyTheirDocumentedCases)
 {
     Client client = makeClient();
 
-    server.script("GET", "/api/me/time-entries/current", Answer::json(200, fixture("TimeEntryResponse")));
+    server.script("GET", "/api/me/time-entries/current", Answer::json(200, recordFixture("TimeEntryResponse")));
     const auto running = QuorvelTest::waitFor(client.getCurrentTimeEntry({}));
-    EXPECT_EQ(running.ok().body.json(), json::decodeBody<TimeEntryResponse>(fixture("TimeEntryResponse")));
+    EXPECT_EQ(running.ok().body.json(), json::decodeBody<TimeEntryResponse>(recordFixture("TimeEntryResponse")));
     // 204 is read without looking at its type or body.
     server.script("GET", "/api/me/time-entries/current", Answer::text(204, "", "text/html"));
     EXPECT_NO_THROW(QuorvelTest::waitFor(client.getCurrentTimeEntry({})).noContent());
-    server.script("GET", "/api/me/time-entries/current", Answer::problem(401, problem));
+    server.script("GET", "/api/me/time-entries/current", Answer::problem(401, plainProblem));
     EXPECT_EQ(QuorvelTest::waitFor(client.getCurrentTimeEntry({})).statusCode(), 401);
 
     struct Case {
@@ -127,12 +126,12 @@ TEST_F(AccountOperations, SuccessStatusesReadOnlyTheirDocumentedCases)
          [&] { return describe(client.sendConfirmationEmail({})); }, QStringLiteral("noContent")},
         {"confirmation 200", "POST", "/api/me/confirmation-email", Answer::json(200, "{}"),
          [&] { return describe(client.sendConfirmationEmail({})); }, QStringLiteral("undocumented(statusCode: 200)")},
-        {"confirmation 503", "POST", "/api/me/confirmation-email", Answer::problem(503, problem),
+        {"confirmation 503", "POST", "/api/me/confirmation-email", Answer::problem(503, plainProblem),
          [&] { return describe(client.sendConfirmationEmail({})); },
          QStringLiteral("serviceUnavailable(applicationProblemJson)")},
-        {"create workspace 201", "POST", "/api/workspaces", Answer::json(201, fixture("WorkspaceSummary")),
+        {"create workspace 201", "POST", "/api/workspaces", Answer::json(201, recordFixture("WorkspaceSummary")),
          [&] { return describe(client.createWorkspace({})); }, QStringLiteral("created(json)")},
-        {"create workspace 200", "POST", "/api/workspaces", Answer::json(200, fixture("WorkspaceSummary")),
+        {"create workspace 200", "POST", "/api/workspaces", Answer::json(200, recordFixture("WorkspaceSummary")),
          [&] { return describe(client.createWorkspace({})); }, QStringLiteral("undocumented(statusCode: 200)")},
         {"create workspace 400", "POST", "/api/workspaces", Answer::problem(400, validation),
          [&] { return describe(client.createWorkspace({})); }, QStringLiteral("undocumented(statusCode: 400)")},
@@ -144,9 +143,9 @@ TEST_F(AccountOperations, SuccessStatusesReadOnlyTheirDocumentedCases)
          [&] { return describe(client.deleteAccount({})); }, QStringLiteral("noContent")},
         {"delete account 200", "POST", "/api/me/delete", Answer::empty(200),
          [&] { return describe(client.deleteAccount({})); }, QStringLiteral("undocumented(statusCode: 200)")},
-        {"save passkey 200", "POST", "/api/me/passkeys", Answer::json(200, fixture("PasskeyResponse")),
+        {"save passkey 200", "POST", "/api/me/passkeys", Answer::json(200, recordFixture("PasskeyResponse")),
          [&] { return describe(client.savePasskey({})); }, QStringLiteral("ok(json)")},
-        {"save passkey 201", "POST", "/api/me/passkeys", Answer::json(201, fixture("PasskeyResponse")),
+        {"save passkey 201", "POST", "/api/me/passkeys", Answer::json(201, recordFixture("PasskeyResponse")),
          [&] { return describe(client.savePasskey({})); }, QStringLiteral("undocumented(statusCode: 201)")},
         {"remove passkey 200", "DELETE", "/api/me/passkeys/c", Answer::empty(200),
          [&] { return describe(client.removePasskey({.path = {QStringLiteral("c")}})); },
@@ -158,9 +157,9 @@ TEST_F(AccountOperations, SuccessStatusesReadOnlyTheirDocumentedCases)
          QStringLiteral("undocumented(statusCode: 200)")},
         {"web logout 200", "POST", "/api/auth/web/logout", Answer::empty(200),
          [&] { return describe(client.webLogout({})); }, QStringLiteral("undocumented(statusCode: 200)")},
-        {"server 200", "GET", "/api/server", Answer::json(200, fixture("ServerResponse")),
+        {"server 200", "GET", "/api/server", Answer::json(200, recordFixture("ServerResponse")),
          [&] { return describe(client.getServer({})); }, QStringLiteral("ok(json)")},
-        {"server 401", "GET", "/api/server", Answer::problem(401, problem),
+        {"server 401", "GET", "/api/server", Answer::problem(401, plainProblem),
          [&] { return describe(client.getServer({})); }, QStringLiteral("undocumented(statusCode: 401)")},
     };
     for (const auto& c : cases) {
@@ -179,24 +178,24 @@ TEST_F(AccountOperations, ErrorStatusesReadTheirOwnRecords)
                   QStringLiteral("name")),
               std::vector<QString>{QStringLiteral("Required.")});
     // The exchanges' 400 is the plain problem.
-    server.script("POST", "/api/auth/web/external/exchange", Answer::problem(400, problem));
+    server.script("POST", "/api/auth/web/external/exchange", Answer::problem(400, plainProblem));
     EXPECT_EQ(QuorvelTest::waitFor(client.webExchangeExternalSignIn({})).badRequest().body.applicationProblemJson().detail,
               QStringLiteral("Plain problem."));
-    server.script("POST", "/api/auth/external/exchange", Answer::problem(400, problem));
+    server.script("POST", "/api/auth/external/exchange", Answer::problem(400, plainProblem));
     EXPECT_EQ(QuorvelTest::waitFor(client.exchangeExternalSignIn({})).badRequest().body.applicationProblemJson().detail,
               QStringLiteral("Plain problem."));
     // The push device's 400 is not read at all.
     server.script("PUT", "/api/me/push-device", Answer::problem(400, "not json"));
     EXPECT_NO_THROW(QuorvelTest::waitFor(client.registerPushDevice({})).badRequest());
-    server.script("PUT", "/api/me/agent-activity/sessions", Answer::problem(409, problem));
+    server.script("PUT", "/api/me/agent-activity/sessions", Answer::problem(409, plainProblem));
     EXPECT_EQ(QuorvelTest::waitFor(client.uploadAgentSessions({})).conflict().body.applicationProblemJson().title,
               QStringLiteral("No."));
-    server.script("PUT", "/api/me/agent-activity/settings", Answer::problem(409, problem));
+    server.script("PUT", "/api/me/agent-activity/settings", Answer::problem(409, plainProblem));
     EXPECT_TRUE(QuorvelTest::waitFor(client.updateAgentActivitySettings({})).undocumented());
-    server.script("POST", "/api/invitations/t/accept", Answer::problem(403, problem));
+    server.script("POST", "/api/invitations/t/accept", Answer::problem(403, plainProblem));
     EXPECT_EQ(QuorvelTest::waitFor(client.acceptInvitation({.path = {QStringLiteral("t")}})).forbidden().body.applicationProblemJson().title,
               QStringLiteral("No."));
-    server.script("GET", "/api/invitations/t", Answer::problem(403, problem));
+    server.script("GET", "/api/invitations/t", Answer::problem(403, plainProblem));
     EXPECT_EQ(QuorvelTest::waitFor(client.previewInvitation({.path = {QStringLiteral("t")}})).statusCode(), 403);
     EXPECT_TRUE(QuorvelTest::waitFor(client.previewInvitation({.path = {QStringLiteral("t")}})).undocumented());
 
@@ -240,7 +239,7 @@ TEST_F(AccountOperations, NotFoundCarriesNothingUnlessAProblemIsDocumented)
          [&] { return describe(client.acceptInvitation({.path = {id}})); }},
     };
     for (const auto& c : empties) {
-        for (const Answer& answer : {Answer::problem(404, problem), Answer::text(404, html, "text/html"), Answer::empty(404)}) {
+        for (const Answer& answer : {Answer::problem(404, plainProblem), Answer::text(404, html, "text/html"), Answer::empty(404)}) {
             SCOPED_TRACE(c.name);
             server.script(c.method, c.path, answer);
             EXPECT_EQ(c.call(), QStringLiteral("notFound"));
@@ -248,12 +247,12 @@ TEST_F(AccountOperations, NotFoundCarriesNothingUnlessAProblemIsDocumented)
     }
 
     // Where the 404 documents a problem, it is decoded, and a missing one fails.
-    server.script("PUT", "/api/organizations/x", Answer::problem(404, problem));
+    server.script("PUT", "/api/organizations/x", Answer::problem(404, plainProblem));
     EXPECT_EQ(QuorvelTest::waitFor(client.renameOrganization({.path = {id}})).notFound().body.applicationProblemJson().title,
               QStringLiteral("No."));
     server.script("PUT", "/api/organizations/x", Answer::empty(404));
     EXPECT_TRUE(callErrorOf(client.renameOrganization({.path = {id}})).underlying<MissingRequiredBodyError>());
-    server.script("GET", "/api/auth/external/x/start", Answer::problem(404, problem));
+    server.script("GET", "/api/auth/external/x/start", Answer::problem(404, plainProblem));
     EXPECT_EQ(QuorvelTest::waitFor(client.startExternalSignIn({.path = {id}})).notFound().body.applicationProblemJson().title,
               QStringLiteral("No."));
 }
@@ -301,7 +300,7 @@ TEST_F(AccountOperations, ScalarBodiesAreOneValueOfTheirKind)
               (std::vector<QString>{QStringLiteral("0a1b"), QStringLiteral("ff")}));
     server.script("GET", "/api/me/agent-activity/ignored", Answer::json(200, "[1]"));
     EXPECT_TRUE(callErrorOf(client.listIgnoredRepositories({})).underlying<DecodingError>());
-    server.script("GET", "/api/me/sessions", Answer::json(200, "[" + fixture("SessionResponse") + "]"));
+    server.script("GET", "/api/me/sessions", Answer::json(200, "[" + recordFixture("SessionResponse") + "]"));
     EXPECT_EQ(QuorvelTest::waitFor(client.listSessions({})).ok().body.json().size(), 1u);
 }
 
@@ -370,11 +369,11 @@ TEST_F(AccountOperations, SharedReportExportHandsTheFileOverUnread)
     EXPECT_TRUE(missing.underlying<MissingRequiredBodyError>());
     EXPECT_EQ(missing.causeDescription, QStringLiteral("Missing required response body"));
 
-    server.script("GET", path, Answer::problem(401, problem));
+    server.script("GET", path, Answer::problem(401, plainProblem));
     EXPECT_EQ(QuorvelTest::waitFor(client.exportSharedReport(input)).statusCode(), 401);
-    server.script("GET", "/api/shared/tok", Answer::json(200, fixture("SharedTimesheet")));
+    server.script("GET", "/api/shared/tok", Answer::json(200, recordFixture("SharedTimesheet")));
     EXPECT_EQ(QuorvelTest::waitFor(client.readSharedReport({.path = {QStringLiteral("tok")}})).ok().body.json(),
-              json::decodeBody<SharedTimesheet>(fixture("SharedTimesheet")));
+              json::decodeBody<SharedTimesheet>(recordFixture("SharedTimesheet")));
 }
 
 // On the app's clients every status of 400 or more is an APIError first;
@@ -383,7 +382,7 @@ TEST_F(AccountOperations, ThroughProblemMiddlewareRefusalsAreAPIErrors)
 {
     Client client = makeClient({std::make_shared<ProblemMiddleware>()});
 
-    server.script("DELETE", "/api/me/passkeys/x", Answer::problem(404, problem));
+    server.script("DELETE", "/api/me/passkeys/x", Answer::problem(404, plainProblem));
     const auto notFound = callErrorOf(client.removePasskey({.path = {QStringLiteral("x")}}));
     ASSERT_TRUE(notFound.underlying<APIError>());
     EXPECT_EQ(notFound.underlying<APIError>()->status, 404);
@@ -393,10 +392,10 @@ TEST_F(AccountOperations, ThroughProblemMiddlewareRefusalsAreAPIErrors)
     ASSERT_TRUE(badRequest.underlying<APIError>());
     EXPECT_EQ(badRequest.underlying<APIError>()->fieldError(QStringLiteral("name")), QStringLiteral("Required."));
 
-    server.script("GET", "/api/me/time-entries/current", Answer::problem(401, problem));
+    server.script("GET", "/api/me/time-entries/current", Answer::problem(401, plainProblem));
     EXPECT_EQ(callErrorOf(client.getCurrentTimeEntry({})).underlying<APIError>()->status, 401);
 
-    server.script("POST", "/api/workspaces", Answer::json(200, fixture("WorkspaceSummary")));
+    server.script("POST", "/api/workspaces", Answer::json(200, recordFixture("WorkspaceSummary")));
     const auto created200 = QuorvelTest::waitFor(client.createWorkspace({}));
     ASSERT_TRUE(created200.undocumented());
     EXPECT_EQ(created200.undocumented()->statusCode, 200);

@@ -25,7 +25,7 @@ using namespace QuorvelKit;
 
 namespace {
 
-const QSet<AgentSource> allSources{AgentSource::claude, AgentSource::codex, AgentSource::copilot};
+const QSet<AgentSource> everySource{AgentSource::claude, AgentSource::codex, AgentSource::copilot};
 
 struct Sample {
     QString path;
@@ -44,7 +44,7 @@ std::vector<Sample> samples(const QString& root)
 {
     AgentActivityLoader loader(std::nullopt);
     const auto plan = loader.run([&](AgentActivityLoader::State& l) {
-        return l.plan(Instant{}, allSources, QDir::homePath(), root);
+        return l.plan(Instant{}, everySource, QDir::homePath(), root);
     }).result();
     std::vector<Sample> all;
     for (const auto& [source, files] : plan.files) {
@@ -145,7 +145,7 @@ TEST(AgentLogSamples, AGrowingCopyEndsAsOnePassAndARepeatReadsNothing)
 
     const QString home = QDir::homePath();
     const auto upload = [&](AgentActivityLoader& loader) {
-        return QuorvelTest::waitFor(loader.sessionsForUpload(Instant{}, allSources, home, copy.path()));
+        return QuorvelTest::waitFor(loader.sessionsForUpload(Instant{}, everySource, home, copy.path()));
     };
     AgentActivityLoader growing(ledger.path() + "/ledger");
     std::mt19937_64 random(20250301);
@@ -200,3 +200,5 @@ TEST(AgentLogSamples, CountsMatchTheExpectations)
         EXPECT_EQ(titled, counts.value("titled").toInteger());
     }
 }
+
+#undef SKIP_WITHOUT_SAMPLES

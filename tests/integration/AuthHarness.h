@@ -7,6 +7,7 @@
 #include "Connection/normalizeError.h"
 #include "support/Failures.h"
 #include "support/QtPrinters.h"
+#include "support/TimeEntries.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -26,7 +27,6 @@ inline QByteArray isoText(Instant at)
     return QDateTime::fromMSecsSinceEpoch(at.flooredMillis(), Qt::UTC).toString(Qt::ISODateWithMs).toUtf8();
 }
 
-inline Instant plusSeconds(Instant at, qint64 seconds) { return *at.addingSeconds(double(seconds)); }
 
 // An AuthTokensResponse body.
 inline QByteArray tokensBody(const QByteArray& access, const QByteArray& refresh, Instant accessExpiresAt,

@@ -13,13 +13,20 @@
 
 using namespace QuorvelKit;
 using QuorvelStandin::Answer;
-using namespace QuorvelTest;
+using QuorvelTest::FunctionMiddleware;
+using QuorvelTest::allOutcomes;
+using QuorvelTest::apiErrorOf;
+using QuorvelTest::closedPort;
+using QuorvelTest::failsWith;
+using QuorvelTest::failureOf;
+using QuorvelTest::plusSeconds;
+using QuorvelTest::tokensBody;
 
 namespace {
 
 const QByteArray serverBody = R"({"hosted":false,"registrationOpen":true})";
 
-class AuthMiddlewareTest : public AuthHarness {
+class AuthMiddlewareTest : public QuorvelTest::AuthHarness {
 protected:
     // Problem → [outer] → Auth → SyncConnection → [inner] → transport.
     QuorvelAPI::Client signedInClient(std::shared_ptr<QuorvelAPI::ClientMiddleware> outer = nullptr,

@@ -19,13 +19,20 @@
 
 using namespace QuorvelKit;
 using QuorvelStandin::Answer;
-using namespace QuorvelTest;
+using QuorvelTest::allOutcomes;
+using QuorvelTest::apiErrorOf;
+using QuorvelTest::bodyObject;
+using QuorvelTest::closedPort;
+using QuorvelTest::failsWith;
+using QuorvelTest::failureOf;
+using QuorvelTest::plusSeconds;
+using QuorvelTest::tokensBody;
 
 namespace {
 
 const QString sessionEndedTitle = QStringLiteral("Your session has ended. Please sign in again.");
 
-class AuthSessionTest : public AuthHarness {};
+class AuthSessionTest : public QuorvelTest::AuthHarness {};
 
 TEST_F(AuthSessionTest, TokenIsRenewedAtSixtySecondsLeftAndUsedAtSixtyOne)
 {

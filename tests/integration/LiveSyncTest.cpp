@@ -32,7 +32,7 @@ const QByteArray accessToken = "tok/A+1=";
 const QByteArray escapedToken = "tok%2FA%2B1%3D";
 const QByteArray RS = "\x1e";
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+bool hubWaitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
 {
     return StandinHub::waitUntil(done, timeoutMs);
 }
@@ -99,7 +99,7 @@ protected:
     void startConnected(int connection = 0)
     {
         live->start();
-        ASSERT_TRUE(waitUntil([&] { return connected() && hub->connectionCount() > connection; }));
+        ASSERT_TRUE(hubWaitUntil([&] { return connected() && hub->connectionCount() > connection; }));
     }
     QList<QByteArray> sent(int connection = 0) const { return hub->messagesAfterHandshake(connection); }
     // The frames sent on a connection, one per message, each ending in U+001E
@@ -202,7 +202,7 @@ TEST_F(LiveSyncTest, NegotiatesOpensTheSocketAndPublishesTheConnectionId)
     EXPECT_EQ(sync->connectionId(), std::nullopt);
     QuorvelTest::waitFor(client.logout({.body = {QuorvelAPI::LogoutRequest{QStringLiteral("r")}}}));
     EXPECT_EQ(server.requests().last().headerCount("X-Sync-Connection"), 0);
-    ASSERT_TRUE(waitUntil([&] { return hub->openCount() == 0; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return hub->openCount() == 0; }));
     EXPECT_EQ(hub->connections()[0]->closeCode, 1001);
 }
 
@@ -227,7 +227,7 @@ TEST_F(LiveSyncTest, RefusedNegotiationsAreRetried)
         server.script("POST", "/base/api/hubs/sync/negotiate", c.answer);
         const int before = hub->connectionCount();
         live->start();
-        ASSERT_TRUE(waitUntil([&] { return hub->connectionCount() == before + 1 && connected(); }));
+        ASSERT_TRUE(hubWaitUntil([&] { return hub->connectionCount() == before + 1 && connected(); }));
         ASSERT_EQ(failures.size(), 1);
         EXPECT_EQ(failures[0], c.failure);
         // One refused request, then the retry; a redirect is never followed.
@@ -257,12 +257,12 @@ TEST_F(LiveSyncTest, HandshakeRepliesAndCloseFrames)
         const int first = hub->connectionCount();
         live->start();
         if (c.failure.isEmpty()) {
-            ASSERT_TRUE(waitUntil([&] { return connected(); }));
+            ASSERT_TRUE(hubWaitUntil([&] { return connected(); }));
             EXPECT_TRUE(failures.isEmpty());
         } else {
-            ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+            ASSERT_TRUE(hubWaitUntil([&] { return !failures.isEmpty(); }));
             EXPECT_EQ(failures[0], c.failure);
-            ASSERT_TRUE(waitUntil([&] { return connected() && hub->connectionCount() == first + 2; }));
+            ASSERT_TRUE(hubWaitUntil([&] { return connected() && hub->connectionCount() == first + 2; }));
         }
     }
 
@@ -276,7 +276,7 @@ TEST_F(LiveSyncTest, HandshakeRepliesAndCloseFrames)
         failures.clear();
         const int count = hub->connectionCount();
         hub->sendText(count - 1, close + RS);
-        ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty() && connected() && hub->connectionCount() == count + 1; }));
+        ASSERT_TRUE(hubWaitUntil([&] { return !failures.isEmpty() && connected() && hub->connectionCount() == count + 1; }));
         EXPECT_EQ(failures[0], message);
     }
 }
@@ -287,7 +287,7 @@ TEST_F(LiveSyncTest, FramesOfOneMessageStopAtACloseFrame)
     const QByteArray changed = R"({"type":1,"target":"Changed","arguments":[{"topic":"entries","workspaceId":"w1"}]})";
     const QByteArray other = R"({"type":1,"target":"Changed","arguments":[{"topic":"projects"}]})";
     hub->sendText(0, changed + RS + R"({"type":7,"error":"bye"})" + RS + other + RS);
-    ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return !failures.isEmpty(); }));
     EXPECT_EQ(failures[0], QStringLiteral("The server closed the connection: bye."));
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0], (SyncChange{QStringLiteral("entries"), QStringLiteral("w1"), std::nullopt}));
@@ -297,7 +297,7 @@ TEST_F(LiveSyncTest, FramesBatchedWithTheHandshakeReplyAreHandled)
 {
     hub->scriptHandshakeReply("{}" + RS + R"({"type":1,"target":"Changed","arguments":[{"topic":"entries","workspaceId":"w1","userId":"u2"}]})" + RS);
     startConnected();
-    ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return !changes.empty(); }));
     hub->sendText(0, R"({"type":6})" + RS);
     server.settle(50);
     ASSERT_EQ(changes.size(), 1u);
@@ -308,7 +308,7 @@ TEST_F(LiveSyncTest, FramesBatchedWithTheHandshakeReplyAreHandled)
     failures.clear();
     hub->scriptHandshakeReply("{}" + RS + R"({"type":7,"error":"later"})" + RS);
     live->start();
-    ASSERT_TRUE(waitUntil([&] { return !failures.isEmpty(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return !failures.isEmpty(); }));
     EXPECT_EQ(failures[0], QStringLiteral("The server closed the connection: later."));
 }
 
@@ -333,7 +333,7 @@ TEST_F(LiveSyncTest, OddFramesAreSkippedWithoutBreakingTheConnection)
     for (const QByteArray& frame : odd) hub->sendText(0, frame + RS);
     // Invalid UTF-8 in a binary message is repaired, not refused.
     hub->sendBinary(0, "{\"type\":1,\"target\":\"Changed\",\"arguments\":[{\"topic\":\"x\xff\"}]}" + RS);
-    ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return !changes.empty(); }));
     EXPECT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].topic, QStringLiteral("x\uFFFD"));
     EXPECT_TRUE(connected());
@@ -344,7 +344,7 @@ TEST_F(LiveSyncTest, WatchProtocol)
 {
     live->watch(QStringLiteral("w1"));
     startConnected();
-    ASSERT_TRUE(waitUntil([&] { return live->watched() == QStringLiteral("w1"); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return live->watched() == QStringLiteral("w1"); }));
     EXPECT_EQ(sentFrames(), objects({R"({"type":1,"invocationId":"1","target":"Watch","arguments":["w1"]})"}));
 
     live->watch(QStringLiteral("w1"));
@@ -352,27 +352,27 @@ TEST_F(LiveSyncTest, WatchProtocol)
     EXPECT_EQ(sent().size(), 1);
 
     live->watch(QStringLiteral("w2"));
-    ASSERT_TRUE(waitUntil([&] { return live->watched() == QStringLiteral("w2"); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return live->watched() == QStringLiteral("w2"); }));
     EXPECT_EQ(sentFrames().mid(1), objects({R"({"type":1,"target":"Unwatch","arguments":["w1"]})",
                                             R"({"type":1,"invocationId":"2","target":"Watch","arguments":["w2"]})"}));
 
     // A completion with an error (even null) leaves it unwatched; one without "result" confirms.
     hub->scriptCompletion(QJsonObject{{QStringLiteral("error"), QJsonValue::Null}});
     live->watch(QStringLiteral("w3"));
-    ASSERT_TRUE(waitUntil([&] { return sent().size() == 5; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return sent().size() == 5; }));
     server.settle(50);
     EXPECT_EQ(live->watched(), std::nullopt);
     hub->scriptCompletion(QJsonObject{});
     live->watch(QStringLiteral("w4"));
-    ASSERT_TRUE(waitUntil([&] { return live->watched() == QStringLiteral("w4"); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return live->watched() == QStringLiteral("w4"); }));
     EXPECT_EQ(sentFrames().last(), objects({R"({"type":1,"invocationId":"4","target":"Watch","arguments":["w4"]})"}).first());
 
     // After losing the socket: reconnection, `reconnected`, only "Watch", ids go on.
     EXPECT_EQ(reconnects, 0);
     hub->drop(0);
-    ASSERT_TRUE(waitUntil([&] { return live->state() == LiveSync::State::disconnected; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return live->state() == LiveSync::State::disconnected; }));
     EXPECT_EQ(sync->connectionId(), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return hub->connectionCount() == 2 && live->watched() == QStringLiteral("w4"); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return hub->connectionCount() == 2 && live->watched() == QStringLiteral("w4"); }));
     EXPECT_EQ(reconnects, 1);
     EXPECT_EQ(sync->connectionId(), QStringLiteral("conn-2"));
     EXPECT_EQ(sentFrames(1), objects({R"({"type":1,"invocationId":"5","target":"Watch","arguments":["w4"]})"}));
@@ -383,7 +383,7 @@ TEST_F(LiveSyncTest, WatchBeforeConnectingSendsNothingAndWaitersResumeWithFalse)
     hub->scriptCompletion(std::nullopt);   // the hub never completes the first Watch
     live->watch(QStringLiteral("w1"));
     startConnected();
-    ASSERT_TRUE(waitUntil([&] { return sent().size() == 1; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return sent().size() == 1; }));
     live->stop();
     server.settle(30);
     EXPECT_EQ(live->watched(), std::nullopt);
@@ -395,12 +395,12 @@ TEST_F(LiveSyncTest, BackoffGrowsAndIsNotResetByConnections)
     jitters = {0.8, 1.2, 1.0};
     for (int i = 0; i < 3; ++i) server.script("POST", "/base/api/hubs/sync/negotiate", Answer::empty(503));
     live->start();
-    ASSERT_TRUE(waitUntil([&] { return connected(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return connected(); }));
     EXPECT_EQ(reconnects, 1) << "a connection after failed attempts is a reconnection";
     for (int i = 0; i < 3; ++i) {
         const int count = hub->connectionCount();
         hub->drop(count - 1);
-        ASSERT_TRUE(waitUntil([&] { return connected() && hub->connectionCount() == count + 1; }));
+        ASSERT_TRUE(hubWaitUntil([&] { return connected() && hub->connectionCount() == count + 1; }));
     }
     EXPECT_EQ(reconnects, 4);
     EXPECT_EQ(backoffs, (std::vector<std::chrono::milliseconds>{8ms, 24ms, 50ms, 80ms, 360ms, 300ms}));
@@ -412,7 +412,7 @@ TEST_F(LiveSyncTest, BackoffGrowsAndIsNotResetByConnections)
     reconnects = 0;
     server.script("POST", "/base/api/hubs/sync/negotiate", Answer::empty(500));
     live->start();
-    ASSERT_TRUE(waitUntil([&] { return connected(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return connected(); }));
     EXPECT_EQ(backoffs, std::vector<std::chrono::milliseconds>{10ms});
     EXPECT_EQ(reconnects, 1);
 }
@@ -424,15 +424,15 @@ TEST_F(LiveSyncTest, ReconnectNowEndsTheWaitOrPings)
     live->setTimings(slow);
     server.script("POST", "/base/api/hubs/sync/negotiate", Answer::empty(500));
     live->start();
-    ASSERT_TRUE(waitUntil([&] { return !backoffs.empty(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return !backoffs.empty(); }));
     server.settle(30);
     EXPECT_EQ(live->state(), LiveSync::State::disconnected);
     live->reconnectNow();
-    ASSERT_TRUE(waitUntil([&] { return connected(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return connected(); }));
     server.settle(30);
     EXPECT_TRUE(sent().isEmpty());
     live->reconnectNow();
-    ASSERT_TRUE(waitUntil([&] { return sent().size() == 1; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return sent().size() == 1; }));
     EXPECT_EQ(sent(), QList<QByteArray>{"{\"type\":6}" + RS});
 }
 
@@ -445,14 +445,14 @@ TEST_F(LiveSyncTest, ASilentHubIsClosedAtTheNextTick)
     live->setTimings(timings);
     startConnected();
     // Pings answered by the hub keep it open across several ticks.
-    ASSERT_TRUE(waitUntil([&] { return sent().size() >= 4; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return sent().size() >= 4; }));
     EXPECT_EQ(hub->openCount(), 1);
     EXPECT_EQ(sent().first(), QByteArray("{\"type\":6}" + RS));
     hub->setSilent(true);
-    ASSERT_TRUE(waitUntil([&] { return !hub->connections()[0]->open; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return !hub->connections()[0]->open; }));
     EXPECT_EQ(hub->connections()[0]->closeCode, 1001);
     hub->setSilent(false);
-    ASSERT_TRUE(waitUntil([&] { return connected() && hub->connectionCount() == 2; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return connected() && hub->connectionCount() == 2; }));
 }
 
 TEST_F(LiveSyncTest, ALongSuspendCountsAsSilence)
@@ -463,12 +463,12 @@ TEST_F(LiveSyncTest, ALongSuspendCountsAsSilence)
     live->setTimings(timings);
     live->setWallClock([wall] { return *wall; });
     startConnected();
-    ASSERT_TRUE(waitUntil([&] { return sent().size() >= 2; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return sent().size() >= 2; }));
     EXPECT_EQ(hub->openCount(), 1);
     hub->setSilent(true);
     server.settle(30);
     *wall += 31'000;   // the machine slept
-    ASSERT_TRUE(waitUntil([&] { return !hub->connections()[0]->open; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return !hub->connections()[0]->open; }));
     EXPECT_EQ(hub->connections()[0]->closeCode, 1001);
 }
 
@@ -487,7 +487,7 @@ TEST_F(LiveSyncTest, DestroyedAfterStopWhileNegotiatingOrWaiting)
     slow.delays = {60s, 60s, 60s, 60s, 60s};
     live->setTimings(slow);
     live->start();
-    ASSERT_TRUE(waitUntil([&] { return !backoffs.empty(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return !backoffs.empty(); }));
     live->stop();
     live.reset();
     server.settle(50);
@@ -497,7 +497,7 @@ TEST_F(LiveSyncTest, DestroyedAfterStopWhileNegotiatingOrWaiting)
     hub->scriptCompletion(std::nullopt);
     live->watch(QStringLiteral("w1"));
     startConnected(hub->connectionCount());
-    ASSERT_TRUE(waitUntil([&] { return !sent(hub->connectionCount() - 1).isEmpty(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return !sent(hub->connectionCount() - 1).isEmpty(); }));
     live->stop();
     live.reset();
     server.settle(50);
@@ -538,7 +538,7 @@ TEST_F(LiveSyncTest, TheTokenIsNeverLoggedOrPutIntoAnError)
     hub->refuseNextUpgrade();
     hub->scriptHandshakeReply(R"({"error":"no"})" + RS);
     live->start();
-    ASSERT_TRUE(waitUntil([&] { return connected(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return connected(); }));
     EXPECT_EQ(failures.size(), 4) << failures.join(u'|').toStdString();
     for (const QString& text : failures + LogCapture::messages()) {
         EXPECT_FALSE(text.contains(QString::fromUtf8(accessToken))) << text.toStdString();
@@ -550,7 +550,7 @@ TEST_F(LiveSyncTest, ANegotiationThatDoesNotDecodeFailsTheAttempt)
 {
     server.script("POST", "/base/api/hubs/sync/negotiate", Answer::json(200, R"({"connectionId":"c"})"));
     live->start();
-    ASSERT_TRUE(waitUntil([&] { return connected(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return connected(); }));
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].contains(QStringLiteral("connectionToken"))) << failures[0].toStdString();
 }
@@ -573,14 +573,14 @@ TEST_F(LiveSyncTest, AnEntryWrittenByASecondClientIsAnnounced)
     live = makeLive();
     live->watch(QStringLiteral("w1"));
     startConnected(hub->connectionCount());
-    ASSERT_TRUE(waitUntil([&] { return live->watched() == QStringLiteral("w1"); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return live->watched() == QStringLiteral("w1"); }));
 
     const auto write = [&](const QByteArray& method, const QString& path, const QByteArray& body) {
         QNetworkRequest request(server.url(path));
         request.setRawHeader("Authorization", "Bearer " + bobToken);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         QNetworkReply* reply = nam.sendCustomRequest(request, method, body);
-        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        EXPECT_TRUE(hubWaitUntil([&] { return reply->isFinished(); }));
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
         return status;
@@ -588,14 +588,14 @@ TEST_F(LiveSyncTest, AnEntryWrittenByASecondClientIsAnnounced)
     const QByteArray entry = R"({"id":"e1","start":"2030-01-01T09:00:00Z"})";
     ASSERT_EQ(write("POST", QStringLiteral("/api/workspaces/w2/time-entries"), entry), 201);
     ASSERT_EQ(write("POST", QStringLiteral("/api/workspaces/w1/time-entries"), entry), 201);
-    ASSERT_TRUE(waitUntil([&] { return !changes.empty(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return !changes.empty(); }));
     server.settle(50);
     ASSERT_EQ(changes.size(), 1u) << "only the watched workspace is announced";
     EXPECT_EQ(changes[0], (SyncChange{QStringLiteral("entries"), QStringLiteral("w1"), QStringLiteral("bob@example.com")}));
 
     // A refused write announces nothing.
     EXPECT_EQ(write("PUT", QStringLiteral("/api/workspaces/w1/time-entries/e1"), R"({"start":"2030-01-01T09:00:00Z"})"), 200);
-    ASSERT_TRUE(waitUntil([&] { return changes.size() == 2; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return changes.size() == 2; }));
     EXPECT_EQ(write("DELETE", QStringLiteral("/api/workspaces/w1/time-entries/nope"), {}), 404);
     server.settle(50);
     EXPECT_EQ(changes.size(), 2u);
@@ -605,9 +605,9 @@ TEST_F(LiveSyncTest, AServerThatRefusesConnectionsDropsTheHubAndTheClientComesBa
 {
     startConnected();
     ASSERT_TRUE(server.setRefusingConnections(true));
-    ASSERT_TRUE(waitUntil([&] { return hub->openCount() == 0 && !connected(); }));
+    ASSERT_TRUE(hubWaitUntil([&] { return hub->openCount() == 0 && !connected(); }));
     ASSERT_TRUE(server.setRefusingConnections(false));
-    ASSERT_TRUE(waitUntil([&] { return connected() && hub->openCount() == 1 && reconnects == 1; }));
+    ASSERT_TRUE(hubWaitUntil([&] { return connected() && hub->openCount() == 1 && reconnects == 1; }));
 }
 
 } // namespace

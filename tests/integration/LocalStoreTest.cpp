@@ -41,7 +41,7 @@ EntryChange change(int n)
     }
 }
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+bool storeWaitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
@@ -407,7 +407,7 @@ TEST_F(LocalStoreTest, OperationsFinishInCallOrder)
         *out = co_await s.loadOutbox();
     }(store, &rows);
 
-    ASSERT_TRUE(waitUntil([&] { return rows.has_value(); }));
+    ASSERT_TRUE(storeWaitUntil([&] { return rows.has_value(); }));
     ASSERT_EQ(seqs.size(), 20u); // every append finished before the load that was called after them
     EXPECT_TRUE(std::is_sorted(seqs.begin(), seqs.end()));
     ASSERT_TRUE(*rows);
@@ -429,7 +429,7 @@ TEST_F(LocalStoreTest, AWorkerErrorReachesTheAwaitingCoroutine)
             *out = error.description();
         }
     }(store, &caught);
-    ASSERT_TRUE(waitUntil([&] { return caught.has_value(); }));
+    ASSERT_TRUE(storeWaitUntil([&] { return caught.has_value(); }));
     EXPECT_EQ(*caught, QStringLiteral("no such table: nowhere"));
 }
 
@@ -440,7 +440,7 @@ TEST_F(LocalStoreTest, ReleasingAStoreFinishesItsQueuedOperations)
         LocalStore store(url());
         for (int n = 0; n < 30; ++n) noteWhenDone(store.appendOutbox(change(n)), &seqs);
     }
-    ASSERT_TRUE(waitUntil([&] { return seqs.size() == 30; }));
+    ASSERT_TRUE(storeWaitUntil([&] { return seqs.size() == 30; }));
     LocalStore reopened(url());
     EXPECT_EQ(loaded(reopened).size(), 30u);
 }
@@ -486,7 +486,7 @@ namespace {
 
 bool finishes(QFuture<void> future)
 {
-    return waitUntil([&] { return future.isFinished(); });
+    return storeWaitUntil([&] { return future.isFinished(); });
 }
 
 } // namespace
@@ -499,7 +499,7 @@ TEST_F(LocalStoreTest, RemovalRunsBehindQueuedWorkAndDeletesTheFileWithItsCompan
     ASSERT_TRUE(QFile::exists(path() + QStringLiteral("-wal")));
     ASSERT_TRUE(finishes(store.removeFiles()));
 
-    ASSERT_TRUE(waitUntil([&] { return seqs.size() == 20; })); // posted before: every append ran
+    ASSERT_TRUE(storeWaitUntil([&] { return seqs.size() == 20; })); // posted before: every append ran
     for (const char* suffix : {"", "-wal", "-shm"})
         EXPECT_FALSE(QFile::exists(path() + QLatin1String(suffix))) << suffix;
 

@@ -16,7 +16,7 @@ using Next = ClientMiddleware::Next;
 
 namespace {
 
-const QByteArray logoutPath = "/api/auth/logout";
+const QByteArray chainCallPath = "/api/auth/logout";
 
 Operations::Logout::Input logoutInput()
 {
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(MiddlewareChain, TheFirstMiddlewareSeesTheRequestFirstAndTheResponseLast)
 {
-    server.script("POST", logoutPath, Answer::empty(204));
+    server.script("POST", chainCallPath, Answer::empty(204));
     Client client = makeClient({recording(QStringLiteral("A")), recording(QStringLiteral("B")),
                                 recording(QStringLiteral("C"))});
     QuorvelTest::waitFor(client.logout(logoutInput())).noContent();
@@ -74,7 +74,7 @@ TEST_F(MiddlewareChain, AThrowingMiddlewareStopsTheChainAndIsNamedInTheCause)
     EXPECT_EQ(events, QStringList{"A request"});
     EXPECT_EQ(error.operationID, QStringLiteral("logout"));
     ASSERT_TRUE(error.request);
-    EXPECT_EQ(error.request->path, logoutPath);
+    EXPECT_EQ(error.request->path, chainCallPath);
     EXPECT_FALSE(error.request->headerFields.contains("X-Seen-By"));  // the request as built
     EXPECT_TRUE(error.requestBody);
     EXPECT_EQ(error.baseURL, server.url());
@@ -99,8 +99,8 @@ TEST_F(MiddlewareChain, ACallErrorFromInsidePassesTheOuterMiddlewaresUnchanged)
 
 TEST_F(MiddlewareChain, AMiddlewareCallingNextTwiceSendsTheSameBytes)
 {
-    server.script("POST", logoutPath, Answer::text(401, "again", "text/plain"));
-    server.script("POST", logoutPath, Answer::empty(204));
+    server.script("POST", chainCallPath, Answer::text(401, "again", "text/plain"));
+    server.script("POST", chainCallPath, Answer::empty(204));
     auto twice = std::make_shared<FunctionMiddleware>(
         QStringLiteral("Twice"),
         [](HTTPRequest request, std::optional<QByteArray> body, QUrl url, Next next) -> QCoro::Task<ResponseWithBody> {

@@ -18,7 +18,7 @@ using QuorvelTest::TestEntries;
 
 namespace {
 
-const QByteArray path = "/api/workspaces/w/time-entries/e/stop";
+const QByteArray refusedPath = "/api/workspaces/w/time-entries/e/stop";
 
 QByteArray changedBody(const QByteArray& entry, const QByteArray& type = "urn:quorvel:problem:entry-changed")
 {
@@ -31,7 +31,7 @@ protected:
     // The APIError that the call fails with, or none when it returns.
     std::optional<APIError> refusal(const Answer& answer)
     {
-        server.script("POST", path, answer);
+        server.script("POST", refusedPath, answer);
         Client client = makeClient({std::make_shared<ProblemMiddleware>()});
         try {
             QuorvelTest::waitFor(client.call<TestEntries>({.path = {QStringLiteral("w"), QStringLiteral("e")}}));
@@ -139,7 +139,7 @@ TEST_F(ProblemMiddlewareTest, PassesResponsesBelow400Untouched)
 {
     for (int status : {201, 302, 399}) {
         SCOPED_TRACE(status);
-        server.script("POST", path, Answer::text(status, "kept", "text/plain"));
+        server.script("POST", refusedPath, Answer::text(status, "kept", "text/plain"));
         Client client = makeClient({std::make_shared<ProblemMiddleware>()});
         const auto output =
             QuorvelTest::waitFor(client.call<TestEntries>({.path = {QStringLiteral("w"), QStringLiteral("e")}}));

@@ -13,6 +13,7 @@
 #include "Records/AgentSessionUpload.h"
 #include "Records/ClientResponse.h"
 #include "Records/MeResponse.h"
+#include "RecordFixtures.h"
 #include "Records/ProjectResponse.h"
 #include "Records/ReportGrouping.h"
 #include "Records/RepositoryLinkResponse.h"
@@ -28,7 +29,6 @@
 #include "Coding/DecodingError.h"
 #include "Connection/IntegerRangeError.h"
 #include "Connection/QuorvelClient.h"
-#include "support/Paths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,12 +52,11 @@ using QuorvelTest::apiErrorOf;
 using QuorvelTest::entryBody;
 using QuorvelTest::failsWith;
 using QuorvelTest::failureOf;
+using QuorvelTest::recordFixture;
 
 namespace {
 
-QByteArray fixture(const char* name) { return QuorvelTest::readFixture(QStringLiteral("records/%1.json").arg(QLatin1String(name))); }
-
-const DayRange march{{2024, 3, 4}, {2024, 3, 10}};
+const DayRange marchWeek{{2024, 3, 4}, {2024, 3, 10}};
 constexpr qint64 cap = QuorvelClient::exportBodyLimit;
 // Bodies of about `cap` bytes take seconds under the sanitizers on a busy machine.
 constexpr std::chrono::seconds bodyCapTimeout{90};
@@ -214,7 +213,7 @@ TEST_F(FacadeGroupsTest, DownloadBodyIsCappedWithoutAPartialResult)
 
 TEST_F(FacadeGroupsTest, AccountBodies)
 {
-    server.script("PUT", "/api/me/profile", Answer::json(200, fixture("MeResponse")));
+    server.script("PUT", "/api/me/profile", Answer::json(200, recordFixture("MeResponse")));
     QuorvelTest::waitFor(client->updateProfile(QStringLiteral("  Ada\n"), QStringLiteral(" Europe/Berlin ")));
     EXPECT_EQ(QuorvelTest::bodyObject(onlyRequest()),
               (QJsonObject{{"fullName", "Ada"}, {"timeZone", " Europe/Berlin "}}));
@@ -245,7 +244,7 @@ TEST_F(FacadeGroupsTest, AccountOutcomes)
 TEST_F(FacadeGroupsTest, AgentActivityRequests)
 {
     server.script("GET", "/api/me/agent-activity/links", Answer::json(200, "[]"));
-    server.script("PUT", "/api/me/agent-activity/sessions", Answer::json(200, fixture("AgentActivityUploadResponse")));
+    server.script("PUT", "/api/me/agent-activity/sessions", Answer::json(200, recordFixture("AgentActivityUploadResponse")));
     server.script("POST", "/api/workspaces/w1/time-entries/e1/split-suggestion/dismiss", Answer::empty(204));
     QuorvelTest::waitFor(client->listRepositoryLinks());
     QuorvelTest::waitFor(client->uploadAgentSessions({}, QStringLiteral("device-1")));
@@ -309,8 +308,8 @@ TEST_F(FacadeGroupsTest, ProposalListBecomesServerProposals)
 TEST_F(FacadeGroupsTest, SaveProjectExpectsCreatedOrOkAndPassesErrorsOn)
 {
     const ProjectFields fields{.name = QStringLiteral("  Site \n"), .color = QStringLiteral("#0B83D9")};
-    server.script("POST", "/api/workspaces/w1/projects", Answer::json(200, fixture("ProjectResponse")));
-    server.script("PUT", "/api/workspaces/w1/projects/p1", Answer::json(201, fixture("ProjectResponse")));
+    server.script("POST", "/api/workspaces/w1/projects", Answer::json(200, recordFixture("ProjectResponse")));
+    server.script("PUT", "/api/workspaces/w1/projects/p1", Answer::json(201, recordFixture("ProjectResponse")));
     server.script("GET", "/api/workspaces/w1/projects/p1", Answer::problem(404, R"({"status":404})"));
     EXPECT_TRUE(failsWith<UnexpectedResponseError>(rawFailureOf(client->saveProject(fields, std::nullopt, QStringLiteral("w1")))));
     EXPECT_TRUE(failsWith<UnexpectedResponseError>(
@@ -330,10 +329,10 @@ TEST_F(FacadeGroupsTest, SaveProjectExpectsCreatedOrOkAndPassesErrorsOn)
 
 TEST_F(FacadeGroupsTest, CatalogNamesArchivingAndDeletion)
 {
-    server.script("PUT", "/api/workspaces/w1/tags/t1", Answer::json(200, fixture("TagResponse")));
-    server.script("POST", "/api/workspaces/w1/clients/c1/restore", Answer::json(200, fixture("ClientResponse")));
+    server.script("PUT", "/api/workspaces/w1/tags/t1", Answer::json(200, recordFixture("TagResponse")));
+    server.script("POST", "/api/workspaces/w1/clients/c1/restore", Answer::json(200, recordFixture("ClientResponse")));
     server.script("DELETE", "/api/workspaces/w1/tags/t1", Answer::problem(404, R"({"status":404,"title":"Not found"})"));
-    server.script("POST", "/api/workspaces/w1/projects/p1/tasks", Answer::json(201, fixture("TaskResponse")));
+    server.script("POST", "/api/workspaces/w1/projects/p1/tasks", Answer::json(201, recordFixture("TaskResponse")));
     QuorvelTest::waitFor(client->updateTag(QStringLiteral("t1"), QStringLiteral("   "), QStringLiteral("w1")));
     EXPECT_EQ(QuorvelTest::waitFor(client->setClientArchived(QStringLiteral("c1"), false, QStringLiteral("w1"))).id,
               QStringLiteral("client-1"));
@@ -357,9 +356,9 @@ TEST_F(FacadeGroupsTest, ExportRunsTheTabsOperationAndKeepsTheAskedFormat)
     server.script("POST", "/api/workspaces/w1/reports/summary/export", Answer::text(200, pdf, "application/pdf"));
     server.script("POST", "/api/workspaces/w1/reports/weekly/export",
                   Answer::text(200, "a;b\n", "text/csv; charset=utf-8"));
-    EXPECT_EQ(QuorvelTest::waitFor(client->exportReport(QStringLiteral("w1"), {}, march, ExportFormat::csv)),
+    EXPECT_EQ(QuorvelTest::waitFor(client->exportReport(QStringLiteral("w1"), {}, marchWeek, ExportFormat::csv)),
               (DownloadedFile{.bytes = pdf, .fileName = QStringLiteral("quorvel-summary-2024-03-04-to-2024-03-10.csv")}));
-    EXPECT_EQ(QuorvelTest::waitFor(client->exportReport(QStringLiteral("w1"), {.tab = ReportTab::weekly}, march,
+    EXPECT_EQ(QuorvelTest::waitFor(client->exportReport(QStringLiteral("w1"), {.tab = ReportTab::weekly}, marchWeek,
                                                         ExportFormat::xlsx)),
               (DownloadedFile{.bytes = "a;b\n", .fileName = QStringLiteral("quorvel-weekly-2024-03-04-to-2024-03-10.xlsx")}));
 
@@ -378,15 +377,15 @@ TEST_F(FacadeGroupsTest, ExportBodyOverTheCapFails)
     over.header("Connection", "close");
     server.script("POST", "/api/workspaces/w1/reports/detailed/export", over);
     EXPECT_TRUE(failsWith<BodyTooLongError>(
-        failureOf(client->exportReport(QStringLiteral("w1"), {.tab = ReportTab::detailed}, march, ExportFormat::csv),
+        failureOf(client->exportReport(QStringLiteral("w1"), {.tab = ReportTab::detailed}, marchWeek, ExportFormat::csv),
                   bodyCapTimeout)));
 }
 
 TEST_F(FacadeGroupsTest, SavingAndDeletingReports)
 {
     const ReportSettings settings{.tab = ReportTab::weekly, .groupBy = ReportGrouping::tag};
-    server.script("POST", "/api/workspaces/w1/reports/saved", Answer::json(201, fixture("SavedReportResponse")));
-    server.script("PUT", "/api/workspaces/w1/reports/saved/s1", Answer::json(200, fixture("SavedReportResponse")));
+    server.script("POST", "/api/workspaces/w1/reports/saved", Answer::json(201, recordFixture("SavedReportResponse")));
+    server.script("PUT", "/api/workspaces/w1/reports/saved/s1", Answer::json(200, recordFixture("SavedReportResponse")));
     server.script("DELETE", "/api/workspaces/w1/reports/saved/s1", Answer::json(200, "{}"));
     QuorvelTest::waitFor(client->saveReport(settings, QStringLiteral(" March "), std::nullopt, QStringLiteral("w1")));
     QuorvelTest::waitFor(client->saveReport({}, QStringLiteral("All"), QStringLiteral("s1"), QStringLiteral("w1")));

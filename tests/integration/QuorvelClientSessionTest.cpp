@@ -1,11 +1,11 @@
 // A facade over the app's network access manager and the stateful stand-in:
 // sign in, read the user, and take an entry through its whole life.
-#include "Coding/LenientISO8601DateTranscoder.h"
 #include "Connection/AuthSession.h"
 #include "Connection/MemoryTokenStore.h"
 #include "Connection/QuorvelClient.h"
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
+#include "IsoInstant.h"
 #include "Records/MeResponse.h"
 #include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
@@ -20,18 +20,17 @@ using namespace QuorvelAPI;
 using QuorvelKit::EntryDetails;
 using QuorvelKit::EntryRequest;
 using QuorvelKit::QuorvelClient;
+using QuorvelTest::isoInstant;
 
 namespace {
 
-const QString email = QStringLiteral("ann@example.com");
-
-Instant at(const char* text) { return LenientISO8601DateTranscoder::decode(QString::fromLatin1(text)); }
+const QString signInEmail = QStringLiteral("ann@example.com");
 
 TEST(QuorvelClientSession, SignsInAndTakesAnEntryThroughItsLife)
 {
     QuorvelStandin::StandinServer server;
     ASSERT_TRUE(server.listen());
-    server.auth().addUser(email, QStringLiteral("secret-pw"), QStringLiteral("Ann Example"));
+    server.auth().addUser(signInEmail, QStringLiteral("secret-pw"), QStringLiteral("Ann Example"));
     server.account();
     server.timeEntries();
 
@@ -39,7 +38,7 @@ TEST(QuorvelClientSession, SignsInAndTakesAnEntryThroughItsLife)
     // Written with a trailing "/": the facade must not double it.
     QuorvelKit::AuthSession session(server.url(QStringLiteral("/")), std::make_shared<QuorvelKit::MemoryTokenStore>(),
                                     QStringLiteral("Linux app on box"), &urlSession);
-    QuorvelTest::waitFor(session.signIn(email, QStringLiteral("secret-pw")));
+    QuorvelTest::waitFor(session.signIn(signInEmail, QStringLiteral("secret-pw")));
     const int signInRequests = server.requestCount();
     auto client = std::make_shared<QuorvelClient>(&session, &urlSession);
 
@@ -48,15 +47,15 @@ TEST(QuorvelClientSession, SignsInAndTakesAnEntryThroughItsLife)
     const QString workspace = me.currentWorkspace()->id;
 
     const EntryRequest request{.details = EntryDetails{.description = QStringLiteral("Standup")},
-                               .start = at("2030-01-07T09:00:00Z"),
-                               .stop = at("2030-01-07T09:30:00Z"),
+                               .start = isoInstant("2030-01-07T09:00:00Z"),
+                               .stop = isoInstant("2030-01-07T09:30:00Z"),
                                .describeParts = std::nullopt};
     const TimeEntryResponse created =
         QuorvelTest::waitFor(client->createTimeEntry(QStringLiteral("e-1"), request, workspace));
     EXPECT_EQ(created.description, QStringLiteral("Standup"));
 
     const auto week =
-        QuorvelTest::waitFor(client->listTimeEntries(workspace, at("2030-01-07T00:00:00Z"), at("2030-01-14T00:00:00Z")));
+        QuorvelTest::waitFor(client->listTimeEntries(workspace, isoInstant("2030-01-07T00:00:00Z"), isoInstant("2030-01-14T00:00:00Z")));
     ASSERT_EQ(week.size(), 1u);
     EXPECT_EQ(week[0].id, QStringLiteral("e-1"));
 

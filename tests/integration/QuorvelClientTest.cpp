@@ -4,6 +4,7 @@
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
 #include "FacadeHarness.h"
+#include "IsoInstant.h"
 #include "Records/ClientResponse.h"
 #include "Records/ProjectResponse.h"
 #include "Records/TagResponse.h"
@@ -12,7 +13,6 @@
 
 #include "Client/ClientCallError.h"
 #include "Client/ClientErrors.h"
-#include "Coding/LenientISO8601DateTranscoder.h"
 #include "Connection/QuorvelClient.h"
 #include "standin/StandinTimeEntries.h"
 #include "Records/ClientResponse.h"
@@ -53,10 +53,9 @@ using QuorvelTest::apiErrorOf;
 using QuorvelTest::entryBody;
 using QuorvelTest::failsWith;
 using QuorvelTest::failureOf;
+using QuorvelTest::isoInstant;
 
 namespace {
-
-Instant at(const char* text) { return LenientISO8601DateTranscoder::decode(QString::fromLatin1(text)); }
 
 // Awaits a call and drops its value.
 template <typename T>
@@ -70,7 +69,7 @@ protected:
     EntryRequest request() const
     {
         return EntryRequest{.details = EntryDetails{.description = QStringLiteral("Standup")},
-                            .start = at("2030-01-01T09:00:00Z"),
+                            .start = isoInstant("2030-01-01T09:00:00Z"),
                             .stop = std::nullopt,
                             .describeParts = std::nullopt};
     }

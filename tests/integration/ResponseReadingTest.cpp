@@ -13,8 +13,8 @@ using QuorvelTest::TestExport;
 
 namespace {
 
-const QByteArray path = "/api/workspaces/w/time-entries/e/stop";
-const QByteArray tokensBody = R"({"accessToken":"a","accessTokenExpiresAt":"2024-05-06T22:00:00Z",
+const QByteArray stopPath = "/api/workspaces/w/time-entries/e/stop";
+const QByteArray zonedTokensBody = R"({"accessToken":"a","accessTokenExpiresAt":"2024-05-06T22:00:00Z",
 "refreshToken":"r","refreshTokenExpiresAt":"2024-05-06T22:00:00.5+02:00"})";
 
 class ResponseReading : public ClientHarness {
@@ -47,9 +47,9 @@ TEST_F(ResponseReading, ChoosesTheAllowedContentTypeOrFails)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Answer answer;
-        answer.body = tokensBody;
+        answer.body = zonedTokensBody;
         if (c.contentType) answer.header("Content-Type", *c.contentType);
-        server.script("POST", path, answer);
+        server.script("POST", stopPath, answer);
         if (!c.error) {
             const auto output = QuorvelTest::waitFor(callEntries());
             EXPECT_EQ(output.ok().body.json().refreshTokenExpiresAt, Instant::fromMillis(1715025600500));
@@ -61,16 +61,16 @@ TEST_F(ResponseReading, ChoosesTheAllowedContentTypeOrFails)
         EXPECT_EQ(error.underlying<UnexpectedContentTypeError>()->description(), *c.error);
         ASSERT_TRUE(error.response);
         EXPECT_EQ(error.response->status, 200);
-        EXPECT_EQ(QuorvelTest::bodyText(error.responseBody), tokensBody);
+        EXPECT_EQ(QuorvelTest::bodyText(error.responseBody), zonedTokensBody);
         ASSERT_TRUE(error.request);
-        EXPECT_EQ(error.request->path, path);
+        EXPECT_EQ(error.request->path, stopPath);
         EXPECT_EQ(error.baseURL, server.url());
     }
 }
 
 TEST_F(ResponseReading, ADocumentedBodyThatIsMissingFailsTheCall)
 {
-    server.script("POST", path, Answer::empty(412));
+    server.script("POST", stopPath, Answer::empty(412));
     const auto missing = QuorvelTest::callErrorOf(callEntries());
     EXPECT_EQ(missing.causeDescription, QStringLiteral("Missing required response body"));
     EXPECT_TRUE(missing.underlying<MissingRequiredBodyError>());
@@ -78,9 +78,9 @@ TEST_F(ResponseReading, ADocumentedBodyThatIsMissingFailsTheCall)
     EXPECT_FALSE(missing.responseBody);
 
     // A status without documented content is not read at all.
-    server.script("POST", path, Answer::text(404, "<html>gone</html>", "text/html"));
+    server.script("POST", stopPath, Answer::text(404, "<html>gone</html>", "text/html"));
     EXPECT_NO_THROW(QuorvelTest::waitFor(callEntries()).notFound());
-    server.script("POST", path, Answer::text(204, "ignored", "text/html"));
+    server.script("POST", stopPath, Answer::text(204, "ignored", "text/html"));
     EXPECT_NO_THROW(QuorvelTest::waitFor(callEntries()).noContent());
 }
 
@@ -93,14 +93,14 @@ TEST_F(ResponseReading, ABodyOfTheWrongShapeFailsWithTheReadersError)
     };
     const Case cases[] = {
         {"missing key", R"({"accessToken":"a"})", QString()},
-        {"not an ISO date", QByteArray(tokensBody).replace("2024-05-06T22:00:00Z", "yesterday"),
+        {"not an ISO date", QByteArray(zonedTokensBody).replace("2024-05-06T22:00:00Z", "yesterday"),
          QStringLiteral("accessTokenExpiresAt")},
         {"not JSON", "<html>", QString()},
         {"an array", "[]", QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server.script("POST", path, Answer::json(200, c.body));
+        server.script("POST", stopPath, Answer::json(200, c.body));
         const auto error = QuorvelTest::callErrorOf(callEntries());
         EXPECT_EQ(error.causeDescription, QStringLiteral("Unknown"));
         ASSERT_TRUE(error.underlying<DecodingError>());
@@ -116,7 +116,7 @@ TEST_F(ResponseReading, UndocumentedStatusesKeepStatusHeadersAndBody)
 {
     for (int status : {201, 400, 418, 500}) {
         SCOPED_TRACE(status);
-        server.script("POST", path, Answer::text(status, "body " + QByteArray::number(status), "text/plain")
+        server.script("POST", stopPath, Answer::text(status, "body " + QByteArray::number(status), "text/plain")
                                         .header("X-Request-Id", "r-1"));
         const auto output = QuorvelTest::waitFor(callEntries());
         ASSERT_TRUE(output.undocumented());

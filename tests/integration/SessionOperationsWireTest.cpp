@@ -14,9 +14,9 @@ using QuorvelTest::ClientHarness;
 
 namespace {
 
-const QByteArray tokensBody = R"({"accessToken":"a1","accessTokenExpiresAt":"2024-05-06T22:00:00Z",
+const QByteArray exchangeTokensBody = R"({"accessToken":"a1","accessTokenExpiresAt":"2024-05-06T22:00:00Z",
 "refreshToken":"r1","refreshTokenExpiresAt":"2024-06-05T22:00:00Z"})";
-const QByteArray problem = R"({"title":"No.","status":400})";
+const QByteArray bareProblem = R"({"title":"No.","status":400})";
 
 class SessionOperations : public ClientHarness {};
 
@@ -41,14 +41,14 @@ TEST_F(SessionOperations, SendTheirMethodsPathsAcceptListsAndBodies)
              QuorvelTest::waitFor(c.nativePasskeyLogin(
                  {.body = {NativePasskeyLoginRequest{QStringLiteral("ct"), QStringLiteral("{}"), std::nullopt}}}));
          },
-         "application/problem+json, application/json", true, Answer::json(200, tokensBody)},
+         "application/problem+json, application/json", true, Answer::json(200, exchangeTokensBody)},
         {"exchangeExternalSignIn", "POST", "/api/auth/external/exchange",
          [](Client& c) {
              QuorvelTest::waitFor(c.exchangeExternalSignIn(
                  {.body = {ExternalExchangeRequest{QStringLiteral("c"), QStringLiteral("v"), std::nullopt}}}));
          },
          "application/problem+json, application/json", true,
-         Answer::json(200, tokensBody.chopped(1) + R"(,"newAccount":true})")},
+         Answer::json(200, exchangeTokensBody.chopped(1) + R"(,"newAccount":true})")},
         {"getServer", "GET", "/api/server", [](Client& c) { QuorvelTest::waitFor(c.getServer({})); },
          "application/json", false, Answer::json(200, R"({"hosted":true,"registrationOpen":false})")},
     };
@@ -72,20 +72,20 @@ TEST_F(SessionOperations, ReadTheirDocumentedCasesAndKeepOthersUndocumented)
 {
     Client client = makeClient();
 
-    server.script("POST", "/api/auth/passkeys/options", Answer::problem(429, problem));
+    server.script("POST", "/api/auth/passkeys/options", Answer::problem(429, bareProblem));
     EXPECT_NO_THROW(QuorvelTest::waitFor(client.nativePasskeyOptions({})).tooManyRequests());
-    server.script("POST", "/api/auth/passkeys/options", Answer::problem(401, problem));
+    server.script("POST", "/api/auth/passkeys/options", Answer::problem(401, bareProblem));
     EXPECT_TRUE(QuorvelTest::waitFor(client.nativePasskeyOptions({})).undocumented());
 
-    server.script("POST", "/api/auth/passkeys/login", Answer::problem(401, problem));
+    server.script("POST", "/api/auth/passkeys/login", Answer::problem(401, bareProblem));
     EXPECT_EQ(QuorvelTest::waitFor(client.nativePasskeyLogin({.body = {}})).unauthorized().body.applicationProblemJson().title,
               QStringLiteral("No."));
 
     // The exchange's 400 is the plain problem record.
-    server.script("POST", "/api/auth/external/exchange", Answer::problem(400, problem));
+    server.script("POST", "/api/auth/external/exchange", Answer::problem(400, bareProblem));
     EXPECT_EQ(QuorvelTest::waitFor(client.exchangeExternalSignIn({.body = {}})).badRequest().body.applicationProblemJson().title,
               QStringLiteral("No."));
-    server.script("POST", "/api/auth/external/exchange", Answer::problem(403, problem));
+    server.script("POST", "/api/auth/external/exchange", Answer::problem(403, bareProblem));
     EXPECT_TRUE(QuorvelTest::waitFor(client.exchangeExternalSignIn({.body = {}})).undocumented());
 
     // getServer documents 200 alone.

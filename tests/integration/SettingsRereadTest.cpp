@@ -19,7 +19,7 @@ namespace {
 using QuorvelKit::SettingsUserDefaults;
 
 // What a fresh process reads under `keys`: key → value, absent keys left out.
-QVariantMap readInChild(const QString& path, const QString& iniPath, const QStringList& keys)
+QVariantMap readSettingsInChild(const QString& path, const QString& iniPath, const QStringList& keys)
 {
     QProcess child;
     child.start(QStringLiteral(QUORVEL_SETTINGS_READER), QStringList{path, iniPath} + keys);
@@ -39,14 +39,14 @@ QVariantMap readInChild(const QString& path, const QString& iniPath, const QStri
     return values;
 }
 
-struct Kind {
+struct ValueKind {
     const char* key;
     QVariant value;
 };
 
 TEST(SettingsReread, ValuesKeepTheirKindsInANewProcess)
 {
-    const Kind kinds[] = {
+    const ValueKind kinds[] = {
         {"flag", true},
         {"off", false},
         {"count", 5},
@@ -72,15 +72,15 @@ TEST(SettingsReread, ValuesKeepTheirKindsInANewProcess)
     QStringList keys;
     {
         SettingsUserDefaults defaults(path);
-        for (const Kind& kind : kinds) {
+        for (const ValueKind& kind : kinds) {
             defaults.setValue(QString::fromUtf8(kind.key), kind.value);
             keys.append(QString::fromUtf8(kind.key));
         }
         defaults.sync();
     }
 
-    const QVariantMap read = readInChild(path, QString(), keys + QStringList{QStringLiteral("absent")});
-    for (const Kind& kind : kinds) {
+    const QVariantMap read = readSettingsInChild(path, QString(), keys + QStringList{QStringLiteral("absent")});
+    for (const ValueKind& kind : kinds) {
         SCOPED_TRACE(kind.key);
         ASSERT_TRUE(read.contains(QString::fromUtf8(kind.key)));
         const QVariant value = read.value(QString::fromUtf8(kind.key));
@@ -108,16 +108,16 @@ TEST(SettingsReread, AnIniFileIsReadOnce)
     };
     writeIni(QStringLiteral("u1"));
 
-    const QVariantMap moved = readInChild(path, iniPath, {account, usage});
+    const QVariantMap moved = readSettingsInChild(path, iniPath, {account, usage});
     EXPECT_EQ(moved.value(account), QVariant(QStringLiteral("u1")));
     EXPECT_EQ(moved.value(usage), QVariant(QByteArray("{\"uses\":{}}")));
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_FALSE(QFileInfo::exists(iniPath));
 
     // Once moved, the JSON file holds the settings; a later INI file is ignored.
-    EXPECT_EQ(readInChild(path, QString(), {account}).value(account), QVariant(QStringLiteral("u1")));
+    EXPECT_EQ(readSettingsInChild(path, QString(), {account}).value(account), QVariant(QStringLiteral("u1")));
     writeIni(QStringLiteral("stale"));
-    EXPECT_EQ(readInChild(path, iniPath, {account}).value(account), QVariant(QStringLiteral("u1")));
+    EXPECT_EQ(readSettingsInChild(path, iniPath, {account}).value(account), QVariant(QStringLiteral("u1")));
     EXPECT_TRUE(QFileInfo::exists(iniPath));
 }
 

@@ -13,7 +13,7 @@ using QuorvelTest::callErrorOf;
 
 namespace {
 
-const QByteArray tokensBody = R"({"accessToken":"a1","accessTokenExpiresAt":"2024-05-06T22:00:00.000Z",
+const QByteArray signInTokensBody = R"({"accessToken":"a1","accessTokenExpiresAt":"2024-05-06T22:00:00.000Z",
 "refreshToken":"r1","refreshTokenExpiresAt":"2024-06-05T22:00:00Z"})";
 
 LoginRequest loginRequest()
@@ -38,12 +38,12 @@ TEST_F(SignInOperations, SendTheirAcceptListsAndJsonBodies)
              QuorvelTest::waitFor(c.register_({.body = {RegisterRequest{QStringLiteral("a@b.c"), QStringLiteral("pw"),
                                                            QStringLiteral("Ann"), QStringLiteral("Europe/Berlin"), {}, {}, {}}}}));
          },
-         "application/json, application/problem+json", Answer::json(200, tokensBody)},
+         "application/json, application/problem+json", Answer::json(200, signInTokensBody)},
         {"login", "/api/auth/login", [](Client& c) { QuorvelTest::waitFor(c.login({.body = {loginRequest()}})); },
-         "application/json, application/problem+json", Answer::json(200, tokensBody)},
+         "application/json, application/problem+json", Answer::json(200, signInTokensBody)},
         {"refreshTokens", "/api/auth/refresh",
          [](Client& c) { QuorvelTest::waitFor(c.refreshTokens({.body = {RefreshRequest{QStringLiteral("r1")}}})); },
-         "application/json, application/problem+json", Answer::json(200, tokensBody)},
+         "application/json, application/problem+json", Answer::json(200, signInTokensBody)},
         {"logout", "/api/auth/logout",
          [](Client& c) { QuorvelTest::waitFor(c.logout({.body = {LogoutRequest{QStringLiteral("r1")}}})); }, std::nullopt,
          Answer::empty(204)},
@@ -81,7 +81,7 @@ TEST_F(SignInOperations, SendTheirAcceptListsAndJsonBodies)
 
 TEST_F(SignInOperations, WriteSortedKeysAndEscapedSlashesInOrderOnTheWire)
 {
-    server.script("POST", "/api/auth/login", Answer::json(200, tokensBody));
+    server.script("POST", "/api/auth/login", Answer::json(200, signInTokensBody));
     Client client = makeClient();
     const auto output = QuorvelTest::waitFor(client.login({.body = {loginRequest()}}));
     EXPECT_EQ(output.ok().body.json().accessToken, QStringLiteral("a1"));

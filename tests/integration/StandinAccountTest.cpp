@@ -37,21 +37,21 @@ using QuorvelTest::FunctionMiddleware;
 
 namespace {
 
-const QString email = QStringLiteral("ann@example.com");
+const QString accountEmail = QStringLiteral("ann@example.com");
 
 class StandinAccountTest : public ClientHarness {
 protected:
     void SetUp() override
     {
         ClientHarness::SetUp();
-        server.auth().addUser(email, QStringLiteral("secret-pw"), QStringLiteral("Ann Example"));
+        server.auth().addUser(accountEmail, QStringLiteral("secret-pw"), QStringLiteral("Ann Example"));
         server.account();
     }
 
     QString signIn()
     {
         const auto output = QuorvelTest::waitFor(makeClient().login(
-            {.body = {LoginRequest{email, QStringLiteral("secret-pw"), QStringLiteral("Linux app on box")}}}));
+            {.body = {LoginRequest{accountEmail, QStringLiteral("secret-pw"), QStringLiteral("Linux app on box")}}}));
         return output.ok().body.json().accessToken;
     }
 
@@ -74,7 +74,7 @@ TEST_F(StandinAccountTest, WorkspaceSwitchShowsInTheNextUserRecord)
     Client client = signedIn(signIn());
 
     const MeResponse before = QuorvelTest::waitFor(client.getMe({})).ok().body.json();
-    EXPECT_EQ(before.email, email);
+    EXPECT_EQ(before.email, accountEmail);
     EXPECT_EQ(before.fullName, QStringLiteral("Ann Example"));
     EXPECT_EQ(before.preferences.dateFormat, QStringLiteral("dd.MM.yyyy"));
     ASSERT_EQ(before.workspaces.size(), 2u);
@@ -112,14 +112,14 @@ TEST_F(StandinAccountTest, TheRunningEntryIsNoContentUntilOneRuns)
     EXPECT_NO_THROW(QuorvelTest::waitFor(client.getCurrentTimeEntry({})).noContent());
 
     const QByteArray entry = QuorvelTest::readFixture(QStringLiteral("records/TimeEntryResponse.json"));
-    server.account().setRunningEntry(email, entry);
+    server.account().setRunningEntry(accountEmail, entry);
     EXPECT_EQ(QuorvelTest::waitFor(client.getCurrentTimeEntry({})).ok().body.json(), json::decodeBody<TimeEntryResponse>(entry));
-    server.account().setRunningEntry(email, std::nullopt);
+    server.account().setRunningEntry(accountEmail, std::nullopt);
     EXPECT_NO_THROW(QuorvelTest::waitFor(client.getCurrentTimeEntry({})).noContent());
 
     // An entry without a stop in one of the user's workspaces runs; once
     // stopped, none does.
-    const QString workspaceId = server.account().workspaces(email).back().id;
+    const QString workspaceId = server.account().workspaces(accountEmail).back().id;
     QJsonObject running = QJsonDocument::fromJson(entry).object();
     running.insert(QStringLiteral("workspaceId"), workspaceId);
     running.remove(QStringLiteral("stop"));
@@ -154,7 +154,7 @@ TEST_F(StandinAccountTest, EverythingButTheServerNeedsALiveAccessToken)
         EXPECT_EQ(QuorvelTest::waitFor(client.createWorkspace({.body = {CreateWorkspaceRequest{QStringLiteral("W")}}})).statusCode(), 401);
         EXPECT_EQ(QuorvelTest::waitFor(client.setDefaultWorkspace({.body = {}})).statusCode(), 401);
     }
-    EXPECT_EQ(server.account().workspaces(email).size(), 2);
+    EXPECT_EQ(server.account().workspaces(accountEmail).size(), 2);
 }
 
 // The rest of the record changes between requests: the default workspace,
@@ -166,17 +166,17 @@ TEST_F(StandinAccountTest, TheRecordTakesAnotherDefaultWorkspaceAndFirstWeekday)
     EXPECT_EQ(before.preferences.weekStart, 1);
     ASSERT_EQ(before.workspaces.size(), 2u);
 
-    server.account().setDefaultWorkspaceId(email, before.workspaces.back().id);
-    server.account().setWeekStart(email, 0);
+    server.account().setDefaultWorkspaceId(accountEmail, before.workspaces.back().id);
+    server.account().setWeekStart(accountEmail, 0);
     const MeResponse changed = QuorvelTest::waitFor(client.getMe({})).ok().body.json();
     EXPECT_EQ(changed.defaultWorkspaceId, before.workspaces.back().id);
     EXPECT_EQ(changed.currentWorkspace(), before.workspaces.back());
     EXPECT_EQ(changed.preferences.weekStart, 0);
     EXPECT_EQ(changed.workspaces, before.workspaces);
 
-    server.account().setDefaultWorkspaceId(email, QStringLiteral("gone"));
+    server.account().setDefaultWorkspaceId(accountEmail, QStringLiteral("gone"));
     EXPECT_EQ(QuorvelTest::waitFor(client.getMe({})).ok().body.json().defaultWorkspaceId, QStringLiteral("gone"));
-    server.account().setDefaultWorkspaceId(email, std::nullopt);
+    server.account().setDefaultWorkspaceId(accountEmail, std::nullopt);
     EXPECT_FALSE(QuorvelTest::waitFor(client.getMe({})).ok().body.json().defaultWorkspaceId);
 }
 
@@ -187,7 +187,7 @@ TEST_F(StandinAccountTest, TheAppsClientsSignInAndSwitchTheWorkspace)
     QuorvelKit::AuthSession session(server.url(), std::make_shared<QuorvelKit::MemoryTokenStore>(),
                                     QStringLiteral("Linux app on box"), transport);
     EXPECT_TRUE(QuorvelTest::waitFor(session.serverInfo()).registrationOpen);
-    QuorvelTest::waitFor(session.signIn(email, QStringLiteral("secret-pw")));
+    QuorvelTest::waitFor(session.signIn(accountEmail, QStringLiteral("secret-pw")));
     Client client = makeClient({std::make_shared<QuorvelKit::ProblemMiddleware>(),
                                 std::make_shared<QuorvelKit::AuthMiddleware>(&session)});
 

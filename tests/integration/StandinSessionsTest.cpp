@@ -16,18 +16,18 @@ using QuorvelTest::FunctionMiddleware;
 
 namespace {
 
-const QString email = QStringLiteral("ann@example.com");
+const QString ownerEmail = QStringLiteral("ann@example.com");
 
 class StandinSessionsTest : public ClientHarness {
 protected:
     void SetUp() override
     {
         ClientHarness::SetUp();
-        server.auth().addUser(email, QStringLiteral("secret-pw"));
+        server.auth().addUser(ownerEmail, QStringLiteral("secret-pw"));
         server.auth().addUser(QStringLiteral("bob@example.com"), QStringLiteral("secret-pw"));
     }
 
-    Client signedIn(const QString& who = email)
+    Client signedIn(const QString& who = ownerEmail)
     {
         const auto output = QuorvelTest::waitFor(
             makeClient().login({.body = {LoginRequest{who, QStringLiteral("secret-pw"), QStringLiteral("box")}}}));
@@ -48,12 +48,12 @@ protected:
 TEST_F(StandinSessionsTest, ListsTheSeededSessionsOfTheTokensUser)
 {
     const QDateTime active = QDateTime::fromString(QStringLiteral("2026-03-17T09:30:00.250Z"), Qt::ISODate);
-    server.sessions().addSession(email, {.id = QStringLiteral("laptop"),
+    server.sessions().addSession(ownerEmail, {.id = QStringLiteral("laptop"),
                                          .deviceName = QStringLiteral("Ann's laptop"),
                                          .lastActiveAt = active,
                                          .isCurrent = true});
     server.sessions().addSession(
-        email, {.lastActiveAt = active.addSecs(-60),
+        ownerEmail, {.lastActiveAt = active.addSecs(-60),
                 .agent = StandinSessions::Agent{QStringLiteral("ws-1"), QStringLiteral("Acme"), true}});
     server.sessions().addSession(QStringLiteral("bob@example.com"), {.deviceName = QStringLiteral("Bob's")});
 
@@ -75,9 +75,9 @@ TEST_F(StandinSessionsTest, ListsTheSeededSessionsOfTheTokensUser)
 
 TEST_F(StandinSessionsTest, RevokesOneOrTheOthers)
 {
-    server.sessions().addSession(email, {.id = QStringLiteral("this"), .isCurrent = true});
-    server.sessions().addSession(email, {.id = QStringLiteral("agent")});
-    server.sessions().addSession(email, {.id = QStringLiteral("phone")});
+    server.sessions().addSession(ownerEmail, {.id = QStringLiteral("this"), .isCurrent = true});
+    server.sessions().addSession(ownerEmail, {.id = QStringLiteral("agent")});
+    server.sessions().addSession(ownerEmail, {.id = QStringLiteral("phone")});
     server.sessions().addSession(QStringLiteral("bob@example.com"), {.id = QStringLiteral("bobs")});
     Client client = signedIn();
 

@@ -3,6 +3,7 @@
 // ProblemMiddleware outermost, then the bearer token.
 #include "Client/OperationOutput.h"
 #include "ClientHarness.h"
+#include "IsoInstant.h"
 #include "Operations/SignInOperations.h"
 #include "Operations/TimeEntryOperations.h"
 #include "Records/CreateTimeEntryRequest.h"
@@ -12,7 +13,6 @@
 #include "Connection/APIError.h"
 #include "Connection/ProblemMiddleware.h"
 #include "Connection/normalizeError.h"
-#include "Coding/LenientISO8601DateTranscoder.h"
 #include "standin/StandinTimeEntries.h"
 #include "Client/Client.h"
 #include "Operations/TimeEntryOperations.h"
@@ -23,10 +23,9 @@ using namespace QuorvelAPI;
 using QuorvelKit::APIError;
 using QuorvelTest::ClientHarness;
 using QuorvelTest::FunctionMiddleware;
+using QuorvelTest::isoInstant;
 
 namespace {
-
-Instant at(const char* text) { return LenientISO8601DateTranscoder::decode(QString::fromLatin1(text)); }
 
 class StandinTimeEntries : public ClientHarness {
 protected:
@@ -83,7 +82,7 @@ protected:
 CreateTimeEntryRequest creation(const char* id, const char* start)
 {
     return CreateTimeEntryRequest{.id = QString::fromLatin1(id), .description = QStringLiteral("Write"),
-                                  .start = at(start)};
+                                  .start = isoInstant(start)};
 }
 
 TEST_F(StandinTimeEntries, ARepeatedCreateKeepsOneEntry)
@@ -127,9 +126,9 @@ TEST_F(StandinTimeEntries, AStaleVersionIsRefusedWithTheCurrentEntry)
 
     // Without If-Match the change is taken.
     const auto stopped = QuorvelTest::waitFor(client.stopTimeEntry(
-        {.path = {"w1", "e1"}, .body = RequestBody<StopTimeEntryRequest>{{at("2024-05-06T09:30:00Z")}}}))
+        {.path = {"w1", "e1"}, .body = RequestBody<StopTimeEntryRequest>{{isoInstant("2024-05-06T09:30:00Z")}}}))
                              .ok().body.json();
-    EXPECT_EQ(stopped.stop, at("2024-05-06T09:30:00Z"));
+    EXPECT_EQ(stopped.stop, isoInstant("2024-05-06T09:30:00Z"));
     EXPECT_EQ(stopped.description, QStringLiteral("Edit"));
 }
 
@@ -140,7 +139,7 @@ TEST_F(StandinTimeEntries, ListsByRangeAndDeletesOnce)
                                     std::pair{"late", "2024-05-13T22:00:00Z"}})
         QuorvelTest::waitFor(client.createTimeEntry({.path = {"w1"}, .body = {creation(id, start)}})).created();
     const auto week = QuorvelTest::waitFor(client.listTimeEntries(
-        {.path = {"w1"}, .query = {at("2024-05-07T00:00:00+02:00"), at("2024-05-13T22:00:00Z")}}))
+        {.path = {"w1"}, .query = {isoInstant("2024-05-07T00:00:00+02:00"), isoInstant("2024-05-13T22:00:00Z")}}))
                           .ok().body.json();
     ASSERT_EQ(week.size(), 1u);
     EXPECT_EQ(week[0].id, QStringLiteral("in"));
@@ -158,8 +157,8 @@ TEST_F(StandinTimeEntries, EveryCallNeedsALiveToken)
     for (const QString& bearer : {QString(), QStringLiteral("at-unknown")}) {
         SCOPED_TRACE(bearer.toStdString());
         Client client = signedIn(bearer);
-        EXPECT_EQ(refusal(client.listTimeEntries({.path = {"w1"}, .query = {at("2024-05-06T00:00:00Z"),
-                                                                             at("2024-05-07T00:00:00Z")}}))
+        EXPECT_EQ(refusal(client.listTimeEntries({.path = {"w1"}, .query = {isoInstant("2024-05-06T00:00:00Z"),
+                                                                             isoInstant("2024-05-07T00:00:00Z")}}))
                       .status,
                   401);
         EXPECT_EQ(refusal(client.createTimeEntry({.path = {"w1"}, .body = {creation("e1", "2024-05-06T08:00:00Z")}}))

@@ -25,7 +25,7 @@ using Next = ClientMiddleware::Next;
 
 namespace {
 
-const QByteArray tokensBody = R"({"accessToken":"a","accessTokenExpiresAt":"2024-05-06T22:00:00Z",
+const QByteArray loginTokensBody = R"({"accessToken":"a","accessTokenExpiresAt":"2024-05-06T22:00:00Z",
 "refreshToken":"r","refreshTokenExpiresAt":"2024-05-06T22:00:00Z"})";
 
 Operations::Login::Input loginInput()
@@ -37,7 +37,7 @@ class URLLoadingTransportTest : public ClientHarness {};
 
 TEST_F(URLLoadingTransportTest, AppendsThePathToTheBasePathAndDropsTheBaseQuery)
 {
-    server.script("POST", "/base/api/auth/login", Answer::json(200, tokensBody));
+    server.script("POST", "/base/api/auth/login", Answer::json(200, loginTokensBody));
     const QUrl base(QStringLiteral("http://127.0.0.1:%1/base?x=1").arg(server.port()));
     EXPECT_EQ(URLLoadingTransport::requestURL(base, "/api/auth/login?y=2").toEncoded(),
               QStringLiteral("http://127.0.0.1:%1/base/api/auth/login?y=2").arg(server.port()).toUtf8());
@@ -49,8 +49,8 @@ TEST_F(URLLoadingTransportTest, ARedirectComesBackAsAStatusAndIsNotFollowed)
 {
     const QByteArray path = "/api/workspaces/w/time-entries/e/stop";
     server.script("POST", path, Answer::empty(302).header("Location", server.url("/elsewhere").toEncoded()));
-    server.script("GET", "/elsewhere", Answer::json(200, tokensBody));  // sentinel
-    server.script("POST", "/elsewhere", Answer::json(200, tokensBody)); // sentinel
+    server.script("GET", "/elsewhere", Answer::json(200, loginTokensBody));  // sentinel
+    server.script("POST", "/elsewhere", Answer::json(200, loginTokensBody)); // sentinel
     TestEntries::Input input{.path = {QStringLiteral("w"), QStringLiteral("e")}};
     const auto output = QuorvelTest::waitFor(makeClient().call<TestEntries>(input));
     ASSERT_TRUE(output.undocumented());
@@ -63,7 +63,7 @@ TEST_F(URLLoadingTransportTest, ARedirectComesBackAsAStatusAndIsNotFollowed)
 TEST_F(URLLoadingTransportTest, ABodyIsSentOnceWhenTheServerClosesWithoutAnswer)
 {
     server.script("POST", "/api/auth/login", Answer::close());
-    server.script("POST", "/api/auth/login", Answer::json(200, tokensBody));  // sentinel for a resend
+    server.script("POST", "/api/auth/login", Answer::json(200, loginTokensBody));  // sentinel for a resend
     const auto error = QuorvelTest::callErrorOf(makeClient().login(loginInput()));
     EXPECT_EQ(error.causeDescription, QStringLiteral("Transport threw an error."));
     EXPECT_TRUE(error.underlying<NetworkError>());
@@ -173,7 +173,7 @@ TEST_F(URLLoadingTransportTest, AnAbortEndsTheRequestInFlightAndClosesItsConnect
     EXPECT_EQ(networkErrorCode(QuorvelTest::callErrorOf(client.login(loginInput()))),
               int(QNetworkReply::OperationCanceledError));
     server.faults().clearAll();
-    server.script("POST", "/api/auth/login", Answer::json(200, tokensBody));
+    server.script("POST", "/api/auth/login", Answer::json(200, loginTokensBody));
     QuorvelTest::waitFor(makeClient().login(loginInput())).ok();
     EXPECT_EQ(server.requestCount(), 2);
 }
@@ -203,7 +203,7 @@ TEST_F(URLLoadingTransportTest, KeepsOneConnectionForRequestsInTurn)
 {
     Client client = makeClient();
     for (int i = 0; i < 3; ++i) {
-        server.script("POST", "/api/auth/login", Answer::json(200, tokensBody));
+        server.script("POST", "/api/auth/login", Answer::json(200, loginTokensBody));
         QuorvelTest::waitFor(client.login(loginInput())).ok();
     }
     EXPECT_EQ(server.requestCount(), 3);

@@ -554,3 +554,6 @@ TEST_F(WorkspaceOperations, SavedReportParametersTravelAsOneString)
 }
 
 } // namespace
+
+#undef DESCRIBE
+#undef SEND

@@ -23,8 +23,7 @@ namespace {
 
 using namespace DesktopTesting;
 using QuorvelTest::LoadedView;
-
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using QuorvelTest::centre;
 
 class AccountSettingsScreenTest : public DesktopHarness {
 protected:

@@ -1,4 +1,5 @@
 #include "Activity/ActivityDay.h"
+#include "qml/UtcTimes.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 #include "support/TimeEntries.h"
@@ -15,13 +16,8 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-Instant at(int h, int m = 0) { return QuorvelTest::at(2026, 3, 5, h, m, 0, "UTC"); }
-
-QuorvelKit::UserTime utc()
-{
-    return QuorvelKit::UserTime(*QuorvelKit::UserTime::timeZoneNamed(QStringLiteral("UTC")), 1, false,
-                                QuorvelKit::Durations::Format::hm);
-}
+using QuorvelTest::march5At;
+using QuorvelTest::utcHoursMinutes;
 
 // 09:00 to 10:00: one focus block on "web" and one Claude run in it.
 ActivityDay hourOfWork()
@@ -31,16 +27,16 @@ ActivityDay hourOfWork()
     const QuorvelKit::ActivityRepository web(QStringLiteral("/src/web"), QStringLiteral("web"), std::nullopt, true);
     QuorvelKit::AttentionSegment segment;
     segment.repository = web;
-    segment.range = QuorvelKit::DateInterval{at(9), at(10)};
+    segment.range = QuorvelKit::DateInterval{march5At(9), march5At(10)};
     segment.sessionIDs.insert(QStringLiteral("claude:1"));
     day.attention.push_back(segment);
     day.blocks.push_back(segment.range);
     day.runs.push_back(QuorvelKit::AgentRun{QStringLiteral("claude:1"), QuorvelKit::AgentSource::claude, web,
-                                            QuorvelKit::DateInterval{at(9), at(10)}});
+                                            QuorvelKit::DateInterval{march5At(9), march5At(10)}});
     QuorvelKit::AgentSession session;
     session.id = QStringLiteral("claude:1");
     session.title = QStringLiteral("Add the login form");
-    session.events.push_back(QuorvelKit::AgentEvent{at(9, 5), true});
+    session.events.push_back(QuorvelKit::AgentEvent{march5At(9, 5), true});
     day.sessions.push_back(session);
     return day;
 }
@@ -59,7 +55,7 @@ struct Probe {
     Probe(const QString& source, bool interactive)
         : view(QuorvelTest::fixtureUrl(QStringLiteral("views/ActivityLaneProbe.qml")),
                {{QStringLiteral("day"), QVariant::fromValue(hourOfWork())},
-                {QStringLiteral("time"), QVariant::fromValue(utc())},
+                {QStringLiteral("time"), QVariant::fromValue(utcHoursMinutes())},
                 {QStringLiteral("source"), source},
                 {QStringLiteral("interactive"), interactive}},
                QSize(400, 400))
@@ -129,7 +125,7 @@ TEST(ActivityLaneView, AClickOpensTheDetailsAndClosingThemEndsPresented)
 TEST(ActivityLaneView, AnAbsentDayDrawsTheFullColumn)
 {
     LoadedView view(QStringLiteral("qrc:/Quorvel/ActivityLane/ActivityColumn.qml"),
-                    {{QStringLiteral("time"), QVariant::fromValue(utc())},
+                    {{QStringLiteral("time"), QVariant::fromValue(utcHoursMinutes())},
                      {QStringLiteral("sources"), QStringList{"claude", "codex", "copilot"}}});
     ASSERT_TRUE(view.show()) << view.warnings().join('\n').toStdString();
     auto* column = qobject_cast<QQuickItem*>(view.root());

@@ -29,8 +29,7 @@ using Quorvel::AgentSettingsModel;
 using QuorvelStandin::Answer;
 using QuorvelStandin::StandinSessions;
 using QuorvelTest::LoadedView;
-
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using QuorvelTest::centre;
 
 class AgentSettingsScreenTest : public DesktopHarness {
 protected:

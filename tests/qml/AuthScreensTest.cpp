@@ -3,6 +3,8 @@
 // clicks that wire them to their models.
 
 #include "integration/Auth/AuthHarness.h"
+#include "qml/QuorvelPluginImport.h"
+#include "qml/VisibleItems.h"
 #include "support/LoadedView.h"
 
 #include "Auth/ExternalSignInButtonsModel.h"
@@ -14,27 +16,14 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
 
 namespace {
 
 using namespace AuthTesting;
 using Quorvel::PasskeysSectionModel;
 using QuorvelTest::LoadedView;
-
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-
-// The visible item with this object name anywhere in the window, popups included.
-QQuickItem* findItem(QQuickItem* from, const QString& name)
-{
-    if (!from) return nullptr;
-    if (from->objectName() == name && from->isVisible()) return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
+using QuorvelTest::centre;
+using QuorvelTest::findVisibleItem;
 
 QJsonObject provider(const char* name, const char* displayName)
 {
@@ -57,7 +46,7 @@ protected:
     QQuickItem* item(const QString& name)
     {
         QQuickItem* found = nullptr;
-        runUntil([&] { return (found = findItem(screen->window()->contentItem(), name)) != nullptr; }, 5000);
+        runUntil([&] { return (found = findVisibleItem(screen->window()->contentItem(), name)) != nullptr; }, 5000);
         return found;
     }
 
@@ -127,7 +116,7 @@ TEST_F(AuthScreensTest, ReturnPressesSignInOnceAndNotWhilePending)
 {
     startSignedOut();
     showScreen();
-    EXPECT_FALSE(findItem(screen->window()->contentItem(), QStringLiteral("passkey")));
+    EXPECT_FALSE(findVisibleItem(screen->window()->contentItem(), QStringLiteral("passkey")));
     auto* form = formModel<Quorvel::SignInFormModel>("SignInForm");
     ASSERT_TRUE(form);
 
@@ -174,7 +163,7 @@ TEST_F(AuthScreensTest, ForgottenPasswordAndResetSent)
     type(QStringLiteral("email"), QStringLiteral("a@b.de"));
     click(QStringLiteral("forgotPassword"));
     ASSERT_TRUE(item(QStringLiteral("ForgotPasswordForm")));
-    EXPECT_FALSE(findItem(screen->window()->contentItem(), QStringLiteral("serverRow")));
+    EXPECT_FALSE(findVisibleItem(screen->window()->contentItem(), QStringLiteral("serverRow")));
     EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-forgot-password")).isEmpty());
 
     item(QStringLiteral("email"))->forceActiveFocus();
@@ -228,19 +217,19 @@ TEST_F(PasskeysScreenTest, TwoPasskeysTheAddFormAndAnError)
     QQuickItem* row = nullptr;
     QQuickItem* second = nullptr;
     ASSERT_TRUE(runUntil([&] {
-        row = findItem(view.window()->contentItem(), QStringLiteral("passkey-k1"));
-        second = findItem(view.window()->contentItem(), QStringLiteral("passkey-k2"));
+        row = findVisibleItem(view.window()->contentItem(), QStringLiteral("passkey-k1"));
+        second = findVisibleItem(view.window()->contentItem(), QStringLiteral("passkey-k2"));
         // Both rows laid out, one under the other.
         return row && second && row->mapToScene({0, 0}).y() + row->height() <= second->mapToScene({0, 0}).y();
     }));
-    QQuickItem* remove = findItem(row, QStringLiteral("remove"));
+    QQuickItem* remove = findVisibleItem(row, QStringLiteral("remove"));
     ASSERT_TRUE(remove);
     QTest::mouseClick(view.window(), Qt::LeftButton, Qt::NoModifier, centre(remove));
     QQuickItem* confirm = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (confirm = findItem(view.window()->contentItem(), QStringLiteral("confirmRemoval"))); }));
+    ASSERT_TRUE(runUntil([&] { return (confirm = findVisibleItem(view.window()->contentItem(), QStringLiteral("confirmRemoval"))); }));
     EXPECT_EQ(confirm->property("text").toString(), QStringLiteral("Remove Laptop"));
     EXPECT_EQ(view.find<QObject>(QStringLiteral("removal"))->property("title").toString(), QStringLiteral("Remove passkey?"));
-    QQuickItem* cancel = findItem(view.window()->contentItem(), QStringLiteral("cancelRemoval"));
+    QQuickItem* cancel = findVisibleItem(view.window()->contentItem(), QStringLiteral("cancelRemoval"));
     ASSERT_TRUE(cancel);
     QTest::mouseClick(view.window(), Qt::LeftButton, Qt::NoModifier, centre(cancel));
     ASSERT_TRUE(runUntil([&] { return !section->removing(); }));

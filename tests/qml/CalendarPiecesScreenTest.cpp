@@ -2,6 +2,7 @@
 #include "AgentLogs/IgnoredRepositories.h"
 #include "CalendarView/CalendarBlock.h"
 #include "CalendarView/CalendarClock.h"
+#include "qml/UtcTimes.h"
 #include "support/Async.h"
 #include "support/DarkPalette.h"
 #include "support/CalendarPieces.h"
@@ -16,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace QuorvelTest::CalendarPieces;
+using QuorvelAPI::Instant;
 using QuorvelKit::ActivityDay;
 using QuorvelKit::AgentSource;
 using QuorvelKit::DayKey;
@@ -25,14 +26,12 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
+using QuorvelTest::utcHoursMinutes;
+
 constexpr DayKey fixtureDay{2025, 3, 1};
 
-Instant at(int h, int m = 0) { return QuorvelTest::at(2025, 3, 1, h, m, 0, "UTC"); }
-
-UserTime utc()
-{
-    return UserTime(*UserTime::timeZoneNamed(QStringLiteral("UTC")), 1, false, QuorvelKit::Durations::Format::hm);
-}
+// The fixture day at h:m UTC.
+Instant fixtureAt(int h, int m = 0) { return QuorvelTest::at(2025, 3, 1, h, m, 0, "UTC"); }
 
 // The fixture agent logs' day, read by the activity loader.
 ActivityDay fixtureActivity(const UserTime& time)
@@ -58,14 +57,14 @@ QQuickItem* tallestItem(QQuickItem* item, const QString& prefix)
 
 QRectF frameOf(Instant from, Instant to)
 {
-    const double top = (from.secondsSince(at(0)) / 60) * 0.8;
+    const double top = (from.secondsSince(fixtureAt(0)) / 60) * 0.8;
     return QRectF(56 + 4, top, 212, (to.secondsSince(from) / 60) * 0.8 - 1);
 }
 
 struct Pieces {
-    std::unique_ptr<QuorvelKit::Catalog> projects = catalog();
-    UserTime time = utc();
-    Instant now = at(12, 15);
+    std::unique_ptr<QuorvelKit::Catalog> projects = QuorvelTest::CalendarPieces::catalog();
+    UserTime time = utcHoursMinutes();
+    Instant now = fixtureAt(12, 15);
     std::vector<std::unique_ptr<Quorvel::CalendarBlockModel>> models;
     int taken = 0;
 
@@ -93,40 +92,48 @@ struct Pieces {
     // badge, running, a two-stretch suggestion previewed, and one dragged.
     void fill()
     {
+        using QuorvelTest::CalendarPieces::byPercent;
+        using QuorvelTest::CalendarPieces::byTime;
+        using QuorvelTest::CalendarPieces::entry;
+        using QuorvelTest::CalendarPieces::part;
+        using QuorvelTest::CalendarPieces::share;
+
         Quorvel::CalendarBlock locked;
-        locked.entry = entry("standup", "Standup", QStringLiteral("internal"), at(7, 15), at(8));
+        locked.entry = entry("standup", "Standup", QStringLiteral("internal"), fixtureAt(7, 15), fixtureAt(8));
         locked.locked = true;
         add(locked);
 
         Quorvel::CalendarBlock shortSplit;
-        shortSplit.entry = entry("triage", "Triage", QStringLiteral("web"), at(8), at(8, 30));
+        shortSplit.entry = entry("triage", "Triage", QStringLiteral("web"), fixtureAt(8), fixtureAt(8, 30));
         shortSplit.entry.shares = {share("web", 60), share("acme", 40)};
         add(shortSplit);
 
         Quorvel::CalendarBlock tallSplit;
-        tallSplit.entry = entry("sync", "Client sync and notes", QStringLiteral("acme"), at(8, 30), at(9, 45));
+        tallSplit.entry =
+            entry("sync", "Client sync and notes", QStringLiteral("acme"), fixtureAt(8, 30), fixtureAt(9, 45));
         tallSplit.entry.shares = {share("internal", 30), share("acme", 70)};
         add(tallSplit);
 
         Quorvel::CalendarBlock suggested;
-        suggested.entry = entry("review", "Review PR", QStringLiteral("acme"), at(10), at(10, 50));
-        suggested.suggestion = byPercent({part("acme", 60), part("web", 40)}, at(10), at(10, 50));
+        suggested.entry = entry("review", "Review PR", QStringLiteral("acme"), fixtureAt(10), fixtureAt(10, 50));
+        suggested.suggestion = byPercent({part("acme", 60), part("web", 40)}, fixtureAt(10), fixtureAt(10, 50));
         suggested.suggestion->coverage = 0.3;
         add(suggested);
 
         Quorvel::CalendarBlock running;
-        running.entry = entry("login", "Fix the login form", QStringLiteral("web"), at(11), std::nullopt);
+        running.entry = entry("login", "Fix the login form", QStringLiteral("web"), fixtureAt(11), std::nullopt);
         add(running);
 
         Quorvel::CalendarBlock previewing;
-        previewing.entry = entry("api", "API review", QStringLiteral("acme"), at(13), at(15));
-        previewing.suggestion = byTime({{"acme", at(13), at(14, 10)}, {"web", at(14, 10), at(15)}});
+        previewing.entry = entry("api", "API review", QStringLiteral("acme"), fixtureAt(13), fixtureAt(15));
+        previewing.suggestion =
+            byTime({{"acme", fixtureAt(13), fixtureAt(14, 10)}, {"web", fixtureAt(14, 10), fixtureAt(15)}});
         previewing.previewing = true;
         previewing.onTake = [this] { ++taken; };
         add(previewing);
 
         Quorvel::CalendarBlock dragging;
-        dragging.entry = entry("plan", "", std::nullopt, at(15, 30), at(16, 30));
+        dragging.entry = entry("plan", "", std::nullopt, fixtureAt(15, 30), fixtureAt(16, 30));
         dragging.dragging = true;
         add(dragging);
     }

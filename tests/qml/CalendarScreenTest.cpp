@@ -5,6 +5,7 @@
 // activity column; and the error cover with "Try Again".
 
 #include "integration/AppModel/AppModelHarness.h"
+#include "qml/ProjectJson.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 #include "support/TimeEntries.h"
@@ -36,12 +37,7 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-QJsonObject projectJson(const char* id, const char* name, const char* color)
-{
-    return QJsonObject{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
-                       {"isBillable", false}, {"separateBilledTime", false},         {"trackedSeconds", 0},
-                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
-}
+using QuorvelTest::projectJson;
 
 // 2025-02-d at h:m in Berlin (the stand-in user's zone).
 Instant feb(int d, int h, int m = 0) { return QuorvelTest::at(2025, d > 28 ? 3 : 2, d > 28 ? d - 28 : d, h, m); }
@@ -72,9 +68,9 @@ protected:
     {
         AppModelHarness::SetUp();
         server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
-        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9"),
-                                                           projectJson("p2", "Research", "#D9822B"),
-                                                           projectJson("p3", "Internal", "#5BA55B")});
+        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9", false),
+                                                           projectJson("p2", "Research", "#D9822B", false),
+                                                           projectJson("p3", "Internal", "#5BA55B", false)});
         QJsonObject settings = QuorvelStandin::StandinWorkspace::defaultSettings();
         settings.insert(QStringLiteral("lockedBefore"), QStringLiteral("2025-02-25"));
         server.workspace().setSettings(workspace, settings);

@@ -3,6 +3,8 @@
 // the keys and clicks that wire them to their models.
 
 #include "integration/AppModel/AppModelHarness.h"
+#include "qml/QuorvelPluginImport.h"
+#include "qml/VisibleItems.h"
 #include "support/LoadedView.h"
 
 #include "ClientsAndTagsView/ClientsViewModel.h"
@@ -15,9 +17,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
 
 using namespace AppModelTesting;
 using QuorvelStandin::StandinCatalog;
@@ -25,18 +24,8 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-
-// The visible item with this object name anywhere in the window, popups
-// included.
-QQuickItem* findItem(QQuickItem* from, const QString& name)
-{
-    if (!from) return nullptr;
-    if (from->objectName() == name && from->isVisible()) return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
+using QuorvelTest::centre;
+using QuorvelTest::findVisibleItem;
 
 QJsonObject task(const char* id, const char* project, const char* name, bool done, QJsonObject more = {})
 {
@@ -101,7 +90,7 @@ protected:
     static QQuickItem* waitForItem(const LoadedView& view, const QString& name)
     {
         QQuickItem* found = nullptr;
-        runUntil([&] { return (found = findItem(view.window()->contentItem(), name)) != nullptr; }, 10000);
+        runUntil([&] { return (found = findVisibleItem(view.window()->contentItem(), name)) != nullptr; }, 10000);
         return found;
     }
 
@@ -120,7 +109,7 @@ TEST_F(CatalogScreens, ProjectsUnderAllWithTheEditorAndItsMessages)
     auto view = load("ProjectsView/ProjectsView.qml");
     auto* projects = viewModel<Quorvel::ProjectsViewModel>(*view);
     ASSERT_NE(projects, nullptr);
-    QQuickItem* all = findItem(view->window()->contentItem(), QStringLiteral("status-all"));
+    QQuickItem* all = findVisibleItem(view->window()->contentItem(), QStringLiteral("status-all"));
     ASSERT_NE(all, nullptr);
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(all));
     ASSERT_EQ(projects->statusText(), QStringLiteral("all"));
@@ -131,7 +120,7 @@ TEST_F(CatalogScreens, ProjectsUnderAllWithTheEditorAndItsMessages)
     EXPECT_FALSE(view->saveScreen(QStringLiteral("projects-all")).isEmpty());
 
     // The editor with all four messages.
-    QQuickItem* newProject = findItem(view->window()->contentItem(), QStringLiteral("newProject"));
+    QQuickItem* newProject = findVisibleItem(view->window()->contentItem(), QStringLiteral("newProject"));
     ASSERT_NE(newProject, nullptr);
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(newProject));
     ASSERT_NE(projects->editor(), nullptr);
@@ -202,7 +191,7 @@ TEST_F(CatalogScreens, ClientsWithShowArchived)
     auto view = load("ClientsAndTagsView/ClientsView.qml", QSize(720, 420));
     auto* clients = viewModel<Quorvel::ClientsViewModel>(*view);
     ASSERT_NE(clients, nullptr);
-    QQuickItem* showArchived = findItem(view->window()->contentItem(), QStringLiteral("showArchived"));
+    QQuickItem* showArchived = findVisibleItem(view->window()->contentItem(), QStringLiteral("showArchived"));
     ASSERT_NE(showArchived, nullptr);
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(showArchived));
     ASSERT_TRUE(clients->showArchived());
@@ -220,7 +209,7 @@ TEST_F(CatalogScreens, TagsAndAddingOneFromTheKeyboard)
     ASSERT_NE(tags, nullptr);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("tags")).isEmpty());
 
-    QQuickItem* newTag = findItem(view->window()->contentItem(), QStringLiteral("newTag"));
+    QQuickItem* newTag = findVisibleItem(view->window()->contentItem(), QStringLiteral("newTag"));
     ASSERT_NE(newTag, nullptr);
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(newTag));
     QQuickItem* field = waitForItem(*view, QStringLiteral("nameField"));
@@ -251,7 +240,7 @@ TEST_F(CatalogScreens, TheThreeEmptyStates)
         SCOPED_TRACE(file);
         auto view = load(file, QSize(720, 420));
         ASSERT_NE(view->window(), nullptr);
-        ASSERT_NE(findItem(view->window()->contentItem(), QStringLiteral("empty")), nullptr);
+        ASSERT_NE(findVisibleItem(view->window()->contentItem(), QStringLiteral("empty")), nullptr);
         EXPECT_FALSE(view->saveScreen(QString::fromUtf8(png)).isEmpty());
         expectNoWarnings(*view);
     }

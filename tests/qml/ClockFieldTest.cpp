@@ -16,8 +16,10 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-struct Host {
-    Host()
+using QuorvelTest::centre;
+
+struct ClockFieldHost {
+    ClockFieldHost()
     {
         clock.setTime(QuorvelTest::userTime());
         clock.setClock([] { return QuorvelTest::at(2024, 3, 5, 14, 7); });
@@ -33,15 +35,13 @@ struct Host {
     QString text() const { return field->property("text").toString(); }
 };
 
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-
 } // namespace
 
 // Return commits and submits once; the Tab after it commits again, as the
 // end of editing.
 TEST(ClockField, ReturnCommitsAndSubmitsAndTabCommitsAgain)
 {
-    Host h;
+    ClockFieldHost h;
     ASSERT_NE(h.field, nullptr) << h.view.warnings().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(h.view.show());
     h.field->forceActiveFocus();
@@ -64,7 +64,7 @@ TEST(ClockField, ReturnCommitsAndSubmitsAndTabCommitsAgain)
 // by Tab, and after a step; a step on unreadable text changes nothing.
 TEST(ClockField, SelectsItsTextOnFocusAndAfterAStep)
 {
-    Host h;
+    ClockFieldHost h;
     ASSERT_TRUE(h.view.show());
     h.clock.setText(QStringLiteral("23:59"));
     QTest::mouseClick(h.view.window(), Qt::LeftButton, {}, centre(h.field));
@@ -91,7 +91,7 @@ TEST(ClockField, SelectsItsTextOnFocusAndAfterAStep)
 // Unreadable text turns red at the commit and back at the next keystroke.
 TEST(ClockField, ShowsUnreadableTextInRedUntilTheNextKeystroke)
 {
-    Host h;
+    ClockFieldHost h;
     ASSERT_TRUE(h.view.show());
     h.field->forceActiveFocus();
     QCoreApplication::processEvents();

@@ -18,7 +18,7 @@ QString joined(const QVariant& list)
     return parts.join(QLatin1Char(','));
 }
 
-struct Host {
+struct CommandTextFieldHost {
     LoadedView view{QuorvelTest::fixtureUrl(QStringLiteral("views/CommandTextFieldHost.qml"))};
     QObject* host = view.root();
     QQuickItem* field = view.find<QQuickItem>(QStringLiteral("field"));
@@ -39,7 +39,7 @@ struct Host {
 // writing the same text back leaves caret and selection alone.
 TEST(CommandTextField, ReportsTheCaretAndKeepsItOnAnEqualText)
 {
-    Host h;
+    CommandTextFieldHost h;
     ASSERT_TRUE(h.focus()) << h.view.warnings().join(QLatin1Char('\n')).toStdString();
     QuorvelTest::typeText(h.view.window(), QStringLiteral("abcd"));
     EXPECT_EQ(h.field->property("text").toString(), QStringLiteral("abcd"));
@@ -56,7 +56,7 @@ TEST(CommandTextField, ReportsTheCaretAndKeepsItOnAnEqualText)
 // it lies beyond it, focusing the field first; it is applied once.
 TEST(CommandTextField, AppliesACaretRequestOnce)
 {
-    Host h;
+    CommandTextFieldHost h;
     ASSERT_TRUE(h.view.show());
     h.field->setProperty("text", QStringLiteral("abc"));
     h.field->setProperty("caretRequest", 99);
@@ -74,7 +74,7 @@ TEST(CommandTextField, AppliesACaretRequestOnce)
 // then as submit; Tab declined moves the focus and ends editing.
 TEST(CommandTextField, AsksTheHostBeforeActingOnAKey)
 {
-    Host h;
+    CommandTextFieldHost h;
     ASSERT_TRUE(h.focus());
     QuorvelTest::typeText(h.view.window(), QStringLiteral("abc"));
     h.field->setProperty("cursorPosition", 1);
@@ -108,7 +108,7 @@ TEST(CommandTextField, AsksTheHostBeforeActingOnAKey)
 // field (later); false from outside does nothing.
 TEST(CommandTextField, FocusesWhenAskedAndKeepsFocusOtherwise)
 {
-    Host h;
+    CommandTextFieldHost h;
     ASSERT_TRUE(h.view.show());
     auto* other = h.view.find<QQuickItem>(QStringLiteral("other"));
     other->forceActiveFocus();

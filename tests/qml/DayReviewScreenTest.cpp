@@ -25,8 +25,7 @@ using Quorvel::DayReviewViewModel;
 using Quorvel::ReviewScope;
 using QuorvelKit::DayKey;
 using QuorvelTest::LoadedView;
-
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using QuorvelTest::centre;
 
 // The first item under `root` (itself included) with the object name.
 QQuickItem* within(QQuickItem* root, const QString& name)

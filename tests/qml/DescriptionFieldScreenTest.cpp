@@ -3,6 +3,7 @@
 // stand-in: the panel's picture, the keys and the pointer.
 
 #include "integration/AppModel/AppModelHarness.h"
+#include "qml/QuorvelPluginImport.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
@@ -13,9 +14,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
 
 using namespace AppModelTesting;
 using Quorvel::DescriptionFieldModel;
@@ -25,7 +23,7 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using QuorvelTest::centre;
 
 QJsonObject suggestion(const char* description, const char* projectId = nullptr, const char* taskId = nullptr)
 {

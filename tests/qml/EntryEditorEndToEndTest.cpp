@@ -3,6 +3,7 @@
 // the workspace's rules refuse completed in the editor, and an entry changed
 // on another device settled with "Keep mine".
 #include "integration/AppModel/AppModelHarness.h"
+#include "qml/ProjectJson.h"
 #include "support/LoadedView.h"
 
 #include "AppModel/AppSection.h"
@@ -21,14 +22,8 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-
-QJsonObject projectJson(const char* id, const char* name, const char* color)
-{
-    return QJsonObject{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
-                       {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
-                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
-}
+using QuorvelTest::centre;
+using QuorvelTest::projectJson;
 
 class EntryEditorEndToEnd : public AppModelHarness {
 protected:

@@ -4,6 +4,7 @@
 // the locked form; and the sheet's keys.
 
 #include "integration/AppModel/AppModelHarness.h"
+#include "qml/ProjectJson.h"
 #include "support/LoadedView.h"
 
 #include "Desktop/Desktop.h"
@@ -20,12 +21,7 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-QJsonObject projectJson(const char* id, const char* name, const char* color, bool billable)
-{
-    return QJsonObject{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
-                       {"isBillable", billable}, {"separateBilledTime", false},         {"trackedSeconds", 0},
-                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
-}
+using QuorvelTest::projectJson;
 
 class EntryEditorScreenTest : public AppModelHarness {
 protected:

@@ -22,9 +22,10 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using QuorvelTest::centre;
 
-QJsonObject projectJson(const char* id, const char* name, const char* color, const char* clientId = nullptr)
+// A project as the server sends it, of the client when one is given.
+QJsonObject clientProjectJson(const char* id, const char* name, const char* color, const char* clientId = nullptr)
 {
     QJsonObject p{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
                   {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
@@ -54,8 +55,8 @@ protected:
         AppModelHarness::SetUp();
         server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
         server.catalog().setClients(workspace, QJsonArray{QJsonObject{{"id", "c1"}, {"name", "Acme"}, {"activeProjectCount", 1}}});
-        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9"),
-                                                           projectJson("p2", "Research", "#D9822B", "c1")});
+        server.catalog().setProjects(workspace, QJsonArray{clientProjectJson("p1", "Website", "#4A90D9"),
+                                                           clientProjectJson("p2", "Research", "#D9822B", "c1")});
         server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Meetings"}},
                                                        QJsonObject{{"id", "t2"}, {"name", "Focus"}}});
         storeSignIn();

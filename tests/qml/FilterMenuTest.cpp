@@ -1,5 +1,6 @@
 #include "Filters/FilterListModel.h"
 
+#include "qml/VisibleItems.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
@@ -16,17 +17,7 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-// The visible item of the option row with this id (rows live in the item
-// tree, not under the view's objects).
-QQuickItem* optionRow(QQuickItem* item, const QString& id)
-{
-    if (item->objectName() == QLatin1String("option") && item->isVisible()
-        && item->parentItem()->property("optionId").toString() == id)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = optionRow(child, id)) return found;
-    return nullptr;
-}
+using QuorvelTest::optionRow;
 
 QString changesOf(QObject* host)
 {

@@ -15,7 +15,7 @@ using QuorvelTest::darkPalette;
 
 namespace {
 
-QPointF centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+using QuorvelTest::centre;
 
 // The gallery with the field button hovered and the filter popover open.
 void renderGallery(const QString& screen)
@@ -33,8 +33,8 @@ void renderGallery(const QString& screen)
     // The pointer comes to rest on the field button (hover follows the
     // second move); the popover opens without it (an open popover takes the
     // hover of the items under it).
-    QTest::mouseMove(view.window(), centre(field).toPoint() - QPoint(2, 2));
-    QTest::mouseMove(view.window(), centre(field).toPoint());
+    QTest::mouseMove(view.window(), centre(field) - QPoint(2, 2));
+    QTest::mouseMove(view.window(), centre(field));
     EXPECT_TRUE(QTest::qWaitFor([&] { return field->property("hovered").toBool(); }));
     auto* popover = menu->property("popover").value<QObject*>();
     ASSERT_NE(popover, nullptr);

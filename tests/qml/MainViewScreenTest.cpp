@@ -4,6 +4,7 @@
 // workspace switch that rebuilds the detail column.
 
 #include "integration/AppModel/AppModelHarness.h"
+#include "qml/ProjectJson.h"
 #include "support/LoadedView.h"
 
 #include "Desktop/Desktop.h"
@@ -24,15 +25,10 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
+using QuorvelTest::centre;
+using QuorvelTest::projectJson;
 
-QJsonObject projectJson(const char* id, const char* name, const char* color)
-{
-    return QJsonObject{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
-                       {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
-                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
-}
+QString itemText(QObject* item) { return item ? item->property("text").toString() : QString(); }
 
 class MainViewScreenTest : public AppModelHarness {
 protected:
@@ -94,7 +90,7 @@ TEST_F(MainViewScreenTest, TheCalendarSectionWithARunningTimerWhileOffline)
     EXPECT_NE(view->find<QQuickItem>(QStringLiteral("heading:Track")), nullptr);
     EXPECT_NE(view->find<QQuickItem>(QStringLiteral("heading:Analyze")), nullptr);
     EXPECT_NE(view->find<QQuickItem>(QStringLiteral("heading:Manage")), nullptr);
-    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("workspaceName"))), QStringLiteral("Work"));
+    EXPECT_EQ(itemText(view->find<QQuickItem>(QStringLiteral("workspaceName"))), QStringLiteral("Work"));
     ASSERT_NE(waitFor(QStringLiteral("CalendarView")), nullptr);
 
     // Two starts the server never hears of: the second one runs.
@@ -104,10 +100,10 @@ TEST_F(MainViewScreenTest, TheCalendarSectionWithARunningTimerWhileOffline)
     auto second = model->startTimer(
         QuorvelKit::EntryDetails{.description = QStringLiteral("Site redesign"), .projectId = QStringLiteral("p1")});
     ASSERT_TRUE(runUntil([&] { return model->account()->outbox().pendingCount() == 2; }));
-    ASSERT_TRUE(runUntil([&] { return text(view->find<QQuickItem>(QStringLiteral("statusText"))) == QStringLiteral("Offline · 2 waiting"); }));
+    ASSERT_TRUE(runUntil([&] { return itemText(view->find<QQuickItem>(QStringLiteral("statusText"))) == QStringLiteral("Offline · 2 waiting"); }));
     ASSERT_TRUE(runUntil([&] { return visibleItem(QStringLiteral("SidebarTimer")); }));
-    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("timerDescription"))), QStringLiteral("Site redesign"));
-    EXPECT_FALSE(text(view->find<QQuickItem>(QStringLiteral("timerElapsed"))).isEmpty());
+    EXPECT_EQ(itemText(view->find<QQuickItem>(QStringLiteral("timerDescription"))), QStringLiteral("Site redesign"));
+    EXPECT_FALSE(itemText(view->find<QQuickItem>(QStringLiteral("timerElapsed"))).isEmpty());
     EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-calendar")).isEmpty());
 
     // The timer's own section hides the sidebar timer; choosing a row writes "section".
@@ -142,7 +138,7 @@ TEST_F(MainViewScreenTest, AStopRefusedForAnotherVersionShowsTheConflictsButton)
     QQuickItem* button = waitFor(QStringLiteral("conflictsButton"));
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(runUntil([&] { return button->isVisible(); }));
-    EXPECT_EQ(text(button), QStringLiteral("1 change to review"));
+    EXPECT_EQ(itemText(button), QStringLiteral("1 change to review"));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("sync-conflicts")).isEmpty());
 
     click(button);
@@ -165,7 +161,7 @@ TEST_F(MainViewScreenTest, ANoticeStandsAtTheBottomEdge)
     ASSERT_TRUE(runUntil([&] { return slot->childItems().first()->opacity() == 1.0; }));
     const QPointF bottom = notice->mapToScene(QPointF(0, notice->height()));
     EXPECT_NEAR(bottom.y(), view->window()->contentItem()->height() - 20, 1.0);
-    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("noticeText"))), QStringLiteral("Timer stopped"));
+    EXPECT_EQ(itemText(view->find<QQuickItem>(QStringLiteral("noticeText"))), QStringLiteral("Timer stopped"));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-notice")).isEmpty());
 
     click(view->find<QQuickItem>(QStringLiteral("noticeDismiss")));
@@ -198,7 +194,7 @@ TEST_F(MainViewScreenTest, TheNewWorkspaceSheetChecksTheNameAndReadsCreatingWhil
     QuorvelTest::typeText(view->window(), QStringLiteral("Consulting"));
     click(create);
     ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
-    EXPECT_EQ(text(create), QStringLiteral("Creating…"));
+    EXPECT_EQ(itemText(create), QStringLiteral("Creating…"));
     EXPECT_FALSE(create->isEnabled());
     server.release("POST", "/api/workspaces");
     ASSERT_TRUE(runUntil([&] { return !switcherModel->property("creating").toBool(); }));
@@ -226,7 +222,7 @@ TEST_F(MainViewScreenTest, SwitchingWorkspacesRebuildsTheDetailColumn)
     EXPECT_TRUE(runUntil([&] { return before.isNull(); }));
     ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->workspace().id == QStringLiteral("w2"); }));
     ASSERT_TRUE(runUntil([&] { return view->find<QQuickItem>(QStringLiteral("ProjectsView")) != nullptr; }));
-    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("workspaceName"))), QStringLiteral("Other"));
+    EXPECT_EQ(itemText(view->find<QQuickItem>(QStringLiteral("workspaceName"))), QStringLiteral("Other"));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-second-workspace")).isEmpty());
     expectNoWarnings();
 }
@@ -267,7 +263,7 @@ TEST_F(MainViewScreenTest, TheSplitAndDriftCardsStandAtTheBottomEdge)
     ASSERT_NE(card, nullptr);
     QQuickItem* slot = view->find<QQuickItem>(QStringLiteral("offerSlot"));
     ASSERT_TRUE(runUntil([&] { return slot->childItems().first()->opacity() == 1.0 && card->isVisible(); }));
-    EXPECT_EQ(text(card->findChild<QQuickItem*>(QStringLiteral("cardTitle"))),
+    EXPECT_EQ(itemText(card->findChild<QQuickItem*>(QStringLiteral("cardTitle"))),
               QStringLiteral("\u201CFix login\u201D went to more than one project"));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-split-card")).isEmpty());
 

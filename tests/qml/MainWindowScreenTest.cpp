@@ -4,6 +4,8 @@
 // question before a sign-out that would lose unsent changes.
 
 #include "integration/AppModel/AppModelHarness.h"
+#include "qml/QuorvelPluginImport.h"
+#include "qml/TestHostEnvironment.h"
 #include "support/LoadedView.h"
 
 #include "Desktop/Desktop.h"
@@ -14,22 +16,14 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
 
 using namespace AppModelTesting;
 using QuorvelTest::LoadedView;
+using QuorvelTest::TestHostEnvironment;
 
 namespace {
 
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-
-// The process reads as a unit-test host while this lives.
-struct TestHostEnvironment {
-    TestHostEnvironment() { qputenv("XCTestBundlePath", "/tmp/quorvel-tests"); }
-    ~TestHostEnvironment() { qunsetenv("XCTestBundlePath"); }
-};
+using QuorvelTest::centre;
 
 class MainWindowScreenTest : public AppModelHarness {
 protected:

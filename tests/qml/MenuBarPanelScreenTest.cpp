@@ -21,8 +21,7 @@ using namespace DesktopTesting;
 using Quorvel::MenuBarPanelModel;
 using QuorvelKit::SplitSuggestion;
 using QuorvelTest::LoadedView;
-
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using QuorvelTest::centre;
 
 class MenuBarPanelScreenTest : public DesktopOffersHarness {
 protected:

@@ -17,7 +17,7 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using QuorvelTest::centre;
 
 const QString kLong = QStringLiteral(
     "Couldn't split the entry. The server answered that the workspace is locked for this week, so nothing was "

@@ -28,10 +28,9 @@ using QuorvelKit::ActivityRepository;
 using QuorvelKit::AttentionSegment;
 using QuorvelKit::DayKey;
 using QuorvelTest::LoadedView;
+using QuorvelTest::centre;
 
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-
-ActivityRepository repo(const QString& name)
+ActivityRepository clonedRepository(const QString& name)
 {
     return ActivityRepository(QStringLiteral("/src/") + name, name, QStringLiteral("github.com/acme/") + name, true,
                               QStringLiteral("origin:github.com/acme/") + name);
@@ -118,9 +117,9 @@ protected:
     QQuickItem* item(const QString& name) const { return view->find<QQuickItem>(name); }
 
     std::unique_ptr<LoadedView> view;
-    const ActivityRepository website = repo(QStringLiteral("website"));
-    const ActivityRepository backend = repo(QStringLiteral("backend"));
-    const ActivityRepository scratchpad = repo(QStringLiteral("scratchpad"));
+    const ActivityRepository website = clonedRepository(QStringLiteral("website"));
+    const ActivityRepository backend = clonedRepository(QStringLiteral("backend"));
+    const ActivityRepository scratchpad = clonedRepository(QStringLiteral("scratchpad"));
 };
 
 } // namespace

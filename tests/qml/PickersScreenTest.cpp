@@ -3,6 +3,8 @@
 // creating on the spot with Return pressed twice.
 
 #include "integration/AppModel/AppModelHarness.h"
+#include "qml/QuorvelPluginImport.h"
+#include "qml/VisibleItems.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
@@ -12,9 +14,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
 
 using namespace AppModelTesting;
 using Quorvel::ProjectPickerModel;
@@ -25,16 +24,8 @@ using Placement = QuorvelKit::RepositoryLinks::Placement;
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* from, const QString& name)
-{
-    if (!from) return nullptr;
-    if (from->objectName() == name && from->isVisible()) return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using QuorvelTest::centre;
+using QuorvelTest::findVisibleItem;
 
 class Pickers : public AppModelHarness {
 protected:
@@ -77,8 +68,8 @@ protected:
         QMetaObject::invokeMethod(view.root(), function);
         QQuickItem* found = nullptr;
         runUntil([&] {
-            found = findItem(view.window()->contentItem(), picker);
-            QQuickItem* search = found ? findItem(found, QStringLiteral("search")) : nullptr;
+            found = findVisibleItem(view.window()->contentItem(), picker);
+            QQuickItem* search = found ? findVisibleItem(found, QStringLiteral("search")) : nullptr;
             return search && search->hasActiveFocus();
         });
         return found;
@@ -108,7 +99,7 @@ TEST_F(Pickers, TheProjectPickerWithAgentsClientsAndTheCreateRow)
         return p == QStringLiteral("p2") || p == QStringLiteral("p4");
     });
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (row = findItem(picker, QStringLiteral("row:agents:p1:t1"))) != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return (row = findVisibleItem(picker, QStringLiteral("row:agents:p1:t1"))) != nullptr; }));
     QTest::mouseMove(view->window(), centre(row));
     QTest::mouseMove(view->window(), centre(row) + QPoint(1, 0));
     ASSERT_TRUE(runUntil([&] { return pickerModel->highlightedId() == QStringLiteral("agents:p1:t1"); }));
@@ -143,12 +134,12 @@ TEST_F(Pickers, TheProjectPickerByKeyboard)
     QuorvelTest::typeText(view->window(), QStringLiteral("desk"));
     EXPECT_FALSE(pickerModel->highlightedId()) << "typing clears the highlight";
     QTest::keyClick(view->window(), Qt::Key_Return);
-    ASSERT_TRUE(runUntil([&] { return !findItem(view->window()->contentItem(), QStringLiteral("projectPicker")); }));
+    ASSERT_TRUE(runUntil([&] { return !findVisibleItem(view->window()->contentItem(), QStringLiteral("projectPicker")); }));
     EXPECT_EQ(view->root()->property("changes").toStringList(), QStringList{QStringLiteral("p3/null")});
 
     open(*view, "openProjects", QStringLiteral("projectPicker"));
     QTest::keyClick(view->window(), Qt::Key_Escape);
-    ASSERT_TRUE(runUntil([&] { return !findItem(view->window()->contentItem(), QStringLiteral("projectPicker")); }));
+    ASSERT_TRUE(runUntil([&] { return !findVisibleItem(view->window()->contentItem(), QStringLiteral("projectPicker")); }));
     EXPECT_EQ(view->root()->property("changes").toStringList().size(), 1) << "Escape changes nothing";
     expectNoWarnings(*view);
 }
@@ -181,12 +172,12 @@ TEST_F(Pickers, ReturnTwiceOnTheCreateRowsCreatesOnce)
 
     // A click toggles, and the picker stays open.
     QQuickItem* review = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (review = findItem(tagPicker, QStringLiteral("row:g1"))) != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return (review = findVisibleItem(tagPicker, QStringLiteral("row:g1"))) != nullptr; }));
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(review));
     ASSERT_TRUE(runUntil([&] { return view->root()->property("tagIds").toStringList() == QStringList{created}; }));
-    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("tagPicker")), nullptr);
+    EXPECT_NE(findVisibleItem(view->window()->contentItem(), QStringLiteral("tagPicker")), nullptr);
     QTest::keyClick(view->window(), Qt::Key_Escape);
-    ASSERT_TRUE(runUntil([&] { return !findItem(view->window()->contentItem(), QStringLiteral("tagPicker")); }));
+    ASSERT_TRUE(runUntil([&] { return !findVisibleItem(view->window()->contentItem(), QStringLiteral("tagPicker")); }));
 
     QQuickItem* projectPicker = open(*view, "openProjects", QStringLiteral("projectPicker"));
     ASSERT_NE(projectPicker, nullptr);
@@ -197,7 +188,7 @@ TEST_F(Pickers, ReturnTwiceOnTheCreateRowsCreatesOnce)
     QTest::keyClick(view->window(), Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return server.requestCount("POST", projects) == 1; }));
     server.release("POST", projects);
-    ASSERT_TRUE(runUntil([&] { return !findItem(view->window()->contentItem(), QStringLiteral("projectPicker")); }));
+    ASSERT_TRUE(runUntil([&] { return !findVisibleItem(view->window()->contentItem(), QStringLiteral("projectPicker")); }));
     EXPECT_EQ(server.requestCount("POST", projects), 1);
     const QStringList changes = view->root()->property("changes").toStringList();
     ASSERT_FALSE(changes.isEmpty());

@@ -12,7 +12,9 @@
 
 namespace {
 
-using namespace ProposalsScreenTesting;
+using namespace AppModelTesting;
+using ProposalsScreenTesting::ProposalsScreenHarness;
+using QuorvelStandin::StandinProposals;
 using ProposalWiringTest = ProposalsScreenHarness;
 
 // The banner names who proposed in the open workspace, and only there:
@@ -30,7 +32,7 @@ TEST_F(ProposalWiringTest, TheBannerNamesWhoProposedInTheOpenWorkspace)
                                                               .client = std::move(client)},
                                    QString::fromLatin1(id));
     };
-    proposeIn(other, "o1", codex);
+    proposeIn(other, "o1", ProposalsScreenTesting::codex);
     proposeIn(other, "o2", QStringLiteral("Claude Code"));
     proposeIn(other, "o3", std::nullopt);
 
@@ -105,7 +107,7 @@ TEST_F(ProposalWiringTest, AnEntryRowCarriesTheChipOfAWaitingChange)
     ASSERT_NE(view->find<QQuickItem>(QStringLiteral("EntryRow:e2")), nullptr);
     EXPECT_TRUE(chips("e2").isEmpty());
     QQuickItem* chip = chips("e1").front();
-    EXPECT_EQ(text(chip->findChild<QQuickItem*>(QStringLiteral("chipText"))), QStringLiteral("Change proposed"));
+    EXPECT_EQ(ProposalsScreenTesting::text(chip->findChild<QQuickItem*>(QStringLiteral("chipText"))), QStringLiteral("Change proposed"));
     settle(50);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("proposal-entry-row")).isEmpty());
 

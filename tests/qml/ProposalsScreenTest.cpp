@@ -10,7 +10,11 @@
 
 namespace {
 
-using namespace ProposalsScreenTesting;
+using namespace AppModelTesting;
+using ProposalsScreenTesting::ProposalsScreenHarness;
+using QuorvelTest::LoadedView;
+using QuorvelTest::centre;
+using QuorvelTest::darkPalette;
 using ProposalsScreenTest = ProposalsScreenHarness;
 
 
@@ -63,8 +67,8 @@ TEST_F(ProposalsScreenTest, NothingWaiting)
     QQuickItem* empty = waitFor(QStringLiteral("emptyState"));
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->isVisible());
-    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("reviewTitle"))), QStringLiteral("Proposed by your agents"));
-    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("closeButton"))), QStringLiteral("Done"));
+    EXPECT_EQ(ProposalsScreenTesting::text(view->find<QQuickItem>(QStringLiteral("reviewTitle"))), QStringLiteral("Proposed by your agents"));
+    EXPECT_EQ(ProposalsScreenTesting::text(view->find<QQuickItem>(QStringLiteral("closeButton"))), QStringLiteral("Done"));
     EXPECT_FALSE(view->find<QQuickItem>(QStringLiteral("addAll"))->isVisible());
     EXPECT_FALSE(view->saveScreen(QStringLiteral("proposal-review-empty")).isEmpty());
     expectNoWarnings();
@@ -83,7 +87,7 @@ TEST_F(ProposalsScreenTest, FromTheBannerToAddingTwoUndoingOneAndClosing)
     QQuickItem* banner = waitFor(QStringLiteral("ProposalBanner"));
     ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(runUntil([&] { return banner->isVisible() && banner->height() > 0; }));
-    const QString bannerText = text(view->find<QQuickItem>(QStringLiteral("bannerText")));
+    const QString bannerText = ProposalsScreenTesting::text(view->find<QQuickItem>(QStringLiteral("bannerText")));
     EXPECT_TRUE(bannerText.contains(QStringLiteral("Codex proposed 2 new entries and 1 change.")));
     EXPECT_TRUE(bannerText.contains(QStringLiteral("Nothing is saved until you add it.")));
     settle(50);
@@ -94,8 +98,8 @@ TEST_F(ProposalsScreenTest, FromTheBannerToAddingTwoUndoingOneAndClosing)
     QQuickItem* add = waitFor(QStringLiteral("addAll"));
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(runUntil([&] { return add->isVisible() && add->width() > 0; }));
-    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("needText"))), QStringLiteral("1 needs a look first"));
-    EXPECT_EQ(text(add), QStringLiteral("Add 2"));
+    EXPECT_EQ(ProposalsScreenTesting::text(view->find<QQuickItem>(QStringLiteral("needText"))), QStringLiteral("1 needs a look first"));
+    EXPECT_EQ(ProposalsScreenTesting::text(add), QStringLiteral("Add 2"));
     settle(50);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("proposal-review-sheet")).isEmpty());
 

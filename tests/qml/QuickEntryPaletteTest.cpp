@@ -6,6 +6,7 @@
 
 #include "integration/Workspace/TrackerHarness.h"
 
+#include "support/AppWindows.h"
 #include "support/LoadedView.h"
 
 #include "Entries/EntryDetails.h"
@@ -29,6 +30,7 @@ using Quorvel::QuickEntryContext;
 using Quorvel::QuickEntryController;
 using Quorvel::QuickRow;
 using Quorvel::QuickSection;
+using QuorvelTest::findInItems;
 
 // The sentence's start row as the palette builds it from the typed text:
 // the description and the start read from the sentence, started through the
@@ -52,15 +54,6 @@ std::vector<QuickSection> sentenceRows(QuickEntry& quick, Tracker& tracker, Quor
                                            if (palette) co_await palette->startTimer(details, start, details.description);
                                        }};
     return {QuickSection{QStringLiteral("sentence"), std::nullopt, {row}}};
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item) return nullptr;
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
 }
 
 class QuickEntryPaletteTest : public TrackerHarness {
@@ -97,7 +90,7 @@ protected:
         QQuickWindow* window = controller->window();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QQuickItem* field = findItem(window->contentItem(), QStringLiteral("quickEntryField"));
+        auto* field = qobject_cast<QQuickItem*>(findInItems(window->contentItem(), QStringLiteral("quickEntryField")));
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
     }

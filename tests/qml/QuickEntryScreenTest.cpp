@@ -23,11 +23,22 @@
 
 namespace {
 
-using namespace QuickEntryTesting;
+using QuickEntryTesting::QuickEntryHarness;
+using QuickEntryTesting::failWith;
+using QuickEntryTesting::nothing;
+using Quorvel::QuickAction;
+using Quorvel::QuickEntry;
 using Quorvel::QuickEntryViewModel;
+using Quorvel::QuickRow;
+using Quorvel::QuickSection;
+using Quorvel::SplitDraft;
+using QuorvelAPI::Instant;
+using QuorvelAPI::TimeEntryResponse;
+using QuorvelKit::SplitPart;
+using QuorvelKit::Tracker;
 using QuorvelTest::LoadedView;
-
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using QuorvelTest::centre;
+namespace EntrySentence = QuorvelKit::EntrySentence;
 
 QuickAction labelled(const QString& label, std::function<QCoro::Task<void>()> run = nothing)
 {
@@ -303,7 +314,7 @@ TEST_F(QuickEntryScreenTest, AFooterError)
     load();
     viewModel->handleCommand(int(Quorvel::CommandTextFieldModel::Command::down));
     viewModel->handleCommand(int(Quorvel::CommandTextFieldModel::Command::submit));
-    ASSERT_TRUE(runUntil([&] { return !viewModel->errorText().isEmpty(); }));
+    ASSERT_TRUE(QuickEntryTesting::runUntil([&] { return !viewModel->errorText().isEmpty(); }));
     EXPECT_TRUE(shows(QStringLiteral("quickEntryError")));
     EXPECT_FALSE(shows(QStringLiteral("quickEntryWorkspace")));
     save(QStringLiteral("quick-entry-error"));

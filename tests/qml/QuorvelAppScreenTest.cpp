@@ -4,7 +4,10 @@
 // work stays off throughout (no hot keys, D-Bus or sleep watching here).
 
 #include "integration/AppModel/AppModelHarness.h"
+#include "qml/QuorvelPluginImport.h"
+#include "qml/TestHostEnvironment.h"
 #include "support/AppWindows.h"
+#include "support/LoadedView.h"
 #include "support/Paths.h"
 
 #include "AppModel/AppSection.h"
@@ -23,25 +26,17 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
 
 using namespace AppModelTesting;
 using Quorvel::MenuBarExtraModel;
 using Quorvel::QuorvelApp;
+using QuorvelTest::TestHostEnvironment;
 using QuorvelTest::findIn;
 using QuorvelTest::saveWindow;
 
 namespace {
 
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-
-// The process reads as a unit-test host while this lives.
-struct TestHostEnvironment {
-    TestHostEnvironment() { qputenv("XCTestBundlePath", "/tmp/quorvel-tests"); }
-    ~TestHostEnvironment() { qunsetenv("XCTestBundlePath"); }
-};
+using QuorvelTest::centre;
 
 class ReadyBackend final : public Quorvel::UpdaterBackend {
 public:

@@ -4,6 +4,8 @@
 // export.
 
 #include "integration/AppModel/AppModelHarness.h"
+#include "qml/QuorvelPluginImport.h"
+#include "qml/VisibleItems.h"
 #include "support/LoadedView.h"
 #include "support/TestSavePanel.h"
 
@@ -26,9 +28,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
 
 using namespace AppModelTesting;
 using QuorvelStandin::Answer;
@@ -37,31 +36,11 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
+using QuorvelTest::centre;
+using QuorvelTest::findVisibleItem;
+using QuorvelTest::optionRow;
+
 const QByteArray summaryPath = "/api/workspaces/w1/reports/summary";
-
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-
-// The visible item with this object name anywhere in the window, popups
-// included.
-QQuickItem* findItem(QQuickItem* from, const QString& name)
-{
-    if (!from) return nullptr;
-    if (from->objectName() == name && from->isVisible()) return from;
-    for (QQuickItem* child : from->childItems())
-        if (QQuickItem* found = findItem(child, name)) return found;
-    return nullptr;
-}
-
-// The visible filter option row for this id.
-QQuickItem* optionRow(QQuickItem* item, const QString& id)
-{
-    if (item->objectName() == QLatin1String("option") && item->isVisible()
-        && item->parentItem()->property("optionId").toString() == id)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = optionRow(child, id)) return found;
-    return nullptr;
-}
 
 class ReportsScreen : public AppModelHarness {
 protected:
@@ -111,13 +90,13 @@ protected:
     }
     static Quorvel::ReportFiltersModel* filters(const LoadedView& view)
     {
-        QQuickItem* strip = findItem(view.window()->contentItem(), QStringLiteral("filters"));
+        QQuickItem* strip = findVisibleItem(view.window()->contentItem(), QStringLiteral("filters"));
         return strip ? strip->property("filters").value<Quorvel::ReportFiltersModel*>() : nullptr;
     }
     static QQuickItem* waitForItem(const LoadedView& view, const QString& name)
     {
         QQuickItem* found = nullptr;
-        runUntil([&] { return (found = findItem(view.window()->contentItem(), name)) != nullptr; }, 10000);
+        runUntil([&] { return (found = findVisibleItem(view.window()->contentItem(), name)) != nullptr; }, 10000);
         return found;
     }
     // Waits until an item that just appeared (in a menu that is opening)
@@ -149,7 +128,7 @@ protected:
     }
     static QString labelOf(const LoadedView& view, const QString& button)
     {
-        QQuickItem* item = findItem(view.window()->contentItem(), button);
+        QQuickItem* item = findVisibleItem(view.window()->contentItem(), button);
         return item ? item->property("label").toString() : QString();
     }
     static void expectNoWarnings(const LoadedView& view)
@@ -232,7 +211,7 @@ TEST_F(ReportsScreen, FiltersSetAndASavedReportSelected)
     QQuickItem* thisWeek = waitForItem(*view, QStringLiteral("menuItem:period:thisWeek"));
     ASSERT_NE(thisWeek, nullptr);
     EXPECT_TRUE(thisWeek->property("marked").toBool());
-    QQuickItem* today = findItem(view->window()->contentItem(), QStringLiteral("menuItem:period:today"));
+    QQuickItem* today = findVisibleItem(view->window()->contentItem(), QStringLiteral("menuItem:period:today"));
     ASSERT_NE(today, nullptr);
     EXPECT_FALSE(today->property("marked").toBool());
     QTest::keyClick(view->window(), Qt::Key_Escape);
@@ -247,7 +226,7 @@ TEST_F(ReportsScreen, FiltersSetAndASavedReportSelected)
     EXPECT_EQ(labelOf(*view, QStringLiteral("savedReportsMenu")), QStringLiteral("Monthly"));
     waitForReport(reports);
     ASSERT_TRUE(runUntil([&] { return reports->isUpToDate() && !reports->dimmed(); }));
-    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("clearFilters")), nullptr);
+    EXPECT_NE(findVisibleItem(view->window()->contentItem(), QStringLiteral("clearFilters")), nullptr);
     expectNoWarnings(*view);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("reports-filters-monthly")).isEmpty());
 }
@@ -265,20 +244,20 @@ TEST_F(ReportsScreen, TheWeeklyTabWithItsRangePicker)
 
     click(*view, QStringLiteral("rangeMenu"));
     ASSERT_NE(waitForItem(*view, QStringLiteral("menuItem:customRange")), nullptr);
-    QQuickItem* custom = findItem(view->window()->contentItem(), QStringLiteral("menuItem:customRange"));
+    QQuickItem* custom = findVisibleItem(view->window()->contentItem(), QStringLiteral("menuItem:customRange"));
     EXPECT_EQ(custom->property("text").toString(), QStringLiteral("Choose a Week…"));
-    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("menuItem:period:thisWeek")), nullptr);
-    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("menuItem:period:lastWeek")), nullptr);
-    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("menuItem:period:today")), nullptr);
-    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("menuItem:period:thisMonth")), nullptr);
+    EXPECT_NE(findVisibleItem(view->window()->contentItem(), QStringLiteral("menuItem:period:thisWeek")), nullptr);
+    EXPECT_NE(findVisibleItem(view->window()->contentItem(), QStringLiteral("menuItem:period:lastWeek")), nullptr);
+    EXPECT_EQ(findVisibleItem(view->window()->contentItem(), QStringLiteral("menuItem:period:today")), nullptr);
+    EXPECT_EQ(findVisibleItem(view->window()->contentItem(), QStringLiteral("menuItem:period:thisMonth")), nullptr);
     EXPECT_EQ(reports->previousHelp(), QStringLiteral("Previous week"));
     EXPECT_EQ(reports->nextHelp(), QStringLiteral("Next week"));
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(custom));
     ASSERT_TRUE(reports->choosingRange());
     QQuickItem* picker = waitForItem(*view, QStringLiteral("RangePicker"));
     ASSERT_NE(picker, nullptr);
-    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("weekCalendar")), nullptr);
-    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("toCalendar")), nullptr);
+    EXPECT_NE(findVisibleItem(view->window()->contentItem(), QStringLiteral("weekCalendar")), nullptr);
+    EXPECT_EQ(findVisibleItem(view->window()->contentItem(), QStringLiteral("toCalendar")), nullptr);
     expectNoWarnings(*view);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("reports-weekly-range-picker")).isEmpty());
 
@@ -288,7 +267,7 @@ TEST_F(ReportsScreen, TheWeeklyTabWithItsRangePicker)
     click(*view, QStringLiteral("show"));
     ASSERT_TRUE(runUntil([&] { return !reports->choosingRange(); }));
     EXPECT_EQ(state->settings().from, day);
-    ASSERT_TRUE(runUntil([&] { return findItem(view->window()->contentItem(), QStringLiteral("RangePicker")) == nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return findVisibleItem(view->window()->contentItem(), QStringLiteral("RangePicker")) == nullptr; }));
 }
 
 TEST_F(ReportsScreen, ALoadThatFailsShowsTheError)
@@ -302,10 +281,10 @@ TEST_F(ReportsScreen, ALoadThatFailsShowsTheError)
     ASSERT_NE(reports, nullptr);
     ASSERT_TRUE(runUntil([&] { return reports->showsError(); }, 10000));
     ASSERT_NE(waitForItem(*view, QStringLiteral("loadError")), nullptr);
-    QQuickItem* text = findItem(view->window()->contentItem(), QStringLiteral("loadErrorText"));
+    QQuickItem* text = findVisibleItem(view->window()->contentItem(), QStringLiteral("loadErrorText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->property("text").toString(), reports->loadErrorText());
-    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("busy")), nullptr);
+    EXPECT_EQ(findVisibleItem(view->window()->contentItem(), QStringLiteral("busy")), nullptr);
     expectNoWarnings(*view);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("reports-load-error")).isEmpty());
 }
@@ -319,7 +298,7 @@ TEST_F(ReportsScreen, AMemberHasNoMemberMenu)
     ASSERT_NE(reports, nullptr);
     EXPECT_EQ(reports->subtitle(), QStringLiteral("Your time in Work"));
     ASSERT_NE(waitForItem(*view, QStringLiteral("projectMenu")), nullptr);
-    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("memberMenu")), nullptr);
+    EXPECT_EQ(findVisibleItem(view->window()->contentItem(), QStringLiteral("memberMenu")), nullptr);
     waitForReport(reports);
 }
 
@@ -376,7 +355,7 @@ TEST_F(ReportsScreen, ANewUserNarrowsSavesAndExportsAReport)
     server.savedReports().setExport("summary", Answer::text(200, body, "text/csv; charset=utf-8"));
     reports->setSavePanel(std::make_shared<QuorvelTest::TestSavePanel>(path));
     // The sheet has gone, with its modal overlay.
-    ASSERT_TRUE(runUntil([&] { return findItem(view->window()->contentItem(), QStringLiteral("nameField")) == nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return findVisibleItem(view->window()->contentItem(), QStringLiteral("nameField")) == nullptr; }));
     click(*view, QStringLiteral("exportMenu"));
     click(*view, QStringLiteral("menuItem:export:csv"));
     ASSERT_TRUE(runUntil([&] { return noticeText() == QStringLiteral("Report exported"); }));
@@ -401,17 +380,17 @@ TEST_F(ReportsScreen, TheSummaryWithItsChartRingAndAnOpenGroup)
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->property("chart").value<QObject*>()->property("accessibilityLabel").toString(),
               QStringLiteral("Chart of the time by day"));
-    QQuickItem* chartCard = findItem(view->window()->contentItem(), QStringLiteral("chartCard"));
+    QQuickItem* chartCard = findVisibleItem(view->window()->contentItem(), QStringLiteral("chartCard"));
     ASSERT_NE(chartCard, nullptr);
     EXPECT_EQ(chartCard->property("title").toString(), QStringLiteral("Time by day"));
-    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("Donut")), nullptr);
-    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("amountHeader")), nullptr);
-    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("figure-Profit")), nullptr);
+    EXPECT_NE(findVisibleItem(view->window()->contentItem(), QStringLiteral("Donut")), nullptr);
+    EXPECT_NE(findVisibleItem(view->window()->contentItem(), QStringLiteral("amountHeader")), nullptr);
+    EXPECT_NE(findVisibleItem(view->window()->contentItem(), QStringLiteral("figure-Profit")), nullptr);
 
     // One group opened.
     QQuickItem* website = waitForItem(*view, QStringLiteral("groupRow-p1"));
     ASSERT_NE(website, nullptr);
-    QQuickItem* disclosure = findItem(website, QStringLiteral("disclosure"));
+    QQuickItem* disclosure = findVisibleItem(website, QStringLiteral("disclosure"));
     ASSERT_NE(disclosure, nullptr);
     QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(disclosure));
     ASSERT_NE(waitForItem(*view, QStringLiteral("subRow-u1")), nullptr);
@@ -439,17 +418,17 @@ TEST_F(ReportsScreen, AnEmptySummaryAndANarrowBreakdown)
     QQuickItem* empty = waitForItem(*view, QStringLiteral("emptySummary"));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->property("text").toString(), QStringLiteral("No time tracked in this period with these filters."));
-    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("breakdown")), nullptr);
+    EXPECT_EQ(findVisibleItem(view->window()->contentItem(), QStringLiteral("breakdown")), nullptr);
     // The totals strip and the chart still show, titled by the resolution.
-    QQuickItem* chartCard = findItem(view->window()->contentItem(), QStringLiteral("chartCard"));
+    QQuickItem* chartCard = findVisibleItem(view->window()->contentItem(), QStringLiteral("chartCard"));
     ASSERT_NE(chartCard, nullptr);
     EXPECT_EQ(chartCard->property("title").toString(), QStringLiteral("Time by week"));
-    QQuickItem* chart = findItem(view->window()->contentItem(), QStringLiteral("TimeChart"));
+    QQuickItem* chart = findVisibleItem(view->window()->contentItem(), QStringLiteral("TimeChart"));
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->property("chart").value<QObject*>()->property("accessibilityLabel").toString(),
               QStringLiteral("Chart of the time by week"));
-    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("figure-Total")), nullptr);
-    EXPECT_EQ(findItem(view->window()->contentItem(), QStringLiteral("figure-Amount")), nullptr);
+    EXPECT_NE(findVisibleItem(view->window()->contentItem(), QStringLiteral("figure-Total")), nullptr);
+    EXPECT_EQ(findVisibleItem(view->window()->contentItem(), QStringLiteral("figure-Amount")), nullptr);
     expectNoWarnings(*view);
 }
 
@@ -515,7 +494,7 @@ TEST_F(ReportsScreen, TheWeeklyGridScrollsSideways)
     QQuickItem* weekly = waitForItem(*view, QStringLiteral("WeeklyReportView"));
     ASSERT_NE(weekly, nullptr);
     ASSERT_TRUE(runUntil([&] { return weekly->property("scrolls").toBool(); }));
-    EXPECT_NE(findItem(view->window()->contentItem(), QStringLiteral("gridScrollBar")), nullptr);
+    EXPECT_NE(findVisibleItem(view->window()->contentItem(), QStringLiteral("gridScrollBar")), nullptr);
     expectNoWarnings(*view);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("reports-weekly")).isEmpty());
 

@@ -6,6 +6,7 @@
 #include "Records/WorkspaceSummary.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "support/AdvisorFixture.h"
+#include "support/CalendarPieces.h"
 #include "support/DarkPalette.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
@@ -35,38 +36,8 @@ using Target = SplitSuggestion::Target;
 
 namespace {
 
-QuorvelAPI::ProjectResponse project(const QString& id, const QString& name, const QString& color)
-{
-    QuorvelAPI::ProjectResponse p;
-    p.id = id;
-    p.name = name;
-    p.color = color;
-    return p;
-}
-
-QuorvelAPI::TimeEntryResponse entry(const QString& id, const QString& description, std::optional<QString> projectId,
-                                    Instant start, Instant stop)
-{
-    QuorvelAPI::TimeEntryResponse e;
-    e.id = id;
-    e.workspaceId = QStringLiteral("w1");
-    e.description = description;
-    e.projectId = std::move(projectId);
-    e.start = start;
-    e.stop = stop;
-    e.version = QStringLiteral("1");
-    return e;
-}
-
-QuorvelAPI::TimeShareResponse share(const QString& projectId, qint32 percent)
-{
-    QuorvelAPI::TimeShareResponse s;
-    s.projectId = projectId;
-    s.percent = percent;
-    return s;
-}
-
-SplitSuggestion::Part part(Target target, qint64 percent, qint64 prompts, SplitSuggestion& s, Instant at)
+// A part of `s` with half an hour of attention and `prompts` prompts at `at`.
+SplitSuggestion::Part promptedPart(Target target, qint64 percent, qint64 prompts, SplitSuggestion& s, Instant at)
 {
     SplitSuggestion::Part p;
     p.target = target;
@@ -99,6 +70,10 @@ struct Rows {
 
     Rows()
     {
+        using QuorvelTest::CalendarPieces::entry;
+        using QuorvelTest::CalendarPieces::project;
+        using QuorvelTest::CalendarPieces::share;
+
         fixture.make();
         tracker = std::make_unique<QuorvelKit::Tracker>(
             nullptr, nullptr, nullptr,
@@ -112,8 +87,8 @@ struct Rows {
         SplitSuggestion ready;
         ready.range = {march(5, 9), march(5, 11)};
         ready.coverage = 0.85;
-        ready.parts = {part(Target::project("acme"), 60, 3, ready, march(5, 9)),
-                       part(Target::project("web"), 40, 2, ready, march(5, 10, 20))};
+        ready.parts = {promptedPart(Target::project("acme"), 60, 3, ready, march(5, 9)),
+                       promptedPart(Target::project("web"), 40, 2, ready, march(5, 10, 20))};
         ready.stretches = std::vector<SplitSuggestion::Stretch>{{Target::project("acme"), {march(5, 9), march(5, 10, 10)}},
                                                                 {Target::project("web"), {march(5, 10, 10), march(5, 11)}}};
         addPieces(ready, {{Target::project("acme"), march(5, 9), march(5, 9, 40)},
@@ -126,9 +101,9 @@ struct Rows {
         SplitSuggestion weak;
         weak.range = {march(5, 11, 15), march(5, 12, 30)};
         weak.coverage = 0.35;
-        weak.parts = {part(Target::project("web"), 50, 1, weak, march(5, 11, 20)),
-                      part(Target::repository(repository("scratch-tools")), 30, 1, weak, march(5, 11, 50)),
-                      part(Target::repository(repository("notes")), 20, 1, weak, march(5, 12, 10))};
+        weak.parts = {promptedPart(Target::project("web"), 50, 1, weak, march(5, 11, 20)),
+                      promptedPart(Target::repository(repository("scratch-tools")), 30, 1, weak, march(5, 11, 50)),
+                      promptedPart(Target::repository(repository("notes")), 20, 1, weak, march(5, 12, 10))};
         addPieces(weak, {{Target::project("web"), march(5, 11, 15), march(5, 11, 35)},
                          {Target::repository(repository("scratch-tools")), march(5, 11, 45), march(5, 12)},
                          {Target::repository(repository("notes")), march(5, 12, 5), march(5, 12, 15)}});

@@ -2,6 +2,7 @@
 // morning's entries: its picture, Return in the clock field, and the quick
 // starts.
 
+#include "qml/QuorvelPluginImport.h"
 #include "support/Async.h"
 #include "support/LoadedView.h"
 #include "support/PendingAnswer.h"
@@ -17,13 +18,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
 #include <list>
-
-Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
 
 using QuorvelAPI::Instant;
 using QuorvelAPI::TimeEntryResponse;
@@ -34,9 +32,9 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using QuorvelTest::centre;
 
-TimeEntryResponse entry(const char* id, const char* description, Instant start, std::optional<Instant> stop)
+TimeEntryResponse describedEntry(const char* id, const char* description, Instant start, std::optional<Instant> stop)
 {
     TimeEntryResponse e = QuorvelTest::timeEntry(QString::fromLatin1(id), start, stop);
     e.description = QString::fromUtf8(description);
@@ -57,8 +55,8 @@ struct Editor {
         QuorvelTest::probe(*tracker).setSettings(QuorvelAPI::WorkspaceSettingsResponse{});
         QuorvelTest::probe(*tracker).setWeeksLoaded(1);
         QuorvelTest::probe(*tracker).setServerEntries(
-            {entry("a", "Stand-up", at(2025, 3, 26, 9, 0), at(2025, 3, 26, 9, 15)),
-             entry("b", "Design", at(2025, 3, 26, 9, 15), at(2025, 3, 26, 10, 15)), running});
+            {describedEntry("a", "Stand-up", at(2025, 3, 26, 9, 0), at(2025, 3, 26, 9, 15)),
+             describedEntry("b", "Design", at(2025, 3, 26, 9, 15), at(2025, 3, 26, 10, 15)), running});
         model = std::make_unique<RunningStartModel>(
             tracker.get(), running,
             [this](Instant start) -> QCoro::Task<void> {
@@ -96,7 +94,7 @@ struct Editor {
         QuorvelKit::LocalStore::inMemory({.mode = QuorvelKit::SerialExecutor::Mode::inlined})};
     std::unique_ptr<QuorvelKit::Outbox> outbox{QuorvelTest::waitFor(QuorvelKit::Outbox::init(nullptr, store))};
     Instant now = at(2025, 3, 26, 12, 0, 30);
-    TimeEntryResponse running = entry("c", "Review", at(2025, 3, 26, 10, 20), std::nullopt);
+    TimeEntryResponse running = describedEntry("c", "Review", at(2025, 3, 26, 10, 20), std::nullopt);
     std::unique_ptr<Tracker> tracker;
     std::unique_ptr<RunningStartModel> model;
     std::unique_ptr<LoadedView> view;

@@ -28,13 +28,12 @@ using namespace DesktopTesting;
 using Quorvel::GeneralSettingsModel;
 using QuorvelKit::ActivityRepository;
 using QuorvelTest::LoadedView;
+using QuorvelTest::centre;
 
-ActivityRepository repo(const QString& name)
+ActivityRepository acmeRepository(const QString& name)
 {
     return ActivityRepository::make(QStringLiteral("origin:github.com/acme/") + name, name);
 }
-
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 
 class SettingsScreenTest : public DesktopHarness {
 protected:
@@ -71,11 +70,11 @@ protected:
         settings.setRemindToTrack(true);
         Quorvel::SplitAdvisor* splits = desktop->splits();
         splits->setAccount(QStringLiteral("ann@example.com"));
-        splits->setBranchRules(repo("monorepo"), QStringLiteral("p2"),
+        splits->setBranchRules(acmeRepository("monorepo"), QStringLiteral("p2"),
                                {QuorvelKit::BranchRule{QStringLiteral("acme/*"), QStringLiteral("p1"), std::nullopt}});
-        splits->linkRepository(repo("website"), QStringLiteral("p2"));
-        splits->setLink(repo("scratch"), Quorvel::SplitAdvisor::LinkChoice::noProject());
-        splits->ignoreRepository(repo("secret-client"));
+        splits->linkRepository(acmeRepository("website"), QStringLiteral("p2"));
+        splits->setLink(acmeRepository("scratch"), Quorvel::SplitAdvisor::LinkChoice::noProject());
+        splits->ignoreRepository(acmeRepository("secret-client"));
         auto hashes = splits->ignoredHashes();
         hashes.insert(QStringLiteral("3f2a9c0d"));
         splits->setIgnoredHashes(hashes);
@@ -198,7 +197,7 @@ TEST_F(SettingsScreenTest, TheBranchRulesSheetOpensForALinkedRow)
 {
     seedState();
     openView(QSize(560, 740));
-    general->editBranchRules(repo("monorepo").key);
+    general->editBranchRules(acmeRepository("monorepo").key);
     auto* sheet = view->find<QObject>(QStringLiteral("branchRulesSheet"));
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(runUntil([&] { return sheet->property("opened").toBool(); }));

@@ -6,6 +6,7 @@
 #include "Store/LocalStore.h"
 #include "Store/Outbox.h"
 #include "Workspace/Tracker.h"
+#include "qml/UtcTimes.h"
 #include "support/Async.h"
 #include "support/CalendarPieces.h"
 #include "support/DarkPalette.h"
@@ -20,21 +21,17 @@
 
 #include <gtest/gtest.h>
 
-using namespace QuorvelTest::CalendarPieces;
+using QuorvelAPI::Instant;
 using QuorvelKit::SplitPart;
+using QuorvelKit::SplitSuggestion;
 using QuorvelTest::LoadedView;
+namespace CalendarPieces = QuorvelTest::CalendarPieces;
 
 namespace {
 
-Instant at(int h, int m = 0) { return QuorvelTest::at(2026, 3, 5, h, m, 0, "UTC"); }
-
-QuorvelKit::UserTime utc()
-{
-    return QuorvelKit::UserTime(*QuorvelKit::UserTime::timeZoneNamed(QStringLiteral("UTC")), 1, false,
-                                QuorvelKit::Durations::Format::hm);
-}
-
-QPointF centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); }
+using QuorvelTest::centre;
+using QuorvelTest::march5At;
+using QuorvelTest::utcHoursMinutes;
 
 QVariantMap partMap(const QString& projectId, int percent, const QString& taskId = {})
 {
@@ -54,20 +51,23 @@ SplitPart splitPart(const QString& projectId, qint64 percent, std::optional<QStr
 // not account for and prompts on both.
 SplitSuggestion evidence()
 {
-    SplitSuggestion s = byTime({{"acme", at(9), at(9, 40)}, {"web", at(9, 40), at(10, 20)}});
+    SplitSuggestion s =
+        CalendarPieces::byTime({{"acme", march5At(9), march5At(9, 40)}, {"web", march5At(9, 40), march5At(10, 20)}});
     s.parts[0].attention = 2100;
     s.parts[0].unattributed = 600;
     s.parts[1].attention = 2400;
     s.fallback = s.parts[0].target;
-    s.pieces = {{s.parts[0].target, QuorvelKit::DateInterval{at(9), at(9, 20)}, QuorvelKit::ActivityRepository(
-                     "/src/acme", "acme", std::nullopt, true), std::nullopt},
-                {s.parts[0].target, QuorvelKit::DateInterval{at(9, 30), at(9, 40)},
+    s.pieces = {{s.parts[0].target, QuorvelKit::DateInterval{march5At(9), march5At(9, 20)},
                  QuorvelKit::ActivityRepository("/src/acme", "acme", std::nullopt, true), std::nullopt},
-                {s.parts[1].target, QuorvelKit::DateInterval{at(9, 40), at(10, 20)},
+                {s.parts[0].target, QuorvelKit::DateInterval{march5At(9, 30), march5At(9, 40)},
+                 QuorvelKit::ActivityRepository("/src/acme", "acme", std::nullopt, true), std::nullopt},
+                {s.parts[1].target, QuorvelKit::DateInterval{march5At(9, 40), march5At(10, 20)},
                  QuorvelKit::ActivityRepository("/src/site", "site", std::nullopt, true), std::nullopt}};
-    s.open = {QuorvelKit::DateInterval{at(9, 20), at(9, 30)}};
-    s.prompts = {{s.parts[0].target, at(9, 2)}, {s.parts[0].target, at(9, 31)}, {s.parts[1].target, at(9, 41)},
-                 {s.parts[1].target, at(10, 5)}};
+    s.open = {QuorvelKit::DateInterval{march5At(9, 20), march5At(9, 30)}};
+    s.prompts = {{s.parts[0].target, march5At(9, 2)},
+                 {s.parts[0].target, march5At(9, 31)},
+                 {s.parts[1].target, march5At(9, 41)},
+                 {s.parts[1].target, march5At(10, 5)}};
     return s;
 }
 
@@ -83,11 +83,11 @@ SplitSuggestion withUnlinked()
     s.parts[0].percent = 40;
     s.parts[1].percent = 40;
     s.parts.push_back(api);
-    s.stretches->push_back({api.target, QuorvelKit::DateInterval{at(10), at(10, 20)}});
-    (*s.stretches)[1].range.end = at(10);
-    s.pieces.push_back({api.target, QuorvelKit::DateInterval{at(10), at(10, 20)},
+    s.stretches->push_back({api.target, QuorvelKit::DateInterval{march5At(10), march5At(10, 20)}});
+    (*s.stretches)[1].range.end = march5At(10);
+    s.pieces.push_back({api.target, QuorvelKit::DateInterval{march5At(10), march5At(10, 20)},
                         QuorvelKit::ActivityRepository("/w/api-server", "api-server", std::nullopt, false), std::nullopt});
-    s.prompts.push_back({api.target, at(10, 3)});
+    s.prompts.push_back({api.target, march5At(10, 3)});
     return s;
 }
 
@@ -99,17 +99,18 @@ protected:
             nullptr, outbox.get(), store,
             QuorvelAPI::WorkspaceSummary{QStringLiteral("w1"), QStringLiteral("o1"), QStringLiteral("Work"),
                                          QuorvelAPI::WorkspaceRole::member},
-            utc());
-        tracker->catalog().setProjects(catalog()->projects());
+            utcHoursMinutes());
+        tracker->catalog().setProjects(CalendarPieces::catalog()->projects());
     }
 
     std::unique_ptr<LoadedView> gallery()
     {
         const QVariantList parts{partMap("acme", 50, "design"), partMap("web", 30), partMap("internal", 20)};
-        Quorvel::DriftOffer drift{entry("e1", "", std::nullopt, at(9), std::nullopt),
-                                  QuorvelKit::SplitDrift::Drift::joined(QStringLiteral("acme"), at(10, 15)), QString()};
-        Quorvel::EarlierStart earlier{entry("e2", "", QStringLiteral("web"), at(10), std::nullopt), at(9, 40),
-                                      QStringLiteral("acme")};
+        Quorvel::DriftOffer drift{CalendarPieces::entry("e1", "", std::nullopt, march5At(9), std::nullopt),
+                                  QuorvelKit::SplitDrift::Drift::joined(QStringLiteral("acme"), march5At(10, 15)),
+                                  QString()};
+        Quorvel::EarlierStart earlier{CalendarPieces::entry("e2", "", QStringLiteral("web"), march5At(10), std::nullopt),
+                                      march5At(9, 40), QStringLiteral("acme")};
         auto view = std::make_unique<LoadedView>(
             QuorvelTest::fixtureUrl(QStringLiteral("views/SplitSuggestionGallery.qml")),
             QVariantMap{{"tracker", QVariant::fromValue<QObject*>(tracker.get())},
@@ -119,7 +120,7 @@ protected:
                         {"parts", parts},
                         {"drift", QVariant::fromValue(drift)},
                         {"earlier", QVariant::fromValue(earlier)},
-                        {"chipStart", QVariant::fromValue(qint64(at(9).micros))}},
+                        {"chipStart", QVariant::fromValue(qint64(march5At(9).micros))}},
             QSize(1200, 860));
         return view;
     }
@@ -161,7 +162,7 @@ TEST_F(SplitSuggestionScreensTest, GalleryWithADraggedDivider)
             // divider follows with its badge while the button is held.
             auto* divider = view->find<QQuickItem>(QStringLiteral("divider0"));
             ASSERT_NE(divider, nullptr);
-            const QPoint from = centre(divider).toPoint();
+            const QPoint from = centre(divider);
             QTest::mousePress(view->window(), Qt::LeftButton, {}, from);
             QTest::mouseMove(view->window(), from + QPoint(20, 0));
             QTest::mouseMove(view->window(), from + QPoint(40, 0));
@@ -189,8 +190,8 @@ TEST_F(SplitSuggestionScreensTest, TheChipOpensItsEvidenceAfterResting)
     auto* model = chip->property("model").value<Quorvel::SplitSuggestionChipModel*>();
     ASSERT_NE(model, nullptr);
     model->setHoverDelay(std::chrono::milliseconds(50));
-    QTest::mouseMove(view->window(), centre(chip).toPoint() - QPoint(2, 0));
-    QTest::mouseMove(view->window(), centre(chip).toPoint());
+    QTest::mouseMove(view->window(), centre(chip) - QPoint(2, 0));
+    QTest::mouseMove(view->window(), centre(chip));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->showsEvidence(); }));
     auto* popup = view->find<QObject>(QStringLiteral("evidencePopup"));
     ASSERT_NE(popup, nullptr);

@@ -13,8 +13,7 @@ namespace {
 using namespace DesktopTesting;
 using Quorvel::TimeAwayPrompt;
 using QuorvelTest::LoadedView;
-
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+using QuorvelTest::centre;
 
 class TimeAwayDialogScreenTest : public DesktopHarness {
 protected:

@@ -4,6 +4,7 @@
 // field buttons; and the controls' sizes, labels and keys.
 
 #include "integration/AppModel/AppModelHarness.h"
+#include "qml/ProjectJson.h"
 #include "support/LoadedView.h"
 
 #include "Desktop/Desktop.h"
@@ -25,20 +26,14 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
+using QuorvelTest::centre;
+using QuorvelTest::projectJson;
+
 // What screen readers read for an item.
 QString accessibleName(QQuickItem* item)
 {
     QQmlExpression e(qmlContext(item), item, QStringLiteral("Accessible.name"));
     return e.evaluate().toString();
-}
-
-QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
-
-QJsonObject projectJson(const char* id, const char* name, const char* color, bool billable)
-{
-    return QJsonObject{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
-                       {"isBillable", billable}, {"separateBilledTime", false},         {"trackedSeconds", 0},
-                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
 }
 
 class TimerScreenTest : public AppModelHarness {

@@ -22,12 +22,6 @@ std::optional<QJsonObject> jsonObject(const QByteArray& body)
     return doc.object();
 }
 
-QString text(const QJsonObject& o, const char* key)
-{
-    const auto v = o.value(QLatin1String(key));
-    return v.isString() ? v.toString() : QString();
-}
-
 } // namespace
 
 void StandinAuth::addUser(const QString& email, const QString& password, const QString& fullName)
@@ -89,24 +83,24 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
     if (!body) return fieldProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
 
     if (op == "register") {
-        const QString email = text(*body, "email").toLower();
+        const QString email = textMember(*body, "email").toLower();
         if (email.isEmpty()) return fieldProblem(QStringLiteral("email"), QStringLiteral("Enter an e-mail address."));
         if (m_users.contains(email))
             return fieldProblem(QStringLiteral("email"), QStringLiteral("This e-mail address is already registered."));
-        if (text(*body, "password").size() < 8)
+        if (textMember(*body, "password").size() < 8)
             return fieldProblem(QStringLiteral("password"), QStringLiteral("Use at least 8 characters."));
-        m_users.insert(email, User{text(*body, "password"), text(*body, "fullName")});
+        m_users.insert(email, User{textMember(*body, "password"), textMember(*body, "fullName")});
         return issueTokens(email);
     }
     if (op == "login") {
-        const QString email = text(*body, "email").toLower();
+        const QString email = textMember(*body, "email").toLower();
         const auto user = m_users.constFind(email);
-        if (user == m_users.constEnd() || user->password != text(*body, "password"))
+        if (user == m_users.constEnd() || user->password != textMember(*body, "password"))
             return titledProblem(401, QStringLiteral("Invalid e-mail or password."));
         return issueTokens(email);
     }
     if (op == "refresh") {
-        const QByteArray token = text(*body, "refreshToken").toUtf8();
+        const QByteArray token = textMember(*body, "refreshToken").toUtf8();
         auto found = m_refreshTokens.find(token);
         if (found == m_refreshTokens.end() || found->revoked
             || found->expiresAt <= QDateTime::currentDateTimeUtc())
@@ -115,8 +109,8 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
         return issueTokens(found->email);
     }
     if (op == "external/exchange") {
-        const ExternalCode code = m_externalCodes.take(text(*body, "code"));
-        const QString verifier = text(*body, "codeVerifier");
+        const ExternalCode code = m_externalCodes.take(textMember(*body, "code"));
+        const QString verifier = textMember(*body, "codeVerifier");
         const QString email = code.email;
         const bool verified = code.challenge.isEmpty()
             ? !verifier.isEmpty()
@@ -132,13 +126,13 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
         return answer;
     }
     if (op == "logout") {
-        const QByteArray token = text(*body, "refreshToken").toUtf8();
+        const QByteArray token = textMember(*body, "refreshToken").toUtf8();
         auto found = m_refreshTokens.find(token);
         if (found != m_refreshTokens.end()) found->revoked = true;
         return Answer::empty(204);
     }
     // forgot-password: the same answer whether or not the address is known.
-    m_resetRequests.append(text(*body, "email"));
+    m_resetRequests.append(textMember(*body, "email"));
     return Answer::empty(202);
 }
 

@@ -5,6 +5,7 @@
 #include "standin/StandinCatalog.h"
 #include "standin/StandinProblems.h"
 #include "standin/StandinTimeEntries.h"
+#include "standin/StandinText.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -20,8 +21,6 @@ namespace QuorvelStandin {
 namespace {
 
 const QString noneId = QStringLiteral("00000000-0000-0000-0000-000000000000");
-
-QString text(const QJsonObject& o, const char* key) { return o.value(QLatin1String(key)).toString(); }
 
 std::optional<QString> optionalText(const QJsonObject& o, const char* key)
 {
@@ -184,8 +183,8 @@ std::vector<StandinReports::Row> StandinReports::rows(const QString& workspaceId
                                                       const QJsonObject& request)
 {
     const QTimeZone zone(StandinAccount::timeZone().toUtf8());
-    const QDate from = QDate::fromString(text(request, "from"), Qt::ISODate);
-    const QDate to = QDate::fromString(text(request, "to"), Qt::ISODate);
+    const QDate from = QDate::fromString(textMember(request, "from"), Qt::ISODate);
+    const QDate to = QDate::fromString(textMember(request, "to"), Qt::ISODate);
     const QJsonArray projects = m_catalog.projects(workspaceId);
     const QJsonArray clients = m_catalog.clients(workspaceId);
     const QJsonArray tags = m_catalog.tags(workspaceId);
@@ -199,13 +198,13 @@ std::vector<StandinReports::Row> StandinReports::rows(const QString& workspaceId
     const QSet<QString> taskIds = textSet(request, "taskIds");
     const QSet<QString> tagIds = textSet(request, "tagIds");
     const QJsonValue billable = request.value(QStringLiteral("billable"));
-    const QString search = text(request, "description");
+    const QString search = textMember(request, "description");
 
     if (!users.isEmpty() && !users.contains(userId)) return {};
     if (!groups.isEmpty()) {
         bool member = false;
         for (const QJsonValue g : m_groups.value(workspaceId))
-            if (groups.contains(text(g.toObject(), "id")) && textSet(g.toObject(), "memberIds").contains(userId))
+            if (groups.contains(textMember(g.toObject(), "id")) && textSet(g.toObject(), "memberIds").contains(userId))
                 member = true;
         if (!member) return {};
     }
@@ -215,8 +214,8 @@ std::vector<StandinReports::Row> StandinReports::rows(const QString& workspaceId
         const auto stopText = optionalText(e, "stop");
         if (!stopText) continue; // running
         Row r;
-        r.id = text(e, "id");
-        r.startText = text(e, "start");
+        r.id = textMember(e, "id");
+        r.startText = textMember(e, "start");
         r.stopText = *stopText;
         r.start = QDateTime::fromString(r.startText, Qt::ISODateWithMs);
         const QDateTime stop = QDateTime::fromString(r.stopText, Qt::ISODateWithMs);
@@ -224,23 +223,23 @@ std::vector<StandinReports::Row> StandinReports::rows(const QString& workspaceId
         if (r.day < from || r.day > to) continue;
         r.seconds = std::max<qint64>(0, r.start.secsTo(stop));
         r.billable = e.value(QStringLiteral("isBillable")).toBool();
-        r.description = text(e, "description");
+        r.description = textMember(e, "description");
         r.userId = userId;
         r.userName = userName;
         r.projectId = optionalText(e, "projectId");
         const QJsonObject project = byId(projects, r.projectId);
         if (!project.isEmpty()) {
-            r.projectName = text(project, "name");
-            r.projectColor = text(project, "color");
+            r.projectName = textMember(project, "name");
+            r.projectColor = textMember(project, "color");
             r.clientId = optionalText(project, "clientId");
             const QJsonObject client = byId(clients, r.clientId);
-            if (!client.isEmpty()) r.clientName = text(client, "name");
+            if (!client.isEmpty()) r.clientName = textMember(client, "name");
         }
         r.taskId = optionalText(e, "taskId");
-        if (r.taskId) r.taskName = text(byId(project.value(QStringLiteral("tasks")).toArray(), r.taskId), "name");
+        if (r.taskId) r.taskName = textMember(byId(project.value(QStringLiteral("tasks")).toArray(), r.taskId), "name");
         for (const QJsonValue t : e.value(QStringLiteral("tagIds")).toArray()) {
             r.tagIds.push_back(t.toString());
-            r.tagNames.push_back(text(byId(tags, t.toString()), "name"));
+            r.tagNames.push_back(textMember(byId(tags, t.toString()), "name"));
         }
 
         const auto matches = [](const QSet<QString>& ids, const std::optional<QString>& id) {
@@ -269,8 +268,8 @@ QJsonObject StandinReports::summary(const QString& workspaceId, const QString& e
 
     // Buckets: days up to a month of days, weeks (from Monday) up to half a
     // year, months beyond.
-    const QDate from = QDate::fromString(text(request, "from"), Qt::ISODate);
-    const QDate to = QDate::fromString(text(request, "to"), Qt::ISODate);
+    const QDate from = QDate::fromString(textMember(request, "from"), Qt::ISODate);
+    const QDate to = QDate::fromString(textMember(request, "to"), Qt::ISODate);
     const qint64 dayCount = from.isValid() && to.isValid() ? from.daysTo(to) + 1 : 0;
     const QString resolution = dayCount <= 31 ? QStringLiteral("day")
                                : dayCount <= 183 ? QStringLiteral("week")
@@ -369,8 +368,8 @@ QJsonObject StandinReports::weekly(const QString& workspaceId, const QString& em
     const std::vector<Row> all = rows(workspaceId, email, request);
     std::vector<const Row*> pointers;
     for (const Row& r : all) pointers.push_back(&r);
-    const QDate from = QDate::fromString(text(request, "from"), Qt::ISODate);
-    const QDate to = QDate::fromString(text(request, "to"), Qt::ISODate);
+    const QDate from = QDate::fromString(textMember(request, "from"), Qt::ISODate);
+    const QDate to = QDate::fromString(textMember(request, "to"), Qt::ISODate);
     std::vector<QDate> days;
     for (QDate d = from; from.isValid() && to.isValid() && d <= to; d = d.addDays(1)) days.push_back(d);
 
@@ -415,8 +414,8 @@ QByteArray StandinReports::csv(const QByteArray& kind, const QString& workspaceI
             const QJsonObject e = v.toObject();
             QStringList tagNames;
             for (const QJsonValue t : e.value(QStringLiteral("tags")).toArray()) tagNames.push_back(t.toString());
-            out += csvLine({text(e, "start"), text(e, "stop"), text(e, "description"), text(e, "projectName"),
-                            text(e, "clientName"), text(e, "taskName"), tagNames.join(QStringLiteral("; ")),
+            out += csvLine({textMember(e, "start"), textMember(e, "stop"), textMember(e, "description"), textMember(e, "projectName"),
+                            textMember(e, "clientName"), textMember(e, "taskName"), tagNames.join(QStringLiteral("; ")),
                             e.value(QStringLiteral("isBillable")).toBool() ? "yes" : "no",
                             QString::number(e.value(QStringLiteral("seconds")).toInteger())});
         }
@@ -428,7 +427,7 @@ QByteArray StandinReports::csv(const QByteArray& kind, const QString& workspaceI
         out += csvLine(header);
         for (const QJsonValue v : report.value(QStringLiteral("rows")).toArray()) {
             const QJsonObject row = v.toObject();
-            QStringList fields{text(row, "name")};
+            QStringList fields{textMember(row, "name")};
             for (const QJsonValue s : row.value(QStringLiteral("days")).toArray()) fields.push_back(QString::number(s.toInteger()));
             fields.push_back(QString::number(row.value(QStringLiteral("seconds")).toInteger()));
             out += csvLine(fields);
@@ -441,9 +440,9 @@ QByteArray StandinReports::csv(const QByteArray& kind, const QString& workspaceI
                 out += csvLine({group, sub, QString::number(o.value(QStringLiteral("seconds")).toInteger()),
                                 QString::number(o.value(QStringLiteral("billableSeconds")).toInteger())});
             };
-            line(text(g, "name"), QString(), g);
+            line(textMember(g, "name"), QString(), g);
             for (const QJsonValue s : g.value(QStringLiteral("subGroups")).toArray())
-                line(text(g, "name"), text(s.toObject(), "name"), s.toObject());
+                line(textMember(g, "name"), textMember(s.toObject(), "name"), s.toObject());
         }
     }
     return out.toUtf8();

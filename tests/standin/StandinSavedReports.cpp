@@ -16,7 +16,7 @@ Answer nameRequired()
                                 R"("errors":{"name":["A name is required."]}})");
 }
 
-Answer notFound() { return Answer::problem(404, R"({"status":404,"title":"Not Found"})"); }
+Answer savedReportNotFound() { return Answer::problem(404, R"({"status":404,"title":"Not Found"})"); }
 
 } // namespace
 
@@ -60,11 +60,11 @@ std::optional<Answer> StandinSavedReports::handle(const RecordedRequest& request
     for (qsizetype i = 0; i < list.size(); ++i)
         if (list[i].toObject().value(QStringLiteral("id")).toString() == id) index = i;
     if (request.method == "DELETE") {
-        if (index < 0) return notFound();
+        if (index < 0) return savedReportNotFound();
         list.removeAt(index);
         return Answer::empty(204);
     }
-    if (request.method == "PUT" && index < 0) return notFound();
+    if (request.method == "PUT" && index < 0) return savedReportNotFound();
     if (request.method != "PUT" && request.method != "POST") return std::nullopt;
 
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();

@@ -49,7 +49,7 @@ bool applyDetails(QJsonObject& entry, const QJsonObject& body)
     return true;
 }
 
-std::optional<QJsonObject> bodyObject(const RecordedRequest& request)
+std::optional<QJsonObject> entryBody(const RecordedRequest& request)
 {
     if (request.body.isEmpty()) return QJsonObject();
     QJsonParseError error{};
@@ -155,7 +155,7 @@ Answer StandinTimeEntries::list(const QString& workspaceId, const RecordedReques
 
 Answer StandinTimeEntries::create(const QString& workspaceId, const RecordedRequest& request)
 {
-    const auto body = bodyObject(request);
+    const auto body = entryBody(request);
     if (!body || request.body.isEmpty())
         return fieldProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
     QString id = body->value(QStringLiteral("id")).toString();
@@ -192,7 +192,7 @@ Answer StandinTimeEntries::update(const QString& workspaceId, const QString& ent
     auto e = entry(workspaceId, entryId);
     if (!e) return titledProblem(404, QStringLiteral("Not Found"));
     if (auto refused = staleVersion(*e, request)) return *refused;
-    const auto body = bodyObject(request);
+    const auto body = entryBody(request);
     if (!body) return fieldProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
     // A whole entry (the app's body always carries its start) replaces the
     // entry: a project, task or stop it leaves out is gone, so an update
@@ -209,7 +209,7 @@ Answer StandinTimeEntries::stop(const QString& workspaceId, const QString& entry
     auto e = entry(workspaceId, entryId);
     if (!e) return titledProblem(404, QStringLiteral("Not Found"));
     if (auto refused = staleVersion(*e, request)) return *refused;
-    const auto body = bodyObject(request);
+    const auto body = entryBody(request);
     if (!body) return fieldProblem(QStringLiteral("body"), QStringLiteral("A JSON object is required."));
     QDateTime at = QDateTime::currentDateTimeUtc();
     if (body->contains(QStringLiteral("stop"))) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+#include <QPointF>
+#include <QQuickItem>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -59,6 +62,9 @@ private:
     QQuickWindow* m_window = nullptr;
     QStringList m_warnings;
 };
+
+// The item's centre in its window's coordinates, where a click on it lands.
+inline QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 
 // Types ASCII text into the window's focused item, one key click per
 // character (QTest::keyClicks takes only widgets).

@@ -14,13 +14,13 @@ namespace {
 using QuorvelAPI::Instant;
 
 // 2024-03-05T09:30:00Z
-constexpr qint64 nineThirty = 1'709'631'000'000'000;
+constexpr qint64 readerNineThirty = 1'709'631'000'000'000;
 
 TEST(ISO8601Reader, ServerAndLogRulesDifferOnlyWhereTheySay)
 {
     struct Case {
         const char* text;
-        std::optional<qint64> server; // µs after nineThirty
+        std::optional<qint64> server; // µs after readerNineThirty
         std::optional<qint64> logs;
     };
     const Case cases[] = {
@@ -50,7 +50,7 @@ TEST(ISO8601Reader, ServerAndLogRulesDifferOnlyWhereTheySay)
         {"2024-03-05T09:30:00Z ", std::nullopt, std::nullopt},
     };
     const auto at = [](std::optional<qint64> micros) {
-        return micros ? std::optional(Instant::fromMicros(nineThirty + *micros)) : std::nullopt;
+        return micros ? std::optional(Instant::fromMicros(readerNineThirty + *micros)) : std::nullopt;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -18,7 +18,7 @@ using QuorvelAPI::Instant;
 
 const Instant testNow = Instant::fromMillis(QDateTime(QDate(2026, 9, 28), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch());
 
-QJsonObject session(const QString& id, std::optional<QString> name, qint64 secondsAgo, bool current = false)
+QJsonObject sessionJson(const QString& id, std::optional<QString> name, qint64 secondsAgo, bool current = false)
 {
     const QString at = QDateTime::fromMSecsSinceEpoch(testNow.micros / 1000 - secondsAgo * 1000, Qt::UTC)
                            .toString(Qt::ISODate);
@@ -27,7 +27,7 @@ QJsonObject session(const QString& id, std::optional<QString> name, qint64 secon
     return o;
 }
 
-QuorvelStandin::Answer list(const QJsonArray& sessions)
+QuorvelStandin::Answer sessionsAnswer(const QJsonArray& sessions)
 {
     return QuorvelStandin::Answer::json(200, QJsonDocument(sessions).toJson(QJsonDocument::Compact));
 }
@@ -70,9 +70,9 @@ protected:
 TEST_F(DevicesSectionTest, TheCurrentSessionComesFirstThenTheNewestAndEqualTimesKeepTheServersOrder)
 {
     server.script("GET", "/api/me/sessions",
-                  list({session("hour", "Work laptop", 3600), session("day", std::nullopt, 86400),
-                        session("minute", "Phone", 60), session("here", "This one", 5, true),
-                        session("minute-2", "Tablet", 60)}));
+                  sessionsAnswer({sessionJson("hour", "Work laptop", 3600), sessionJson("day", std::nullopt, 86400),
+                                  sessionJson("minute", "Phone", 60), sessionJson("here", "This one", 5, true),
+                                  sessionJson("minute-2", "Tablet", 60)}));
     loadAndWait();
     EXPECT_EQ(column("id"), (QStringList{"here", "minute", "minute-2", "hour", "day"}));
     EXPECT_EQ(column("name"), (QStringList{"This one", "Phone", "Tablet", "Work laptop", "Unknown device"}));
@@ -84,7 +84,7 @@ TEST_F(DevicesSectionTest, TheCurrentSessionComesFirstThenTheNewestAndEqualTimes
 
 TEST_F(DevicesSectionTest, OneSessionHasNoSignOutEverywhereElse)
 {
-    server.script("GET", "/api/me/sessions", list({session("here", "This one", 5, true)}));
+    server.script("GET", "/api/me/sessions", sessionsAnswer({sessionJson("here", "This one", 5, true)}));
     loadAndWait();
     EXPECT_EQ(devices.rows().size(), 1);
     EXPECT_FALSE(devices.showsSignOutOthers());
@@ -92,7 +92,7 @@ TEST_F(DevicesSectionTest, OneSessionHasNoSignOutEverywhereElse)
 
 TEST_F(DevicesSectionTest, AFailedLoadKeepsTheRowsAndTheNoticeFollowsAFailedReload)
 {
-    server.script("GET", "/api/me/sessions", list({session("here", "This one", 5, true), session("other", "Phone", 60)}));
+    server.script("GET", "/api/me/sessions", sessionsAnswer({sessionJson("here", "This one", 5, true), sessionJson("other", "Phone", 60)}));
     loadAndWait();
     ASSERT_EQ(devices.rows().size(), 2);
     // Dropped until cleared: the client may try a GET again on a dropped connection.
@@ -113,7 +113,7 @@ TEST_F(DevicesSectionTest, AFailedLoadKeepsTheRowsAndTheNoticeFollowsAFailedRelo
     server.faults().clear("GET", "/api/me/sessions");
     model->notices()->dismiss();
     server.script("DELETE", "/api/me/sessions/other", QuorvelStandin::Answer::empty(204));
-    server.script("GET", "/api/me/sessions", list({session("here", "This one", 5, true)}));
+    server.script("GET", "/api/me/sessions", sessionsAnswer({sessionJson("here", "This one", 5, true)}));
     ended.clear();
     devices.signOut(QStringLiteral("other"));
     ASSERT_TRUE(runUntil([&] { return !ended.isEmpty(); }));

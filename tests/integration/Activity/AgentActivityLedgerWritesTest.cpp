@@ -11,7 +11,7 @@ using namespace LoaderTest;
 
 namespace {
 
-const Instant t0 = at("2025-03-01T10:00:00.000Z");
+const Instant ledgerStart = at("2025-03-01T10:00:00.000Z");
 
 } // namespace
 
@@ -22,7 +22,7 @@ TEST(ActivityLedgerWrites, AScanOfThousandsOfLogsWritesTheManifestOnce)
     for (int i = 0; i < count; ++i) {
         const QByteArray id = "s" + QByteArray::number(i);
         writeFile(logs.claude(QStringLiteral("p%1/%2.jsonl").arg(i % 40).arg(i)),
-                  lines({claudePrompt(id, "/w", plus(t0, i))}));
+                  lines({claudePrompt(id, "/w", plus(ledgerStart, i))}));
     }
     const auto first = logs.parse(Instant{});
     EXPECT_EQ(first.sessions.size(), size_t(count));
@@ -55,8 +55,8 @@ TEST(ActivityLedgerWrites, ALedgerFileACrashCutShortReadsAsAbsentAndOnlyItsLogsA
         const QStringList paths{logs.claude("p/a.jsonl"), logs.claude("p/b.jsonl"), logs.claude("q/c.jsonl")};
         for (qsizetype i = 0; i < paths.size(); ++i) {
             const QByteArray id = "s" + QByteArray::number(i);
-            writeFile(paths[i], lines({claudePrompt(id, "/w", plus(t0, 60.0 * i)),
-                                       claudeReply(id, "/w", plus(t0, 60.0 * i + 5))}));
+            writeFile(paths[i], lines({claudePrompt(id, "/w", plus(ledgerStart, 60.0 * i)),
+                                       claudeReply(id, "/w", plus(ledgerStart, 60.0 * i + 5))}));
         }
         const std::vector<ActivityDay> fresh = logs.days({day});
         ASSERT_EQ(logs.opened(), 3u);

@@ -20,7 +20,7 @@ using namespace QuorvelKit;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+void writeLog(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -108,8 +108,8 @@ TEST(AgentActivityLoader, PlanListsFilesIndexesAndStoredLogs)
     Fixture fx;
     copyFixtures(fx.root.path());
     const QString root = fx.root.path();
-    writeFile(root + "/copilot/session-state/events.jsonl", line1); // directly in the logs folder: refused
-    writeFile(root + "/claude/projects/a/b/deep.jsonl", line1);     // two levels down: kept
+    writeLog(root + "/copilot/session-state/events.jsonl", line1); // directly in the logs folder: refused
+    writeLog(root + "/claude/projects/a/b/deep.jsonl", line1);     // two levels down: kept
     AgentActivityLoader loader(fx.ledgerPath());
 
     loader.run([&](AgentActivityLoader::State& l) {
@@ -146,7 +146,7 @@ TEST(AgentActivityLoader, PlanStoredLogsAndCacheTrimming)
     const QString codexLog = root + "/codex/sessions/rollout-gone.jsonl";
     const QString misfiled = root + "/codex/sessions/rollout-claude.jsonl";
     const QString claudeLog = root + "/claude/projects/p/s.jsonl";
-    writeFile(claudeLog, line1 + "\n");
+    writeLog(claudeLog, line1 + "\n");
     AgentActivityLoader loader(fx.ledgerPath());
     const Instant since = *Instant::fromSeconds(1000);
 
@@ -196,14 +196,14 @@ TEST(AgentActivityLoader, ParseFileResumesOnlyOnTheSameFile)
         return AgentActivityLoader::parseFile(path, stamp(), AgentSource::claude, prev);
     };
 
-    writeFile(path, line1 + "\n" + line2.left(20));
+    writeLog(path, line1 + "\n" + line2.left(20));
     const auto first = parse(std::nullopt);
     EXPECT_TRUE(first.cached.isComplete);
     EXPECT_EQ(first.bytes, quint64(line1.size() + 1 + 20));
     EXPECT_EQ(first.cached.state.offset, quint64(line1.size() + 1)); // unfinished line left out
     EXPECT_EQ(eventCount(first.cached), 1u);
 
-    writeFile(path, line2.mid(20) + "\n", QIODevice::Append);
+    writeLog(path, line2.mid(20) + "\n", QIODevice::Append);
     const auto grown = parse(first.cached);
     EXPECT_EQ(grown.bytes, quint64(line2.size() + 1)); // the unfinished line read again from its start
     EXPECT_EQ(eventCount(grown.cached), 2u);
@@ -213,19 +213,19 @@ TEST(AgentActivityLoader, ParseFileResumesOnlyOnTheSameFile)
     EXPECT_EQ(eventCount(same.cached), 2u);
 
     // A log truncated and regrown with other first bytes.
-    writeFile(path, line2 + "\n" + line1 + "\n" + line1 + "\n");
+    writeLog(path, line2 + "\n" + line1 + "\n" + line1 + "\n");
     const auto rewritten = parse(grown.cached);
     EXPECT_EQ(rewritten.bytes, quint64(stamp().size));
 
     // A new file under the same name.
     const QString other = dir.filePath("other");
-    writeFile(other, line1 + "\n" + line2 + "\n" + line1 + "\n");
+    writeLog(other, line1 + "\n" + line2 + "\n" + line1 + "\n");
     ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
     EXPECT_EQ(parse(grown.cached).bytes, quint64(stamp().size));
 
     // Growth after listing stays unread.
     const ActivityFileStamp listed = stamp();
-    writeFile(path, line2 + "\n", QIODevice::Append);
+    writeLog(path, line2 + "\n", QIODevice::Append);
     const auto bounded = AgentActivityLoader::parseFile(path, listed, AgentSource::claude, std::nullopt);
     EXPECT_EQ(bounded.bytes, quint64(listed.size));
     EXPECT_EQ(bounded.cached.stamp, listed);
@@ -235,7 +235,7 @@ TEST(AgentActivityLoader, ParseFileOfAnEmptyLogReusesThePreviousParser)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("e.jsonl");
-    writeFile(path, {});
+    writeLog(path, {});
     AgentActivityLoader::Cached prev;
     prev.stamp = *ActivityFileStamp::of(path);
     prev.parser = AgentLogParser(AgentSource::claude);
@@ -251,9 +251,9 @@ TEST(AgentActivityLoader, ChangedListedFilesAreRefusedWithoutBlocking)
     QTemporaryDir dir;
     QTemporaryDir outside;
     const QString path = dir.filePath("s.jsonl");
-    writeFile(path, line1 + "\n");
+    writeLog(path, line1 + "\n");
     const ActivityFileStamp listed = *ActivityFileStamp::of(path);
-    writeFile(outside.filePath("secret.jsonl"), line1 + "\n");
+    writeLog(outside.filePath("secret.jsonl"), line1 + "\n");
     const QByteArray native = QFile::encodeName(path);
 
     ::unlink(native.constData());
@@ -277,7 +277,7 @@ TEST(AgentActivityLoader, ChangedListedFilesAreRefusedWithoutBlocking)
     EXPECT_FALSE(AgentActivityLoader::readIndex({AgentSource::codex, index, ActivityFileStamp::of(index)}));
     // A regular file listed as regular and then swapped for a FIFO.
     QDir().rmdir(index);
-    writeFile(index, R"({"id":"t1","thread_name":"Title"})" "\n");
+    writeLog(index, R"({"id":"t1","thread_name":"Title"})" "\n");
     const auto planned = ActivityFileStamp::of(index);
     ASSERT_TRUE(AgentActivityLoader::readIndex({AgentSource::codex, index, planned}).has_value());
     ::unlink(indexNative.constData());

@@ -12,7 +12,7 @@ using namespace LoaderTest;
 
 namespace {
 
-const Instant t0 = at("2025-03-01T10:00:00.000Z");
+const Instant uploadStart = at("2025-03-01T10:00:00.000Z");
 
 // Holds the first `held` background files until released, and the next
 // `heldLater` ones until `later` is released; counts them all.
@@ -51,8 +51,8 @@ std::optional<AgentActivityLoader::UploadKey> slot(Logs& logs)
     });
 }
 
-AgentSession session(const QString& id, const QString& cwd, std::vector<qint64> seconds,
-                     std::optional<QString> parent = {})
+AgentSession agentSession(const QString& id, const QString& cwd, std::vector<qint64> seconds,
+                          std::optional<QString> parent = {})
 {
     AgentSession s;
     s.id = id;
@@ -68,7 +68,7 @@ TEST(SessionsForUpload, EqualKeysShareOneScan)
 {
     Gate gate;
     Logs logs(gate.hook());
-    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", uploadStart)}));
 
     auto first = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
     auto second = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
@@ -89,18 +89,18 @@ TEST(SessionsForUpload, ANewerKeyCancelsTheRunningScan)
     Gate gate;
     gate.heldLater = 1; // the newer scan stays running until the first caller has ended
     Logs logs(gate.hook());
-    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", uploadStart)}));
 
     auto first = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
     gate.entered.acquire();
-    auto second = logs.loader->sessionsForUpload(plus(t0, -60), allSources, logs.home(), logs.root.path());
+    auto second = logs.loader->sessionsForUpload(plus(uploadStart, -60), allSources, logs.home(), logs.root.path());
     drain(logs);
     ASSERT_TRUE(slot(logs).has_value());
-    EXPECT_EQ(slot(logs)->start, plus(t0, -60));
+    EXPECT_EQ(slot(logs)->start, plus(uploadStart, -60));
     gate.released.release();
     EXPECT_THROW(QuorvelTest::waitFor(std::move(first)), CancellationError);
     ASSERT_TRUE(slot(logs).has_value());
-    EXPECT_EQ(slot(logs)->start, plus(t0, -60)); // the first owner leaves the newer scan in place
+    EXPECT_EQ(slot(logs)->start, plus(uploadStart, -60)); // the first owner leaves the newer scan in place
     gate.later.release();
     EXPECT_EQ(QuorvelTest::waitFor(std::move(second)).size(), 1u);
     EXPECT_FALSE(slot(logs).has_value());
@@ -110,7 +110,7 @@ TEST(SessionsForUpload, NoAgentsGiveNothingWithoutAPlan)
 {
     Gate gate;
     Logs logs(gate.hook());
-    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", uploadStart)}));
     int directoryReads = 0;
     logs.onActor([&](AgentActivityLoader::State& l) {
         l.inventory.onDirectoryRead = [&](const QString&) { ++directoryReads; };
@@ -125,7 +125,7 @@ TEST(SessionsForUpload, NoAgentsGiveNothingWithoutAPlan)
 TEST(SessionsForUpload, AResetFailsTheCallersEvenOfAFinishedScan)
 {
     Logs logs;
-    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", uploadStart)}));
     auto task = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
     // Let the scan finish without letting the caller resume, then reset.
     QFuture<AgentActivityLoader::UploadList> result =
@@ -143,7 +143,7 @@ TEST(SessionsForUpload, ACancelledCallerFailsOnceTheScanEndsWhileOthersGetTheRes
 {
     Gate gate;
     Logs logs(gate.hook());
-    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+    writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", uploadStart)}));
     CancelToken mine;
     auto cancelled = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path(), mine);
     auto other = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
@@ -162,13 +162,13 @@ TEST(SessionsForUpload, TheScanTakesWholeSessionGroupsAndPairsRepositories)
     const Instant old = at("2025-01-01T00:00:00.000Z");
     // An old sub-agent log of a session whose main log changed recently.
     writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", old)}));
-    writeFile(logs.claude("p/s/subagents/a.jsonl"), lines({claudePrompt("s2", "/w2", plus(t0, 10))}));
+    writeFile(logs.claude("p/s/subagents/a.jsonl"), lines({claudePrompt("s2", "/w2", plus(uploadStart, 10))}));
     setModified(logs.claude("p/s/subagents/a.jsonl"), old);
     writeFile(logs.codex("rollout-p.jsonl"), lines({codexMeta("p", "/parent", old), codexTouch(old)}));
     setModified(logs.codex("rollout-p.jsonl"), old);
-    writeFile(logs.codex("rollout-c.jsonl"), lines({codexMeta("c", "/child", t0, "p"), codexItem(t0)}));
+    writeFile(logs.codex("rollout-c.jsonl"), lines({codexMeta("c", "/child", uploadStart, "p"), codexItem(uploadStart)}));
 
-    const auto list = logs.upload(plus(t0, -60));
+    const auto list = logs.upload(plus(uploadStart, -60));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].session.id, "claude:s2");
     EXPECT_EQ(list[0].repository.key, "/w2");
@@ -183,14 +183,14 @@ TEST(SessionsForUpload, TheSelection)
     const QHash<QString, ActivityRepository> repositories{{"/a", a}, {"/b", b}};
     const Instant start = Instant::fromMicros(100 * 1000000);
     const std::vector<AgentSession> sessions{
-        session("x:before", "/a", {10, 99}),            // all events before start
-        session("x:child", "/elsewhere", {100}, "x:mid"), // → mid → top
-        session("x:loop1", "/a", {150}, "x:loop2"),     // loop1 → loop2 → loop1
-        session("x:loop2", "/b", {5}, "x:loop1"),
-        session("x:lost", "/a", {200}, "x:missing"),    // the walk stops at itself
-        session("x:mid", "/elsewhere", {1}, "x:top"),
-        session("x:nofolder", "/none", {300}),          // no repository entry
-        session("x:top", "/b", {1}),
+        agentSession("x:before", "/a", {10, 99}),            // all events before start
+        agentSession("x:child", "/elsewhere", {100}, "x:mid"), // → mid → top
+        agentSession("x:loop1", "/a", {150}, "x:loop2"),     // loop1 → loop2 → loop1
+        agentSession("x:loop2", "/b", {5}, "x:loop1"),
+        agentSession("x:lost", "/a", {200}, "x:missing"),    // the walk stops at itself
+        agentSession("x:mid", "/elsewhere", {1}, "x:top"),
+        agentSession("x:nofolder", "/none", {300}),          // no repository entry
+        agentSession("x:top", "/b", {1}),
     };
     const auto list = AgentActivityLoader::selectForUpload(sessions, repositories, start);
     std::vector<std::pair<QString, QString>> got;
@@ -211,7 +211,7 @@ TEST(SessionsForUpload, TheLoaderDestroyedWhileACallerWaitsFailsTheCaller)
     for (const Moment moment : {Moment::beforeTheJoin, Moment::afterTheScan}) {
         SCOPED_TRACE(static_cast<int>(moment));
         Logs logs;
-        writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", t0)}));
+        writeFile(logs.claude("p/s.jsonl"), lines({claudePrompt("s", "/w", uploadStart)}));
         auto task = logs.loader->sessionsForUpload(Instant{}, allSources, logs.home(), logs.root.path());
         if (moment == Moment::afterTheScan) {
             QFuture<AgentActivityLoader::UploadList> result =

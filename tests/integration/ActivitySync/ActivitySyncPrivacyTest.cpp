@@ -28,7 +28,7 @@ const QStringList otherCanaries{"LATERLINECANARYCLAUDE", "LATERLINECANARYCODEX",
                                 "IGNBRANCHCANARY", "HOMEUSERCANARY"};
 const QString ignoredRemote = QStringLiteral("git@codehost.example:team/IGNREMOTECANARY.git");
 
-QString isoText(Instant t)
+QString isoMillisText(Instant t)
 {
     return QDateTime::fromMSecsSinceEpoch(t.flooredMillis(), Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
@@ -115,7 +115,7 @@ protected:
             qsizetype last = 0;
             for (auto it = times.globalMatch(text); it.hasNext();) {
                 const auto m = it.next();
-                out += text.mid(last, m.capturedStart() - last) + isoText(*t0.addingSeconds(m.captured(1).toDouble()));
+                out += text.mid(last, m.capturedStart() - last) + isoMillisText(*t0.addingSeconds(m.captured(1).toDouble()));
                 last = m.capturedEnd();
             }
             return out + text.mid(last);
@@ -227,7 +227,7 @@ TEST_F(ActivitySyncPrivacy, ANewUserTurnsSyncOnAndLaterPromptsFollow)
                              "\n"
                              R"({"timestamp":"%1","type":"event_msg","payload":{"type":"task_started"}})"
                              "\n")
-                  .arg(isoText(promptAt))
+                  .arg(isoMillisText(promptAt))
                   .toUtf8(),
               QIODevice::Append);
     QTRY_VERIFY_WITH_TIMEOUT(watcher.revision() > 0, 10000);

@@ -34,7 +34,7 @@ struct Batches {
     }
 };
 
-void write(const QString& path, const QByteArray& bytes = "{}\n")
+void appendLog(const QString& path, const QByteArray& bytes = "{}\n")
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
@@ -57,7 +57,7 @@ TEST(InotifyFolderEventStream, AFileInANewDatedFolderIsReported)
     const QString dated = codex + "/sessions/2026/05/01";
     ASSERT_TRUE(QDir().mkpath(dated));
     const QString log = dated + "/rollout-1.jsonl";
-    write(log);
+    appendLog(log);
     QTRY_VERIFY_WITH_TIMEOUT(batches.sawPath(log), 10000);
     bool counted = false;
     for (const auto& [paths, rescan] : batches.all) counted = counted || ActivityWatcher::counts(paths, rescan);
@@ -65,8 +65,8 @@ TEST(InotifyFolderEventStream, AFileInANewDatedFolderIsReported)
 
     // A folder no log can be in is not reported below.
     ASSERT_TRUE(QDir().mkpath(codex + "/cache/x"));
-    write(codex + "/cache/x/a.jsonl");
-    write(dated + "/rollout-2.jsonl");
+    appendLog(codex + "/cache/x/a.jsonl");
+    appendLog(dated + "/rollout-2.jsonl");
     QTRY_VERIFY_WITH_TIMEOUT(batches.sawPath(dated + "/rollout-2.jsonl"), 10000);
     EXPECT_FALSE(batches.sawPath(codex + "/cache/x/a.jsonl"));
 }
@@ -101,7 +101,7 @@ TEST(InotifyFolderEventStream, TheWatcherRestartsWhenItsBaseFolderComesBack)
 
     watcher.watch(sources, home.path());
     ASSERT_TRUE(watcher.isWatching());
-    write(claude + "/projects/p/s.jsonl");
+    appendLog(claude + "/projects/p/s.jsonl");
     QTRY_VERIFY_WITH_TIMEOUT(watcher.revision() >= 1, 10000);
 
     ASSERT_TRUE(QDir(claude).removeRecursively());
@@ -112,6 +112,6 @@ TEST(InotifyFolderEventStream, TheWatcherRestartsWhenItsBaseFolderComesBack)
     watcher.watch(sources, home.path());
     ASSERT_TRUE(watcher.isWatching());
     const qint64 before = watcher.revision();
-    write(claude + "/projects/q/t.jsonl");
+    appendLog(claude + "/projects/q/t.jsonl");
     QTRY_VERIFY_WITH_TIMEOUT(watcher.revision() > before, 10000);
 }

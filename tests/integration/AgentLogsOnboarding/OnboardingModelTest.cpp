@@ -22,7 +22,7 @@ using QuorvelKit::ActivityRepository;
 using QuorvelKit::AttentionSegment;
 using QuorvelKit::DayKey;
 
-ActivityRepository repo(const QString& key, const QString& name, const QString& identity)
+ActivityRepository foundRepository(const QString& key, const QString& name, const QString& identity)
 {
     return ActivityRepository(key, name, std::nullopt, true, identity);
 }
@@ -116,11 +116,11 @@ protected:
     }
 
     std::unique_ptr<AgentLogsOnboardingModel> sheet;
-    const ActivityRepository web = repo(QStringLiteral("/src/web"), QStringLiteral("web"), QStringLiteral("origin:host/acme/web"));
+    const ActivityRepository web = foundRepository(QStringLiteral("/src/web"), QStringLiteral("web"), QStringLiteral("origin:host/acme/web"));
     const ActivityRepository webCopy =
-        repo(QStringLiteral("/work/web-copy"), QStringLiteral("web"), QStringLiteral("origin:host/acme/web"));
-    const ActivityRepository api = repo(QStringLiteral("/src/api"), QStringLiteral("api"), QStringLiteral("origin:host/acme/api"));
-    const ActivityRepository acme = repo(QStringLiteral("/src/acme"), QStringLiteral("acme"), QStringLiteral("origin:host/acme/acme"));
+        foundRepository(QStringLiteral("/work/web-copy"), QStringLiteral("web"), QStringLiteral("origin:host/acme/web"));
+    const ActivityRepository api = foundRepository(QStringLiteral("/src/api"), QStringLiteral("api"), QStringLiteral("origin:host/acme/api"));
+    const ActivityRepository acme = foundRepository(QStringLiteral("/src/acme"), QStringLiteral("acme"), QStringLiteral("origin:host/acme/acme"));
 };
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 
 using namespace AppModelTesting;
 
-const QByteArray settingsPath = "/api/workspaces/w1/settings";
+const QByteArray refreshedSettingsPath = "/api/workspaces/w1/settings";
 constexpr auto quiet = 150ms;
 
 class AppModelRefreshTest : public AppModelHarness {
@@ -34,7 +34,7 @@ protected:
 
     // Reloads of the user and refreshes of the tracker since the last clear.
     int meReloads() const { return server.requestCount("GET", mePath); }
-    int trackerRefreshes() const { return server.requestCount("GET", settingsPath); }
+    int trackerRefreshes() const { return server.requestCount("GET", refreshedSettingsPath); }
 
     // Publishes and waits until the model heard it.
     void publish(const QString& topic, const std::optional<QString>& from)

@@ -27,7 +27,7 @@ const QByteArray savePasskeyPath = "/api/me/passkeys";
 const QByteArray exchangePath = "/api/auth/external/exchange";
 const QString deletedNotice = QStringLiteral("Your account was deleted.");
 
-std::exception_ptr failureOf(QCoro::Task<void> task)
+std::exception_ptr signInFailure(QCoro::Task<void> task)
 {
     try {
         QuorvelTest::waitFor(std::move(task));
@@ -55,7 +55,7 @@ struct Followed {
     std::exception_ptr error;
 };
 
-QCoro::Task<void> follow(QCoro::Task<void> task, std::shared_ptr<Followed> run)
+QCoro::Task<void> followSignIn(QCoro::Task<void> task, std::shared_ptr<Followed> run)
 {
     try {
         co_await std::move(task);
@@ -128,7 +128,7 @@ TEST_F(AppModelSignInTest, ARefusedPasswordIsThrownAndChangesNothing)
     model->enterSignedOut(deletedNotice);
     QSignalSpy phases(model.get(), &AppModel::phaseChanged);
 
-    const std::exception_ptr failure = failureOf(model->signIn(email, QStringLiteral("wrong horse")));
+    const std::exception_ptr failure = signInFailure(model->signIn(email, QStringLiteral("wrong horse")));
     const std::optional<QuorvelKit::APIError> refused = thrown<QuorvelKit::APIError>(failure);
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 401);
@@ -200,7 +200,7 @@ TEST_F(AppModelSignInTest, PasskeysOnlyOnTheHostedServerOverHttps)
     startSignedOut();
     for (auto* operation : {+[](AppModel& m) { return m.signInWithPasskey(); },
                             +[](AppModel& m) { return m.addPasskey(QStringLiteral("Laptop"), std::nullopt); }}) {
-        const auto refused = thrown<PasskeyError>(failureOf(operation(*model)));
+        const auto refused = thrown<PasskeyError>(signInFailure(operation(*model)));
         ASSERT_TRUE(refused);
         EXPECT_EQ(*refused, PasskeyError::unavailable());
     }
@@ -227,7 +227,7 @@ TEST_F(AppModelSignInTest, APasskeySignInAsksTheSheetOnlyForTheServersOwnHost)
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         server.script("POST", passkeyOptionsPath, optionsAnswer(c.optionsJson, QStringLiteral("ct-1")));
-        const auto error = thrown<PasskeyError>(failureOf(model->signInWithPasskey()));
+        const auto error = thrown<PasskeyError>(signInFailure(model->signInWithPasskey()));
         ASSERT_TRUE(error);
         EXPECT_EQ(*error, PasskeyError::invalidOptions());
     }
@@ -259,7 +259,7 @@ TEST_F(AppModelSignInTest, AddingAPasskeyRegistersOnlyForTheServersOwnHost)
 
     // An account without a password asks with none.
     server.script("POST", creationOptionsPath, optionsAnswer(registrationOptions(QStringLiteral("cloud.example")), std::nullopt));
-    const auto error = thrown<PasskeyError>(failureOf(model->addPasskey(QStringLiteral("Laptop"), std::nullopt)));
+    const auto error = thrown<PasskeyError>(signInFailure(model->addPasskey(QStringLiteral("Laptop"), std::nullopt)));
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, PasskeyError::invalidOptions());
     EXPECT_TRUE(passkeys->registrations.empty());
@@ -308,7 +308,7 @@ TEST_F(AppModelSignInTest, ABrowserSignInEndsAsTheCallbackSays)
         SCOPED_TRACE(c.name);
         browser->answer = c.answer;
         browser->fails = c.browserFails;
-        const std::exception_ptr failure = failureOf(model->signInWithBrowser(QStringLiteral("github"), std::nullopt));
+        const std::exception_ptr failure = signInFailure(model->signInWithBrowser(QStringLiteral("github"), std::nullopt));
         if (c.throwsFailed)
             EXPECT_TRUE(thrown<ExternalSignInError>(failure));
         else
@@ -354,7 +354,7 @@ TEST_F(AppModelSignInTest, ABrowserSignInThatEndsAfterAServerSwitchKeepsItsToken
     browser->answer = QUrl(QStringLiteral("quorvel://auth/callback?code=code-2"));
     browser->holds = true;
     auto run = std::make_shared<Followed>();
-    follow(model->signInWithBrowser(QStringLiteral("github"), std::nullopt), run);
+    followSignIn(model->signInWithBrowser(QStringLiteral("github"), std::nullopt), run);
     ASSERT_TRUE(runUntil([&] { return browser->isWaiting(); }));
 
     const QUrl otherURL = other.url(QStringLiteral("/"));

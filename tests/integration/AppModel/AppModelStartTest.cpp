@@ -16,7 +16,7 @@ using namespace AppModelTesting;
 class AppModelStartTest : public AppModelHarness {};
 
 // What the overlay shows of each visible entry.
-QStringList shown(const Tracker& tracker)
+QStringList overlayRows(const Tracker& tracker)
 {
     QStringList rows;
     for (const auto& e : tracker.entries())
@@ -230,7 +230,7 @@ TEST_F(AppModelStartTest, OfflineEditsSurviveARestartAndAreSentOnceInOrderOnResu
     storeSignIn();
     model = makeModel();
     startOnline();
-    ASSERT_EQ(shown(*model->tracker()).size(), 1);
+    ASSERT_EQ(overlayRows(*model->tracker()).size(), 1);
     model.reset();
     settle(50);
 
@@ -251,7 +251,7 @@ TEST_F(AppModelStartTest, OfflineEditsSurviveARestartAndAreSentOnceInOrderOnResu
     EXPECT_TRUE(QuorvelTest::waitFor(tracker->stopTimer(minute(45))).is<Tracker::StopOutcome::Stopped>());
     const QString added = QuorvelTest::waitFor(tracker->createEntry(entryRequest(QStringLiteral("Added"), 50, 55)));
     QuorvelTest::waitFor(tracker->delete_(*tracker->entry(QStringLiteral("s1"))));
-    const QStringList edited = shown(*tracker);
+    const QStringList edited = overlayRows(*tracker);
     ASSERT_EQ(edited.size(), 2);
     EXPECT_EQ(server.requestCount(), 0);
     model.reset();
@@ -263,7 +263,7 @@ TEST_F(AppModelStartTest, OfflineEditsSurviveARestartAndAreSentOnceInOrderOnResu
     ASSERT_EQ(model->phaseKind(), PhaseKind::signedIn);
     tracker = model->tracker();
     ASSERT_TRUE(tracker);
-    EXPECT_TRUE(runUntil([&] { return shown(*tracker) == edited; })) << shown(*tracker).join(u'\n').toStdString();
+    EXPECT_TRUE(runUntil([&] { return overlayRows(*tracker) == edited; })) << overlayRows(*tracker).join(u'\n').toStdString();
     const std::shared_ptr<QuorvelKit::LocalStore> store = model->account()->store();
     const auto rows = QuorvelTest::waitFor(store->loadOutbox());
     ASSERT_TRUE(rows);

@@ -32,7 +32,7 @@ const QByteArray registerPath = "/api/auth/register";
 const QByteArray forgotPath = "/api/auth/forgot-password";
 const QByteArray healthPath = "/health";
 
-QString field(const FormErrors& errors, const char* name)
+QString fieldError(const FormErrors& errors, const char* name)
 {
     const auto found = errors.fields.find(QLatin1String(name));
     return found == errors.fields.end() ? QString() : found->second;
@@ -79,8 +79,8 @@ TEST_F(AuthFormsTest, SignInChecksTheFieldsAndMovesTheFocus)
         view->setEmail(c.email);
         form.setPassword(c.password);
         form.submit();
-        EXPECT_EQ(field(form.errors(), "email"), c.emailMessage);
-        EXPECT_EQ(field(form.errors(), "password"), c.passwordMessage);
+        EXPECT_EQ(fieldError(form.errors(), "email"), c.emailMessage);
+        EXPECT_EQ(fieldError(form.errors(), "password"), c.passwordMessage);
         EXPECT_FALSE(form.errors().form);
         ASSERT_EQ(focus.size(), 1);
         EXPECT_EQ(focus.at(0).at(0).toString(), c.focus);
@@ -194,13 +194,13 @@ TEST_F(AuthFormsTest, RegistrationCountsUserPerceivedCharacters)
         form.setPassword(c.password);
         form.submit();
         if (!c.passes) {
-            EXPECT_EQ(field(form.errors(), "password"), QStringLiteral("Use at least 8 characters."));
+            EXPECT_EQ(fieldError(form.errors(), "password"), QStringLiteral("Use at least 8 characters."));
             EXPECT_FALSE(form.pending());
             continue;
         }
-        EXPECT_EQ(field(form.errors(), "password"), QString());
+        EXPECT_EQ(fieldError(form.errors(), "password"), QString());
         ASSERT_TRUE(runUntil([&] { return !form.pending(); }));
-        EXPECT_EQ(field(form.errors(), "email"), QStringLiteral("This e-mail address is already registered."));
+        EXPECT_EQ(fieldError(form.errors(), "email"), QStringLiteral("This e-mail address is already registered."));
     }
 }
 
@@ -224,7 +224,7 @@ TEST_F(AuthFormsTest, RegistrationFocusAndTerms)
     view->setEmail(QStringLiteral("x"));
     form.setPassword(QStringLiteral("long enough"));
     form.submit();
-    EXPECT_EQ(field(form.errors(), "fullName"), QStringLiteral("Enter your name."));
+    EXPECT_EQ(fieldError(form.errors(), "fullName"), QStringLiteral("Enter your name."));
     EXPECT_EQ(focus.takeFirst().at(0).toString(), QStringLiteral("fullName"));
     form.setFullName(QStringLiteral("Ann"));
     form.setPassword(QString());
@@ -240,7 +240,7 @@ TEST_F(AuthFormsTest, RegistrationFocusAndTerms)
     EXPECT_EQ(form.termsUrl(), QStringLiteral("https://h.example/terms"));
     form.setPassword(QStringLiteral("long enough"));
     form.submit();
-    EXPECT_EQ(field(form.errors(), "acceptTerms"),
+    EXPECT_EQ(fieldError(form.errors(), "acceptTerms"),
               QStringLiteral("Agree to the terms of service and privacy policy to create an account."));
     EXPECT_EQ(focus.takeFirst().at(0).toString(), QString());
     EXPECT_EQ(requests("POST", registerPath), 0);
@@ -414,7 +414,7 @@ TEST_F(AuthFormsTest, ForgottenPasswordSendsTheTrimmedAddress)
 
     view->setEmail(QString());
     form.submit();
-    EXPECT_EQ(field(form.errors(), "email"), QStringLiteral("Enter your email address."));
+    EXPECT_EQ(fieldError(form.errors(), "email"), QStringLiteral("Enter your email address."));
 
     // A refusal keeps the form and the address.
     server.script("POST", forgotPath, QuorvelStandin::titledProblem(429, QStringLiteral("Too many requests.")));

@@ -2,6 +2,7 @@
 // rights, menus, the name sheets' actions, archiving and deleting with
 // their notices and reloads.
 #include "integration/CatalogScreens/CatalogScreenHarness.h"
+#include "integration/CatalogScreens/MenuTitles.h"
 
 #include "ClientsAndTagsView/ClientsViewModel.h"
 #include "ClientsAndTagsView/TagsViewModel.h"
@@ -13,8 +14,8 @@
 
 using namespace CatalogScreenTesting;
 using Quorvel::ClientsViewModel;
-using Quorvel::MenuItem;
 using Quorvel::TagsViewModel;
+using QuorvelTest::menuTitles;
 
 namespace {
 
@@ -24,13 +25,6 @@ QStringList column(const QAbstractListModel& model, const QByteArray& role)
     const int r = model.roleNames().key(role, -1);
     for (int i = 0; i < model.rowCount(); ++i) values.append(model.data(model.index(i), r).toString());
     return values;
-}
-
-QStringList titles(const std::vector<MenuItem>& items)
-{
-    QStringList list;
-    for (const MenuItem& item : items) list.append(item.separator ? QStringLiteral("—") : item.title);
-    return list;
 }
 
 class ClientsAndTags : public CatalogScreenHarness {};
@@ -77,8 +71,8 @@ TEST_F(ClientsAndTags, OnlyAnAdminGetsMenusAndSheets)
     open(WorkspaceRole::admin);
     ClientsViewModel admin(context());
     admin.setShowArchived(true);
-    EXPECT_EQ(titles(admin.menu("c1")), (QStringList{"Rename…", "Archive", "—", "Delete…"}));
-    EXPECT_EQ(titles(admin.menu("c2")), (QStringList{"Rename…", "Restore", "—", "Delete…"}));
+    EXPECT_EQ(menuTitles(admin.menu("c1")), (QStringList{"Rename…", "Archive", "—", "Delete…"}));
+    EXPECT_EQ(menuTitles(admin.menu("c2")), (QStringList{"Rename…", "Restore", "—", "Delete…"}));
     EXPECT_TRUE(admin.menu("c2")[3].destructive);
     EXPECT_TRUE(admin.menu("nope").empty());
     admin.primaryAction("c1");
@@ -190,7 +184,7 @@ TEST_F(ClientsAndTags, TagsCountSortAndRights)
     QAbstractItemModelTester tester(&model.rows());
     EXPECT_EQ(model.countText(), QStringLiteral("5 tags"));
     EXPECT_EQ(column(model.rows(), "name"), (QStringList{"a", "b", "call", "Meeting", "review"}));
-    EXPECT_EQ(titles(model.menu("t2")), (QStringList{"Rename…", "—", "Delete…"}));
+    EXPECT_EQ(menuTitles(model.menu("t2")), (QStringList{"Rename…", "—", "Delete…"}));
 
     // A member: "New Tag" only once settings allow it, never a menu.
     open(WorkspaceRole::member);

@@ -1,6 +1,7 @@
 // The tasks sheet's model against the stateful stand-in: the order, the
 // rights, adding, renaming, ticking off and deleting after a question.
 #include "integration/CatalogScreens/CatalogScreenHarness.h"
+#include "integration/CatalogScreens/MenuTitles.h"
 
 #include "NameSheet/NameSheetModel.h"
 #include "ProjectsView/ProjectTasksModel.h"
@@ -9,8 +10,8 @@
 #include <QAbstractItemModelTester>
 
 using namespace CatalogScreenTesting;
-using Quorvel::MenuItem;
 using Quorvel::ProjectTasksModel;
+using QuorvelTest::menuTitles;
 
 namespace {
 
@@ -18,13 +19,6 @@ QStringList taskNames(const ProjectTasksModel& model)
 {
     QStringList list;
     for (const auto& row : const_cast<ProjectTasksModel&>(model).rows().rows()) list.append(row.name);
-    return list;
-}
-
-QStringList titles(const std::vector<MenuItem>& items)
-{
-    QStringList list;
-    for (const MenuItem& item : items) list.append(item.separator ? QStringLiteral("—") : item.title);
     return list;
 }
 
@@ -117,8 +111,8 @@ TEST_F(ProjectTasks, RenamingSendsTheWholeTaskEvenUnchanged)
     seed();
     open();
     ProjectTasksModel model(context(), "p1");
-    EXPECT_EQ(titles(model.menu("t2")), (QStringList{"Rename…", "Mark Not Done", "—", "Delete…"}));
-    EXPECT_EQ(titles(model.menu("t3"))[1], QStringLiteral("Mark Done"));
+    EXPECT_EQ(menuTitles(model.menu("t2")), (QStringList{"Rename…", "Mark Not Done", "—", "Delete…"}));
+    EXPECT_EQ(menuTitles(model.menu("t3"))[1], QStringLiteral("Mark Done"));
     model.perform("t2", QStringLiteral("rename"));
     ASSERT_NE(model.nameSheet(), nullptr);
     EXPECT_EQ(model.nameSheet()->title(), QStringLiteral("Rename task"));

@@ -1,6 +1,7 @@
 // The projects screen's model against the stateful stand-in: filters and
 // order, the cells, menus, the sheets it opens, archiving and deleting.
 #include "integration/CatalogScreens/CatalogScreenHarness.h"
+#include "integration/CatalogScreens/MenuTitles.h"
 
 #include "ProjectsView/ProjectEditorModel.h"
 #include "ProjectsView/ProjectTasksModel.h"
@@ -11,9 +12,9 @@
 #include <QAbstractItemModelTester>
 
 using namespace CatalogScreenTesting;
-using Quorvel::MenuItem;
 using Quorvel::ProjectsViewModel;
 using Status = Quorvel::ProjectsViewModel::Status;
+using QuorvelTest::menuTitles;
 
 namespace {
 
@@ -21,13 +22,6 @@ QStringList names(const ProjectsViewModel& model)
 {
     QStringList list;
     for (const auto& p : model.visibleProjects()) list.append(p.name);
-    return list;
-}
-
-QStringList titles(const std::vector<MenuItem>& items)
-{
-    QStringList list;
-    for (const MenuItem& item : items) list.append(item.separator ? QStringLiteral("—") : item.title);
     return list;
 }
 
@@ -142,10 +136,10 @@ TEST_F(Projects, MenusFollowCanManageAndOpenTheSheets)
         opened = url;
         return true;
     });
-    EXPECT_EQ(titles(model.menu("p1")),
+    EXPECT_EQ(menuTitles(model.menu("p1")),
               (QStringList{"Tasks…", "Edit…", "Archive", "—", "Delete…", "—", "Members and Rates on the Web…"}));
-    EXPECT_EQ(titles(model.menu("p2"))[2], QStringLiteral("Restore"));
-    EXPECT_EQ(titles(model.menu("p3")), (QStringList{"Tasks…", "—", "Members and Rates on the Web…"}));
+    EXPECT_EQ(menuTitles(model.menu("p2"))[2], QStringLiteral("Restore"));
+    EXPECT_EQ(menuTitles(model.menu("p3")), (QStringList{"Tasks…", "—", "Members and Rates on the Web…"}));
     EXPECT_TRUE(model.menu("none").empty());
 
     model.perform("p3", QStringLiteral("web"));

@@ -3,6 +3,7 @@
 // Undo leaves the one original entry. The default services give the advisor
 // the settings and the watcher.
 #include "integration/Desktop/DesktopOffersHarness.h"
+#include "integration/Desktop/ServerRow.h"
 
 #include <tuple>
 
@@ -10,8 +11,7 @@ namespace {
 
 using namespace DesktopTesting;
 
-// An entry on the server: id, project, start and stop.
-using Row = std::tuple<QString, QString, QString, QString>;
+using QuorvelTest::ServerRow;
 
 class DesktopApplierTest : public DesktopOffersHarness {
 protected:
@@ -22,14 +22,14 @@ protected:
     }
 
     // The server's entries of the workspace, by start.
-    std::vector<Row> serverRows()
+    std::vector<ServerRow> serverRows()
     {
-        std::vector<Row> rows;
+        std::vector<ServerRow> rows;
         for (const QJsonObject& e : server.timeEntries().entries(workspace))
             rows.emplace_back(e.value(QStringLiteral("id")).toString(), e.value(QStringLiteral("projectId")).toString(),
                               e.value(QStringLiteral("start")).toString(), e.value(QStringLiteral("stop")).toString());
         std::sort(rows.begin(), rows.end(),
-                  [](const Row& a, const Row& b) { return std::get<2>(a) < std::get<2>(b); });
+                  [](const ServerRow& a, const ServerRow& b) { return std::get<2>(a) < std::get<2>(b); });
         return rows;
     }
 };
@@ -55,8 +55,8 @@ TEST_F(DesktopApplierTest, ATakenSplitOfferIsSavedAsSeparateEntriesAndUndoPutsTh
     const QString piece = change.added[0];
 
     // The entry keeps the last piece; the first is a new entry.
-    const std::vector<Row> split{{piece, QStringLiteral("p1"), isoText(at(7, 0)), isoText(at(7, 45))},
-                                 {QStringLiteral("e1"), QStringLiteral("p2"), isoText(at(7, 45)), isoText(at(8, 30))}};
+    const std::vector<ServerRow> split{{piece, QStringLiteral("p1"), isoText(at(7, 0)), isoText(at(7, 45))},
+                                       {QStringLiteral("e1"), QStringLiteral("p2"), isoText(at(7, 45)), isoText(at(8, 30))}};
     ASSERT_TRUE(runUntil([&] { return serverRows() == split; }));
     ASSERT_TRUE(entry(piece));
     EXPECT_EQ(entry(piece)->description, QStringLiteral("Review"));
@@ -65,7 +65,7 @@ TEST_F(DesktopApplierTest, ATakenSplitOfferIsSavedAsSeparateEntriesAndUndoPutsTh
     desktop->undoLastTake();
     ASSERT_TRUE(waitForTask(2));
     EXPECT_EQ(lastNotice(), QStringLiteral("Undone"));
-    const std::vector<Row> back{{QStringLiteral("e1"), QStringLiteral("p1"), isoText(at(7, 0)), isoText(at(8, 30))}};
+    const std::vector<ServerRow> back{{QStringLiteral("e1"), QStringLiteral("p1"), isoText(at(7, 0)), isoText(at(8, 30))}};
     ASSERT_TRUE(runUntil([&] { return serverRows() == back; }));
     EXPECT_FALSE(entry(piece));
     const std::optional<TimeEntryResponse> after = entry(QStringLiteral("e1"));

@@ -7,17 +7,17 @@
 
 #include "support/XTestKeyboard.h"
 
+#include "integration/UndefX11Macros.h"
+
 namespace {
 
 using namespace DesktopTesting;
-
-using Keyboard = XTestKeyboard;
 
 class DesktopHotKeysX11Test : public DesktopHarness {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || !Keyboard().display()) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || !XTestKeyboard().display()) {
             if (qEnvironmentVariableIsSet("QUORVEL_REQUIRE_DESKTOP_SERVICES")) FAIL() << "no X display";
             GTEST_SKIP() << "no X display (the test wrapper starts Xvfb where it is installed)";
         }
@@ -30,7 +30,7 @@ TEST_F(DesktopHotKeysX11Test, TheTimerKeyStartsAndThenStopsATimer)
 {
     start();
     ASSERT_TRUE(desktop->refusedShortcuts().isEmpty());
-    Keyboard keyboard;
+    XTestKeyboard keyboard;
     keyboard.press({XK_Control_L, XK_Alt_L, XK_Super_L}, XK_s);
     ASSERT_TRUE(runUntil([&] { return running().has_value(); }, 10000));
     const QString id = running()->id;

@@ -3,6 +3,7 @@
 // stand-in and Undo brings the one entry back; a card left on screen
 // withdraws its offer, a hidden card keeps it and counts anew when shown.
 #include "integration/Desktop/DesktopOffersHarness.h"
+#include "integration/Desktop/ServerRow.h"
 #include "SplitSuggestionView/OfferCardModel.h"
 
 #include <QTest>
@@ -14,7 +15,7 @@ namespace {
 using namespace DesktopTesting;
 using namespace std::chrono_literals;
 
-using Row = std::tuple<QString, QString, QString, QString>;
+using QuorvelTest::ServerRow;
 
 class DesktopOfferCardTest : public DesktopOffersHarness {
 protected:
@@ -24,13 +25,13 @@ protected:
         realApplier = true;
     }
 
-    std::vector<Row> serverRows()
+    std::vector<ServerRow> serverRows()
     {
-        std::vector<Row> rows;
+        std::vector<ServerRow> rows;
         for (const QJsonObject& e : server.timeEntries().entries(workspace))
             rows.emplace_back(e.value(QStringLiteral("id")).toString(), e.value(QStringLiteral("projectId")).toString(),
                               e.value(QStringLiteral("start")).toString(), e.value(QStringLiteral("stop")).toString());
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return std::get<2>(a) < std::get<2>(b); });
+        std::sort(rows.begin(), rows.end(), [](const ServerRow& a, const ServerRow& b) { return std::get<2>(a) < std::get<2>(b); });
         return rows;
     }
 
@@ -70,7 +71,7 @@ TEST_F(DesktopOfferCardTest, TheCardsTakeSavesThePiecesAndUndoBringsBackTheEntry
 
     desktop->undoLastTake();
     ASSERT_TRUE(waitForTask(2));
-    const std::vector<Row> back{{QStringLiteral("e1"), QStringLiteral("p1"), isoText(at(7, 0)), isoText(at(8, 30))}};
+    const std::vector<ServerRow> back{{QStringLiteral("e1"), QStringLiteral("p1"), isoText(at(7, 0)), isoText(at(8, 30))}};
     ASSERT_TRUE(runUntil([&] { return serverRows() == back; }));
 }
 

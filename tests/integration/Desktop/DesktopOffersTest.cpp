@@ -9,8 +9,6 @@
 namespace {
 
 using namespace DesktopTesting;
-using Action = Quorvel::Notifier::Action;
-using Kind = Quorvel::Notifier::Kind;
 using QuorvelStandin::Answer;
 
 class DesktopOffersTest : public DesktopOffersHarness {
@@ -321,9 +319,9 @@ TEST_F(DesktopOffersTest, StartFromKeepsItsReminderWhileATimerRunsThenStartsFrom
     desktop->startFrom();
     EXPECT_TRUE(desktop->remindedOf());
 
-    desktop->handleAction(Action::stopTimer, Kind::reminder);
+    desktop->handleAction(Quorvel::Notifier::Action::stopTimer, Quorvel::Notifier::Kind::reminder);
     ASSERT_TRUE(runUntil([&] { return !running(); }));
-    desktop->handleAction(Action::startFrom, Kind::reminder);
+    desktop->handleAction(Quorvel::Notifier::Action::startFrom, Quorvel::Notifier::Kind::reminder);
     EXPECT_FALSE(desktop->remindedOf());
     ASSERT_TRUE(waitForTask());
     EXPECT_EQ(lastNotice(), QStringLiteral("Started Beta from 09:40"));

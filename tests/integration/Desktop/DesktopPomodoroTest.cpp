@@ -161,7 +161,8 @@ TEST_F(DesktopPomodoroTest, LengthsThatMakeNoSenseAnnounceNothingOrBreakForNothi
         seed(id, QString(), minuteAt(9, 0), std::nullopt);
         now = at(9, 0);
         start();
-        ASSERT_EQ(running()->id, id);
+        // The store may still show the last case's entry until the server's answer lands.
+        ASSERT_TRUE(runUntil([&] { return running() && running()->id == id; }));
         tickAt(at(9, 25));
         EXPECT_EQ(focusDone().size(), c.announced);
         if (c.announced) EXPECT_EQ(focusDone().last().body, c.body);

@@ -4,6 +4,7 @@
 // action (Return) saves the pieces on the stand-in, and the notice's Undo
 // brings the one entry back.
 #include "integration/Desktop/DesktopOffersHarness.h"
+#include "integration/Desktop/ServerRow.h"
 #include "Activity/ActivityRepository.h"
 #include "Notices/Notices.h"
 #include "SplitSuggestionView/OfferCardModel.h"
@@ -21,8 +22,7 @@ namespace {
 
 using namespace DesktopTesting;
 using QuorvelKit::ActivityRepository;
-
-using Row = std::tuple<QString, QString, QString, QString>;
+using QuorvelTest::ServerRow;
 
 // A checkout under `parent` whose origin is example.com/acme/<name>.
 QString makeCheckout(const QString& parent, const QString& name)
@@ -97,14 +97,14 @@ protected:
         settings.setActivitySources({QuorvelKit::AgentSource::claude});
     }
 
-    std::vector<Row> serverRows()
+    std::vector<ServerRow> serverRows()
     {
-        std::vector<Row> rows;
+        std::vector<ServerRow> rows;
         for (const QJsonObject& e : server.timeEntries().entries(workspace))
             rows.emplace_back(e.value(QStringLiteral("description")).toString(),
                               e.value(QStringLiteral("projectId")).toString(), e.value(QStringLiteral("start")).toString(),
                               e.value(QStringLiteral("stop")).toString());
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return std::get<2>(a) < std::get<2>(b); });
+        std::sort(rows.begin(), rows.end(), [](const ServerRow& a, const ServerRow& b) { return std::get<2>(a) < std::get<2>(b); });
         return rows;
     }
 
@@ -143,7 +143,7 @@ TEST_F(DesktopSplitFromAgentLogsTest, AStoppedTimerOffersTheAgentsSplitAndReturn
 
     card.take(); // the card's default action, Return
     ASSERT_TRUE(runUntil([&] { return serverRows().size() == 2; }));
-    const std::vector<Row> pieces = serverRows();
+    const std::vector<ServerRow> pieces = serverRows();
     EXPECT_EQ(std::get<1>(pieces[0]), QStringLiteral("p1"));
     EXPECT_EQ(std::get<1>(pieces[1]), QStringLiteral("p2"));
     EXPECT_EQ(std::get<2>(pieces[0]), isoText(at(9, 0)));
@@ -155,7 +155,7 @@ TEST_F(DesktopSplitFromAgentLogsTest, AStoppedTimerOffersTheAgentsSplitAndReturn
     ASSERT_TRUE(model->notices()->current()->hasAction());
 
     model->notices()->performAction(); // the notice's Undo
-    const std::vector<Row> back{
+    const std::vector<ServerRow> back{
         {QStringLiteral("Ship the release"), QString(), isoText(at(9, 0)), isoText(at(10, 20))}};
     ASSERT_TRUE(runUntil([&] { return serverRows() == back; })) << "the one entry is not back";
 }

@@ -8,8 +8,6 @@
 namespace {
 
 using namespace DesktopTesting;
-using Action = Quorvel::Notifier::Action;
-using Kind = Quorvel::Notifier::Kind;
 using Quorvel::ReviewOutcome;
 using TakenChange = Quorvel::Desktop::TakenChange;
 
@@ -48,7 +46,7 @@ TEST_F(DesktopUndoReviewTest, UndoWorksFor299SecondsAndThenOnlyRemovesTheNotific
     EXPECT_TRUE(shown.back().undo);
 
     wall = *wall.addingSeconds(300);
-    desktop->handleAction(Action::undo, Kind::splitSaved);
+    desktop->handleAction(Quorvel::Notifier::Action::undo, Quorvel::Notifier::Kind::splitSaved);
     EXPECT_FALSE(center->shown.contains(QStringLiteral("splitSaved")));
     EXPECT_TRUE(desktop->lastTake()); // too late: the take stays
     settle(50);
@@ -189,7 +187,7 @@ TEST_F(DesktopUndoReviewTest, TheReviewIsOfferedOnceOnWeekdayEveningsAndLookedFo
     EXPECT_EQ(added(QStringLiteral("dayReview")).size(), 1);
 
     // A click opens that day's review.
-    desktop->handleAction(std::nullopt, Kind::dayReview);
+    desktop->handleAction(std::nullopt, Quorvel::Notifier::Kind::dayReview);
     ASSERT_TRUE(desktop->reviewing());
     EXPECT_EQ(desktop->reviewing()->days, std::vector<QuorvelKit::DayKey>{monday});
 

@@ -18,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace Quorvel;
 using QuorvelPlatform::FreedesktopNotificationCenter;
 using QuorvelTest::FakeNotificationServer;
 
 namespace {
+
+// Declared in here rather than at file scope, so that it wins over
+// QuorvelKit::Notifier wherever QuorvelKit's names are in reach too.
+using Quorvel::Notifier;
 
 class FakeScreenSaver : public QObject {
     Q_OBJECT

@@ -15,6 +15,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "integration/UndefX11Macros.h"
+
 using namespace Quorvel;
 using QuorvelPlatform::HotKeyGrabber;
 using QuorvelPlatform::X11HotKeyGrabber;
@@ -26,10 +28,10 @@ constexpr KeyCombo kToggle{1, 0x1C0000};
 constexpr KeyCombo kNew{45, 0x1C0000};
 
 // A second X client: it presses keys through XTest and remaps them.
-class Client {
+class XTestClient {
 public:
-    Client() : m_display(XOpenDisplay(qgetenv("DISPLAY").constData())) {}
-    ~Client()
+    XTestClient() : m_display(XOpenDisplay(qgetenv("DISPLAY").constData())) {}
+    ~XTestClient()
     {
         if (m_display) XCloseDisplay(m_display);
     }
@@ -52,7 +54,7 @@ class X11Desktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || !Client().display())
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || !XTestClient().display())
         {
             if (qEnvironmentVariableIsSet("QUORVEL_REQUIRE_DESKTOP_SERVICES")) FAIL() << "no X display";
             GTEST_SKIP() << "no X display (the test wrapper starts Xvfb where it is installed)";
@@ -75,7 +77,7 @@ TEST_F(X11Desktop, HotKeyPressesRunTheirActionOnce)
     qulonglong stamp = 0;
     QObject::connect(hotKeys.get(), &HotKeys::pressed, [&](unsigned, qulonglong timestamp) { stamp = timestamp; });
 
-    Client client;
+    XTestClient client;
     // K is keycode 45 on the server's keyboard (evdev 37 + 8).
     client.press({XK_Control_L, XK_Alt_L, XK_Super_L}, 45);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }));
@@ -115,7 +117,7 @@ TEST_F(X11Desktop, ACombinationAnotherClientHoldsIsRefusedWhole)
         hotKeys->register_({{kQuick, [&] { ++quick; }}, {kToggle, [] {}}, {kNew, [&] { ++fresh; }}});
     EXPECT_EQ(refused, QList<KeyCombo>{kToggle});
 
-    Client client;
+    XTestClient client;
     client.press({XK_Control_L, XK_Alt_L, XK_Super_L}, 45);
     client.press({XK_Control_L, XK_Alt_L, XK_Super_L}, 57);
     EXPECT_TRUE(QTest::qWaitFor([&] { return quick == 1 && fresh == 1; }));
@@ -127,7 +129,7 @@ TEST_F(X11Desktop, ACombinationAnotherClientHoldsIsRefusedWhole)
 
 TEST_F(X11Desktop, RemappingAKeyChangesItsName)
 {
-    Client client;
+    XTestClient client;
     // Positional code 12 is the key at evdev 16, X keycode 24.
     const KeyCombo combo{12, 0x40000};
     int perCode = 0;
@@ -161,7 +163,7 @@ TEST_F(X11Desktop, IdleTimeGrowsAndDropsAfterInput)
 {
     QuorvelPlatform::X11IdleSource idle(qgetenv("DISPLAY"));
     ASSERT_TRUE(idle.available());
-    Client client;
+    XTestClient client;
     client.press({}, 50); // Shift: input without typing
     double before = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] {

@@ -22,7 +22,7 @@ namespace {
 
 using namespace AppModelTesting;
 
-class TestActivation final : public QuorvelPlatform::AppActivation {
+class SignalActivation final : public QuorvelPlatform::AppActivation {
 public:
     void activate() { emit activated(); }
 };
@@ -119,7 +119,7 @@ TEST_F(MainWindowModelsTest, TheDesktopHearsOfEachChangeOfTheRunningEntryButNotO
 
 TEST_F(MainWindowModelsTest, AnActivationRefreshesOnlyWhenTheLastRefreshIsStale)
 {
-    TestActivation activation;
+    SignalActivation activation;
     Quorvel::MainViewModel main;
     main.setActivation(&activation);
     main.setModel(model.get());

@@ -20,7 +20,6 @@ using Quorvel::QuickEntryContext;
 using Quorvel::QuickRow;
 using Quorvel::QuickSection;
 using QuorvelStandin::StandinCatalog;
-namespace EntrySentence = QuorvelKit::EntrySentence;
 
 const QByteArray tagsPath = "/api/workspaces/w1/tags";
 
@@ -238,7 +237,7 @@ TEST_F(QuickEntryRowsTest, ATagCreatedFromAMentionBecomesAChipUnlessRefused)
     ASSERT_TRUE(create);
     choose(*create);
     ASSERT_EQ(quick->chips().size(), 1);
-    const auto* chip = std::get_if<EntrySentence::TagChip>(&quick->chips()[0]);
+    const auto* chip = std::get_if<QuorvelKit::EntrySentence::TagChip>(&quick->chips()[0]);
     ASSERT_TRUE(chip);
     EXPECT_TRUE(tracker->catalog().tag(chip->tagID));
     EXPECT_EQ(tracker->catalog().tag(chip->tagID)->name, QStringLiteral("Research"));

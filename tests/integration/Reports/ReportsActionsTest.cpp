@@ -2,6 +2,7 @@
 // tabs, periods, ranges and groupings as single writes of the settings,
 // the menus' items, saved reports and export through a save panel.
 #include "integration/AuthHarness.h"
+#include "integration/EventLoopWait.h"
 #include "standin/StandinAuth.h"
 #include "standin/StandinFaults.h"
 #include "standin/StandinSavedReports.h"
@@ -19,12 +20,9 @@
 #include "support/TestSavePanel.h"
 #include "support/TimeEntries.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
-#include <functional>
 
 using namespace Quorvel;
 using QuorvelAPI::ReportGrouping;
@@ -36,21 +34,12 @@ using QuorvelKit::ReportSettings;
 using QuorvelKit::ReportTab;
 using QuorvelStandin::Answer;
 using QuorvelTest::TestSavePanel;
+using QuorvelTest::processEventsUntil;
 
 namespace {
 
-const QByteArray savedPath = "/api/workspaces/w1/reports/saved";
+const QByteArray savedReportsPath = "/api/workspaces/w1/reports/saved";
 const QByteArray exportPath = "/api/workspaces/w1/reports/summary/export";
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class ReportsActions : public QuorvelTest::AuthHarness {
 protected:
@@ -208,7 +197,7 @@ TEST_F(ReportsActions, SavingAsNewSelectsTheReportAndRefreshesTheList)
 TEST_F(ReportsActions, ASaveWhoseListRefreshFailsStillSelectsTheReport)
 {
     open();
-    server.faults().failWith("GET", savedPath, Answer::problem(500, R"({"status":500,"title":"Down"})"));
+    server.faults().failWith("GET", savedReportsPath, Answer::problem(500, R"({"status":500,"title":"Down"})"));
     QuorvelTest::waitFor(model->saveReport(QStringLiteral("Monthly"), std::nullopt));
     EXPECT_TRUE(state->savedId().has_value());
     EXPECT_TRUE(state->savedReports().empty());
@@ -225,11 +214,11 @@ TEST_F(ReportsActions, AFailedSaveShowsTheErrorAndTheSheetKeepsIt)
     NameSheetModel* sheet = model->nameSheet();
     EXPECT_EQ(sheet->title(), QStringLiteral("Save report"));
     EXPECT_EQ(sheet->placeholder(), QStringLiteral("e.g. Monthly billing"));
-    server.faults().failWith("POST", savedPath,
+    server.faults().failWith("POST", savedReportsPath,
                              Answer::problem(400, R"({"status":400,"title":"Invalid","errors":{"name":["Taken."]}})"));
     sheet->setName(QStringLiteral("Monthly"));
     sheet->save();
-    ASSERT_TRUE(waitUntil([&] { return !sheet->saving(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !sheet->saving(); }));
     EXPECT_EQ(sheet->error(), QStringLiteral("Taken."));
     EXPECT_TRUE(noticeIsError());
     EXPECT_FALSE(state->savedId().has_value());
@@ -237,7 +226,7 @@ TEST_F(ReportsActions, AFailedSaveShowsTheErrorAndTheSheetKeepsIt)
 
     server.faults().clearAll();
     sheet->save();
-    ASSERT_TRUE(waitUntil([&] { return !model->naming(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->naming(); }));
     EXPECT_EQ(model->savedReportsLabel(), QStringLiteral("Monthly"));
 }
 
@@ -250,8 +239,8 @@ TEST_F(ReportsActions, SaveChangesKeepsTheNameAndSendsTheTabShownNow)
     model->selectTab(ReportTab::summary);
     server.clearRequests();
     model->saveChanges();
-    ASSERT_TRUE(waitUntil([&] { return noticeText() == QStringLiteral("\u201CMonthly\u201D saved"); }));
-    const auto sent = requestsTo(savedPath + "/s1");
+    ASSERT_TRUE(processEventsUntil([&] { return noticeText() == QStringLiteral("\u201CMonthly\u201D saved"); }));
+    const auto sent = requestsTo(savedReportsPath + "/s1");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.front().method, "PUT");
     const QJsonObject body = QuorvelTest::bodyObject(sent.front());
@@ -271,7 +260,7 @@ TEST_F(ReportsActions, DeletingKeepsTheSettings)
     EXPECT_EQ(model->deleteQuestion(), QStringLiteral("Delete \u201CMonthly\u201D?"));
     model->confirmDelete();
     EXPECT_FALSE(model->confirmingDelete());
-    ASSERT_TRUE(waitUntil([&] { return !state->savedId(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !state->savedId(); }));
     EXPECT_EQ(noticeText(), QStringLiteral("\u201CMonthly\u201D deleted"));
     EXPECT_TRUE(state->savedReports().empty());
     EXPECT_EQ(state->settings(), opened);
@@ -283,7 +272,7 @@ TEST_F(ReportsActions, AFailedDeleteChangesNothing)
     open();
     seedMonthly();
     model->openSavedReportWithId(QStringLiteral("s1"));
-    server.faults().failWith("DELETE", savedPath + "/s1", Answer::problem(403, R"({"status":403,"title":"Not yours."})"));
+    server.faults().failWith("DELETE", savedReportsPath + "/s1", Answer::problem(403, R"({"status":403,"title":"Not yours."})"));
     QuorvelTest::waitFor(model->deleteSavedReport());
     EXPECT_EQ(state->savedId(), QStringLiteral("s1"));
     EXPECT_EQ(state->savedReports().size(), 1u);
@@ -380,9 +369,9 @@ TEST_F(ReportsActions, TheMenuReadsExportingWhileItRuns)
     EXPECT_EQ(model->exportingName(), QStringLiteral("xlsx"));
     EXPECT_EQ(model->exportLabel(), QStringLiteral("Exporting…"));
     model->exportAs(QStringLiteral("csv")); // the menu is disabled meanwhile
-    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return server.heldCount() == 1; }));
     server.release("POST", exportPath);
-    ASSERT_TRUE(waitUntil([&] { return model->exportingName().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return model->exportingName().isEmpty(); }));
     EXPECT_EQ(model->exportLabel(), QStringLiteral("Export"));
     EXPECT_EQ(server.requestCount("POST", exportPath), 1);
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("r.csv"))));

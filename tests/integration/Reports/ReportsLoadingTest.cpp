@@ -2,6 +2,7 @@
 // when a report is fetched, the pause in typing, the lists, failures, and
 // answers that come after a newer pass's.
 #include "integration/AuthHarness.h"
+#include "integration/EventLoopWait.h"
 #include "standin/StandinFaults.h"
 
 #include "Connection/QuorvelClient.h"
@@ -14,7 +15,6 @@
 #include "support/ReportPrinters.h"
 #include "support/TimeEntries.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QJsonArray>
 
@@ -27,6 +27,7 @@ using QuorvelKit::ReportPeriod;
 using QuorvelKit::ReportSettings;
 using QuorvelKit::ReportTab;
 using QuorvelStandin::Answer;
+using QuorvelTest::processEventsUntil;
 
 namespace {
 
@@ -53,7 +54,7 @@ Answer failure(int delayMs = 0)
     return answer;
 }
 
-Answer list(const QByteArray& items) { return Answer::json(200, items); }
+Answer listAnswer(const QByteArray& items) { return Answer::json(200, items); }
 
 QByteArray savedReport(const char* id)
 {
@@ -64,16 +65,6 @@ QByteArray member(const char* id)
 {
     return R"({"userId":")" + QByteArray(id)
         + R"(","fullName":"Ann","email":"ann@example.com","role":"admin","joinedAt":"2026-01-01T00:00:00Z"})";
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // Counts the ends of the "Report request" interval while it lives.
@@ -110,7 +101,7 @@ protected:
     void SetUp() override
     {
         AuthHarness::SetUp();
-        signInWith("A1", "R1", QuorvelTest::plusSeconds(QuorvelTest::testStart, qint64(3600)));
+        signInWith("A1", "R1", QuorvelTest::plusSeconds(QuorvelTest::testStart, 3600));
         client = std::make_shared<QuorvelKit::QuorvelClient>(session.get(), transport);
         server.clearRequests();
     }
@@ -135,13 +126,13 @@ protected:
     // Shows the screen with its lists empty and the first summary answered.
     void showLoaded(qint64 seconds = 1)
     {
-        server.script("GET", savedPath, list("[]"));
-        server.script("GET", groupsPath, list("[]"));
-        server.script("GET", membersPath, list("[]"));
+        server.script("GET", savedPath, listAnswer("[]"));
+        server.script("GET", groupsPath, listAnswer("[]"));
+        server.script("GET", membersPath, listAnswer("[]"));
         server.script("POST", summaryPath, summaryAnswer(seconds));
         model->shown();
-        ASSERT_TRUE(waitUntil([&] { return !model->loading() && state->summary(); }));
-        ASSERT_TRUE(waitUntil([&] { return server.pendingAnswers("GET", membersPath) == 0; }));
+        ASSERT_TRUE(processEventsUntil([&] { return !model->loading() && state->summary(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return server.pendingAnswers("GET", membersPath) == 0; }));
         settle();
         server.clearRequests();
     }
@@ -202,7 +193,7 @@ TEST_F(ReportsLoading, ShownFetchesTheVisibleTabForTheCurrentRequest)
                                                           R"("entryCount":0},"page":1,"pageSize":50,"totalCount":0,"entries":[]})"));
     change([](ReportSettings& s) { s.tab = ReportTab::detailed; });
     EXPECT_FALSE(model->isUpToDate());
-    ASSERT_TRUE(waitUntil([&] { return state->detailed().has_value() && !model->loading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return state->detailed().has_value() && !model->loading(); }));
     EXPECT_TRUE(model->isUpToDate());
     EXPECT_EQ(onlyBody(detailedPath).value("from").toString(), QStringLiteral("2026-12-14"));
 
@@ -211,7 +202,7 @@ TEST_F(ReportsLoading, ShownFetchesTheVisibleTabForTheCurrentRequest)
     server.script("POST", summaryPath, summaryAnswer(6));
     change([](ReportSettings& s) { s.tab.reset(); });
     EXPECT_TRUE(model->isUpToDate());
-    ASSERT_TRUE(waitUntil([&] { return shownSeconds() == 6 && !model->loading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return shownSeconds() == 6 && !model->loading(); }));
 }
 
 TEST_F(ReportsLoading, TypingWaitsForAPauseAndOtherChangesGoAtOnce)
@@ -230,7 +221,7 @@ TEST_F(ReportsLoading, TypingWaitsForAPauseAndOtherChangesGoAtOnce)
     // A coarse timer may fire up to 5 % early.
     EXPECT_GE(sinceLast.elapsed(), 237);
     EXPECT_EQ(onlyBody(summaryPath).value("description").toString(), QStringLiteral("abc"));
-    ASSERT_TRUE(waitUntil([&] { return shownSeconds() == 2 && !model->loading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return shownSeconds() == 2 && !model->loading(); }));
     server.settle(300);
     EXPECT_EQ(server.requestCount("POST", summaryPath), 1);
 
@@ -248,7 +239,7 @@ TEST_F(ReportsLoading, TypingWaitsForAPauseAndOtherChangesGoAtOnce)
     const QJsonObject body = onlyBody(summaryPath);
     EXPECT_EQ(body.value("description").toString(), QStringLiteral("abcd"));
     EXPECT_EQ(body.value("from").toString(), QStringLiteral("2026-12-07"));
-    ASSERT_TRUE(waitUntil([&] { return shownSeconds() == 3 && !model->loading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return shownSeconds() == 3 && !model->loading(); }));
     EXPECT_TRUE(model->isUpToDate());
 }
 
@@ -269,10 +260,10 @@ TEST_F(ReportsLoading, LeavingTheScreenAbortsTheRequestOnTheWay)
     showLoaded(1);
     server.faults().hold("POST", summaryPath);
     model->setRevision(1);
-    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return server.heldCount() == 1; }));
     model->hidden();
     // The client closes the connection: the server no longer holds a request.
-    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return server.heldCount() == 0; }));
     server.faults().clear("POST", summaryPath);
     EXPECT_FALSE(model->loading());
     EXPECT_TRUE(model->loadErrorText().isEmpty());
@@ -289,7 +280,7 @@ TEST_F(ReportsLoading, ANewRevisionFetchesAgainWithoutDimming)
     EXPECT_TRUE(model->loading());
     EXPECT_TRUE(model->isUpToDate());
     EXPECT_EQ(shownSeconds(), 1);
-    ASSERT_TRUE(waitUntil([&] { return !model->loading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->loading(); }));
     EXPECT_EQ(shownSeconds(), 4);
     EXPECT_EQ(state->loaded().at(ReportTab::summary).revision, 1);
 }
@@ -301,9 +292,9 @@ TEST_F(ReportsLoading, OnlyAdminsAskForMembers)
         SCOPED_TRACE(admin ? "admin" : "member");
         server.clearRequests();
         open(role);
-        server.script("GET", savedPath, list("[" + savedReport("s1") + "]"));
-        server.script("GET", groupsPath, list("[" + group("g1") + "]"));
-        if (admin) server.script("GET", membersPath, list("[" + member("m1") + "]"));
+        server.script("GET", savedPath, listAnswer("[" + savedReport("s1") + "]"));
+        server.script("GET", groupsPath, listAnswer("[" + group("g1") + "]"));
+        if (admin) server.script("GET", membersPath, listAnswer("[" + member("m1") + "]"));
         QuorvelTest::waitFor(model->loadLists());
         EXPECT_EQ(server.requestCount("GET", savedPath), 1);
         EXPECT_EQ(server.requestCount("GET", groupsPath), 1);
@@ -317,13 +308,13 @@ TEST_F(ReportsLoading, OnlyAdminsAskForMembers)
 TEST_F(ReportsLoading, AFailedListKeepsTheOneBefore)
 {
     open();
-    server.script("GET", savedPath, list("[" + savedReport("s1") + "]"));
-    server.script("GET", groupsPath, list("[" + group("g1") + "]"));
-    server.script("GET", membersPath, list("[" + member("m1") + "]"));
+    server.script("GET", savedPath, listAnswer("[" + savedReport("s1") + "]"));
+    server.script("GET", groupsPath, listAnswer("[" + group("g1") + "]"));
+    server.script("GET", membersPath, listAnswer("[" + member("m1") + "]"));
     QuorvelTest::waitFor(model->loadLists());
 
     server.script("GET", savedPath, failure());
-    server.script("GET", groupsPath, list("[" + group("g2") + "]"));
+    server.script("GET", groupsPath, listAnswer("[" + group("g2") + "]"));
     server.script("GET", membersPath, failure());
     QuorvelTest::waitFor(model->loadLists());
     ASSERT_EQ(state->savedReports().size(), 1u);
@@ -375,7 +366,7 @@ TEST_F(ReportsLoading, AnAnswerAfterANewerPassesAnswerIsNeverShown)
     change([](ReportSettings& s) { s.period = ReportPeriod::lastWeek; });
     ASSERT_TRUE(server.waitForRequests(1, 2000));
     change([](ReportSettings& s) { s.period = ReportPeriod::thisMonth; });
-    ASSERT_TRUE(waitUntil([&] { return ends.count() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return ends.count() == 2; }));
     EXPECT_EQ(shownSeconds(), 222);
     EXPECT_EQ(state->loaded().at(ReportTab::summary).range, (QuorvelKit::DayRange{{2026, 12, 1}, {2026, 12, 31}}));
     EXPECT_FALSE(model->loading());
@@ -389,11 +380,11 @@ TEST_F(ReportsLoading, AnAnswerAfterANewerPassesAnswerIsNeverShown)
     change([](ReportSettings& s) { s.period = ReportPeriod::lastMonth; });
     ASSERT_TRUE(server.waitForRequests(1, 2000));
     change([](ReportSettings& s) { s.period = ReportPeriod::thisYear; });
-    ASSERT_TRUE(waitUntil([&] { return ends.count() == 3; }));
+    ASSERT_TRUE(processEventsUntil([&] { return ends.count() == 3; }));
     EXPECT_TRUE(model->loading());
     EXPECT_EQ(model->loadError(), std::nullopt);
     EXPECT_EQ(shownSeconds(), 222);
-    ASSERT_TRUE(waitUntil([&] { return ends.count() == 4; }));
+    ASSERT_TRUE(processEventsUntil([&] { return ends.count() == 4; }));
     EXPECT_FALSE(model->loading());
     EXPECT_EQ(shownSeconds(), 333);
     EXPECT_EQ(state->loaded().at(ReportTab::summary).range, (QuorvelKit::DayRange{{2026, 1, 1}, {2026, 12, 31}}));

@@ -31,8 +31,8 @@ const QString t1 = QStringLiteral("b1000000-0000-4000-8000-000000000001");
 const QString t2 = QStringLiteral("b1000000-0000-4000-8000-000000000002");
 const DayRange week{{2026, 12, 14}, {2026, 12, 20}};
 
-QJsonObject entry(const char* id, const char* description, const char* start, const char* stop,
-                  std::optional<QString> project, QStringList tags, bool billable)
+QJsonObject reportEntry(const char* id, const char* description, const char* start, const char* stop,
+                        std::optional<QString> project, QStringList tags, bool billable)
 {
     QJsonObject e{{"id", id},          {"description", description},
                   {"tagIds", QJsonArray::fromStringList(tags)}, {"isBillable", billable},
@@ -42,7 +42,7 @@ QJsonObject entry(const char* id, const char* description, const char* start, co
     return e;
 }
 
-std::vector<QString> ids(const QuorvelAPI::DetailedReport& report)
+std::vector<QString> reportEntryIds(const QuorvelAPI::DetailedReport& report)
 {
     std::vector<QString> found;
     for (const auto& e : report.entries) found.push_back(e.id);
@@ -85,14 +85,14 @@ protected:
 
         auto& entries = server.timeEntries();
         // Berlin is UTC+1 in December.
-        QJsonObject review = entry("e1", "Review PR", "2026-12-14T08:00:00Z", "2026-12-14T10:00:00Z", p1, {t1}, true);
+        QJsonObject review = reportEntry("e1", "Review PR", "2026-12-14T08:00:00Z", "2026-12-14T10:00:00Z", p1, {t1}, true);
         review.insert("taskId", "k1");
         entries.put(w1, review);
-        entries.put(w1, entry("e2", "Late fix", "2026-12-14T22:30:00Z", "2026-12-14T23:30:00Z", std::nullopt, {}, false));
-        entries.put(w1, entry("e3", "review docs", "2026-12-13T23:30:00Z", "2026-12-14T00:00:00Z", p2, {t1, t2}, false));
-        entries.put(w1, entry("e4", "Next week", "2026-12-21T09:00:00Z", "2026-12-21T10:00:00Z", p1, {}, true));
-        entries.put(w1, entry("e5", "Running", "2026-12-15T09:00:00Z", nullptr, p1, {}, true));
-        entries.put(w1, entry("e0", "Sunday night", "2026-12-13T22:30:00Z", "2026-12-13T22:45:00Z", p1, {}, true));
+        entries.put(w1, reportEntry("e2", "Late fix", "2026-12-14T22:30:00Z", "2026-12-14T23:30:00Z", std::nullopt, {}, false));
+        entries.put(w1, reportEntry("e3", "review docs", "2026-12-13T23:30:00Z", "2026-12-14T00:00:00Z", p2, {t1, t2}, false));
+        entries.put(w1, reportEntry("e4", "Next week", "2026-12-21T09:00:00Z", "2026-12-21T10:00:00Z", p1, {}, true));
+        entries.put(w1, reportEntry("e5", "Running", "2026-12-15T09:00:00Z", nullptr, p1, {}, true));
+        entries.put(w1, reportEntry("e0", "Sunday night", "2026-12-13T22:30:00Z", "2026-12-13T22:45:00Z", p1, {}, true));
         server.reports();
         server.clearRequests();
     }
@@ -169,7 +169,7 @@ TEST_F(StandinReports, FiltersAndGroupings)
 TEST_F(StandinReports, DetailedAndWeekly)
 {
     const QuorvelAPI::DetailedReport byDate = QuorvelTest::waitFor(client->detailedReport(w1, {}, week));
-    EXPECT_EQ(ids(byDate), (std::vector<QString>{"e2", "e1", "e3"}));
+    EXPECT_EQ(reportEntryIds(byDate), (std::vector<QString>{"e2", "e1", "e3"}));
     EXPECT_EQ(byDate.totalCount, 3);
     EXPECT_EQ(byDate.pageSize, 50);
     const auto& review = byDate.entries[1];
@@ -182,7 +182,7 @@ TEST_F(StandinReports, DetailedAndWeekly)
 
     const QuorvelAPI::DetailedReport byDuration = QuorvelTest::waitFor(
         client->detailedReport(w1, {.sort = QuorvelAPI::ReportSort::duration, .asc = true}, week));
-    EXPECT_EQ(ids(byDuration), (std::vector<QString>{"e3", "e2", "e1"}));
+    EXPECT_EQ(reportEntryIds(byDuration), (std::vector<QString>{"e3", "e2", "e1"}));
     EXPECT_TRUE(QuorvelTest::waitFor(client->detailedReport(w1, {.page = 2}, week)).entries.empty());
 
     const QuorvelAPI::WeeklyReport weekly =

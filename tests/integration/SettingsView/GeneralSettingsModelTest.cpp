@@ -31,13 +31,13 @@ using Quorvel::ShortcutAction;
 using QuorvelKit::ActivityRepository;
 using QuorvelKit::BranchRule;
 
-QJsonObject project(const char* id, const char* name, const char* color = "#4A90D9")
+QJsonObject catalogProject(const char* id, const char* name, const char* color = "#4A90D9")
 {
     return QuorvelStandin::StandinCatalog::project(QString::fromLatin1(id), QString::fromLatin1(name),
                                                    QJsonObject{{"color", color}});
 }
 
-ActivityRepository repo(const QString& name)
+ActivityRepository acmeRepository(const QString& name)
 {
     return ActivityRepository::make(QStringLiteral("origin:github.com/acme/") + name, name);
 }
@@ -48,8 +48,8 @@ protected:
     {
         realLinks = true;
         DesktopHarness::SetUp();
-        server.catalog().setProjects(workspace, QJsonArray{project("p1", "Acme"), project("p2", "Website"),
-                                                           project("p3", "Backend")});
+        server.catalog().setProjects(workspace, QJsonArray{catalogProject("p1", "Acme"), catalogProject("p2", "Website"),
+                                                           catalogProject("p3", "Backend")});
     }
 
     void TearDown() override
@@ -112,9 +112,9 @@ TEST_F(GeneralSettingsTest, TheRepositorySectionsShowOnlyWithLogsAndRows)
     settings.setUseAgentLogs(true);
     EXPECT_EQ(general->sections(), always + end) << "agent logs on, empty lists";
 
-    splits()->linkRepository(repo("site"), QStringLiteral("p1"));
+    splits()->linkRepository(acmeRepository("site"), QStringLiteral("p1"));
     EXPECT_EQ(general->sections(), (always + QStringList{"linked"} + end));
-    ASSERT_TRUE(splits()->ignoreRepository(repo("secret")));
+    ASSERT_TRUE(splits()->ignoreRepository(acmeRepository("secret")));
     EXPECT_EQ(general->sections(), (always + QStringList{"linked", "ignored"} + end));
 
     settings.setUseAgentLogs(false);
@@ -466,11 +466,11 @@ TEST_F(GeneralSettingsTest, TheLinkedListHoldsKnownLinksAndNoProjectMarksByNumbe
     open();
     settings.setUseAgentLogs(true);
     QAbstractItemModelTester tester(general->linkedList());
-    splits()->linkRepository(repo("repo10"), QStringLiteral("p1"));
-    splits()->linkRepository(repo("repo2"), QStringLiteral("p2"));
-    splits()->linkRepository(repo("elsewhere"), QStringLiteral("other-workspace"));
-    splits()->setLink(repo("Loose"), Quorvel::SplitAdvisor::LinkChoice::noProject());
-    splits()->setBranchRules(repo("repo2"), QStringLiteral("p2"),
+    splits()->linkRepository(acmeRepository("repo10"), QStringLiteral("p1"));
+    splits()->linkRepository(acmeRepository("repo2"), QStringLiteral("p2"));
+    splits()->linkRepository(acmeRepository("elsewhere"), QStringLiteral("other-workspace"));
+    splits()->setLink(acmeRepository("Loose"), Quorvel::SplitAdvisor::LinkChoice::noProject());
+    splits()->setBranchRules(acmeRepository("repo2"), QStringLiteral("p2"),
                              {BranchRule{QStringLiteral("acme/*"), QStringLiteral("p1"), std::nullopt},
                               BranchRule{QStringLiteral("x/*"), QStringLiteral("gone"), std::nullopt}});
     EXPECT_EQ(linkedNames(), (QStringList{"Loose", "repo2", "repo10"}));
@@ -485,11 +485,11 @@ TEST_F(GeneralSettingsTest, ChoosingInThePickerLinksUnlinksOrDoesNothing)
 {
     open();
     settings.setUseAgentLogs(true);
-    splits()->setBranchRules(repo("site"), QStringLiteral("p1"),
+    splits()->setBranchRules(acmeRepository("site"), QStringLiteral("p1"),
                              {BranchRule{QStringLiteral("acme/*"), QStringLiteral("p2"), std::nullopt}});
-    splits()->setLink(repo("loose"), Quorvel::SplitAdvisor::LinkChoice::noProject());
-    const QString site = repo("site").key;
-    const QString loose = repo("loose").key;
+    splits()->setLink(acmeRepository("loose"), Quorvel::SplitAdvisor::LinkChoice::noProject());
+    const QString site = acmeRepository("site").key;
+    const QString loose = acmeRepository("loose").key;
     QSignalSpy chosen(splits(), &Quorvel::SplitAdvisor::chosenChanged);
     QSignalSpy noProject(splits(), &Quorvel::SplitAdvisor::noProjectChanged);
 
@@ -503,26 +503,26 @@ TEST_F(GeneralSettingsTest, ChoosingInThePickerLinksUnlinksOrDoesNothing)
     ASSERT_TRUE(model->notices()->hasNotice());
     EXPECT_EQ(model->notices()->current()->text(), QStringLiteral("Unlinked site"));
     EXPECT_EQ(model->notices()->current()->actionTitle(), QStringLiteral("Undo"));
-    EXPECT_EQ(splits()->noProject().count(*repo("site").identity), 1u);
-    EXPECT_EQ(splits()->rules().count(*repo("site").identity), 0u);
+    EXPECT_EQ(splits()->noProject().count(*acmeRepository("site").identity), 1u);
+    EXPECT_EQ(splits()->rules().count(*acmeRepository("site").identity), 0u);
     EXPECT_EQ(linkedNames(), (QStringList{"loose", "site"}));
 
     model->notices()->performAction();
-    EXPECT_EQ(splits()->chosen().at(*repo("site").identity), QStringLiteral("p1"));
-    ASSERT_EQ(splits()->rules().count(*repo("site").identity), 1u);
-    EXPECT_EQ(splits()->rules().at(*repo("site").identity).front().pattern, QStringLiteral("acme/*"));
+    EXPECT_EQ(splits()->chosen().at(*acmeRepository("site").identity), QStringLiteral("p1"));
+    ASSERT_EQ(splits()->rules().count(*acmeRepository("site").identity), 1u);
+    EXPECT_EQ(splits()->rules().at(*acmeRepository("site").identity).front().pattern, QStringLiteral("acme/*"));
 
     general->chooseProject(loose, QStringLiteral("p3"));
-    EXPECT_EQ(splits()->chosen().at(*repo("loose").identity), QStringLiteral("p3"));
-    EXPECT_EQ(splits()->noProject().count(*repo("loose").identity), 0u);
+    EXPECT_EQ(splits()->chosen().at(*acmeRepository("loose").identity), QStringLiteral("p3"));
+    EXPECT_EQ(splits()->noProject().count(*acmeRepository("loose").identity), 0u);
 }
 
 TEST_F(GeneralSettingsTest, IgnoringMovesTheRowAndStoppingDoesNotBringItBack)
 {
     open();
     settings.setUseAgentLogs(true);
-    splits()->linkRepository(repo("site"), QStringLiteral("p1"));
-    general->ignore(repo("site").key);
+    splits()->linkRepository(acmeRepository("site"), QStringLiteral("p1"));
+    general->ignore(acmeRepository("site").key);
     EXPECT_TRUE(general->linkedRows().empty());
     EXPECT_EQ(ignoredNames(), QStringList{"site"});
     EXPECT_EQ(model->notices()->current()->text(), QStringLiteral("Ignored site"));
@@ -539,7 +539,7 @@ TEST_F(GeneralSettingsTest, IgnoredRowsGoByCodePointsWithTheNamelessLastByFinger
     settings.setUseAgentLogs(true);
     QAbstractItemModelTester tester(general->ignoredList());
     for (const QString& name : {QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("\uFF21wide")})
-        ASSERT_TRUE(splits()->ignoreRepository(repo(name)));
+        ASSERT_TRUE(splits()->ignoreRepository(acmeRepository(name)));
     auto hashes = splits()->ignoredHashes();
     hashes.insert(QStringLiteral("ffff"));
     hashes.insert(QStringLiteral("0000"));

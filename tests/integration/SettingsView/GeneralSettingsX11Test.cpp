@@ -17,19 +17,19 @@
 
 #include "support/XTestKeyboard.h"
 
+#include "integration/UndefX11Macros.h"
+
 namespace {
 
 using namespace DesktopTesting;
 using Quorvel::GeneralSettingsModel;
 using Quorvel::KeyCombo;
 
-using Keyboard = XTestKeyboard;
-
 class GeneralSettingsX11Test : public DesktopHarness {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || !Keyboard().display()) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || !XTestKeyboard().display()) {
             if (qEnvironmentVariableIsSet("QUORVEL_REQUIRE_DESKTOP_SERVICES")) FAIL() << "no X display";
             GTEST_SKIP() << "no X display (the test wrapper starts Xvfb where it is installed)";
         }
@@ -72,7 +72,7 @@ TEST_F(GeneralSettingsX11Test, ANewUserChangesTheGeneralSettings)
     general->setShortcut(QStringLiteral("quickEntry"), 38, KeyCombo::control | KeyCombo::option);
     EXPECT_TRUE(defaults->value(QStringLiteral("shortcuts")).toByteArray().contains("\"keyCode\":38"));
     ASSERT_TRUE(desktop->refusedShortcuts().isEmpty());
-    Keyboard keyboard;
+    XTestKeyboard keyboard;
     keyboard.press({XK_Control_L, XK_Alt_L, XK_Super_L}, XK_k);
     keyboard.press({XK_Control_L, XK_Alt_L}, XK_j);
     ASSERT_TRUE(runUntil([&] { return quickEntryToggles >= 1; }, 10000));

@@ -16,7 +16,7 @@ namespace {
 using QuorvelKit::BranchRule;
 using QuorvelKit::SettingsUserDefaults;
 
-QByteArray readInChild(const QString& path)
+QByteArray readAdvisorInChild(const QString& path)
 {
     QProcess child;
     child.start(QStringLiteral(QUORVEL_SPLIT_ADVISOR_READER), QStringList{path});
@@ -68,7 +68,7 @@ TEST(SplitAdvisorRestart, ANewProcessReadsBackAnEqualState)
         defaults.setStringMap(QStringLiteral("unsentSplitDismissals"), {{QStringLiteral("e1"), QStringLiteral("w1")}});
         defaults.sync();
     }
-    const QByteArray read = readInChild(path);
+    const QByteArray read = readAdvisorInChild(path);
     ASSERT_FALSE(read.isEmpty());
     QJsonObject expected = QJsonDocument::fromJson(written).object();
     expected.insert(QStringLiteral("statements"),

@@ -22,7 +22,7 @@ using namespace AppModelTesting;
 using Quorvel::TimerBarContext;
 using Quorvel::TimerBarModel;
 
-QJsonObject projectJson(const char* id, const char* name)
+QJsonObject timerProjectJson(const char* id, const char* name)
 {
     return QJsonObject{{"id", id},           {"name", name},       {"color", "#4A90D9"},  {"isPrivate", false},
                        {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         AppModelHarness::SetUp();
-        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website")});
+        server.catalog().setProjects(workspace, QJsonArray{timerProjectJson("p1", "Website")});
         server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Focus"}}});
     }
     void TearDown() override

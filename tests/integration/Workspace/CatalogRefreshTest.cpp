@@ -21,7 +21,7 @@ using QuorvelStandin::Answer;
 
 namespace {
 
-QJsonObject projectJson(const char* id, const char* name, bool archived = false)
+QJsonObject catalogProjectJson(const char* id, const char* name, bool archived = false)
 {
     QJsonObject p{{"id", id},           {"name", name},   {"color", "#112233"}, {"isPrivate", false},
                   {"isBillable", true}, {"separateBilledTime", false},          {"trackedSeconds", 0},
@@ -35,16 +35,16 @@ QJsonObject projectJson(const char* id, const char* name, bool archived = false)
     return p;
 }
 
-QJsonObject clientJson(const char* id, const char* name, bool archived = false)
+QJsonObject catalogClientJson(const char* id, const char* name, bool archived = false)
 {
     QJsonObject c{{"id", id}, {"name", name}, {"activeProjectCount", 1}};
     if (archived) c.insert("archivedAt", "2029-06-01T00:00:00Z");
     return c;
 }
 
-QJsonObject tagJson(const char* id, const char* name) { return QJsonObject{{"id", id}, {"name", name}}; }
+QJsonObject catalogTagJson(const char* id, const char* name) { return QJsonObject{{"id", id}, {"name", name}}; }
 
-std::vector<QString> ids(const auto& items)
+std::vector<QString> catalogIds(const auto& items)
 {
     std::vector<QString> found;
     for (const auto& item : items) found.push_back(item.id);
@@ -62,9 +62,9 @@ protected:
         client = std::make_shared<QuorvelClient>(session.get(), transport);
 
         auto& lists = server.catalog();
-        lists.setProjects(QStringLiteral("w1"), {projectJson("p1", "Site"), projectJson("p2", "Old", true)});
-        lists.setClients(QStringLiteral("w1"), {clientJson("c1", "Acme"), clientJson("c2", "Gone", true)});
-        lists.setTags(QStringLiteral("w1"), {tagJson("g1", "urgent")});
+        lists.setProjects(QStringLiteral("w1"), {catalogProjectJson("p1", "Site"), catalogProjectJson("p2", "Old", true)});
+        lists.setClients(QStringLiteral("w1"), {catalogClientJson("c1", "Acme"), catalogClientJson("c2", "Gone", true)});
+        lists.setTags(QStringLiteral("w1"), {catalogTagJson("g1", "urgent")});
         server.clearRequests();
     }
     void TearDown() override
@@ -98,9 +98,9 @@ TEST_F(CatalogRefresh, LoadsAllThreeListsWithArchivedItems)
 
     QuorvelTest::waitFor(catalog->refresh(client, QStringLiteral("w1")));
 
-    EXPECT_EQ(ids(catalog->projects()), (std::vector<QString>{"p1", "p2"}));
-    EXPECT_EQ(ids(catalog->clients()), (std::vector<QString>{"c1", "c2"}));
-    EXPECT_EQ(ids(catalog->tags()), (std::vector<QString>{"g1"}));
+    EXPECT_EQ(catalogIds(catalog->projects()), (std::vector<QString>{"p1", "p2"}));
+    EXPECT_EQ(catalogIds(catalog->clients()), (std::vector<QString>{"c1", "c2"}));
+    EXPECT_EQ(catalogIds(catalog->tags()), (std::vector<QString>{"g1"}));
     EXPECT_EQ(catalog->task(QStringLiteral("p2-t"))->projectId, QStringLiteral("p2"));
     EXPECT_EQ(projects.count(), 1);
     EXPECT_EQ(clients.count(), 1);
@@ -135,9 +135,9 @@ TEST_F(CatalogRefresh, AFailureLeavesAllThreeListsAsTheyWere)
         const auto error = QuorvelTest::apiErrorOf(QuorvelTest::failureOf(catalog->refresh(client, QStringLiteral("w1"))));
         ASSERT_TRUE(error);
         EXPECT_EQ(error->status, c.status);
-        EXPECT_EQ(ids(catalog->projects()), (std::vector<QString>{"before-p"}));
-        EXPECT_EQ(ids(catalog->clients()), (std::vector<QString>{"before-c"}));
-        EXPECT_EQ(ids(catalog->tags()), (std::vector<QString>{"before-g"}));
+        EXPECT_EQ(catalogIds(catalog->projects()), (std::vector<QString>{"before-p"}));
+        EXPECT_EQ(catalogIds(catalog->clients()), (std::vector<QString>{"before-c"}));
+        EXPECT_EQ(catalogIds(catalog->tags()), (std::vector<QString>{"before-g"}));
         EXPECT_EQ(projects.count(), 0);
     }
 }
@@ -156,7 +156,7 @@ TEST_F(CatalogRefresh, TheFirstFailureInListOrderIsReported)
     const auto error = QuorvelTest::apiErrorOf(QuorvelTest::failureOf(catalog->refresh(client, QStringLiteral("w1"))));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->status, 409);
-    EXPECT_EQ(ids(catalog->projects()), (std::vector<QString>{"before-p"}));
+    EXPECT_EQ(catalogIds(catalog->projects()), (std::vector<QString>{"before-p"}));
 }
 
 TEST_F(CatalogRefresh, ACatalogGoneDuringTheRefreshIsLeftAlone)

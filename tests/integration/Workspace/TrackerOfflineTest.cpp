@@ -6,38 +6,38 @@ namespace {
 
 using namespace TrackerTesting;
 
-QJsonObject projectJson(const char* id, const char* name)
+QJsonObject offlineProjectJson(const char* id, const char* name)
 {
     return QJsonObject{{"id", id},           {"name", name},       {"color", "#0B83D9"},  {"isPrivate", false},
                        {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
                        {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
 }
 
-struct Shown {
+struct ShownEntry {
     QString id;
     QString description;
     Instant start;
     std::optional<Instant> stop;
-    friend bool operator==(const Shown&, const Shown&) = default;
+    friend bool operator==(const ShownEntry&, const ShownEntry&) = default;
 };
 
-void PrintTo(const Shown& s, std::ostream* os)
+void PrintTo(const ShownEntry& s, std::ostream* os)
 {
     *os << s.id.toStdString() << " \"" << s.description.toStdString() << "\" " << s.start.micros << "-"
         << (s.stop ? std::to_string(s.stop->micros) : std::string("running"));
 }
 
-std::vector<Shown> shown(std::vector<TimeEntryResponse> entries)
+std::vector<ShownEntry> shownEntries(std::vector<TimeEntryResponse> entries)
 {
     entries = Tracker::sortByStart(std::move(entries));
-    std::vector<Shown> list;
+    std::vector<ShownEntry> list;
     for (const auto& e : entries) list.push_back({e.id, e.description, e.start, e.stop});
     return list;
 }
 
-std::vector<Shown> shown(const QList<QJsonObject>& entries)
+std::vector<ShownEntry> shownEntries(const QList<QJsonObject>& entries)
 {
-    std::vector<Shown> list;
+    std::vector<ShownEntry> list;
     for (const auto& e : entries) {
         const auto start = QDateTime::fromString(e.value("start").toString(), Qt::ISODateWithMs);
         std::optional<Instant> stop;
@@ -58,7 +58,7 @@ TEST_F(TrackerOffline, ADayOfflineEndsOnTheServerExactlyAsTheUserLeftIt)
     seed(QStringLiteral("to-update"), QStringLiteral("Draft"), 10, 20);
     seed(QStringLiteral("to-delete"), QStringLiteral("Mistake"), 20, 30);
     seed(QStringLiteral("restored"), QStringLiteral("Running since yesterday"), 40, std::nullopt);
-    server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Apollo")});
+    server.catalog().setProjects(workspace, QJsonArray{offlineProjectJson("p1", "Apollo")});
     server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Focus"}}});
     openTracker();
     run(tracker->load());
@@ -103,20 +103,20 @@ TEST_F(TrackerOffline, ADayOfflineEndsOnTheServerExactlyAsTheUserLeftIt)
     run(tracker->delete_(*toDelete));
     EXPECT_FALSE(outbox->pending().empty());
 
-    const std::vector<Shown> expected{
+    const std::vector<ShownEntry> expected{
         {"kept", "Kept as is", minute(0), minute(10)},
         {"to-update", "Updated offline", minute(10), minute(25)},
         {"restored", "Running since yesterday", minute(40), minute(45)},
         {timer, "Timer, final words", minute(50), minute(70)},
         {manual, "Manual", minute(80), minute(95)},
     };
-    EXPECT_EQ(shown(tracker->entries()), expected);
+    EXPECT_EQ(shownEntries(tracker->entries()), expected);
     EXPECT_FALSE(tracker->running());
 
     // 4. Another restart, still offline: the same overlay.
     reopen();
     run(tracker->restoreSnapshot());
-    EXPECT_EQ(shown(tracker->entries()), expected);
+    EXPECT_EQ(shownEntries(tracker->entries()), expected);
     EXPECT_FALSE(tracker->running());
 
     // 5. Back online: everything is sent once, and the server holds the end state.
@@ -126,13 +126,13 @@ TEST_F(TrackerOffline, ADayOfflineEndsOnTheServerExactlyAsTheUserLeftIt)
     EXPECT_TRUE(tableRows().empty());
     run(tracker->refresh());
 
-    EXPECT_EQ(shown(serverEntries()), expected);
+    EXPECT_EQ(shownEntries(serverEntries()), expected);
     EXPECT_EQ(server.timeEntries().entry(workspace, timer)->value("projectId").toString(), QStringLiteral("p1"));
     EXPECT_FALSE(server.timeEntries().entry(workspace, QStringLiteral("to-delete")));
     EXPECT_FALSE(tracker->serverRunning());
     EXPECT_FALSE(tracker->running());
-    EXPECT_EQ(shown(tracker->entries()), expected);
-    EXPECT_EQ(shown(tracker->serverEntries()), expected);
+    EXPECT_EQ(shownEntries(tracker->entries()), expected);
+    EXPECT_EQ(shownEntries(tracker->serverEntries()), expected);
 }
 
 } // namespace

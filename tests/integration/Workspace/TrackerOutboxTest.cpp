@@ -1,6 +1,7 @@
 // The tracker over a real outbox on a temporary SQLite file, against the
 // stand-in: what is queued shows at once, offline too, and after reopening.
 #include "integration/OutboxHarness.h"
+#include "integration/Workspace/TrackerHarness.h"
 
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
@@ -19,7 +20,7 @@ using QuorvelKit::Tracker;
 
 // The failure of a task run to its end; none when it succeeds.
 template <class T>
-std::exception_ptr failureOf(QCoro::Task<T>&& task)
+std::exception_ptr trackerFailure(QCoro::Task<T>&& task)
 {
     try {
         QuorvelTest::waitFor(std::move(task));
@@ -27,13 +28,6 @@ std::exception_ptr failureOf(QCoro::Task<T>&& task)
         return std::current_exception();
     }
     return nullptr;
-}
-
-QStringList ids(const std::vector<TimeEntryResponse>& entries)
-{
-    QStringList list;
-    for (const auto& e : entries) list.push_back(e.id);
-    return list;
 }
 
 class TrackerOverOutbox : public OutboxHarness {
@@ -79,7 +73,7 @@ TEST_F(TrackerOverOutbox, AnOfflineCreateShowsAtOnceAndAfterReopening)
     EXPECT_TRUE(outbox->isOffline());
     EXPECT_GE(visible.count(), 1);
     EXPECT_TRUE(tracker->serverEntries().empty());
-    EXPECT_EQ(ids(tracker->entries()), QStringList{"e-1"});
+    EXPECT_EQ(TrackerTesting::ids(tracker->entries()), QStringList{"e-1"});
     ASSERT_TRUE(tracker->running());
     EXPECT_EQ(tracker->running()->description, QStringLiteral("Offline work"));
     EXPECT_EQ(tracker->running()->start, minute(0));
@@ -88,7 +82,7 @@ TEST_F(TrackerOverOutbox, AnOfflineCreateShowsAtOnceAndAfterReopening)
     tracker.reset();
     openOutbox();
     openTracker();
-    EXPECT_EQ(ids(tracker->entries()), QStringList{"e-1"});
+    EXPECT_EQ(TrackerTesting::ids(tracker->entries()), QStringList{"e-1"});
     ASSERT_TRUE(tracker->running());
     EXPECT_EQ(tracker->running()->id, QStringLiteral("e-1"));
 
@@ -101,7 +95,7 @@ TEST_F(TrackerOverOutbox, AnOfflineCreateShowsAtOnceAndAfterReopening)
     EXPECT_GE(reopened.count(), 1);
     fetchWeek();
     const auto entries = tracker->entries();
-    ASSERT_EQ(ids(entries), QStringList{"e-1"});
+    ASSERT_EQ(TrackerTesting::ids(entries), QStringList{"e-1"});
     EXPECT_EQ(entries[0].description, QStringLiteral("Offline work"));
     EXPECT_FALSE(entries[0].version.isEmpty());
 }
@@ -112,7 +106,7 @@ TEST_F(TrackerOverOutbox, AQueuedDeleteHidesAnEntryTheServerStillLists)
     seed(QStringLiteral("e-2"), QStringLiteral("Also listed"), 30, 45);
     openTracker();
     fetchWeek();
-    ASSERT_EQ(ids(tracker->entries()), (QStringList{"e-1", "e-2"}));
+    ASSERT_EQ(TrackerTesting::ids(tracker->entries()), (QStringList{"e-1", "e-2"}));
 
     server.setRefusingConnections(true);
     QSignalSpy visible(tracker.get(), &Tracker::visibleChanged);
@@ -120,8 +114,8 @@ TEST_F(TrackerOverOutbox, AQueuedDeleteHidesAnEntryTheServerStillLists)
     ASSERT_TRUE(runUntil([&] { return s->done; }));
 
     EXPECT_GE(visible.count(), 1);
-    EXPECT_EQ(ids(tracker->serverEntries()), (QStringList{"e-1", "e-2"}));
-    EXPECT_EQ(ids(tracker->entries()), QStringList{"e-2"});
+    EXPECT_EQ(TrackerTesting::ids(tracker->serverEntries()), (QStringList{"e-1", "e-2"}));
+    EXPECT_EQ(TrackerTesting::ids(tracker->entries()), QStringList{"e-2"});
     EXPECT_FALSE(tracker->entry(QStringLiteral("e-1")));
     server.setRefusingConnections(false);
 }
@@ -159,7 +153,7 @@ TEST_F(TrackerOverOutbox, TrackersSharingTheOutboxBothTakeInItsAnswers)
     EXPECT_EQ(sent.size(), 1u);
     ASSERT_TRUE(tracker->serverRunning());
     EXPECT_EQ(tracker->serverRunning()->id, id);
-    EXPECT_EQ(ids(tracker->serverEntries()), QStringList{id});
+    EXPECT_EQ(TrackerTesting::ids(tracker->serverEntries()), QStringList{id});
     ASSERT_TRUE(other.serverRunning()) << "the running entry shows in every workspace";
     EXPECT_EQ(other.serverRunning()->id, id);
     EXPECT_TRUE(other.serverEntries().empty()) << "another workspace's entry is not listed";
@@ -173,7 +167,7 @@ TEST_F(TrackerOverOutbox, ChangesAfterTheOutboxIsGoneFailCleanly)
     seed(QStringLiteral("e-1"), QStringLiteral("Listed"), 0, 30);
     openTracker();
     fetchWeek();
-    ASSERT_EQ(ids(tracker->entries()), QStringList{"e-1"});
+    ASSERT_EQ(TrackerTesting::ids(tracker->entries()), QStringList{"e-1"});
     const TimeEntryResponse listed = tracker->entries().front();
     server.clearRequests();
 
@@ -187,23 +181,23 @@ TEST_F(TrackerOverOutbox, ChangesAfterTheOutboxIsGoneFailCleanly)
     EXPECT_EQ(tracker->outbox(), nullptr);
     EXPECT_GE(visible.count(), 1);
     EXPECT_FALSE(tracker->running());
-    EXPECT_EQ(ids(tracker->entries()), QStringList{"e-1"});
+    EXPECT_EQ(TrackerTesting::ids(tracker->entries()), QStringList{"e-1"});
     const QString started = QuorvelTest::waitFor(std::move(waiting));
     EXPECT_FALSE(started.isEmpty());
 
     const QString closed = QStringLiteral("The change was not saved: this account is no longer open.");
     const std::pair<const char*, std::function<std::exception_ptr()>> changes[] = {
-        {"start", [&] { return failureOf(tracker->startTimer(EntryDetails{}, minute(50))); }},
-        {"create", [&] { return failureOf(tracker->createEntry(entryRequest(QStringLiteral("New"), 50, 55))); }},
-        {"update", [&] { return failureOf(tracker->update(listed, EntryRequest::fromEntry(listed))); }},
+        {"start", [&] { return trackerFailure(tracker->startTimer(EntryDetails{}, minute(50))); }},
+        {"create", [&] { return trackerFailure(tracker->createEntry(entryRequest(QStringLiteral("New"), 50, 55))); }},
+        {"update", [&] { return trackerFailure(tracker->update(listed, EntryRequest::fromEntry(listed))); }},
         {"save", [&] {
-             return failureOf(tracker->save(std::nullopt, entryRequest(QStringLiteral("Saved"), 50, 55),
+             return trackerFailure(tracker->save(std::nullopt, entryRequest(QStringLiteral("Saved"), 50, 55),
                                             QStringLiteral("e-new")));
          }},
-        {"continue", [&] { return failureOf(tracker->continueEntry(listed)); }},
-        {"duplicate", [&] { return failureOf(tracker->duplicate(listed)); }},
-        {"delete", [&] { return failureOf(tracker->delete_(listed)); }},
-        {"delete by id", [&] { return failureOf(tracker->deleteById(QStringLiteral("e-1"))); }},
+        {"continue", [&] { return trackerFailure(tracker->continueEntry(listed)); }},
+        {"duplicate", [&] { return trackerFailure(tracker->duplicate(listed)); }},
+        {"delete", [&] { return trackerFailure(tracker->delete_(listed)); }},
+        {"delete by id", [&] { return trackerFailure(tracker->deleteById(QStringLiteral("e-1"))); }},
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);

@@ -7,7 +7,7 @@ namespace {
 
 using namespace TrackerTesting;
 
-QJsonObject projectJson(const QString& id, const QString& name, bool archived = false)
+QJsonObject serverProjectJson(const QString& id, const QString& name, bool archived = false)
 {
     QJsonObject p{{"id", id},           {"name", name},       {"color", "#112233"},  {"isPrivate", false},
                   {"isBillable", false}, {"separateBilledTime", false},              {"trackedSeconds", 0},
@@ -40,7 +40,7 @@ TEST_F(TrackerServerEdits, ANewProjectsColourFollowsTheCountOfProjects)
         SCOPED_TRACE(c.active + c.archived);
         QJsonArray projects;
         for (int i = 0; i < c.active + c.archived; ++i)
-            projects.append(projectJson(QStringLiteral("p%1").arg(i), QStringLiteral("Project %1").arg(i), i >= c.active));
+            projects.append(serverProjectJson(QStringLiteral("p%1").arg(i), QStringLiteral("Project %1").arg(i), i >= c.active));
         server.catalog().setProjects(workspace, projects);
         openTracker(WorkspaceRole::admin);
         run(tracker->load());
@@ -64,7 +64,7 @@ TEST_F(TrackerServerEdits, AProjectCreateAnsweredWith200IsAFailure)
 {
     openTracker(WorkspaceRole::admin);
     run(tracker->load());
-    server.script("POST", projectsPath, Answer::json(200, QJsonDocument(projectJson("p9", "Apollo")).toJson()));
+    server.script("POST", projectsPath, Answer::json(200, QJsonDocument(serverProjectJson("p9", "Apollo")).toJson()));
     EXPECT_ANY_THROW(run(tracker->createProject(QStringLiteral("Apollo"))));
     EXPECT_TRUE(tracker->catalog().projects().empty());
 }
@@ -85,7 +85,7 @@ TEST_F(TrackerServerEdits, ATagIsCreatedTrimmedAndJoinsTheCatalog)
 
 TEST_F(TrackerServerEdits, SuggestionsAskWithTheTrimmedTextAndFilter)
 {
-    server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Apollo")});
+    server.catalog().setProjects(workspace, QJsonArray{serverProjectJson("p1", "Apollo")});
     server.workspace().setSuggestions(workspace, QJsonArray{suggestionJson("Review PR"), suggestionJson("Launch", "p1"),
                                                             suggestionJson("Apollo notes", "gone"),
                                                             suggestionJson("Standup", "gone")});

@@ -14,15 +14,15 @@ using QuorvelKit::TextSet;
 
 namespace {
 
-Instant at(double seconds) { return *Instant::fromSeconds(seconds); }
-DateInterval span(double from, double to) { return {at(from), at(to)}; }
+Instant dayAt(double seconds) { return *Instant::fromSeconds(seconds); }
+DateInterval daySpan(double from, double to) { return {dayAt(from), dayAt(to)}; }
 
 const ActivityRepository repoA("/a", "a", std::nullopt, true);
 const ActivityRepository repoB("/b", "b", std::nullopt, true);
 
-AttentionSegment segment(const ActivityRepository& repo, double from, double to, QString session)
+AttentionSegment daySegment(const ActivityRepository& repo, double from, double to, QString session)
 {
-    return AttentionSegment{repo, span(from, to), {session}, {at(from)}, {}};
+    return AttentionSegment{repo, daySpan(from, to), {session}, {dayAt(from)}, {}};
 }
 
 } // namespace
@@ -31,13 +31,13 @@ TEST(ActivityDay, FocusBlockTakesSegmentsStartingInsideTheInterval)
 {
     ActivityDay day;
     day.attention = {
-        segment(repoA, 50, 150, "early"),  // starts before: left out
-        segment(repoA, 100, 110, "first"), // starts at the start: counted
-        segment(repoB, 190, 400, "late"),  // reaches past the end: counted whole
-        segment(repoB, 200, 210, "after"), // starts at the end: left out
+        daySegment(repoA, 50, 150, "early"),  // starts before: left out
+        daySegment(repoA, 100, 110, "first"), // starts at the start: counted
+        daySegment(repoB, 190, 400, "late"),  // reaches past the end: counted whole
+        daySegment(repoB, 200, 210, "after"), // starts at the end: left out
     };
-    const FocusBlock block = day.focusBlock(span(100, 200));
-    EXPECT_EQ(block.range, span(100, 200));
+    const FocusBlock block = day.focusBlock(daySpan(100, 200));
+    EXPECT_EQ(block.range, daySpan(100, 200));
     ASSERT_EQ(block.shares.size(), 2u);
     EXPECT_EQ(block.shares[0].repository, repoA);
     EXPECT_EQ(block.shares[0].duration, 10.0);
@@ -45,19 +45,19 @@ TEST(ActivityDay, FocusBlockTakesSegmentsStartingInsideTheInterval)
     EXPECT_EQ(block.shares[1].duration, 210.0);
     EXPECT_EQ(block.switches, 1);
 
-    const FocusBlock empty = day.focusBlock(span(1000, 2000));
+    const FocusBlock empty = day.focusBlock(daySpan(1000, 2000));
     EXPECT_TRUE(empty.shares.empty());
     EXPECT_EQ(empty.switches, 0);
-    EXPECT_EQ(empty.range, span(1000, 2000));
+    EXPECT_EQ(empty.range, daySpan(1000, 2000));
 }
 
 TEST(ActivityDay, SharesFollowFirstAppearance)
 {
     ActivityDay day;
-    day.attention = {segment(repoA, 0, 10, "s1"), segment(repoB, 10, 15, "s2"), segment(repoA, 15, 17.5, "s3"),
-                     segment(repoA, 20, 21, "s1")};
-    day.blocks = {span(0, 17.5), span(20, 21)};
-    const FocusBlock block = day.focusBlock(span(0, 30));
+    day.attention = {daySegment(repoA, 0, 10, "s1"), daySegment(repoB, 10, 15, "s2"), daySegment(repoA, 15, 17.5, "s3"),
+                     daySegment(repoA, 20, 21, "s1")};
+    day.blocks = {daySpan(0, 17.5), daySpan(20, 21)};
+    const FocusBlock block = day.focusBlock(daySpan(0, 30));
     ASSERT_EQ(block.shares.size(), 2u);
     EXPECT_EQ(block.shares[0].repository, repoA);
     EXPECT_EQ(block.shares[0].duration, 13.5);
@@ -80,9 +80,9 @@ TEST(ActivityDay, ActivityWithoutAttention)
     EXPECT_FALSE(day.hasActivity());
     EXPECT_EQ(day.attentionTime(), 0.0);
     day.sessions.push_back({});
-    day.ignored.push_back(span(0, 1));
+    day.ignored.push_back(daySpan(0, 1));
     EXPECT_FALSE(day.hasActivity());
-    day.runs.push_back(AgentRun{"codex:x", AgentSource::codex, repoA, span(0, 60)});
+    day.runs.push_back(AgentRun{"codex:x", AgentSource::codex, repoA, daySpan(0, 60)});
     EXPECT_TRUE(day.hasActivity());
     EXPECT_EQ(day.attentionTime(), 0.0);
     EXPECT_TRUE(day.focusBlocks().empty());
@@ -108,17 +108,17 @@ TEST(ActivityDay, RowIds)
         const AgentRun run{"codex:x", AgentSource::codex, repoA, {Instant::fromMicros(c.micros), Instant::fromMicros(c.micros)}};
         EXPECT_EQ(run.id(), QStringLiteral("codex:x|") + c.text);
     }
-    EXPECT_EQ(segment(repoB, 90.5, 91, "s").id(), "/b|90.5");
+    EXPECT_EQ(daySegment(repoB, 90.5, 91, "s").id(), "/b|90.5");
 }
 
 TEST(ActivityDay, ValuesCompareTextsAsUnicode)
 {
     const QString composed = QString::fromUtf8("claude:caf\xC3\xA9");
     const QString decomposed = QString::fromUtf8("claude:cafe\xCC\x81");
-    EXPECT_EQ((AgentRun{composed, AgentSource::claude, repoA, span(0, 1)}),
-              (AgentRun{decomposed, AgentSource::claude, repoA, span(0, 1)}));
-    EXPECT_NE((AgentRun{composed, AgentSource::claude, repoA, span(0, 1)}),
-              (AgentRun{composed, AgentSource::codex, repoA, span(0, 1)}));
+    EXPECT_EQ((AgentRun{composed, AgentSource::claude, repoA, daySpan(0, 1)}),
+              (AgentRun{decomposed, AgentSource::claude, repoA, daySpan(0, 1)}));
+    EXPECT_NE((AgentRun{composed, AgentSource::claude, repoA, daySpan(0, 1)}),
+              (AgentRun{composed, AgentSource::codex, repoA, daySpan(0, 1)}));
     TextSet ids{composed};
     EXPECT_FALSE(ids.insert(decomposed));
     EXPECT_EQ(ids, TextSet({decomposed}));

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+namespace ActivityTimelineTests {
+
 using QuorvelAPI::Instant;
 using namespace QuorvelKit;
 
@@ -11,16 +13,16 @@ namespace {
 
 UserTime zone(const char* name) { return UserTime(*UserTime::timeZoneNamed(QString::fromLatin1(name)), 1, false, Durations::Format::hms); }
 
-const UserTime utc = zone("UTC");
+const UserTime utcZone = zone("UTC");
 const DayKey day0{2025, 3, 10};
-const Instant midnight = utc.startOfDay(day0);
+const Instant midnight = utcZone.startOfDay(day0);
 
-Instant at(double hour, double minute = 0, double second = 0)
+Instant clockAt(double hour, double minute = 0, double second = 0)
 {
     return *midnight.addingSeconds(hour * 3600 + minute * 60 + second);
 }
 
-AgentSession session(QString id, QString cwd, std::vector<AgentEvent> events, std::optional<QString> parent = {},
+AgentSession timelineSession(QString id, QString cwd, std::vector<AgentEvent> events, std::optional<QString> parent = {},
                      TextSet branches = {})
 {
     AgentSession s;
@@ -33,7 +35,7 @@ AgentSession session(QString id, QString cwd, std::vector<AgentEvent> events, st
 }
 
 AgentEvent touch(Instant t) { return {t, true}; }
-AgentEvent work(Instant t) { return {t, false}; }
+AgentEvent workEvent(Instant t) { return {t, false}; }
 
 ActivityRepository repoFor(const QString& cwd) { return ActivityRepository(cwd, cwd.mid(1), std::nullopt, true); }
 
@@ -43,7 +45,7 @@ struct Built {
     int ignoreCalls = 0;
 };
 
-Built build(const std::vector<AgentSession>& sessions, QSet<QString> ignoredKeys = {}, const UserTime& time = utc,
+Built buildTimeline(const std::vector<AgentSession>& sessions, QSet<QString> ignoredKeys = {}, const UserTime& time = utcZone,
             DayKey key = day0)
 {
     Built b;
@@ -60,7 +62,7 @@ Built build(const std::vector<AgentSession>& sessions, QSet<QString> ignoredKeys
     return b;
 }
 
-DateInterval span(Instant a, Instant b) { return {a, b}; }
+DateInterval timelineSpan(Instant a, Instant b) { return {a, b}; }
 
 } // namespace
 
@@ -73,40 +75,40 @@ TEST(ActivityTimeline, AttentionSegmentsAndBlocks)
         std::vector<DateInterval> blocks;
     };
     const std::vector<Case> cases{
-        {"one touch", {session("a", "/r", {touch(at(10))})}, {{span(at(10), at(10, 15)), 1}}, {span(at(10), at(10, 15))}},
+        {"one touch", {timelineSession("a", "/r", {touch(clockAt(10))})}, {{timelineSpan(clockAt(10), clockAt(10, 15)), 1}}, {timelineSpan(clockAt(10), clockAt(10, 15))}},
         {"900 s apart join",
-         {session("a", "/r", {touch(at(10)), touch(at(10, 15))})},
-         {{span(at(10), at(10, 30)), 2}},
-         {span(at(10), at(10, 30))}},
+         {timelineSession("a", "/r", {touch(clockAt(10)), touch(clockAt(10, 15))})},
+         {{timelineSpan(clockAt(10), clockAt(10, 30)), 2}},
+         {timelineSpan(clockAt(10), clockAt(10, 30))}},
         {"901 s apart split",
-         {session("a", "/r", {touch(at(10)), touch(at(10, 15, 1))})},
-         {{span(at(10), at(10, 15)), 1}, {span(at(10, 15, 1), at(10, 30, 1)), 1}},
-         {span(at(10), at(10, 15)), span(at(10, 15, 1), at(10, 30, 1))}},
+         {timelineSession("a", "/r", {touch(clockAt(10)), touch(clockAt(10, 15, 1))})},
+         {{timelineSpan(clockAt(10), clockAt(10, 15)), 1}, {timelineSpan(clockAt(10, 15, 1), clockAt(10, 30, 1)), 1}},
+         {timelineSpan(clockAt(10), clockAt(10, 15)), timelineSpan(clockAt(10, 15, 1), clockAt(10, 30, 1))}},
         {"two repositories",
-         {session("a", "/A", {touch(at(10))}), session("b", "/B", {touch(at(10, 2))})},
-         {{span(at(10), at(10, 2)), 1}, {span(at(10, 2), at(10, 17)), 1}},
-         {span(at(10), at(10, 17))}},
+         {timelineSession("a", "/A", {touch(clockAt(10))}), timelineSession("b", "/B", {touch(clockAt(10, 2))})},
+         {{timelineSpan(clockAt(10), clockAt(10, 2)), 1}, {timelineSpan(clockAt(10, 2), clockAt(10, 17)), 1}},
+         {timelineSpan(clockAt(10), clockAt(10, 17))}},
         {"other branches",
-         {session("a", "/r", {touch(at(10))}, {}, {"main"}), session("b", "/r", {touch(at(10, 2))}, {}, {"dev"})},
-         {{span(at(10), at(10, 2)), 1}, {span(at(10, 2), at(10, 17)), 1}},
-         {span(at(10), at(10, 17))}},
+         {timelineSession("a", "/r", {touch(clockAt(10))}, {}, {"main"}), timelineSession("b", "/r", {touch(clockAt(10, 2))}, {}, {"dev"})},
+         {{timelineSpan(clockAt(10), clockAt(10, 2)), 1}, {timelineSpan(clockAt(10, 2), clockAt(10, 17)), 1}},
+         {timelineSpan(clockAt(10), clockAt(10, 17))}},
         {"touch the evening before",
-         {session("a", "/r", {touch(at(-1, 50))})},
-         {{span(at(0), at(0, 5)), 0}},
-         {span(at(0), at(0, 5))}},
+         {timelineSession("a", "/r", {touch(clockAt(-1, 50))})},
+         {{timelineSpan(clockAt(0), clockAt(0, 5)), 0}},
+         {timelineSpan(clockAt(0), clockAt(0, 5))}},
         {"touch late in the day",
-         {session("a", "/r", {touch(at(23, 55))})},
-         {{span(at(23, 55), at(24)), 1}},
-         {span(at(23, 55), at(24))}},
+         {timelineSession("a", "/r", {touch(clockAt(23, 55))})},
+         {{timelineSpan(clockAt(23, 55), clockAt(24)), 1}},
+         {timelineSpan(clockAt(23, 55), clockAt(24))}},
         {"equal instants: the smaller id yields nothing",
-         {session("b", "/B", {touch(at(10))}), session("a", "/A", {touch(at(10))})},
-         {{span(at(10), at(10, 15)), 1}},
-         {span(at(10), at(10, 15))}},
-        {"sub-agent touches open nothing", {session("s", "/r", {touch(at(10))}, QString("p"))}, {}, {}},
+         {timelineSession("b", "/B", {touch(clockAt(10))}), timelineSession("a", "/A", {touch(clockAt(10))})},
+         {{timelineSpan(clockAt(10), clockAt(10, 15)), 1}},
+         {timelineSpan(clockAt(10), clockAt(10, 15))}},
+        {"sub-agent touches open nothing", {timelineSession("s", "/r", {touch(clockAt(10))}, QString("p"))}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Built b = build(c.sessions);
+        const Built b = buildTimeline(c.sessions);
         ASSERT_EQ(b.day.attention.size(), c.segments.size());
         for (size_t i = 0; i < c.segments.size(); ++i) {
             EXPECT_EQ(b.day.attention[i].range, c.segments[i].first);
@@ -115,19 +117,19 @@ TEST(ActivityTimeline, AttentionSegmentsAndBlocks)
         EXPECT_EQ(b.day.blocks, c.blocks);
         EXPECT_TRUE(b.day.ignored.empty());
     }
-    const Built same = build({session("b", "/B", {touch(at(10))}), session("a", "/A", {touch(at(10))})});
+    const Built same = buildTimeline({timelineSession("b", "/B", {touch(clockAt(10))}), timelineSession("a", "/A", {touch(clockAt(10))})});
     EXPECT_EQ(same.day.attention[0].sessionIDs, TextSet{"b"});
 }
 
 TEST(ActivityTimeline, IgnoredRepositoryLeavesAHole)
 {
-    const Built b = build({session("r", "/R", {touch(at(10)), touch(at(10, 10))}),
-                           session("x", "/X", {touch(at(10, 5))}), session("r2", "/R", {work(at(11))})},
+    const Built b = buildTimeline({timelineSession("r", "/R", {touch(clockAt(10)), touch(clockAt(10, 10))}),
+                           timelineSession("x", "/X", {touch(clockAt(10, 5))}), timelineSession("r2", "/R", {workEvent(clockAt(11))})},
                           {"/X"});
     ASSERT_EQ(b.day.attention.size(), 2u);
-    EXPECT_EQ(b.day.attention[0].range, span(at(10), at(10, 5)));
-    EXPECT_EQ(b.day.attention[1].range, span(at(10, 10), at(10, 25)));
-    EXPECT_EQ(b.day.ignored, std::vector<DateInterval>{span(at(10, 5), at(10, 10))});
+    EXPECT_EQ(b.day.attention[0].range, timelineSpan(clockAt(10), clockAt(10, 5)));
+    EXPECT_EQ(b.day.attention[1].range, timelineSpan(clockAt(10, 10), clockAt(10, 25)));
+    EXPECT_EQ(b.day.ignored, std::vector<DateInterval>{timelineSpan(clockAt(10, 5), clockAt(10, 10))});
     EXPECT_EQ(b.day.blocks.size(), 2u);
     EXPECT_FALSE(b.day.totals.contains(repoFor("/X")));
     EXPECT_DOUBLE_EQ(b.day.totals.value(repoFor("/R")).attention, 1200);
@@ -147,17 +149,17 @@ TEST(ActivityTimeline, Runs)
     };
     const std::vector<Case> cases{
         {"180 s joins, 181 s splits",
-         {at(10, 6, 1), at(10), at(10, 3)},
-         {span(at(10), at(10, 3)), span(at(10, 6, 1), at(10, 6, 1))}},
-        {"at the day's start", {at(0)}, {span(at(0), at(0))}},
-        {"at the day's end", {at(24)}, {}},
-        {"across midnight", {at(-1, 58), at(0, 0), at(0, 2)}, {span(at(0), at(0, 2))}},
+         {clockAt(10, 6, 1), clockAt(10), clockAt(10, 3)},
+         {timelineSpan(clockAt(10), clockAt(10, 3)), timelineSpan(clockAt(10, 6, 1), clockAt(10, 6, 1))}},
+        {"at the day's start", {clockAt(0)}, {timelineSpan(clockAt(0), clockAt(0))}},
+        {"at the day's end", {clockAt(24)}, {}},
+        {"across midnight", {clockAt(-1, 58), clockAt(0, 0), clockAt(0, 2)}, {timelineSpan(clockAt(0), clockAt(0, 2))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<AgentEvent> events;
-        for (Instant t : c.events) events.push_back(work(t));
-        const Built b = build({session("a", "/r", events)});
+        for (Instant t : c.events) events.push_back(workEvent(t));
+        const Built b = buildTimeline({timelineSession("a", "/r", events)});
         std::vector<DateInterval> ranges;
         for (const AgentRun& r : b.day.runs) ranges.push_back(r.range);
         EXPECT_EQ(ranges, c.runs);
@@ -169,11 +171,11 @@ TEST(ActivityTimeline, ParallelTimeCountsOverlapOnce)
 {
     const auto busy = [](QString id, Instant from, Instant to) {
         std::vector<AgentEvent> events;
-        for (Instant t = from; t <= to; t = *t.addingSeconds(60)) events.push_back(work(t));
-        return session(std::move(id), "/r", events);
+        for (Instant t = from; t <= to; t = *t.addingSeconds(60)) events.push_back(workEvent(t));
+        return timelineSession(std::move(id), "/r", events);
     };
-    const Built b = build({busy("A", at(10), at(10, 30)), busy("B", at(10, 10), at(10, 20)),
-                           busy("C", at(10, 15), at(10, 40)), session("Z", "/r", {work(at(10, 12))})});
+    const Built b = buildTimeline({busy("A", clockAt(10), clockAt(10, 30)), busy("B", clockAt(10, 10), clockAt(10, 20)),
+                           busy("C", clockAt(10, 15), clockAt(10, 40)), timelineSession("Z", "/r", {workEvent(clockAt(10, 12))})});
     EXPECT_DOUBLE_EQ(b.day.parallel, 1200);
     ASSERT_EQ(b.day.runs.size(), 4u);
     EXPECT_EQ(b.day.runs[0].sessionID, "A");
@@ -183,9 +185,9 @@ TEST(ActivityTimeline, ParallelTimeCountsOverlapOnce)
 
 TEST(ActivityTimeline, SubAgentsTakeTheirAncestorsRepository)
 {
-    const Built b = build({session("p", "/P", {work(at(9))}), session("s", "/S", {touch(at(10))}, QString("p")),
-                           session("m1", "/M1", {work(at(11))}, QString("m2")),
-                           session("m2", "/M2", {work(at(12))}, QString("m1"))});
+    const Built b = buildTimeline({timelineSession("p", "/P", {workEvent(clockAt(9))}), timelineSession("s", "/S", {touch(clockAt(10))}, QString("p")),
+                           timelineSession("m1", "/M1", {workEvent(clockAt(11))}, QString("m2")),
+                           timelineSession("m2", "/M2", {workEvent(clockAt(12))}, QString("m1"))});
     QHash<QString, QString> keyOf;
     for (const AgentRun& r : b.day.runs) keyOf[r.sessionID] = r.repository.key;
     EXPECT_EQ(keyOf.value("s"), "/P");
@@ -199,7 +201,7 @@ TEST(ActivityTimeline, DaylightSavingDayLasts23Hours)
     const UserTime berlin = zone("Europe/Berlin");
     const DayKey key{2025, 3, 30};
     const Instant start = berlin.startOfDay(key);
-    const Built b = build({session("a", "/r", {touch(*start.addingSeconds(23 * 3600 - 300))})}, {}, berlin, key);
+    const Built b = buildTimeline({timelineSession("a", "/r", {touch(*start.addingSeconds(23 * 3600 - 300))})}, {}, berlin, key);
     ASSERT_EQ(b.day.attention.size(), 1u);
     EXPECT_EQ(b.day.attention[0].range.end, *start.addingSeconds(23 * 3600));
     EXPECT_DOUBLE_EQ(b.day.attention[0].range.duration(), 300);
@@ -207,8 +209,10 @@ TEST(ActivityTimeline, DaylightSavingDayLasts23Hours)
 
 TEST(ActivityTimeline, EmptyInputGivesAnEmptyDay)
 {
-    const Built b = build({});
+    const Built b = buildTimeline({});
     EXPECT_EQ(b.day.day, day0);
     EXPECT_TRUE(b.day.attention.empty() && b.day.runs.empty() && b.day.totals.isEmpty());
     EXPECT_EQ(b.day.parallel, 0);
 }
+
+} // namespace ActivityTimelineTests

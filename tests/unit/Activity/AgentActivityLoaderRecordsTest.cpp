@@ -11,13 +11,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace AgentActivityLoaderRecordsTests {
+
 using QuorvelAPI::Instant;
 using namespace QuorvelKit;
 using namespace QuorvelKit::ActivityLoaderRecords;
 
 namespace {
 
-Request request(std::vector<DayKey> days, std::initializer_list<AgentSource> sources, TextSet hashes = {})
+Request loaderRequest(std::vector<DayKey> days, std::initializer_list<AgentSource> sources, TextSet hashes = {})
 {
     return Request{std::move(days), "UTC", "/home/u", {"/a", "/b", "/c"}, QSet<AgentSource>(sources), {"me", hashes}};
 }
@@ -27,17 +29,17 @@ Request request(std::vector<DayKey> days, std::initializer_list<AgentSource> sou
 TEST(AgentActivityLoaderRecords, RequestEqualityAndHash)
 {
     const DayKey d1{2025, 3, 1}, d2{2025, 3, 2};
-    const Request base = request({d1, d2}, {AgentSource::claude, AgentSource::codex});
+    const Request base = loaderRequest({d1, d2}, {AgentSource::claude, AgentSource::codex});
     struct Case {
         const char* name;
         Request other;
         bool equal;
     };
     const std::vector<Case> cases{
-        {"sources in another order", request({d1, d2}, {AgentSource::codex, AgentSource::claude}), true},
-        {"days in another order", request({d2, d1}, {AgentSource::claude, AgentSource::codex}), false},
-        {"a repeated day", request({d1, d2, d2}, {AgentSource::claude, AgentSource::codex}), false},
-        {"other hashes", request({d1, d2}, {AgentSource::claude, AgentSource::codex}, {"x"}), false},
+        {"sources in another order", loaderRequest({d1, d2}, {AgentSource::codex, AgentSource::claude}), true},
+        {"days in another order", loaderRequest({d2, d1}, {AgentSource::claude, AgentSource::codex}), false},
+        {"a repeated day", loaderRequest({d1, d2, d2}, {AgentSource::claude, AgentSource::codex}), false},
+        {"other hashes", loaderRequest({d1, d2}, {AgentSource::claude, AgentSource::codex}, {"x"}), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,3 +134,5 @@ TEST(AgentActivityLoaderRecords, EventsWithinAWindow)
     EXPECT_EQ(kept.id, "a");
     EXPECT_TRUE(eventsWithin(s, *h(11).addingSeconds(1), h(12)).events.empty());
 }
+
+} // namespace AgentActivityLoaderRecordsTests

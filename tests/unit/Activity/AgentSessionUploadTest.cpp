@@ -18,9 +18,9 @@ namespace {
 
 constexpr qint64 t0 = 1'700'000'000'000'000; // microseconds
 
-Instant at(double secondsAfter) { return Instant::fromMicros(t0 + qint64(secondsAfter * 1e6)); }
+Instant uploadAt(double secondsAfter) { return Instant::fromMicros(t0 + qint64(secondsAfter * 1e6)); }
 
-AgentSession session(QString title = {}, std::vector<AgentEvent> events = {{at(0), true}})
+AgentSession uploadSession(QString title = {}, std::vector<AgentEvent> events = {{uploadAt(0), true}})
 {
     AgentSession s;
     s.id = QStringLiteral("claude:s1");
@@ -30,19 +30,19 @@ AgentSession session(QString title = {}, std::vector<AgentEvent> events = {{at(0
     return s;
 }
 
-ActivityRepository repository()
+ActivityRepository uploadRepository()
 {
     return ActivityRepository::make(QStringLiteral("origin:codehost/owner/repo"), QStringLiteral("repo"));
 }
 
-AgentSessionUpload build(const AgentSession& s, bool titles = true, bool ignored = false)
+AgentSessionUpload buildUpload(const AgentSession& s, bool titles = true, bool ignored = false)
 {
-    return AgentSessionUpload::init(s, repository(), titles, ignored);
+    return AgentSessionUpload::init(s, uploadRepository(), titles, ignored);
 }
 
 std::optional<QString> titleOf(QString title, bool titles = true, bool ignored = false)
 {
-    return build(session(std::move(title)), titles, ignored).title;
+    return buildUpload(uploadSession(std::move(title)), titles, ignored).title;
 }
 
 } // namespace
@@ -66,7 +66,7 @@ TEST(AgentSessionUpload, TitlesAreTrimmedClippedAndSharedOnlyWhenAsked)
 TEST(AgentSessionUpload, RepositoryNameIsClipped)
 {
     const auto upload = AgentSessionUpload::init(
-        session(), ActivityRepository::make(QStringLiteral("origin:h/o/r"), QString(230, u'r')), false, false);
+        uploadSession(), ActivityRepository::make(QStringLiteral("origin:h/o/r"), QString(230, u'r')), false, false);
     ASSERT_TRUE(upload.repository);
     EXPECT_EQ(upload.repository->identity, QStringLiteral("origin:h/o/r"));
     EXPECT_EQ(upload.repository->name, QString(200, u'r'));
@@ -74,22 +74,22 @@ TEST(AgentSessionUpload, RepositoryNameIsClipped)
 
 TEST(AgentSessionUpload, BranchesAreFilteredSortedAndCapped)
 {
-    AgentSession s = session();
+    AgentSession s = uploadSession();
     s.branches = {QStringLiteral("main"), QString(), QString(256, u'b'), QString(255, u'c')};
-    EXPECT_EQ(build(s).branches, (std::vector<QString>{QString(255, u'c'), QStringLiteral("main")}));
+    EXPECT_EQ(buildUpload(s).branches, (std::vector<QString>{QString(255, u'c'), QStringLiteral("main")}));
 
-    AgentSession many = session();
+    AgentSession many = uploadSession();
     std::vector<QString> expected;
     for (int i = 59; i >= 0; --i) many.branches.insert(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')));
     for (int i = 0; i < 50; ++i) expected.push_back(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0')));
-    EXPECT_EQ(build(many).branches, expected);
+    EXPECT_EQ(buildUpload(many).branches, expected);
 
     // Code-point order, not UTF-16 order: U+FF21 before U+1D400.
-    AgentSession wide = session();
+    AgentSession wide = uploadSession();
     const QString fullwidthA = QString(QChar(0xFF21));
     const QString mathA = QString::fromUcs4(U"\U0001D400");
     wide.branches = {mathA, fullwidthA};
-    EXPECT_EQ(build(wide).branches, (std::vector<QString>{fullwidthA, mathA}));
+    EXPECT_EQ(buildUpload(wide).branches, (std::vector<QString>{fullwidthA, mathA}));
 }
 
 TEST(AgentSessionUpload, RunsSplitAfterQuietSpellsLongerThan180Seconds)
@@ -107,11 +107,11 @@ TEST(AgentSessionUpload, RunsSplitAfterQuietSpellsLongerThan180Seconds)
     };
     for (const Case& c : cases) {
         std::vector<AgentEvent> events;
-        for (double s : c.seconds) events.push_back({at(s), false});
+        for (double s : c.seconds) events.push_back({uploadAt(s), false});
         std::vector<AgentSessionUpload::Run> expected;
         for (auto [a, b] : c.runs)
             expected.push_back({.start = t0 / 1000 + qint64(a * 1000), .end = t0 / 1000 + qint64(b * 1000)});
-        EXPECT_EQ(build(session({}, events)).runs, expected) << c.name;
+        EXPECT_EQ(buildUpload(uploadSession({}, events)).runs, expected) << c.name;
     }
 }
 
@@ -126,11 +126,11 @@ TEST(AgentSessionUpload, MillisecondsRoundHalvesAwayFromZero)
 
 TEST(AgentSessionUpload, SessionsWithoutEventsOrIdentity)
 {
-    const auto empty = build(session({}, {}));
+    const auto empty = buildUpload(uploadSession({}, {}));
     EXPECT_TRUE(empty.touches.empty());
     EXPECT_TRUE(empty.runs.empty());
 
-    AgentSession s = session(QStringLiteral("Title"));
+    AgentSession s = uploadSession(QStringLiteral("Title"));
     s.parentID = QStringLiteral("claude:parent");
     s.branches = {QStringLiteral("main")};
     const auto noIdentity = AgentSessionUpload::init(
@@ -143,17 +143,17 @@ TEST(AgentSessionUpload, SessionsWithoutEventsOrIdentity)
 
 TEST(AgentSessionUpload, IgnoredRepositoriesKeepOnlyTheTopLevelTouches)
 {
-    AgentSession top = session(QStringLiteral("Secret"), {{at(0), true}, {at(10), false}, {at(20), true}});
+    AgentSession top = uploadSession(QStringLiteral("Secret"), {{uploadAt(0), true}, {uploadAt(10), false}, {uploadAt(20), true}});
     top.branches = {QStringLiteral("main")};
     const AgentSessionUpload expected{.source = AgentSource::claude,
                                       .sessionID = QStringLiteral("claude:s1"),
                                       .touches = {t0 / 1000, t0 / 1000 + 20'000},
                                       .parserVersion = 2};
-    EXPECT_EQ(build(top, true, true), expected);
+    EXPECT_EQ(buildUpload(top, true, true), expected);
 
     AgentSession sub = top;
     sub.parentID = QStringLiteral("claude:parent");
-    const auto subUpload = build(sub, true, true);
+    const auto subUpload = buildUpload(sub, true, true);
     EXPECT_TRUE(subUpload.touches.empty());
     EXPECT_TRUE(subUpload.runs.empty());
     EXPECT_EQ(subUpload.parentSessionID, std::nullopt);
@@ -191,8 +191,8 @@ TEST(AgentSessionUpload, DigestIsPinnedToItsBytes)
 
 TEST(AgentSessionUpload, DigestFollowsTheValue)
 {
-    const auto a = build(session({}, {{at(0), true}, {at(100), false}, {at(50), true}}));
-    const auto b = build(session({}, {{at(50), true}, {at(0), true}, {at(100), false}}));
+    const auto a = buildUpload(uploadSession({}, {{uploadAt(0), true}, {uploadAt(100), false}, {uploadAt(50), true}}));
+    const auto b = buildUpload(uploadSession({}, {{uploadAt(50), true}, {uploadAt(0), true}, {uploadAt(100), false}}));
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.digest(), b.digest());
     EXPECT_EQ(a.digest().size(), 24);
@@ -204,9 +204,9 @@ TEST(AgentSessionUpload, DigestFollowsTheValue)
 
 TEST(AgentSessionUpload, JsonFormReadsBackAndRequiresItsKeys)
 {
-    AgentSession s = session(QStringLiteral("T"), {{at(0), true}});
+    AgentSession s = uploadSession(QStringLiteral("T"), {{uploadAt(0), true}});
     s.parentID = QStringLiteral("claude:p");
-    const auto value = build(s);
+    const auto value = buildUpload(s);
     EXPECT_EQ(AgentSessionUpload::fromJson(value.json()), value);
     EXPECT_THROW(AgentSessionUpload::fromJson(R"({"sessionID":"x","source":"claude"})"), QuorvelAPI::DecodingError);
     EXPECT_THROW(AgentSessionUpload::fromJson(

@@ -28,12 +28,12 @@ using QuorvelKit::IgnoredRepositories;
 
 namespace {
 
-const Instant base = Instant::fromMicros(1'700'000'000'000'000);
+const Instant uploadBase = Instant::fromMicros(1'700'000'000'000'000);
 const Instant since = Instant::fromMicros(1'690'000'000'123'456); // microseconds kept
 
-Instant later(double seconds) { return *base.addingSeconds(seconds); }
+Instant later(double seconds) { return *uploadBase.addingSeconds(seconds); }
 
-ActivityRepository repo(const QString& name)
+ActivityRepository uploadRepo(const QString& name)
 {
     return ActivityRepository::make(QStringLiteral("origin:codehost/owner/") + name, name);
 }
@@ -47,7 +47,7 @@ ActivityUploader::Session makeSession(int n, const QString& repoName = QStringLi
     s.parentID = std::move(parent);
     s.title = QStringLiteral("Session %1").arg(n);
     s.events = {{later(n), true}};
-    return {s, repo(repoName)};
+    return {s, uploadRepo(repoName)};
 }
 
 std::vector<ActivityUploader::Session> sessions(int count)
@@ -59,7 +59,7 @@ std::vector<ActivityUploader::Session> sessions(int count)
 }
 
 // A held send: the sender waits until the test opens the gate.
-struct Gate {
+struct SendGate {
     QuorvelKit::Notifier notifier;
     bool open = false;
     bool waiting = false;
@@ -72,7 +72,7 @@ struct Script {
     std::vector<std::vector<QString>> batches; // session ids per call of the sender
     // Per call index: what the sender does.
     std::map<size_t, std::function<void()>> failures;
-    std::shared_ptr<Gate> gate;
+    std::shared_ptr<SendGate> gate;
     std::function<bool(const std::vector<AgentSessionUpload>&)> refuse;
 
     ActivityUploader::SessionSource source()
@@ -90,7 +90,7 @@ struct Script {
             std::vector<QString> ids;
             for (const auto& v : batch) ids.push_back(v.sessionID);
             batches.push_back(ids);
-            if (const std::shared_ptr<Gate> held = gate) {
+            if (const std::shared_ptr<SendGate> held = gate) {
                 held->waiting = true;
                 while (!held->open) co_await held->notifier.next();
             }
@@ -216,7 +216,7 @@ TEST_F(ActivityUploaderTest, IgnoringARepositoryRescansAndDropsItsEmptySubAgentS
     script.batches.clear();
 
     const QString account = QStringLiteral("User@Example.com");
-    const IgnoredRepositories ignoring(account, {IgnoredRepositories::hash(*repo("secret").identity, account)});
+    const IgnoredRepositories ignoring(account, {IgnoredRepositories::hash(*uploadRepo("secret").identity, account)});
     upload(uploader, script, later(2000), {AgentSource::claude}, false, since, ignoring);
 
     EXPECT_EQ(script.starts.back(), *later(2000).addingSeconds(-ActivityUploader::lookback));
@@ -327,7 +327,7 @@ TEST_F(ActivityUploaderTest, SyncedSinceSurvivesToTheMicrosecond)
 TEST_F(ActivityUploaderTest, AForgetDuringASendLeavesTheSentDigestsInTheFreshState)
 {
     ActivityUploader uploader(file());
-    Script script{.list = sessions(2), .gate = std::make_shared<Gate>()};
+    Script script{.list = sessions(2), .gate = std::make_shared<SendGate>()};
     auto running = QuorvelKit::attempt(uploader.upload(since, false, {AgentSource::claude}, {}, later(1000),
                                                        script.source(), script.sender()));
     QTRY_VERIFY_WITH_TIMEOUT(script.gate->waiting, 10000);

@@ -27,7 +27,7 @@ void writeFile(const QString& path, const QByteArray& bytes = "{}\n", QIODevice:
     f.write(bytes);
 }
 
-void link(const QString& target, const QString& at)
+void makeSymlink(const QString& target, const QString& at)
 {
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
 }
@@ -76,8 +76,8 @@ TEST(ActivityFileInventory, ListsRegularLogFilesSortedWithoutFollowingLinks)
     QDir().mkpath(t.root + "/dir.jsonl");
     QDir().mkpath(t.temp.path() + "/outside");
     writeFile(t.temp.path() + "/outside/o.jsonl");
-    link(t.temp.path() + "/outside", t.root + "/linkedFolder");
-    link(t.temp.path() + "/outside/o.jsonl", t.root + "/linked.jsonl");
+    makeSymlink(t.temp.path() + "/outside", t.root + "/linkedFolder");
+    makeSymlink(t.temp.path() + "/outside/o.jsonl", t.root + "/linked.jsonl");
 
     EXPECT_EQ(t.list(), (QStringList{"a.jsonl", "b/a.jsonl", "b/y.jsonl", "c/d/e/f.jsonl", "z.jsonl"}));
     const auto files = t.inventory.list(t.root, 0);
@@ -106,7 +106,7 @@ TEST(ActivityFileInventory, MissingOrLinkedRootGivesNothing)
 {
     QTemporaryDir temp;
     writeFile(temp.path() + "/real/a.jsonl");
-    link(temp.path() + "/real", temp.path() + "/linked");
+    makeSymlink(temp.path() + "/real", temp.path() + "/linked");
     ActivityFileInventory inventory;
     EXPECT_TRUE(inventory.list(temp.path() + "/linked", 5).empty());
     EXPECT_TRUE(inventory.list(temp.path() + "/missing", 5).empty());
@@ -230,7 +230,7 @@ TEST(ActivityFileStamp, FollowsChangesAndNeverLinks)
     EXPECT_EQ(touched.seconds, 2000);
     EXPECT_NE(touched, appended);
 
-    link(path, temp.path() + "/link.jsonl");
+    makeSymlink(path, temp.path() + "/link.jsonl");
     const ActivityFileStamp linked = *ActivityFileStamp::of(temp.path() + "/link.jsonl");
     EXPECT_FALSE(linked.isRegularFile);
     EXPECT_FALSE(linked.isDirectory);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ActivityLedgerTests {
+
 using QuorvelAPI::Instant;
 using QuorvelKit::ActivityLedger;
 using QuorvelKit::AgentSource;
@@ -20,13 +22,13 @@ using Record = ActivityLedger::Record;
 
 namespace {
 
-constexpr qint64 day = 86400;
-const Instant start = Instant::fromMicros(1740821400250000); // 2025-03-01T09:30:00.25Z
+constexpr qint64 secondsPerDay = 86400;
+const Instant ledgerStart = Instant::fromMicros(1740821400250000); // 2025-03-01T09:30:00.25Z
 
-struct Fixture {
+struct LedgerFixture {
     QTemporaryDir temp;
     QString folder = temp.path() + "/Quorvel/AgentActivity";
-    Instant now = start;
+    Instant now = ledgerStart;
     ActivityLedger ledger{folder, [this] { return now; }};
 
     ActivityLedger fresh() { return ActivityLedger(folder, [this] { return now; }); }
@@ -61,7 +63,7 @@ Record record(const QString& path, AgentSource source = AgentSource::claude, qin
     return r;
 }
 
-Entry entry(const QString& file, AgentSource source, Instant modified) { return Entry{file, source, modified}; }
+Entry manifestEntry(const QString& file, AgentSource source, Instant modified) { return Entry{file, source, modified}; }
 
 } // namespace
 
@@ -82,11 +84,11 @@ TEST(ActivityLedger, DefaultDirectory)
 
 TEST(ActivityLedger, WritesARecordAtMostOnceAMinuteUnlessForced)
 {
-    Fixture f;
+    LedgerFixture f;
     const QString name = ActivityLedger::recordFileName("/logs/a.jsonl");
     ASSERT_TRUE(f.ledger.store(record("/logs/a.jsonl"), false));
     EXPECT_TRUE(f.exists(name));
-    EXPECT_EQ(f.ledger.written().at("/logs/a.jsonl"), start);
+    EXPECT_EQ(f.ledger.written().at("/logs/a.jsonl"), ledgerStart);
 
     struct Step {
         const char* name;
@@ -114,7 +116,7 @@ TEST(ActivityLedger, WritesARecordAtMostOnceAMinuteUnlessForced)
 
 TEST(ActivityLedger, StoreUpdatesTheManifestWhichSaveWrites)
 {
-    Fixture f;
+    LedgerFixture f;
     f.ledger.loadManifest();
     f.ledger.saveManifest();
     EXPECT_FALSE(f.exists("manifest.plist")) << "nothing changed, nothing written";
@@ -132,18 +134,18 @@ TEST(ActivityLedger, StoreUpdatesTheManifestWhichSaveWrites)
     f.ledger.saveManifest();
     ActivityLedger reopened = f.fresh();
     const ActivityLedger::Entries expected{
-        {"/logs/a.jsonl", entry(ActivityLedger::recordFileName("/logs/a.jsonl"), AgentSource::codex, start)}};
+        {"/logs/a.jsonl", manifestEntry(ActivityLedger::recordFileName("/logs/a.jsonl"), AgentSource::codex, ledgerStart)}};
     EXPECT_EQ(reopened.loadManifest(), expected);
     EXPECT_FALSE(reopened.manifestChanged());
 }
 
 TEST(ActivityLedger, DropsEntriesOlderThan400Days)
 {
-    Fixture f;
-    const Instant old = *start.addingSeconds(-401.0 * day);
-    const Instant recent = *start.addingSeconds(-399.0 * day);
-    f.writeManifest({2, {{"/logs/old.jsonl", entry("old.plist", AgentSource::claude, old)},
-                         {"/logs/recent.jsonl", entry("recent.plist", AgentSource::claude, recent)}}});
+    LedgerFixture f;
+    const Instant old = *ledgerStart.addingSeconds(-401.0 * secondsPerDay);
+    const Instant recent = *ledgerStart.addingSeconds(-399.0 * secondsPerDay);
+    f.writeManifest({2, {{"/logs/old.jsonl", manifestEntry("old.plist", AgentSource::claude, old)},
+                         {"/logs/recent.jsonl", manifestEntry("recent.plist", AgentSource::claude, recent)}}});
     for (const char* name : {"old.plist", "recent.plist", "unlisted.plist"}) {
         QFile file(f.folder + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -165,20 +167,20 @@ TEST(ActivityLedger, DropsEntriesOlderThan400Days)
 
 TEST(ActivityLedger, EntriesNeverNameFilesOutsideTheFolder)
 {
-    Fixture f;
+    LedgerFixture f;
     QFile outside(f.temp.path() + "/Quorvel/victim.plist");
     QDir().mkpath(f.temp.path() + "/Quorvel");
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.close();
-    f.writeManifest({2, {{"/logs/old.jsonl", entry("../victim.plist", AgentSource::claude, Instant())}}});
+    f.writeManifest({2, {{"/logs/old.jsonl", manifestEntry("../victim.plist", AgentSource::claude, Instant())}}});
     EXPECT_TRUE(f.ledger.loadManifest().empty());
     EXPECT_TRUE(outside.exists());
 }
 
 TEST(ActivityLedger, Version1ManifestIsKeptAndSavedAsVersion2)
 {
-    Fixture f;
-    const ActivityLedger::Entries entries{{"/logs/a.jsonl", entry("a.plist", AgentSource::copilot, start)}};
+    LedgerFixture f;
+    const ActivityLedger::Entries entries{{"/logs/a.jsonl", manifestEntry("a.plist", AgentSource::copilot, ledgerStart)}};
     f.writeManifest({1, entries});
     EXPECT_EQ(f.ledger.loadManifest(), entries);
     EXPECT_TRUE(f.ledger.manifestChanged());
@@ -191,7 +193,7 @@ TEST(ActivityLedger, Version1ManifestIsKeptAndSavedAsVersion2)
 
 TEST(ActivityLedger, UnreadableManifestIsEmpty)
 {
-    Fixture f;
+    LedgerFixture f;
     QDir().mkpath(f.folder);
     QFile file(f.folder + "/manifest.plist");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -203,7 +205,7 @@ TEST(ActivityLedger, UnreadableManifestIsEmpty)
 
 TEST(ActivityLedger, RecordsAreReadOnlyForTheirOwnPathAndVersion)
 {
-    Fixture f;
+    LedgerFixture f;
     Record a = record("/logs/a.jsonl");
     ASSERT_TRUE(f.ledger.store(a, false));
     Record old = record("/logs/old.jsonl");
@@ -218,8 +220,8 @@ TEST(ActivityLedger, RecordsAreReadOnlyForTheirOwnPathAndVersion)
     EXPECT_EQ(ledger.record("/logs/unknown.jsonl", true), std::nullopt);
 
     // A manifest entry naming a record file of another log.
-    f.writeManifest({2, {{"/logs/b.jsonl", entry(ActivityLedger::recordFileName("/logs/a.jsonl"), AgentSource::claude,
-                                                 start)}}});
+    f.writeManifest({2, {{"/logs/b.jsonl", manifestEntry(ActivityLedger::recordFileName("/logs/a.jsonl"), AgentSource::claude,
+                                                 ledgerStart)}}});
     EXPECT_EQ(f.fresh().record("/logs/b.jsonl", true), std::nullopt);
 
     // A record file that does not decode.
@@ -232,7 +234,7 @@ TEST(ActivityLedger, RecordsAreReadOnlyForTheirOwnPathAndVersion)
 
 TEST(ActivityLedger, RecordWithARealParserStateRoundTrips)
 {
-    Fixture f;
+    LedgerFixture f;
     for (const ParserCases::FixtureLog& log : ParserCases::allLogs) {
         SCOPED_TRACE(log.path.toStdString());
         const QByteArray bytes = QuorvelTest::readFixture(log.path);
@@ -252,17 +254,17 @@ TEST(ActivityLedger, RecordWithARealParserStateRoundTrips)
 
 TEST(ActivityLedger, StoredLogs)
 {
-    Fixture f;
-    const Instant earliest = *start.addingSeconds(-10.0 * day);
-    const Instant before = *start.addingSeconds(-11.0 * day);
+    LedgerFixture f;
+    const Instant earliest = *ledgerStart.addingSeconds(-10.0 * secondsPerDay);
+    const Instant before = *ledgerStart.addingSeconds(-11.0 * secondsPerDay);
     f.writeManifest({2,
                      {
-                         {"/r/a.jsonl", entry("1.plist", AgentSource::claude, start)},
-                         {"/r/deep/b.jsonl", entry("2.plist", AgentSource::claude, earliest)},
-                         {"/rx/c.jsonl", entry("3.plist", AgentSource::claude, start)},
-                         {"/r/codex.jsonl", entry("4.plist", AgentSource::codex, start)},
-                         {"/r/old.jsonl", entry("5.plist", AgentSource::claude, before)},
-                         {"/r/listed.jsonl", entry("6.plist", AgentSource::claude, start)},
+                         {"/r/a.jsonl", manifestEntry("1.plist", AgentSource::claude, ledgerStart)},
+                         {"/r/deep/b.jsonl", manifestEntry("2.plist", AgentSource::claude, earliest)},
+                         {"/rx/c.jsonl", manifestEntry("3.plist", AgentSource::claude, ledgerStart)},
+                         {"/r/codex.jsonl", manifestEntry("4.plist", AgentSource::codex, ledgerStart)},
+                         {"/r/old.jsonl", manifestEntry("5.plist", AgentSource::claude, before)},
+                         {"/r/listed.jsonl", manifestEntry("6.plist", AgentSource::claude, ledgerStart)},
                      }});
     const ActivityLedger::Entries found =
         f.ledger.storedLogs("/r", {AgentSource::claude}, earliest, {QStringLiteral("/r/listed.jsonl")});
@@ -273,7 +275,7 @@ TEST(ActivityLedger, StoredLogs)
 
 TEST(ActivityLedger, ResetDeletesTheFolderAndForgets)
 {
-    Fixture f;
+    LedgerFixture f;
     ASSERT_TRUE(f.ledger.store(record("/logs/a.jsonl"), false));
     f.ledger.saveManifest();
     ASSERT_TRUE(QDir(f.folder).exists());
@@ -283,7 +285,7 @@ TEST(ActivityLedger, ResetDeletesTheFolderAndForgets)
     EXPECT_FALSE(f.ledger.manifestChanged());
     EXPECT_TRUE(f.ledger.written().empty());
     // The manifest counts as loaded: a file that appears is not read.
-    f.writeManifest({2, {{"/logs/a.jsonl", entry("a.plist", AgentSource::claude, start)}}});
+    f.writeManifest({2, {{"/logs/a.jsonl", manifestEntry("a.plist", AgentSource::claude, ledgerStart)}}});
     EXPECT_TRUE(f.ledger.loadManifest().empty());
     // Nor does the throttle hold back the next store.
     f.ledger.reset();
@@ -309,7 +311,7 @@ TEST(ActivityLedger, ResetRefusesAnEmptyOrRelativeFolder)
 
 TEST(ActivityLedger, FailedStoreChangesNothing)
 {
-    Fixture f;
+    LedgerFixture f;
     QDir().mkpath(QFileInfo(f.folder).path());
     QFile blocker(f.folder); // a file where the folder should be
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -322,7 +324,7 @@ TEST(ActivityLedger, FailedStoreChangesNothing)
 
 TEST(ActivityLedger, AFolderRemovedBehindItsBackIsMadeAgainAndNoTemporaryFileStays)
 {
-    Fixture f;
+    LedgerFixture f;
     ASSERT_TRUE(f.ledger.store(record("/logs/a.jsonl"), true));
     ASSERT_TRUE(QDir(f.folder).removeRecursively());
     EXPECT_TRUE(f.ledger.store(record("/logs/b.jsonl"), true));
@@ -338,7 +340,7 @@ TEST(ActivityLedger, FilesReadByPythonPlistlib)
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed: the plistlib check of the ledger is skipped";
-    Fixture f;
+    LedgerFixture f;
     Record r = record("/logs/ü.jsonl", AgentSource::codex);
     const QByteArray bytes = QuorvelTest::readFixture(ParserCases::codexLog);
     r.parser = QuorvelKit::AgentLogParser(AgentSource::codex);
@@ -377,3 +379,5 @@ plistlib.dump(r, open(folder + '/back.plist', 'wb'), fmt=plistlib.FMT_BINARY)
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(Record::fromStored(*back), r);
 }
+
+} // namespace ActivityLedgerTests

@@ -14,7 +14,7 @@ using QuorvelKit::ActivityLineReader;
 using QuorvelKit::AgentSource;
 using QuorvelKit::CancelToken;
 using QuorvelKit::CancellationError;
-using State = ActivityLineReader::State;
+using ReaderState = ActivityLineReader::State;
 
 namespace QuorvelKit {
 inline void PrintTo(const ActivityLineReader::State& s, std::ostream* os)
@@ -43,7 +43,7 @@ public:
     };
 
     // One pass from `state`, as the loader makes it: open, seek, read.
-    Pass read(State state, std::optional<quint64> end = std::nullopt, qint64 limit = 1 << 20,
+    Pass read(ReaderState state, std::optional<quint64> end = std::nullopt, qint64 limit = 1 << 20,
               const CancelToken& cancel = {}) const
     {
         const int fd = open(state.offset);
@@ -78,7 +78,7 @@ TEST(ActivityLineReader, ReadsCompleteLines)
         std::optional<quint64> end;
         QList<QByteArray> lines;
         QByteArray tail;
-        State state;
+        ReaderState state;
         quint64 bytesRead;
         qint64 peak;
     };
@@ -112,12 +112,12 @@ TEST(ActivityLineReader, ContinuesAcrossPasses)
     log.append("a\nbc");
     LogFile::Pass first = log.read({});
     EXPECT_EQ(first.lines, (QList<QByteArray>{"a"}));
-    EXPECT_EQ(first.result.state, (State{2, false}));
+    EXPECT_EQ(first.result.state, (ReaderState{2, false}));
 
     log.append("d\n");
     const LogFile::Pass second = log.read(first.result.state);
     EXPECT_EQ(second.lines, (QList<QByteArray>{"bcd"}));
-    EXPECT_EQ(second.result.state, (State{6, false}));
+    EXPECT_EQ(second.result.state, (ReaderState{6, false}));
     EXPECT_EQ(second.result.bytes, 4u);
 
     // Offset equal to the end reads nothing.
@@ -133,18 +133,18 @@ TEST(ActivityLineReader, SkipsAnOverLongLineOverSeveralPasses)
     log.append("ok\n0123456789");
     const LogFile::Pass first = log.read({}, std::nullopt, 5);
     EXPECT_EQ(first.lines, (QList<QByteArray>{"ok"}));
-    EXPECT_EQ(first.result.state, (State{13, true}));
+    EXPECT_EQ(first.result.state, (ReaderState{13, true}));
     EXPECT_TRUE(first.result.tail.isEmpty());
 
     log.append("more");
     const LogFile::Pass second = log.read(first.result.state, std::nullopt, 5);
     EXPECT_TRUE(second.lines.isEmpty());
-    EXPECT_EQ(second.result.state, (State{17, true}));
+    EXPECT_EQ(second.result.state, (ReaderState{17, true}));
 
     log.append("x\nnext\nab");
     const LogFile::Pass third = log.read(second.result.state, std::nullopt, 5);
     EXPECT_EQ(third.lines, (QList<QByteArray>{"next"}));
-    EXPECT_EQ(third.result.state, (State{24, false}));
+    EXPECT_EQ(third.result.state, (ReaderState{24, false}));
     EXPECT_EQ(third.result.tail, "ab");
 }
 
@@ -300,12 +300,12 @@ TEST(ActivityLineReader, TitleIndex)
 
 TEST(ActivityLineReader, StateStoredForm)
 {
-    const State state{~quint64(0), true};
-    EXPECT_EQ(State::fromStored(state.toStored()), state);
+    const ReaderState state{~quint64(0), true};
+    EXPECT_EQ(ReaderState::fromStored(state.toStored()), state);
     QuorvelKit::PlistValue missing = state.toStored();
     missing.asDictionary()->erase("discarding");
-    EXPECT_EQ(State::fromStored(missing), std::nullopt);
+    EXPECT_EQ(ReaderState::fromStored(missing), std::nullopt);
     QuorvelKit::PlistValue negative = state.toStored();
     (*negative.asDictionary())["offset"] = QuorvelKit::PlistValue::integer(-1);
-    EXPECT_EQ(State::fromStored(negative), std::nullopt);
+    EXPECT_EQ(ReaderState::fromStored(negative), std::nullopt);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AgentLogParserTests {
+
 using namespace ParserCases;
 using QuorvelAPI::Instant;
 using QuorvelKit::AgentSession;
@@ -10,7 +12,7 @@ using QuorvelKit::PlistValue;
 
 namespace {
 
-constexpr qint64 nineThirty = 1740821400LL * 1000000; // 2025-03-01T09:30:00Z
+constexpr qint64 parserNineThirty = 1740821400LL * 1000000; // 2025-03-01T09:30:00Z
 
 } // namespace
 
@@ -46,7 +48,7 @@ TEST(AgentLogParser, ParseTimestamp)
     for (const Case& c : cases) {
         const std::optional<Instant> got = AgentLogParser::parseTimestamp(QString::fromUtf8(c.text));
         const std::optional<Instant> expected =
-            c.micros ? std::optional<Instant>(Instant::fromMicros(nineThirty + *c.micros)) : std::nullopt;
+            c.micros ? std::optional<Instant>(Instant::fromMicros(parserNineThirty + *c.micros)) : std::nullopt;
         EXPECT_EQ(got, expected) << c.text;
     }
     EXPECT_EQ(AgentLogParser::parseTimestamp(std::optional<QString>()), std::nullopt);
@@ -210,3 +212,5 @@ TEST(AgentLogParser, FirstLineTitle)
     };
     for (const Case& c : cases) EXPECT_EQ(AgentLogParser::firstLineTitle(c.text), c.title) << c.name;
 }
+
+} // namespace AgentLogParserTests

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ClaudeRecordsTests {
+
 using namespace ParserCases;
 using QuorvelKit::AgentEvent;
 using QuorvelKit::AgentSession;
@@ -11,7 +13,7 @@ using QuorvelKit::TextSet;
 namespace {
 
 // Both paths must agree; the tests read the result of the usual one.
-AgentLogParser parse(const std::vector<std::string>& lines)
+AgentLogParser parseClaude(const std::vector<std::string>& lines)
 {
     const AgentLogParser quick = parseLines(AgentSource::claude, lines, true);
     EXPECT_EQ(quick, parseLines(AgentSource::claude, lines, false));
@@ -22,7 +24,7 @@ AgentLogParser parse(const std::vector<std::string>& lines)
 
 TEST(ClaudeRecords, PromptNamesTheSessionAndOpensATurn)
 {
-    const AgentLogParser p = parse({R"({"type":"user","sessionId":"s1","cwd":"/w","timestamp":"2025-03-01T09:30:00Z","message":{"role":"user","content":"Add a login form\nand a summary"}})"});
+    const AgentLogParser p = parseClaude({R"({"type":"user","sessionId":"s1","cwd":"/w","timestamp":"2025-03-01T09:30:00Z","message":{"role":"user","content":"Add a login form\nand a summary"}})"});
     const AgentSession& s = p.sessions.at(s1);
     EXPECT_EQ(s.title, QStringLiteral("Add a login form"));
     EXPECT_EQ(s.cwd, QStringLiteral("/w"));
@@ -54,7 +56,7 @@ TEST(ClaudeRecords, WhatMakesAPrompt)
         {"assistant text", claudeLine("assistant", "\"Hi\""), false},
     };
     for (const Case& c : cases) {
-        const AgentLogParser p = parse({c.line});
+        const AgentLogParser p = parseClaude({c.line});
         ASSERT_EQ(p.sessions.count(s1), 1u) << c.name;
         const AgentSession& s = p.sessions.at(s1);
         ASSERT_EQ(s.events.size(), 1u) << c.name;
@@ -74,7 +76,7 @@ TEST(ClaudeRecords, RecordsThatAddNothing)
     const std::string wrongKind = prompt("Hi", R"(,"gitBranch":7)");
     for (const std::string& line : {noCwd, noSession, system, wrongKind, prompt("Hi", "", "not a date"),
                                     prompt("Hi", "", "2025-03-01")}) {
-        const AgentLogParser p = parse({line});
+        const AgentLogParser p = parseClaude({line});
         EXPECT_TRUE(p.sessions.empty()) << line;
         EXPECT_TRUE(p.turns.empty()) << line;
     }
@@ -82,7 +84,7 @@ TEST(ClaudeRecords, RecordsThatAddNothing)
 
 TEST(ClaudeRecords, FolderAndBranches)
 {
-    const AgentLogParser p = parse({
+    const AgentLogParser p = parseClaude({
         prompt("Hi", R"(,"gitBranch":"main")"),
         claudeLine("assistant", "[]", R"(,"isSidechain":true,"cwd":"/side","gitBranch":"feature")"),
         claudeLine("assistant", "[]", R"(,"gitBranch":"")"),
@@ -93,7 +95,7 @@ TEST(ClaudeRecords, FolderAndBranches)
     EXPECT_EQ(s.events.size(), 3u);
 
     // A side chain's folder names a session it creates; a main-line record moves it.
-    const AgentLogParser q = parse({
+    const AgentLogParser q = parseClaude({
         claudeLine("assistant", "[]", R"(,"isSidechain":true)"),
         R"({"type":"assistant","sessionId":"s1","cwd":"/main","timestamp":"2025-03-01T09:30:00Z"})",
     });
@@ -102,7 +104,7 @@ TEST(ClaudeRecords, FolderAndBranches)
 
 TEST(ClaudeRecords, SecondPromptKeepsTheTitle)
 {
-    const AgentLogParser p = parse({prompt("First"), prompt("Second", "", "2025-03-01T09:31:00Z")});
+    const AgentLogParser p = parseClaude({prompt("First"), prompt("Second", "", "2025-03-01T09:31:00Z")});
     EXPECT_EQ(p.sessions.at(s1).title, QStringLiteral("First"));
     EXPECT_EQ(p.turns.at(s1), (AgentLogParser::Turn{1, false, std::nullopt}));
 }
@@ -111,7 +113,7 @@ TEST(ClaudeRecords, CustomTitles)
 {
     const QString hundred = QString(100, u'x');
     const std::string custom = R"({"type":"custom-title","sessionId":"s1","customTitle":")" + hundred.toStdString() + "\"}";
-    AgentLogParser p = parse({custom, prompt("Prompt title")});
+    AgentLogParser p = parseClaude({custom, prompt("Prompt title")});
     EXPECT_EQ(p.customTitles.at(s1), QString(80, u'x'));
     EXPECT_EQ(p.sessions.at(s1).title, QStringLiteral("Prompt title"));
     EXPECT_EQ(p.collectSessions().at(0).title, QString(80, u'x'));
@@ -127,18 +129,18 @@ TEST(ClaudeRecords, CustomTitles)
     EXPECT_EQ(p.collectSessions().at(0).title, expected);
 
     // Without a title, or without a session, the record does nothing.
-    const AgentLogParser none = parse({R"({"type":"custom-title","sessionId":"s1"})", R"({"type":"custom-title","customTitle":"T"})"});
+    const AgentLogParser none = parseClaude({R"({"type":"custom-title","sessionId":"s1"})", R"({"type":"custom-title","customTitle":"T"})"});
     EXPECT_TRUE(none.customTitles.empty());
 }
 
 TEST(ClaudeRecords, ToolCallsOfSideChainsAndUsersAreNotRecorded)
 {
     const std::string own = R"([{"type":"tool_use","name":"mcp__quorvel__start_timer","input":{}}])";
-    const AgentLogParser side = parse({prompt("Plan"), claudeLine("assistant", own, R"(,"isSidechain":true)")});
+    const AgentLogParser side = parseClaude({prompt("Plan"), claudeLine("assistant", own, R"(,"isSidechain":true)")});
     EXPECT_TRUE(side.sessions.at(s1).events.at(0).isTouch);
-    const AgentLogParser user = parse({prompt("Plan"), claudeLine("user", own, R"(,"isMeta":true)")});
+    const AgentLogParser user = parseClaude({prompt("Plan"), claudeLine("user", own, R"(,"isMeta":true)")});
     EXPECT_TRUE(user.sessions.at(s1).events.at(0).isTouch);
-    const AgentLogParser main = parse({prompt("Plan"), claudeLine("assistant", own)});
+    const AgentLogParser main = parseClaude({prompt("Plan"), claudeLine("assistant", own)});
     EXPECT_FALSE(main.sessions.at(s1).events.at(0).isTouch);
     EXPECT_TRUE(main.sessions.at(s1).title.isEmpty());
 }
@@ -169,3 +171,5 @@ TEST(ClaudeRecords, FixtureLogs)
     EXPECT_EQ(side.events.size(), 4u);
     EXPECT_TRUE(std::none_of(side.events.begin(), side.events.end(), [](const AgentEvent& e) { return e.isTouch; }));
 }
+
+} // namespace ClaudeRecordsTests

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CodexRecordsTests {
+
 using namespace ParserCases;
 using QuorvelKit::AgentEvent;
 using QuorvelKit::AgentSession;
@@ -12,7 +14,7 @@ using CodexIndexRow = AgentLogParser::CodexIndexRow;
 namespace {
 
 const QString x1 = QStringLiteral("codex:x1");
-const std::string meta = R"({"type":"session_meta","timestamp":"2025-03-01T09:30:00Z","payload":{"id":"x1","cwd":"/w"}})";
+const std::string sessionMeta = R"({"type":"session_meta","timestamp":"2025-03-01T09:30:00Z","payload":{"id":"x1","cwd":"/w"}})";
 
 std::string item(const std::string& payload, const std::string& time = "2025-03-01T09:31:00Z")
 {
@@ -29,7 +31,7 @@ std::string userItem(const std::string& text)
 const std::string assistantItem = item(R"({"type":"message","role":"assistant","content":[{"type":"output_text","text":"ok"}]})");
 const std::string taskStarted = event(R"({"type":"task_started"})");
 
-AgentLogParser parse(const std::vector<std::string>& lines)
+AgentLogParser parseCodex(const std::vector<std::string>& lines)
 {
     const AgentLogParser quick = parseLines(AgentSource::codex, lines, true);
     EXPECT_EQ(quick, parseLines(AgentSource::codex, lines, false));
@@ -40,7 +42,7 @@ AgentLogParser parse(const std::vector<std::string>& lines)
 
 TEST(CodexRecords, SessionMetaWithOnlyIdAndCwd)
 {
-    const AgentLogParser p = parse({meta});
+    const AgentLogParser p = parseCodex({sessionMeta});
     EXPECT_EQ(p.currentID, x1);
     const AgentSession& s = p.sessions.at(x1);
     EXPECT_EQ(s.cwd, QStringLiteral("/w"));
@@ -70,14 +72,14 @@ TEST(CodexRecords, Parents)
     };
     for (const Case& c : cases) {
         const std::string line = R"({"type":"session_meta","payload":{"id":"x2","cwd":"/v")" + c.payloadExtra + "}}";
-        const AgentLogParser p = parse({meta, line});
+        const AgentLogParser p = parseCodex({sessionMeta, line});
         EXPECT_EQ(p.sessions.count(QStringLiteral("codex:x2")), c.created ? 1u : 0u) << c.name;
         EXPECT_EQ(p.currentID, c.created ? QStringLiteral("codex:x2") : x1) << c.name;
         if (c.created) {
             EXPECT_EQ(p.sessions.at(QStringLiteral("codex:x2")).parentID, c.parent) << c.name;
         }
     }
-    const AgentLogParser git = parse({R"({"type":"session_meta","payload":{"id":"x2","cwd":"/v","git":{"branch":"dev"}}})"});
+    const AgentLogParser git = parseCodex({R"({"type":"session_meta","payload":{"id":"x2","cwd":"/v","git":{"branch":"dev"}}})"});
     EXPECT_EQ(git.sessions.at(QStringLiteral("codex:x2")).branches, TextSet{"dev"});
 }
 
@@ -85,61 +87,61 @@ TEST(CodexRecords, RepeatedAndIncompleteSessionRecords)
 {
     const std::string other = R"({"type":"session_meta","payload":{"id":"x2","cwd":"/v"}})";
     const std::string again = R"({"type":"session_meta","payload":{"id":"x1","cwd":"/moved","git":{"branch":"b"}}})";
-    const AgentLogParser p = parse({meta, other, again, taskStarted});
+    const AgentLogParser p = parseCodex({sessionMeta, other, again, taskStarted});
     EXPECT_EQ(p.currentID, x1);
     EXPECT_EQ(p.sessions.at(x1).cwd, QStringLiteral("/w"));
     EXPECT_TRUE(p.sessions.at(x1).branches.isEmpty());
     EXPECT_EQ(p.sessions.at(x1).events.size(), 1u);
 
-    const AgentLogParser noCwd = parse({meta, R"({"type":"session_meta","payload":{"id":"x3"}})", taskStarted});
+    const AgentLogParser noCwd = parseCodex({sessionMeta, R"({"type":"session_meta","payload":{"id":"x3"}})", taskStarted});
     EXPECT_EQ(noCwd.sessions.count(QStringLiteral("codex:x3")), 0u);
     EXPECT_EQ(noCwd.sessions.at(x1).events.size(), 1u);
-    EXPECT_TRUE(parse({taskStarted, userItem("Hi")}).sessions.empty());
+    EXPECT_TRUE(parseCodex({taskStarted, userItem("Hi")}).sessions.empty());
 }
 
 TEST(CodexRecords, Titles)
 {
-    EXPECT_EQ(parse({meta, userItem("one"), userItem("two"), userItem("three"), assistantItem, userItem("four")})
+    EXPECT_EQ(parseCodex({sessionMeta, userItem("one"), userItem("two"), userItem("three"), assistantItem, userItem("four")})
                   .sessions.at(x1).title,
               QStringLiteral("three"));
     // A user message event names a session only while it has no title.
     const std::string message = event(R"({"type":"user_message","message":"\n\nFix it\nnow"})");
-    EXPECT_EQ(parse({meta, message}).sessions.at(x1).title, QStringLiteral("Fix it"));
-    EXPECT_EQ(parse({meta, userItem("Item"), message}).sessions.at(x1).title, QStringLiteral("Item"));
-    EXPECT_TRUE(parse({meta, event(R"({"type":"user_message","message":"\n\n"})")}).sessions.at(x1).title.isEmpty());
-    EXPECT_TRUE(parse({meta, event(R"({"type":"user_message","message":5})")}).sessions.at(x1).title.isEmpty());
+    EXPECT_EQ(parseCodex({sessionMeta, message}).sessions.at(x1).title, QStringLiteral("Fix it"));
+    EXPECT_EQ(parseCodex({sessionMeta, userItem("Item"), message}).sessions.at(x1).title, QStringLiteral("Item"));
+    EXPECT_TRUE(parseCodex({sessionMeta, event(R"({"type":"user_message","message":"\n\n"})")}).sessions.at(x1).title.isEmpty());
+    EXPECT_TRUE(parseCodex({sessionMeta, event(R"({"type":"user_message","message":5})")}).sessions.at(x1).title.isEmpty());
     // An item title replaces the event's until the first assistant item, even with an empty one.
-    EXPECT_TRUE(parse({meta, message, userItem("")}).sessions.at(x1).title.isEmpty());
-    const AgentLogParser finished = parse({meta, assistantItem});
+    EXPECT_TRUE(parseCodex({sessionMeta, message, userItem("")}).sessions.at(x1).title.isEmpty());
+    const AgentLogParser finished = parseCodex({sessionMeta, assistantItem});
     EXPECT_TRUE(finished.titleFinished.contains(x1));
 }
 
 TEST(CodexRecords, TouchesAndCalls)
 {
     // A touch in a top-level session; none in a child.
-    AgentLogParser p = parse({meta, item(R"({"type":"reasoning"})"), taskStarted});
+    AgentLogParser p = parseCodex({sessionMeta, item(R"({"type":"reasoning"})"), taskStarted});
     EXPECT_EQ(p.sessions.at(x1).events,
               (std::vector<AgentEvent>{{at("2025-03-01T09:31:00Z"), false}, {at("2025-03-01T09:31:00Z"), true}}));
     EXPECT_EQ(p.turns.at(x1), (AgentLogParser::Turn{1, false, std::nullopt}));
-    const AgentLogParser child = parse({R"({"type":"session_meta","payload":{"id":"c","cwd":"/w","parent_thread_id":"x1"}})", taskStarted});
+    const AgentLogParser child = parseCodex({R"({"type":"session_meta","payload":{"id":"c","cwd":"/w","parent_thread_id":"x1"}})", taskStarted});
     EXPECT_TRUE(child.sessions.at(QStringLiteral("codex:c")).events.empty());
     EXPECT_TRUE(child.turns.empty());
 
     // A call without timestamp adds no event but is recorded.
     const std::string untimed = R"({"type":"response_item","payload":{"type":"function_call","name":"start_timer","namespace":"mcp__quorvel"}})";
-    p = parse({meta, taskStarted, untimed});
+    p = parseCodex({sessionMeta, taskStarted, untimed});
     EXPECT_EQ(p.sessions.at(x1).events.size(), 1u);
     EXPECT_FALSE(p.sessions.at(x1).events[0].isTouch);
     EXPECT_TRUE(p.turns.at(x1).callsOnlyOwn);
 
     // "…_call_output" is an event, not a call.
-    p = parse({meta, taskStarted, item(R"({"type":"function_call_output","name":"mcp__quorvel__x"})")});
+    p = parseCodex({sessionMeta, taskStarted, item(R"({"type":"function_call_output","name":"mcp__quorvel__x"})")});
     EXPECT_EQ(p.sessions.at(x1).events.size(), 2u);
     EXPECT_TRUE(p.sessions.at(x1).events[0].isTouch);
     EXPECT_FALSE(p.turns.at(x1).callsOnlyOwn);
 
     // An exec script of own tools, then a shell call.
-    p = parse({meta, taskStarted,
+    p = parseCodex({sessionMeta, taskStarted,
                item(R"j({"type":"custom_tool_call","name":"exec","input":"await tools.mcp__quorvel__start_timer({})"})j")});
     EXPECT_FALSE(p.sessions.at(x1).events[0].isTouch);
     p.consume(QByteArray::fromStdString(item(R"({"type":"local_shell_call"})")));
@@ -189,3 +191,5 @@ TEST(CodexRecords, FixtureLogs)
     EXPECT_EQ(child.events.size(), 3u);
     EXPECT_TRUE(c.turns.empty());
 }
+
+} // namespace CodexRecordsTests

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CopilotEventsTests {
+
 using namespace ParserCases;
 using QuorvelKit::AgentEvent;
 using QuorvelKit::AgentSession;
@@ -11,7 +13,7 @@ using QuorvelKit::TextSet;
 namespace {
 
 const QString c1 = QStringLiteral("copilot:c1");
-const std::string start = R"({"type":"session.start","data":{"sessionId":"c1","context":{"cwd":"/w","branch":"main"}},"timestamp":"2025-03-01T09:30:00Z"})";
+const std::string sessionStart = R"({"type":"session.start","data":{"sessionId":"c1","context":{"cwd":"/w","branch":"main"}},"timestamp":"2025-03-01T09:30:00Z"})";
 
 std::string message(const std::string& dataMembers, const std::string& extra = "")
 {
@@ -19,7 +21,7 @@ std::string message(const std::string& dataMembers, const std::string& extra = "
 }
 std::string content(const std::string& text) { return message(R"("content":")" + text + "\""); }
 
-AgentLogParser parse(const std::vector<std::string>& lines)
+AgentLogParser parseCopilot(const std::vector<std::string>& lines)
 {
     AgentLogParser p = parseLines(AgentSource::copilot, lines);
     EXPECT_EQ(p, parseLines(AgentSource::copilot, lines, false)); // never scanned
@@ -30,7 +32,7 @@ AgentLogParser parse(const std::vector<std::string>& lines)
 
 TEST(CopilotEvents, SessionStartAndContext)
 {
-    AgentLogParser p = parse({start});
+    AgentLogParser p = parseCopilot({sessionStart});
     EXPECT_EQ(p.currentID, c1);
     const AgentSession& s = p.sessions.at(c1);
     EXPECT_EQ(s.cwd, QStringLiteral("/w"));
@@ -56,19 +58,19 @@ TEST(CopilotEvents, SessionStartAndContext)
         {"data as text", R"({"type":"session.resume","data":"x"})", "/w", {"main"}},
     };
     for (const Case& c : cases) {
-        const AgentLogParser q = parse({start, c.line});
+        const AgentLogParser q = parseCopilot({sessionStart, c.line});
         EXPECT_EQ(q.sessions.at(c1).cwd, QString::fromLatin1(c.cwd)) << c.name;
         EXPECT_EQ(q.sessions.at(c1).branches, c.branches) << c.name;
         EXPECT_TRUE(q.sessions.at(c1).events.empty()) << c.name;
     }
 
     // A resume never selects a session; a start with a bad time still does.
-    EXPECT_TRUE(parse({R"({"type":"session.resume","data":{"sessionId":"c1","context":{"cwd":"/w"}}})", content("Hi")}).sessions.empty());
-    const AgentLogParser badTime = parse({R"({"type":"session.start","timestamp":"soon","data":{"sessionId":"c1"}})"});
+    EXPECT_TRUE(parseCopilot({R"({"type":"session.resume","data":{"sessionId":"c1","context":{"cwd":"/w"}}})", content("Hi")}).sessions.empty());
+    const AgentLogParser badTime = parseCopilot({R"({"type":"session.start","timestamp":"soon","data":{"sessionId":"c1"}})"});
     EXPECT_EQ(badTime.currentID, c1);
     EXPECT_EQ(badTime.sessions.at(c1).cwd, QString());
-    EXPECT_TRUE(parse({R"({"type":"session.start","data":{"sessionId":5}})"}).sessions.empty());
-    EXPECT_TRUE(parse({R"({"type":"session.start","data":{"sessionId":"c1"},"agentId":3})"}).sessions.empty());
+    EXPECT_TRUE(parseCopilot({R"({"type":"session.start","data":{"sessionId":5}})"}).sessions.empty());
+    EXPECT_TRUE(parseCopilot({R"({"type":"session.start","data":{"sessionId":"c1"},"agentId":3})"}).sessions.empty());
 }
 
 TEST(CopilotEvents, Touches)
@@ -98,7 +100,7 @@ TEST(CopilotEvents, Touches)
         {"source number", message(R"("content":"Hi","source":1)"), true, "Hi"},
     };
     for (const Case& c : cases) {
-        const AgentLogParser p = parse({start, c.line});
+        const AgentLogParser p = parseCopilot({sessionStart, c.line});
         const AgentSession& s = p.sessions.at(c1);
         ASSERT_EQ(s.events.size(), 1u) << c.name;
         EXPECT_EQ(s.events[0].isTouch, c.touch) << c.name;
@@ -106,15 +108,15 @@ TEST(CopilotEvents, Touches)
         EXPECT_EQ(p.turns.count(c1), c.touch ? 1u : 0u) << c.name;
     }
 
-    const AgentLogParser two = parse({start, content("First"), content("Second")});
+    const AgentLogParser two = parseCopilot({sessionStart, content("First"), content("Second")});
     EXPECT_EQ(two.sessions.at(c1).title, QStringLiteral("First"));
     EXPECT_EQ(two.turns.at(c1), (AgentLogParser::Turn{1, false, std::nullopt}));
 }
 
 TEST(CopilotEvents, WhichEventsCount)
 {
-    const AgentLogParser p = parse({
-        start,
+    const AgentLogParser p = parseCopilot({
+        sessionStart,
         R"({"type":"assistant.message","timestamp":"2025-03-01T09:31:00Z","data":{"content":"x"}})",
         R"({"type":"tool.execution_complete","timestamp":"2025-03-01T09:31:01Z"})",
         R"({"type":"subagent.started","timestamp":"2025-03-01T09:31:02Z"})",
@@ -127,7 +129,7 @@ TEST(CopilotEvents, WhichEventsCount)
     });
     EXPECT_EQ(p.sessions.at(c1).events.size(), 3u);
     EXPECT_TRUE(p.sessions.at(c1).title.isEmpty());
-    EXPECT_TRUE(parse({content("Before any start")}).sessions.empty());
+    EXPECT_TRUE(parseCopilot({content("Before any start")}).sessions.empty());
 }
 
 TEST(CopilotEvents, ToolStartsSettleTheTurn)
@@ -138,14 +140,14 @@ TEST(CopilotEvents, ToolStartsSettleTheTurn)
     const std::string intent = R"({"type":"tool.execution_start","timestamp":"2025-03-01T09:32:01Z","data":{"toolName":"report_intent"}})";
     const std::string noData = R"({"type":"tool.execution_start","timestamp":"2025-03-01T09:32:01Z"})";
 
-    AgentLogParser p = parse({start, content("Time this"), own, intent, subBash});
+    AgentLogParser p = parseCopilot({sessionStart, content("Time this"), own, intent, subBash});
     EXPECT_FALSE(p.sessions.at(c1).events[0].isTouch);
     EXPECT_TRUE(p.sessions.at(c1).title.isEmpty());
     EXPECT_EQ(p.sessions.at(c1).events.size(), 4u);
-    p = parse({start, content("Time this"), own, bash});
+    p = parseCopilot({sessionStart, content("Time this"), own, bash});
     EXPECT_TRUE(p.sessions.at(c1).events[0].isTouch);
     EXPECT_EQ(p.sessions.at(c1).title, QStringLiteral("Time this"));
-    p = parse({start, content("Time this"), own, noData});
+    p = parseCopilot({sessionStart, content("Time this"), own, noData});
     EXPECT_TRUE(p.sessions.at(c1).events[0].isTouch);
 }
 
@@ -166,3 +168,5 @@ TEST(CopilotEvents, FixtureLog)
     EXPECT_EQ(touches, QStringLiteral("........T.....TT"));
     EXPECT_EQ(s.events.back().date, at("2025-03-01T09:00:01Z"));
 }
+
+} // namespace CopilotEventsTests

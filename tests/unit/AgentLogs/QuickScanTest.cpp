@@ -8,6 +8,8 @@
 #include <iostream>
 #include <random>
 
+namespace QuickScanTests {
+
 using namespace ParserCases;
 using QuorvelKit::RawJSONScanner;
 namespace AgentSources = QuorvelKit::AgentSources;
@@ -323,3 +325,5 @@ TEST(QuickScan, DecodingSkipsUnreadMembersWithoutChangingWhatIsRead)
     }
     EXPECT_GT(cut, 100u);
 }
+
+} // namespace QuickScanTests

@@ -14,8 +14,6 @@ namespace {
 
 RawJSONScanner scan(const std::string& s) { return RawJSONScanner(s.data(), s.data() + s.size()); }
 
-using Range = std::pair<qint64, qint64>;
-
 struct Walk {
     bool result = false;
     std::vector<std::string> parts; // element texts, or "key=value" for members

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ToolCallsTests {
+
 using namespace ParserCases;
 using ToolCall = AgentLogParser::ToolCall;
 using QuorvelKit::AgentLogRecords::CopilotData;
@@ -10,9 +12,9 @@ using QuorvelKit::AgentLogRecords::Loose;
 
 namespace {
 
-const char* name(ToolCall c) { return c == ToolCall::own ? "own" : c == ToolCall::neutral ? "neutral" : "other"; }
+const char* toolCallName(ToolCall c) { return c == ToolCall::own ? "own" : c == ToolCall::neutral ? "neutral" : "other"; }
 
-std::optional<QString> text(const char* s) { return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt; }
+std::optional<QString> optionalText(const char* s) { return s ? std::optional<QString>(QString::fromUtf8(s)) : std::nullopt; }
 
 } // namespace
 
@@ -49,9 +51,9 @@ TEST(ToolCalls, Classify)
         {"exec", nullptr, "function_call", "tools['shell']('ls')", ToolCall::other},
     };
     for (const Case& c : cases) {
-        const ToolCall got = AgentLogParser::classifyToolCall(text(c.name), text(c.ns), text(c.type), text(c.input));
+        const ToolCall got = AgentLogParser::classifyToolCall(optionalText(c.name), optionalText(c.ns), optionalText(c.type), optionalText(c.input));
         EXPECT_EQ(got, c.expected) << (c.name ? c.name : "-") << " / " << (c.ns ? c.ns : "-") << " / "
-                                   << (c.input ? c.input : "-") << ": " << name(got);
+                                   << (c.input ? c.input : "-") << ": " << toolCallName(got);
     }
 }
 
@@ -85,8 +87,8 @@ TEST(ToolCalls, Copilot)
 {
     const auto data = [](const char* tool, const char* server) {
         CopilotData d;
-        d.toolName = Loose{text(tool)};
-        d.mcpServerName = Loose{text(server)};
+        d.toolName = Loose{optionalText(tool)};
+        d.mcpServerName = Loose{optionalText(server)};
         return std::optional<CopilotData>(d);
     };
     EXPECT_EQ(AgentLogParser::copilotToolCall(data("bash", "quorvel")), ToolCall::own);
@@ -156,3 +158,5 @@ TEST(ToolCalls, TouchIndexOutsideTheEventsChangesNothing)
     p.recordToolCall(ToolCall::other, QStringLiteral("claude:unknown"));
     EXPECT_EQ(p, before);
 }
+
+} // namespace ToolCallsTests

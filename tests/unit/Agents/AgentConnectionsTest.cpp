@@ -18,12 +18,14 @@
 
 #include <optional>
 
+namespace AgentConnectionsTests {
+
 using namespace QuorvelKit;
 namespace AC = QuorvelKit::AgentConnections;
 
 namespace {
 
-const QUrl endpoint(QStringLiteral("https://h.example/base/mcp"));
+const QUrl mcpUrl(QStringLiteral("https://h.example/base/mcp"));
 
 void write(const QString& path, const QByteArray& bytes)
 {
@@ -89,9 +91,9 @@ TEST(AgentConnections, SameEndpointIgnoresOnlySchemeAndHostCaseAndTrailingSlashe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configured);
-        EXPECT_EQ(AC::sameEndpoint(QString::fromUtf8(c.configured), endpoint), c.same);
+        EXPECT_EQ(AC::sameEndpoint(QString::fromUtf8(c.configured), mcpUrl), c.same);
     }
-    EXPECT_FALSE(AC::sameEndpoint(std::nullopt, endpoint));
+    EXPECT_FALSE(AC::sameEndpoint(std::nullopt, mcpUrl));
     // Escapes are compared as written: an encoded "/" is not a "/".
     EXPECT_FALSE(AC::sameEndpoint(QStringLiteral("https://h/a%2Fb/mcp"), QUrl(QStringLiteral("https://h/a/b/mcp"))));
     EXPECT_FALSE(AC::sameEndpoint(QStringLiteral("https://h/a/b/mcp"), QUrl(QStringLiteral("https://h/a%2Fb/mcp"))));
@@ -207,9 +209,9 @@ TEST(AgentConnections, ConnectionsReadTheSampleFiles)
     const QString samples = QuorvelTest::fixturesDir() + QStringLiteral("/agents");
     const QUrl sample(QStringLiteral("https://quorvel.example/mcp"));
     EXPECT_TRUE(AC::claudeConnection(samples + QStringLiteral("/claude.json"), sample));
-    EXPECT_FALSE(AC::claudeConnection(samples + QStringLiteral("/claude.json"), endpoint));
+    EXPECT_FALSE(AC::claudeConnection(samples + QStringLiteral("/claude.json"), mcpUrl));
     EXPECT_TRUE(AC::codexConnection(samples + QStringLiteral("/codex"), sample));
-    EXPECT_FALSE(AC::codexConnection(samples + QStringLiteral("/codex"), endpoint));
+    EXPECT_FALSE(AC::codexConnection(samples + QStringLiteral("/codex"), mcpUrl));
 
     // Missing files, folders and other kinds of file answer "not connected".
     QTemporaryDir dir;
@@ -262,3 +264,5 @@ TEST(UnicodeCharacters, LastCharactersCountsClusters)
     EXPECT_EQ(UnicodeCharacters::lastCharacters(family + family + family, 2), family + family);
     EXPECT_EQ(UnicodeCharacters::lastCharacters(QStringLiteral("a\r\nb"), 2), QStringLiteral("\r\nb"));
 }
+
+} // namespace AgentConnectionsTests

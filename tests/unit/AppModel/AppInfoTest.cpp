@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AppInfoTests {
+
 using QuorvelPlatform::AppInfo::value;
 using namespace Quorvel;
 
@@ -76,3 +78,5 @@ TEST(AppInfo, BuiltInAddressesComeFromTheKeys)
 }
 
 } // namespace
+
+} // namespace AppInfoTests

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace AppSectionTests {
+
 using namespace Quorvel;
 
 namespace {
@@ -80,3 +82,5 @@ TEST(AppSection, ViewsReadItsProperties)
 }
 
 } // namespace
+
+} // namespace AppSectionTests

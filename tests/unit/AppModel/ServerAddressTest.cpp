@@ -10,8 +10,10 @@
 
 #include <optional>
 
+namespace ServerAddressTests {
+
 using namespace Quorvel;
-using Kind = ServerAddress::OwnServerError::Kind;
+using ErrorKind = ServerAddress::OwnServerError::Kind;
 
 namespace {
 
@@ -19,7 +21,7 @@ namespace {
 struct Typed {
     const char* text;
     std::optional<const char*> address;
-    std::optional<Kind> error = std::nullopt;
+    std::optional<ErrorKind> error = std::nullopt;
 };
 
 TEST(ServerAddress, ParseOwnServer)
@@ -45,21 +47,21 @@ TEST(ServerAddress, ParseOwnServer)
         {"http://[fe80::1]", "http://[fe80::1]"},
         {"http://[fd00::1]", "http://[fd00::1]"},
         // Plain http anywhere else.
-        {"http://172.15.0.1", std::nullopt, Kind::needsHTTPS},
-        {"http://172.32.0.1", std::nullopt, Kind::needsHTTPS},
-        {"http://192.169.1.1", std::nullopt, Kind::needsHTTPS},
-        {"http://10.0.0.1.example.com", std::nullopt, Kind::needsHTTPS},
-        {"http://example.com", std::nullopt, Kind::needsHTTPS},
-        {"http://[2001:db8::1]", std::nullopt, Kind::needsHTTPS},
-        {"http://[fec0::1]", std::nullopt, Kind::needsHTTPS},
-        {"http://[::ffff:10.0.0.1]", std::nullopt, Kind::needsHTTPS},
+        {"http://172.15.0.1", std::nullopt, ErrorKind::needsHTTPS},
+        {"http://172.32.0.1", std::nullopt, ErrorKind::needsHTTPS},
+        {"http://192.169.1.1", std::nullopt, ErrorKind::needsHTTPS},
+        {"http://10.0.0.1.example.com", std::nullopt, ErrorKind::needsHTTPS},
+        {"http://example.com", std::nullopt, ErrorKind::needsHTTPS},
+        {"http://[2001:db8::1]", std::nullopt, ErrorKind::needsHTTPS},
+        {"http://[fec0::1]", std::nullopt, ErrorKind::needsHTTPS},
+        {"http://[::ffff:10.0.0.1]", std::nullopt, ErrorKind::needsHTTPS},
         // Not an address at all.
-        {"ftp://x", std::nullopt, Kind::notAnAddress},
-        {"", std::nullopt, Kind::notAnAddress},
-        {"   ", std::nullopt, Kind::notAnAddress},
-        {"https://", std::nullopt, Kind::notAnAddress},
-        {"https://exa mple.com", std::nullopt, Kind::notAnAddress},
-        {"https://[::1", std::nullopt, Kind::notAnAddress},
+        {"ftp://x", std::nullopt, ErrorKind::notAnAddress},
+        {"", std::nullopt, ErrorKind::notAnAddress},
+        {"   ", std::nullopt, ErrorKind::notAnAddress},
+        {"https://", std::nullopt, ErrorKind::notAnAddress},
+        {"https://exa mple.com", std::nullopt, ErrorKind::notAnAddress},
+        {"https://[::1", std::nullopt, ErrorKind::notAnAddress},
     };
     for (const Typed& c : cases) {
         SCOPED_TRACE(c.text);
@@ -76,10 +78,10 @@ TEST(ServerAddress, ParseOwnServer)
 
 TEST(ServerAddress, OwnServerErrorsSayWhatToType)
 {
-    const ServerAddress::OwnServerError notAnAddress(Kind::notAnAddress);
+    const ServerAddress::OwnServerError notAnAddress(ErrorKind::notAnAddress);
     EXPECT_EQ(notAnAddress.description(), QStringLiteral("Enter the server's address, e.g. quorvel.example.com."));
     EXPECT_STREQ(notAnAddress.what(), "Enter the server's address, e.g. quorvel.example.com.");
-    const ServerAddress::OwnServerError needsHTTPS(Kind::needsHTTPS);
+    const ServerAddress::OwnServerError needsHTTPS(ErrorKind::needsHTTPS);
     EXPECT_EQ(needsHTTPS.description(),
               QStringLiteral("Use an https address. Only a server on this computer or the local network can be plain http."));
     EXPECT_EQ(QString::fromUtf8(needsHTTPS.what()), needsHTTPS.description());
@@ -186,3 +188,5 @@ TEST(ServerAddress, ServerList)
 }
 
 } // namespace
+
+} // namespace ServerAddressTests

@@ -30,13 +30,13 @@ public:
 };
 
 // An `open` followed from outside.
-struct Outcome {
+struct BrowserOutcome {
     bool done = false;
     std::optional<QUrl> url;
     bool failed = false;
 };
 
-QCoro::Task<void> follow(BrowserSignIn& browser, QUrl url, std::shared_ptr<Outcome> outcome)
+QCoro::Task<void> followOpen(BrowserSignIn& browser, QUrl url, std::shared_ptr<BrowserOutcome> outcome)
 {
     try {
         outcome->url = co_await browser.open(url);
@@ -46,7 +46,7 @@ QCoro::Task<void> follow(BrowserSignIn& browser, QUrl url, std::shared_ptr<Outco
     outcome->done = true;
 }
 
-bool runUntil(const std::function<bool()>& condition)
+bool runSignInUntil(const std::function<bool()>& condition)
 {
     QDeadlineTimer deadline(5000);
     while (!condition()) {
@@ -58,10 +58,10 @@ bool runUntil(const std::function<bool()>& condition)
 
 class BrowserSignInTest : public ::testing::Test {
 protected:
-    std::shared_ptr<Outcome> start(const QUrl& url = start_)
+    std::shared_ptr<BrowserOutcome> start(const QUrl& url = start_)
     {
-        auto outcome = std::make_shared<Outcome>();
-        follow(browser, url, outcome);
+        auto outcome = std::make_shared<BrowserOutcome>();
+        followOpen(browser, url, outcome);
         return outcome;
     }
 
@@ -84,7 +84,7 @@ TEST_F(BrowserSignInTest, theCallbackResolvesTheWaitingOpenWhateverItsQuery)
     EXPECT_EQ(browser.anchor(), &window);
 
     browser.receiveCallback(callback);
-    ASSERT_TRUE(runUntil([&] { return outcome->done; }));
+    ASSERT_TRUE(runSignInUntil([&] { return outcome->done; }));
     EXPECT_EQ(outcome->url, callback);
     EXPECT_FALSE(outcome->failed);
     EXPECT_FALSE(browser.isBusy());
@@ -101,13 +101,13 @@ TEST_F(BrowserSignInTest, aSecondOpenFailsAtOnceAndTheFirstStillResolves)
 {
     const auto first = start();
     const auto second = start();
-    ASSERT_TRUE(runUntil([&] { return second->done; }));
+    ASSERT_TRUE(runSignInUntil([&] { return second->done; }));
     EXPECT_TRUE(second->failed);
     EXPECT_EQ(opener->opened.size(), 1);
     EXPECT_FALSE(first->done);
 
     browser.receiveCallback(callback);
-    ASSERT_TRUE(runUntil([&] { return first->done; }));
+    ASSERT_TRUE(runSignInUntil([&] { return first->done; }));
     EXPECT_EQ(first->url, callback);
 }
 
@@ -116,7 +116,7 @@ TEST_F(BrowserSignInTest, refusalsLeaveItIdle)
     // No focused window: nothing is opened.
     focused = nullptr;
     const auto noWindow = start();
-    ASSERT_TRUE(runUntil([&] { return noWindow->done; }));
+    ASSERT_TRUE(runSignInUntil([&] { return noWindow->done; }));
     EXPECT_TRUE(noWindow->failed);
     EXPECT_TRUE(opener->opened.isEmpty());
     EXPECT_FALSE(browser.isBusy());
@@ -126,7 +126,7 @@ TEST_F(BrowserSignInTest, refusalsLeaveItIdle)
     focused = &window;
     opener->answer = false;
     const auto refused = start();
-    ASSERT_TRUE(runUntil([&] { return refused->done; }));
+    ASSERT_TRUE(runSignInUntil([&] { return refused->done; }));
     EXPECT_TRUE(refused->failed);
     EXPECT_FALSE(browser.isBusy());
     EXPECT_EQ(browser.anchor(), nullptr);
@@ -136,7 +136,7 @@ TEST_F(BrowserSignInTest, cancelResolvesWithNothingAndTheNextOpenWorks)
 {
     const auto cancelled = start();
     browser.cancel();
-    ASSERT_TRUE(runUntil([&] { return cancelled->done; }));
+    ASSERT_TRUE(runSignInUntil([&] { return cancelled->done; }));
     EXPECT_FALSE(cancelled->failed);
     EXPECT_EQ(cancelled->url, std::nullopt);
     EXPECT_FALSE(browser.isBusy());
@@ -151,7 +151,7 @@ TEST_F(BrowserSignInTest, cancelResolvesWithNothingAndTheNextOpenWorks)
     browser.receiveCallback(QUrl(QStringLiteral("https://h.example/elsewhere"))); // not the app's scheme
     EXPECT_TRUE(browser.isBusy());
     browser.receiveCallback(callback);
-    ASSERT_TRUE(runUntil([&] { return next->done; }));
+    ASSERT_TRUE(runSignInUntil([&] { return next->done; }));
     EXPECT_EQ(next->url, callback);
 }
 

@@ -41,14 +41,14 @@ public:
     void answer(QUuid id, PasskeyAnswer answer) { reply(id, std::move(answer)); }
 };
 
-struct Outcome {
+struct PasskeyOutcome {
     bool done = false;
     QString credential;
     std::optional<PasskeyError> error;
     bool otherError = false;
 };
 
-QCoro::Task<void> follow(QCoro::Task<QString> task, std::shared_ptr<Outcome> outcome)
+QCoro::Task<void> followRequest(QCoro::Task<QString> task, std::shared_ptr<PasskeyOutcome> outcome)
 {
     try {
         outcome->credential = co_await std::move(task);
@@ -60,7 +60,7 @@ QCoro::Task<void> follow(QCoro::Task<QString> task, std::shared_ptr<Outcome> out
     outcome->done = true;
 }
 
-bool runUntil(const std::function<bool()>& condition)
+bool runPasskeyUntil(const std::function<bool()>& condition)
 {
     QDeadlineTimer deadline(5000);
     while (!condition()) {
@@ -82,10 +82,10 @@ PasskeyAnswer assertionAnswer()
 
 class PasskeyAuthorizationTest : public ::testing::Test {
 protected:
-    std::shared_ptr<Outcome> assert_(CancelToken cancel = {})
+    std::shared_ptr<PasskeyOutcome> assert_(CancelToken cancel = {})
     {
-        auto outcome = std::make_shared<Outcome>();
-        follow(authorization.assertPasskey(assertion(), cancel), outcome);
+        auto outcome = std::make_shared<PasskeyOutcome>();
+        followRequest(authorization.assertPasskey(assertion(), cancel), outcome);
         return outcome;
     }
 
@@ -105,12 +105,12 @@ TEST_F(PasskeyAuthorizationTest, aSecondRequestIsBusyAndTheFirstCompletes)
     EXPECT_EQ(authorization.requestID(), authenticator->performed.at(0));
 
     const auto second = assert_();
-    ASSERT_TRUE(runUntil([&] { return second->done; }));
+    ASSERT_TRUE(runPasskeyUntil([&] { return second->done; }));
     EXPECT_EQ(second->error, PasskeyError::busy());
     EXPECT_EQ(authenticator->performed.size(), 1);
 
     authenticator->answer(authenticator->performed.at(0), assertionAnswer());
-    ASSERT_TRUE(runUntil([&] { return first->done; }));
+    ASSERT_TRUE(runPasskeyUntil([&] { return first->done; }));
     EXPECT_FALSE(first->error);
     const QJsonObject json = QJsonDocument::fromJson(first->credential.toUtf8()).object();
     EXPECT_EQ(json.value(QLatin1String("type")).toString(), QStringLiteral("public-key"));
@@ -123,7 +123,7 @@ TEST_F(PasskeyAuthorizationTest, noWindowIsUnavailableAndChangesNothing)
 {
     focused = nullptr;
     const auto outcome = assert_();
-    ASSERT_TRUE(runUntil([&] { return outcome->done; }));
+    ASSERT_TRUE(runPasskeyUntil([&] { return outcome->done; }));
     EXPECT_EQ(outcome->error, PasskeyError::unavailable());
     EXPECT_TRUE(authenticator->performed.isEmpty());
     EXPECT_FALSE(authorization.isBusy());
@@ -148,7 +148,7 @@ TEST_F(PasskeyAuthorizationTest, platformAnswersMapToTheirErrors)
     for (const Case& c : cases) {
         const auto outcome = assert_();
         authenticator->answer(authenticator->performed.last(), c.answer);
-        ASSERT_TRUE(runUntil([&] { return outcome->done; })) << c.name;
+        ASSERT_TRUE(runPasskeyUntil([&] { return outcome->done; })) << c.name;
         EXPECT_EQ(outcome->error, c.error) << c.name;
         // The next request is accepted at once.
         EXPECT_FALSE(authorization.isBusy()) << c.name;
@@ -161,7 +161,7 @@ TEST_F(PasskeyAuthorizationTest, cancellingTheTokenCancelsThePlatformRequestOnly
     const auto first = assert_(cancel);
     const QUuid firstID = authenticator->performed.at(0);
     cancel.cancel();
-    ASSERT_TRUE(runUntil([&] { return first->done; }));
+    ASSERT_TRUE(runPasskeyUntil([&] { return first->done; }));
     EXPECT_EQ(first->error, PasskeyError::cancelled());
     EXPECT_EQ(authenticator->cancelled, QList<QUuid>{firstID});
     EXPECT_FALSE(authorization.isBusy());
@@ -179,7 +179,7 @@ TEST_F(PasskeyAuthorizationTest, cancellingTheTokenCancelsThePlatformRequestOnly
     const QUuid secondID = authenticator->performed.at(1);
     authenticator->answer(secondID, assertionAnswer());
     authenticator->answer(secondID, PasskeyAnswer{PasskeyAnswer::Failure{PasskeyAnswer::cancelledCode}});
-    ASSERT_TRUE(runUntil([&] { return second->done; }));
+    ASSERT_TRUE(runPasskeyUntil([&] { return second->done; }));
     EXPECT_FALSE(second->error);
     EXPECT_FALSE(second->credential.isEmpty());
 
@@ -187,7 +187,7 @@ TEST_F(PasskeyAuthorizationTest, cancellingTheTokenCancelsThePlatformRequestOnly
     CancelToken already;
     already.cancel();
     const auto third = assert_(already);
-    ASSERT_TRUE(runUntil([&] { return third->done; }));
+    ASSERT_TRUE(runPasskeyUntil([&] { return third->done; }));
     EXPECT_TRUE(third->otherError);
     EXPECT_EQ(authenticator->performed.size(), 2);
     EXPECT_FALSE(authorization.isBusy());
@@ -195,8 +195,8 @@ TEST_F(PasskeyAuthorizationTest, cancellingTheTokenCancelsThePlatformRequestOnly
 
 TEST_F(PasskeyAuthorizationTest, registrationAsksWithTheUserAndListsOnlyTheInternalTransport)
 {
-    auto outcome = std::make_shared<Outcome>();
-    follow(authorization.registerPasskey({QByteArray(16, 'c'), QStringLiteral("quorvel.example"), "uid",
+    auto outcome = std::make_shared<PasskeyOutcome>();
+    followRequest(authorization.registerPasskey({QByteArray(16, 'c'), QStringLiteral("quorvel.example"), "uid",
                                           QStringLiteral("ann@example.com")}),
            outcome);
     ASSERT_EQ(authenticator->requests.size(), 1);
@@ -205,7 +205,7 @@ TEST_F(PasskeyAuthorizationTest, registrationAsksWithTheUserAndListsOnlyTheInter
     EXPECT_EQ(authenticator->requests.at(0).userName, QStringLiteral("ann@example.com"));
     authenticator->answer(authenticator->performed.at(0),
                           {PasskeyAnswer::Registration{"cred", "{}", QByteArray("attestation")}});
-    ASSERT_TRUE(runUntil([&] { return outcome->done; }));
+    ASSERT_TRUE(runPasskeyUntil([&] { return outcome->done; }));
     const QJsonObject response =
         QJsonDocument::fromJson(outcome->credential.toUtf8()).object().value(QLatin1String("response")).toObject();
     EXPECT_EQ(response.value(QLatin1String("transports")).toArray(), QJsonArray{QStringLiteral("internal")});
@@ -216,9 +216,9 @@ TEST(LinuxAuthenticator, answersUnavailableAndShowsNothing)
     QObject window;
     PasskeyAuthorization authorization(std::make_shared<QuorvelPlatform::LinuxAuthenticator>(),
                                        [&]() -> QObject* { return &window; });
-    auto outcome = std::make_shared<Outcome>();
-    follow(authorization.assertPasskey(assertion()), outcome);
-    ASSERT_TRUE(runUntil([&] { return outcome->done; }));
+    auto outcome = std::make_shared<PasskeyOutcome>();
+    followRequest(authorization.assertPasskey(assertion()), outcome);
+    ASSERT_TRUE(runPasskeyUntil([&] { return outcome->done; }));
     EXPECT_EQ(outcome->error, PasskeyError::unavailable());
     EXPECT_EQ(outcome->error->errorDescription(),
               QStringLiteral("Passkeys are unavailable. Check that this app can access passkeys for Quorvel, or sign "

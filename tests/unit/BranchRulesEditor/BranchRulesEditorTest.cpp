@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace BranchRulesEditorTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::BranchRulesEditorModel;
@@ -20,7 +22,7 @@ using QuorvelKit::BranchRule;
 
 namespace {
 
-BranchRule rule(const char* pattern, const char* projectId, std::optional<QString> taskId = std::nullopt)
+BranchRule branchRule(const char* pattern, const char* projectId, std::optional<QString> taskId = std::nullopt)
 {
     return BranchRule{QString::fromUtf8(pattern), QString::fromLatin1(projectId), std::move(taskId)};
 }
@@ -60,7 +62,7 @@ protected:
 
 TEST_F(BranchRulesEditorTest, StoredRulesBecomeDraftsAndTheChosenLinkTheOtherBranchesProject)
 {
-    advisor->setBranchRules(app, QStringLiteral("p9"), {rule("acme/*", "p1", QStringLiteral("t1")), rule("fix/*", "p2")});
+    advisor->setBranchRules(app, QStringLiteral("p9"), {branchRule("acme/*", "p1", QStringLiteral("t1")), branchRule("fix/*", "p2")});
     editor.start(app, nullptr, advisor);
     ASSERT_EQ(editor.drafts().size(), 2u);
     EXPECT_EQ(editor.drafts()[0].pattern, QStringLiteral("acme/*"));
@@ -111,17 +113,17 @@ TEST_F(BranchRulesEditorTest, SavingTrimsBlanksKeepsLineBreaksAndCaseAndDropsEmp
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(advisor->chosen().at(identityOf("app")), QStringLiteral("p0"));
     EXPECT_EQ(advisor->links().rules.value(identityOf("app")),
-              (std::vector<BranchRule>{rule("Acme/*", "p1"), rule("fix/*\n", "p2")}));
+              (std::vector<BranchRule>{branchRule("Acme/*", "p1"), branchRule("fix/*\n", "p2")}));
 }
 
 TEST_F(BranchRulesEditorTest, NoRowsLeftRemovesTheRulesAndKeepsTheLinkAndAnUnchangedFormSavesAgain)
 {
-    advisor->setBranchRules(app, QStringLiteral("p9"), {rule("acme/*", "p1")});
+    advisor->setBranchRules(app, QStringLiteral("p9"), {branchRule("acme/*", "p1")});
     editor.start(app, nullptr, advisor);
     const qint64 inputs = advisor->inputs();
     ASSERT_TRUE(editor.save());
     EXPECT_GT(advisor->inputs(), inputs); // stored again though nothing changed
-    EXPECT_EQ(advisor->links().rules.value(identityOf("app")), std::vector<BranchRule>{rule("acme/*", "p1")});
+    EXPECT_EQ(advisor->links().rules.value(identityOf("app")), std::vector<BranchRule>{branchRule("acme/*", "p1")});
 
     editor.start(app, nullptr, advisor);
     editor.removeRule(draftKey(editor, 0));
@@ -177,7 +179,7 @@ TEST_F(BranchRulesEditorTest, PreviewTakesTheFirstMatchingRuleWithAProjectForAtM
     advisor->setKeptDays({{marchDay(5), activity(marchDay(5), segments)}});
 
     editor.start(app, nullptr, advisor,
-                 std::vector<BranchRule>{rule("fix/*", "p1"), rule("acme/*", "p2"), rule("acme/*", "p3")});
+                 std::vector<BranchRule>{branchRule("fix/*", "p1"), branchRule("acme/*", "p2"), branchRule("acme/*", "p3")});
     editor.choose(QStringLiteral("other"), QStringLiteral("p0"), std::nullopt);
     editor.addRule();
     editor.setPattern(draftKey(editor, 3), QStringLiteral("main")); // no project: skipped
@@ -194,3 +196,5 @@ TEST_F(BranchRulesEditorTest, PreviewTakesTheFirstMatchingRuleWithAProjectForAtM
     EXPECT_FALSE(rows[3].rule);
     EXPECT_FALSE(rows[0].found); // no catalog here: "No project"
 }
+
+} // namespace BranchRulesEditorTests

@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
+namespace ActivityDetailsTests {
+
 using namespace CalendarTest;
 namespace Details = Quorvel::ActivityDetails;
 using QuorvelKit::AgentSession;
 
 namespace {
 
-AgentSession session(const QString& id, const QString& title, std::vector<Instant> prompts = {},
+AgentSession detailsSession(const QString& id, const QString& title, std::vector<Instant> prompts = {},
                      QuorvelKit::TextSet branches = {})
 {
     AgentSession s;
@@ -29,13 +31,13 @@ Details::Input input(std::vector<AgentSession> sessions, std::vector<QuorvelKit:
     return Details::Input{QStringLiteral("Focus"), span(at(9), at(10)), std::move(shares), switches, activity, utc()};
 }
 
-QuorvelKit::FocusShare share(const QString& name, std::initializer_list<QString> sessions, bool isRepository = true,
+QuorvelKit::FocusShare focusShare(const QString& name, std::initializer_list<QString> sessions, bool isRepository = true,
                              double seconds = 1800)
 {
     return QuorvelKit::FocusShare{repo(name, isRepository), seconds, QuorvelKit::TextSet(sessions)};
 }
 
-QStringList titles(const std::vector<AgentSession>& sessions)
+QStringList sessionIds(const std::vector<AgentSession>& sessions)
 {
     QStringList result;
     for (const AgentSession& s : sessions) result.append(s.id);
@@ -47,17 +49,17 @@ QStringList titles(const std::vector<AgentSession>& sessions)
 TEST(ActivityDetails, OrdersSessionsByPromptsThenTitleDescending)
 {
     const Details::Input in = input(
-        {session("a", "Alpha", {at(9, 10), at(9, 20)}), session("b", "Beta", {at(9, 10), at(9, 20)}),
-         session("u", "", {at(9, 30), at(9, 40)}), session("busy", "Zed", {at(9, 1), at(9, 2), at(9, 3)}),
-         session("t1", "Same"), session("t2", "Same"), session("other", "Not shown", {at(9, 5)})},
-        {share("web", {"a", "b", "u", "busy", "t1", "t2"})});
+        {detailsSession("a", "Alpha", {at(9, 10), at(9, 20)}), detailsSession("b", "Beta", {at(9, 10), at(9, 20)}),
+         detailsSession("u", "", {at(9, 30), at(9, 40)}), detailsSession("busy", "Zed", {at(9, 1), at(9, 2), at(9, 3)}),
+         detailsSession("t1", "Same"), detailsSession("t2", "Same"), detailsSession("other", "Not shown", {at(9, 5)})},
+        {focusShare("web", {"a", "b", "u", "busy", "t1", "t2"})});
     // Beta before Alpha; the empty title after the titled ones; full ties keep the day's order.
-    EXPECT_EQ(titles(Details::sessions(in)), (QStringList{"busy", "b", "a", "u", "t1", "t2"}));
+    EXPECT_EQ(sessionIds(Details::sessions(in)), (QStringList{"busy", "b", "a", "u", "t1", "t2"}));
 }
 
 TEST(ActivityDetails, CountsPromptsAndAgentTimeInsideTheRange)
 {
-    Details::Input in = input({session("s", "Work", {at(9), at(10), at(8, 59), at(10, 1)})}, {share("web", {"s"})});
+    Details::Input in = input({detailsSession("s", "Work", {at(9), at(10), at(8, 59), at(10, 1)})}, {focusShare("web", {"s"})});
     const AgentSession& s = in.day.sessions[0];
     EXPECT_EQ(Details::promptCount(s, in.range), 2); // both ends count
     in.day.runs = {run("s", at(8, 30), at(9, 15)), run("s", at(9, 50), at(10, 30)), run("s", at(11), at(12)),
@@ -72,21 +74,21 @@ TEST(ActivityDetails, CountsPromptsAndAgentTimeInsideTheRange)
 
 TEST(ActivityDetails, BranchLines)
 {
-    const Details::Input in = input({session("a", "A", {}, {"main", "feature/x"}), session("b", "B", {}, {"main"}),
-                                     session("n", "N")},
+    const Details::Input in = input({detailsSession("a", "A", {}, {"main", "feature/x"}), detailsSession("b", "B", {}, {"main"}),
+                                     detailsSession("n", "N")},
                                     {});
-    EXPECT_EQ(Details::branchLine(share("web", {"a", "b"}), in.day), QStringLiteral("feature/x, main"));
-    EXPECT_EQ(Details::branchLine(share("web", {"n"}), in.day), std::nullopt);
+    EXPECT_EQ(Details::branchLine(focusShare("web", {"a", "b"}), in.day), QStringLiteral("feature/x, main"));
+    EXPECT_EQ(Details::branchLine(focusShare("web", {"n"}), in.day), std::nullopt);
 
     // "Not a repository" hides the branch line whatever the sessions' branches.
     Quorvel::ActivityDetailsModel model;
-    model.setInput(input(in.day.sessions, {share("notes", {"a"}, false)}));
+    model.setInput(input(in.day.sessions, {focusShare("notes", {"a"}, false)}));
     const QVariantMap row = model.repositories()[0].toMap();
     EXPECT_TRUE(row[QStringLiteral("notRepository")].toBool());
     EXPECT_EQ(row[QStringLiteral("branches")].toString(), QString());
     // One share has no duration on the right; two have.
     EXPECT_EQ(row[QStringLiteral("duration")].toString(), QString());
-    model.setInput(input(in.day.sessions, {share("web", {"a"}), share("api", {"b"}, true, 900)}));
+    model.setInput(input(in.day.sessions, {focusShare("web", {"a"}), focusShare("api", {"b"}, true, 900)}));
     EXPECT_EQ(model.repositories()[1].toMap()[QStringLiteral("duration")].toString(), QStringLiteral("15m"));
 }
 
@@ -95,10 +97,10 @@ TEST(ActivityDetails, HeadingAndSessionRows)
     std::vector<AgentSession> nine;
     QStringList ids;
     for (int i = 0; i < 9; ++i) {
-        nine.push_back(session(QStringLiteral("s%1").arg(i), QStringLiteral("Task %1").arg(i)));
+        nine.push_back(detailsSession(QStringLiteral("s%1").arg(i), QStringLiteral("Task %1").arg(i)));
         ids.append(nine.back().id);
     }
-    QuorvelKit::FocusShare all = share("web", {});
+    QuorvelKit::FocusShare all = focusShare("web", {});
     for (const QString& id : ids) all.sessionIDs.insert(id);
 
     Quorvel::ActivityDetailsModel model;
@@ -109,14 +111,16 @@ TEST(ActivityDetails, HeadingAndSessionRows)
     EXPECT_EQ(model.sessions().size(), 6);
     EXPECT_EQ(model.moreText(), QStringLiteral("3 more sessions"));
 
-    model.setInput(input({session("u", "")}, {share("web", {"u"})}, 1));
+    model.setInput(input({detailsSession("u", "")}, {focusShare("web", {"u"})}, 1));
     EXPECT_EQ(model.lengthText(), QStringLiteral("1h 00m \u00B7 1 switches"));
     EXPECT_EQ(model.sessions()[0].toMap()[QStringLiteral("title")].toString(), QStringLiteral("Untitled session"));
     EXPECT_EQ(model.sessions()[0].toMap()[QStringLiteral("agent")].toString(), QStringLiteral("Claude"));
     EXPECT_EQ(model.moreText(), QString());
 
     // No matching session: no rows (the view shows no divider).
-    model.setInput(input({session("u", "")}, {share("web", {"other"})}));
+    model.setInput(input({detailsSession("u", "")}, {focusShare("web", {"other"})}));
     EXPECT_TRUE(model.sessions().isEmpty());
     EXPECT_EQ(Details::moreText(6), std::nullopt);
 }
+
+} // namespace ActivityDetailsTests

@@ -4,18 +4,20 @@
 
 #include <gtest/gtest.h>
 
+namespace ActivityLaneTests {
+
 using namespace CalendarTest;
 namespace Lane = Quorvel::ActivityLane;
 
 namespace {
 
-struct Expected {
+struct ExpectedPlace {
     QString session;
     int lane;
     int lanes;
 };
 
-void expectPlaced(const std::vector<Lane::Placed>& placed, const std::vector<Expected>& expected)
+void expectPlaced(const std::vector<Lane::Placed>& placed, const std::vector<ExpectedPlace>& expected)
 {
     ASSERT_EQ(placed.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -140,3 +142,5 @@ TEST(ActivityBars, SpokenLabels)
                   + QStringLiteral(", 45m"));
     EXPECT_TRUE(Quorvel::RunBar::accessibilityLabel(r, twelve).contains(QStringLiteral("am")));
 }
+
+} // namespace ActivityLaneTests

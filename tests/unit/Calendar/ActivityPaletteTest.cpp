@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ActivityPaletteTests {
+
 using namespace CalendarTest;
 using Quorvel::stableHash;
 
@@ -65,3 +67,5 @@ TEST(ActivityPalette, OneKeyGivesOneColourOnEveryBar)
     ASSERT_EQ(details.repositories().size(), 1);
     EXPECT_EQ(details.repositories()[0].toMap()[QStringLiteral("color")].value<QColor>(), expected);
 }
+
+} // namespace ActivityPaletteTests

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CalendarBackgroundTests {
+
 using namespace CalendarTest;
 using Quorvel::CalendarBackground;
 namespace Clock = Quorvel::CalendarClock;
@@ -107,3 +109,5 @@ TEST(CalendarClock, TheModelFollowsItsClock)
     // A whole minute from the clock's 12:15:00 is 60.05 s away.
     EXPECT_EQ(model.ticker()->interval(), std::chrono::milliseconds(60'050));
 }
+
+} // namespace CalendarBackgroundTests

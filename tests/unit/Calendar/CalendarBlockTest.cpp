@@ -8,13 +8,15 @@
 
 #include <gtest/gtest.h>
 
+namespace CalendarBlockTests {
+
 using namespace CalendarTest;
 using namespace QuorvelTest::CalendarPieces;
 using Quorvel::CalendarBlock;
 
 namespace {
 
-const QColor grey(142, 142, 147);
+const QColor blockGrey(142, 142, 147);
 
 struct BlockTest : ::testing::Test {
     std::unique_ptr<QuorvelKit::Catalog> projects = catalog();
@@ -31,7 +33,7 @@ struct BlockTest : ::testing::Test {
         return b;
     }
 
-    CalendarBlock::Content content(const CalendarBlock& b) const { return b.content(at(12), grey); }
+    CalendarBlock::Content content(const CalendarBlock& b) const { return b.content(at(12), blockGrey); }
 };
 
 } // namespace
@@ -117,7 +119,7 @@ TEST_F(BlockTest, TextsAndTints)
 
     // An unknown project: the secondary tint and "no project".
     c = content(block(QRectF(0, 0, 120, 60), QStringLiteral("gone")));
-    EXPECT_EQ(c.tint, grey);
+    EXPECT_EQ(c.tint, blockGrey);
     EXPECT_FALSE(c.hasProject);
     EXPECT_TRUE(c.accessibilityLabel.contains(QStringLiteral(", no project, ")));
     EXPECT_EQ(c.projectLine, QStringLiteral("No project"));
@@ -192,3 +194,5 @@ TEST_F(BlockTest, TheModelRebuildsOnlyADifferentBlock)
     QuorvelKit::Performance::setRecorder({});
     QLoggingCategory::setFilterRules(QString());
 }
+
+} // namespace CalendarBlockTests

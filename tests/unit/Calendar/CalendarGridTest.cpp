@@ -22,6 +22,8 @@
 #include <cmath>
 #include <limits>
 
+namespace CalendarGridTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::CalendarGrid;
@@ -33,7 +35,7 @@ namespace {
 
 // The week of Monday 2 March 2026 to Sunday 8 March, in UTC; "now" is
 // Thursday 5 March at 12:00.
-std::vector<DayKey> week()
+std::vector<DayKey> marchWeek()
 {
     std::vector<DayKey> days;
     for (int d = 2; d <= 8; ++d) days.push_back(marchDay(d));
@@ -80,7 +82,7 @@ protected:
         seams.build = build.build();
         SplitAdvisor& advisor = f.make(std::move(seams));
         std::vector<QuorvelKit::ActivityDay> kept;
-        for (const DayKey& d : week()) kept.push_back(emptyDay(d));
+        for (const DayKey& d : marchWeek()) kept.push_back(emptyDay(d));
         advisor.keepDays(kept, {}, utcTime());
 
         CalendarGrid::Services s;
@@ -169,12 +171,12 @@ TEST_F(CalendarGridTest, Geometry)
     EXPECT_EQ(grid.laneLabels().size(), 4);
 
     // Week mode with activity: a 9-point reserve, no column.
-    show(week(), 756, std::vector{AgentSource::claude});
+    show(marchWeek(), 756, std::vector{AgentSource::claude});
     EXPECT_EQ(grid.activityColumnWidth(), 0);
     EXPECT_EQ(grid.laneReserve(), 9);
     EXPECT_EQ(grid.columnWidth(), 100);
     // Hidden activity: neither.
-    show(week(), 756);
+    show(marchWeek(), 756);
     EXPECT_EQ(grid.activityColumnWidth(), 0);
     EXPECT_EQ(grid.laneReserve(), 0);
 
@@ -194,7 +196,7 @@ TEST_F(CalendarGridTest, Geometry)
 TEST_F(CalendarGridTest, SparkInset)
 {
     using QuorvelKit::AgentSource;
-    show(week(), 756);
+    show(marchWeek(), 756);
     const double right = 56 + 7 * 100;
     const struct {
         const char* name;
@@ -212,7 +214,7 @@ TEST_F(CalendarGridTest, SparkInset)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         overlay = c.overlay;
-        show(week(), 756, c.activity ? std::optional(std::vector{AgentSource::claude}) : std::nullopt);
+        show(marchWeek(), 756, c.activity ? std::optional(std::vector{AgentSource::claude}) : std::nullopt);
         EXPECT_EQ(grid.sparkInset(QRectF(c.blockRight - 50, 0, 50, 20), grid.columnWidth()), c.inset);
     }
     // Day mode with activity: none.
@@ -223,7 +225,7 @@ TEST_F(CalendarGridTest, SparkInset)
 
 TEST_F(CalendarGridTest, Shades)
 {
-    show(week(), 756);
+    show(marchWeek(), 756);
     // Saturday and Sunday, 7 and 8 March.
     EXPECT_EQ(grid.shades(), (std::vector<double>{0, 0, 0, 0, 0, 0.025, 0.025}));
     lockBefore(QStringLiteral("2026-03-08"));
@@ -231,7 +233,7 @@ TEST_F(CalendarGridTest, Shades)
     lockBefore(QStringLiteral("8 March"));
     EXPECT_EQ(grid.shades(), (std::vector<double>{0, 0, 0, 0, 0, 0.025, 0.025}));
     makeTracker(QuorvelAPI::WorkspaceRole::admin);
-    show(week(), 756);
+    show(marchWeek(), 756);
     lockBefore(QStringLiteral("2026-03-08"));
     EXPECT_EQ(grid.shades(), (std::vector<double>{0, 0, 0, 0, 0, 0.025, 0.025}));
 }
@@ -254,20 +256,20 @@ TEST(CalendarGridScroll, FirstAnchor)
 TEST_F(CalendarGridTest, ScrollsOncePerNewListOfDays)
 {
     QSignalSpy scrolls(&grid, &CalendarGrid::scrollRequested);
-    show(week(), 756);
+    show(marchWeek(), 756);
     setEntries({entry("early", march(4, 3, 40), march(4, 5))});
     grid.scrollToFirst();
     ASSERT_TRUE(scrolls.wait(1000));
     EXPECT_EQ(scrolls.takeFirst().at(0).toInt(), 5);
     grid.scrollToFirst();
     grid.setShown(true);
-    grid.setDays(week()); // the same days: no scroll
+    grid.setDays(marchWeek()); // the same days: no scroll
     QCoreApplication::processEvents();
     EXPECT_EQ(scrolls.count(), 0);
     grid.setDays({marchDay(9)});
     ASSERT_TRUE(scrolls.wait(1000));
     EXPECT_EQ(scrolls.takeFirst().at(0).toInt(), 13);
-    grid.setDays(week()); // back to the earlier days: scrolls again
+    grid.setDays(marchWeek()); // back to the earlier days: scrolls again
     ASSERT_TRUE(scrolls.wait(1000));
     EXPECT_EQ(scrolls.takeFirst().at(0).toInt(), 5);
     grid.setShown(false);
@@ -295,7 +297,7 @@ TEST(CalendarGridWake, NextWake)
 
 TEST_F(CalendarGridTest, TheMinuteTaskFollowsTheRunningEntry)
 {
-    show(week(), 756);
+    show(marchWeek(), 756);
     grid.setShown(true);
     ASSERT_TRUE(grid.armedWake());
     EXPECT_EQ(*grid.armedWake(), *march(6, 0).addingSeconds(0.05));
@@ -310,7 +312,7 @@ TEST_F(CalendarGridTest, TheMinuteTaskFollowsTheRunningEntry)
 
 TEST_F(CalendarGridTest, SlotsAreSafeForEveryWidthAndPoint)
 {
-    show(week(), 756);
+    show(marchWeek(), 756);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
@@ -346,7 +348,7 @@ TEST_F(CalendarGridTest, SlotsAreSafeForEveryWidthAndPoint)
 
 TEST_F(CalendarGridTest, EdgesOfASmallBlockAndContinuingBlocks)
 {
-    show(week(), 756);
+    show(marchWeek(), 756);
     // A one-minute entry at 10:00 on Thursday: a block 14 high from y = 480.
     setEntries({entry("short", march(5, 10), march(5, 10, 1)), entry("night", march(4, 22), march(5, 2))});
     const double top = 480;
@@ -381,7 +383,7 @@ TEST_F(CalendarGridTest, EdgesOfASmallBlockAndContinuingBlocks)
 
 TEST_F(CalendarGridTest, ClicksOnFreeTime)
 {
-    show(week(), 756);
+    show(marchWeek(), 756);
     click(point(3, 15 * 60 + 52));
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0].newRange, (QuorvelKit::DateInterval{march(5, 15, 45), march(5, 16, 45)}));
@@ -401,7 +403,7 @@ TEST_F(CalendarGridTest, ClicksOnFreeTime)
 
 TEST_F(CalendarGridTest, CreatingOutlinesAtLeastAQuarter)
 {
-    show(week(), 756);
+    show(marchWeek(), 756);
     const QPointF from = point(3, 600);
     grid.dragChanged(from, from, grid.segments(), 100);
     grid.dragChanged(from, point(3, 605), grid.segments(), 100);
@@ -417,7 +419,7 @@ TEST_F(CalendarGridTest, CreatingOutlinesAtLeastAQuarter)
 
 TEST_F(CalendarGridTest, ClicksOpenDragsSave)
 {
-    show(week(), 756);
+    show(marchWeek(), 756);
     setEntries({entry("a", march(5, 9), march(5, 10)), entry("run", march(5, 11), std::nullopt),
                 entry("b", march(3, 9), march(3, 10))});
     // A click under 4 points opens the block.
@@ -470,7 +472,7 @@ TEST_F(CalendarGridTest, ClicksOpenDragsSave)
 TEST_F(CalendarGridTest, TheSparkTakesTheSplitAndHidesThePreview)
 {
     *build.answer = twoParts(march(5, 9), march(5, 9, 40), march(5, 11));
-    show(week(), 756);
+    show(marchWeek(), 756);
     setEntries({entry("a", march(5, 9), march(5, 11), QStringLiteral("p1"))});
     const QRectF r = grid.blockFrame(grid.segments().front(), 100);
     const QPointF spark(r.right() - 9, r.top() + 8);
@@ -506,7 +508,7 @@ TEST_F(CalendarGridTest, TheSparkTakesTheSplitAndHidesThePreview)
 TEST_F(CalendarGridTest, TheHintIsPlacedBesideTheBlock)
 {
     *build.answer = twoParts(march(2, 22), march(2, 23), march(2, 23, 50));
-    show(week(), 756);
+    show(marchWeek(), 756);
     setEntries({entry("late", march(2, 22), march(2, 23, 50)), entry("right", march(8, 9), march(8, 10))});
     const QRectF late = grid.blockFrame(grid.segments().front(), 100);
     grid.hover(QPointF(late.right() - 9, late.top() + 8), grid.segments(), 100);
@@ -536,7 +538,7 @@ TEST_F(CalendarGridTest, TheHintIsPlacedBesideTheBlock)
 
 namespace {
 
-QuorvelKit::AgentProposal proposal(const QString& id, std::optional<QString> entryId, std::optional<Instant> start,
+QuorvelKit::AgentProposal overlayProposal(const QString& id, std::optional<QString> entryId, std::optional<Instant> start,
                                    std::optional<Instant> stop, std::optional<QString> client = std::nullopt)
 {
     QuorvelKit::AgentProposal p;
@@ -554,15 +556,15 @@ QuorvelKit::AgentProposal proposal(const QString& id, std::optional<QString> ent
 
 TEST_F(CalendarGridTest, ProposalPieces)
 {
-    show(week(), 756);
+    show(marchWeek(), 756);
     setEntries({entry("a", march(3, 9), march(3, 10)), entry("run", march(5, 11), std::nullopt)});
     proposals = {
-        proposal("p", std::nullopt, march(2, 22, 30), march(3, 0, 30), QStringLiteral("Claude")),
-        proposal("over", std::nullopt, march(3, 9, 30), march(3, 9, 40)),
-        proposal("running", std::nullopt, march(5, 11, 30), march(5, 11, 50)),
-        proposal("timeless", QStringLiteral("a"), std::nullopt, std::nullopt),
-        proposal("open", std::nullopt, march(4, 9), std::nullopt),
-        proposal("free", std::nullopt, march(6, 9), march(6, 10)),
+        overlayProposal("p", std::nullopt, march(2, 22, 30), march(3, 0, 30), QStringLiteral("Claude")),
+        overlayProposal("over", std::nullopt, march(3, 9, 30), march(3, 9, 40)),
+        overlayProposal("running", std::nullopt, march(5, 11, 30), march(5, 11, 50)),
+        overlayProposal("timeless", QStringLiteral("a"), std::nullopt, std::nullopt),
+        overlayProposal("open", std::nullopt, march(4, 9), std::nullopt),
+        overlayProposal("free", std::nullopt, march(6, 9), march(6, 10)),
     };
     const auto pieces = grid.proposalPieces(100);
     std::vector<QString> ids;
@@ -602,10 +604,10 @@ TEST_F(CalendarGridTest, ProposalPieces)
 
 TEST_F(CalendarGridTest, UntrackedPieces)
 {
-    show(week(), 756);
+    show(marchWeek(), 756);
     setEntries({entry("x", march(4, 11), march(4, 12))});
-    proposals = {proposal("timeless", QStringLiteral("x"), std::nullopt, std::nullopt),
-                 proposal("span", std::nullopt, march(4, 9), march(4, 10))};
+    proposals = {overlayProposal("timeless", QStringLiteral("x"), std::nullopt, std::nullopt),
+                 overlayProposal("span", std::nullopt, march(4, 9), march(4, 10))};
     Quorvel::UntrackedBlock block;
     block.day = marchDay(4);
     block.stretch.range = {march(4, 13), march(4, 14, 30)};
@@ -641,7 +643,7 @@ TEST_F(CalendarGridTest, UntrackedPieces)
 
 TEST_F(CalendarGridTest, DayHeaders)
 {
-    show(week(), 756);
+    show(marchWeek(), 756);
     lockBefore(QStringLiteral("2026-03-03"));
     setEntries({entry("a", march(3, 9), march(3, 10, 30))});
     Quorvel::UntrackedBlock block;
@@ -668,7 +670,9 @@ TEST_F(CalendarGridTest, DayHeaders)
     EXPECT_EQ(grid.headers()->count(), 7);
 
     makeTracker(QuorvelAPI::WorkspaceRole::admin);
-    show(week(), 756);
+    show(marchWeek(), 756);
     lockBefore(QStringLiteral("2026-03-03"));
     EXPECT_FALSE(grid.dayHeaders()[0].locked);
 }
+
+} // namespace CalendarGridTests

@@ -23,6 +23,8 @@
 #include <deque>
 #include <stdexcept>
 
+namespace CalendarScreenTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::CalendarMode;
@@ -32,7 +34,7 @@ namespace {
 
 // A load the test answers: each call waits for its own promise.
 template <typename T>
-struct Gate {
+struct LoadGate {
     struct Call {
         std::vector<DayKey> days;
         std::shared_ptr<QPromise<T>> promise;
@@ -53,7 +55,7 @@ struct Gate {
     }
 };
 
-using ActivityCall = Gate<std::vector<QuorvelKit::ActivityDay>>::Call;
+using ActivityCall = LoadGate<std::vector<QuorvelKit::ActivityDay>>::Call;
 
 void answer(const ActivityCall& call, std::vector<QuorvelKit::ActivityDay> value)
 {
@@ -84,9 +86,9 @@ protected:
     std::vector<Quorvel::EntryEditing> edits;
     std::vector<std::vector<DayKey>> reviews;
     std::vector<Quorvel::ReviewItem> items;
-    Gate<void> entries;
+    LoadGate<void> entries;
     bool entriesFail = false;
-    Gate<std::vector<QuorvelKit::ActivityDay>> activity;
+    LoadGate<std::vector<QuorvelKit::ActivityDay>> activity;
 
     void SetUp() override { make(QuorvelAPI::WorkspaceRole::member); }
     // Every load still waiting ends, so no task is left suspended.
@@ -340,3 +342,5 @@ TEST_F(CalendarScreenTest, ActivityLoads)
     EXPECT_EQ(state.activity().front().day, marchDay(16));
     screen->stop();
 }
+
+} // namespace CalendarScreenTests

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CalendarViewTests {
+
 using namespace CalendarTest;
 
 TEST(CalendarMode, OnlyDayReadsAsDay)
@@ -62,3 +64,5 @@ TEST(CalendarState, NotifiesOnANewDayAndEveryActivity)
     state.setActivity({});
     EXPECT_EQ(activity.count(), 2);
 }
+
+} // namespace CalendarViewTests

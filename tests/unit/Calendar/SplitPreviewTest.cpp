@@ -6,13 +6,15 @@
 
 #include <gtest/gtest.h>
 
+namespace SplitPreviewTests {
+
 using namespace CalendarTest;
 using namespace QuorvelTest::CalendarPieces;
 namespace Preview = Quorvel::SplitPreview;
 
 namespace {
 
-const QColor grey(142, 142, 147);
+const QColor previewGrey(142, 142, 147);
 
 struct PreviewTest : ::testing::Test {
     std::unique_ptr<QuorvelKit::Catalog> projects = catalog();
@@ -22,11 +24,11 @@ struct PreviewTest : ::testing::Test {
     Preview::Layout layout(const SplitSuggestion& s, QSizeF size = QSizeF(100, 100),
                            QuorvelKit::DateInterval shown = span(at(9), at(10, 40)), double seconds = 6000)
     {
-        return Preview::layout(Preview::Input{s, shown, seconds, size, *projects, time}, grey);
+        return Preview::layout(Preview::Input{s, shown, seconds, size, *projects, time}, previewGrey);
     }
 };
 
-QStringList texts(const std::vector<Preview::Chip>& chips)
+QStringList chipTexts(const std::vector<Preview::Chip>& chips)
 {
     QStringList result;
     for (const Preview::Chip& c : chips) result.append(c.text);
@@ -57,7 +59,7 @@ TEST_F(PreviewTest, ChipsNeedTallEnoughBands)
     // 34 points for the first, 16 for the others (exactly 16 shows).
     const Preview::Layout tall = layout(byTime(
         {{"acme", at(9), at(9, 34)}, {"web", at(9, 34), at(9, 50)}, {"internal", at(9, 50), at(10, 5)}}));
-    EXPECT_EQ(texts(tall.chips), (QStringList{"Acme 0:34", "Website 0:16"}));
+    EXPECT_EQ(chipTexts(tall.chips), (QStringList{"Acme 0:34", "Website 0:16"}));
     EXPECT_EQ(tall.chips[0].top, 18);
     EXPECT_EQ(tall.chips[1].top, 34 + 11);
     EXPECT_EQ(tall.chips[0].alignWidth, 94);
@@ -65,7 +67,7 @@ TEST_F(PreviewTest, ChipsNeedTallEnoughBands)
     ASSERT_EQ(tall.tags.size(), 2u);
     EXPECT_EQ(tall.tags[1].text, QStringLiteral("09:50"));
     const Preview::Layout short_ = layout(byTime({{"acme", at(9), at(9, 33)}, {"web", at(9, 33), at(10, 40)}}));
-    EXPECT_EQ(texts(short_.chips), (QStringList{"Website 1:07"}));
+    EXPECT_EQ(chipTexts(short_.chips), (QStringList{"Website 1:07"}));
 }
 
 TEST_F(PreviewTest, CutTimesStayInsideTheBlock)
@@ -100,10 +102,10 @@ TEST_F(PreviewTest, PercentColumns)
     EXPECT_EQ(tall.bands[1].rect, QRectF(68, 0, 68, 66));
     EXPECT_EQ(tall.bands[1].boundary, QLineF(68, 0, 68, 66));
     // "Acme 1:30" needs a 68-point column; narrower shows the duration alone.
-    EXPECT_EQ(texts(tall.chips), (QStringList{"Acme 1:30", "1:30"}));
+    EXPECT_EQ(chipTexts(tall.chips), (QStringList{"Acme 1:30", "1:30"}));
     EXPECT_EQ(tall.chips[1].left, 72);
     EXPECT_EQ(tall.chips[1].top, 46);
-    EXPECT_EQ(texts(layout(s, QSizeF(134, 80), span(at(9), at(12)), 10800).chips).first(), QStringLiteral("1:30"));
+    EXPECT_EQ(chipTexts(layout(s, QSizeF(134, 80), span(at(9), at(12)), 10800).chips).first(), QStringLiteral("1:30"));
 }
 
 TEST_F(PreviewTest, Texts)
@@ -141,3 +143,5 @@ TEST(Weakness, AWeakSuggestionIsDrawnLighter)
     EXPECT_EQ(Preview::style(false), (Preview::Style{0.12, 0.4, 6, 1.0, 0.75, 1.0, false}));
     EXPECT_EQ(Preview::style(true), (Preview::Style{0.06, 0.18, 6, 0.5, 0.4, 0.6, true}));
 }
+
+} // namespace SplitPreviewTests

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace AccountOperationsRequestTests {
+
 using namespace QuorvelAPI;
 namespace Ops = QuorvelAPI::Operations;
 
@@ -20,7 +22,7 @@ BuiltRequest built(const typename Op::Input& input = {})
     return buildRequest(Op::descriptor, requestParts(input, CodingOptions::rest()));
 }
 
-struct Row {
+struct AccountRow {
     std::string name;
     BuiltRequest request;
     QByteArray method;
@@ -30,7 +32,7 @@ struct Row {
 };
 
 template <typename Op>
-Row row(QByteArray method, QByteArray target, std::optional<QByteArray> accept, bool body = false)
+AccountRow accountRow(QByteArray method, QByteArray target, std::optional<QByteArray> accept, bool body = false)
 {
     return {std::string(Op::descriptor.id), built<Op>(), std::move(method), std::move(target), std::move(accept), body};
 }
@@ -38,59 +40,59 @@ Row row(QByteArray method, QByteArray target, std::optional<QByteArray> accept, 
 const QByteArray problemFirst = "application/problem+json, application/json";
 const QByteArray jsonFirst = "application/json, application/problem+json";
 const QByteArray problemOnly = "application/problem+json";
-const QByteArray jsonOnly = "application/json";
+const QByteArray jsonOnlyAccept = "application/json";
 
 TEST(AccountOperationsRequest, EachRowSendsItsMethodPathAcceptAndBody)
 {
-    const std::vector<Row> rows{
-        row<Ops::PreviewAgentAuthorization>("POST", "/api/oauth/authorizations/preview", problemFirst, true),
-        row<Ops::AnswerAgentAuthorization>("POST", "/api/oauth/authorizations", problemFirst, true),
-        row<Ops::WebRegister>("POST", "/api/auth/web/register", jsonFirst, true),
-        row<Ops::WebLogin>("POST", "/api/auth/web/login", jsonFirst, true),
-        row<Ops::WebRefresh>("POST", "/api/auth/web/refresh", jsonFirst),
-        row<Ops::WebLogout>("POST", "/api/auth/web/logout", std::nullopt),
-        row<Ops::WebPasskeyOptions>("POST", "/api/auth/web/passkeys/options", problemFirst),
-        row<Ops::WebPasskeyLogin>("POST", "/api/auth/web/passkeys/login", problemFirst, true),
-        row<Ops::NativePasskeyOptions>("POST", "/api/auth/passkeys/options", problemFirst),
-        row<Ops::NativePasskeyLogin>("POST", "/api/auth/passkeys/login", problemFirst, true),
-        row<Ops::ListPasskeys>("GET", "/api/me/passkeys", problemFirst),
-        row<Ops::SavePasskey>("POST", "/api/me/passkeys", problemFirst, true),
-        row<Ops::PasskeyCreationOptions>("POST", "/api/me/passkeys/options", problemFirst, true),
-        row<Ops::RemovePasskey>("DELETE", "/api/me/passkeys/", problemOnly),
-        row<Ops::StartExternalSignIn>("GET", "/api/auth/external//start", problemOnly),
-        row<Ops::ExchangeExternalSignIn>("POST", "/api/auth/external/exchange", problemFirst, true),
-        row<Ops::WebExchangeExternalSignIn>("POST", "/api/auth/web/external/exchange", jsonFirst, true),
-        row<Ops::GetCurrentTimeEntry>("GET", "/api/me/time-entries/current", jsonOnly),
-        row<Ops::CreateWorkspace>("POST", "/api/workspaces", jsonFirst, true),
-        row<Ops::SetDefaultWorkspace>("PUT", "/api/me/default-workspace", problemOnly, true),
-        row<Ops::RenameOrganization>("PUT", "/api/organizations/", jsonFirst, true),
-        row<Ops::GetServer>("GET", "/api/server", jsonOnly),
-        row<Ops::ListExternalLogins>("GET", "/api/me/logins", problemFirst),
-        row<Ops::RemoveExternalLogin>("DELETE", "/api/me/logins/", problemOnly),
-        row<Ops::GetMe>("GET", "/api/me", problemFirst),
-        row<Ops::UpdateProfile>("PUT", "/api/me/profile", problemFirst, true),
-        row<Ops::UpdatePreferences>("PUT", "/api/me/preferences", problemFirst, true),
-        row<Ops::UpdateFirstSteps>("PUT", "/api/me/first-steps", problemFirst, true),
-        row<Ops::ChangePassword>("POST", "/api/me/password", problemOnly, true),
-        row<Ops::SendConfirmationEmail>("POST", "/api/me/confirmation-email", problemOnly),
-        row<Ops::ListSessions>("GET", "/api/me/sessions", problemFirst),
-        row<Ops::RevokeSession>("DELETE", "/api/me/sessions/", problemOnly),
-        row<Ops::RevokeOtherSessions>("POST", "/api/me/sessions/revoke-others", problemOnly),
-        row<Ops::ExportMyData>("GET", "/api/me/export", problemFirst),
-        row<Ops::DeleteAccount>("POST", "/api/me/delete", problemOnly, true),
-        row<Ops::RegisterPushDevice>("PUT", "/api/me/push-device", problemFirst, true),
-        row<Ops::GetAgentActivitySettings>("GET", "/api/me/agent-activity/settings", problemFirst),
-        row<Ops::UpdateAgentActivitySettings>("PUT", "/api/me/agent-activity/settings", problemFirst, true),
-        row<Ops::UploadAgentSessions>("PUT", "/api/me/agent-activity/sessions", problemFirst, true),
-        row<Ops::ListRepositoryLinks>("GET", "/api/me/agent-activity/links", problemFirst),
-        row<Ops::ListSplitSuggestionDismissals>("GET", "/api/me/agent-activity/dismissals", problemFirst),
-        row<Ops::ListIgnoredRepositories>("GET", "/api/me/agent-activity/ignored", problemFirst),
-        row<Ops::IgnoreRepository>("PUT", "/api/me/agent-activity/ignored/", problemOnly),
-        row<Ops::UnignoreRepository>("DELETE", "/api/me/agent-activity/ignored/", problemOnly),
-        row<Ops::PreviewInvitation>("GET", "/api/invitations/", jsonOnly),
-        row<Ops::AcceptInvitation>("POST", "/api/invitations//accept", jsonFirst),
-        row<Ops::ReadSharedReport>("GET", "/api/shared/", problemFirst),
-        row<Ops::ExportSharedReport>("GET", "/api/shared//export?format=",
+    const std::vector<AccountRow> rows{
+        accountRow<Ops::PreviewAgentAuthorization>("POST", "/api/oauth/authorizations/preview", problemFirst, true),
+        accountRow<Ops::AnswerAgentAuthorization>("POST", "/api/oauth/authorizations", problemFirst, true),
+        accountRow<Ops::WebRegister>("POST", "/api/auth/web/register", jsonFirst, true),
+        accountRow<Ops::WebLogin>("POST", "/api/auth/web/login", jsonFirst, true),
+        accountRow<Ops::WebRefresh>("POST", "/api/auth/web/refresh", jsonFirst),
+        accountRow<Ops::WebLogout>("POST", "/api/auth/web/logout", std::nullopt),
+        accountRow<Ops::WebPasskeyOptions>("POST", "/api/auth/web/passkeys/options", problemFirst),
+        accountRow<Ops::WebPasskeyLogin>("POST", "/api/auth/web/passkeys/login", problemFirst, true),
+        accountRow<Ops::NativePasskeyOptions>("POST", "/api/auth/passkeys/options", problemFirst),
+        accountRow<Ops::NativePasskeyLogin>("POST", "/api/auth/passkeys/login", problemFirst, true),
+        accountRow<Ops::ListPasskeys>("GET", "/api/me/passkeys", problemFirst),
+        accountRow<Ops::SavePasskey>("POST", "/api/me/passkeys", problemFirst, true),
+        accountRow<Ops::PasskeyCreationOptions>("POST", "/api/me/passkeys/options", problemFirst, true),
+        accountRow<Ops::RemovePasskey>("DELETE", "/api/me/passkeys/", problemOnly),
+        accountRow<Ops::StartExternalSignIn>("GET", "/api/auth/external//start", problemOnly),
+        accountRow<Ops::ExchangeExternalSignIn>("POST", "/api/auth/external/exchange", problemFirst, true),
+        accountRow<Ops::WebExchangeExternalSignIn>("POST", "/api/auth/web/external/exchange", jsonFirst, true),
+        accountRow<Ops::GetCurrentTimeEntry>("GET", "/api/me/time-entries/current", jsonOnlyAccept),
+        accountRow<Ops::CreateWorkspace>("POST", "/api/workspaces", jsonFirst, true),
+        accountRow<Ops::SetDefaultWorkspace>("PUT", "/api/me/default-workspace", problemOnly, true),
+        accountRow<Ops::RenameOrganization>("PUT", "/api/organizations/", jsonFirst, true),
+        accountRow<Ops::GetServer>("GET", "/api/server", jsonOnlyAccept),
+        accountRow<Ops::ListExternalLogins>("GET", "/api/me/logins", problemFirst),
+        accountRow<Ops::RemoveExternalLogin>("DELETE", "/api/me/logins/", problemOnly),
+        accountRow<Ops::GetMe>("GET", "/api/me", problemFirst),
+        accountRow<Ops::UpdateProfile>("PUT", "/api/me/profile", problemFirst, true),
+        accountRow<Ops::UpdatePreferences>("PUT", "/api/me/preferences", problemFirst, true),
+        accountRow<Ops::UpdateFirstSteps>("PUT", "/api/me/first-steps", problemFirst, true),
+        accountRow<Ops::ChangePassword>("POST", "/api/me/password", problemOnly, true),
+        accountRow<Ops::SendConfirmationEmail>("POST", "/api/me/confirmation-email", problemOnly),
+        accountRow<Ops::ListSessions>("GET", "/api/me/sessions", problemFirst),
+        accountRow<Ops::RevokeSession>("DELETE", "/api/me/sessions/", problemOnly),
+        accountRow<Ops::RevokeOtherSessions>("POST", "/api/me/sessions/revoke-others", problemOnly),
+        accountRow<Ops::ExportMyData>("GET", "/api/me/export", problemFirst),
+        accountRow<Ops::DeleteAccount>("POST", "/api/me/delete", problemOnly, true),
+        accountRow<Ops::RegisterPushDevice>("PUT", "/api/me/push-device", problemFirst, true),
+        accountRow<Ops::GetAgentActivitySettings>("GET", "/api/me/agent-activity/settings", problemFirst),
+        accountRow<Ops::UpdateAgentActivitySettings>("PUT", "/api/me/agent-activity/settings", problemFirst, true),
+        accountRow<Ops::UploadAgentSessions>("PUT", "/api/me/agent-activity/sessions", problemFirst, true),
+        accountRow<Ops::ListRepositoryLinks>("GET", "/api/me/agent-activity/links", problemFirst),
+        accountRow<Ops::ListSplitSuggestionDismissals>("GET", "/api/me/agent-activity/dismissals", problemFirst),
+        accountRow<Ops::ListIgnoredRepositories>("GET", "/api/me/agent-activity/ignored", problemFirst),
+        accountRow<Ops::IgnoreRepository>("PUT", "/api/me/agent-activity/ignored/", problemOnly),
+        accountRow<Ops::UnignoreRepository>("DELETE", "/api/me/agent-activity/ignored/", problemOnly),
+        accountRow<Ops::PreviewInvitation>("GET", "/api/invitations/", jsonOnlyAccept),
+        accountRow<Ops::AcceptInvitation>("POST", "/api/invitations//accept", jsonFirst),
+        accountRow<Ops::ReadSharedReport>("GET", "/api/shared/", problemFirst),
+        accountRow<Ops::ExportSharedReport>("GET", "/api/shared//export?format=",
                                      "application/problem+json, text/csv, "
                                      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet, application/pdf"),
     };
@@ -250,3 +252,5 @@ TEST(AccountOperationsRequest, QueryItemsGoInTheirTableOrder)
 }
 
 } // namespace
+
+} // namespace AccountOperationsRequestTests

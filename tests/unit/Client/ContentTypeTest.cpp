@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ContentTypeTests {
+
 using namespace QuorvelAPI;
 
 namespace {
@@ -63,3 +65,5 @@ TEST(ChooseContentType, TakesTheMatchingOrFirstAllowedType)
 }
 
 } // namespace
+
+} // namespace ContentTypeTests

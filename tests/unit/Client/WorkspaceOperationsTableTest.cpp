@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace WorkspaceOperationsTableTests {
+
 using namespace QuorvelAPI;
 using namespace QuorvelAPI::Operations;
 
@@ -18,14 +20,14 @@ namespace {
 const char* const problemJson = "application/problem+json";
 const char* const problemThenJson = "application/problem+json, application/json";
 const char* const jsonThenProblem = "application/json, application/problem+json";
-const char* const jsonOnly = "application/json";
+const char* const onlyJson = "application/json";
 const char* const exportAccept = "application/problem+json, text/csv, "
                                  "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet, application/pdf";
 const char* const noAccept = nullptr;
 const bool withBody = true;
 const bool noBody = false;
 
-struct Row {
+struct TableRow {
     std::string id;
     BuiltRequest built;
     QByteArray requestLine;  // method and target
@@ -34,155 +36,155 @@ struct Row {
 };
 
 template <typename Op>
-Row row(typename Op::Input input, const char* requestLine, const char* accept, bool body)
+TableRow tableRow(typename Op::Input input, const char* requestLine, const char* accept, bool body)
 {
     return {std::string(Op::descriptor.id), buildRequest(Op::descriptor, requestParts(input, CodingOptions::rest())),
             requestLine, accept, body};
 }
 
-Instant at(const char* text) { return LenientISO8601DateTranscoder::decode(QString::fromLatin1(text)); }
+Instant isoInstant(const char* text) { return LenientISO8601DateTranscoder::decode(QString::fromLatin1(text)); }
 
-std::vector<Row> rows()
+std::vector<TableRow> tableRows()
 {
-    const Instant from = at("2024-05-06T22:00:00Z");
-    const Instant to = at("2024-05-13T22:00:00Z");
+    const Instant from = isoInstant("2024-05-06T22:00:00Z");
+    const Instant to = isoInstant("2024-05-13T22:00:00Z");
     return {
-        row<ListTimeEntries>({.path = {"w1"}, .query = {from, to}},
+        tableRow<ListTimeEntries>({.path = {"w1"}, .query = {from, to}},
                              "GET /api/workspaces/w1/time-entries?from=2024-05-06T22%3A00%3A00.000Z&to=2024-05-13T22%3A00%3A00.000Z",
                              problemThenJson, noBody),
-        row<CreateTimeEntry>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/time-entries", problemThenJson, withBody),
-        row<SuggestTimeEntries>({.path = {"w1"}, .query = {QStringLiteral("de"), 8}},
+        tableRow<CreateTimeEntry>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/time-entries", problemThenJson, withBody),
+        tableRow<SuggestTimeEntries>({.path = {"w1"}, .query = {QStringLiteral("de"), 8}},
                                 "GET /api/workspaces/w1/time-entries/suggestions?search=de&limit=8", problemThenJson, noBody),
-        row<SuggestDescriptions>({.path = {"w1"}, .query = {QStringLiteral("de"), QStringLiteral("p1"), 8}},
+        tableRow<SuggestDescriptions>({.path = {"w1"}, .query = {QStringLiteral("de"), QStringLiteral("p1"), 8}},
                                  "GET /api/workspaces/w1/time-entries/descriptions?search=de&projectId=p1&limit=8",
                                  problemThenJson, noBody),
-        row<GetTimeEntry>({.path = {"w1", "e1"}}, "GET /api/workspaces/w1/time-entries/e1", jsonOnly, noBody),
-        row<UpdateTimeEntry>({.path = {"w1", "e1"}, .body = {}}, "PUT /api/workspaces/w1/time-entries/e1", jsonThenProblem, withBody),
-        row<DeleteTimeEntry>({.path = {"w1", "e1"}}, "DELETE /api/workspaces/w1/time-entries/e1", problemJson, noBody),
-        row<StopTimeEntry>({.path = {"w1", "e1"}, .body = RequestBody<StopTimeEntryRequest>{}},
+        tableRow<GetTimeEntry>({.path = {"w1", "e1"}}, "GET /api/workspaces/w1/time-entries/e1", onlyJson, noBody),
+        tableRow<UpdateTimeEntry>({.path = {"w1", "e1"}, .body = {}}, "PUT /api/workspaces/w1/time-entries/e1", jsonThenProblem, withBody),
+        tableRow<DeleteTimeEntry>({.path = {"w1", "e1"}}, "DELETE /api/workspaces/w1/time-entries/e1", problemJson, noBody),
+        tableRow<StopTimeEntry>({.path = {"w1", "e1"}, .body = RequestBody<StopTimeEntryRequest>{}},
                            "POST /api/workspaces/w1/time-entries/e1/stop", jsonThenProblem, withBody),
-        row<BulkUpdateTimeEntries>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/time-entries/bulk-update",
+        tableRow<BulkUpdateTimeEntries>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/time-entries/bulk-update",
                                    problemThenJson, withBody),
-        row<BulkDeleteTimeEntries>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/time-entries/bulk-delete", problemJson,
+        tableRow<BulkDeleteTimeEntries>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/time-entries/bulk-delete", problemJson,
                                    withBody),
-        row<ListSplitSuggestions>({.path = {"w1"}, .query = {from, to}},
+        tableRow<ListSplitSuggestions>({.path = {"w1"}, .query = {from, to}},
                                   "GET /api/workspaces/w1/time-entries/split-suggestions?from=2024-05-06T22%3A00%3A00.000Z&to=2024-05-13T22%3A00%3A00.000Z",
                                   problemThenJson, noBody),
-        row<DismissSplitSuggestion>({.path = {"w1", "e1"}}, "POST /api/workspaces/w1/time-entries/e1/split-suggestion/dismiss",
+        tableRow<DismissSplitSuggestion>({.path = {"w1", "e1"}}, "POST /api/workspaces/w1/time-entries/e1/split-suggestion/dismiss",
                                     noAccept, noBody),
-        row<LinkRepository>({.path = {"w1"}, .body = {}}, "PUT /api/workspaces/w1/agent-activity/links", problemJson, withBody),
-        row<ListUntrackedTime>({.path = {"w1"}, .query = {from, to}},
+        tableRow<LinkRepository>({.path = {"w1"}, .body = {}}, "PUT /api/workspaces/w1/agent-activity/links", problemJson, withBody),
+        tableRow<ListUntrackedTime>({.path = {"w1"}, .query = {from, to}},
                                "GET /api/workspaces/w1/agent-activity/untracked?from=2024-05-06T22%3A00%3A00.000Z&to=2024-05-13T22%3A00%3A00.000Z",
                                problemThenJson, noBody),
-        row<ListAgentsNow>({.path = {"w1"}}, "GET /api/workspaces/w1/agent-activity/now", problemThenJson, noBody),
-        row<ListAgentProposals>({.path = {"w1"}}, "GET /api/workspaces/w1/agent-proposals", problemThenJson, noBody),
-        row<ProposeEntries>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/agent-proposals/entries", problemThenJson, withBody),
-        row<ProposeChanges>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/agent-proposals/changes", problemThenJson, withBody),
-        row<WithdrawAgentProposals>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/agent-proposals/withdraw",
+        tableRow<ListAgentsNow>({.path = {"w1"}}, "GET /api/workspaces/w1/agent-activity/now", problemThenJson, noBody),
+        tableRow<ListAgentProposals>({.path = {"w1"}}, "GET /api/workspaces/w1/agent-proposals", problemThenJson, noBody),
+        tableRow<ProposeEntries>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/agent-proposals/entries", problemThenJson, withBody),
+        tableRow<ProposeChanges>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/agent-proposals/changes", problemThenJson, withBody),
+        tableRow<WithdrawAgentProposals>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/agent-proposals/withdraw",
                                     problemThenJson, withBody),
-        row<ApplyAgentProposal>({.path = {"w1", "a1"}}, "POST /api/workspaces/w1/agent-proposals/a1/apply", jsonThenProblem, noBody),
-        row<ResolveAgentProposal>({.path = {"w1", "a1"}, .body = {}}, "POST /api/workspaces/w1/agent-proposals/a1/resolve",
+        tableRow<ApplyAgentProposal>({.path = {"w1", "a1"}}, "POST /api/workspaces/w1/agent-proposals/a1/apply", jsonThenProblem, noBody),
+        tableRow<ResolveAgentProposal>({.path = {"w1", "a1"}, .body = {}}, "POST /api/workspaces/w1/agent-proposals/a1/resolve",
                                   problemJson, withBody),
-        row<ReopenAgentProposal>({.path = {"w1", "a1"}}, "POST /api/workspaces/w1/agent-proposals/a1/reopen", problemJson, noBody),
-        row<ListProjects>({.path = {"w1"}, .query = {true}}, "GET /api/workspaces/w1/projects?includeArchived=true",
+        tableRow<ReopenAgentProposal>({.path = {"w1", "a1"}}, "POST /api/workspaces/w1/agent-proposals/a1/reopen", problemJson, noBody),
+        tableRow<ListProjects>({.path = {"w1"}, .query = {true}}, "GET /api/workspaces/w1/projects?includeArchived=true",
                           problemThenJson, noBody),
-        row<CreateProject>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/projects", problemThenJson, withBody),
-        row<GetProject>({.path = {"w1", "p1"}}, "GET /api/workspaces/w1/projects/p1", jsonOnly, noBody),
-        row<UpdateProject>({.path = {"w1", "p1"}, .body = {}}, "PUT /api/workspaces/w1/projects/p1", jsonThenProblem, withBody),
-        row<DeleteProject>({.path = {"w1", "p1"}}, "DELETE /api/workspaces/w1/projects/p1", noAccept, noBody),
-        row<ArchiveProject>({.path = {"w1", "p1"}}, "POST /api/workspaces/w1/projects/p1/archive", jsonOnly, noBody),
-        row<RestoreProject>({.path = {"w1", "p1"}}, "POST /api/workspaces/w1/projects/p1/restore", jsonOnly, noBody),
-        row<CreateTask>({.path = {"w1", "p1"}, .body = {}}, "POST /api/workspaces/w1/projects/p1/tasks", jsonThenProblem, withBody),
-        row<UpdateTask>({.path = {"w1", "p1", "t1"}, .body = {}}, "PUT /api/workspaces/w1/projects/p1/tasks/t1", jsonThenProblem,
+        tableRow<CreateProject>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/projects", problemThenJson, withBody),
+        tableRow<GetProject>({.path = {"w1", "p1"}}, "GET /api/workspaces/w1/projects/p1", onlyJson, noBody),
+        tableRow<UpdateProject>({.path = {"w1", "p1"}, .body = {}}, "PUT /api/workspaces/w1/projects/p1", jsonThenProblem, withBody),
+        tableRow<DeleteProject>({.path = {"w1", "p1"}}, "DELETE /api/workspaces/w1/projects/p1", noAccept, noBody),
+        tableRow<ArchiveProject>({.path = {"w1", "p1"}}, "POST /api/workspaces/w1/projects/p1/archive", onlyJson, noBody),
+        tableRow<RestoreProject>({.path = {"w1", "p1"}}, "POST /api/workspaces/w1/projects/p1/restore", onlyJson, noBody),
+        tableRow<CreateTask>({.path = {"w1", "p1"}, .body = {}}, "POST /api/workspaces/w1/projects/p1/tasks", jsonThenProblem, withBody),
+        tableRow<UpdateTask>({.path = {"w1", "p1", "t1"}, .body = {}}, "PUT /api/workspaces/w1/projects/p1/tasks/t1", jsonThenProblem,
                         withBody),
-        row<DeleteTask>({.path = {"w1", "p1", "t1"}}, "DELETE /api/workspaces/w1/projects/p1/tasks/t1", noAccept, noBody),
-        row<ListClients>({.path = {"w1"}, .query = {false}}, "GET /api/workspaces/w1/clients?includeArchived=false",
+        tableRow<DeleteTask>({.path = {"w1", "p1", "t1"}}, "DELETE /api/workspaces/w1/projects/p1/tasks/t1", noAccept, noBody),
+        tableRow<ListClients>({.path = {"w1"}, .query = {false}}, "GET /api/workspaces/w1/clients?includeArchived=false",
                          problemThenJson, noBody),
-        row<CreateClient>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/clients", problemThenJson, withBody),
-        row<UpdateClient>({.path = {"w1", "c1"}, .body = {}}, "PUT /api/workspaces/w1/clients/c1", jsonThenProblem, withBody),
-        row<DeleteClient>({.path = {"w1", "c1"}}, "DELETE /api/workspaces/w1/clients/c1", problemJson, noBody),
-        row<ArchiveClient>({.path = {"w1", "c1"}}, "POST /api/workspaces/w1/clients/c1/archive", jsonThenProblem, noBody),
-        row<RestoreClient>({.path = {"w1", "c1"}}, "POST /api/workspaces/w1/clients/c1/restore", jsonThenProblem, noBody),
-        row<ListTags>({.path = {"w1"}}, "GET /api/workspaces/w1/tags", problemThenJson, noBody),
-        row<CreateTag>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/tags", problemThenJson, withBody),
-        row<UpdateTag>({.path = {"w1", "g1"}, .body = {}}, "PUT /api/workspaces/w1/tags/g1", jsonThenProblem, withBody),
-        row<DeleteTag>({.path = {"w1", "g1"}}, "DELETE /api/workspaces/w1/tags/g1", problemJson, noBody),
-        row<ListMembers>({.path = {"w1"}}, "GET /api/workspaces/w1/members", problemThenJson, noBody),
-        row<UpdateMember>({.path = {"w1", "u1"}, .body = {}}, "PUT /api/workspaces/w1/members/u1", jsonThenProblem, withBody),
-        row<RemoveMember>({.path = {"w1", "u1"}}, "DELETE /api/workspaces/w1/members/u1", problemJson, noBody),
-        row<ListInvitations>({.path = {"w1"}}, "GET /api/workspaces/w1/invitations", problemThenJson, noBody),
-        row<Invite>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/invitations", problemThenJson, withBody),
-        row<ResendInvitation>({.path = {"w1", "i1"}}, "POST /api/workspaces/w1/invitations/i1/resend", problemThenJson, noBody),
-        row<RevokeInvitation>({.path = {"w1", "i1"}}, "DELETE /api/workspaces/w1/invitations/i1", problemJson, noBody),
-        row<ListGroups>({.path = {"w1"}}, "GET /api/workspaces/w1/groups", problemThenJson, noBody),
-        row<CreateGroup>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/groups", problemThenJson, withBody),
-        row<UpdateGroup>({.path = {"w1", "my group"}, .body = {}}, "PUT /api/workspaces/w1/groups/my%20group", jsonThenProblem,
+        tableRow<CreateClient>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/clients", problemThenJson, withBody),
+        tableRow<UpdateClient>({.path = {"w1", "c1"}, .body = {}}, "PUT /api/workspaces/w1/clients/c1", jsonThenProblem, withBody),
+        tableRow<DeleteClient>({.path = {"w1", "c1"}}, "DELETE /api/workspaces/w1/clients/c1", problemJson, noBody),
+        tableRow<ArchiveClient>({.path = {"w1", "c1"}}, "POST /api/workspaces/w1/clients/c1/archive", jsonThenProblem, noBody),
+        tableRow<RestoreClient>({.path = {"w1", "c1"}}, "POST /api/workspaces/w1/clients/c1/restore", jsonThenProblem, noBody),
+        tableRow<ListTags>({.path = {"w1"}}, "GET /api/workspaces/w1/tags", problemThenJson, noBody),
+        tableRow<CreateTag>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/tags", problemThenJson, withBody),
+        tableRow<UpdateTag>({.path = {"w1", "g1"}, .body = {}}, "PUT /api/workspaces/w1/tags/g1", jsonThenProblem, withBody),
+        tableRow<DeleteTag>({.path = {"w1", "g1"}}, "DELETE /api/workspaces/w1/tags/g1", problemJson, noBody),
+        tableRow<ListMembers>({.path = {"w1"}}, "GET /api/workspaces/w1/members", problemThenJson, noBody),
+        tableRow<UpdateMember>({.path = {"w1", "u1"}, .body = {}}, "PUT /api/workspaces/w1/members/u1", jsonThenProblem, withBody),
+        tableRow<RemoveMember>({.path = {"w1", "u1"}}, "DELETE /api/workspaces/w1/members/u1", problemJson, noBody),
+        tableRow<ListInvitations>({.path = {"w1"}}, "GET /api/workspaces/w1/invitations", problemThenJson, noBody),
+        tableRow<Invite>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/invitations", problemThenJson, withBody),
+        tableRow<ResendInvitation>({.path = {"w1", "i1"}}, "POST /api/workspaces/w1/invitations/i1/resend", problemThenJson, noBody),
+        tableRow<RevokeInvitation>({.path = {"w1", "i1"}}, "DELETE /api/workspaces/w1/invitations/i1", problemJson, noBody),
+        tableRow<ListGroups>({.path = {"w1"}}, "GET /api/workspaces/w1/groups", problemThenJson, noBody),
+        tableRow<CreateGroup>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/groups", problemThenJson, withBody),
+        tableRow<UpdateGroup>({.path = {"w1", "my group"}, .body = {}}, "PUT /api/workspaces/w1/groups/my%20group", jsonThenProblem,
                          withBody),
-        row<DeleteGroup>({.path = {"w1", "r1"}}, "DELETE /api/workspaces/w1/groups/r1", problemJson, noBody),
-        row<ListProjectMembers>({.path = {"w1", "p1"}}, "GET /api/workspaces/w1/projects/p1/members", jsonOnly, noBody),
-        row<SetProjectMember>({.path = {"w1", "p1", "u1"}, .body = {}}, "PUT /api/workspaces/w1/projects/p1/members/u1",
+        tableRow<DeleteGroup>({.path = {"w1", "r1"}}, "DELETE /api/workspaces/w1/groups/r1", problemJson, noBody),
+        tableRow<ListProjectMembers>({.path = {"w1", "p1"}}, "GET /api/workspaces/w1/projects/p1/members", onlyJson, noBody),
+        tableRow<SetProjectMember>({.path = {"w1", "p1", "u1"}, .body = {}}, "PUT /api/workspaces/w1/projects/p1/members/u1",
                               jsonThenProblem, withBody),
-        row<RemoveProjectMember>({.path = {"w1", "p1", "u1"}}, "DELETE /api/workspaces/w1/projects/p1/members/u1", noAccept,
+        tableRow<RemoveProjectMember>({.path = {"w1", "p1", "u1"}}, "DELETE /api/workspaces/w1/projects/p1/members/u1", noAccept,
                                  noBody),
-        row<GetWorkspaceSettings>({.path = {"w1"}}, "GET /api/workspaces/w1/settings", problemThenJson, noBody),
-        row<UpdateWorkspaceSettings>({.path = {"w1"}, .body = {}}, "PUT /api/workspaces/w1/settings", problemThenJson, withBody),
-        row<ListRatePeriods>({.path = {"w1"}, .query = {QStringLiteral("k"), QStringLiteral("p1"), QStringLiteral("u1")}},
+        tableRow<GetWorkspaceSettings>({.path = {"w1"}}, "GET /api/workspaces/w1/settings", problemThenJson, noBody),
+        tableRow<UpdateWorkspaceSettings>({.path = {"w1"}, .body = {}}, "PUT /api/workspaces/w1/settings", problemThenJson, withBody),
+        tableRow<ListRatePeriods>({.path = {"w1"}, .query = {QStringLiteral("k"), QStringLiteral("p1"), QStringLiteral("u1")}},
                              "GET /api/workspaces/w1/rates?kind=k&projectId=p1&userId=u1", problemThenJson, noBody),
-        row<DeleteRatePeriod>({.path = {"w1", "r1"}}, "DELETE /api/workspaces/w1/rates/r1", problemJson, noBody),
-        row<GetProjectBilling>({.path = {"w1", "p1"}, .query = {QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31")}},
+        tableRow<DeleteRatePeriod>({.path = {"w1", "r1"}}, "DELETE /api/workspaces/w1/rates/r1", problemJson, noBody),
+        tableRow<GetProjectBilling>({.path = {"w1", "p1"}, .query = {QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31")}},
                                "GET /api/workspaces/w1/projects/p1/billing?from=2024-05-01&to=2024-05-31", jsonThenProblem,
                                noBody),
-        row<SetBilledTime>({.path = {"w1", "p1", "u1", "2024-05-06"}, .body = {}},
+        tableRow<SetBilledTime>({.path = {"w1", "p1", "u1", "2024-05-06"}, .body = {}},
                            "PUT /api/workspaces/w1/projects/p1/billing/u1/2024-05-06", problemJson, withBody),
-        row<ClearBilledTime>({.path = {"w1", "p1", "u1", "2024-05-06"}},
+        tableRow<ClearBilledTime>({.path = {"w1", "p1", "u1", "2024-05-06"}},
                              "DELETE /api/workspaces/w1/projects/p1/billing/u1/2024-05-06", problemJson, noBody),
-        row<DescribeBilledDay>({.path = {"w1", "p1", "u1", "2024-05-06"}, .body = {}},
+        tableRow<DescribeBilledDay>({.path = {"w1", "p1", "u1", "2024-05-06"}, .body = {}},
                                "PUT /api/workspaces/w1/projects/p1/billing/u1/2024-05-06/description", problemJson, withBody),
-        row<ClearBilledDayDescription>({.path = {"w1", "p1", "u1", "2024-05-06"}},
+        tableRow<ClearBilledDayDescription>({.path = {"w1", "p1", "u1", "2024-05-06"}},
                                        "DELETE /api/workspaces/w1/projects/p1/billing/u1/2024-05-06/description", problemJson,
                                        noBody),
-        row<CreateAgreement>({.path = {"w1", "p1"}, .body = {}}, "POST /api/workspaces/w1/projects/p1/agreements", problemThenJson,
+        tableRow<CreateAgreement>({.path = {"w1", "p1"}, .body = {}}, "POST /api/workspaces/w1/projects/p1/agreements", problemThenJson,
                              withBody),
-        row<UpdateAgreement>({.path = {"w1", "p1", "a1"}, .body = {}}, "PUT /api/workspaces/w1/projects/p1/agreements/a1",
+        tableRow<UpdateAgreement>({.path = {"w1", "p1", "a1"}, .body = {}}, "PUT /api/workspaces/w1/projects/p1/agreements/a1",
                              problemThenJson, withBody),
-        row<DeleteAgreement>({.path = {"w1", "p1", "a1"}}, "DELETE /api/workspaces/w1/projects/p1/agreements/a1", problemJson,
+        tableRow<DeleteAgreement>({.path = {"w1", "p1", "a1"}}, "DELETE /api/workspaces/w1/projects/p1/agreements/a1", problemJson,
                              noBody),
-        row<MoveTimeToAgreement>({.path = {"w1", "p1", "a1"}, .body = {}},
+        tableRow<MoveTimeToAgreement>({.path = {"w1", "p1", "a1"}, .body = {}},
                                  "POST /api/workspaces/w1/projects/p1/agreements/a1/time", problemThenJson, withBody),
-        row<GetProfitability>({.path = {"w1"}, .query = {QStringLiteral("p1")}},
+        tableRow<GetProfitability>({.path = {"w1"}, .query = {QStringLiteral("p1")}},
                               "GET /api/workspaces/w1/profitability?projectId=p1", jsonThenProblem, noBody),
-        row<Operations::SummaryReport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/reports/summary", problemThenJson,
+        tableRow<Operations::SummaryReport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/reports/summary", problemThenJson,
                                        withBody),
-        row<Operations::DetailedReport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/reports/detailed",
+        tableRow<Operations::DetailedReport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/reports/detailed",
                                         problemThenJson, withBody),
-        row<Operations::WeeklyReport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/reports/weekly", problemThenJson,
+        tableRow<Operations::WeeklyReport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/reports/weekly", problemThenJson,
                                       withBody),
-        row<ExportSummaryReport>({.path = {"w1"}, .query = {QStringLiteral("csv")}, .body = {}},
+        tableRow<ExportSummaryReport>({.path = {"w1"}, .query = {QStringLiteral("csv")}, .body = {}},
                                  "POST /api/workspaces/w1/reports/summary/export?format=csv", exportAccept, withBody),
-        row<ExportDetailedReport>({.path = {"w1"}, .query = {QStringLiteral("xlsx")}, .body = {}},
+        tableRow<ExportDetailedReport>({.path = {"w1"}, .query = {QStringLiteral("xlsx")}, .body = {}},
                                   "POST /api/workspaces/w1/reports/detailed/export?format=xlsx", exportAccept, withBody),
-        row<ExportWeeklyReport>({.path = {"w1"}, .query = {QStringLiteral("pdf")}, .body = {}},
+        tableRow<ExportWeeklyReport>({.path = {"w1"}, .query = {QStringLiteral("pdf")}, .body = {}},
                                 "POST /api/workspaces/w1/reports/weekly/export?format=pdf", exportAccept, withBody),
-        row<ListSavedReports>({.path = {"w1"}}, "GET /api/workspaces/w1/reports/saved", problemThenJson, noBody),
-        row<CreateSavedReport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/reports/saved", problemThenJson, withBody),
-        row<UpdateSavedReport>({.path = {"w1", "a/b c"}, .body = {}}, "PUT /api/workspaces/w1/reports/saved/a%2Fb%20c",
+        tableRow<ListSavedReports>({.path = {"w1"}}, "GET /api/workspaces/w1/reports/saved", problemThenJson, noBody),
+        tableRow<CreateSavedReport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/reports/saved", problemThenJson, withBody),
+        tableRow<UpdateSavedReport>({.path = {"w1", "a/b c"}, .body = {}}, "PUT /api/workspaces/w1/reports/saved/a%2Fb%20c",
                                jsonThenProblem, withBody),
-        row<DeleteSavedReport>({.path = {"w1", "s1"}}, "DELETE /api/workspaces/w1/reports/saved/s1", noAccept, noBody),
-        row<ListSharedReports>({.path = {"w1"}}, "GET /api/workspaces/w1/shared-reports", problemThenJson, noBody),
-        row<CreateSharedReport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/shared-reports", problemThenJson, withBody),
-        row<UpdateSharedReport>({.path = {"w1", "s1"}, .body = {}}, "PUT /api/workspaces/w1/shared-reports/s1", problemThenJson,
+        tableRow<DeleteSavedReport>({.path = {"w1", "s1"}}, "DELETE /api/workspaces/w1/reports/saved/s1", noAccept, noBody),
+        tableRow<ListSharedReports>({.path = {"w1"}}, "GET /api/workspaces/w1/shared-reports", problemThenJson, noBody),
+        tableRow<CreateSharedReport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/shared-reports", problemThenJson, withBody),
+        tableRow<UpdateSharedReport>({.path = {"w1", "s1"}, .body = {}}, "PUT /api/workspaces/w1/shared-reports/s1", problemThenJson,
                                 withBody),
-        row<DeleteSharedReport>({.path = {"w1", "s1"}}, "DELETE /api/workspaces/w1/shared-reports/s1", problemJson, noBody),
-        row<NewSharedReportAddress>({.path = {"w1", "s1"}}, "POST /api/workspaces/w1/shared-reports/s1/new-address",
+        tableRow<DeleteSharedReport>({.path = {"w1", "s1"}}, "DELETE /api/workspaces/w1/shared-reports/s1", problemJson, noBody),
+        tableRow<NewSharedReportAddress>({.path = {"w1", "s1"}}, "POST /api/workspaces/w1/shared-reports/s1/new-address",
                                     problemThenJson, noBody),
-        row<PreviewImport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/imports/preview", problemThenJson, withBody),
-        row<ImportTimeEntries>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/imports", problemThenJson, withBody),
+        tableRow<PreviewImport>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/imports/preview", problemThenJson, withBody),
+        tableRow<ImportTimeEntries>({.path = {"w1"}, .body = {}}, "POST /api/workspaces/w1/imports", problemThenJson, withBody),
     };
 }
 
 TEST(WorkspaceOperationsTable, BuildsEachOperationsDocumentedRequest)
 {
-    for (const Row& r : rows()) {
+    for (const TableRow& r : tableRows()) {
         SCOPED_TRACE(r.id);
         const HTTPRequest& request = r.built.request;
         EXPECT_EQ(request.method + ' ' + request.path, r.requestLine);
@@ -244,3 +246,5 @@ TEST(OperationTable, ListsTheOperationsInProtocolOrder)
 }
 
 } // namespace
+
+} // namespace WorkspaceOperationsTableTests

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+namespace ExternalSignInTests {
+
 using namespace QuorvelKit;
 
 namespace {
@@ -32,7 +34,7 @@ TEST(PKCE, GeneratedPairsAreFreshUnpaddedBase64URL)
     }
 }
 
-QString start(const char* server, const char* provider, std::optional<QString> invitation = std::nullopt)
+QString startAddress(const char* server, const char* provider, std::optional<QString> invitation = std::nullopt)
 {
     return ExternalSignIn::startURL(QUrl(QString::fromUtf8(server)), QString::fromUtf8(provider), QStringLiteral("ch-1_x"),
                                     QStringLiteral("Europe/Berlin"), invitation)
@@ -65,13 +67,13 @@ TEST(StartURL, BuildsPathAndQueryInOrder)
         {"provider stays one segment", "https://quorvel.example", "a/b?c", std::nullopt,
          QStringLiteral("https://quorvel.example/api/auth/external/a%2Fb%3Fc/start") + query},
     };
-    for (const auto& c : cases) EXPECT_EQ(start(c.server, c.provider, c.invitation), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(startAddress(c.server, c.provider, c.invitation), c.expected) << c.name;
 }
 
 TEST(StartURL, RefusesDotSegmentsAsProvider)
 {
     for (const char* provider : {".", ".."})
-        EXPECT_THROW(start("https://quorvel.example", provider), ExternalSignInError) << provider;
+        EXPECT_THROW(startAddress("https://quorvel.example", provider), ExternalSignInError) << provider;
     EXPECT_EQ(ExternalSignInError::failed().errorDescription(),
               QStringLiteral("Signing in didn't finish. Please try again, or sign in with your email."));
 }
@@ -120,3 +122,5 @@ TEST(EffectiveHasPassword, AbsentCountsAsTrue)
 }
 
 } // namespace
+
+} // namespace ExternalSignInTests

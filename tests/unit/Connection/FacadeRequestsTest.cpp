@@ -24,13 +24,15 @@
 #include <ctime>
 #include <limits>
 
+namespace FacadeRequestsTests {
+
 using namespace QuorvelKit;
 using QuorvelAPI::Instant;
 
 namespace {
 
 template <typename R>
-QJsonObject encoded(const R& record)
+QJsonObject encodedBody(const R& record)
 {
     return QJsonDocument::fromJson(QuorvelAPI::json::encodeBody(record)).object();
 }
@@ -98,7 +100,7 @@ TEST(PreferenceChangesRequest, AlwaysAllEightKeys)
                                     .pomodoroMinutes = 25,
                                     .pomodoroBreakMinutes = 5,
                                     .pomodoroAutoStop = false};
-    EXPECT_EQ(encoded(changes.request()),
+    EXPECT_EQ(encodedBody(changes.request()),
               (QJsonObject{{"weekStart", 1},
                            {"dateFormat", "dd.MM.yyyy"},
                            {"timeFormat", "24h"},
@@ -171,7 +173,7 @@ TEST(UploadRecord, FieldByField)
                                         .touches = {30, 10},
                                         .runs = {{.start = 5, .end = 9}, {.start = 1, .end = 2}},
                                         .parserVersion = 2};
-        EXPECT_EQ(encoded(QuorvelClient::uploadRecord(upload)),
+        EXPECT_EQ(encodedBody(QuorvelClient::uploadRecord(upload)),
                   (QJsonObject{{"source", s.text},
                                {"sessionId", "s1"},
                                {"parentSessionId", "p1"},
@@ -188,7 +190,7 @@ TEST(UploadRecord, FieldByField)
 TEST(UploadRecord, AbsentFieldsStayAbsentAndParserVersionIsChecked)
 {
     AgentSessionUpload upload{.source = AgentSource::codex, .sessionID = QStringLiteral("s2"), .parserVersion = 2};
-    EXPECT_EQ(keysOf(encoded(QuorvelClient::uploadRecord(upload))),
+    EXPECT_EQ(keysOf(encodedBody(QuorvelClient::uploadRecord(upload))),
               (QStringList{"branches", "parserVersion", "runs", "sessionId", "source", "touches"}));
 
     upload.parserVersion = beyond32;
@@ -219,7 +221,7 @@ TEST(RepositoryLinkRequest, NoProjectOnlyWhenSetAndRulesAbsentOrListed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(encoded(QuorvelClient::repositoryLinkRequest(QStringLiteral("h"), QStringLiteral("n"), std::nullopt,
+        EXPECT_EQ(encodedBody(QuorvelClient::repositoryLinkRequest(QStringLiteral("h"), QStringLiteral("n"), std::nullopt,
                                                                c.noProject, c.rules)),
                   c.expected);
     }
@@ -250,14 +252,14 @@ TEST(ProjectFieldsRequest, TrimsTheNameAndNeverSendsBillingFields)
                                .isBillable = false,
                                .estimateSeconds = std::nullopt,
                                .hourlyRate = std::nullopt};
-    EXPECT_EQ(encoded(fields.request()),
+    EXPECT_EQ(encodedBody(fields.request()),
               (QJsonObject{{"name", "Site"}, {"color", "#0B83D9"}, {"isPrivate", false}, {"isBillable", false}}));
 
     ProjectFields full = fields;
     full.clientId = QStringLiteral("c1");
     full.estimateSeconds = 3600;
     full.hourlyRate = 80.5;
-    EXPECT_EQ(keysOf(encoded(full.request())),
+    EXPECT_EQ(keysOf(encodedBody(full.request())),
               (QStringList{"clientId", "color", "estimateSeconds", "hourlyRate", "isBillable", "isPrivate", "name"}));
 }
 
@@ -272,7 +274,7 @@ TEST(ProjectFieldsRequest, FromAProjectAndEquality)
     EXPECT_FALSE(fields.estimateSeconds);
     EXPECT_FALSE(fields.hourlyRate);
     EXPECT_TRUE(fields.isPrivate);
-    EXPECT_EQ(keysOf(encoded(fields.request())), (QStringList{"color", "isBillable", "isPrivate", "name"}));
+    EXPECT_EQ(keysOf(encodedBody(fields.request())), (QStringList{"color", "isBillable", "isPrivate", "name"}));
 
     ProjectFields zero = fields;
     ProjectFields negativeZero = fields;
@@ -282,3 +284,5 @@ TEST(ProjectFieldsRequest, FromAProjectAndEquality)
     EXPECT_EQ(qHash(zero), qHash(negativeZero));
     EXPECT_NE(zero, fields);
 }
+
+} // namespace FacadeRequestsTests

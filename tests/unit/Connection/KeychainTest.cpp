@@ -1,6 +1,7 @@
 // The Secret Service keychain. ctest runs this file on a private session bus
 // with gnome-keyring where it is installed (support/with-secret-service).
 #include "Connection/Keychain.h"
+#include "SecretService.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,11 @@
 #include <chrono>
 #include <signal.h>
 
+namespace KeychainTests {
+
 using namespace QuorvelKit;
 
 namespace {
-
-bool secretServiceRuns()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
-}
 
 // A service of its own per test, so runs never see each other's items.
 QString freshService() { return QStringLiteral("com.quorvelhq.test.") + QUuid::createUuid().toString(QUuid::Id128); }
@@ -31,7 +28,7 @@ class KeychainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!secretServiceRuns())
+        if (!QuorvelTest::secretServiceRuns())
             GTEST_SKIP() << "no Secret Service owns org.freedesktop.secrets on a D-Bus session bus";
     }
 
@@ -105,3 +102,5 @@ TEST_F(KeychainTest, AServiceThatDoesNotAnswerHoldsNoCallerPastTheBound)
 }
 
 } // namespace
+
+} // namespace KeychainTests

@@ -1,28 +1,23 @@
 // The keychain with no secure store. ctest runs this file with no session
 // bus (support/without-session-bus), so it always runs there.
 #include "Connection/Keychain.h"
+#include "SecretService.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QUuid>
+
+namespace KeychainWithoutSecretServiceTests {
 
 using namespace QuorvelKit;
 
 namespace {
 
-bool secretServiceRuns()
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
-}
-
 // With no secure store, nothing is kept: no fallback to a file in the clear.
 TEST(KeychainWithoutSecretService, KeepsNothing)
 {
-    if (secretServiceRuns()) {
+    if (QuorvelTest::secretServiceRuns()) {
         if (qEnvironmentVariableIsSet("QUORVEL_NO_SESSION_BUS")) FAIL() << "a Secret Service answers with no session bus";
         GTEST_SKIP() << "a Secret Service runs on the session bus";
     }
@@ -33,3 +28,5 @@ TEST(KeychainWithoutSecretService, KeepsNothing)
 }
 
 } // namespace
+
+} // namespace KeychainWithoutSecretServiceTests

@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace PasskeyOptionsTests {
+
 using namespace QuorvelKit;
 
 namespace {
@@ -24,18 +26,18 @@ QString assertionJson(const QString& challenge, const char* rest = R"("rpId":"qu
     return QStringLiteral(R"({"challenge":"%1",%2})").arg(challenge, QString::fromUtf8(rest));
 }
 
-enum class Outcome { ok, invalidOptions, readerError };
+enum class DecodeOutcome { ok, invalidOptions, readerError };
 
-Outcome outcomeOf(const std::function<void()>& decode)
+DecodeOutcome outcomeOf(const std::function<void()>& decode)
 {
     try {
         decode();
-        return Outcome::ok;
+        return DecodeOutcome::ok;
     } catch (const PasskeyError& e) {
         EXPECT_EQ(e, PasskeyError::invalidOptions());
-        return Outcome::invalidOptions;
+        return DecodeOutcome::invalidOptions;
     } catch (const QuorvelAPI::DecodingError&) {
-        return Outcome::readerError;
+        return DecodeOutcome::readerError;
     }
 }
 
@@ -54,22 +56,22 @@ TEST(PasskeyAssertionOptions, ChallengeAndRelyingPartyChecks)
     struct Case {
         const char* name;
         QString json;
-        Outcome expected;
+        DecodeOutcome expected;
     };
     const QString c16 = QString::fromLatin1(challenge16);
     const std::vector<Case> cases{
-        {"22 characters, 16 bytes", assertionJson(c16), Outcome::ok},
-        {"padding already there", assertionJson(c16 + QStringLiteral("==")), Outcome::ok},
-        {"url alphabet", assertionJson(QStringLiteral("-_-_-_-_-_-_-_-_-_-_-w")), Outcome::ok},
-        {"20 characters, 15 bytes", assertionJson(c16.left(20)), Outcome::invalidOptions},
-        {"21 characters", assertionJson(c16.left(21)), Outcome::invalidOptions},
-        {"a space", assertionJson(c16.left(11) + QLatin1Char(' ') + c16.mid(11)), Outcome::invalidOptions},
-        {"a line break", assertionJson(c16.left(11) + QStringLiteral("\\n") + c16.mid(11)), Outcome::invalidOptions},
-        {"outside the alphabet", assertionJson(c16.left(21) + QLatin1Char('*')), Outcome::invalidOptions},
-        {"empty rpId", assertionJson(c16, R"("rpId":"")"), Outcome::invalidOptions},
-        {"missing rpId", assertionJson(c16, R"("rp":"x")"), Outcome::readerError},
-        {"rpId not text", assertionJson(c16, R"("rpId":1)"), Outcome::readerError},
-        {"not JSON", QStringLiteral("{"), Outcome::readerError},
+        {"22 characters, 16 bytes", assertionJson(c16), DecodeOutcome::ok},
+        {"padding already there", assertionJson(c16 + QStringLiteral("==")), DecodeOutcome::ok},
+        {"url alphabet", assertionJson(QStringLiteral("-_-_-_-_-_-_-_-_-_-_-w")), DecodeOutcome::ok},
+        {"20 characters, 15 bytes", assertionJson(c16.left(20)), DecodeOutcome::invalidOptions},
+        {"21 characters", assertionJson(c16.left(21)), DecodeOutcome::invalidOptions},
+        {"a space", assertionJson(c16.left(11) + QLatin1Char(' ') + c16.mid(11)), DecodeOutcome::invalidOptions},
+        {"a line break", assertionJson(c16.left(11) + QStringLiteral("\\n") + c16.mid(11)), DecodeOutcome::invalidOptions},
+        {"outside the alphabet", assertionJson(c16.left(21) + QLatin1Char('*')), DecodeOutcome::invalidOptions},
+        {"empty rpId", assertionJson(c16, R"("rpId":"")"), DecodeOutcome::invalidOptions},
+        {"missing rpId", assertionJson(c16, R"("rp":"x")"), DecodeOutcome::readerError},
+        {"rpId not text", assertionJson(c16, R"("rpId":1)"), DecodeOutcome::readerError},
+        {"not JSON", QStringLiteral("{"), DecodeOutcome::readerError},
     };
     for (const auto& c : cases)
         EXPECT_EQ(outcomeOf([&] { PasskeyAssertionOptions::decode(c.json); }), c.expected) << c.name;
@@ -94,15 +96,15 @@ TEST(PasskeyRegistrationOptions, DecodesAndChecks)
     struct Case {
         const char* name;
         QString json;
-        Outcome expected;
+        DecodeOutcome expected;
     };
     const std::vector<Case> cases{
-        {"empty user name", registrationJson("dXNlcg", ""), Outcome::ok},
-        {"empty user id", registrationJson(""), Outcome::invalidOptions},
-        {"user id not base64", registrationJson("d X"), Outcome::invalidOptions},
-        {"empty rp id", registrationJson("dXNlcg", "ann", ""), Outcome::invalidOptions},
+        {"empty user name", registrationJson("dXNlcg", ""), DecodeOutcome::ok},
+        {"empty user id", registrationJson(""), DecodeOutcome::invalidOptions},
+        {"user id not base64", registrationJson("d X"), DecodeOutcome::invalidOptions},
+        {"empty rp id", registrationJson("dXNlcg", "ann", ""), DecodeOutcome::invalidOptions},
         {"missing user", QStringLiteral(R"({"challenge":"AAECAwQFBgcICQoLDA0ODw","rp":{"id":"q"}})"),
-         Outcome::readerError},
+         DecodeOutcome::readerError},
     };
     for (const auto& c : cases)
         EXPECT_EQ(outcomeOf([&] { PasskeyRegistrationOptions::decode(c.json); }), c.expected) << c.name;
@@ -160,3 +162,5 @@ TEST(PasskeyError, Descriptions)
 }
 
 } // namespace
+
+} // namespace PasskeyOptionsTests

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace TokenStoreTests {
+
 using namespace QuorvelKit;
 
 namespace {
@@ -53,3 +55,5 @@ TEST(MemoryTokenStore, EightThreadsAtOnce)
 }
 
 } // namespace
+
+} // namespace TokenStoreTests

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ChangeLineTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::ChangeLineModel;
@@ -19,7 +21,7 @@ namespace ChangeLine = Quorvel::ChangeLine;
 
 namespace {
 
-using Piece = ReviewResult::Piece;
+using LinePiece = ReviewResult::Piece;
 
 QuorvelAPI::ProjectResponse colored(const QString& id, const QString& name, const QString& color)
 {
@@ -28,16 +30,16 @@ QuorvelAPI::ProjectResponse colored(const QString& id, const QString& name, cons
     return p;
 }
 
-QuorvelKit::Catalog catalog()
+QuorvelKit::Catalog coloredCatalog()
 {
     return QuorvelKit::Catalog(QuorvelKit::Catalog::ProjectList{
         colored("acme", "Acme", "#4A90D9"), colored("beta", "Beta", "#3FA34D"), colored("gamma", "Gamma", "#E8833A"),
         colored("web", "Website", "#8E44AD")});
 }
 
-Piece piece(const QString& projectId, double seconds) { return Piece{Target::project(projectId), seconds}; }
+LinePiece projectPiece(const QString& projectId, double seconds) { return LinePiece{Target::project(projectId), seconds}; }
 
-ReviewItem untracked()
+ReviewItem untrackedItem()
 {
     UntrackedBlock b;
     b.day = marchDay(5);
@@ -58,28 +60,28 @@ ReviewItem websiteSplit(double coverage = 1)
 
 TEST(ChangeLineTest, Sentences)
 {
-    const QuorvelKit::Catalog names = catalog();
+    const QuorvelKit::Catalog names = coloredCatalog();
     const auto time = utcTime();
-    EXPECT_EQ(ChangeLine::sentence(untracked(), {{{march(5, 9), march(5, 11, 15)}, {piece("acme", 5400), piece("beta", 2700)}}},
+    EXPECT_EQ(ChangeLine::sentence(untrackedItem(), {{{march(5, 9), march(5, 11, 15)}, {projectPiece("acme", 5400), projectPiece("beta", 2700)}}},
                                    names, time),
               "Nothing tracked becomes a new entry, Acme 1h 30m, Beta 45m");
     EXPECT_EQ(ChangeLine::sentence(websiteSplit(),
-                                   {{{march(5, 9), march(5, 10)}, {piece("acme", 3600)}},
-                                    {{march(5, 10), march(5, 11)}, {piece("beta", 1800), piece("gamma", 1800)}}},
+                                   {{{march(5, 9), march(5, 10)}, {projectPiece("acme", 3600)}},
+                                    {{march(5, 10), march(5, 11)}, {projectPiece("beta", 1800), projectPiece("gamma", 1800)}}},
                                    names, time),
               "Website 2h 00m becomes 2 entries: Acme 09:00 to 10:00, Beta and Gamma 10:00 to 11:00");
-    EXPECT_EQ(ChangeLine::sentence(untracked(), {}, names, time), "Nothing tracked becomes a new entry, ");
+    EXPECT_EQ(ChangeLine::sentence(untrackedItem(), {}, names, time), "Nothing tracked becomes a new entry, ");
 
     // On a 12-hour clock the times are the formatter's.
     const auto twelve = utcTime(1, true);
-    const ReviewResult morning{{march(5, 9), march(5, 10)}, {piece("acme", 3600)}};
+    const ReviewResult morning{{march(5, 9), march(5, 10)}, {projectPiece("acme", 3600)}};
     EXPECT_EQ(ChangeLine::resultSummary(morning, names, twelve),
               "Acme " + twelve.formatDate(march(5, 9), "h:mm a") + " to " + twelve.formatDate(march(5, 10), "h:mm a"));
 }
 
 TEST(ChangeLineTest, Names)
 {
-    const QuorvelKit::Catalog names = catalog();
+    const QuorvelKit::Catalog names = coloredCatalog();
     // A split entry names its parts; a part without a project, or one the catalog lacks, is "No project".
     QuorvelAPI::TimeShareResponse bare;
     bare.percent = 50;
@@ -91,21 +93,21 @@ TEST(ChangeLineTest, Names)
     EXPECT_EQ(ChangeLine::entryName(entry("e", march(5, 9), march(5, 10)), names), "No project");
     EXPECT_EQ(ChangeLine::entryName(entry("e", march(5, 9), march(5, 10), "beta"), names), "Beta");
     // A piece: "a project" for one the catalog lacks, a repository by its name.
-    EXPECT_EQ(ChangeLine::pieceName(piece("gone", 60), names), "a project");
-    EXPECT_EQ(ChangeLine::pieceName(Piece{std::nullopt, 60}, names), "No project");
-    EXPECT_EQ(ChangeLine::pieceName(Piece{Target::repository(repo("scratch")), 60}, names), "scratch");
-    EXPECT_EQ(ChangeLine::pieceName(piece("gamma", 60), names), "Gamma");
+    EXPECT_EQ(ChangeLine::pieceName(projectPiece("gone", 60), names), "a project");
+    EXPECT_EQ(ChangeLine::pieceName(LinePiece{std::nullopt, 60}, names), "No project");
+    EXPECT_EQ(ChangeLine::pieceName(LinePiece{Target::repository(repo("scratch")), 60}, names), "scratch");
+    EXPECT_EQ(ChangeLine::pieceName(projectPiece("gamma", 60), names), "Gamma");
     EXPECT_EQ(ChangeLine::entrySummary(entry("e", march(5, 9), march(5, 10), "beta"), 2700, names), "Beta 45m");
 }
 
 TEST(ChangeLineTest, TheModelShowsBothModes)
 {
-    const QuorvelKit::Catalog names = catalog();
+    const QuorvelKit::Catalog names = coloredCatalog();
     ChangeLineModel model;
     model.setSecondaryColor(QColor(1, 2, 3));
 
     // One new entry of two projects.
-    model.setInput(untracked(), {{{march(5, 9), march(5, 11, 15)}, {piece("acme", 5400), Piece{std::nullopt, 2700}}}},
+    model.setInput(untrackedItem(), {{{march(5, 9), march(5, 11, 15)}, {projectPiece("acme", 5400), LinePiece{std::nullopt, 2700}}}},
                    &names, utcTime());
     EXPECT_EQ(model.mode(), "single");
     EXPECT_FALSE(model.hasEntry());
@@ -122,8 +124,8 @@ TEST(ChangeLineTest, TheModelShowsBothModes)
     EXPECT_EQ(pieces[1].toMap()["color"].value<QColor>(), QColor(1, 2, 3)) << "no target: the secondary colour";
 
     // Two entries from a tracked one.
-    model.setInput(websiteSplit(), {{{march(5, 9), march(5, 10)}, {piece("acme", 3600)}},
-                                    {{march(5, 10), march(5, 11)}, {piece("beta", 1800), piece("gamma", 1800)}}},
+    model.setInput(websiteSplit(), {{{march(5, 9), march(5, 10)}, {projectPiece("acme", 3600)}},
+                                    {{march(5, 10), march(5, 11)}, {projectPiece("beta", 1800), projectPiece("gamma", 1800)}}},
                    &names, utcTime());
     EXPECT_EQ(model.mode(), "multiple");
     EXPECT_TRUE(model.hasEntry());
@@ -138,14 +140,14 @@ TEST(ChangeLineTest, TheModelShowsBothModes)
               "Website 2h 00m becomes 2 entries: Acme 09:00 to 10:00, Beta and Gamma 10:00 to 11:00");
 
     // A single result over a tracked entry has no lead-in.
-    model.setInput(websiteSplit(), {{{march(5, 9), march(5, 11)}, {piece("acme", 3600), piece("beta", 3600)}}}, &names,
+    model.setInput(websiteSplit(), {{{march(5, 9), march(5, 11)}, {projectPiece("acme", 3600), projectPiece("beta", 3600)}}}, &names,
                    utcTime());
     EXPECT_EQ(model.leadIn(), "");
 }
 
 TEST(ChangeLineTest, TheMarkIsSecondaryOnlyForAWeakSplit)
 {
-    const QuorvelKit::Catalog names = catalog();
+    const QuorvelKit::Catalog names = coloredCatalog();
     const auto split = splitEntry("s1", march(5, 9), march(5, 11), {share("acme", 50), share("beta", 50)});
     struct Case {
         const char* name;
@@ -156,7 +158,7 @@ TEST(ChangeLineTest, TheMarkIsSecondaryOnlyForAWeakSplit)
         {"weak split", websiteSplit(0.4), "secondary"},
         {"drift", ReviewItem::drift(DriftOffer{split, QuorvelKit::SplitDrift::Drift::joined("gamma", march(5, 10)), "x"}),
          "BrandText"},
-        {"untracked", untracked(), "BrandText"},
+        {"untracked", untrackedItem(), "BrandText"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,3 +174,5 @@ TEST(ChangeLineTest, TheMarkIsSecondaryOnlyForAWeakSplit)
     EXPECT_EQ(model.markerDots(), (QStringList{"#4A90D9", "#3FA34D"}));
     EXPECT_EQ(model.entryName(), "Acme \u00B7 Beta");
 }
+
+} // namespace ChangeLineTests

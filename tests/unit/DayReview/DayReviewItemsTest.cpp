@@ -11,6 +11,8 @@
 
 #include <map>
 
+namespace DayReviewItemsTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::ReviewItem;
@@ -20,17 +22,17 @@ namespace DayReview = Quorvel::DayReview;
 
 namespace {
 
-const std::vector<QuorvelAPI::ProjectResponse> projects{project("p1", "Billing"), project("p2", "Search"),
+const std::vector<QuorvelAPI::ProjectResponse> dayProjects{project("p1", "Billing"), project("p2", "Search"),
                                                         project("p3", "Gamma")};
 
-AttentionSegment prompted(const ActivityRepository& repository, Instant from, Instant to, std::vector<Instant> prompts)
+AttentionSegment promptedSegment(const ActivityRepository& repository, Instant from, Instant to, std::vector<Instant> prompts)
 {
     AttentionSegment s = segment(repository, from, to);
     s.prompts = std::move(prompts);
     return s;
 }
 
-std::vector<QString> ids(const std::vector<ReviewItem>& items)
+std::vector<QString> itemIds(const std::vector<ReviewItem>& items)
 {
     std::vector<QString> result;
     for (const ReviewItem& item : items) result.push_back(item.id());
@@ -58,7 +60,7 @@ protected:
         SplitAdvisor& advisor = f.make(std::move(seams));
         advisor.linkRepository(repo("a"), "p1");
         advisor.linkRepository(repo("b"), "p2");
-        stub.setProjects(projects);
+        stub.setProjects(dayProjects);
         return advisor;
     }
     void keep(std::vector<ActivityDay> days) { f.advisor->keepDays(days, {}, time); }
@@ -70,7 +72,7 @@ protected:
     std::vector<ReviewItem> items(const std::vector<DayKey>& days, const std::vector<QuorvelAPI::TimeEntryResponse>& entries,
                                   const std::vector<DateInterval>& spans = {})
     {
-        return DayReview::items(days, entries, time, projects, spans, now, *f.advisor, *stub.tracker);
+        return DayReview::items(days, entries, time, dayProjects, spans, now, *f.advisor, *stub.tracker);
     }
     void lockBefore(const QString& day)
     {
@@ -91,9 +93,9 @@ TEST_F(DayReviewItemsTest, OnlyStoppedEntriesOfTheGivenDaysGiveItems)
     const auto dayBefore = entry("late", march(4, 23), march(5, 1), "p1");
     for (const auto& e : {stopped, running, dayBefore}) suggest(e.start, e.stop.value_or(now));
 
-    EXPECT_EQ(ids(items({marchDay(5)}, {stopped, running, dayBefore})), (std::vector<QString>{"split|e1"}))
+    EXPECT_EQ(itemIds(items({marchDay(5)}, {stopped, running, dayBefore})), (std::vector<QString>{"split|e1"}))
         << "a running entry and one starting the day before give nothing";
-    EXPECT_EQ(ids(items({marchDay(4), marchDay(5)}, {stopped, running, dayBefore})),
+    EXPECT_EQ(itemIds(items({marchDay(4), marchDay(5)}, {stopped, running, dayBefore})),
               (std::vector<QString>{"split|late", "split|e1"}));
 
     // Suggestions off: nothing, whatever the entries.
@@ -105,7 +107,7 @@ TEST_F(DayReviewItemsTest, LockedDaysGiveNothingToMembers)
 {
     make();
     // Day 4: an entry with a suggestion and prompted agent work at 06:00; day 5: an entry.
-    keep({activity(marchDay(4), {prompted(repo("a"), march(4, 6), march(4, 7), {march(4, 6, 10)})}),
+    keep({activity(marchDay(4), {promptedSegment(repo("a"), march(4, 6), march(4, 7), {march(4, 6, 10)})}),
           emptyDay(marchDay(5))});
     const auto earlier = entry("e4", march(4, 9), march(4, 10), "p1");
     const auto later = entry("e5", march(5, 9), march(5, 10), "p1");
@@ -114,16 +116,16 @@ TEST_F(DayReviewItemsTest, LockedDaysGiveNothingToMembers)
     const std::vector<DayKey> days{marchDay(4), marchDay(5)};
     const std::vector<QString> all{"untracked|2026-03-04|360", "split|e4", "split|e5"};
 
-    EXPECT_EQ(ids(items(days, {earlier, later})), all) << "no rules loaded: nothing is locked";
+    EXPECT_EQ(itemIds(items(days, {earlier, later})), all) << "no rules loaded: nothing is locked";
     lockBefore("2026-03-05");
     EXPECT_TRUE(stub.tracker->isDayLocked(marchDay(4)));
     EXPECT_FALSE(stub.tracker->isDayLocked(marchDay(5)));
     EXPECT_TRUE(stub.tracker->isDayLocked(QStringLiteral("2026-03-04")));
     EXPECT_FALSE(stub.tracker->isDayLocked(QStringLiteral("4 March"))) << "a day key that does not parse";
-    EXPECT_EQ(ids(items(days, {earlier, later})), (std::vector<QString>{"split|e5"}));
+    EXPECT_EQ(itemIds(items(days, {earlier, later})), (std::vector<QString>{"split|e5"}));
     lockBefore("5 March 2026");
     EXPECT_FALSE(stub.tracker->isDayLocked(marchDay(4))) << "a day that does not parse locks nothing";
-    EXPECT_EQ(ids(items(days, {earlier, later})), all);
+    EXPECT_EQ(itemIds(items(days, {earlier, later})), all);
 
     // An admin sees locked days.
     TrackerStub admin;
@@ -132,12 +134,12 @@ TEST_F(DayReviewItemsTest, LockedDaysGiveNothingToMembers)
         QuorvelAPI::WorkspaceSummary{QStringLiteral("w1"), QStringLiteral("o1"), QStringLiteral("Work"),
                                      QuorvelAPI::WorkspaceRole::admin},
         time);
-    admin.setProjects(projects);
+    admin.setProjects(dayProjects);
     QuorvelAPI::WorkspaceSettingsResponse settings;
     settings.lockedBefore = QStringLiteral("2026-03-05");
     probe(*admin.tracker).setSettings(settings);
     EXPECT_FALSE(admin.tracker->isDayLocked(marchDay(4)));
-    EXPECT_EQ(ids(DayReview::items(days, {earlier, later}, time, projects, {}, now, *f.advisor, *admin.tracker)), all);
+    EXPECT_EQ(itemIds(DayReview::items(days, {earlier, later}, time, dayProjects, {}, now, *f.advisor, *admin.tracker)), all);
 }
 
 TEST_F(DayReviewItemsTest, SplitEntriesOnlyDriftAndOthersOnlySplit)
@@ -151,7 +153,7 @@ TEST_F(DayReviewItemsTest, SplitEntriesOnlyDriftAndOthersOnlySplit)
     const auto plain = entry("e1", march(5, 9), march(5, 11), "p1");
     suggest(split.start, *split.stop); // the engine would split both; only the plain one asks
     const auto gathered = items({marchDay(5)}, {split, plain});
-    EXPECT_EQ(ids(gathered), (std::vector<QString>{"drift|s1|p1//50,p2//50", "split|e1"}));
+    EXPECT_EQ(itemIds(gathered), (std::vector<QString>{"drift|s1|p1//50,p2//50", "split|e1"}));
     ASSERT_TRUE(gathered[0].driftOffer());
     ASSERT_TRUE(gathered[1].splitOffer());
 }
@@ -159,19 +161,19 @@ TEST_F(DayReviewItemsTest, SplitEntriesOnlyDriftAndOthersOnlySplit)
 TEST_F(DayReviewItemsTest, ItemsOrderByStartKeepingTheGatheredOrder)
 {
     make();
-    keep({activity(marchDay(5), {prompted(repo("a"), march(5, 7), march(5, 8), {march(5, 7, 5)})})});
+    keep({activity(marchDay(5), {promptedSegment(repo("a"), march(5, 7), march(5, 8), {march(5, 7, 5)})})});
     const auto first = entry("e1", march(5, 9), march(5, 10), "p1");
     const auto second = entry("e2", march(5, 9), march(5, 10), "p2");
     const auto earlier = entry("e0", march(5, 8, 30), march(5, 8, 45), "p1");
     suggest(march(5, 9), march(5, 10));
     suggest(earlier.start, *earlier.stop);
-    EXPECT_EQ(ids(items({marchDay(5)}, {first, second, earlier})),
+    EXPECT_EQ(itemIds(items({marchDay(5)}, {first, second, earlier})),
               (std::vector<QString>{"untracked|2026-03-05|420", "split|e0", "split|e1", "split|e2"}));
-    EXPECT_EQ(ids(items({marchDay(5)}, {second, first, earlier})),
+    EXPECT_EQ(itemIds(items({marchDay(5)}, {second, first, earlier})),
               (std::vector<QString>{"untracked|2026-03-05|420", "split|e0", "split|e2", "split|e1"}));
 
     // Agent work inside a waiting proposal's span gives no item.
-    EXPECT_EQ(ids(items({marchDay(5)}, {earlier}, {DateInterval{march(5, 6), march(5, 8)}})),
+    EXPECT_EQ(itemIds(items({marchDay(5)}, {earlier}, {DateInterval{march(5, 6), march(5, 8)}})),
               (std::vector<QString>{"split|e0"}));
 }
 
@@ -186,7 +188,7 @@ TEST_F(DayReviewItemsTest, NotNowLeavesTheItemOutUntilBroughtBack)
     advisor.putOff(gathered[0]);
     EXPECT_TRUE(items({marchDay(5)}, {e1}).empty());
     advisor.bringBack(gathered[0]);
-    EXPECT_EQ(ids(items({marchDay(5)}, {e1})), (std::vector<QString>{"split|e1"}));
+    EXPECT_EQ(itemIds(items({marchDay(5)}, {e1})), (std::vector<QString>{"split|e1"}));
 }
 
 TEST(DayReviewSummaryTest, SummaryText)
@@ -224,3 +226,5 @@ TEST(DayReviewSummaryTest, RecentDaysAreTheSevenUpToToday)
                                    DayKey{2024, 3, 1},  DayKey{2024, 3, 2},  DayKey{2024, 3, 3}};
     EXPECT_EQ(DayReview::recentDays(DayKey{2024, 3, 3}, time), leap);
 }
+
+} // namespace DayReviewItemsTests

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace DayReviewPrepareTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::DriftOffer;
@@ -23,12 +25,12 @@ namespace SplitApplier = Quorvel::SplitApplier;
 
 namespace {
 
-const std::vector<QuorvelAPI::ProjectResponse> projects{project("p1", "Billing", true), project("p2", "Search"),
+const std::vector<QuorvelAPI::ProjectResponse> reviewProjects{project("p1", "Billing", true), project("p2", "Search"),
                                                         project("p3", "Gamma", true)};
 
 const SplitApplier::Blocker timesChanged{SplitApplier::Details{SplitApplier::timesChangedText}};
 
-UntrackedBlock block(std::vector<QString> projects)
+UntrackedBlock untrackedAtNine(std::vector<QString> projects)
 {
     UntrackedBlock b;
     b.day = marchDay(5);
@@ -50,7 +52,7 @@ protected:
         seams.build = build.build();
         SplitAdvisor& advisor = f.make(std::move(seams));
         advisor.keepDays({emptyDay(marchDay(5))}, {}, utcTime());
-        stub.setProjects(projects);
+        stub.setProjects(reviewProjects);
         return advisor;
     }
     void require(bool description, bool tag = false)
@@ -72,11 +74,11 @@ TEST_F(DayReviewPrepareTest, UntrackedStretches)
 {
     make();
     // Without projects: a project is missing, and nothing is made.
-    EXPECT_EQ(prepare(ReviewItem::untracked(block({}))), SplitApplier::Blocker{SplitApplier::Unlinked{}});
-    EXPECT_FALSE(DayReview::entryRequests(block({}), *stub.tracker, *f.advisor));
+    EXPECT_EQ(prepare(ReviewItem::untracked(untrackedAtNine({}))), SplitApplier::Blocker{SplitApplier::Unlinked{}});
+    EXPECT_FALSE(DayReview::entryRequests(untrackedAtNine({}), *stub.tracker, *f.advisor));
 
     // No suggestion: one entry over the stretch with its first project and that project's billable flag.
-    auto requests = DayReview::entryRequests(block({"p1", "p2"}), *stub.tracker, *f.advisor);
+    auto requests = DayReview::entryRequests(untrackedAtNine({"p1", "p2"}), *stub.tracker, *f.advisor);
     ASSERT_TRUE(requests);
     ASSERT_EQ(requests->size(), 1u);
     EXPECT_EQ(requests->at(0).start, march(5, 9));
@@ -86,21 +88,21 @@ TEST_F(DayReviewPrepareTest, UntrackedStretches)
     EXPECT_EQ(requests->at(0).details.description, "");
     EXPECT_FALSE(requests->at(0).describeParts);
     // A first project the catalog lacks is not billable.
-    requests = DayReview::entryRequests(block({"p9"}), *stub.tracker, *f.advisor);
+    requests = DayReview::entryRequests(untrackedAtNine({"p9"}), *stub.tracker, *f.advisor);
     ASSERT_TRUE(requests);
     EXPECT_EQ(requests->at(0).details.isBillable, false);
     EXPECT_EQ(*build.calls, 2) << "the engine was asked for the span as an entry of the first project";
 
     // A suggestion by time: one entry per stretch.
     *build.answer = twoParts(march(5, 9), march(5, 9, 40), march(5, 10), "p1", "p3");
-    requests = DayReview::entryRequests(block({"p1"}), *stub.tracker, *f.advisor);
+    requests = DayReview::entryRequests(untrackedAtNine({"p1"}), *stub.tracker, *f.advisor);
     ASSERT_TRUE(requests);
     ASSERT_EQ(requests->size(), 2u);
     EXPECT_EQ(requests->at(0).stop, march(5, 9, 40));
     EXPECT_EQ(requests->at(1).details.projectId, "p3");
     // A suggestion by percents: one entry with its shares.
     build.answer->value().stretches.reset();
-    requests = DayReview::entryRequests(block({"p1"}), *stub.tracker, *f.advisor);
+    requests = DayReview::entryRequests(untrackedAtNine({"p1"}), *stub.tracker, *f.advisor);
     ASSERT_TRUE(requests);
     ASSERT_EQ(requests->size(), 1u);
     EXPECT_EQ(requests->at(0).details.shares.size(), 2u);
@@ -108,7 +110,7 @@ TEST_F(DayReviewPrepareTest, UntrackedStretches)
     // Suggestions off: one entry over the whole stretch, the engine not asked.
     const int asked = *build.calls;
     f.settings->setUseAgentLogs(false);
-    requests = DayReview::entryRequests(block({"p2"}), *stub.tracker, *f.advisor);
+    requests = DayReview::entryRequests(untrackedAtNine({"p2"}), *stub.tracker, *f.advisor);
     ASSERT_TRUE(requests);
     ASSERT_EQ(requests->size(), 1u);
     EXPECT_EQ(requests->at(0).details.projectId, "p2");
@@ -119,7 +121,7 @@ TEST_F(DayReviewPrepareTest, UntrackedStretches)
 TEST_F(DayReviewPrepareTest, RulesBlockOnlyOnceLoaded)
 {
     make();
-    const auto untracked = ReviewItem::untracked(block({"p2"}));
+    const auto untracked = ReviewItem::untracked(untrackedAtNine({"p2"}));
     EXPECT_FALSE(prepare(untracked)) << "no rules loaded: nothing blocks";
     require(true);
     EXPECT_EQ(prepare(untracked), (SplitApplier::Blocker{SplitApplier::Details{"Needs a description"}}));
@@ -188,8 +190,10 @@ TEST_F(DayReviewPrepareTest, Splits)
 TEST(DayReviewProjectOfTest, LooksUpTheCatalog)
 {
     TrackerStub stub;
-    stub.setProjects(projects);
+    stub.setProjects(reviewProjects);
     ASSERT_TRUE(DayReview::projectOf("p2", *stub.tracker));
     EXPECT_EQ(DayReview::projectOf("p2", *stub.tracker)->name, "Search");
     EXPECT_EQ(DayReview::projectOf("p9", *stub.tracker), nullptr);
 }
+
+} // namespace DayReviewPrepareTests

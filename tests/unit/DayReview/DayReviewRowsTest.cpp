@@ -23,7 +23,7 @@ using QuorvelTest::marchDay;
 
 namespace {
 
-TimeEntryResponse entry(const QString& id, const QString& description, Instant start, std::optional<Instant> stop,
+TimeEntryResponse rowEntry(const QString& id, const QString& description, Instant start, std::optional<Instant> stop,
                         std::optional<QString> project = std::nullopt)
 {
     TimeEntryResponse e;
@@ -44,7 +44,7 @@ ReviewItem split(const TimeEntryResponse& e)
     return ReviewItem::split(SplitOffer{e, suggestion});
 }
 
-ReviewItem untracked(Instant from, Instant to)
+ReviewItem untrackedBetween(Instant from, Instant to)
 {
     UntrackedBlock block;
     block.day = marchDay(5);
@@ -87,10 +87,10 @@ protected:
 
 TEST_F(DayReviewRows, CoveredEntriesAndEntriesAddedByATakenItemAreNoContext)
 {
-    const TimeEntryResponse offered = entry("e1", "Review", march(5, 9), march(5, 10));
-    setEntries({offered, entry("e2", "Standup", march(5, 11), march(5, 11, 15)),
-                entry("n1", "Added", march(5, 13), march(5, 14)), entry("e3", "Lunch", march(5, 12), march(5, 13))});
-    const ReviewItem taken = untracked(march(5, 13), march(5, 14));
+    const TimeEntryResponse offered = rowEntry("e1", "Review", march(5, 9), march(5, 10));
+    setEntries({offered, rowEntry("e2", "Standup", march(5, 11), march(5, 11, 15)),
+                rowEntry("n1", "Added", march(5, 13), march(5, 14)), rowEntry("e3", "Lunch", march(5, 12), march(5, 13))});
+    const ReviewItem taken = untrackedBetween(march(5, 13), march(5, 14));
     const std::vector<ReviewOutcome> answered{
         ReviewOutcome{taken, ReviewOutcome::Taken{QStringLiteral("Added 1:00 to Acme"), SavedChange{std::nullopt, {"n1"}}}}};
 
@@ -103,9 +103,9 @@ TEST_F(DayReviewRows, CoveredEntriesAndEntriesAddedByATakenItemAreNoContext)
 
 TEST_F(DayReviewRows, EqualStartsOrderItemThenDoneThenEntryAndDoneRowsKeepTheirOrder)
 {
-    setEntries({entry("e9", "Context", march(5, 9), march(5, 9, 30))});
-    const ReviewItem pending = untracked(march(5, 9), march(5, 9, 40));
-    UntrackedBlock other = *untracked(march(5, 9), march(5, 9, 20)).untrackedBlock();
+    setEntries({rowEntry("e9", "Context", march(5, 9), march(5, 9, 30))});
+    const ReviewItem pending = untrackedBetween(march(5, 9), march(5, 9, 40));
+    UntrackedBlock other = *untrackedBetween(march(5, 9), march(5, 9, 20)).untrackedBlock();
     other.minute += 1; // another identity, the same start
     const ReviewItem first = ReviewItem::untracked(other);
     UntrackedBlock later = other;
@@ -121,7 +121,7 @@ TEST_F(DayReviewRows, ContextRowsReadNowWhileRunningAndNoDescriptionWhenEmpty)
 {
     const QuorvelKit::UserTime time = QuorvelTest::utcTime();
     const QVariantMap running
-        = Quorvel::DayReviewView::contextRow(entry("r", "", march(5, 9, 5), std::nullopt, QStringLiteral("acme")),
+        = Quorvel::DayReviewView::contextRow(rowEntry("r", "", march(5, 9, 5), std::nullopt, QStringLiteral("acme")),
                                              tracker.catalog(), time);
     EXPECT_EQ(running.value("times").toString(), QStringLiteral("09:05 \u2013 now"));
     EXPECT_EQ(running.value("description").toString(), QStringLiteral("No description"));
@@ -129,7 +129,7 @@ TEST_F(DayReviewRows, ContextRowsReadNowWhileRunningAndNoDescriptionWhenEmpty)
     EXPECT_EQ(running.value("barColor").toString(), QStringLiteral("#4A90D9"));
 
     const QVariantMap deleted = Quorvel::DayReviewView::contextRow(
-        entry("d", "Gone", march(5, 14), march(5, 15), QStringLiteral("deleted")), tracker.catalog(),
+        rowEntry("d", "Gone", march(5, 14), march(5, 15), QStringLiteral("deleted")), tracker.catalog(),
         QuorvelTest::utcTime(1, true));
     EXPECT_EQ(deleted.value("barColor").toString(), QString());
     EXPECT_EQ(deleted.value("label").toString(), QStringLiteral("none"));
@@ -139,8 +139,8 @@ TEST_F(DayReviewRows, ContextRowsReadNowWhileRunningAndNoDescriptionWhenEmpty)
 TEST_F(DayReviewRows, DoneRowsShowWhatWasDone)
 {
     const QuorvelKit::UserTime time = QuorvelTest::utcTime();
-    const ReviewItem offered = split(entry("e1", "", march(5, 9), march(5, 10)));
-    const ReviewItem stretch = untracked(march(5, 13), march(5, 14));
+    const ReviewItem offered = split(rowEntry("e1", "", march(5, 9), march(5, 10)));
+    const ReviewItem stretch = untrackedBetween(march(5, 13), march(5, 14));
     struct Case {
         const char* name;
         ReviewOutcome outcome;

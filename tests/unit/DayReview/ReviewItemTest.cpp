@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ReviewItemTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::DriftOffer;
@@ -21,9 +23,9 @@ namespace {
 
 using Piece = ReviewResult::Piece;
 
-Piece piece(const QString& projectId, double seconds) { return Piece{Target::project(projectId), seconds}; }
+Piece resultPiece(const QString& projectId, double seconds) { return Piece{Target::project(projectId), seconds}; }
 
-UntrackedBlock block(DayKey day, Instant from, Instant to, std::vector<QString> projects, qint64 minute = 0)
+UntrackedBlock untrackedBlock(DayKey day, Instant from, Instant to, std::vector<QString> projects, qint64 minute = 0)
 {
     UntrackedBlock b;
     b.day = day;
@@ -34,7 +36,7 @@ UntrackedBlock block(DayKey day, Instant from, Instant to, std::vector<QString> 
 }
 
 // A suggestion by percents over the range, without stretches.
-SplitSuggestion byPercent(Instant start, Instant end, std::vector<std::pair<QString, qint64>> parts)
+SplitSuggestion percentSuggestion(Instant start, Instant end, std::vector<std::pair<QString, qint64>> parts)
 {
     SplitSuggestion s;
     s.range = {start, end};
@@ -59,7 +61,7 @@ TEST(ReviewItemTest, IdentitiesNameTheItem)
     EXPECT_EQ(ReviewItem::split(split).id(), "split|E");
     const DriftOffer drift{splitE1, Drift::joined("p3", march(5, 10)), "p1//60,p2/t7/40"};
     EXPECT_EQ(ReviewItem::drift(drift).id(), "drift|E|p1//60,p2/t7/40");
-    EXPECT_EQ(ReviewItem::untracked(block(DayKey{2026, 3, 4}, march(4, 9, 30), march(4, 10), {}, 570)).id(),
+    EXPECT_EQ(ReviewItem::untracked(untrackedBlock(DayKey{2026, 3, 4}, march(4, 9, 30), march(4, 10), {}, 570)).id(),
               "untracked|2026-03-04|570");
 
     // Two drifts of one entry with other statements are two items.
@@ -90,7 +92,7 @@ TEST(ReviewItemTest, RangesAndEntries)
         bool hasEntry;
     } cases[] = {
         {"split: the suggestion's range", ReviewItem::split(SplitOffer{entry("E", march(5, 8), march(5, 12), "p1"),
-                                                                       byPercent(march(5, 9), march(5, 10), {{"p1", 100}})}),
+                                                                       percentSuggestion(march(5, 9), march(5, 10), {{"p1", 100}})}),
          {march(5, 9), march(5, 10)}, true},
         {"drift: the entry", ReviewItem::drift(DriftOffer{splitE1, Drift::joined("p3", march(5, 10)), "s"}),
          {march(5, 9), march(5, 11)}, true},
@@ -98,7 +100,7 @@ TEST(ReviewItemTest, RangesAndEntries)
          ReviewItem::drift(DriftOffer{running, Drift::joined("p3", march(5, 10)), "s"}), {march(5, 9), march(5, 9)}, true},
         {"drift stopping before its start: empty at the start",
          ReviewItem::drift(DriftOffer{backwards, Drift::joined("p3", march(5, 10)), "s"}), {march(5, 9), march(5, 9)}, true},
-        {"untracked: the stretch", ReviewItem::untracked(block(marchDay(5), march(5, 9), march(5, 9, 45), {"p1"})),
+        {"untracked: the stretch", ReviewItem::untracked(untrackedBlock(marchDay(5), march(5, 9), march(5, 9, 45), {"p1"})),
          {march(5, 9), march(5, 9, 45)}, false},
     };
     for (const Case& c : cases) {
@@ -133,7 +135,7 @@ TEST(ReviewItemTest, DriftPreviewsCutAtTheMomentInsideTheEntry)
     }
     // Inside: one hour before, 36 and 24 minutes; the hour after spread over three.
     const auto inside = ReviewItem::drift(DriftOffer{splitE1, Drift::joined("p3", march(5, 10)), "s"}).results({});
-    EXPECT_EQ(inside[0].pieces, (std::vector<Piece>{piece("p1", 36 * 60), piece("p2", 24 * 60)}));
+    EXPECT_EQ(inside[0].pieces, (std::vector<Piece>{resultPiece("p1", 36 * 60), resultPiece("p2", 24 * 60)}));
     double after = 0;
     for (const Piece& p : inside[1].pieces) after += p.seconds;
     EXPECT_EQ(after, 3600);
@@ -161,7 +163,7 @@ TEST(ReviewItemTest, SplitPreviews)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SplitOffer offer{entry("E", march(5, 9), c.end, "p1"), byPercent(march(5, 9), c.end, {{"p1", 50}, {"p2", 50}})};
+        const SplitOffer offer{entry("E", march(5, 9), c.end, "p1"), percentSuggestion(march(5, 9), c.end, {{"p1", 50}, {"p2", 50}})};
         const auto results = ReviewItem::split(offer).results({});
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(results[0].range, (DateInterval{march(5, 9), c.end}));
@@ -176,14 +178,14 @@ TEST(ReviewItemTest, SplitPreviews)
     // Stretches: one result each, cut at the later stretches' starts.
     const SplitOffer cut{entry("E", march(5, 9), march(5, 11), "p1"), twoParts(march(5, 9), march(5, 10), march(5, 11))};
     EXPECT_EQ(ReviewItem::split(cut).results({}),
-              (std::vector<ReviewResult>{{{march(5, 9), march(5, 10)}, {piece("p1", 3600)}},
-                                         {{march(5, 10), march(5, 11)}, {piece("p2", 3600)}}}));
+              (std::vector<ReviewResult>{{{march(5, 9), march(5, 10)}, {resultPiece("p1", 3600)}},
+                                         {{march(5, 10), march(5, 11)}, {resultPiece("p2", 3600)}}}));
     // One stretch covers the whole item range.
     SplitSuggestion one = twoParts(march(5, 9), march(5, 10), march(5, 11));
     one.stretches->resize(1);
     one.range = {march(5, 8), march(5, 11)};
     EXPECT_EQ(ReviewItem::split(SplitOffer{entry("E", march(5, 8), march(5, 11), "p1"), one}).results({}),
-              (std::vector<ReviewResult>{{{march(5, 8), march(5, 11)}, {piece("p1", 3 * 3600)}}}));
+              (std::vector<ReviewResult>{{{march(5, 8), march(5, 11)}, {resultPiece("p1", 3 * 3600)}}}));
     EXPECT_TRUE(ReviewResult::fromStretches({}, {march(5, 8), march(5, 9)}).empty());
 }
 
@@ -192,35 +194,37 @@ TEST(ReviewItemTest, UntrackedPreviews)
     const Instant start = march(5, 9);
     const Instant end = *start.addingSeconds(90);
     // Without projects: one piece without a target over the exact seconds.
-    EXPECT_EQ(ReviewItem::untracked(block(marchDay(5), start, end, {})).results({}),
+    EXPECT_EQ(ReviewItem::untracked(untrackedBlock(marchDay(5), start, end, {})).results({}),
               (std::vector<ReviewResult>{{{start, end}, {Piece{std::nullopt, 90}}}}));
     // With a project and no suggestion: the first project.
-    EXPECT_EQ(ReviewItem::untracked(block(marchDay(5), start, end, {"p2", "p1"})).results({}),
-              (std::vector<ReviewResult>{{{start, end}, {piece("p2", 90)}}}));
+    EXPECT_EQ(ReviewItem::untracked(untrackedBlock(marchDay(5), start, end, {"p2", "p1"})).results({}),
+              (std::vector<ReviewResult>{{{start, end}, {resultPiece("p2", 90)}}}));
 
-    const UntrackedBlock hour = block(marchDay(5), march(5, 9), march(5, 10), {"p1"});
+    const UntrackedBlock hour = untrackedBlock(marchDay(5), march(5, 9), march(5, 10), {"p1"});
     // A suggestion by time: its stretches.
     EXPECT_EQ(ReviewItem::untracked(hour).results(twoParts(march(5, 9), march(5, 9, 20), march(5, 10))).size(), 2u);
     // A suggestion by percents: one result in whole minutes.
-    EXPECT_EQ(ReviewItem::untracked(hour).results(byPercent(march(5, 9), march(5, 10), {{"p1", 75}, {"p2", 25}})),
-              (std::vector<ReviewResult>{{{march(5, 9), march(5, 10)}, {piece("p1", 45 * 60), piece("p2", 15 * 60)}}}));
+    EXPECT_EQ(ReviewItem::untracked(hour).results(percentSuggestion(march(5, 9), march(5, 10), {{"p1", 75}, {"p2", 25}})),
+              (std::vector<ReviewResult>{{{march(5, 9), march(5, 10)}, {resultPiece("p1", 45 * 60), resultPiece("p2", 15 * 60)}}}));
     // A suggestion with a repository part gives no shares: the first project.
-    SplitSuggestion unlinked = byPercent(march(5, 9), march(5, 10), {{"p1", 50}});
+    SplitSuggestion unlinked = percentSuggestion(march(5, 9), march(5, 10), {{"p1", 50}});
     SplitSuggestion::Part repositoryPart;
     repositoryPart.target = Target::repository(repo("scratch"));
     repositoryPart.percent = 50;
     unlinked.parts.push_back(repositoryPart);
     EXPECT_EQ(ReviewItem::untracked(hour).results(unlinked),
-              (std::vector<ReviewResult>{{{march(5, 9), march(5, 10)}, {piece("p1", 3600)}}}));
+              (std::vector<ReviewResult>{{{march(5, 9), march(5, 10)}, {resultPiece("p1", 3600)}}}));
 }
 
 TEST(ReviewItemTest, ResultsCompareByRangeAndPieces)
 {
-    const ReviewResult a{{march(5, 9), march(5, 10)}, {piece("p1", 60)}};
+    const ReviewResult a{{march(5, 9), march(5, 10)}, {resultPiece("p1", 60)}};
     EXPECT_EQ(a, a);
-    EXPECT_NE(a, (ReviewResult{{march(5, 9), march(5, 11)}, {piece("p1", 60)}}));
-    EXPECT_NE(a, (ReviewResult{{march(5, 9), march(5, 10)}, {piece("p2", 60)}}));
+    EXPECT_NE(a, (ReviewResult{{march(5, 9), march(5, 11)}, {resultPiece("p1", 60)}}));
+    EXPECT_NE(a, (ReviewResult{{march(5, 9), march(5, 10)}, {resultPiece("p2", 60)}}));
     EXPECT_NE(a, (ReviewResult{{march(5, 9), march(5, 10)}, {Piece{std::nullopt, 60}}}));
-    EXPECT_NE(a, (ReviewResult{{march(5, 9), march(5, 10)}, {piece("p1", 60), piece("p1", 0)}}));
+    EXPECT_NE(a, (ReviewResult{{march(5, 9), march(5, 10)}, {resultPiece("p1", 60), resultPiece("p1", 0)}}));
     EXPECT_EQ((Piece{std::nullopt, 5}), (Piece{std::nullopt, 5}));
 }
+
+} // namespace ReviewItemTests

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ReviewRowModelTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::DriftOffer;
@@ -23,26 +25,26 @@ namespace SplitApplier = Quorvel::SplitApplier;
 
 namespace {
 
-const std::vector<QuorvelAPI::ProjectResponse> projects{project("p1", "Billing"), project("p2", "Search"),
+const std::vector<QuorvelAPI::ProjectResponse> rowProjects{project("p1", "Billing"), project("p2", "Search"),
                                                         project("p3", "Gamma")};
 
-struct Shown {
+struct ShownButton {
     QString title;
     QString action;
     QString style;
     bool enabled;
     QString help;
-    friend bool operator==(const Shown&, const Shown&) = default;
-    friend std::ostream& operator<<(std::ostream& out, const Shown& b)
+    friend bool operator==(const ShownButton&, const ShownButton&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const ShownButton& b)
     {
         return out << b.title.toStdString() << "/" << b.action.toStdString() << "/" << b.style.toStdString() << "/"
                    << b.enabled << "/" << b.help.toStdString();
     }
 };
 
-std::vector<Shown> buttons(const ReviewRowModel& model)
+std::vector<ShownButton> buttons(const ReviewRowModel& model)
 {
-    std::vector<Shown> result;
+    std::vector<ShownButton> result;
     for (const QVariant& b : model.buttons()) {
         const QVariantMap m = b.toMap();
         result.push_back({m["title"].toString(), m["action"].toString(), m["style"].toString(), m["enabled"].toBool(),
@@ -51,12 +53,12 @@ std::vector<Shown> buttons(const ReviewRowModel& model)
     return result;
 }
 
-const Shown notNow{"Not Now", "notNow", "borderless", true, "Leave it out of the review; nothing changes (\u232B)"};
+const ShownButton notNow{"Not Now", "notNow", "borderless", true, "Leave it out of the review; nothing changes (\u232B)"};
 const QString changeHelp = "Open it in the editor with this filled in, to change it before saving (E)";
 const QString blockedHelp = "One click can't save this; open it in the editor (\u21A9 or E)";
 const QString takeHelp = "Save it as offered, with Undo (\u21A9)";
 
-UntrackedBlock block(std::vector<QString> projects, double unlinked = 0)
+UntrackedBlock untrackedFromNine(std::vector<QString> projects, double unlinked = 0)
 {
     UntrackedBlock b;
     b.day = marchDay(5);
@@ -91,7 +93,7 @@ protected:
     void SetUp() override
     {
         f.make();
-        stub.setProjects(projects);
+        stub.setProjects(rowProjects);
         model.setTracker(stub.tracker.get());
         model.setSplits(f.advisor.get());
         model.setRepositories(ReviewRowModel::Repositories{
@@ -122,7 +124,7 @@ TEST_F(ReviewRowModelTest, ButtonsByReadiness)
         std::function<void()> arrange;
         QString readiness;
         bool busy;
-        std::vector<Shown> shown;
+        std::vector<ShownButton> shown;
     } cases[] = {
         {"ready", ReviewItem::split(ready), [] {}, "ready", false,
          {notNow, {"Change\u2026", "change", "default", true, changeHelp}, {"Split at 10:00", "take", "brand", true, takeHelp}}},
@@ -130,9 +132,9 @@ TEST_F(ReviewRowModelTest, ButtonsByReadiness)
          {notNow, {"Change\u2026", "change", "default", true, changeHelp}, {"Split at 10:00", "take", "brand", false, takeHelp}}},
         {"times changed", ReviewItem::split(ready), [&] { stub.setEntries({moved}); }, "details", false,
          {notNow, {"Change\u2026", "change", "brand", true, blockedHelp}}},
-        {"untracked without a project, busy", ReviewItem::untracked(block({})), [] {}, "unlinked", true,
+        {"untracked without a project, busy", ReviewItem::untracked(untrackedFromNine({})), [] {}, "unlinked", true,
          {notNow, {"Change\u2026", "change", "brand", false, blockedHelp}}},
-        {"untracked", ReviewItem::untracked(block({"p2"})), [] {}, "ready", false,
+        {"untracked", ReviewItem::untracked(untrackedFromNine({"p2"})), [] {}, "ready", false,
          {notNow, {"Change\u2026", "change", "default", true, changeHelp}, {"Add Entry", "take", "brand", true, takeHelp}}},
     };
     for (const Case& c : cases) {
@@ -162,7 +164,7 @@ TEST_F(ReviewRowModelTest, BlockerNotes)
 {
     const auto split = ReviewItem::split(SplitOffer{entry("e1", march(5, 9), march(5, 11), "p1"),
                                                     twoParts(march(5, 9), march(5, 10), march(5, 11))});
-    const auto untracked = ReviewItem::untracked(block({}));
+    const auto untracked = ReviewItem::untracked(untrackedFromNine({}));
     using Blocker = SplitApplier::Blocker;
     struct Case {
         const char* name;
@@ -186,10 +188,10 @@ TEST_F(ReviewRowModelTest, BlockerNotes)
 
     // The row shows it: an untracked stretch that needs a project under the rules.
     requireProject();
-    auto noProject = block({"p2"});
+    auto noProject = untrackedFromNine({"p2"});
     model.setItem(ReviewItem::untracked(noProject));
     EXPECT_EQ(model.blockerNote(), "");
-    model.setItem(ReviewItem::untracked(block({})));
+    model.setItem(ReviewItem::untracked(untrackedFromNine({})));
     EXPECT_EQ(model.blockerNote(), "In repositories without a project. Change\u2026 to choose one.");
     EXPECT_TRUE(model.stripeHatched());
     EXPECT_FALSE(model.hasEntry());
@@ -198,9 +200,9 @@ TEST_F(ReviewRowModelTest, BlockerNotes)
 TEST_F(ReviewRowModelTest, NotesByKindOfItem)
 {
     // Untracked work with a project and 1,260 s in repositories without one.
-    model.setItem(ReviewItem::untracked(block({"p2"}, 1260)));
+    model.setItem(ReviewItem::untracked(untrackedFromNine({"p2"}, 1260)));
     EXPECT_EQ(model.notes(), QStringList{"Agents also worked 21m in repositories without a project."});
-    model.setItem(ReviewItem::untracked(block({}, 1260)));
+    model.setItem(ReviewItem::untracked(untrackedFromNine({}, 1260)));
     EXPECT_TRUE(model.notes().isEmpty()) << "without a project the blocker speaks";
 
     // A drift's statement with a full stop, and no evidence.
@@ -217,9 +219,9 @@ TEST_F(ReviewRowModelTest, NotesByKindOfItem)
     // Times and durations.
     EXPECT_EQ(model.timesText(), "09:00 \u2013 11:00");
     EXPECT_EQ(model.durationText(), "2:00");
-    model.setItem(ReviewItem::untracked(block({"p2"})));
+    model.setItem(ReviewItem::untracked(untrackedFromNine({"p2"})));
     EXPECT_EQ(model.durationText(), "1:30");
-    auto short_ = block({"p2"});
+    auto short_ = untrackedFromNine({"p2"});
     short_.stretch.range.end = march(5, 9, 45);
     model.setItem(ReviewItem::untracked(short_));
     EXPECT_EQ(model.durationText(), "0:45");
@@ -285,3 +287,5 @@ TEST_F(ReviewRowModelTest, RepositoryQuestionsLinkOneAtATime)
     model.chooseProject(QStringLiteral("p1"), QVariant());
     EXPECT_EQ(linked.size(), 1u);
 }
+
+} // namespace ReviewRowModelTests

@@ -15,7 +15,7 @@ using QuorvelTest::march;
 
 namespace {
 
-QStringList labels(const Window& window, const QuorvelKit::UserTime& time)
+QStringList markLabels(const Window& window, const QuorvelKit::UserTime& time)
 {
     QStringList found;
     for (const Instant at : Quorvel::ReviewStrip::marks(window)) found.append(time.formatDate(at, "HH:mm"));
@@ -47,7 +47,7 @@ TEST(ReviewStrip, WindowsOfTheDay)
         const Window window = Quorvel::ReviewStrip::window(c.spans, utc.startOfDay(QuorvelTest::marchDay(5)));
         EXPECT_EQ(window.hours, c.hours);
         EXPECT_EQ(window.step, c.step);
-        EXPECT_EQ(labels(window, utc), c.labels);
+        EXPECT_EQ(markLabels(window, utc), c.labels);
     }
 }
 
@@ -84,7 +84,7 @@ TEST(ReviewStrip, AHalfHourZonePutsTheMarksOnTheHalfHour)
     const QuorvelKit::DayKey day = QuorvelTest::marchDay(5);
     const Instant from = kolkata.dateAtTime(day, 10, 10);
     const Window window = Quorvel::ReviewStrip::window({{from, kolkata.dateAtTime(day, 10, 40)}}, kolkata.startOfDay(day));
-    EXPECT_EQ(labels(window, kolkata), (QStringList{"09:30", "10:30", "11:30", "12:30", "13:30"}));
+    EXPECT_EQ(markLabels(window, kolkata), (QStringList{"09:30", "10:30", "11:30", "12:30", "13:30"}));
 }
 
 TEST(ReviewStrip, AOneMinuteBarIsTwoWideAndAnItemMarkAtLeastFour)

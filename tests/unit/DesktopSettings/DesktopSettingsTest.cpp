@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace DesktopSettingsTests {
+
 using namespace Quorvel;
 using QuorvelKit::AgentSource;
 using QuorvelKit::SettingsUserDefaults;
@@ -336,3 +338,5 @@ TEST_F(DesktopSettingsTest, AssignmentsWriteThroughWithTheirKinds)
 }
 
 } // namespace
+
+} // namespace DesktopSettingsTests

@@ -18,6 +18,8 @@
 
 #include <limits>
 
+namespace DetailedReportViewModelTests {
+
 using namespace Quorvel;
 using QuorvelAPI::DetailedEntry;
 using QuorvelAPI::DetailedReport;
@@ -27,9 +29,9 @@ using QuorvelKit::ReportSettings;
 
 namespace {
 
-using Model = DetailedReportViewModel;
+using DetailedViewModel = DetailedReportViewModel;
 
-DetailedReport report(qint32 totalCount, qint32 pageSize = 50, std::vector<DetailedEntry> entries = {})
+DetailedReport reportPage(qint32 totalCount, qint32 pageSize = 50, std::vector<DetailedEntry> entries = {})
 {
     DetailedReport r;
     r.currency = QStringLiteral("EUR");
@@ -48,14 +50,14 @@ protected:
                                                         QuorvelTest::userTime());
         state = std::make_unique<ReportsState>(QStringLiteral("w1"), std::make_shared<QuorvelKit::MemoryUserDefaults>());
         state->setSettings(std::move(settings));
-        model = std::make_unique<Model>();
+        model = std::make_unique<DetailedViewModel>();
         model->setTrackerObject(tracker.get());
         model->setReportsState(state.get());
     }
 
     std::unique_ptr<QuorvelKit::Tracker> tracker;
     std::unique_ptr<ReportsState> state;
-    std::unique_ptr<Model> model;
+    std::unique_ptr<DetailedViewModel> model;
 };
 
 } // namespace
@@ -75,7 +77,7 @@ TEST(DetailedLayout, CompactBelowTheLimitOfItsColumns)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        EXPECT_EQ(Model::isCompact(c.width, c.member, c.amount), c.compact);
+        EXPECT_EQ(DetailedViewModel::isCompact(c.width, c.member, c.amount), c.compact);
     }
 }
 
@@ -83,27 +85,27 @@ TEST(DetailedSort, HeadersWriteSortDirectionAndPage)
 {
     // Duration on a table sorted by date: descending, the page dropped.
     ReportSettings s{.page = 3};
-    s = Model::sortedBy(s, ReportSort::duration);
+    s = DetailedViewModel::sortedBy(s, ReportSort::duration);
     EXPECT_EQ(s.sort, ReportSort::duration);
     EXPECT_EQ(s.asc, std::nullopt);
     EXPECT_EQ(s.page, std::nullopt);
-    EXPECT_EQ(Model::sortLabel(s, ReportSort::duration), QStringLiteral("Duration, sorted descending"));
-    EXPECT_EQ(Model::sortLabel(s, ReportSort::project), QStringLiteral("Sort by Project"));
-    s = Model::sortedBy(s, ReportSort::duration);
+    EXPECT_EQ(DetailedViewModel::sortLabel(s, ReportSort::duration), QStringLiteral("Duration, sorted descending"));
+    EXPECT_EQ(DetailedViewModel::sortLabel(s, ReportSort::project), QStringLiteral("Sort by Project"));
+    s = DetailedViewModel::sortedBy(s, ReportSort::duration);
     EXPECT_EQ(s.asc, true);
-    EXPECT_EQ(Model::sortLabel(s, ReportSort::duration), QStringLiteral("Duration, sorted ascending"));
-    s = Model::sortedBy(s, ReportSort::duration);
+    EXPECT_EQ(DetailedViewModel::sortLabel(s, ReportSort::duration), QStringLiteral("Duration, sorted ascending"));
+    s = DetailedViewModel::sortedBy(s, ReportSort::duration);
     EXPECT_EQ(s.asc, std::nullopt);
 
     // Date on a table sorted by project: all three absent.
     ReportSettings byProject{.sort = ReportSort::project, .asc = true, .page = 2};
-    const ReportSettings byDate = Model::sortedBy(byProject, ReportSort::date);
+    const ReportSettings byDate = DetailedViewModel::sortedBy(byProject, ReportSort::date);
     EXPECT_EQ(byDate.sort, std::nullopt);
     EXPECT_EQ(byDate.asc, std::nullopt);
     EXPECT_EQ(byDate.page, std::nullopt);
 
     for (ReportSort key : {ReportSort::description, ReportSort::user, ReportSort::project}) {
-        const ReportSettings sorted = Model::sortedBy(ReportSettings{.sort = ReportSort::duration}, key);
+        const ReportSettings sorted = DetailedViewModel::sortedBy(ReportSettings{.sort = ReportSort::duration}, key);
         EXPECT_EQ(sorted.sort, key);
         EXPECT_EQ(sorted.asc, true);
     }
@@ -125,21 +127,21 @@ TEST(DetailedPager, NumbersAndButtons)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Model::Pager p = Model::pager(c.page, c.pageSize, c.totalCount, c.pageCount);
+        const DetailedViewModel::Pager p = DetailedViewModel::pager(c.page, c.pageSize, c.totalCount, c.pageCount);
         EXPECT_EQ(p.range, QString::fromUtf8(c.range));
         EXPECT_EQ(p.pageText, QString::fromUtf8(c.pageText));
     }
-    EXPECT_EQ(Model::previousPage(ReportSettings{.page = 2}).page, std::nullopt);
-    EXPECT_EQ(Model::previousPage(ReportSettings{.page = 3}).page, 2);
-    EXPECT_EQ(Model::nextPage(ReportSettings{}).page, 2);
+    EXPECT_EQ(DetailedViewModel::previousPage(ReportSettings{.page = 2}).page, std::nullopt);
+    EXPECT_EQ(DetailedViewModel::previousPage(ReportSettings{.page = 3}).page, 2);
+    EXPECT_EQ(DetailedViewModel::nextPage(ReportSettings{}).page, 2);
 }
 
 TEST_F(DetailedModel, ThePagerShowsFromTwoPages)
 {
     open(WorkspaceRole::admin);
-    state->setDetailed(report(50));
+    state->setDetailed(reportPage(50));
     EXPECT_FALSE(model->hasPager());
-    state->setDetailed(report(51));
+    state->setDetailed(reportPage(51));
     EXPECT_TRUE(model->hasPager());
     EXPECT_EQ(model->rangeText(), QStringLiteral("1–50 of 51 entries"));
     EXPECT_FALSE(model->canGoBack());
@@ -152,18 +154,18 @@ TEST_F(DetailedModel, ThePagerShowsFromTwoPages)
     EXPECT_EQ(state->settings().page, std::nullopt);
 
     // A page size of 0 gives one page: no pager, nothing divided by zero.
-    state->setDetailed(report(51, 0));
+    state->setDetailed(reportPage(51, 0));
     EXPECT_FALSE(model->hasPager());
     // The server's largest page size on page 2: no overflow.
     state->setSettings(ReportSettings{.page = 2});
-    state->setDetailed(report(std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max()));
+    state->setDetailed(reportPage(std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::max()));
     EXPECT_FALSE(model->hasPager());
 }
 
 TEST_F(DetailedModel, ColumnsFollowTheRoleAndTheAmountTotal)
 {
     open(WorkspaceRole::member);
-    DetailedReport r = report(1);
+    DetailedReport r = reportPage(1);
     state->setDetailed(r);
     EXPECT_FALSE(model->showsMember());
     EXPECT_FALSE(model->showsAmount());
@@ -190,7 +192,7 @@ TEST_F(DetailedModel, RowsAndTheEmptyLine)
 {
     open(WorkspaceRole::admin);
     QAbstractItemModelTester tester(model->rows());
-    state->setDetailed(report(0));
+    state->setDetailed(reportPage(0));
     EXPECT_TRUE(model->isEmpty());
     EXPECT_EQ(model->emptyText(), QStringLiteral("No time entries in this period."));
     state->setSettings(ReportSettings{.tags = std::vector<QString>{}});
@@ -202,7 +204,7 @@ TEST_F(DetailedModel, RowsAndTheEmptyLine)
     e.start = QuorvelTest::at(2026, 12, 14, 13, 5);
     e.stop = QuorvelTest::at(2026, 12, 14, 14, 35);
     e.seconds = 5400;
-    DetailedRow row = Model::row(e, QStringLiteral("EUR"), time);
+    DetailedRow row = DetailedViewModel::row(e, QStringLiteral("EUR"), time);
     EXPECT_EQ(row.description, QStringLiteral("No description"));
     EXPECT_TRUE(row.noDescription);
     EXPECT_FALSE(row.hasProject);
@@ -213,22 +215,24 @@ TEST_F(DetailedModel, RowsAndTheEmptyLine)
 
     e.description = QStringLiteral("   ");
     e.projectColor = QStringLiteral("#FF0000");
-    row = Model::row(e, QStringLiteral("EUR"), time);
+    row = DetailedViewModel::row(e, QStringLiteral("EUR"), time);
     EXPECT_EQ(row.description, QStringLiteral("   "));
     EXPECT_FALSE(row.hasProject); // a colour without a name: "No project"
 
     e.projectName = QStringLiteral("Website");
     e.projectColor.reset();
     e.clientName = QStringLiteral("Acme");
-    row = Model::row(e, QStringLiteral("EUR"), time);
+    row = DetailedViewModel::row(e, QStringLiteral("EUR"), time);
     EXPECT_EQ(row.projectColor, QStringLiteral("#888888"));
     EXPECT_EQ(row.projectDetail, QStringLiteral("Acme"));
     e.taskName = QStringLiteral("QA");
-    EXPECT_EQ(Model::row(e, QStringLiteral("EUR"), time).projectDetail, QStringLiteral("QA"));
+    EXPECT_EQ(DetailedViewModel::row(e, QStringLiteral("EUR"), time).projectDetail, QStringLiteral("QA"));
 
     const QuorvelKit::UserTime twelve(time.timeZone(), 1, true, QuorvelKit::Durations::Format::hms);
-    EXPECT_EQ(Model::row(e, QStringLiteral("EUR"), twelve).times, QStringLiteral("1:05 pm – 2:35 pm"));
+    EXPECT_EQ(DetailedViewModel::row(e, QStringLiteral("EUR"), twelve).times, QStringLiteral("1:05 pm – 2:35 pm"));
 
     state->setDetailed(QuorvelAPI::json::decodeBody<DetailedReport>(QuorvelTest::readFixture("reports/detailed-page-1.json")));
     EXPECT_EQ(model->rows()->count(), 50);
 }
+
+} // namespace DetailedReportViewModelTests

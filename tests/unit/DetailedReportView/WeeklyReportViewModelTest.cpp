@@ -17,6 +17,8 @@
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
 
+namespace WeeklyReportViewModelTests {
+
 using namespace Quorvel;
 using QuorvelAPI::ReportGrouping;
 using QuorvelKit::Durations::Format;
@@ -115,3 +117,5 @@ TEST_F(WeeklyModel, TheEmptyMessageFollowsTheFilters)
     EXPECT_FALSE(model.showsAmount());
     EXPECT_EQ(model.columnCount(), 3);
 }
+
+} // namespace WeeklyReportViewModelTests

@@ -12,11 +12,11 @@ using Quorvel::DayPickerModel;
 
 namespace {
 
-const DayKey shown{2026, 12, 16};
+const DayKey shownDay{2026, 12, 16};
 
 struct Picker {
     explicit Picker(QLocale locale, std::optional<DayKey> earliest = std::nullopt)
-        : model(QuorvelTest::userTime(), shown, [this](DayKey day) { writes.push_back(day); })
+        : model(QuorvelTest::userTime(), shownDay, [this](DayKey day) { writes.push_back(day); })
     {
         model.setLocale(locale);
         model.setEarliest(earliest);

@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+namespace EntryEditorTests {
+
 using QuorvelAPI::Instant;
 using QuorvelAPI::ProjectResponse;
 using QuorvelAPI::TimeEntryResponse;
@@ -33,19 +35,19 @@ namespace Keys = Quorvel::EntryErrorKeys;
 namespace {
 
 // Wednesday 9 January 2030, 12:34 in Berlin.
-const Instant lunch = at(2030, 1, 9, 12, 34);
+const Instant editorLunch = at(2030, 1, 9, 12, 34);
 const QString acme = QStringLiteral("p1");
 const QString beta = QStringLiteral("p2");
 const QString tasked = QStringLiteral("p3");
 const QString required = QStringLiteral(" (required)");
 
-SplitPart part(std::optional<QString> project, qint64 percent, std::optional<QString> description = std::nullopt,
+SplitPart draftPart(std::optional<QString> project, qint64 percent, std::optional<QString> description = std::nullopt,
                bool billable = false)
 {
     return SplitPart{std::move(project), std::nullopt, billable, percent, std::move(description)};
 }
 
-QuorvelAPI::TimeShareResponse share(const QString& project, qint64 percent,
+QuorvelAPI::TimeShareResponse editorShare(const QString& project, qint64 percent,
                                     std::optional<QString> description = std::nullopt)
 {
     QuorvelAPI::TimeShareResponse s;
@@ -127,7 +129,7 @@ protected:
     std::unique_ptr<QuorvelKit::Outbox> outbox{QuorvelTest::waitFor(QuorvelKit::Outbox::init(nullptr, store))};
     std::unique_ptr<QuorvelKit::Tracker> tracker;
     Quorvel::Notices notices;
-    Instant now = lunch;
+    Instant now = editorLunch;
     int closed = 0;
     std::unique_ptr<EntryEditor> editor;
 };
@@ -232,11 +234,11 @@ TEST_F(EntryEditorTest, ANewEntryWithoutARangeRunsFromNow)
     details.description = QStringLiteral("ignored without a range");
     editing.details = details;
     open(editing);
-    EXPECT_EQ(editor->start(), lunch);
+    EXPECT_EQ(editor->start(), editorLunch);
     EXPECT_TRUE(editor->running());
     // The Start field shows the start, so a save reads it back unchanged.
-    EXPECT_EQ(editor->startText(), editor->clockText(lunch));
-    EXPECT_EQ(editor->parseStart(editor->startText()), lunch);
+    EXPECT_EQ(editor->startText(), editor->clockText(editorLunch));
+    EXPECT_EQ(editor->parseStart(editor->startText()), editorLunch);
     EXPECT_EQ(editor->endText(), QString());
     EXPECT_EQ(editor->description(), QString());
 }
@@ -254,7 +256,7 @@ TEST_F(EntryEditorTest, StoppingShowsTheMissingDetailsBeforeAnythingIsTyped)
 
     // A split running entry: its parts' messages under the parts' keys.
     TimeEntryResponse split = runningEntry();
-    split.shares = {share(acme, 60, QStringLiteral(" ")), share(beta, 40, QStringLiteral("Done"))};
+    split.shares = {editorShare(acme, 60, QStringLiteral(" ")), editorShare(beta, 40, QStringLiteral("Done"))};
     open(editingOf(split, true));
     EXPECT_EQ(editor->errors().fields.count(Keys::description), 0u) << "the parts carry descriptions";
     EXPECT_EQ(editor->errors().fields.at(QStringLiteral("shares[0].description")),
@@ -273,7 +275,7 @@ TEST_F(EntryEditorTest, TheRequestsPartsStretchesAndProposalFillTheSplitShapes)
 {
     const std::vector<Quorvel::TimeStretch> two{{acme, {at(2030, 1, 9, 9, 0), at(2030, 1, 9, 9, 45)}, std::nullopt},
                                                 {beta, {at(2030, 1, 9, 9, 45), at(2030, 1, 9, 10, 30)}, std::nullopt}};
-    const std::vector<SplitPart> halves{part(acme, 50), part(beta, 50)};
+    const std::vector<SplitPart> halves{draftPart(acme, 50), draftPart(beta, 50)};
     struct Case {
         const char* name;
         std::function<void(EntryEditing&)> arrange;
@@ -282,7 +284,7 @@ TEST_F(EntryEditorTest, TheRequestsPartsStretchesAndProposalFillTheSplitShapes)
     };
     const Case cases[] = {
         {"plain", [](EntryEditing&) {}, EntryEditor::Shape::oneEntry, false},
-        {"one part is no split", [](EntryEditing& e) { e.split = std::vector<SplitPart>{part(acme, 100)}; },
+        {"one part is no split", [](EntryEditing& e) { e.split = std::vector<SplitPart>{draftPart(acme, 100)}; },
          EntryEditor::Shape::oneEntry, false},
         {"two parts", [&](EntryEditing& e) { e.split = halves; }, EntryEditor::Shape::parts, false},
         {"stretches clear parts",
@@ -316,7 +318,7 @@ TEST_F(EntryEditorTest, TheRequestsPartsStretchesAndProposalFillTheSplitShapes)
     QuorvelKit::EntryRequest proposal;
     proposal.details.description = QStringLiteral("Proposed");
     proposal.details.projectId = acme;
-    proposal.details.shares = {part(acme, 70, QStringLiteral("Code")), part(beta, 30, QString())};
+    proposal.details.shares = {draftPart(acme, 70, QStringLiteral("Code")), draftPart(beta, 30, QString())};
     proposal.start = at(2030, 1, 8, 14, 0);
     proposal.stop = at(2030, 1, 8, 15, 15);
     editing.proposed = proposal;
@@ -396,9 +398,9 @@ TEST_F(EntryEditorTest, CollapsingTakesTheFirstPartAndItsOwnDescription)
         bool focuses;
     };
     const Case cases[] = {
-        {"a part without its own description", {part(beta, 100, std::nullopt, true)}, beta, true,
+        {"a part without its own description", {draftPart(beta, 100, std::nullopt, true)}, beta, true,
          QStringLiteral("Work on e1"), false},
-        {"a part with one", {part(acme, 100, QStringLiteral("Mine"))}, acme, false, QStringLiteral("Mine"), true},
+        {"a part with one", {draftPart(acme, 100, QStringLiteral("Mine"))}, acme, false, QStringLiteral("Mine"), true},
         {"no part left", {}, std::nullopt, false, QStringLiteral("Work on e1"), false},
     };
     for (const Case& c : cases) {
@@ -420,7 +422,7 @@ TEST_F(EntryEditorTest, DescribingPerProjectAndAllAsOne)
 {
     open(editingOf(finished()));
     editor->setDescription(QStringLiteral("  Review  "));
-    editor->setParts({part(acme, 30), part(beta, 70)});
+    editor->setParts({draftPart(acme, 30), draftPart(beta, 70)});
     editor->describePerProject();
     ASSERT_TRUE(editor->parts());
     EXPECT_EQ(editor->parts()->at(0).description, QString());
@@ -434,7 +436,7 @@ TEST_F(EntryEditorTest, DescribingPerProjectAndAllAsOne)
     TimeEntryResponse entry = *editing.entry;
     entry.stop.reset();
     entry.description.clear();
-    entry.shares = {share(acme, 30, QStringLiteral(" Code ")), share(beta, 70, QString())};
+    entry.shares = {editorShare(acme, 30, QStringLiteral(" Code ")), editorShare(beta, 70, QString())};
     settings([](WorkspaceSettingsResponse& s) { s.requireDescription = true; });
     open(editingOf(entry, true));
     ASSERT_EQ(editor->errors().fields.count(QStringLiteral("shares[1].description")), 1u);
@@ -447,7 +449,7 @@ TEST_F(EntryEditorTest, DescribingPerProjectAndAllAsOne)
     QCoreApplication::processEvents();
     EXPECT_EQ(editor->focus(), EntryEditor::Field::description);
 
-    editor->setParts({part(acme, 30, QStringLiteral("Code")), part(beta, 70, QStringLiteral(" Review"))});
+    editor->setParts({draftPart(acme, 30, QStringLiteral("Code")), draftPart(beta, 70, QStringLiteral(" Review"))});
     editor->describeAllAsOne();
     EXPECT_EQ(editor->description(), QStringLiteral("Code; Review"));
 }
@@ -653,7 +655,7 @@ TEST_F(EntryEditorTest, ASuggestionShowsUnlessItMatchesTheSplitWithinFivePoints)
         context.isDismissed = [&](const QString& id) { return c.dismissed && id == QStringLiteral("e1"); };
         EntryEditing editing = editingOf(finished());
         if (c.split)
-            editing.split = std::vector<SplitPart>{part(beta, 40), part(acme, 60)};
+            editing.split = std::vector<SplitPart>{draftPart(beta, 40), draftPart(acme, 60)};
         editor = std::make_unique<EntryEditor>(std::move(context), std::move(editing));
         editor->fill();
         EXPECT_EQ(editor->showsSuggestion(), c.shows);
@@ -703,3 +705,5 @@ TEST_F(EntryEditorTest, TheSheetsFieldsReadTheCatalog)
 }
 
 } // namespace
+
+} // namespace EntryEditorTests

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ManualTimesModelTests {
+
 using QuorvelAPI::Instant;
 using QuorvelAPI::ProjectResponse;
 using QuorvelAPI::WorkspaceSettingsResponse;
@@ -29,7 +31,7 @@ using Quorvel::ManualTimesModel;
 namespace {
 
 // Wednesday 9 January 2030, 12:34 in Berlin.
-const Instant lunch = at(2030, 1, 9, 12, 34);
+const Instant manualLunch = at(2030, 1, 9, 12, 34);
 
 class ManualTimesModelTest : public ::testing::Test {
 protected:
@@ -91,7 +93,7 @@ protected:
     std::unique_ptr<QuorvelKit::Outbox> outbox{QuorvelTest::waitFor(QuorvelKit::Outbox::init(nullptr, store))};
     std::unique_ptr<QuorvelKit::Tracker> tracker;
     Quorvel::Notices notices;
-    Instant now = lunch;
+    Instant now = manualLunch;
     std::optional<QuorvelKit::SplitSuggestion> suggestion;
     std::vector<Quorvel::EntryEditing> opened;
     std::vector<EntryDetails> added;
@@ -289,3 +291,5 @@ TEST_F(ManualTimesModelTest, TheDayPickerChoosesTheDayAndStopsAtTheLockedDay)
 }
 
 } // namespace
+
+} // namespace ManualTimesModelTests

@@ -17,7 +17,7 @@ using Command = Quorvel::CommandTextFieldModel::Command;
 
 namespace {
 
-FilterListModel::Sections projects()
+FilterListModel::Sections projectSections()
 {
     return {
         {QStringLiteral("Acme"),
@@ -46,7 +46,7 @@ struct List {
     List()
     {
         model.setLabel(QStringLiteral("Projects"));
-        model.setSectionValues(projects());
+        model.setSectionValues(projectSections());
     }
     FilterListModel model;
     QAbstractItemModelTester tester{model.rows(), QAbstractItemModelTester::FailureReportingMode::Fatal};
@@ -80,7 +80,7 @@ TEST(FilterListModel, ShowsTheOptionsThatMatchInTheirSections)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search);
-        const auto visible = FilterListModel::visibleSections(projects(), QString::fromUtf8(c.search), QLocale::c());
+        const auto visible = FilterListModel::visibleSections(projectSections(), QString::fromUtf8(c.search), QLocale::c());
         EXPECT_EQ(headingsOf(visible), c.sections);
         EXPECT_EQ(FilterListModel::idsOf(visible), c.ids);
     }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace HotKeysTests {
+
 using namespace Quorvel;
 using QuorvelPlatform::HotKeyGrabber;
 using QuorvelPlatform::MemoryHotKeyGrabber;
@@ -18,8 +20,8 @@ constexpr KeyCombo kQuick{40, 0x1C0000};
 constexpr KeyCombo kToggle{1, 0x1C0000};
 constexpr KeyCombo kNew{45, 0x1C0000};
 
-struct Fixture {
-    Fixture()
+struct HotKeysFixture {
+    HotKeysFixture()
     {
         auto owned = std::make_unique<MemoryHotKeyGrabber>();
         grabber = owned.get();
@@ -38,7 +40,7 @@ struct Fixture {
 
 TEST(HotKeys, IdentifiersKeepGrowingAcrossRegistrations)
 {
-    Fixture f;
+    HotKeysFixture f;
     EXPECT_TRUE(f.hotKeys->register_(f.bindings({kQuick, kToggle, kNew})).isEmpty());
     EXPECT_EQ(f.grabber->held.size(), 3u);
     EXPECT_EQ(f.hotKeys->registered().begin()->first, 1u);
@@ -61,7 +63,7 @@ TEST(HotKeys, IdentifiersKeepGrowingAcrossRegistrations)
 
 TEST(HotKeys, CombinationsWithoutAnAnchoringModifierAreSkipped)
 {
-    Fixture f;
+    HotKeysFixture f;
     const KeyCombo shiftOnly{40, 0x20000};
     const KeyCombo bare{40, 0};
     EXPECT_TRUE(f.hotKeys->register_(f.bindings({shiftOnly, bare, kNew})).isEmpty());
@@ -71,7 +73,7 @@ TEST(HotKeys, CombinationsWithoutAnAnchoringModifierAreSkipped)
 
 TEST(HotKeys, RefusedCombinationsComeBackInOrderWhileTheOthersWork)
 {
-    Fixture f;
+    HotKeysFixture f;
     const KeyCombo unknownKey{52, 0x40000};
     f.grabber->refused.append({31, HotKeyGrabber::Modifiers(HotKeyGrabber::Modifier::control) |
                                        HotKeyGrabber::Modifier::alt | HotKeyGrabber::Modifier::super});
@@ -92,7 +94,7 @@ TEST(HotKeys, RefusedCombinationsComeBackInOrderWhileTheOthersWork)
 
 TEST(HotKeys, TheSameCombinationTwiceIsRefusedTheSecondTime)
 {
-    Fixture f;
+    HotKeysFixture f;
     EXPECT_EQ(f.hotKeys->register_(f.bindings({kQuick, kToggle, kQuick})), (QList<KeyCombo>{kQuick}));
     EXPECT_EQ(f.grabber->grabs.size(), 2);
     ASSERT_EQ(f.hotKeys->registered().size(), 2u);
@@ -102,7 +104,7 @@ TEST(HotKeys, TheSameCombinationTwiceIsRefusedTheSecondTime)
 
 TEST(HotKeys, AnActionMayRegisterAgain)
 {
-    Fixture f;
+    HotKeysFixture f;
     int runs = 0;
     f.hotKeys->register_({{kQuick, [&] {
                                ++runs;
@@ -114,3 +116,5 @@ TEST(HotKeys, AnActionMayRegisterAgain)
 }
 
 } // namespace
+
+} // namespace HotKeysTests

@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+namespace KeyComboTests {
+
 using namespace Quorvel;
 
 namespace {
 
-std::optional<KeyCombo> read(const char* json)
+std::optional<KeyCombo> readCombo(const char* json)
 {
     return KeyCombo::fromJson(QJsonDocument::fromJson(QByteArray("[") + json + "]").array().at(0));
 }
@@ -24,10 +26,10 @@ TEST(KeyCombo, StoredForm)
     const KeyCombo combo{40, 0x1C0000};
     EXPECT_EQ(QJsonDocument(combo.toJson().toObject()).toJson(QJsonDocument::Compact),
               R"({"keyCode":40,"modifiers":1835008})");
-    EXPECT_EQ(read(R"({"keyCode":40,"modifiers":1835008})"), combo);
+    EXPECT_EQ(readCombo(R"({"keyCode":40,"modifiers":1835008})"), combo);
     // Only the four modifier flags are kept.
-    EXPECT_EQ(read(R"({"keyCode":40,"modifiers":1966335})"), (KeyCombo{40, 0x1E0000}));
-    EXPECT_EQ(read(R"({"keyCode":4294967295,"modifiers":-1})"), (KeyCombo{4294967295, 0x1E0000}));
+    EXPECT_EQ(readCombo(R"({"keyCode":40,"modifiers":1966335})"), (KeyCombo{40, 0x1E0000}));
+    EXPECT_EQ(readCombo(R"({"keyCode":4294967295,"modifiers":-1})"), (KeyCombo{4294967295, 0x1E0000}));
     // Encoding writes the fields as they are.
     EXPECT_EQ(QJsonDocument(KeyCombo{1, 0x1E00FF}.toJson().toObject()).toJson(QJsonDocument::Compact),
               R"({"keyCode":1,"modifiers":1966335})");
@@ -38,7 +40,7 @@ TEST(KeyCombo, StoredForm)
         R"({"keyCode":-1,"modifiers":1835008})", R"({"keyCode":4294967296,"modifiers":1835008})",
         R"({"keyCode":40,"modifiers":1e30})", R"({"keyCode":null,"modifiers":1835008})", R"([40,1835008])", R"(40)",
     };
-    for (const char* json : unreadable) EXPECT_FALSE(read(json)) << json;
+    for (const char* json : unreadable) EXPECT_FALSE(readCombo(json)) << json;
 }
 
 TEST(KeyCombo, KeyCodeTableRunsBothWays)
@@ -103,3 +105,5 @@ TEST(KeyCombo, SymbolAndNativeTexts)
 }
 
 } // namespace
+
+} // namespace KeyComboTests

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ClockFieldModelTests {
+
 using Quorvel::ClockFieldModel;
 using QuorvelTest::at;
 
@@ -19,8 +21,8 @@ QuorvelKit::UserTime clock12()
 }
 
 // A field whose "now" is 14:07 in Berlin.
-struct Field {
-    explicit Field(const QuorvelKit::UserTime& time = QuorvelTest::userTime())
+struct ClockFieldProbe {
+    explicit ClockFieldProbe(const QuorvelKit::UserTime& time = QuorvelTest::userTime())
     {
         model.setTime(time);
         model.setClock([] { return at(2024, 3, 5, 14, 7, 30); });
@@ -55,7 +57,7 @@ TEST(ClockFieldModel, CommitReadsTheTextAndWritesItBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Field field(c.hour12 ? clock12() : QuorvelTest::userTime());
+        ClockFieldProbe field(c.hour12 ? clock12() : QuorvelTest::userTime());
         field.model.edit(QString::fromUtf8(c.typed));
         field.model.commit();
         EXPECT_EQ(field.model.text(), QString::fromUtf8(c.shown));
@@ -74,7 +76,7 @@ TEST(ClockFieldModel, CommitReadsTheTextAndWritesItBack)
 // text set by the owner keeps it.
 TEST(ClockFieldModel, UnreadableTextStaysRedUntilTheNextKeystroke)
 {
-    Field field;
+    ClockFieldProbe field;
     QSignalSpy red(&field.model, &ClockFieldModel::unreadableChanged);
     field.model.edit(QStringLiteral("abc"));
     field.model.commit();
@@ -114,7 +116,7 @@ TEST(ClockFieldModel, StepsGoAroundTheClock)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.minutes));
-        Field field(c.hour12 ? clock12() : QuorvelTest::userTime());
+        ClockFieldProbe field(c.hour12 ? clock12() : QuorvelTest::userTime());
         QSignalSpy stepped(&field.model, &ClockFieldModel::stepped);
         field.model.setText(QString::fromUtf8(c.text));
         EXPECT_TRUE(field.model.step(c.minutes));
@@ -125,13 +127,13 @@ TEST(ClockFieldModel, StepsGoAroundTheClock)
 
     for (const char* text : {"", "   ", "abc"}) {
         SCOPED_TRACE(text);
-        Field field;
+        ClockFieldProbe field;
         field.model.setText(QString::fromUtf8(text));
         EXPECT_FALSE(field.model.step(1));
         EXPECT_EQ(field.model.text(), QString::fromUtf8(text));
     }
 
-    Field red;
+    ClockFieldProbe red;
     red.model.edit(QStringLiteral("abc"));
     red.model.commit();
     red.model.setText(QStringLiteral("10:00"));
@@ -144,7 +146,7 @@ TEST(ClockFieldModel, StepsGoAroundTheClock)
 // commits, then submits; other keys are the text field's.
 TEST(ClockFieldModel, HandlesArrowsAndReturn)
 {
-    Field field;
+    ClockFieldProbe field;
     QSignalSpy submitted(&field.model, &ClockFieldModel::submitted);
     std::vector<std::string> order;
     QObject::connect(&field.model, &ClockFieldModel::committed, [&] { order.push_back("commit"); });
@@ -182,3 +184,5 @@ TEST(ClockFieldModel, PlaceholderFollowsTheClockFormat)
     model.setTime(clock12());
     EXPECT_EQ(time.count(), 1);
 }
+
+} // namespace ClockFieldModelTests

@@ -24,7 +24,7 @@ struct Runs {
     std::vector<QString> cancelled;
 };
 
-KeyedTask<QString>::Work work(std::shared_ptr<Runs> runs, QString key, std::chrono::milliseconds wait)
+KeyedTask<QString>::Work recordedWork(std::shared_ptr<Runs> runs, QString key, std::chrono::milliseconds wait)
 {
     return [runs, key, wait](QuorvelKit::CancelToken token) -> QCoro::Task<void> {
         runs->started.push_back(key);
@@ -49,9 +49,9 @@ TEST(KeyedTask, RestartsOnANewKeyAndCancelsTheOldOne)
     QElapsedTimer clock;
     clock.start();
 
-    task.run(QStringLiteral("a"), work(runs, QStringLiteral("a"), 60s));
-    task.run(QStringLiteral("a"), work(runs, QStringLiteral("a again"), 0ms));
-    task.run(QStringLiteral("ab"), work(runs, QStringLiteral("ab"), 10ms));
+    task.run(QStringLiteral("a"), recordedWork(runs, QStringLiteral("a"), 60s));
+    task.run(QStringLiteral("a"), recordedWork(runs, QStringLiteral("a again"), 0ms));
+    task.run(QStringLiteral("ab"), recordedWork(runs, QStringLiteral("ab"), 10ms));
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs->finished.size() == 1; }, 5000));
     EXPECT_LT(clock.elapsed(), 5000); // the 60 s wait did not hold anything up
 
@@ -59,7 +59,7 @@ TEST(KeyedTask, RestartsOnANewKeyAndCancelsTheOldOne)
     EXPECT_EQ(runs->cancelled, std::vector<QString>{QStringLiteral("a")});
     EXPECT_EQ(runs->finished, std::vector<QString>{QStringLiteral("ab")});
 
-    task.run(QStringLiteral("ab"), work(runs, QStringLiteral("ab again"), 0ms));
+    task.run(QStringLiteral("ab"), recordedWork(runs, QStringLiteral("ab again"), 0ms));
     EXPECT_EQ(runs->started.size(), 2u);
     EXPECT_EQ(task.key(), QStringLiteral("ab"));
 }
@@ -70,15 +70,15 @@ TEST(KeyedTask, CancelsWhenTheOwnerGoes)
     auto runs = std::make_shared<Runs>();
     {
         KeyedTask<int> task;
-        task.run(1, work(runs, QStringLiteral("one"), 60s));
+        task.run(1, recordedWork(runs, QStringLiteral("one"), 60s));
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs->cancelled.size() == 1; }, 5000));
 
     KeyedTask<int> task;
-    task.run(2, work(runs, QStringLiteral("two"), 60s));
+    task.run(2, recordedWork(runs, QStringLiteral("two"), 60s));
     task.cancel();
     EXPECT_FALSE(task.key().has_value());
-    task.run(2, work(runs, QStringLiteral("two again"), 0ms));
+    task.run(2, recordedWork(runs, QStringLiteral("two again"), 0ms));
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs->finished.size() == 1; }, 5000));
     EXPECT_EQ(runs->cancelled, (std::vector<QString>{QStringLiteral("one"), QStringLiteral("two")}));
     EXPECT_EQ(runs->finished, std::vector<QString>{QStringLiteral("two again")});

@@ -14,33 +14,35 @@
 #include <memory>
 #include <stdexcept>
 
+namespace RunActionTests {
+
 using namespace Quorvel;
 
 namespace {
 
-class Model : public ActionModel {
+class ExposedActionModel : public ActionModel {
 public:
     using ActionModel::runAction;
 };
 
 // A gate an action waits on until the test opens it.
-struct Gate {
+struct ActionGate {
     QPromise<void> promise;
     QFuture<void> future = promise.future();
-    Gate() { promise.start(); }
+    ActionGate() { promise.start(); }
     void open() { promise.finish(); }
 };
 
-enum class Outcome { succeeds, throwsAfterWaiting, throwsAtStart };
+enum class ActionOutcome { succeeds, throwsAfterWaiting, throwsAtStart };
 
 // An action that waits on the gate (except one that throws at once), then
 // ends as told.
-ActionModel::Action actionFor(Outcome outcome, QFuture<void> gate, std::exception_ptr error)
+ActionModel::Action actionFor(ActionOutcome outcome, QFuture<void> gate, std::exception_ptr error)
 {
-    if (outcome == Outcome::throwsAtStart) return [error]() -> QCoro::Task<void> { std::rethrow_exception(error); };
+    if (outcome == ActionOutcome::throwsAtStart) return [error]() -> QCoro::Task<void> { std::rethrow_exception(error); };
     return [outcome, gate, error]() -> QCoro::Task<void> {
         co_await gate;
-        if (outcome == Outcome::throwsAfterWaiting) std::rethrow_exception(error);
+        if (outcome == ActionOutcome::throwsAfterWaiting) std::rethrow_exception(error);
     };
 }
 
@@ -48,28 +50,28 @@ TEST(RunAction, ClearsBusyOnEveryPathAndShowsTheFailureSentence)
 {
     struct Case {
         const char* name;
-        Outcome outcome;
+        ActionOutcome outcome;
         std::exception_ptr error;
         QString errorText;
     };
     const Case cases[] = {
-        {"success", Outcome::succeeds, {}, QString()},
-        {"connection failure after waiting", Outcome::throwsAfterWaiting,
+        {"success", ActionOutcome::succeeds, {}, QString()},
+        {"connection failure after waiting", ActionOutcome::throwsAfterWaiting,
          std::make_exception_ptr(QuorvelKit::ConnectionError(QStringLiteral("host down"))),
          QStringLiteral("Couldn't reach Quorvel. Check your connection and try again.")},
-        {"session ended after waiting", Outcome::throwsAfterWaiting,
+        {"session ended after waiting", ActionOutcome::throwsAfterWaiting,
          std::make_exception_ptr(QuorvelKit::APIError::sessionEnded()),
          QStringLiteral("Your session has ended. Please sign in again.")},
-        {"a throw before the first await", Outcome::throwsAtStart,
+        {"a throw before the first await", ActionOutcome::throwsAtStart,
          std::make_exception_ptr(std::runtime_error("Disk full")), QStringLiteral("Disk full")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Model model;
+        ExposedActionModel model;
         QSignalSpy busy(&model, &ActionModel::busyChanged);
-        Gate gate;
+        ActionGate gate;
         model.runAction(actionFor(c.outcome, gate.future, c.error));
-        if (c.outcome != Outcome::throwsAtStart) {
+        if (c.outcome != ActionOutcome::throwsAtStart) {
             EXPECT_TRUE(model.busy());
             EXPECT_EQ(busy.count(), 1);
             gate.open();
@@ -82,14 +84,14 @@ TEST(RunAction, ClearsBusyOnEveryPathAndShowsTheFailureSentence)
 
 TEST(RunAction, StartingAnotherActionClearsTheErrorAndBusyLastsWhileAnyRuns)
 {
-    Model model;
-    model.runAction(actionFor(Outcome::throwsAtStart, {}, std::make_exception_ptr(std::runtime_error("First"))));
+    ExposedActionModel model;
+    model.runAction(actionFor(ActionOutcome::throwsAtStart, {}, std::make_exception_ptr(std::runtime_error("First"))));
     ASSERT_EQ(model.errorText(), QStringLiteral("First"));
 
     QSignalSpy busy(&model, &ActionModel::busyChanged);
     QSignalSpy errorText(&model, &ActionModel::errorTextChanged);
-    Gate first;
-    Gate second;
+    ActionGate first;
+    ActionGate second;
     bool firstEnded = false;
     model.runAction([future = first.future, &firstEnded]() -> QCoro::Task<void> {
         co_await future;
@@ -97,7 +99,7 @@ TEST(RunAction, StartingAnotherActionClearsTheErrorAndBusyLastsWhileAnyRuns)
     });
     EXPECT_EQ(model.errorText(), QString());
     EXPECT_EQ(errorText.count(), 1);
-    model.runAction(actionFor(Outcome::succeeds, second.future, {}));
+    model.runAction(actionFor(ActionOutcome::succeeds, second.future, {}));
     EXPECT_EQ(errorText.count(), 1);
 
     first.open();
@@ -113,10 +115,10 @@ TEST(RunAction, StartingAnotherActionClearsTheErrorAndBusyLastsWhileAnyRuns)
 // (ASan reports any such write).
 TEST(RunAction, ModelDestroyedWhileTheActionWaits)
 {
-    for (const Outcome outcome : {Outcome::succeeds, Outcome::throwsAfterWaiting}) {
+    for (const ActionOutcome outcome : {ActionOutcome::succeeds, ActionOutcome::throwsAfterWaiting}) {
         SCOPED_TRACE(int(outcome));
-        auto model = std::make_unique<Model>();
-        Gate gate;
+        auto model = std::make_unique<ExposedActionModel>();
+        ActionGate gate;
         auto captured = std::make_shared<int>(0);
         std::weak_ptr<int> capturedWatch = captured;
         bool resumed = false;
@@ -124,7 +126,7 @@ TEST(RunAction, ModelDestroyedWhileTheActionWaits)
             co_await future;
             resumed = true;
             *captured += 1; // the capture is still alive after the await
-            if (outcome == Outcome::throwsAfterWaiting) throw std::runtime_error("Too late");
+            if (outcome == ActionOutcome::throwsAfterWaiting) throw std::runtime_error("Too late");
         });
         captured.reset();
         model.reset();
@@ -135,3 +137,5 @@ TEST(RunAction, ModelDestroyedWhileTheActionWaits)
 }
 
 } // namespace
+
+} // namespace RunActionTests

@@ -17,11 +17,10 @@
 
 using Quorvel::MainViewModel;
 using Quorvel::SyncStatusModel;
-using Sheet = MainViewModel::Sheet;
-using Card = MainViewModel::OfferCard;
 
 TEST(MainWindowRules, SheetsFollowTheirPrecedence)
 {
+    using Sheet = MainViewModel::Sheet;
     const struct {
         bool editing, proposals, dayReview, onboarding;
         Sheet sheet;
@@ -45,6 +44,7 @@ TEST(MainWindowRules, SheetsFollowTheirPrecedence)
 
 TEST(MainWindowRules, TheSplitCardBeatsTheDriftCardAndNeitherShowsWhileEditingOrWithoutATracker)
 {
+    using Card = MainViewModel::OfferCard;
     const struct {
         bool tracker, editing, split, drift;
         Card card;

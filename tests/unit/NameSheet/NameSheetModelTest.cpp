@@ -21,7 +21,7 @@ using QuorvelKit::APIError;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+bool waitForSheet(const std::function<bool()>& done, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
@@ -33,7 +33,7 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
 
 // A save action that records its names, waits a little (so a save is seen
 // running) and then fails with `failure` when one is set.
-struct Recorder {
+struct SaveRecorder {
     QStringList names;
     std::function<void()> failure;
     int finished = 0;
@@ -49,7 +49,7 @@ struct Recorder {
     }
 };
 
-std::unique_ptr<NameSheetModel> sheet(Recorder& recorder, QString initial = {})
+std::unique_ptr<NameSheetModel> openSheet(SaveRecorder& recorder, QString initial = {})
 {
     auto model = std::make_unique<NameSheetModel>(QStringLiteral("New client"), QStringLiteral("e.g. Acme"),
                                                   std::move(initial), QStringLiteral("Add Client"), recorder.action());
@@ -61,13 +61,13 @@ std::unique_ptr<NameSheetModel> sheet(Recorder& recorder, QString initial = {})
 
 TEST(NameSheetModel, StartsFromTheInitialNameEachTimeItIsShown)
 {
-    Recorder recorder;
-    auto rename = sheet(recorder, QStringLiteral("Acme"));
+    SaveRecorder recorder;
+    auto rename = openSheet(recorder, QStringLiteral("Acme"));
     EXPECT_EQ(rename->name(), QStringLiteral("Acme"));
     rename->setName(QStringLiteral("Other"));
     rename->shown();
     EXPECT_EQ(rename->name(), QStringLiteral("Acme"));
-    EXPECT_EQ(sheet(recorder)->name(), QString());
+    EXPECT_EQ(openSheet(recorder)->name(), QString());
     EXPECT_EQ(rename->saveTitle(), QStringLiteral("Add Client"));
 }
 
@@ -86,8 +86,8 @@ TEST(NameSheetModel, TrimsTabsAndSpaceSeparatorsButNotLineBreaks)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        Recorder recorder;
-        auto model = sheet(recorder);
+        SaveRecorder recorder;
+        auto model = openSheet(recorder);
         QSignalSpy dismissed(model.get(), &NameSheetModel::dismissed);
         model->setName(QString::fromUtf8(c.typed));
         model->save();
@@ -100,7 +100,7 @@ TEST(NameSheetModel, TrimsTabsAndSpaceSeparatorsButNotLineBreaks)
         }
         EXPECT_TRUE(model->saving());
         EXPECT_EQ(model->saveTitle(), QStringLiteral("Saving…"));
-        ASSERT_TRUE(waitUntil([&] { return dismissed.count() == 1; }));
+        ASSERT_TRUE(waitForSheet([&] { return dismissed.count() == 1; }));
         EXPECT_EQ(recorder.names, QStringList{QString::fromUtf8(c.sent)});
         // The field keeps what was typed.
         EXPECT_EQ(model->name(), QString::fromUtf8(c.typed));
@@ -110,13 +110,13 @@ TEST(NameSheetModel, TrimsTabsAndSpaceSeparatorsButNotLineBreaks)
 
 TEST(NameSheetModel, OneSubmissionWhileASaveRuns)
 {
-    Recorder recorder;
-    auto model = sheet(recorder);
+    SaveRecorder recorder;
+    auto model = openSheet(recorder);
     QSignalSpy dismissed(model.get(), &NameSheetModel::dismissed);
     model->setName(QStringLiteral("Acme"));
     model->save();
     model->save();
-    ASSERT_TRUE(waitUntil([&] { return dismissed.count() == 1; }));
+    ASSERT_TRUE(waitForSheet([&] { return dismissed.count() == 1; }));
     EXPECT_EQ(recorder.names.size(), 1);
 }
 
@@ -138,13 +138,13 @@ TEST(NameSheetModel, FailuresShowAtTheField)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Recorder recorder;
+        SaveRecorder recorder;
         recorder.failure = c.failure;
-        auto model = sheet(recorder);
+        auto model = openSheet(recorder);
         QSignalSpy dismissed(model.get(), &NameSheetModel::dismissed);
         model->setName(QStringLiteral(" Acme "));
         model->save();
-        ASSERT_TRUE(waitUntil([&] { return !model->saving(); }));
+        ASSERT_TRUE(waitForSheet([&] { return !model->saving(); }));
         EXPECT_EQ(model->error(), c.message);
         EXPECT_EQ(model->name(), QStringLiteral(" Acme "));
         EXPECT_EQ(dismissed.count(), 0);
@@ -153,12 +153,12 @@ TEST(NameSheetModel, FailuresShowAtTheField)
 
 TEST(NameSheetModel, TheMessageStaysWhileEditingAndDuringTheNextSave)
 {
-    Recorder recorder;
+    SaveRecorder recorder;
     recorder.failure = [] { throw QuorvelKit::ConnectionError(QStringLiteral("refused")); };
-    auto model = sheet(recorder);
+    auto model = openSheet(recorder);
     model->setName(QStringLiteral("Acme"));
     model->save();
-    ASSERT_TRUE(waitUntil([&] { return !model->saving(); }));
+    ASSERT_TRUE(waitForSheet([&] { return !model->saving(); }));
     const QString message = model->error();
     EXPECT_FALSE(message.isEmpty());
     model->setName(QStringLiteral("Acme Corp"));
@@ -166,12 +166,12 @@ TEST(NameSheetModel, TheMessageStaysWhileEditingAndDuringTheNextSave)
     recorder.failure = nullptr;
     model->save();
     EXPECT_EQ(model->error(), message);
-    ASSERT_TRUE(waitUntil([&] { return !model->saving(); }));
+    ASSERT_TRUE(waitForSheet([&] { return !model->saving(); }));
 }
 
 TEST(NameSheetModel, ACancelDuringASaveLetsItFinish)
 {
-    Recorder recorder;
+    SaveRecorder recorder;
     bool followUp = false;
     auto model = std::make_unique<NameSheetModel>(QStringLiteral("New client"), QString(), QString(), QStringLiteral("Add"),
                                                   [&](QString name) -> QCoro::Task<void> {
@@ -184,6 +184,6 @@ TEST(NameSheetModel, ACancelDuringASaveLetsItFinish)
     model->cancel();
     EXPECT_EQ(dismissed.count(), 1);
     model.reset(); // the sheet goes at once
-    ASSERT_TRUE(waitUntil([&] { return followUp; }));
+    ASSERT_TRUE(waitForSheet([&] { return followUp; }));
     EXPECT_EQ(recorder.names, QStringList{QStringLiteral("Acme")});
 }

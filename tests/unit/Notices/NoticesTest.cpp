@@ -91,7 +91,7 @@ using namespace std::chrono_literals;
 
 const Notices::Durations shortTimes{.success = 100ms, .error = 400ms, .withAction = 800ms};
 
-bool runUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+bool runNoticesUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -104,11 +104,11 @@ bool runUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
 // Milliseconds from `clock`'s start until the notices show none.
 qint64 hiddenAfter(Notices& notices, const QElapsedTimer& clock)
 {
-    EXPECT_TRUE(runUntil([&] { return !notices.hasNotice(); }));
+    EXPECT_TRUE(runNoticesUntil([&] { return !notices.hasNotice(); }));
     return clock.elapsed();
 }
 
-Notice::Action undo()
+Notice::Action undoAction()
 {
     return Notice::Action{QStringLiteral("Undo"), [] {}};
 }
@@ -141,9 +141,9 @@ TEST(NoticesTime, EachKindHidesAfterItsOwnTime)
             hidden.append(name);
             hiddenAt[name] = clock.elapsed();
         });
-        notices.show(QStringLiteral("Saved"), c.kind, c.action ? std::optional(undo()) : std::nullopt);
+        notices.show(QStringLiteral("Saved"), c.kind, c.action ? std::optional(undoAction()) : std::nullopt);
     }
-    ASSERT_TRUE(runUntil([&] { return hidden.size() == 3; }));
+    ASSERT_TRUE(runNoticesUntil([&] { return hidden.size() == 3; }));
     EXPECT_EQ(hidden, (QStringList{QStringLiteral("success"), QStringLiteral("error"), QStringLiteral("with an action")}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +159,7 @@ TEST(NoticesTime, ANewNoticeReplacesTheOldAndKeepsItsFullTime)
     clock.start();
     notices.show(QStringLiteral("Couldn't save"), Notice::Kind::error);
     const Notice first = *notices.current();
-    ASSERT_TRUE(runUntil([&] { return clock.elapsed() >= shortTimes.error.count() / 2; }));
+    ASSERT_TRUE(runNoticesUntil([&] { return clock.elapsed() >= shortTimes.error.count() / 2; }));
     ASSERT_TRUE(notices.hasNotice());
 
     // The same sentence again: another notice, told to observers, with its own time.
@@ -217,7 +217,7 @@ TEST(NoticesTime, AfterADismissTheOldTimerChangesNothing)
     const Notice own(QUuid::createUuid(), QStringLiteral("Copied"), Notice::Kind::success, std::nullopt);
     notices.setCurrent(own);
     QSignalSpy changed(&notices, &Notices::currentChanged);
-    ASSERT_TRUE(runUntil([&] { return !timer->isActive(); }));
+    ASSERT_TRUE(runNoticesUntil([&] { return !timer->isActive(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(notices.current(), std::optional(own));
     EXPECT_EQ(changed.count(), 0);

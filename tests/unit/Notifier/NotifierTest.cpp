@@ -12,8 +12,8 @@ using QuorvelPlatform::NotificationAction;
 
 namespace {
 
-struct Fixture {
-    Fixture()
+struct NotifierFixture {
+    NotifierFixture()
     {
         auto owned = std::make_unique<MemoryNotificationCenter>();
         center = owned.get();
@@ -32,7 +32,7 @@ struct Fixture {
 
 TEST(Notifier, RegistersTheNineBuiltInCategories)
 {
-    Fixture f;
+    NotifierFixture f;
     const auto a = [](const char* id, const char* title, bool foreground = false) {
         return NotificationAction{QString::fromLatin1(id), QString::fromLatin1(title), foreground};
     };
@@ -62,7 +62,7 @@ TEST(Notifier, RegistersTheNineBuiltInCategories)
 
 TEST(Notifier, PostsReplaceByKindAndButtonsStayUntilReplaced)
 {
-    Fixture f;
+    NotifierFixture f;
     f.notifier->post(Notifier::Kind::reminder, QStringLiteral("Track your time"), QStringLiteral("No timer runs."), true);
     f.notifier->post(Notifier::Kind::reminder, QStringLiteral("Still not tracking"), QString(), false);
     ASSERT_EQ(f.center->added.size(), 2);
@@ -97,7 +97,7 @@ TEST(Notifier, PostsReplaceByKindAndButtonsStayUntilReplaced)
 
 TEST(Notifier, ClicksReachOnActionWithTheirKind)
 {
-    Fixture f;
+    NotifierFixture f;
     using A = Notifier::Action;
     using K = Notifier::Kind;
     f.center->respond(QStringLiteral("default"), QStringLiteral("proposals"));

@@ -22,9 +22,9 @@ using Quorvel::ProjectPickerModel;
 
 namespace {
 
-int cmd(Command c) { return int(c); }
+int projectPickerCommand(Command c) { return int(c); }
 
-QString text(const std::optional<QString>& id) { return id.value_or(QStringLiteral("-")); }
+QString idText(const std::optional<QString>& id) { return id.value_or(QStringLiteral("-")); }
 
 class ProjectPickerActions : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ protected:
         picker.setTracker(ws.tracker.get());
         picker.setNotices(&notices);
         picker.setOnChange([this](std::optional<QString> p, std::optional<QString> t) {
-            log << QStringLiteral("change ") + text(p) + QLatin1Char(' ') + text(t);
+            log << QStringLiteral("change ") + idText(p) + QLatin1Char(' ') + idText(t);
         });
         QObject::connect(&picker, &ProjectPickerModel::dismissRequested, [this] { log << QStringLiteral("dismiss"); });
         picker.setCreator([this](QString name) {
@@ -75,14 +75,14 @@ TEST_F(ProjectPickerActions, ReturnCommitsTheOnlyMatchBesideTheCreateRow)
 {
     picker.setSearch(QStringLiteral("brav"));
     ASSERT_EQ(picker.selectableIds(), (QStringList{QStringLiteral("b"), QStringLiteral("create")}));
-    EXPECT_TRUE(picker.handleCommand(cmd(Command::submit)));
+    EXPECT_TRUE(picker.handleCommand(projectPickerCommand(Command::submit)));
     EXPECT_EQ(log, (QStringList{QStringLiteral("change b -"), QStringLiteral("dismiss")}));
 
     log.clear();
     picker.setSearch(QStringLiteral("a"));
-    EXPECT_TRUE(picker.handleCommand(cmd(Command::submit)));
+    EXPECT_TRUE(picker.handleCommand(projectPickerCommand(Command::submit)));
     EXPECT_TRUE(log.isEmpty()) << "two matches: nothing";
-    EXPECT_TRUE(picker.handleCommand(cmd(Command::cancel)));
+    EXPECT_TRUE(picker.handleCommand(projectPickerCommand(Command::cancel)));
     EXPECT_EQ(log, QStringList{QStringLiteral("dismiss")}) << "Escape closes without a change";
 }
 
@@ -90,24 +90,24 @@ TEST_F(ProjectPickerActions, TheKeysMoveOverSelectableRowsOnly)
 {
     picker.setAgentsNow([](auto&&...) { return std::vector<Placement>{{QStringLiteral("b"), std::nullopt}}; });
     ASSERT_EQ(picker.rowValues().front().id(), QStringLiteral("agents"));
-    picker.handleCommand(cmd(Command::down));
+    picker.handleCommand(projectPickerCommand(Command::down));
     EXPECT_EQ(picker.highlightedId(), QStringLiteral("agents:b:")) << "the header is skipped";
     EXPECT_EQ(picker.highlightedRow(), 1);
-    picker.handleCommand(cmd(Command::up));
+    picker.handleCommand(projectPickerCommand(Command::up));
     EXPECT_EQ(picker.highlightedId(), QStringLiteral("agents:b:")) << "the first row stays";
-    picker.handleCommand(cmd(Command::down));
+    picker.handleCommand(projectPickerCommand(Command::down));
     EXPECT_EQ(picker.highlightedId(), QStringLiteral("none")) << "the section's end is skipped";
 
     picker.setSearch(QStringLiteral("x"));
     EXPECT_FALSE(picker.highlightedId()) << "a new search clears the highlight";
     picker.setSearch(QString());
-    picker.handleCommand(cmd(Command::up));
+    picker.handleCommand(projectPickerCommand(Command::up));
     EXPECT_EQ(picker.highlightedId(), QStringLiteral("create")) << "Up from none: the last row";
-    picker.handleCommand(cmd(Command::down));
+    picker.handleCommand(projectPickerCommand(Command::down));
     EXPECT_EQ(picker.highlightedId(), QStringLiteral("create")) << "the last row stays";
 
     picker.highlightRow(QStringLiteral("t1"));
-    picker.handleCommand(cmd(Command::submit));
+    picker.handleCommand(projectPickerCommand(Command::submit));
     EXPECT_EQ(log, (QStringList{QStringLiteral("change a t1"), QStringLiteral("dismiss")}))
         << "a task commits with its row's project";
 }
@@ -143,10 +143,10 @@ TEST_F(ProjectPickerActions, CreatingNeedsANameAndRunsOnce)
     EXPECT_TRUE(created.isEmpty());
 
     picker.setSearch(QStringLiteral("  Charlie "));
-    picker.handleCommand(cmd(Command::up));
+    picker.handleCommand(projectPickerCommand(Command::up));
     ASSERT_EQ(picker.highlightedId(), QStringLiteral("create"));
-    picker.handleCommand(cmd(Command::submit));
-    picker.handleCommand(cmd(Command::submit));
+    picker.handleCommand(projectPickerCommand(Command::submit));
+    picker.handleCommand(projectPickerCommand(Command::submit));
     EXPECT_EQ(created, QStringList{QStringLiteral("Charlie")}) << "a second Return while creating does nothing";
     EXPECT_TRUE(picker.creating());
 
@@ -179,7 +179,7 @@ TEST_F(ProjectPickerActions, ACreationEndingAfterThePickerClosedStillReportsIt)
 {
     auto closing = std::make_unique<ProjectPickerModel>();
     closing->setTracker(ws.tracker.get());
-    closing->setOnChange([this](std::optional<QString> p, std::optional<QString>) { log << text(p); });
+    closing->setOnChange([this](std::optional<QString> p, std::optional<QString>) { log << idText(p); });
     closing->setCreator([this](QString) {
         answers.emplace_back();
         return answers.back().wait();

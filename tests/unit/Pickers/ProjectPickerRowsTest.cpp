@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 using namespace PickerTesting;
-namespace Picker = Quorvel::ProjectPicker;
+namespace ProjectPicker = Quorvel::ProjectPicker;
 using Placement = QuorvelKit::RepositoryLinks::Placement;
 
 namespace {
 
-QString idsOf(const std::vector<Picker::Row>& rows)
+QString pickerRowIds(const std::vector<ProjectPicker::Row>& rows)
 {
     QStringList ids;
     for (const auto& row : rows) ids << row.id();
@@ -40,22 +40,22 @@ protected:
     QString rowsFor(const QString& search)
     {
         in.search = search;
-        return idsOf(Picker::rows(in));
+        return pickerRowIds(ProjectPicker::rows(in));
     }
 
     QuorvelKit::Catalog catalog;
-    Picker::Inputs in;
+    ProjectPicker::Inputs in;
 };
 
 } // namespace
 
 TEST_F(ProjectPickerRows, ListsNoProjectThenClientGroupsThenTheCreateRow)
 {
-    const auto rows = Picker::rows(in);
-    EXPECT_EQ(idsOf(rows), QStringLiteral("none client: b client:c a t1 t2 create"));
-    ASSERT_TRUE(rows.back().is<Picker::Create>());
-    EXPECT_EQ(std::get<Picker::Create>(rows.back().value).name, QString());
-    EXPECT_EQ(Picker::selectableIds(rows).join(QLatin1Char(' ')), QStringLiteral("none b a t1 t2 create"));
+    const auto rows = ProjectPicker::rows(in);
+    EXPECT_EQ(pickerRowIds(rows), QStringLiteral("none client: b client:c a t1 t2 create"));
+    ASSERT_TRUE(rows.back().is<ProjectPicker::Create>());
+    EXPECT_EQ(std::get<ProjectPicker::Create>(rows.back().value).name, QString());
+    EXPECT_EQ(ProjectPicker::selectableIds(rows).join(QLatin1Char(' ')), QStringLiteral("none b a t1 t2 create"));
 }
 
 TEST_F(ProjectPickerRows, FiltersBySearch)
@@ -86,8 +86,8 @@ TEST_F(ProjectPickerRows, FiltersBySearch)
         EXPECT_EQ(rowsFor(QString::fromUtf8(c.search)), QString::fromUtf8(c.rows));
     }
     in.canCreate = true;
-    const auto rows = (in.search = QStringLiteral(" xyz "), Picker::rows(in));
-    EXPECT_EQ(std::get<Picker::Create>(rows.back().value).name, QStringLiteral("xyz"));
+    const auto rows = (in.search = QStringLiteral(" xyz "), ProjectPicker::rows(in));
+    EXPECT_EQ(std::get<ProjectPicker::Create>(rows.back().value).name, QStringLiteral("xyz"));
 }
 
 TEST_F(ProjectPickerRows, ADoneTaskShowsOnlyWhenItIsTheCurrentOne)
@@ -144,9 +144,9 @@ TEST_F(ProjectPickerRows, WhoMayCreate)
     WorkspaceSettingsResponse open;
     WorkspaceSettingsResponse adminsOnly;
     adminsOnly.onlyAdminsCreateProjects = true;
-    EXPECT_FALSE(Picker::canCreate(std::nullopt, WorkspaceRole::admin)) << "settings not loaded";
-    EXPECT_FALSE(Picker::canCreate(std::nullopt, WorkspaceRole::member));
-    EXPECT_TRUE(Picker::canCreate(adminsOnly, WorkspaceRole::admin));
-    EXPECT_FALSE(Picker::canCreate(adminsOnly, WorkspaceRole::member));
-    EXPECT_TRUE(Picker::canCreate(open, WorkspaceRole::member));
+    EXPECT_FALSE(ProjectPicker::canCreate(std::nullopt, WorkspaceRole::admin)) << "settings not loaded";
+    EXPECT_FALSE(ProjectPicker::canCreate(std::nullopt, WorkspaceRole::member));
+    EXPECT_TRUE(ProjectPicker::canCreate(adminsOnly, WorkspaceRole::admin));
+    EXPECT_FALSE(ProjectPicker::canCreate(adminsOnly, WorkspaceRole::member));
+    EXPECT_TRUE(ProjectPicker::canCreate(open, WorkspaceRole::member));
 }

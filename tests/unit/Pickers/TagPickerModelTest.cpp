@@ -20,7 +20,7 @@ using Quorvel::TagPickerModel;
 
 namespace {
 
-int cmd(Command c) { return int(c); }
+int tagPickerCommand(Command c) { return int(c); }
 
 class TagPicker : public ::testing::Test {
 protected:
@@ -118,20 +118,20 @@ TEST_F(TagPicker, ReturnPicksTheHighlightOrTheOnlyRow)
 {
     picker->setSearch(QStringLiteral("e"));
     ASSERT_EQ(rows(), QStringLiteral("t1 t3 t2 create"));
-    picker->handleCommand(cmd(Command::submit));
+    picker->handleCommand(tagPickerCommand(Command::submit));
     EXPECT_TRUE(changes.isEmpty()) << "several rows and no highlight: nothing";
-    picker->handleCommand(cmd(Command::up));
+    picker->handleCommand(tagPickerCommand(Command::up));
     EXPECT_EQ(picker->highlightedId(), QStringLiteral("create")) << "Up from none: the last row";
-    picker->handleCommand(cmd(Command::down));
+    picker->handleCommand(tagPickerCommand(Command::down));
     EXPECT_EQ(picker->highlightedId(), QStringLiteral("create")) << "stays on the last row";
 
     picker->setSearch(QStringLiteral("overtime"));
     EXPECT_FALSE(picker->highlightedId());
-    picker->handleCommand(cmd(Command::submit));
+    picker->handleCommand(tagPickerCommand(Command::submit));
     picker->setSearch(QStringLiteral("review"));
-    picker->handleCommand(cmd(Command::submit));
-    picker->handleCommand(cmd(Command::down));
-    picker->handleCommand(cmd(Command::submit));
+    picker->handleCommand(tagPickerCommand(Command::submit));
+    picker->handleCommand(tagPickerCommand(Command::down));
+    picker->handleCommand(tagPickerCommand(Command::submit));
     EXPECT_EQ(changes, (QStringList{QStringLiteral("t3"), QStringLiteral("t3+t2"), QStringLiteral("t3")}))
         << "appends at the end, and a second choice removes";
 }
@@ -139,8 +139,8 @@ TEST_F(TagPicker, ReturnPicksTheHighlightOrTheOnlyRow)
 TEST_F(TagPicker, ACreationKeepsTogglesMadeMeanwhile)
 {
     picker->setSearch(QStringLiteral("Focus"));
-    picker->handleCommand(cmd(Command::submit));
-    picker->handleCommand(cmd(Command::submit));
+    picker->handleCommand(tagPickerCommand(Command::submit));
+    picker->handleCommand(tagPickerCommand(Command::submit));
     EXPECT_EQ(created, QStringList{QStringLiteral("Focus")}) << "a second Return while creating does nothing";
     picker->choose(QStringLiteral("t1"));
 

@@ -8,10 +8,10 @@
 #include <limits>
 
 using Quorvel::ProjectEditorModel;
-using Reading = ProjectEditorModel::Reading;
 
 TEST(ProjectNumbers, ReadsTypedNumbersInTheCLocale)
 {
+    using Reading = ProjectEditorModel::Reading;
     const struct {
         const char* text;
         Reading reading;

@@ -36,7 +36,7 @@ AgentProposal fromSnapshot(Instant start, std::optional<Instant> stop)
     return p;
 }
 
-DayKey day(qint64 y, qint64 m, qint64 d)
+DayKey inboxDay(qint64 y, qint64 m, qint64 d)
 {
     return DayKey{y, m, d};
 }
@@ -68,21 +68,21 @@ TEST_F(ProposalInboxDays, FromFirstToLast)
     EXPECT_EQ(days({}), std::vector<DayKey>{});
     EXPECT_EQ(days({timed(std::nullopt, std::nullopt)}), std::vector<DayKey>{});
     EXPECT_EQ(days({timed(at(2030, 1, 7, 9), at(2030, 1, 7, 10)), timed(at(2030, 1, 7, 23, 59), std::nullopt)}),
-              std::vector<DayKey>{day(2030, 1, 7)});
+              std::vector<DayKey>{inboxDay(2030, 1, 7)});
     EXPECT_EQ(days({timed(at(2030, 1, 7, 9), at(2030, 1, 9, 10))}),
-              (std::vector<DayKey>{day(2030, 1, 7), day(2030, 1, 8), day(2030, 1, 9)}));
+              (std::vector<DayKey>{inboxDay(2030, 1, 7), inboxDay(2030, 1, 8), inboxDay(2030, 1, 9)}));
     // The calendar's midnight, not UTC's: 00:30 in Berlin is the day before in UTC.
     EXPECT_EQ(days({timed(std::nullopt, at(2030, 1, 8, 0, 30)), fromSnapshot(at(2030, 1, 7, 23), std::nullopt)}),
-              (std::vector<DayKey>{day(2030, 1, 7), day(2030, 1, 8)}));
+              (std::vector<DayKey>{inboxDay(2030, 1, 7), inboxDay(2030, 1, 8)}));
     // Proposed times go before the snapshot's; a stop alone counts.
     AgentProposal moved = fromSnapshot(at(2030, 1, 1, 9), at(2030, 1, 1, 10));
     moved.fields.start = at(2030, 1, 9, 9);
-    EXPECT_EQ(days({moved}), run(day(2030, 1, 1), 9));
+    EXPECT_EQ(days({moved}), run(inboxDay(2030, 1, 1), 9));
 }
 
 TEST_F(ProposalInboxDays, ALongSpanGivesOnlyTheDaysWithTimes)
 {
-    const DayKey first = day(2030, 3, 1);
+    const DayKey first = inboxDay(2030, 3, 1);
     const Instant start = tracker.time().startOfDay(first);
     const Instant lastOf62 = *tracker.time().startOfDay(tracker.time().addingDays(61, first)).addingSeconds(3600);
     const Instant lastOf63 = *tracker.time().startOfDay(tracker.time().addingDays(62, first)).addingSeconds(3600);
@@ -92,7 +92,8 @@ TEST_F(ProposalInboxDays, ALongSpanGivesOnlyTheDaysWithTimes)
     // Outside input: years apart, or a stop in year 9999.
     EXPECT_EQ(days({timed(at(2031, 1, 1, 12), std::nullopt), timed(at(2030, 1, 7, 9), at(2030, 1, 8, 9)),
                     timed(std::nullopt, at(2019, 1, 1, 12))}),
-              (std::vector<DayKey>{day(2019, 1, 1), day(2030, 1, 7), day(2030, 1, 8), day(2031, 1, 1)}));
+              (std::vector<DayKey>{inboxDay(2019, 1, 1), inboxDay(2030, 1, 7), inboxDay(2030, 1, 8),
+                                   inboxDay(2031, 1, 1)}));
     EXPECT_EQ(days({timed(at(2030, 1, 7, 9), at(9999, 12, 31, 12))}),
-              (std::vector<DayKey>{day(2030, 1, 7), day(9999, 12, 31)}));
+              (std::vector<DayKey>{inboxDay(2030, 1, 7), inboxDay(9999, 12, 31)}));
 }

@@ -18,19 +18,17 @@ using QuorvelAPI::Instant;
 
 namespace {
 
-using Work = AgentProposal::Work;
-
-QJsonObject written(const AgentProposal& proposal)
+QJsonObject writtenRecord(const AgentProposal& proposal)
 {
     return QuorvelAPI::json::encode(proposal, CodingOptions::localDocument()).toObject();
 }
 
-AgentProposal read(const QJsonObject& json)
+AgentProposal readProposal(const QJsonObject& json)
 {
     return QuorvelAPI::json::decode<AgentProposal>(json, CodingOptions::localDocument());
 }
 
-SplitPart part(const char* project, qint64 percent, std::optional<QString> description = std::nullopt)
+SplitPart recordPart(const char* project, qint64 percent, std::optional<QString> description = std::nullopt)
 {
     return SplitPart{.projectId = QString::fromLatin1(project),
                      .taskId = std::nullopt,
@@ -40,7 +38,7 @@ SplitPart part(const char* project, qint64 percent, std::optional<QString> descr
 }
 
 // A new-entry proposal: no entry, no snapshot, no client.
-AgentProposal bare()
+AgentProposal bareProposal()
 {
     return AgentProposal{.id = QStringLiteral("p1"),
                          .workspaceId = QStringLiteral("w1"),
@@ -53,26 +51,28 @@ AgentProposal bare()
 }
 
 // A change with everything set; its dates carry microseconds.
-AgentProposal full()
+AgentProposal fullProposal()
 {
-    AgentProposal p = bare();
+    AgentProposal p = bareProposal();
     p.entryId = QStringLiteral("e1");
     p.original = EntryRequest{.details = EntryDetails{.description = QStringLiteral("Standup"),
                                                       .projectId = QStringLiteral("a"),
                                                       .taskId = QStringLiteral("t"),
                                                       .tagIds = {},
                                                       .isBillable = true,
-                                                      .shares = {part("a", 60, QStringLiteral("x")), part("b", 40)}},
+                                                      .shares = {recordPart("a", 60, QStringLiteral("x")),
+                                                                 recordPart("b", 40)}},
                               .start = Instant::fromMicros(1'894'003'200'000'001),
                               .stop = Instant::fromMicros(1'894'005'000'999'999),
                               .describeParts = std::nullopt};
     p.fields = AgentProposal::Fields{.start = Instant::fromMicros(-1),
                                      .stop = Instant::fromMicros(1'894'006'800'000'007),
                                      .description = QString(),
-                                     .work = Work{.projectId = QStringLiteral("b"),
-                                                  .taskId = std::nullopt,
-                                                  .isBillable = true,
-                                                  .shares = {part("a", 70, QStringLiteral(" fix ")), part("b", 30)}}};
+                                     .work = AgentProposal::Work{.projectId = QStringLiteral("b"),
+                                                                 .taskId = std::nullopt,
+                                                                 .isBillable = true,
+                                                                 .shares = {recordPart("a", 70, QStringLiteral(" fix ")),
+                                                                            recordPart("b", 30)}}};
     p.client = QStringLiteral("claude-code");
     return p;
 }
@@ -81,18 +81,18 @@ AgentProposal full()
 
 TEST(AgentProposalJson, RoundTripsToTheMicrosecond)
 {
-    for (const AgentProposal& proposal : {bare(), full()}) {
+    for (const AgentProposal& proposal : {bareProposal(), fullProposal()}) {
         SCOPED_TRACE(proposal.entryId.value_or(QStringLiteral("new")).toStdString());
-        const QJsonObject json = written(proposal);
-        const AgentProposal back = read(json);
+        const QJsonObject json = writtenRecord(proposal);
+        const AgentProposal back = readProposal(json);
         EXPECT_EQ(back, proposal);
         EXPECT_EQ(back.proposedAt.micros, proposal.proposedAt.micros);
         EXPECT_EQ(back.fields.start, proposal.fields.start);
         EXPECT_EQ(back.fields.stop, proposal.fields.stop);
         // Keys are the members' names; nested records nest.
-        EXPECT_EQ(written(back), json);
+        EXPECT_EQ(writtenRecord(back), json);
     }
-    const QJsonObject json = written(full());
+    const QJsonObject json = writtenRecord(fullProposal());
     EXPECT_EQ(json.value(QStringLiteral("original")).toObject().value(QStringLiteral("details")).toObject()
                   .value(QStringLiteral("description")).toString(),
               QStringLiteral("Standup"));
@@ -102,7 +102,7 @@ TEST(AgentProposalJson, RoundTripsToTheMicrosecond)
 
 TEST(AgentProposalJson, AbsentOptionalsAreLeftOutAndNullReadsAsAbsent)
 {
-    const QJsonObject json = written(bare());
+    const QJsonObject json = writtenRecord(bareProposal());
     const QStringList keys = json.keys();
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()),
               (QSet<QString>{QStringLiteral("id"), QStringLiteral("workspaceId"), QStringLiteral("fields"),
@@ -111,13 +111,13 @@ TEST(AgentProposalJson, AbsentOptionalsAreLeftOutAndNullReadsAsAbsent)
 
     for (const char* key : {"entryId", "original", "client"}) {
         SCOPED_TRACE(key);
-        QJsonObject withNull = written(full());
+        QJsonObject withNull = writtenRecord(fullProposal());
         withNull.insert(QLatin1String(key), QJsonValue::Null);
-        AgentProposal expected = full();
+        AgentProposal expected = fullProposal();
         if (QLatin1String(key) == QLatin1String("entryId")) expected.entryId.reset();
         if (QLatin1String(key) == QLatin1String("original")) expected.original.reset();
         if (QLatin1String(key) == QLatin1String("client")) expected.client.reset();
-        EXPECT_EQ(read(withNull), expected);
+        EXPECT_EQ(readProposal(withNull), expected);
     }
 }
 
@@ -139,7 +139,7 @@ TEST(AgentProposalJson, AFaultyWorkFailsTheWholeRecord)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QJsonObject json = written(full());
+        QJsonObject json = writtenRecord(fullProposal());
         QJsonObject fields = json.value(QStringLiteral("fields")).toObject();
         QJsonObject work = fields.value(QStringLiteral("work")).toObject();
         if (c.value.isUndefined())
@@ -149,7 +149,7 @@ TEST(AgentProposalJson, AFaultyWorkFailsTheWholeRecord)
         fields.insert(QStringLiteral("work"), work);
         json.insert(QStringLiteral("fields"), fields);
         try {
-            (void)read(json);
+            (void)readProposal(json);
             ADD_FAILURE() << "read a record";
         } catch (const DecodingError& e) {
             EXPECT_EQ(e.path(), c.path);
@@ -160,13 +160,14 @@ TEST(AgentProposalJson, AFaultyWorkFailsTheWholeRecord)
 
 TEST(AgentProposalWork, Parts)
 {
+    using Work = AgentProposal::Work;
     const Work single{.projectId = QStringLiteral("a"), .taskId = QStringLiteral("t"), .isBillable = true, .shares = {}};
     EXPECT_EQ(single.parts(), (std::vector<SplitPart>{SplitPart{.projectId = QStringLiteral("a"),
                                                                  .taskId = QStringLiteral("t"),
                                                                  .isBillable = true,
                                                                  .percent = 100,
                                                                  .description = std::nullopt}}));
-    const std::vector<SplitPart> shares{part("a", 70, QStringLiteral("x")), part("b", 30)};
+    const std::vector<SplitPart> shares{recordPart("a", 70, QStringLiteral("x")), recordPart("b", 30)};
     const Work split{.projectId = QStringLiteral("c"), .taskId = std::nullopt, .isBillable = false, .shares = shares};
     EXPECT_EQ(split.parts(), shares);
 }

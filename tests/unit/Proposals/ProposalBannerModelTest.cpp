@@ -18,7 +18,7 @@ using Quorvel::ProposalReviewModel;
 namespace {
 
 // A proposal from `client` (none for nullopt); a change when `entryId` is set.
-AgentProposal from(std::optional<QString> client, std::optional<QString> entryId = std::nullopt)
+AgentProposal proposalFrom(std::optional<QString> client, std::optional<QString> entryId = std::nullopt)
 {
     static int serial = 0;
     return AgentProposal{.id = QStringLiteral("p%1").arg(++serial), .entryId = std::move(entryId), .client = std::move(client)};
@@ -55,7 +55,7 @@ TEST(ProposalBanner, NamesTheOneProposerOrItsAgents)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<AgentProposal> proposals;
-        for (const auto& client : c.clients) proposals.push_back(from(client));
+        for (const auto& client : c.clients) proposals.push_back(proposalFrom(client));
         EXPECT_EQ(ProposalBannerModel::subject(proposals), c.subject);
     }
 }
@@ -70,19 +70,19 @@ TEST(ProposalBanner, SaysWhoProposedWhat)
     const QString e1 = QStringLiteral("e1"), e2 = QStringLiteral("e2");
     const Case cases[] = {
         {"nothing waiting: no banner", {}, QString()},
-        {"one new entry from Codex", {from(codex)}, QStringLiteral("Codex proposed 1 new entry.")},
-        {"one change without a client", {from(std::nullopt, e1)}, QStringLiteral("An agent proposed 1 change.")},
+        {"one new entry from Codex", {proposalFrom(codex)}, QStringLiteral("Codex proposed 1 new entry.")},
+        {"one change without a client", {proposalFrom(std::nullopt, e1)}, QStringLiteral("An agent proposed 1 change.")},
         {"Codex: two new entries and a change",
-         {from(codex), from(codex, e1), from(codex)},
+         {proposalFrom(codex), proposalFrom(codex, e1), proposalFrom(codex)},
          QStringLiteral("Codex proposed 2 new entries and 1 change.")},
         {"Codex: one new entry and two changes",
-         {from(codex, e1), from(codex), from(codex, e2)},
+         {proposalFrom(codex, e1), proposalFrom(codex), proposalFrom(codex, e2)},
          QStringLiteral("Codex proposed 1 new entry and 2 changes.")},
         {"two changes of one entry from two agents",
-         {from(codex, e1), from(claude, e1)},
+         {proposalFrom(codex, e1), proposalFrom(claude, e1)},
          QStringLiteral("Your agents proposed 2 changes.")},
         {"three agents, three new entries",
-         {from(codex), from(claude), from(cursor)},
+         {proposalFrom(codex), proposalFrom(claude), proposalFrom(cursor)},
          QStringLiteral("Your agents proposed 3 new entries.")},
     };
     for (const Case& c : cases) {
@@ -114,7 +114,7 @@ TEST(ProposalReviewTitle, NamesTheOneClientOfWhatIsListedAndSaved)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<AgentProposal> proposals;
-        for (const auto& client : c.clients) proposals.push_back(from(client));
+        for (const auto& client : c.clients) proposals.push_back(proposalFrom(client));
         EXPECT_EQ(ProposalReviewModel::titleFor(proposals), c.title);
     }
 }

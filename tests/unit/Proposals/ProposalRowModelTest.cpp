@@ -22,15 +22,15 @@ using QuorvelAPI::WorkspaceRole;
 using QuorvelAPI::WorkspaceSummary;
 using QuorvelTest::at;
 using Issue = AgentProposals::Issue;
-namespace Row = Quorvel::ProposalRowModel;
+namespace ProposalRow = Quorvel::ProposalRowModel;
 
 namespace {
 
-const Instant now = at(2030, 1, 7, 12, 0);
-const Instant nine = at(2030, 1, 7, 9, 0);
+const Instant cardNow = at(2030, 1, 7, 12, 0);
+const Instant cardNine = at(2030, 1, 7, 9, 0);
 
-ProjectResponse project(const char* id, const char* name, const char* color, std::vector<TaskResponse> tasks = {},
-                        std::optional<QString> clientId = std::nullopt)
+ProjectResponse cardProject(const char* id, const char* name, const char* color, std::vector<TaskResponse> tasks = {},
+                            std::optional<QString> clientId = std::nullopt)
 {
     ProjectResponse p;
     p.id = QString::fromLatin1(id);
@@ -41,7 +41,7 @@ ProjectResponse project(const char* id, const char* name, const char* color, std
     return p;
 }
 
-SplitPart part(const char* projectId, qint64 percent, std::optional<QString> description = std::nullopt)
+SplitPart cardPart(const char* projectId, qint64 percent, std::optional<QString> description = std::nullopt)
 {
     return SplitPart{.projectId = projectId ? std::optional(QString::fromLatin1(projectId)) : std::nullopt,
                      .percent = percent,
@@ -62,7 +62,7 @@ protected:
                                             WorkspaceSummary{QStringLiteral("w1"), QStringLiteral("o1"),
                                                              QStringLiteral("Work"), WorkspaceRole::member},
                                             std::move(time));
-        tracker->setClock([] { return now; });
+        tracker->setClock([] { return cardNow; });
         TaskResponse task;
         task.id = QStringLiteral("t1");
         task.projectId = QStringLiteral("pa");
@@ -71,13 +71,13 @@ protected:
         client.id = QStringLiteral("c1");
         client.name = QStringLiteral("Acme");
         tracker->catalog().setClients({client});
-        tracker->catalog().setProjects({project("pa", "Website", "#4A90D9", {task}, QStringLiteral("c1")),
-                                        project("pb", "Backend", "#D94A4A")});
+        tracker->catalog().setProjects({cardProject("pa", "Website", "#4A90D9", {task}, QStringLiteral("c1")),
+                                        cardProject("pb", "Backend", "#D94A4A")});
         QuorvelTest::probe(*tracker).setWeeksLoaded(1);
-        TimeEntryResponse e = QuorvelTest::timeEntry(QStringLiteral("e1"), nine, at(2030, 1, 7, 10, 0));
+        TimeEntryResponse e = QuorvelTest::timeEntry(QStringLiteral("e1"), cardNine, at(2030, 1, 7, 10, 0));
         e.description = QStringLiteral("Review");
         e.projectId = QStringLiteral("pa");
-        TimeEntryResponse running = QuorvelTest::timeEntry(QStringLiteral("e2"), nine, std::nullopt);
+        TimeEntryResponse running = QuorvelTest::timeEntry(QStringLiteral("e2"), cardNine, std::nullopt);
         running.description = QString();
         QuorvelTest::probe(*tracker).setServerEntries({e, running});
     }
@@ -93,9 +93,9 @@ protected:
         p.entryId = QString::fromLatin1(entryId);
         return p;
     }
-    Row::Row row(const AgentProposal& p, std::vector<Issue> issues = {}, bool busy = false)
+    ProposalRow::Row row(const AgentProposal& p, std::vector<Issue> issues = {}, bool busy = false)
     {
-        return Row::make(*tracker, p, issues, busy, now);
+        return ProposalRow::make(*tracker, p, issues, busy, cardNow);
     }
 
     std::shared_ptr<LocalStore> store{LocalStore::inMemory({.mode = QuorvelKit::SerialExecutor::Mode::inlined})};
@@ -105,14 +105,14 @@ protected:
 
 TEST_F(ProposalRowModelTest, ANewEntryWithoutIssues)
 {
-    const Row::Row r = row(newEntry({.start = at(2030, 1, 7, 9, 40), .stop = at(2030, 1, 7, 11, 5),
-                                     .description = QStringLiteral("Fix login"),
-                                     .work = AgentProposal::Work{.projectId = QStringLiteral("pa"),
-                                                                 .taskId = QStringLiteral("t1")}}));
+    const ProposalRow::Row r = row(newEntry({.start = at(2030, 1, 7, 9, 40), .stop = at(2030, 1, 7, 11, 5),
+                                             .description = QStringLiteral("Fix login"),
+                                             .work = AgentProposal::Work{.projectId = QStringLiteral("pa"),
+                                                                         .taskId = QStringLiteral("t1")}}));
     EXPECT_FALSE(r.isChange);
     EXPECT_TRUE(r.changes.empty());
     EXPECT_EQ(r.title, QStringLiteral("Fix login"));
-    EXPECT_EQ(r.projectLine, Row::ProjectLine::project);
+    EXPECT_EQ(r.projectLine, ProposalRow::ProjectLine::project);
     EXPECT_EQ(r.projectName, QStringLiteral("Website"));
     EXPECT_EQ(r.taskName, QStringLiteral("Review"));
     EXPECT_EQ(r.clientName, QStringLiteral("Acme"));
@@ -133,12 +133,13 @@ TEST_F(ProposalRowModelTest, ChangeLines)
         const char* name;
         const char* entryId;
         AgentProposal::Fields fields;
-        std::vector<Row::ChangeLine> lines;
+        std::vector<ProposalRow::ChangeLine> lines;
     };
     const AgentProposal::Work samePlace{.projectId = QStringLiteral("pa")};
-    const AgentProposal::Work split{.projectId = QStringLiteral("pa"), .shares = {part("pa", 60), part("pb", 40)}};
+    const AgentProposal::Work split{.projectId = QStringLiteral("pa"),
+                                    .shares = {cardPart("pa", 60), cardPart("pb", 40)}};
     const Case cases[] = {
-        {"an equal start still shows Time", "e1", {.start = nine},
+        {"an equal start still shows Time", "e1", {.start = cardNine},
          {{QStringLiteral("Time"), QStringLiteral("09:00–10:00 → 09:00–10:00")}}},
         {"a new start", "e1", {.start = at(2030, 1, 7, 8, 30)},
          {{QStringLiteral("Time"), QStringLiteral("09:00–10:00 → 08:30–10:00")}}},
@@ -168,21 +169,22 @@ TEST_F(ProposalRowModelTest, ChangeLines)
 
 TEST_F(ProposalRowModelTest, AChangeWhoseEntryIsMissing)
 {
-    const Row::Row r = row(change("gone", {.description = QStringLiteral("Other")}));
+    const ProposalRow::Row r = row(change("gone", {.description = QStringLiteral("Other")}));
     EXPECT_TRUE(r.isChange);
     EXPECT_EQ(r.takeTitle, QStringLiteral("Apply"));
     EXPECT_TRUE(r.takeEnabled);
     EXPECT_FALSE(r.editEnabled);
     EXPECT_TRUE(r.changes.empty());
-    EXPECT_EQ(r.projectLine, Row::ProjectLine::none);
+    EXPECT_EQ(r.projectLine, ProposalRow::ProjectLine::none);
     EXPECT_EQ(r.accentColor, QString());
 }
 
 TEST_F(ProposalRowModelTest, IssuesAndBusy)
 {
-    const AgentProposal p = newEntry({.start = nine, .stop = at(2030, 1, 7, 10, 0)});
-    const Row::Row blocked = row(p, {Issue{QStringLiteral("Overlaps Review"), true}, Issue{QStringLiteral("Second"), true},
-                                     Issue{QStringLiteral("Long"), false}});
+    const AgentProposal p = newEntry({.start = cardNine, .stop = at(2030, 1, 7, 10, 0)});
+    const ProposalRow::Row blocked = row(p, {Issue{QStringLiteral("Overlaps Review"), true},
+                                             Issue{QStringLiteral("Second"), true},
+                                             Issue{QStringLiteral("Long"), false}});
     EXPECT_TRUE(blocked.blocked);
     EXPECT_FALSE(blocked.takeEnabled);
     EXPECT_EQ(blocked.takeHelp, QStringLiteral("Edit it first: Overlaps Review"));
@@ -190,11 +192,11 @@ TEST_F(ProposalRowModelTest, IssuesAndBusy)
     EXPECT_TRUE(blocked.discardEnabled);
     EXPECT_EQ(blocked.issues.size(), 3u);
 
-    const Row::Row warned = row(p, {Issue{QStringLiteral("Long"), false}});
+    const ProposalRow::Row warned = row(p, {Issue{QStringLiteral("Long"), false}});
     EXPECT_FALSE(warned.blocked);
     EXPECT_TRUE(warned.takeEnabled);
 
-    const Row::Row busy = row(p, {}, true);
+    const ProposalRow::Row busy = row(p, {}, true);
     EXPECT_FALSE(busy.takeEnabled);
     EXPECT_FALSE(busy.editEnabled);
     EXPECT_FALSE(busy.discardEnabled);
@@ -203,28 +205,29 @@ TEST_F(ProposalRowModelTest, IssuesAndBusy)
 TEST_F(ProposalRowModelTest, PartLinesWhenAnyShareHasADescription)
 {
     const AgentProposal::Work described{.projectId = QStringLiteral("pa"),
-                                        .shares = {part("pa", 60, QStringLiteral("Login")), part(nullptr, 40)}};
-    const Row::Row r = row(newEntry({.start = nine, .stop = at(2030, 1, 7, 10, 0), .work = described}));
+                                        .shares = {cardPart("pa", 60, QStringLiteral("Login")), cardPart(nullptr, 40)}};
+    const ProposalRow::Row r = row(newEntry({.start = cardNine, .stop = at(2030, 1, 7, 10, 0), .work = described}));
     EXPECT_FALSE(r.showsTitle);
-    EXPECT_EQ(r.projectLine, Row::ProjectLine::parts);
+    EXPECT_EQ(r.projectLine, ProposalRow::ProjectLine::parts);
     ASSERT_EQ(r.parts.size(), 2u);
-    EXPECT_EQ(r.parts[0], (Row::PartLine{QStringLiteral("#4A90D9"), QStringLiteral("Website"), QStringLiteral("60%"),
-                                         QStringLiteral("Login"), true}));
-    EXPECT_EQ(r.parts[1], (Row::PartLine{QString(), QStringLiteral("No project"), QStringLiteral("40%"),
-                                         QStringLiteral("No description"), false}));
+    EXPECT_EQ(r.parts[0], (ProposalRow::PartLine{QStringLiteral("#4A90D9"), QStringLiteral("Website"),
+                                                 QStringLiteral("60%"), QStringLiteral("Login"), true}));
+    EXPECT_EQ(r.parts[1], (ProposalRow::PartLine{QString(), QStringLiteral("No project"), QStringLiteral("40%"),
+                                                 QStringLiteral("No description"), false}));
 
     // An empty description counts as one.
     const AgentProposal::Work emptyOnly{.projectId = QStringLiteral("pa"),
-                                        .shares = {part("pa", 50, QString()), part("pb", 50)}};
-    EXPECT_EQ(row(newEntry({.start = nine, .work = emptyOnly})).projectLine, Row::ProjectLine::parts);
+                                        .shares = {cardPart("pa", 50, QString()), cardPart("pb", 50)}};
+    EXPECT_EQ(row(newEntry({.start = cardNine, .work = emptyOnly})).projectLine, ProposalRow::ProjectLine::parts);
 
     // Without descriptions: the title and the split's line.
-    const AgentProposal::Work plain{.projectId = QStringLiteral("pa"), .shares = {part("pa", 70), part("pb", 30)}};
-    const Row::Row s = row(newEntry({.start = nine, .description = QString(), .work = plain}));
+    const AgentProposal::Work plain{.projectId = QStringLiteral("pa"),
+                                    .shares = {cardPart("pa", 70), cardPart("pb", 30)}};
+    const ProposalRow::Row s = row(newEntry({.start = cardNine, .description = QString(), .work = plain}));
     EXPECT_TRUE(s.showsTitle);
     EXPECT_EQ(s.title, QStringLiteral("No description"));
     EXPECT_TRUE(s.titleIsEmpty);
-    EXPECT_EQ(s.projectLine, Row::ProjectLine::split);
+    EXPECT_EQ(s.projectLine, ProposalRow::ProjectLine::split);
     EXPECT_EQ(s.splitText, QStringLiteral("Website 70%, Backend 30%"));
     EXPECT_EQ(s.splitColors, (QStringList{QStringLiteral("#4A90D9"), QStringLiteral("#D94A4A")}));
 }
@@ -232,19 +235,20 @@ TEST_F(ProposalRowModelTest, PartLinesWhenAnyShareHasADescription)
 TEST_F(ProposalRowModelTest, TimesInTheUsersClock)
 {
     // A stop before the start: zero seconds.
-    const Row::Row backwards = row(newEntry({.start = at(2030, 1, 7, 11, 0), .stop = at(2030, 1, 7, 10, 0)}));
+    const ProposalRow::Row backwards = row(newEntry({.start = at(2030, 1, 7, 11, 0), .stop = at(2030, 1, 7, 10, 0)}));
     EXPECT_EQ(backwards.durationText, QStringLiteral("0:00:00"));
 
     // No times at all: it starts now and runs.
-    const Row::Row open = row(newEntry({}));
+    const ProposalRow::Row open = row(newEntry({}));
     EXPECT_EQ(open.rangeText, QStringLiteral("12:00 – now"));
     EXPECT_EQ(open.durationText, QStringLiteral("0:00:00"));
 
     const auto zone = UserTime::timeZoneNamed(QStringLiteral("Europe/Berlin"));
     const UserTime twelve(*zone, 1, true, Durations::Format::hm);
-    EXPECT_EQ(Row::rangeText(nine, std::nullopt, twelve), twelve.formatDate(nine, QStringLiteral("h:mm a")) + QStringLiteral("–now"));
+    EXPECT_EQ(ProposalRow::rangeText(cardNine, std::nullopt, twelve),
+              twelve.formatDate(cardNine, QStringLiteral("h:mm a")) + QStringLiteral("–now"));
     openTracker(twelve);
-    const Row::Row r = row(newEntry({.start = at(2030, 1, 7, 9, 40), .stop = at(2030, 1, 7, 13, 5)}));
+    const ProposalRow::Row r = row(newEntry({.start = at(2030, 1, 7, 9, 40), .stop = at(2030, 1, 7, 13, 5)}));
     EXPECT_EQ(r.rangeText, twelve.formatDate(at(2030, 1, 7, 9, 40), QStringLiteral("h:mm a")) + QStringLiteral(" – ")
                                + twelve.formatDate(at(2030, 1, 7, 13, 5), QStringLiteral("h:mm a")));
     EXPECT_EQ(r.durationText, QStringLiteral("3:25"));

@@ -9,7 +9,7 @@ using namespace QuorvelKit;
 
 namespace {
 
-std::vector<AgentProposal> proposals(int newEntries, int changes)
+std::vector<AgentProposal> waitingProposals(int newEntries, int changes)
 {
     std::vector<AgentProposal> list;
     for (int i = 0; i < newEntries; ++i) list.push_back(AgentProposal{.id = QStringLiteral("n%1").arg(i)});
@@ -38,14 +38,14 @@ TEST(ProposalsSummary, CountsNewEntriesThenChanges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(proposalsSummary(proposals(c.newEntries, c.changes)), QString::fromUtf8(c.text));
+        EXPECT_EQ(proposalsSummary(waitingProposals(c.newEntries, c.changes)), QString::fromUtf8(c.text));
     }
 }
 
 TEST(ProposalsSummary, OrderDoesNotMatterAndAnEntryIdIsEnoughForAChange)
 {
     // The change's entry is known to no tracker: it counts as a change all the same.
-    std::vector<AgentProposal> list = proposals(1, 1);
+    std::vector<AgentProposal> list = waitingProposals(1, 1);
     std::reverse(list.begin(), list.end());
     EXPECT_EQ(proposalsSummary(list), QStringLiteral("1 new entry and 1 change"));
 }

@@ -10,7 +10,7 @@ using QuorvelAPI::AgentProposalsResponse;
 namespace {
 
 // A pending proposal with the given id and extra members.
-QByteArray proposal(const QByteArray& id, const QByteArray& extra = {})
+QByteArray pendingProposal(const QByteArray& id, const QByteArray& extra = {})
 {
     return R"({"id":")" + id + R"(","workspaceId":"w1","fields":{},"reason":"r","proposedAt":"2030-01-01T09:00:00Z",)"
         R"("expiresAt":"2030-01-02T09:00:00Z","blocking":[],"warnings":[])" + extra + "}";
@@ -37,9 +37,9 @@ TEST(ServerProposals, EmptyAnswer)
 
 TEST(ServerProposals, IssuesBlockingFirstThenWarningsAndEmptyWhenNone)
 {
-    QByteArray first = proposal("p1");
+    QByteArray first = pendingProposal("p1");
     first.replace(R"("blocking":[],"warnings":[])", R"("blocking":["B1","B2"],"warnings":["W1"])");
-    const ServerProposals made = fromPending(first + "," + proposal("p2"));
+    const ServerProposals made = fromPending(first + "," + pendingProposal("p2"));
     ASSERT_EQ(made.pending.size(), 2u);
     using Issue = AgentProposals::Issue;
     EXPECT_EQ(made.issues.at(QStringLiteral("p1")),
@@ -50,9 +50,9 @@ TEST(ServerProposals, IssuesBlockingFirstThenWarningsAndEmptyWhenNone)
 
 TEST(ServerProposals, ARepeatedIdKeepsBothProposalsAndTheLastIssues)
 {
-    QByteArray first = proposal("p1", R"(,"client":"first")");
+    QByteArray first = pendingProposal("p1", R"(,"client":"first")");
     first.replace(R"("blocking":[])", R"("blocking":["old"])");
-    QByteArray second = proposal("p1", R"(,"client":"second")");
+    QByteArray second = pendingProposal("p1", R"(,"client":"second")");
     second.replace(R"("warnings":[])", R"("warnings":["new"])");
     const ServerProposals made = fromPending(first + "," + second);
     ASSERT_EQ(made.pending.size(), 2u);
@@ -73,8 +73,9 @@ TEST(ServerProposals, ShareRule)
         SCOPED_TRACE(c.name);
         const QByteArray work = R"("fields":{"work":{"projectId":"a","isBillable":true,"shares":)" + c.shares + "}}";
         const ServerProposals made = fromPending(
-            proposal("p1", R"(,"original":{"start":"2030-01-01T08:00:00Z","description":"d","isBillable":true,"shares":)"
-                               + c.shares + "}")
+            pendingProposal("p1",
+                            R"(,"original":{"start":"2030-01-01T08:00:00Z","description":"d","isBillable":true,"shares":)"
+                                + c.shares + "}")
                 .replace(R"("fields":{})", work));
         ASSERT_EQ(made.pending.size(), 1u);
         const AgentProposal& p = made.pending[0];
@@ -90,8 +91,10 @@ TEST(ServerProposals, ShareRule)
 TEST(ServerProposals, ProposalFieldsAndSnapshotRequest)
 {
     const ServerProposals made = fromPending(
-        proposal("p1", R"(,"entryId":"e1","original":{"start":"2030-01-01T08:00:00Z","stop":"2030-01-01T08:30:00Z",)"
-                       R"("description":"Standup","projectId":"a","taskId":"t","isBillable":true,"shares":)" + twoShares + "}")
+        pendingProposal("p1",
+                        R"(,"entryId":"e1","original":{"start":"2030-01-01T08:00:00Z","stop":"2030-01-01T08:30:00Z",)"
+                        R"("description":"Standup","projectId":"a","taskId":"t","isBillable":true,"shares":)" + twoShares
+                            + "}")
             .replace(R"("fields":{})", R"("fields":{"start":"2030-01-01T09:00:00Z","description":""})"));
     ASSERT_EQ(made.pending.size(), 1u);
     const AgentProposal& p = made.pending[0];
@@ -113,23 +116,23 @@ TEST(ServerProposals, ProposalFieldsAndSnapshotRequest)
     EXPECT_FALSE(p.original->details.shares[1].description);
     EXPECT_TRUE(p.original->stop);
 
-    const ServerProposals fresh = fromPending(proposal("p2"));
+    const ServerProposals fresh = fromPending(pendingProposal("p2"));
     EXPECT_FALSE(fresh.pending[0].entryId);
     EXPECT_FALSE(fresh.pending[0].original);
 }
 
 TEST(ServerProposals, ListsThatDifferOnlyInWhatIsNotReadAreEqualAndHashEqual)
 {
-    const QByteArray base = proposal("p1", R"(,"entryId":"e1")") + "," + proposal("p2");
+    const QByteArray base = pendingProposal("p1", R"(,"entryId":"e1")") + "," + pendingProposal("p2");
     const ServerProposals made = fromPending(base);
     const struct {
         const char* name;
         QByteArray pending;
     } cases[] = {
         {"expiresAt", QByteArray(base).replace("2030-01-02T09:00:00Z", "2031-06-01T00:00:00Z")},
-        {"saves", proposal("p1", R"(,"entryId":"e1","saves":{"description":"x","tagIds":[],"shares":[],)"
+        {"saves", pendingProposal("p1", R"(,"entryId":"e1","saves":{"description":"x","tagIds":[],"shares":[],)"
                                  R"("start":"2030-01-01T09:00:00Z"})")
-                      + "," + proposal("p2")},
+                      + "," + pendingProposal("p2")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +142,7 @@ TEST(ServerProposals, ListsThatDifferOnlyInWhatIsNotReadAreEqualAndHashEqual)
         EXPECT_EQ(qHash(other, 7), qHash(made, 7));
     }
     // A listed field does count.
-    const ServerProposals changed = fromPending(proposal("p1", R"(,"entryId":"e2")") + "," + proposal("p2"));
+    const ServerProposals changed =
+        fromPending(pendingProposal("p1", R"(,"entryId":"e2")") + "," + pendingProposal("p2"));
     EXPECT_NE(changed, made);
 }

@@ -10,6 +10,8 @@
 // about every member they leave at its default.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+namespace EntrySentenceTests {
+
 using namespace QuorvelKit::EntrySentence;
 using QuorvelKit::DayKey;
 using QuorvelKit::UserTime;
@@ -346,14 +348,14 @@ TEST(EntrySentence, DaysInMonthAndTypedYear)
 
 namespace {
 
-UserTime berlin(bool hour12)
+UserTime berlinUserTime(bool hour12)
 {
     return UserTime(*UserTime::timeZoneNamed("Europe/Berlin"), 1, hour12, QuorvelKit::Durations::Format::hm);
 }
 
 constexpr DayKey wed15{2024, 5, 15};
 
-Instant at(const UserTime& time, DayKey day, qint64 h, qint64 m, double s = 0)
+Instant localAt(const UserTime& time, DayKey day, qint64 h, qint64 m, double s = 0)
 {
     return *time.dateAtTime(day, h, m).addingSeconds(s);
 }
@@ -369,9 +371,9 @@ Span spanAt(const std::optional<Time>& time, const UserTime& user, Instant now, 
 
 TEST(EntrySentence, SpanOfNoTimeAgoAndSince)
 {
-    const UserTime h24 = berlin(false);
-    const UserTime h12 = berlin(true);
-    const Instant now = at(h24, wed15, 14, 7, 30);
+    const UserTime h24 = berlinUserTime(false);
+    const UserTime h12 = berlinUserTime(true);
+    const Instant now = localAt(h24, wed15, 14, 7, 30);
     const DayKey tue14{2024, 5, 14};
 
     const struct {
@@ -382,23 +384,23 @@ TEST(EntrySentence, SpanOfNoTimeAgoAndSince)
         Instant start;
     } cases[] = {
         {"no time keeps seconds", std::nullopt, h24, now, now},
-        {"ago to the minute", Ago{5400}, h24, now, at(h24, wed15, 12, 37)},
-        {"since today", Since{std::nullopt, clock(9, 40)}, h24, now, at(h24, wed15, 9, 40)},
-        {"since, 12-hour, morning is later", Since{std::nullopt, clock(9, 40)}, h12, now, at(h12, wed15, 9, 40)},
-        {"since, 12-hour, at 22:00", Since{std::nullopt, clock(9, 40)}, h12, at(h12, wed15, 22, 0), at(h12, wed15, 21, 40)},
-        {"since, 24-hour, at 9:00", Since{std::nullopt, clock(9, 40)}, h24, at(h24, wed15, 9, 0), at(h24, tue14, 9, 40)},
-        {"since after now is yesterday", Since{std::nullopt, clock(15, 0)}, h24, now, at(h24, tue14, 15, 0)},
-        {"since settled after now", Since{std::nullopt, clock(15, 0, true)}, h12, now, at(h12, tue14, 15, 0)},
-        {"since on a named day may lie ahead", Since{Today{}, clock(10, 15)}, h24, at(h24, wed15, 8, 0), at(h24, wed15, 10, 15)},
-        {"since on a named day, evening not after now", Since{Today{}, clock(1, 0)}, h12, now, at(h12, wed15, 13, 0)},
-        {"since on a named day, evening after now", Since{Today{}, clock(3, 0)}, h12, now, at(h12, wed15, 3, 0)},
-        {"since 9:40 on Monday", Since{Weekday{1}, clock(9, 40)}, h24, now, at(h24, {2024, 5, 13}, 9, 40)},
+        {"ago to the minute", Ago{5400}, h24, now, localAt(h24, wed15, 12, 37)},
+        {"since today", Since{std::nullopt, clock(9, 40)}, h24, now, localAt(h24, wed15, 9, 40)},
+        {"since, 12-hour, morning is later", Since{std::nullopt, clock(9, 40)}, h12, now, localAt(h12, wed15, 9, 40)},
+        {"since, 12-hour, at 22:00", Since{std::nullopt, clock(9, 40)}, h12, localAt(h12, wed15, 22, 0), localAt(h12, wed15, 21, 40)},
+        {"since, 24-hour, at 9:00", Since{std::nullopt, clock(9, 40)}, h24, localAt(h24, wed15, 9, 0), localAt(h24, tue14, 9, 40)},
+        {"since after now is yesterday", Since{std::nullopt, clock(15, 0)}, h24, now, localAt(h24, tue14, 15, 0)},
+        {"since settled after now", Since{std::nullopt, clock(15, 0, true)}, h12, now, localAt(h12, tue14, 15, 0)},
+        {"since on a named day may lie ahead", Since{Today{}, clock(10, 15)}, h24, localAt(h24, wed15, 8, 0), localAt(h24, wed15, 10, 15)},
+        {"since on a named day, evening not after now", Since{Today{}, clock(1, 0)}, h12, now, localAt(h12, wed15, 13, 0)},
+        {"since on a named day, evening after now", Since{Today{}, clock(3, 0)}, h12, now, localAt(h12, wed15, 3, 0)},
+        {"since 9:40 on Monday", Since{Weekday{1}, clock(9, 40)}, h24, now, localAt(h24, {2024, 5, 13}, 9, 40)},
         // 12-hour clock, 8:15 not settled.
-        {"8:15 at 00:30", Since{std::nullopt, clock(8, 15)}, h12, at(h12, wed15, 0, 30), at(h12, tue14, 20, 15)},
-        {"8:15 at 11:59", Since{std::nullopt, clock(8, 15)}, h12, at(h12, wed15, 11, 59), at(h12, wed15, 8, 15)},
-        {"8:15 at 12:00", Since{std::nullopt, clock(8, 15)}, h12, at(h12, wed15, 12, 0), at(h12, wed15, 8, 15)},
-        {"8:15 at 20:15:00", Since{std::nullopt, clock(8, 15)}, h12, at(h12, wed15, 20, 15), at(h12, wed15, 20, 15)},
-        {"8:15 at 23:59", Since{std::nullopt, clock(8, 15)}, h12, at(h12, wed15, 23, 59), at(h12, wed15, 20, 15)},
+        {"8:15 at 00:30", Since{std::nullopt, clock(8, 15)}, h12, localAt(h12, wed15, 0, 30), localAt(h12, tue14, 20, 15)},
+        {"8:15 at 11:59", Since{std::nullopt, clock(8, 15)}, h12, localAt(h12, wed15, 11, 59), localAt(h12, wed15, 8, 15)},
+        {"8:15 at 12:00", Since{std::nullopt, clock(8, 15)}, h12, localAt(h12, wed15, 12, 0), localAt(h12, wed15, 8, 15)},
+        {"8:15 at 20:15:00", Since{std::nullopt, clock(8, 15)}, h12, localAt(h12, wed15, 20, 15), localAt(h12, wed15, 20, 15)},
+        {"8:15 at 23:59", Since{std::nullopt, clock(8, 15)}, h12, localAt(h12, wed15, 23, 59), localAt(h12, wed15, 20, 15)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,9 +410,9 @@ TEST(EntrySentence, SpanOfNoTimeAgoAndSince)
 
 TEST(EntrySentence, SpanOfRangesAndDurations)
 {
-    const UserTime h24 = berlin(false);
-    const UserTime h12 = berlin(true);
-    const Instant now = at(h24, wed15, 14, 7, 30);
+    const UserTime h24 = berlinUserTime(false);
+    const UserTime h12 = berlinUserTime(true);
+    const Instant now = localAt(h24, wed15, 14, 7, 30);
     const DayKey tue14{2024, 5, 14};
     const DayKey thu16{2024, 5, 16};
     const std::optional<DayRef> none;
@@ -423,28 +425,28 @@ TEST(EntrySentence, SpanOfRangesAndDurations)
         Instant start;
         Instant stop;
     } cases[] = {
-        {"range today", Range{none, clock(9, 0), clock(9, 30)}, h24, now, at(h24, wed15, 9, 0), at(h24, wed15, 9, 30)},
-        {"9 to 5, 12-hour", Range{none, clock(9, 0), clock(5, 0)}, h12, at(h12, wed15, 18, 0), at(h12, wed15, 9, 0),
-         at(h12, wed15, 17, 0)},
-        {"9 to 5, 24-hour", Range{none, clock(9, 0), clock(5, 0)}, h24, at(h24, wed15, 18, 0), at(h24, wed15, 9, 0),
-         at(h24, thu16, 5, 0)},
-        {"9am-5 settled", Range{none, clock(9, 0, true), clock(5, 0, true)}, h12, at(h12, wed15, 18, 0),
-         at(h12, wed15, 9, 0), at(h12, thu16, 5, 0)},
-        {"over midnight", Range{none, clock(23, 0), clock(1, 0)}, h24, now, at(h24, tue14, 23, 0), at(h24, wed15, 1, 0)},
-        {"Monday", Range{Weekday{1}, clock(9, 0), clock(11, 0)}, h24, now, at(h24, {2024, 5, 13}, 9, 0),
-         at(h24, {2024, 5, 13}, 11, 0)},
-        {"Wednesday is today", Range{Weekday{3}, clock(9, 0), clock(11, 0)}, h24, now, at(h24, wed15, 9, 0),
-         at(h24, wed15, 11, 0)},
-        {"Thursday is last week's", Range{Weekday{4}, clock(9, 0), clock(11, 0)}, h24, now, at(h24, {2024, 5, 9}, 9, 0),
-         at(h24, {2024, 5, 9}, 11, 0)},
-        {"duration ends now", Duration{none, 2700}, h24, now, at(h24, wed15, 13, 22), at(h24, wed15, 14, 7)},
-        {"duration today", Duration{Today{}, 2700}, h24, now, at(h24, wed15, 13, 22), at(h24, wed15, 14, 7)},
-        {"duration on a day without entries", Duration{Yesterday{}, 2700}, h24, now, at(h24, tue14, 9, 0),
-         at(h24, tue14, 9, 45)},
+        {"range today", Range{none, clock(9, 0), clock(9, 30)}, h24, now, localAt(h24, wed15, 9, 0), localAt(h24, wed15, 9, 30)},
+        {"9 to 5, 12-hour", Range{none, clock(9, 0), clock(5, 0)}, h12, localAt(h12, wed15, 18, 0), localAt(h12, wed15, 9, 0),
+         localAt(h12, wed15, 17, 0)},
+        {"9 to 5, 24-hour", Range{none, clock(9, 0), clock(5, 0)}, h24, localAt(h24, wed15, 18, 0), localAt(h24, wed15, 9, 0),
+         localAt(h24, thu16, 5, 0)},
+        {"9am-5 settled", Range{none, clock(9, 0, true), clock(5, 0, true)}, h12, localAt(h12, wed15, 18, 0),
+         localAt(h12, wed15, 9, 0), localAt(h12, thu16, 5, 0)},
+        {"over midnight", Range{none, clock(23, 0), clock(1, 0)}, h24, now, localAt(h24, tue14, 23, 0), localAt(h24, wed15, 1, 0)},
+        {"Monday", Range{Weekday{1}, clock(9, 0), clock(11, 0)}, h24, now, localAt(h24, {2024, 5, 13}, 9, 0),
+         localAt(h24, {2024, 5, 13}, 11, 0)},
+        {"Wednesday is today", Range{Weekday{3}, clock(9, 0), clock(11, 0)}, h24, now, localAt(h24, wed15, 9, 0),
+         localAt(h24, wed15, 11, 0)},
+        {"Thursday is last week's", Range{Weekday{4}, clock(9, 0), clock(11, 0)}, h24, now, localAt(h24, {2024, 5, 9}, 9, 0),
+         localAt(h24, {2024, 5, 9}, 11, 0)},
+        {"duration ends now", Duration{none, 2700}, h24, now, localAt(h24, wed15, 13, 22), localAt(h24, wed15, 14, 7)},
+        {"duration today", Duration{Today{}, 2700}, h24, now, localAt(h24, wed15, 13, 22), localAt(h24, wed15, 14, 7)},
+        {"duration on a day without entries", Duration{Yesterday{}, 2700}, h24, now, localAt(h24, tue14, 9, 0),
+         localAt(h24, tue14, 9, 45)},
         {"date without a year, later in the year", Duration{Date{std::nullopt, 5, 20}, 3600}, h24, now,
-         at(h24, {2023, 5, 20}, 9, 0), at(h24, {2023, 5, 20}, 10, 0)},
-        {"date without a year, today", Duration{Date{std::nullopt, 5, 15}, 2700}, h24, now, at(h24, wed15, 13, 22),
-         at(h24, wed15, 14, 7)},
+         localAt(h24, {2023, 5, 20}, 9, 0), localAt(h24, {2023, 5, 20}, 10, 0)},
+        {"date without a year, today", Duration{Date{std::nullopt, 5, 15}, 2700}, h24, now, localAt(h24, wed15, 13, 22),
+         localAt(h24, wed15, 14, 7)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,26 +456,26 @@ TEST(EntrySentence, SpanOfRangesAndDurations)
 
 TEST(EntrySentence, DurationOnAnotherDayFollowsItsEntries)
 {
-    const UserTime h24 = berlin(false);
-    const Instant now = at(h24, wed15, 14, 7, 30);
+    const UserTime h24 = berlinUserTime(false);
+    const Instant now = localAt(h24, wed15, 14, 7, 30);
     const DayKey tue14{2024, 5, 14};
 
     int calls = 0;
     QList<DayKey> asked;
-    QList<Instant> stops{at(h24, tue14, 11, 30), at(h24, tue14, 17, 15)};
+    QList<Instant> stops{localAt(h24, tue14, 11, 30), localAt(h24, tue14, 17, 15)};
     const StopsOnDay spy = [&](const DayKey& day) {
         ++calls;
         asked.append(day);
         return stops;
     };
 
-    EXPECT_EQ(spanAt(Duration{Yesterday{}, 2700}, h24, now, spy), (Span{at(h24, tue14, 17, 15), at(h24, tue14, 18, 0)}));
+    EXPECT_EQ(spanAt(Duration{Yesterday{}, 2700}, h24, now, spy), (Span{localAt(h24, tue14, 17, 15), localAt(h24, tue14, 18, 0)}));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(asked, QList<DayKey>{tue14});
 
-    stops = {at(h24, tue14, 22, 30)};
+    stops = {localAt(h24, tue14, 22, 30)};
     EXPECT_EQ(spanAt(Duration{Yesterday{}, 3 * 3600}, h24, now, spy),
-              (Span{at(h24, tue14, 21, 0), at(h24, wed15, 0, 0)}));
+              (Span{localAt(h24, tue14, 21, 0), localAt(h24, wed15, 0, 0)}));
     EXPECT_EQ(calls, 2);
 
     // Never asked for today, no day, or other kinds.
@@ -488,7 +490,7 @@ TEST(EntrySentence, DurationOnAnotherDayFollowsItsEntries)
 
 TEST(EntrySentence, LeapDayWithoutAYearIsTheLatestOne)
 {
-    const UserTime h24 = berlin(false);
+    const UserTime h24 = berlinUserTime(false);
     const DayKey feb29_2024{2024, 2, 29};
     const QList<Chip> chips;
 
@@ -505,24 +507,24 @@ TEST(EntrySentence, LeapDayWithoutAYearIsTheLatestOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Instant now = at(h24, c.today, 20, 0);
+        const Instant now = localAt(h24, c.today, 20, 0);
         const Reading since = read("gym 29.2. since 18:00", chips, {});
-        EXPECT_EQ(span(since.time, now, h24, noStops), (Span{at(h24, c.expected, 18, 0), std::nullopt}));
+        EXPECT_EQ(span(since.time, now, h24, noStops), (Span{localAt(h24, c.expected, 18, 0), std::nullopt}));
         EXPECT_EQ(resolveDay(Date{std::nullopt, 2, 29}, c.today, h24), c.expected);
     }
 
     const Reading hour = read("gym 29.2. 1h", chips, {});
-    EXPECT_EQ(span(hour.time, at(h24, {2025, 5, 15}, 14, 7), h24, noStops),
-              (Span{at(h24, feb29_2024, 9, 0), at(h24, feb29_2024, 10, 0)}));
+    EXPECT_EQ(span(hour.time, localAt(h24, {2025, 5, 15}, 14, 7), h24, noStops),
+              (Span{localAt(h24, feb29_2024, 9, 0), localAt(h24, feb29_2024, 10, 0)}));
 }
 
 TEST(EntrySentence, SpanOnDaylightSavingDays)
 {
-    const UserTime h24 = berlin(false);
+    const UserTime h24 = berlinUserTime(false);
     // 2:30 is skipped on 31 March and repeated on 27 October 2024.
     for (const DayKey day : {DayKey{2024, 3, 31}, DayKey{2024, 10, 27}}) {
         SCOPED_TRACE(day.description().toStdString());
-        const Instant now = at(h24, day, 12, 0);
+        const Instant now = localAt(h24, day, 12, 0);
         const Reading reading = read("x since 2:30", {}, {});
         const Span s = span(reading.time, now, h24, noStops);
         EXPECT_EQ(s.start, h24.dateAtTime(day, 2, 30));
@@ -533,8 +535,8 @@ TEST(EntrySentence, SpanOnDaylightSavingDays)
 
 TEST(EntrySentence, HugeDurationsSaturate)
 {
-    const UserTime h24 = berlin(false);
-    const Instant now = at(h24, wed15, 14, 7, 30);
+    const UserTime h24 = berlinUserTime(false);
+    const Instant now = localAt(h24, wed15, 14, 7, 30);
     const qint64 max = std::numeric_limits<qint64>::max();
 
     const Span ago = span(read("x 99999999999h ago", {}, {}).time, now, h24, noStops);
@@ -552,3 +554,5 @@ TEST(EntrySentence, HugeDurationsSaturate)
     ASSERT_TRUE(yesterday.stop);
     EXPECT_GE(*yesterday.stop, yesterday.start);
 }
+
+} // namespace EntrySentenceTests

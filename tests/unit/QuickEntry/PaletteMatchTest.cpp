@@ -7,7 +7,6 @@
 #include <limits>
 
 namespace PM = QuorvelKit::PaletteMatch;
-using PM::Range;
 
 namespace {
 
@@ -16,7 +15,7 @@ struct ScoreCase {
     QString query;
     QString title;
     std::optional<double> score; // no value: no match
-    QList<Range> ranges;
+    QList<PM::Range> ranges;
     QStringList keywords = {};
 };
 
@@ -143,13 +142,13 @@ TEST(PaletteMatch, KeywordsAndWordsAcrossFields)
 
 TEST(PaletteMatch, MergeRanges)
 {
-    EXPECT_EQ(PM::mergeRanges({{5, 7}, {0, 2}, {2, 4}, {6, 9}}), (QList<Range>{{0, 4}, {5, 9}}));
-    EXPECT_EQ(PM::mergeRanges({}), QList<Range>{});
-    EXPECT_EQ(PM::mergeRanges({{0, 5}, {1, 2}}), (QList<Range>{{0, 5}}));
+    EXPECT_EQ(PM::mergeRanges({{5, 7}, {0, 2}, {2, 4}, {6, 9}}), (QList<PM::Range>{{0, 4}, {5, 9}}));
+    EXPECT_EQ(PM::mergeRanges({}), QList<PM::Range>{});
+    EXPECT_EQ(PM::mergeRanges({{0, 5}, {1, 2}}), (QList<PM::Range>{{0, 5}}));
 }
 
 namespace {
-struct Row {
+struct WeightedRow {
     QString title;
     double weight = 0;
     double boost = 0;
@@ -158,12 +157,12 @@ struct Row {
 
 TEST(PaletteMatch, RankAsksWeightAndBoostOnlyOfMatchingRows)
 {
-    const QList<Row> rows{{"Acme"}, {"Zeta"}, {"Acme Corp"}};
+    const QList<WeightedRow> rows{{"Acme"}, {"Zeta"}, {"Acme Corp"}};
     QStringList calls;
     const auto ranked = PM::rank(
-        rows, u"acme", [](const Row& r) { return r.title; }, [](const Row&) { return QStringList{}; },
-        [&](const Row& r) { calls.append("boost " + r.title); return 0.0; },
-        [&](const Row& r) { calls.append("weight " + r.title); return 0.0; });
+        rows, u"acme", [](const WeightedRow& r) { return r.title; }, [](const WeightedRow&) { return QStringList{}; },
+        [&](const WeightedRow& r) { calls.append("boost " + r.title); return 0.0; },
+        [&](const WeightedRow& r) { calls.append("weight " + r.title); return 0.0; });
     EXPECT_EQ(calls, (QStringList{"weight Acme", "boost Acme", "weight Acme Corp", "boost Acme Corp"}));
     ASSERT_EQ(ranked.size(), 2);
     EXPECT_EQ(rows[ranked[0].row].title, "Acme");
@@ -174,10 +173,10 @@ TEST(PaletteMatch, RankAsksWeightAndBoostOnlyOfMatchingRows)
 
 TEST(PaletteMatch, RankWithEmptyQueryOrdersByWeightAndBoost)
 {
-    const QList<Row> rows{{"a", 0, 0}, {"b", 1, -15}, {"c", 0, -3}, {"d", 1, 0}};
+    const QList<WeightedRow> rows{{"a", 0, 0}, {"b", 1, -15}, {"c", 0, -3}, {"d", 1, 0}};
     const auto ranked = PM::rank(
-        rows, u"", [](const Row& r) { return r.title; }, [](const Row&) { return QStringList{}; },
-        [](const Row& r) { return r.boost; }, [](const Row& r) { return r.weight; });
+        rows, u"", [](const WeightedRow& r) { return r.title; }, [](const WeightedRow&) { return QStringList{}; },
+        [](const WeightedRow& r) { return r.boost; }, [](const WeightedRow& r) { return r.weight; });
     QStringList order;
     for (const auto& r : ranked) order.append(rows[r.row].title);
     // d 15, a 0 and b 0 tie in input order, c −3.
@@ -187,30 +186,30 @@ TEST(PaletteMatch, RankWithEmptyQueryOrdersByWeightAndBoost)
 
 TEST(PaletteMatch, RankAddsUsageAndBoostToTheMatch)
 {
-    const QList<Row> rows{{"Acme Corp", 0, 0}, {"Acme", 0, -25}, {"Corp of Acme", 0.5, 0}};
+    const QList<WeightedRow> rows{{"Acme Corp", 0, 0}, {"Acme", 0, -25}, {"Corp of Acme", 0.5, 0}};
     const auto ranked = PM::rank(
-        rows, u"acme", [](const Row& r) { return r.title; }, [](const Row&) { return QStringList{}; },
-        [](const Row& r) { return r.boost; }, [](const Row& r) { return r.weight; });
+        rows, u"acme", [](const WeightedRow& r) { return r.title; }, [](const WeightedRow&) { return QStringList{}; },
+        [](const WeightedRow& r) { return r.boost; }, [](const WeightedRow& r) { return r.weight; });
     ASSERT_EQ(ranked.size(), 3);
     EXPECT_EQ(rows[ranked[0].row].title, "Acme Corp");    // 80
     EXPECT_EQ(rows[ranked[1].row].title, "Corp of Acme"); // 70 + 15 × 0.5
     EXPECT_EQ(rows[ranked[2].row].title, "Acme");         // 100 − 25
     EXPECT_DOUBLE_EQ(ranked[1].score, 77.5);
-    EXPECT_EQ(ranked[1].match.ranges, (QList<Range>{{8, 12}}));
+    EXPECT_EQ(ranked[1].match.ranges, (QList<PM::Range>{{8, 12}}));
 }
 
 TEST(PaletteMatch, RankWithTheWeightsOfAShowing)
 {
     // The weights are taken once, as the palette shows; a row the table
     // does not reach weighs nothing, and a score that is not a number ranks last.
-    QList<Row> rows{{"a", 0, 0}, {"b", 1, std::numeric_limits<double>::quiet_NaN()}, {"c", 0, -3}, {"d", 1, 0}};
-    const auto title = [](const Row& r) { return r.title; };
-    const auto keywords = [](const Row&) { return QStringList{}; };
+    QList<WeightedRow> rows{{"a", 0, 0}, {"b", 1, std::numeric_limits<double>::quiet_NaN()}, {"c", 0, -3}, {"d", 1, 0}};
+    const auto title = [](const WeightedRow& r) { return r.title; };
+    const auto keywords = [](const WeightedRow&) { return QStringList{}; };
     const PM::Candidates candidates = PM::Candidates::of(rows, title, keywords);
-    const PM::Weights weights = PM::Weights::of(rows, [](const Row& r) { return r.weight; });
-    rows.append(Row{"e", 1, 0});
+    const PM::Weights weights = PM::Weights::of(rows, [](const WeightedRow& r) { return r.weight; });
+    rows.append(WeightedRow{"e", 1, 0});
     EXPECT_EQ(weights[4], 0);
-    const auto ranked = PM::rank(rows, candidates, weights, u"", [](const Row& r) { return r.boost; });
+    const auto ranked = PM::rank(rows, candidates, weights, u"", [](const WeightedRow& r) { return r.boost; });
     QStringList order;
     for (const auto& r : ranked) order.append(rows[r.row].title);
     // "e" has no candidate either: it does not match.

@@ -13,7 +13,7 @@ namespace PM = QuorvelKit::PaletteMatch;
 
 namespace {
 
-struct Row {
+struct RankingRow {
     int index = 0;
     QString title;
     QStringList keywords;
@@ -24,7 +24,7 @@ struct Row {
 // A fixed list with the palette's texture: plain and accented words, letters
 // without a decomposition, decomposed accents, emoji and flags, camel case,
 // separators, cut titles and keywords.
-QList<Row> fixedRows()
+QList<RankingRow> fixedRows()
 {
     const QStringList words{"Acme",    "Wrocław", "Ørsted",   "Café",       "Łódź",      "Team",     "Sync",
                             "Review",  "DataSync", "QuickEntry", "Website", "redesign", "Billing",  "Đakovo",
@@ -32,10 +32,10 @@ QList<Row> fixedRows()
                             "ħelp",    "İstanbul", "naïve",    "Σίσυφος",    "日本語",     "x2Go",     "v10"};
     const QStringList decorations{"", "🇩🇪 ", "😀 ", "", "• ", "", "👩‍💻 "};
     const QStringList separators{" ", "-", " / ", "_", ": "};
-    QList<Row> rows;
+    QList<RankingRow> rows;
     rows.reserve(2000);
     for (int i = 0; i < 2000; ++i) {
-        Row row;
+        RankingRow row;
         row.index = i;
         QStringList parts;
         for (int w = 0; w < 1 + i % 4; ++w) parts.append(words[(i * 7 + w * 13 + i / 97) % words.size()]);
@@ -61,13 +61,13 @@ const QStringList queries{
 // How the rows reach the ranking.
 enum class Preparation { perQuery, candidates, candidatesAndWeights };
 
-QString rankingText(const QList<Row>& rows, Preparation preparation)
+QString rankingText(const QList<RankingRow>& rows, Preparation preparation)
 {
     constexpr qsizetype shown = 40;
-    const auto title = [](const Row& r) { return r.title; };
-    const auto keywords = [](const Row& r) { return r.keywords; };
-    const auto boost = [](const Row& r) { return r.boost; };
-    const auto weight = [](const Row& r) { return r.weight; };
+    const auto title = [](const RankingRow& r) { return r.title; };
+    const auto keywords = [](const RankingRow& r) { return r.keywords; };
+    const auto boost = [](const RankingRow& r) { return r.boost; };
+    const auto weight = [](const RankingRow& r) { return r.weight; };
     const PM::Candidates candidates = PM::Candidates::of(rows, title, keywords);
     const PM::Weights weights = PM::Weights::of(rows, weight);
     QString out;
@@ -97,7 +97,7 @@ QString rankingText(const QList<Row>& rows, Preparation preparation)
 
 TEST(PaletteRanking, AFixedListRanksAsStoredForEveryQuery)
 {
-    const QList<Row> rows = fixedRows();
+    const QList<RankingRow> rows = fixedRows();
     const QStringList expected = QString::fromUtf8(QuorvelTest::readFixture("palette/ranking-2000.txt")).split(u'\n');
     ASSERT_GT(expected.size(), queries.size());
     for (const auto& [preparation, name] :

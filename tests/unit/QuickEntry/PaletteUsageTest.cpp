@@ -10,9 +10,9 @@ using QuorvelKit::PaletteUsage;
 
 namespace {
 
-const Instant now = Instant::fromMicros(1715774400LL * 1000000); // 2024-05-15T12:00:00Z
+const Instant usageNow = Instant::fromMicros(1715774400LL * 1000000); // 2024-05-15T12:00:00Z
 
-Instant daysAgo(double days) { return *now.addingSeconds(-days * 86400); }
+Instant daysAgo(double days) { return *usageNow.addingSeconds(-days * 86400); }
 Instant at2001(double seconds) { return *Instant::fromMicros(978307200LL * 1000000).addingSeconds(seconds); }
 
 PaletteUsage usageOf(int ids, Instant newest)
@@ -30,14 +30,14 @@ TEST(PaletteUsage, RecordCountsAndKeepsTheLatestDate)
     PaletteUsage usage;
     usage.record("a", daysAgo(1));
     EXPECT_EQ(usage.uses.value("a"), (PaletteUsage::Use{1, daysAgo(1)}));
-    usage.record("a", now);
-    EXPECT_EQ(usage.uses.value("a"), (PaletteUsage::Use{2, now}));
+    usage.record("a", usageNow);
+    EXPECT_EQ(usage.uses.value("a"), (PaletteUsage::Use{2, usageNow}));
     // An earlier date still replaces the stored one.
     usage.record("a", daysAgo(3));
     EXPECT_EQ(usage.uses.value("a").last, daysAgo(3));
 
     usage.uses["a"].count = std::numeric_limits<qint64>::max();
-    usage.record("a", now);
+    usage.record("a", usageNow);
     EXPECT_EQ(usage.uses.value("a").count, std::numeric_limits<qint64>::max());
 }
 
@@ -47,12 +47,12 @@ TEST(PaletteUsage, RecordTrimsToTheMostRecent120)
     PaletteUsage full = usageOf(120, daysAgo(1));
 
     PaletteUsage again = full;
-    again.record("id119", now);
+    again.record("id119", usageNow);
     EXPECT_EQ(again.uses.size(), 120);
     EXPECT_TRUE(again.uses.contains("id119"));
 
     PaletteUsage added = full;
-    added.record("new", now);
+    added.record("new", usageNow);
     EXPECT_EQ(added.uses.size(), 120);
     EXPECT_TRUE(added.uses.contains("new"));
     EXPECT_FALSE(added.uses.contains("id119"));
@@ -60,7 +60,7 @@ TEST(PaletteUsage, RecordTrimsToTheMostRecent120)
 
     // A stored value with more loads whole and trims in one step.
     PaletteUsage loaded = usageOf(130, daysAgo(1));
-    loaded.record("new", now);
+    loaded.record("new", usageNow);
     EXPECT_EQ(loaded.uses.size(), 120);
     for (int i = 119; i < 130; ++i) EXPECT_FALSE(loaded.uses.contains(QString("id%1").arg(i)));
 }
@@ -68,19 +68,19 @@ TEST(PaletteUsage, RecordTrimsToTheMostRecent120)
 TEST(PaletteUsage, TrimKeepsEqualDatesByIdentifier)
 {
     PaletteUsage usage;
-    for (int i = 0; i < 119; ++i) usage.uses.insert(QString("n%1").arg(i, 3, 10, QChar('0')), {1, now});
+    for (int i = 0; i < 119; ++i) usage.uses.insert(QString("n%1").arg(i, 3, 10, QChar('0')), {1, usageNow});
     usage.uses.insert("b", {1, daysAgo(2)});
     usage.uses.insert("a", {1, daysAgo(2)});
-    usage.record("c", now);
+    usage.record("c", usageNow);
     // 119 + "c" at now fill 120 places: neither old one stays.
     EXPECT_EQ(usage.uses.size(), 120);
     EXPECT_FALSE(usage.uses.contains("a"));
 
     PaletteUsage tie;
-    for (int i = 0; i < 118; ++i) tie.uses.insert(QString("n%1").arg(i), {1, now});
+    for (int i = 0; i < 118; ++i) tie.uses.insert(QString("n%1").arg(i), {1, usageNow});
     tie.uses.insert("b", {1, daysAgo(2)});
     tie.uses.insert("a", {1, daysAgo(2)});
-    tie.record("c", now);
+    tie.record("c", usageNow);
     // One place left for two equal dates: the smaller identifier stays.
     EXPECT_TRUE(tie.uses.contains("a"));
     EXPECT_FALSE(tie.uses.contains("b"));
@@ -90,7 +90,7 @@ TEST(PaletteUsage, WeightFadesWithAHalfLifeOf14Days)
 {
     PaletteUsage usage;
     usage.uses = {
-        {"now1", {1, now}}, {"now2", {2, now}}, {"now10", {10, now}}, {"d14", {1, daysAgo(14)}},
+        {"now1", {1, usageNow}}, {"now2", {2, usageNow}}, {"now10", {10, usageNow}}, {"d14", {1, daysAgo(14)}},
         {"d28", {1, daysAgo(28)}}, {"d14x3", {3, daysAgo(14)}}, {"future", {1, daysAgo(-3)}},
     };
     const struct {
@@ -102,7 +102,7 @@ TEST(PaletteUsage, WeightFadesWithAHalfLifeOf14Days)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        EXPECT_NEAR(usage.weight(c.id, now), c.weight, 1e-12);
+        EXPECT_NEAR(usage.weight(c.id, usageNow), c.weight, 1e-12);
     }
 }
 
@@ -113,12 +113,12 @@ TEST(PaletteUsage, TopKeepsWeightsAbove015)
         {"d21.0", {1, daysAgo(21.0)}}, {"d21.1", {1, daysAgo(21.1)}}, {"d14", {1, daysAgo(14)}},
         {"twice35", {2, daysAgo(35)}}, {"twice36", {2, daysAgo(36)}},
         // Equal weights: by scalar value, so U+FF01 comes before U+1F600.
-        {QStringLiteral("x\U0001F600"), {1, now}}, {QStringLiteral("x\uFF01"), {1, now}},
+        {QStringLiteral("x\U0001F600"), {1, usageNow}}, {QStringLiteral("x\uFF01"), {1, usageNow}},
     };
-    EXPECT_EQ(usage.top(now, 10),
+    EXPECT_EQ(usage.top(usageNow, 10),
               (QStringList{QStringLiteral("x\uFF01"), QStringLiteral("x\U0001F600"), "d14", "d21.0", "twice35"}));
-    EXPECT_EQ(usage.top(now, 2), (QStringList{QStringLiteral("x\uFF01"), QStringLiteral("x\U0001F600")}));
-    EXPECT_TRUE(usage.top(now, 0).isEmpty());
+    EXPECT_EQ(usage.top(usageNow, 2), (QStringList{QStringLiteral("x\uFF01"), QStringLiteral("x\U0001F600")}));
+    EXPECT_TRUE(usage.top(usageNow, 0).isEmpty());
 }
 
 TEST(PaletteUsage, LoadGivesEmptyForAnythingUnreadable)
@@ -171,7 +171,7 @@ TEST(PaletteUsage, SaveWritesCompactJsonAndLoadsEqual)
     EXPECT_EQ(defaults.value("paletteUsage.w1").toByteArray(), QByteArray(R"({"uses":{"a":{"count":2,"last":10}}})"));
 
     PaletteUsage usage;
-    usage.record("timer.start", *now.addingMicros(123457));
+    usage.record("timer.start", *usageNow.addingMicros(123457));
     usage.record("entry:e1", daysAgo(3.5));
     usage.record("entry:e1", *daysAgo(400).addingMicros(1));
     usage.uses.insert(QStringLiteral("tag:\U0001F600"), {7, at2001(-5.25)});

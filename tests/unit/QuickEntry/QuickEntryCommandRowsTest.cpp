@@ -11,8 +11,6 @@ using namespace QuickEntryTesting;
 
 namespace {
 
-using Tone = QuickRow::Tone;
-
 class QuickEntryCommandRowsTest : public SentenceRowsHarness {
 protected:
     void SetUp() override
@@ -65,7 +63,7 @@ TEST_F(QuickEntryCommandRowsTest, AShiftMovesTheStartBySignAndAmount)
         EXPECT_EQ(row->id, QStringLiteral("timer.shift"));
         EXPECT_EQ(row->title, c.title);
         EXPECT_EQ(row->detail, c.detail);
-        EXPECT_EQ(row->tone, Tone::normal);
+        EXPECT_EQ(row->tone, QuickRow::Tone::normal);
         EXPECT_EQ(row->symbol, QStringLiteral("clock"));
         EXPECT_EQ(row->primary.label, QStringLiteral("Change start"));
         EXPECT_FALSE(row->primary.keepOpen);
@@ -95,7 +93,7 @@ TEST_F(QuickEntryCommandRowsTest, AStartAfterNowIsRefusedAndRunningItChangesNoth
     ASSERT_TRUE(row);
     EXPECT_EQ(row->title, QStringLiteral("Started 2:00 later"));
     EXPECT_EQ(row->detail, QStringLiteral("That is after now."));
-    EXPECT_EQ(row->tone, Tone::blocked);
+    EXPECT_EQ(row->tone, QuickRow::Tone::blocked);
     EXPECT_EQ(row->primary.label, QStringLiteral("Can’t change"));
     EXPECT_TRUE(row->primary.keepOpen);
 
@@ -107,7 +105,7 @@ TEST_F(QuickEntryCommandRowsTest, AStartAfterNowIsRefusedAndRunningItChangesNoth
     // Exactly now is allowed.
     const auto atNow = only(QStringLiteral("-50"));
     ASSERT_TRUE(atNow);
-    EXPECT_EQ(atNow->tone, Tone::normal);
+    EXPECT_EQ(atNow->tone, QuickRow::Tone::normal);
     EXPECT_EQ(atNow->detail, QStringLiteral("0:50:00 → 0:00:00"));
 }
 
@@ -118,7 +116,7 @@ TEST_F(QuickEntryCommandRowsTest, AStartInTheLockedPeriodShowsTheLockMessage)
     setRules(settings);
     const auto row = only(QStringLiteral("started at 19:05"));
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->tone, Tone::blocked);
+    EXPECT_EQ(row->tone, QuickRow::Tone::blocked);
     EXPECT_EQ(row->detail, QStringLiteral("Time before 7 January 2030 is locked. Ask an admin to change it."));
     EXPECT_EQ(row->primary.label, QStringLiteral("Can’t change"));
 }
@@ -234,7 +232,7 @@ TEST_F(QuickEntryCommandRowsTest, ASplitThatBreaksARuleOnlyLeadsToTheSplitPage)
     chipProject(QStringLiteral("p2"));
     const auto row = only(QStringLiteral("split 30"));
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->tone, Tone::blocked);
+    EXPECT_EQ(row->tone, QuickRow::Tone::blocked);
     EXPECT_EQ(row->detail, QStringLiteral("A project is required in this workspace."));
     EXPECT_EQ(row->primary.label, QStringLiteral("Adjust the split…"));
     EXPECT_TRUE(row->primary.keepOpen);

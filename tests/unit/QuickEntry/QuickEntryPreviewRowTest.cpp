@@ -7,7 +7,6 @@ using namespace QuickEntryTesting;
 
 namespace {
 
-using Tone = QuickRow::Tone;
 using EntrySentence::Reading;
 
 class QuickEntryPreviewRowTest : public SentenceRowsHarness {
@@ -56,7 +55,7 @@ TEST_F(QuickEntryPreviewRowTest, ASentenceWithoutATimeStartsATimerNow)
     EXPECT_EQ(row.id, QStringLiteral("sentence.entry"));
     EXPECT_EQ(row.title, QStringLiteral("Start “Review PR”"));
     EXPECT_EQ(row.detail, QStringLiteral("now"));
-    EXPECT_EQ(row.tone, Tone::normal);
+    EXPECT_EQ(row.tone, QuickRow::Tone::normal);
     EXPECT_EQ(row.symbol, QStringLiteral("play.fill"));
     EXPECT_FALSE(row.color);
     EXPECT_EQ(row.primary.label, QStringLiteral("Start timer"));
@@ -97,14 +96,14 @@ TEST_F(QuickEntryPreviewRowTest, ATimerMayStartUpToAMinuteAhead)
 {
     now = QuorvelTest::at(2030, 1, 7, 14, 0, 0);
     const QuickRow ahead60 = preview(since(14, 1));
-    EXPECT_EQ(ahead60.tone, Tone::normal);
+    EXPECT_EQ(ahead60.tone, QuickRow::Tone::normal);
     EXPECT_EQ(ahead60.primary.label, QStringLiteral("Start timer"));
     EXPECT_EQ(ahead60.detail, QStringLiteral("now"));
 
     now = QuorvelTest::at(2030, 1, 7, 13, 59, 59);
     const QuickRow ahead61 = preview(since(14, 1));
     EXPECT_EQ(ahead61.detail, QStringLiteral("A timer can’t start after now."));
-    EXPECT_EQ(ahead61.tone, Tone::blocked);
+    EXPECT_EQ(ahead61.tone, QuickRow::Tone::blocked);
     EXPECT_EQ(ahead61.symbol, QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_EQ(ahead61.primary.label, QStringLiteral("Can’t save"));
     EXPECT_TRUE(ahead61.primary.keepOpen);
@@ -118,7 +117,7 @@ TEST_F(QuickEntryPreviewRowTest, AnEntryAfterNowIsBlockedBeforeItsMissingFieldsO
     const QuickRow ahead = preview(range(14, 0, 15, 0));
     EXPECT_EQ(ahead.title, QStringLiteral("Add “Review”"));
     EXPECT_EQ(ahead.detail, QStringLiteral("14:00–15:00 (1:00) · That starts after now."));
-    EXPECT_EQ(ahead.tone, Tone::blocked);
+    EXPECT_EQ(ahead.tone, QuickRow::Tone::blocked);
     EXPECT_EQ(ahead.primary.label, QStringLiteral("Can’t save"));
 
     QuorvelAPI::WorkspaceSettingsResponse settings;
@@ -140,7 +139,7 @@ TEST_F(QuickEntryPreviewRowTest, MissingFieldsLeadToWhatIsMissing)
     const QuickRow both = preview(range(9, 0, 10, 0, QString()));
     EXPECT_EQ(both.title, QStringLiteral("Add time"));
     EXPECT_EQ(both.detail, QStringLiteral("09:00–10:00 (1:00) · Needs a description · Needs a project"));
-    EXPECT_EQ(both.tone, Tone::blocked);
+    EXPECT_EQ(both.tone, QuickRow::Tone::blocked);
     EXPECT_EQ(both.primary.label, QStringLiteral("Choose a project"));
     EXPECT_TRUE(both.primary.keepOpen);
     ASSERT_TRUE(both.secondary);
@@ -203,19 +202,20 @@ TEST_F(QuickEntryPreviewRowTest, TwelveHoursOrMoreAskForACheck)
 {
     const QuickRow twelve = preview(range(0, 0, 12, 0));
     EXPECT_EQ(twelve.detail, QStringLiteral("00:00–12:00 (12:00) · More than 12 hours. Check the times."));
-    EXPECT_EQ(twelve.tone, Tone::warning);
+    EXPECT_EQ(twelve.tone, QuickRow::Tone::warning);
     EXPECT_EQ(twelve.symbol, QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_FALSE(twelve.color);
     EXPECT_EQ(twelve.primary.label, QStringLiteral("Add entry"));
 
     const QuickRow under = preview(range(0, 1, 12, 0));
     EXPECT_EQ(under.detail, QStringLiteral("00:01–12:00 (11:59)"));
-    EXPECT_EQ(under.tone, Tone::normal);
+    EXPECT_EQ(under.tone, QuickRow::Tone::normal);
     EXPECT_EQ(under.symbol, QStringLiteral("text.badge.plus"));
 }
 
 TEST_F(QuickEntryPreviewRowTest, ANewTimerSaysWhatBecomesOfTheRunningOne)
 {
+    using Tone = QuickRow::Tone;
     runFrom(13, 10);
     struct Case {
         Reading reading;

@@ -10,11 +10,13 @@
 #include "Records/TimeShareResponse.h"
 #include "SplitSuggestionView/SplitActionTitle.h"
 
+namespace QuickEntryRowsHomeTests {
+
 namespace {
 
 using namespace QuickEntryRowsTesting;
 
-std::vector<qint64> percents(const std::vector<SplitPart>& parts)
+std::vector<qint64> sharePercents(const std::vector<SplitPart>& parts)
 {
     std::vector<qint64> list;
     for (const SplitPart& part : parts) list.push_back(part.percent);
@@ -451,7 +453,7 @@ TEST_F(QuickEntryRowsHomeTest, TheSplitRowOpensTheEditorOrTheSplitPage)
     act(two);
     const auto* page = std::get_if<QuickEntry::SplitPage>(&quick->frames().back().page);
     ASSERT_TRUE(page);
-    EXPECT_EQ(percents(page->draft->parts()), (std::vector<qint64>{70, 30}));
+    EXPECT_EQ(sharePercents(page->draft->parts()), (std::vector<qint64>{70, 30}));
 }
 
 // ---- Earlier entries ----
@@ -507,3 +509,5 @@ TEST_F(QuickEntryRowsHomeTest, AnEntryRowShowsTheEntryAndHowItContinues)
 }
 
 } // namespace
+
+} // namespace QuickEntryRowsHomeTests

@@ -9,6 +9,8 @@
 #include "Time/Durations.h"
 #include "Workspace/EntryRules.h"
 
+namespace QuickEntryRowsPagesTests {
+
 namespace {
 
 using namespace QuickEntryRowsTesting;
@@ -419,3 +421,5 @@ TEST_F(QuickEntryRowsPagesTest, TheStartTimePageIsEmptyWithoutATimer)
 }
 
 } // namespace
+
+} // namespace QuickEntryRowsPagesTests

@@ -3,7 +3,7 @@
 #include "unit/QuickEntry/QuickEntryHarness.h"
 
 using namespace QuickEntryTesting;
-using Range = QuickEntry::Range;
+using RevertedRange = QuickEntry::Range;
 
 namespace {
 
@@ -31,14 +31,14 @@ TEST_F(QuickEntrySentenceTest, ChipsComeBackLastFirstAtTheFrontOfTheText)
     EXPECT_EQ(quick->text(), QStringLiteral("#ux Review"));
     EXPECT_EQ(quick->caret(), 3);
     EXPECT_EQ(quick->caretRequest(), 3);
-    EXPECT_EQ(quick->reverted(), (Range{0, 3}));
+    EXPECT_EQ(quick->reverted(), (RevertedRange{0, 3}));
     EXPECT_EQ(quick->chips().size(), 1);
 
     quick->setCaret(0);
     quick->revertLastChip();
     EXPECT_EQ(quick->text(), QStringLiteral("@Acme Corp #ux Review"));
     EXPECT_EQ(quick->caret(), 10);
-    EXPECT_EQ(quick->reverted(), (Range{0, 10}));
+    EXPECT_EQ(quick->reverted(), (RevertedRange{0, 10}));
     // The whole range is one mention, blank included.
     const auto mention = quick->mention();
     ASSERT_TRUE(mention);
@@ -55,13 +55,13 @@ TEST_F(QuickEntrySentenceTest, EachChipReadsBackAsItsSign)
         const char* name;
         EntrySentence::Chip chip;
         QString text;
-        std::optional<Range> reverted;
+        std::optional<RevertedRange> reverted;
     };
     const Case cases[] = {
-        {"a task", EntrySentence::ProjectChip{"p1", QStringLiteral("t1")}, "@Login page Fix", Range{0, 11}},
-        {"an unknown project", EntrySentence::ProjectChip{"gone", std::nullopt}, "@ Fix", Range{0, 1}},
-        {"a client", EntrySentence::ClientChip{"c1"}, "@Globex Fix", Range{0, 7}},
-        {"an unknown tag", EntrySentence::TagChip{"gone"}, "# Fix", Range{0, 1}},
+        {"a task", EntrySentence::ProjectChip{"p1", QStringLiteral("t1")}, "@Login page Fix", RevertedRange{0, 11}},
+        {"an unknown project", EntrySentence::ProjectChip{"gone", std::nullopt}, "@ Fix", RevertedRange{0, 1}},
+        {"a client", EntrySentence::ClientChip{"c1"}, "@Globex Fix", RevertedRange{0, 7}},
+        {"an unknown tag", EntrySentence::TagChip{"gone"}, "# Fix", RevertedRange{0, 1}},
         {"billable", EntrySentence::BillableChip{}, "$ Fix", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -92,13 +92,13 @@ TEST_F(QuickEntrySentenceTest, TheTakenBackRangeFollowsTheTextAndEndsWhenTheCare
         int caretBefore;
         QString typed; // appended at the end
         std::optional<int> caretAfter;
-        std::optional<Range> reverted;
+        std::optional<RevertedRange> reverted;
     };
     const Case cases[] = {
-        {"typing at its end", 10, "s", std::nullopt, Range{0, 11}},
+        {"typing at its end", 10, "s", std::nullopt, RevertedRange{0, 11}},
         {"the caret moved past it", 10, "", 12, std::nullopt},
         {"the caret at its start", 10, "", 0, std::nullopt},
-        {"the caret inside it", 10, "", 4, Range{0, 10}},
+        {"the caret inside it", 10, "", 4, RevertedRange{0, 10}},
         {"the caret after it when typing", 12, "s", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -109,7 +109,7 @@ TEST_F(QuickEntrySentenceTest, TheTakenBackRangeFollowsTheTextAndEndsWhenTheCare
         quick->setCaret(0);
         quick->revertLastChip();
         ASSERT_EQ(quick->text(), QStringLiteral("@Acme Corp Review"));
-        ASSERT_EQ(quick->reverted(), (Range{0, 10}));
+        ASSERT_EQ(quick->reverted(), (RevertedRange{0, 10}));
         quick->setCaret(c.caretBefore);
         if (!c.typed.isEmpty()) {
             QString text = quick->text();

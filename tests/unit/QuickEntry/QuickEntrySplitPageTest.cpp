@@ -7,8 +7,6 @@ using namespace QuickEntryTesting;
 
 namespace {
 
-using Tone = QuickRow::Tone;
-
 class QuickEntrySplitPageTest : public SentenceRowsHarness {
 protected:
     std::shared_ptr<SplitDraft> draftOf(std::vector<SplitPart> list, Instant start, std::optional<Instant> stop)
@@ -50,7 +48,7 @@ TEST_F(QuickEntrySplitPageTest, EachPartShowsItsTimeAndShare)
     EXPECT_EQ(first.title, QStringLiteral("Acme Corp"));
     EXPECT_EQ(first.color, tracker->catalog().project(QStringLiteral("p1"))->color);
     EXPECT_FALSE(first.detail);
-    EXPECT_EQ(first.tone, Tone::normal);
+    EXPECT_EQ(first.tone, QuickRow::Tone::normal);
     EXPECT_FALSE(first.symbol);
     EXPECT_EQ(first.primary.label, QStringLiteral("Save split"));
     EXPECT_FALSE(first.primary.keepOpen);
@@ -127,11 +125,11 @@ TEST_F(QuickEntrySplitPageTest, APartThatBreaksARuleBlocksEverySave)
     // Two parts break rules: the title is the message of the lower one.
     EXPECT_EQ(sections[0].title, QStringLiteral("A task is required on this project."));
     const auto& rows = sections[0].rows;
-    EXPECT_EQ(rows[0].tone, Tone::normal);
+    EXPECT_EQ(rows[0].tone, QuickRow::Tone::normal);
     EXPECT_FALSE(rows[0].detail);
-    EXPECT_EQ(rows[1].tone, Tone::blocked);
+    EXPECT_EQ(rows[1].tone, QuickRow::Tone::blocked);
     EXPECT_EQ(rows[1].detail, QStringLiteral("A task is required on this project."));
-    EXPECT_EQ(rows[2].tone, Tone::blocked);
+    EXPECT_EQ(rows[2].tone, QuickRow::Tone::blocked);
     EXPECT_EQ(rows[2].detail, QStringLiteral("A project is required in this workspace."));
     for (const QuickRow& row : rows) {
         EXPECT_EQ(row.primary.label, QStringLiteral("Can’t save"));

@@ -21,7 +21,7 @@ using Quorvel::QuickEntryListModel;
 using Quorvel::QuickEntryViewModel;
 using Quorvel::QuickSplitBarModel;
 using Command = CommandTextFieldModel::Command;
-using Kind = CommandTextFieldModel::KeyKind;
+using KeyKind = CommandTextFieldModel::KeyKind;
 
 namespace {
 
@@ -46,7 +46,7 @@ protected:
         setRows(ids);
         view->refresh();
     }
-    bool key(Kind kind, bool shift = false) { return view->handleKey(int(kind), shift); }
+    bool key(KeyKind kind, bool shift = false) { return view->handleKey(int(kind), shift); }
     bool command(Command c) { return view->handleCommand(int(c)); }
     static QStringList labels(const std::vector<QuickEntryViewModel::HintView>& hints)
     {
@@ -234,17 +234,17 @@ TEST_F(QuickEntryViewModelTest, LeftAndRightNudgeTheSplitOnlyOnTheSplitPage)
 {
     struct Case {
         const char* name;
-        Kind kind;
+        KeyKind kind;
         bool shift;
         QString typed;
         std::vector<qint64> after;
     };
     const Case cases[] = {
-        {"right", Kind::right, false, "", {55, 45}},
-        {"shift right", Kind::right, true, "", {51, 49}},
-        {"left", Kind::left, false, "", {45, 55}},
-        {"shift left", Kind::left, true, "", {49, 51}},
-        {"right over a typed share", Kind::right, false, "30", {35, 65}},
+        {"right", KeyKind::right, false, "", {55, 45}},
+        {"shift right", KeyKind::right, true, "", {51, 49}},
+        {"left", KeyKind::left, false, "", {45, 55}},
+        {"shift left", KeyKind::left, true, "", {49, 51}},
+        {"right over a typed share", KeyKind::right, false, "30", {35, 65}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,32 +260,32 @@ TEST_F(QuickEntryViewModelTest, LeftAndRightNudgeTheSplitOnlyOnTheSplitPage)
     quick->prepare();
     auto one = openSplit({100});
     view->setQuery(QStringLiteral("4"));
-    EXPECT_TRUE(key(Kind::right));
+    EXPECT_TRUE(key(KeyKind::right));
     EXPECT_EQ(percents(one->parts()), (std::vector<qint64>{100}));
     EXPECT_EQ(quick->query(), "");
 
     quick->prepare();
     show({"a"});
-    EXPECT_FALSE(key(Kind::left));
-    EXPECT_FALSE(key(Kind::right, true));
+    EXPECT_FALSE(key(KeyKind::left));
+    EXPECT_FALSE(key(KeyKind::right, true));
     quick->push(QuickEntry::TagsPage{});
-    EXPECT_FALSE(key(Kind::right));
+    EXPECT_FALSE(key(KeyKind::right));
 }
 
 TEST_F(QuickEntryViewModelTest, ShiftTabIsTakenAndBackspaceAtTheStartPopsAnEmptyPage)
 {
     show({"a"});
-    EXPECT_TRUE(key(Kind::backtab));
+    EXPECT_TRUE(key(KeyKind::backtab));
     EXPECT_EQ(quick->depth(), 0);
 
     quick->push(QuickEntry::TagsPage{});
     view->setQuery(QStringLiteral("x"));
-    EXPECT_FALSE(key(Kind::deleteAtStart));
+    EXPECT_FALSE(key(KeyKind::deleteAtStart));
     EXPECT_EQ(quick->depth(), 1);
     view->setQuery(QString());
-    EXPECT_TRUE(key(Kind::deleteAtStart));
+    EXPECT_TRUE(key(KeyKind::deleteAtStart));
     EXPECT_EQ(quick->depth(), 0);
-    EXPECT_FALSE(key(Kind::deleteAtStart)); // home page without chips
+    EXPECT_FALSE(key(KeyKind::deleteAtStart)); // home page without chips
 }
 
 TEST_F(QuickEntryViewModelTest, ClickingAndHoveringChooseTheRow)

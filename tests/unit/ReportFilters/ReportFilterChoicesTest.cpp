@@ -23,21 +23,21 @@ using QuorvelKit::FilterSection;
 
 namespace {
 
-const QString none = QStringLiteral("00000000-0000-0000-0000-000000000000");
-const QuorvelAPI::Instant archived = QuorvelAPI::Instant::fromMicros(1'700'000'000'000'000);
+const QString noneChoiceId = QStringLiteral("00000000-0000-0000-0000-000000000000");
+const QuorvelAPI::Instant archivedTime = QuorvelAPI::Instant::fromMicros(1'700'000'000'000'000);
 
-ProjectResponse project(const char* id, const char* name, std::optional<QString> client = std::nullopt,
-                        bool isArchived = false)
+ProjectResponse choiceProject(const char* id, const char* name, std::optional<QString> client = std::nullopt,
+                              bool isArchived = false)
 {
     ProjectResponse p{.id = id, .name = name, .clientId = std::move(client), .color = "#4A90D9"};
-    if (isArchived) p.archivedAt = archived;
+    if (isArchived) p.archivedAt = archivedTime;
     return p;
 }
 
-ClientResponse client(const char* id, const char* name, bool isArchived = false)
+ClientResponse choiceClient(const char* id, const char* name, bool isArchived = false)
 {
     ClientResponse c{.id = id, .name = name};
-    if (isArchived) c.archivedAt = archived;
+    if (isArchived) c.archivedAt = archivedTime;
     return c;
 }
 
@@ -54,7 +54,7 @@ QStringList outline(const std::vector<FilterSection>& sections)
     return lines;
 }
 
-MemberResponse member(const char* id, const char* name, const char* email)
+MemberResponse choiceMember(const char* id, const char* name, const char* email)
 {
     return MemberResponse{.userId = id, .fullName = name, .email = email};
 }
@@ -69,14 +69,14 @@ TEST(ReportFilterChoices, AnEmptyCatalogGivesOnlyTheNoneChoices)
     EXPECT_EQ(outline(FilterSections::forTags(catalog)), QStringList{"-: No tag"});
     for (const auto& sections : {FilterSections::forProjects(catalog), FilterSections::forClients(catalog),
                                  FilterSections::forTags(catalog)})
-        EXPECT_EQ(sections.front().options.front().id, none);
-    EXPECT_EQ(none, QuorvelKit::ReportSettings::noneId);
+        EXPECT_EQ(sections.front().options.front().id, noneChoiceId);
+    EXPECT_EQ(noneChoiceId, QuorvelKit::ReportSettings::noneId);
 }
 
 TEST(ReportFilterChoices, GroupsAndMembersShowOnlyWhenPresent)
 {
     const std::vector<GroupResponse> groups{{"g1", "Design", {"u1"}}, {"g2", "Empty", {}}, {"g3", "Pair", {"u1", "u2"}}};
-    const std::vector<MemberResponse> members{member("u1", "Ann Lee", "ann@example.com")};
+    const std::vector<MemberResponse> members{choiceMember("u1", "Ann Lee", "ann@example.com")};
     struct Case {
         const char* name;
         std::vector<MemberResponse> members;
@@ -97,8 +97,8 @@ TEST(ReportFilterChoices, GroupsAndMembersShowOnlyWhenPresent)
 
 TEST(ReportFilterChoices, AMemberIsFoundByPartOfTheAddress)
 {
-    const auto sections =
-        FilterSections::forMembers({member("u1", "Ann Lee", "ann@example.com"), member("u2", "Bo", "bo@x.org")}, {});
+    const auto sections = FilterSections::forMembers(
+        {choiceMember("u1", "Ann Lee", "ann@example.com"), choiceMember("u2", "Bo", "bo@x.org")}, {});
     const auto& ann = sections.front().options.front();
     EXPECT_EQ(ann.detail, std::nullopt);
     EXPECT_EQ(ann.keywords, std::vector<QString>{"ann@example.com"});
@@ -108,22 +108,23 @@ TEST(ReportFilterChoices, AMemberIsFoundByPartOfTheAddress)
 
 TEST(ReportFilterChoices, ProjectsByClientWithArchivedOnesApart)
 {
-    const Catalog catalog({project("p1", "Website", "c2"), project("p2", "Old site", "c2", true),
-                           project("p3", "Hiring"), project("p4", "App", "c1"), project("p5", "Gone", "c3", true)},
-                          {client("c1", "Acme"), client("c2", "Beta"), client("c3", "Closed")});
+    const Catalog catalog({choiceProject("p1", "Website", "c2"), choiceProject("p2", "Old site", "c2", true),
+                           choiceProject("p3", "Hiring"), choiceProject("p4", "App", "c1"),
+                           choiceProject("p5", "Gone", "c3", true)},
+                          {choiceClient("c1", "Acme"), choiceClient("c2", "Beta"), choiceClient("c3", "Closed")});
     EXPECT_EQ(outline(FilterSections::forProjects(catalog)),
               (QStringList{"-: No project", "No client: Hiring", "Acme: App", "Beta: Website", "Archived: Old site,Gone"}));
     const auto sections = FilterSections::forProjects(catalog);
     EXPECT_EQ(sections[1].options.front().color, QStringLiteral("#4A90D9"));
 
-    const Catalog noArchived({project("p1", "Website", "c2")}, {client("c2", "Beta")});
+    const Catalog noArchived({choiceProject("p1", "Website", "c2")}, {choiceClient("c2", "Beta")});
     EXPECT_EQ(outline(FilterSections::forProjects(noArchived)), (QStringList{"-: No project", "Beta: Website"}));
 }
 
 TEST(ReportFilterChoices, ClientsByNameKeepingEqualNamesInOrder)
 {
-    const Catalog catalog({}, {client("c1", "Beta"), client("c2", "acme"), client("c3", "Old", true),
-                               client("c4", "Acme")});
+    const Catalog catalog({}, {choiceClient("c1", "Beta"), choiceClient("c2", "acme"), choiceClient("c3", "Old", true),
+                               choiceClient("c4", "Acme")});
     EXPECT_EQ(outline(FilterSections::forClients(catalog)),
               (QStringList{"-: No client", "Clients: acme,Acme,Beta,Old (archived)"}));
     const auto sections = FilterSections::forClients(catalog);

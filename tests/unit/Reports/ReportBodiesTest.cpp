@@ -27,12 +27,12 @@ using QuorvelAPI::ReportGrouping;
 namespace {
 
 template <typename R>
-QJsonObject encoded(const R& record)
+QJsonObject reportBody(const R& record)
 {
     return QJsonDocument::fromJson(QuorvelAPI::json::encodeBody(record)).object();
 }
 
-const DayRange march{{2024, 3, 4}, {2024, 3, 10}};
+const DayRange earlyMarch{{2024, 3, 4}, {2024, 3, 10}};
 
 QJsonObject filterKeys()
 {
@@ -41,7 +41,7 @@ QJsonObject filterKeys()
                        {"tagIds", QJsonArray{}},   {"rounding", "none"},     {"roundingMinutes", 15}};
 }
 
-QJsonObject with(QJsonObject o, std::initializer_list<std::pair<QString, QJsonValue>> members)
+QJsonObject withKeys(QJsonObject o, std::initializer_list<std::pair<QString, QJsonValue>> members)
 {
     for (const auto& [k, v] : members) o.insert(k, v);
     return o;
@@ -51,11 +51,11 @@ QJsonObject with(QJsonObject o, std::initializer_list<std::pair<QString, QJsonVa
 
 TEST(ReportBodies, EmptySettings)
 {
-    EXPECT_EQ(encoded(QuorvelClient::summaryBody({}, march)),
-              with(filterKeys(), {{"groupBy", "project"}, {"subGroupBy", "description"}}));
-    EXPECT_EQ(encoded(QuorvelClient::detailedBody({}, march)),
-              with(filterKeys(), {{"sort", "date"}, {"descending", true}, {"page", 1}, {"pageSize", 50}}));
-    EXPECT_EQ(encoded(QuorvelClient::weeklyBody({}, march)), with(filterKeys(), {{"groupBy", "project"}}));
+    EXPECT_EQ(reportBody(QuorvelClient::summaryBody({}, earlyMarch)),
+              withKeys(filterKeys(), {{"groupBy", "project"}, {"subGroupBy", "description"}}));
+    EXPECT_EQ(reportBody(QuorvelClient::detailedBody({}, earlyMarch)),
+              withKeys(filterKeys(), {{"sort", "date"}, {"descending", true}, {"page", 1}, {"pageSize", 50}}));
+    EXPECT_EQ(reportBody(QuorvelClient::weeklyBody({}, earlyMarch)), withKeys(filterKeys(), {{"groupBy", "project"}}));
 }
 
 TEST(ReportBodies, SummarySecondGrouping)
@@ -75,7 +75,8 @@ TEST(ReportBodies, SummarySecondGrouping)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject body = encoded(QuorvelClient::summaryBody({.groupBy = c.groupBy, .subGroupBy = c.subGroupBy}, march));
+        const QJsonObject body =
+            reportBody(QuorvelClient::summaryBody({.groupBy = c.groupBy, .subGroupBy = c.subGroupBy}, earlyMarch));
         if (c.sent) EXPECT_EQ(body.value("subGroupBy").toString(), *c.sent);
         else EXPECT_FALSE(body.contains("subGroupBy"));
     }
@@ -84,13 +85,13 @@ TEST(ReportBodies, SummarySecondGrouping)
 TEST(ReportBodies, DetailedOrderAndPage)
 {
     ReportSettings settings{.sort = QuorvelAPI::ReportSort::duration, .asc = true, .page = 3};
-    const QJsonObject body = encoded(QuorvelClient::detailedBody(settings, march));
+    const QJsonObject body = reportBody(QuorvelClient::detailedBody(settings, earlyMarch));
     EXPECT_EQ(body.value("sort").toString(), QStringLiteral("duration"));
     EXPECT_EQ(body.value("descending"), QJsonValue(false));
     EXPECT_EQ(body.value("page"), QJsonValue(3));
     EXPECT_EQ(body.value("pageSize"), QJsonValue(50));
     settings.asc = false;
-    EXPECT_EQ(encoded(QuorvelClient::detailedBody(settings, march)).value("descending"), QJsonValue(true));
+    EXPECT_EQ(reportBody(QuorvelClient::detailedBody(settings, earlyMarch)).value("descending"), QJsonValue(true));
 }
 
 TEST(ReportBodies, WeeklyGrouping)
@@ -101,7 +102,7 @@ TEST(ReportBodies, WeeklyGrouping)
     } cases[] = {{std::nullopt, "project"}, {ReportGrouping::description, "project"}, {ReportGrouping::tag, "tag"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
-        EXPECT_EQ(encoded(QuorvelClient::weeklyBody({.groupBy = c.groupBy}, march)).value("groupBy").toString(),
+        EXPECT_EQ(reportBody(QuorvelClient::weeklyBody({.groupBy = c.groupBy}, earlyMarch)).value("groupBy").toString(),
                   QString::fromLatin1(c.sent));
     }
 }
@@ -115,7 +116,8 @@ TEST(ReportBodies, FilterFromSettings)
                  {QStringLiteral("Yes"), QJsonValue::Undefined}, {std::nullopt, QJsonValue::Undefined}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.billable.value_or(QStringLiteral("<absent>")).toStdString());
-        EXPECT_EQ(encoded(QuorvelClient::weeklyBody({.billable = c.billable}, march)).value("billable"), c.sent);
+        EXPECT_EQ(reportBody(QuorvelClient::weeklyBody({.billable = c.billable}, earlyMarch)).value("billable"),
+                  c.sent);
     }
 
     const ReportSettings settings{.users = std::vector<QString>{QStringLiteral("u1")},
@@ -133,7 +135,7 @@ TEST(ReportBodies, FilterFromSettings)
     EXPECT_EQ(filter.rounding, QuorvelAPI::RoundingMode::up);
     EXPECT_EQ(filter.roundingMinutes, 6);
     EXPECT_EQ(filter, ReportFilter::make({{987, 1, 2}, {2024, 12, 31}}, settings));
-    EXPECT_NE(ReportFilter::make(march, {.billable = QStringLiteral("no")}), ReportFilter::make(march, {}));
+    EXPECT_NE(ReportFilter::make(earlyMarch, {.billable = QStringLiteral("no")}), ReportFilter::make(earlyMarch, {}));
 }
 
 TEST(ReportBodies, IntegersBeyond32BitsFailNamingTheField)
@@ -147,15 +149,15 @@ TEST(ReportBodies, IntegersBeyond32BitsFailNamingTheField)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            (void)QuorvelClient::detailedBody(c.settings, march);
+            (void)QuorvelClient::detailedBody(c.settings, earlyMarch);
             ADD_FAILURE() << "accepted";
         } catch (const IntegerRangeError& e) {
             EXPECT_EQ(e.field(), QString::fromLatin1(c.field));
         }
     }
-    EXPECT_THROW((void)QuorvelClient::summaryBody({.roundTo = big}, march), IntegerRangeError);
+    EXPECT_THROW((void)QuorvelClient::summaryBody({.roundTo = big}, earlyMarch), IntegerRangeError);
     // The page is not part of the summary.
-    EXPECT_NO_THROW((void)QuorvelClient::summaryBody({.page = big}, march));
+    EXPECT_NO_THROW((void)QuorvelClient::summaryBody({.page = big}, earlyMarch));
 }
 
 TEST(ReportSettingsJson, SortedCompactAndEmpty)
@@ -183,7 +185,7 @@ TEST(ReportSettingsJson, SortedCompactAndEmpty)
 
 TEST(ReportFileName, KindDaysAndFormat)
 {
-    EXPECT_EQ(QuorvelClient::reportFileName(ReportTab::summary, march, ExportFormat::csv),
+    EXPECT_EQ(QuorvelClient::reportFileName(ReportTab::summary, earlyMarch, ExportFormat::csv),
               QStringLiteral("quorvel-summary-2024-03-04-to-2024-03-10.csv"));
     EXPECT_EQ(QuorvelClient::reportFileName(ReportTab::detailed, {{2024, 1, 1}, {2024, 1, 31}}, ExportFormat::xlsx),
               QStringLiteral("quorvel-detailed-2024-01-01-to-2024-01-31.xlsx"));

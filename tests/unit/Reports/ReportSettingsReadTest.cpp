@@ -21,7 +21,7 @@ const QString nil = QStringLiteral("00000000-0000-0000-0000-000000000000");
 const QString id1 = QStringLiteral("0b83d9aa-1111-4222-8333-444455556666");
 const QString id1Upper = QStringLiteral("0B83D9AA-1111-4222-8333-444455556666");
 
-std::vector<QString> ids(std::initializer_list<QString> list) { return list; }
+std::vector<QString> settingIds(std::initializer_list<QString> list) { return list; }
 
 // `count` characters, each a family emoji of seven code points every eighth.
 QString longSearch(int count)
@@ -53,7 +53,7 @@ TEST(ReportSettingsRead, EachFieldFailsAlone)
     } cases[] = {
         {"the case of a tab matters, malformed ids go, repeats go, false and a page read as absent",
          R"({"tab":"Weekly","asc":false,"page":3,"roundTo":7,"projects":["bad","00000000-0000-0000-0000-000000000000","00000000-0000-0000-0000-000000000000"],"subGroupBy":"x"})",
-         {.projects = ids({nil})}},
+         {.projects = settingIds({nil})}},
         {"every field",
          R"({"tab":"weekly","period":"custom","from":"2026-12-01","to":"2026-12-31","users":[")" + id
              + R"("],"billable":"no","q":" a ","groupBy":"tag","subGroupBy":"none","sort":"user","asc":true,)"
@@ -62,7 +62,7 @@ TEST(ReportSettingsRead, EachFieldFailsAlone)
           .period = ReportPeriod::custom,
           .from = QStringLiteral("2026-12-01"),
           .to = QStringLiteral("2026-12-31"),
-          .users = ids({id1}),
+          .users = settingIds({id1}),
           .billable = QStringLiteral("no"),
           .q = QStringLiteral(" a "),
           .groupBy = ReportGrouping::tag,
@@ -76,7 +76,7 @@ TEST(ReportSettingsRead, EachFieldFailsAlone)
         {"a list with a number in it", R"({"tags":[")" + id + R"(",1]})", {}},
         {"a list of malformed ids, and an empty one", R"({"tags":["x"," )" + id + R"("],"clients":[]})", {}},
         {"ids keep their case and count twice", R"({"users":[")" + id + R"(",")" + idUpper + R"(",")" + id + R"("]})",
-         {.users = ids({id1, id1Upper})}},
+         {.users = settingIds({id1, id1Upper})}},
         {"days must be written whole", R"({"from":"2026-1-01","to":" 2026-12-31"})", {}},
         {"a day beyond its month is a day", R"({"from":"2026-02-30","to":"2026-13-01"})",
          {.from = QStringLiteral("2026-02-30"), .to = QStringLiteral("2026-13-01")}},
@@ -118,11 +118,11 @@ TEST(ReportSettingsRead, ReadingTheWrittenTextGivesTheSameSettings)
                                   .period = ReportPeriod::lastMonth,
                                   .from = QStringLiteral("2026-12-01"),
                                   .to = QStringLiteral("2026-12-31"),
-                                  .users = ids({id1}),
-                                  .groups = ids({id1Upper}),
-                                  .projects = ids({nil, id1}),
-                                  .clients = ids({nil}),
-                                  .tags = ids({id1, nil}),
+                                  .users = settingIds({id1}),
+                                  .groups = settingIds({id1Upper}),
+                                  .projects = settingIds({nil, id1}),
+                                  .clients = settingIds({nil}),
+                                  .tags = settingIds({id1, nil}),
                                   .billable = QStringLiteral("yes"),
                                   .q = QStringLiteral("  \U0001F469\u200D\U0001F4BB review "),
                                   .groupBy = ReportGrouping::user,
@@ -152,11 +152,11 @@ TEST(ReportSettings, EffectiveValuesAndFilters)
     EXPECT_FALSE(empty.hasFilters());
 
     EXPECT_TRUE((ReportSettings{.billable = QStringLiteral("no")}).hasFilters());
-    EXPECT_TRUE((ReportSettings{.tags = ids({})}).hasFilters());
+    EXPECT_TRUE((ReportSettings{.tags = settingIds({})}).hasFilters());
 
-    const ReportSettings full{.tab = ReportTab::weekly, .period = ReportPeriod::custom, .users = ids({id1}),
-                              .groups = ids({id1}), .projects = ids({id1}), .clients = ids({id1}),
-                              .tags = ids({id1}), .billable = QStringLiteral("yes"), .q = QStringLiteral("x"),
+    const ReportSettings full{.tab = ReportTab::weekly, .period = ReportPeriod::custom, .users = settingIds({id1}),
+                              .groups = settingIds({id1}), .projects = settingIds({id1}), .clients = settingIds({id1}),
+                              .tags = settingIds({id1}), .billable = QStringLiteral("yes"), .q = QStringLiteral("x"),
                               .groupBy = ReportGrouping::tag, .sort = ReportSort::project, .page = 4,
                               .rounding = RoundingMode::up, .roundTo = 5};
     EXPECT_EQ(full.withoutFilters(),
@@ -219,8 +219,8 @@ TEST(ReportFilter, DefaultsSearchBillableAndHash)
     EXPECT_EQ(ReportFilter::make(week, {.billable = QStringLiteral("yes")}).billable, true);
     EXPECT_EQ(ReportFilter::noneId, ReportSettings::noneId);
 
-    const ReportSettings settings{.projects = ids({id1, nil}), .q = QStringLiteral("a"), .rounding = RoundingMode::up,
-                                  .roundTo = 6};
+    const ReportSettings settings{.projects = settingIds({id1, nil}), .q = QStringLiteral("a"),
+                                  .rounding = RoundingMode::up, .roundTo = 6};
     EXPECT_EQ(ReportFilter::make(week, settings), ReportFilter::make(week, settings));
     EXPECT_EQ(qHash(ReportFilter::make(week, settings)), qHash(ReportFilter::make(week, settings)));
     EXPECT_EQ(qHash(ReportFilter::make(week, settings), 7), qHash(ReportFilter::make(week, settings), 7));
@@ -231,8 +231,8 @@ TEST(ReportFilter, DefaultsSearchBillableAndHash)
                                      noBillable,
                                      ReportFilter::make(week, {.billable = QStringLiteral("yes")}),
                                      ReportFilter::make(week, {.q = QStringLiteral("")}),
-                                     ReportFilter::make(week, {.users = ids({id1})}),
-                                     ReportFilter::make(week, {.groups = ids({id1})}),
+                                     ReportFilter::make(week, {.users = settingIds({id1})}),
+                                     ReportFilter::make(week, {.groups = settingIds({id1})}),
                                      ReportFilter::make(week, {.rounding = RoundingMode::down}),
                                      ReportFilter::make(week, {.roundTo = 30}),
                                      ReportFilter::make({{2026, 12, 14}, {2026, 12, 21}}, {})};

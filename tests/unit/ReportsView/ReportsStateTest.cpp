@@ -25,7 +25,7 @@ using ReportsView::Request;
 
 namespace {
 
-const DayRange week{{2026, 12, 14}, {2026, 12, 20}};
+const DayRange reportWeek{{2026, 12, 14}, {2026, 12, 20}};
 
 } // namespace
 
@@ -58,11 +58,11 @@ TEST(ReportsState, FieldsNotifyOnlyOnARealChange)
     state.setSettings({.q = QStringLiteral("a"), .roundTo = 15}); // every field counts
     EXPECT_EQ(settings.size(), 2);
 
-    const Request request{{}, week, 1};
+    const Request request{{}, reportWeek, 1};
     state.setLoaded(ReportTab::summary, request);
     state.setLoaded(ReportTab::summary, request);
     state.setLoaded(ReportTab::detailed, request);
-    state.setLoaded(ReportTab::summary, Request{{}, week, 2});
+    state.setLoaded(ReportTab::summary, Request{{}, reportWeek, 2});
     EXPECT_EQ(loaded.size(), 3);
     EXPECT_EQ(state.loaded().size(), 2u);
 
@@ -124,13 +124,13 @@ TEST(ReportsRequest, DifferOnlyInTheSearch)
         Request b;
         bool onlySearch;
     } cases[] = {
-        {"typed on", {base, week, 1}, {typed, week, 1}, true},
-        {"cleared", {base, week, 1}, {cleared, week, 1}, true},
-        {"another revision as well", {base, week, 1}, {typed, week, 2}, true},
-        {"the same", {base, week, 1}, {base, week, 1}, false},
-        {"another revision only", {base, week, 1}, {base, week, 2}, false},
-        {"another field as well", {base, week, 1}, {otherPage, week, 1}, false},
-        {"another range as well", {base, week, 1}, {typed, otherWeek, 1}, false},
+        {"typed on", {base, reportWeek, 1}, {typed, reportWeek, 1}, true},
+        {"cleared", {base, reportWeek, 1}, {cleared, reportWeek, 1}, true},
+        {"another revision as well", {base, reportWeek, 1}, {typed, reportWeek, 2}, true},
+        {"the same", {base, reportWeek, 1}, {base, reportWeek, 1}, false},
+        {"another revision only", {base, reportWeek, 1}, {base, reportWeek, 2}, false},
+        {"another field as well", {base, reportWeek, 1}, {otherPage, reportWeek, 1}, false},
+        {"another range as well", {base, reportWeek, 1}, {typed, otherWeek, 1}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

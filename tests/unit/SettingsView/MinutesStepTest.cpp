@@ -6,7 +6,7 @@
 
 namespace {
 
-namespace Step = Quorvel::MinutesStep;
+namespace Stepper = Quorvel::MinutesStep;
 
 TEST(MinutesStepTest, StepsByTheStepAndStopsAtTheEnds)
 {
@@ -31,10 +31,10 @@ TEST(MinutesStepTest, StepsByTheStepAndStopsAtTheEnds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " in " << c.lower << "…" << c.upper << " by " << c.step);
-        EXPECT_EQ(Step::canStepUp(c.value, c.upper), c.canUp);
-        EXPECT_EQ(Step::canStepDown(c.value, c.lower), c.canDown);
-        EXPECT_EQ(Step::up(c.value, c.lower, c.upper, c.step), c.up);
-        EXPECT_EQ(Step::down(c.value, c.lower, c.upper, c.step), c.down);
+        EXPECT_EQ(Stepper::canStepUp(c.value, c.upper), c.canUp);
+        EXPECT_EQ(Stepper::canStepDown(c.value, c.lower), c.canDown);
+        EXPECT_EQ(Stepper::up(c.value, c.lower, c.upper, c.step), c.up);
+        EXPECT_EQ(Stepper::down(c.value, c.lower, c.upper, c.step), c.down);
     }
 }
 
@@ -44,7 +44,7 @@ TEST(MinutesStepTest, ReadsOneMinuteAndEveryOtherValueInMinutes)
         qint64 minutes;
         const char* text;
     } cases[] = {{1, "1 minute"}, {0, "0 minutes"}, {2, "2 minutes"}, {-1, "-1 minutes"}, {180, "180 minutes"}};
-    for (const auto& c : cases) EXPECT_EQ(Step::text(c.minutes), QString::fromUtf8(c.text)) << c.minutes;
+    for (const auto& c : cases) EXPECT_EQ(Stepper::text(c.minutes), QString::fromUtf8(c.text)) << c.minutes;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SettingsChoicesTests {
+
 namespace {
 
 using namespace Quorvel::SettingsChoices;
@@ -51,3 +53,5 @@ TEST(SettingsChoices, TheDayButtonsRunFromMondayToSunday)
 }
 
 } // namespace
+
+} // namespace SettingsChoicesTests

@@ -8,14 +8,13 @@ namespace {
 using Quorvel::KeyCombo;
 using Quorvel::ShortcutRecorder;
 
-constexpr auto ctrl = Qt::ControlModifier;
-constexpr auto alt = Qt::AltModifier;
-constexpr auto shift = Qt::ShiftModifier;
-constexpr auto meta = Qt::MetaModifier;
-
 TEST(ShortcutRecorder, KeyPressesReadAsTheRecorderActsOnThem)
 {
     using Outcome = ShortcutRecorder::Outcome;
+    constexpr auto ctrl = Qt::ControlModifier;
+    constexpr auto alt = Qt::AltModifier;
+    constexpr auto shift = Qt::ShiftModifier;
+    constexpr auto meta = Qt::MetaModifier;
     const struct {
         const char* name;
         int key;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SplitAdvisorActivityTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::SplitAdvisor;
@@ -13,8 +15,8 @@ using Placement = QuorvelKit::RepositoryLinks::Placement;
 
 namespace {
 
-const std::vector<QuorvelAPI::ProjectResponse> projects{project("p1", "Billing"), project("p2", "Search"),
-                                                        project("p3", "Gamma")};
+const std::vector<QuorvelAPI::ProjectResponse> activityProjects{project("p1", "Billing"), project("p2", "Search"),
+                                                                project("p3", "Gamma")};
 
 } // namespace
 
@@ -39,7 +41,7 @@ TEST(SplitAdvisorActivity, BranchesByTimeThenByName)
     // context check), agents now is empty.
     f.settings->setUseAgentLogs(false);
     EXPECT_EQ(advisor.branches(repo("app")).size(), 4u);
-    EXPECT_TRUE(advisor.agentsNowProjects(utcTime(), projects, march(5, 11, 5), 900).empty());
+    EXPECT_TRUE(advisor.agentsNowProjects(utcTime(), activityProjects, march(5, 11, 5), 900).empty());
 }
 
 TEST(SplitAdvisorActivity, AgentsNowSumsThePlacedWorkInTheWindow)
@@ -61,7 +63,7 @@ TEST(SplitAdvisorActivity, AgentsNowSumsThePlacedWorkInTheWindow)
                                 segment(folder, march(6, 0, 0), march(6, 0, 5)),                     // not a repository
                                 segment(repo("a"), march(5, 23, 0), march(5, 23, 40))})},           // before the window
         {}, utcTime());
-    const std::vector<Placement> placed = advisor.agentsNowProjects(utcTime(), projects, now, 900);
+    const std::vector<Placement> placed = advisor.agentsNowProjects(utcTime(), activityProjects, now, 900);
     EXPECT_EQ(placed, (std::vector<Placement>{{"p1", std::nullopt},
                                               {"p3", QStringLiteral("t1")},
                                               {"p2", std::nullopt},
@@ -77,7 +79,9 @@ TEST(SplitAdvisorActivity, EqualTotalsGoByProjectId)
     advisor.keepDays({activity(marchDay(5), {segment(repo("a"), march(5, 9, 50), march(5, 10)),
                                              segment(repo("b"), march(5, 9, 50), march(5, 10))})},
                      {}, utcTime());
-    EXPECT_EQ(advisor.agentsNowProjects(utcTime(), projects, march(5, 10), 900),
+    EXPECT_EQ(advisor.agentsNowProjects(utcTime(), activityProjects, march(5, 10), 900),
               (std::vector<Placement>{{"p1", std::nullopt}, {"p2", std::nullopt}}));
-    EXPECT_TRUE(advisor.agentsNowProjects(utcTime(), projects, march(7, 10), 900).empty()) << "no kept day";
+    EXPECT_TRUE(advisor.agentsNowProjects(utcTime(), activityProjects, march(7, 10), 900).empty()) << "no kept day";
 }
+
+} // namespace SplitAdvisorActivityTests

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SplitAdvisorDriftTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::ChangeOffer;
@@ -21,8 +23,8 @@ using Statement = SplitAdvisor::Statement;
 
 namespace {
 
-const std::vector<QuorvelAPI::ProjectResponse> projects{project("p1", "Billing"), project("p2", "Search"),
-                                                        project("p3", "Gamma")};
+const std::vector<QuorvelAPI::ProjectResponse> driftProjects{project("p1", "Billing"), project("p2", "Search"),
+                                                             project("p3", "Gamma")};
 
 // An advisor launched at 08:00 on 5 March that places repository "a" on p1,
 // "b" on p2 and "c" on p3.
@@ -38,7 +40,7 @@ protected:
         advisor.linkRepository(repo("a"), "p1");
         advisor.linkRepository(repo("b"), "p2");
         advisor.linkRepository(repo("c"), "p3");
-        stub.setProjects(projects);
+        stub.setProjects(driftProjects);
         return advisor;
     }
     void keep(SplitAdvisor& advisor, std::vector<AttentionSegment> segments)
@@ -111,11 +113,11 @@ TEST_F(SplitAdvisorDriftTest, ADriftUntilItsStatementIsAnswered)
     SplitAdvisor& advisor = make();
     keepQuietA(advisor);
     const auto e1 = running();
-    const std::optional<DriftOffer> offer = advisor.drift(e1, utcTime(), projects, march(5, 11));
+    const std::optional<DriftOffer> offer = advisor.drift(e1, utcTime(), driftProjects, march(5, 11));
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->drift, Drift::quiet({"p1"}, march(5, 9, 30)));
     EXPECT_EQ(offer->statement, "p1//50,p2//50");
-    EXPECT_FALSE(advisor.drift(entry("e9", march(5, 9), std::nullopt, "p1"), utcTime(), projects, march(5, 11)))
+    EXPECT_FALSE(advisor.drift(entry("e9", march(5, 9), std::nullopt, "p1"), utcTime(), driftProjects, march(5, 11)))
         << "an unsplit entry has no drift";
 
     advisor.setDriftOffer(offer);
@@ -123,13 +125,13 @@ TEST_F(SplitAdvisorDriftTest, ADriftUntilItsStatementIsAnswered)
     advisor.answerDrift(*offer);
     EXPECT_FALSE(advisor.driftOffer());
     EXPECT_EQ(advisor.answers(), answers + 1);
-    EXPECT_FALSE(advisor.drift(e1, utcTime(), projects, march(5, 11)));
+    EXPECT_FALSE(advisor.drift(e1, utcTime(), driftProjects, march(5, 11)));
 
     // A new split brings the drift back from then on.
     auto resplit = e1;
     resplit.shares = {share("p1", 40), share("p2", 60)};
     advisor.checkRunningEntry(resplit, march(5, 9, 15));
-    EXPECT_TRUE(advisor.drift(resplit, utcTime(), projects, march(5, 11)));
+    EXPECT_TRUE(advisor.drift(resplit, utcTime(), driftProjects, march(5, 11)));
 }
 
 TEST_F(SplitAdvisorDriftTest, ADismissedEntryHasNoDrift)
@@ -137,7 +139,7 @@ TEST_F(SplitAdvisorDriftTest, ADismissedEntryHasNoDrift)
     SplitAdvisor& advisor = make();
     keepQuietA(advisor);
     advisor.dismissSuggestion("e1", "w1");
-    EXPECT_FALSE(advisor.drift(running(), utcTime(), projects, march(5, 11)));
+    EXPECT_FALSE(advisor.drift(running(), utcTime(), driftProjects, march(5, 11)));
 }
 
 TEST_F(SplitAdvisorDriftTest, AStaleAnswerClearsTheOffersAndAnswersNothing)
@@ -145,7 +147,7 @@ TEST_F(SplitAdvisorDriftTest, AStaleAnswerClearsTheOffersAndAnswersNothing)
     SplitAdvisor& advisor = make();
     keepQuietA(advisor);
     const auto e1 = running();
-    const DriftOffer offer = *advisor.drift(e1, utcTime(), projects, march(5, 11));
+    const DriftOffer offer = *advisor.drift(e1, utcTime(), driftProjects, march(5, 11));
     auto resplit = e1;
     resplit.shares = {share("p1", 40), share("p2", 60)};
     advisor.checkRunningEntry(resplit, march(5, 11));
@@ -170,7 +172,7 @@ TEST_F(SplitAdvisorDriftTest, ANotifiedDriftIsNoLongerAChangeOffer)
     advisor.markOffered(*change);
     EXPECT_TRUE(advisor.statements().at("e1").notified);
     EXPECT_FALSE(advisor.changeOffer(e1, *stub.tracker, march(5, 11), 900));
-    EXPECT_TRUE(advisor.drift(e1, utcTime(), projects, march(5, 11))) << "the views still see it";
+    EXPECT_TRUE(advisor.drift(e1, utcTime(), driftProjects, march(5, 11))) << "the views still see it";
 }
 
 TEST_F(SplitAdvisorDriftTest, ASwitchOfferAfterTheMinimumOncePerRun)
@@ -202,7 +204,7 @@ TEST_F(SplitAdvisorDriftTest, ASwitchOfferAfterTheMinimumOncePerRun)
 
 TEST_F(SplitAdvisorDriftTest, DriftTexts)
 {
-    const QuorvelKit::Catalog catalog(projects);
+    const QuorvelKit::Catalog catalog(driftProjects);
     const auto e1 = splitEntry("e1", march(5, 9), std::nullopt, {share("p1", 40), share("p2", 30), share("p3", 30)});
     const Instant half = march(5, 9, 30);
     const DriftOffer quietTwo{e1, Drift::quiet({"p1", "p2"}, half), "k"};
@@ -232,3 +234,5 @@ TEST_F(SplitAdvisorDriftTest, DriftTexts)
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, QString::fromUtf8(c.expected));
 }
+
+} // namespace SplitAdvisorDriftTests

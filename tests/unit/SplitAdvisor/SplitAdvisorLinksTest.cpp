@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SplitAdvisorLinksTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::SplitAdvisor;
@@ -18,7 +20,7 @@ using LinkChoice = SplitAdvisor::LinkChoice;
 
 namespace {
 
-BranchRule rule(const char* pattern, const char* projectId)
+BranchRule linkRule(const char* pattern, const char* projectId)
 {
     BranchRule r;
     r.pattern = QString::fromLatin1(pattern);
@@ -26,9 +28,9 @@ BranchRule rule(const char* pattern, const char* projectId)
     return r;
 }
 
-const QString app = identityOf(QStringLiteral("app"));
+const QString appIdentity = identityOf(QStringLiteral("app"));
 
-struct Expected {
+struct LinkOutcome {
     std::optional<QString> chosen;
     std::vector<BranchRule> rules;
     bool noProject = false;
@@ -39,7 +41,7 @@ struct LinkCase {
     const char* name;
     std::function<void(SplitAdvisor&)> before; // state set up without counting
     std::function<void(SplitAdvisor&, const ActivityRepository&)> decide;
-    Expected expected;
+    LinkOutcome expected;
 };
 
 } // namespace
@@ -52,29 +54,29 @@ TEST(SplitAdvisorLinks, EachDecisionChangesTheStateAndQueuesTheLatestChoice)
          [](SplitAdvisor& a, const ActivityRepository& r) { a.linkRepository(r, "p1"); },
          {"p1", {}, false, UnsentLink{"app", "p1", std::nullopt, std::nullopt}}},
         {"linking keeps the queued rules",
-         [](SplitAdvisor& a) { a.setBranchRules(repo("app"), "p1", {rule("fix/*", "p2")}); },
+         [](SplitAdvisor& a) { a.setBranchRules(repo("app"), "p1", {linkRule("fix/*", "p2")}); },
          [](SplitAdvisor& a, const ActivityRepository& r) { a.linkRepository(r, "p3"); },
-         {"p3", {rule("fix/*", "p2")}, false,
-          UnsentLink{"app", "p3", std::vector<BranchRule>{rule("fix/*", "p2")}, std::nullopt}}},
+         {"p3", {linkRule("fix/*", "p2")}, false,
+          UnsentLink{"app", "p3", std::vector<BranchRule>{linkRule("fix/*", "p2")}, std::nullopt}}},
         {"an empty rule list removes the rules and is queued",
-         [](SplitAdvisor& a) { a.setBranchRules(repo("app"), "p1", {rule("fix/*", "p2")}); },
+         [](SplitAdvisor& a) { a.setBranchRules(repo("app"), "p1", {linkRule("fix/*", "p2")}); },
          [](SplitAdvisor& a, const ActivityRepository& r) { a.setBranchRules(r, "p1", {}); },
          {"p1", {}, false, UnsentLink{"app", "p1", std::vector<BranchRule>{}, std::nullopt}}},
         {"back to automatic after a link",
-         [](SplitAdvisor& a) { a.setBranchRules(repo("app"), "p1", {rule("fix/*", "p2")}); },
+         [](SplitAdvisor& a) { a.setBranchRules(repo("app"), "p1", {linkRule("fix/*", "p2")}); },
          [](SplitAdvisor& a, const ActivityRepository& r) { a.setLink(r, std::nullopt); },
          {std::nullopt, {}, false, UnsentLink{"app", std::nullopt, std::nullopt, std::nullopt}}},
         {"no project after a link",
-         [](SplitAdvisor& a) { a.setBranchRules(repo("app"), "p1", {rule("fix/*", "p2")}); },
+         [](SplitAdvisor& a) { a.setBranchRules(repo("app"), "p1", {linkRule("fix/*", "p2")}); },
          [](SplitAdvisor& a, const ActivityRepository& r) { a.setLink(r, LinkChoice::noProject()); },
          {std::nullopt, {}, true, UnsentLink{"app", std::nullopt, std::nullopt, true}}},
         {"a project choice is a link with its rules",
          [](SplitAdvisor&) {},
          [](SplitAdvisor& a, const ActivityRepository& r) {
-             a.setLink(r, LinkChoice::project("p2", {rule("main", "p1")}));
+             a.setLink(r, LinkChoice::project("p2", {linkRule("main", "p1")}));
          },
-         {"p2", {rule("main", "p1")}, false,
-          UnsentLink{"app", "p2", std::vector<BranchRule>{rule("main", "p1")}, std::nullopt}}},
+         {"p2", {linkRule("main", "p1")}, false,
+          UnsentLink{"app", "p2", std::vector<BranchRule>{linkRule("main", "p1")}, std::nullopt}}},
     };
     for (const LinkCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -83,13 +85,15 @@ TEST(SplitAdvisorLinks, EachDecisionChangesTheStateAndQueuesTheLatestChoice)
         row.before(advisor);
         const qint64 inputs = advisor.inputs();
         row.decide(advisor, repo("app"));
-        const Expected& e = row.expected;
-        EXPECT_EQ(advisor.chosen().count(app) ? std::optional(advisor.chosen().at(app)) : std::nullopt, e.chosen);
-        EXPECT_EQ(advisor.rules().count(app) ? advisor.rules().at(app) : std::vector<BranchRule>{}, e.rules);
-        EXPECT_EQ(advisor.noProject().count(app) > 0, e.noProject);
-        EXPECT_EQ(advisor.names().at(app), QStringLiteral("app"));
-        ASSERT_TRUE(advisor.unsentLinks().count(app));
-        EXPECT_EQ(advisor.unsentLinks().at(app), *e.unsent);
+        const LinkOutcome& e = row.expected;
+        EXPECT_EQ(advisor.chosen().count(appIdentity) ? std::optional(advisor.chosen().at(appIdentity)) : std::nullopt,
+                  e.chosen);
+        EXPECT_EQ(advisor.rules().count(appIdentity) ? advisor.rules().at(appIdentity) : std::vector<BranchRule>{},
+                  e.rules);
+        EXPECT_EQ(advisor.noProject().count(appIdentity) > 0, e.noProject);
+        EXPECT_EQ(advisor.names().at(appIdentity), QStringLiteral("app"));
+        ASSERT_TRUE(advisor.unsentLinks().count(appIdentity));
+        EXPECT_EQ(advisor.unsentLinks().at(appIdentity), *e.unsent);
         EXPECT_GT(advisor.inputs(), inputs);
 
         // Stored at once: a fresh advisor over the same store reads it back.
@@ -112,7 +116,7 @@ TEST(SplitAdvisorLinks, WithoutAnIdentityNothingChangesOrIsStored)
     const auto writes = memory->writes();
     const qint64 inputs = advisor.inputs();
     advisor.linkRepository(folder, "p1");
-    advisor.setBranchRules(folder, "p1", {rule("main", "p1")});
+    advisor.setBranchRules(folder, "p1", {linkRule("main", "p1")});
     advisor.setLink(folder, LinkChoice::noProject());
     advisor.setLink(folder, std::nullopt);
     EXPECT_FALSE(advisor.ignoreRepository(folder));
@@ -128,12 +132,12 @@ TEST(SplitAdvisorLinks, CurrentLinkIsTheUsersOwnChoice)
     AdvisorFixture f;
     SplitAdvisor& advisor = f.make();
     EXPECT_EQ(advisor.currentLink(repo("app")), std::nullopt);
-    advisor.setLearned({{app, QStringLiteral("p9")}});
+    advisor.setLearned({{appIdentity, QStringLiteral("p9")}});
     EXPECT_EQ(advisor.currentLink(repo("app")), std::nullopt) << "a learned link is no choice";
     advisor.linkRepository(repo("app"), "p1");
     EXPECT_EQ(advisor.currentLink(repo("app")), LinkChoice::project("p1"));
-    advisor.setBranchRules(repo("app"), "p1", {rule("fix/*", "p2")});
-    EXPECT_EQ(advisor.currentLink(repo("app")), LinkChoice::project("p1", {rule("fix/*", "p2")}));
+    advisor.setBranchRules(repo("app"), "p1", {linkRule("fix/*", "p2")});
+    EXPECT_EQ(advisor.currentLink(repo("app")), LinkChoice::project("p1", {linkRule("fix/*", "p2")}));
     advisor.setLink(repo("app"), LinkChoice::noProject());
     EXPECT_EQ(advisor.currentLink(repo("app")), LinkChoice::noProject());
 }
@@ -145,7 +149,7 @@ TEST(SplitAdvisorLinks, IgnoringNeedsAnAccount)
     advisor.linkRepository(repo("app"), "p1");
     EXPECT_EQ(advisor.ignoreRepository(repo("app")), std::nullopt);
     EXPECT_TRUE(advisor.ignoredHashes().empty());
-    EXPECT_EQ(advisor.chosen().at(app), QStringLiteral("p1"));
+    EXPECT_EQ(advisor.chosen().at(appIdentity), QStringLiteral("p1"));
 }
 
 TEST(SplitAdvisorLinks, IgnoringALinkedRepositoryForgetsItsLinkWithoutQueuingAnUnlink)
@@ -153,21 +157,21 @@ TEST(SplitAdvisorLinks, IgnoringALinkedRepositoryForgetsItsLinkWithoutQueuingAnU
     AdvisorFixture f;
     SplitAdvisor& advisor = f.make();
     advisor.setAccount(QStringLiteral("Ann"));
-    advisor.setBranchRules(repo("app"), "p1", {rule("fix/*", "p2")});
+    advisor.setBranchRules(repo("app"), "p1", {linkRule("fix/*", "p2")});
     const std::optional<LinkChoice> saved = advisor.currentLink(repo("app"));
 
     const std::optional<QString> hash = advisor.ignoreRepository(repo("app"));
     ASSERT_TRUE(hash);
-    EXPECT_EQ(*hash, QuorvelKit::IgnoredRepositories::hash(app, QStringLiteral("ann")));
+    EXPECT_EQ(*hash, QuorvelKit::IgnoredRepositories::hash(appIdentity, QStringLiteral("ann")));
     EXPECT_EQ(advisor.ignoreRepository(repo("app")), hash) << "twice gives the same hash";
     EXPECT_EQ(advisor.ignoredHashes(), std::set<QString>{*hash});
     EXPECT_EQ(advisor.unsentIgnores(), (std::map<QString, bool>{{*hash, true}}));
     EXPECT_EQ(advisor.ignoredNames().at(*hash), QStringLiteral("app"));
-    EXPECT_FALSE(advisor.chosen().count(app));
-    EXPECT_FALSE(advisor.rules().count(app));
-    EXPECT_FALSE(advisor.noProject().count(app));
-    EXPECT_FALSE(advisor.names().count(app));
-    EXPECT_FALSE(advisor.unsentLinks().count(app)) << "no unlink is queued";
+    EXPECT_FALSE(advisor.chosen().count(appIdentity));
+    EXPECT_FALSE(advisor.rules().count(appIdentity));
+    EXPECT_FALSE(advisor.noProject().count(appIdentity));
+    EXPECT_FALSE(advisor.names().count(appIdentity));
+    EXPECT_FALSE(advisor.unsentLinks().count(appIdentity)) << "no unlink is queued";
 
     // Undo: unignore, then put the saved choice back, which is queued again.
     advisor.unignoreRepository(*hash);
@@ -175,8 +179,8 @@ TEST(SplitAdvisorLinks, IgnoringALinkedRepositoryForgetsItsLinkWithoutQueuingAnU
     EXPECT_TRUE(advisor.ignoredHashes().empty());
     EXPECT_EQ(advisor.unsentIgnores(), (std::map<QString, bool>{{*hash, false}}));
     EXPECT_EQ(advisor.ignoredNames().at(*hash), QStringLiteral("app")) << "the name stays in memory";
-    EXPECT_EQ(advisor.unsentLinks().at(app),
-              (UnsentLink{"app", "p1", std::vector<BranchRule>{rule("fix/*", "p2")}, std::nullopt}));
+    EXPECT_EQ(advisor.unsentLinks().at(appIdentity),
+              (UnsentLink{"app", "p1", std::vector<BranchRule>{linkRule("fix/*", "p2")}, std::nullopt}));
     EXPECT_EQ(advisor.currentLink(repo("app")), saved);
 }
 
@@ -200,10 +204,11 @@ TEST(SplitAdvisorLinks, RepositoryOfAnIdentity)
     SplitAdvisor& advisor = f.make();
     // From the kept days first: the segment's own value.
     const ActivityRepository seen(QStringLiteral("/src/app"), QStringLiteral("App Folder"),
-                                  QStringLiteral("git@codehost:acme/app.git"), true, app);
+                                  QStringLiteral("git@codehost:acme/app.git"), true, appIdentity);
     advisor.keepDays({activity(marchDay(5), {segment(seen, march(5, 9), march(5, 10))})}, {}, utcTime());
-    advisor.setNames({{app, QStringLiteral("recorded")}, {QStringLiteral("origin:host/x/y"), QStringLiteral("Why")}});
-    EXPECT_EQ(advisor.repository(app), seen);
+    advisor.setNames(
+        {{appIdentity, QStringLiteral("recorded")}, {QStringLiteral("origin:host/x/y"), QStringLiteral("Why")}});
+    EXPECT_EQ(advisor.repository(appIdentity), seen);
 
     struct Case {
         const char* identity;
@@ -226,3 +231,5 @@ TEST(SplitAdvisorLinks, RepositoryOfAnIdentity)
         EXPECT_TRUE(r.isRepository);
     }
 }
+
+} // namespace SplitAdvisorLinksTests

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SplitAdvisorLoadingTests {
+
 using namespace QuorvelTest;
 using Quorvel::SplitAdvisor;
 using QuorvelKit::ActivityDay;
@@ -577,3 +579,5 @@ TEST_F(SplitAdvisorLoadingTest, AnEntrysSuggestionIsWorkedOutAgainOnlyWhenItsKey
     ask(split, march(5, 13));
     EXPECT_EQ(runs, 6);
 }
+
+} // namespace SplitAdvisorLoadingTests

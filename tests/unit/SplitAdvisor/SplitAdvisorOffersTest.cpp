@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SplitAdvisorOffersTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::DriftOffer;
@@ -254,3 +256,5 @@ TEST(SplitOfferRecords, BlocksOfOneMinuteShareTheirIdButNotTheirValue)
     EXPECT_NE(a, b);
     EXPECT_EQ((UntrackedBlock{DayKey{2025, 3, 4}, {}, 0}.id()), "2025-03-04|0");
 }
+
+} // namespace SplitAdvisorOffersTests

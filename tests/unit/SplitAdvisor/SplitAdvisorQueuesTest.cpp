@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SplitAdvisorQueuesTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::ReviewItem;
@@ -20,8 +22,8 @@ using QuorvelKit::BranchRule;
 
 namespace {
 
-const QString app = identityOf(QStringLiteral("app"));
-const QString web = identityOf(QStringLiteral("web"));
+const QString appId = identityOf(QStringLiteral("app"));
+const QString webId = identityOf(QStringLiteral("web"));
 
 QuorvelAPI::BranchRuleDto ruleDto(const char* pattern, const char* projectId)
 {
@@ -31,9 +33,9 @@ QuorvelAPI::BranchRuleDto ruleDto(const char* pattern, const char* projectId)
     return dto;
 }
 
-QuorvelAPI::RepositoryLinkResponse row(const QString& identity, const char* name, std::optional<QString> projectId,
-                                       std::optional<QString> workspaceId = QStringLiteral("w1"),
-                                       std::vector<QuorvelAPI::BranchRuleDto> rules = {})
+QuorvelAPI::RepositoryLinkResponse linkRow(const QString& identity, const char* name, std::optional<QString> projectId,
+                                           std::optional<QString> workspaceId = QStringLiteral("w1"),
+                                           std::vector<QuorvelAPI::BranchRuleDto> rules = {})
 {
     QuorvelAPI::RepositoryLinkResponse link;
     link.identity = identity;
@@ -84,17 +86,17 @@ TEST(SplitAdvisorQueues, ANewlyIgnoredLinkedRepositoryIsForgottenWithoutAnUnlink
     // "app" is known by its recorded name, "web" only through the kept days.
     advisor.linkRepository(repo("app"), "p1");
     advisor.keepDays({activity(marchDay(5), {segment(repo("web"), march(5, 9), march(5, 10))})}, {}, utcTime());
-    advisor.applyServerLinks({{web, QStringLiteral("p2")}}, {}, {}, {});
+    advisor.applyServerLinks({{webId, QStringLiteral("p2")}}, {}, {}, {});
     advisor.setUnsentLinks({});
-    advisor.setIgnoredNames({{hashOf(web), QStringLiteral("Web (recorded)")}});
+    advisor.setIgnoredNames({{hashOf(webId), QStringLiteral("Web (recorded)")}});
 
-    advisor.applyPulledIgnores({hashOf(app), hashOf(web)});
-    EXPECT_EQ(advisor.ignoredHashes(), (std::set<QString>{hashOf(app), hashOf(web)}));
-    EXPECT_FALSE(advisor.chosen().count(app));
-    EXPECT_FALSE(advisor.chosen().count(web));
+    advisor.applyPulledIgnores({hashOf(appId), hashOf(webId)});
+    EXPECT_EQ(advisor.ignoredHashes(), (std::set<QString>{hashOf(appId), hashOf(webId)}));
+    EXPECT_FALSE(advisor.chosen().count(appId));
+    EXPECT_FALSE(advisor.chosen().count(webId));
     EXPECT_TRUE(advisor.unsentLinks().empty()) << "no unlink is queued";
-    EXPECT_EQ(advisor.ignoredNames().at(hashOf(app)), QStringLiteral("app"));
-    EXPECT_EQ(advisor.ignoredNames().at(hashOf(web)), QStringLiteral("Web (recorded)")) << "the recorded name first";
+    EXPECT_EQ(advisor.ignoredNames().at(hashOf(appId)), QStringLiteral("app"));
+    EXPECT_EQ(advisor.ignoredNames().at(hashOf(webId)), QStringLiteral("Web (recorded)")) << "the recorded name first";
     EXPECT_TRUE(advisor.unsentIgnores().empty());
     SplitAdvisor reread(nullptr, nullptr, f.defaults, f.clock);
     EXPECT_EQ(reread.ignoredHashes(), advisor.ignoredHashes());
@@ -106,9 +108,9 @@ TEST(SplitAdvisorQueues, PulledIgnoresNeedAnAccount)
     SplitAdvisor& advisor = f.make();
     advisor.linkRepository(repo("app"), "p1");
     const auto writes = memory(f).writes();
-    advisor.applyPulledIgnores({hashOf(app)});
+    advisor.applyPulledIgnores({hashOf(appId)});
     EXPECT_TRUE(advisor.ignoredHashes().empty());
-    EXPECT_EQ(advisor.chosen().at(app), QStringLiteral("p1"));
+    EXPECT_EQ(advisor.chosen().at(appId), QStringLiteral("p1"));
     EXPECT_EQ(memory(f).writes(), writes);
 }
 
@@ -133,56 +135,56 @@ TEST(SplitAdvisorQueues, PulledLinksMergeUnderTheUnsentOnes)
         {"an ignored repository is dropped",
          [](SplitAdvisor& a) {
              a.setAccount(QStringLiteral("ann"));
-             a.setIgnoredHashes({hashOf(app)});
+             a.setIgnoredHashes({hashOf(appId)});
          },
-         {row(app, "app", "pA"), row(web, "web", "pW")}, "w1",
-         {{web, "pW"}}, {}, {}},
+         {linkRow(appId, "app", "pA"), linkRow(webId, "web", "pW")}, "w1",
+         {{webId, "pW"}}, {}, {}},
         {"a queued link to B survives a pulled A",
          [](SplitAdvisor& a) { a.linkRepository(repo("app"), "pB"); },
-         {row(app, "app", "pA")}, "w1",
-         {{app, "pB"}}, {}, {}},
+         {linkRow(appId, "app", "pA")}, "w1",
+         {{appId, "pB"}}, {}, {}},
         {"a queued change to automatic removes the pulled link",
          [](SplitAdvisor& a) { a.setLink(repo("app"), std::nullopt); },
-         {row(app, "app", "pA", "w1", {ruleDto("fix/*", "pF")})}, "w1",
+         {linkRow(appId, "app", "pA", "w1", {ruleDto("fix/*", "pF")})}, "w1",
          {}, {}, {}},
         {"queued empty rules remove the pulled rules",
          [](SplitAdvisor& a) { a.setBranchRules(repo("app"), "pA", {}); },
-         {row(app, "app", "pA", "w1", {ruleDto("fix/*", "pF")})}, "w1",
-         {{app, "pA"}}, {}, {}},
+         {linkRow(appId, "app", "pA", "w1", {ruleDto("fix/*", "pF")})}, "w1",
+         {{appId, "pA"}}, {}, {}},
         {"queued rules replace the pulled ones",
          [&](SplitAdvisor& a) { a.setBranchRules(repo("app"), "pA", rulesOf("main", "pM")); },
-         {row(app, "app", "pA", "w1", {ruleDto("fix/*", "pF")})}, "w1",
-         {{app, "pA"}}, {{app, rulesOf("main", "pM")}}, {}},
+         {linkRow(appId, "app", "pA", "w1", {ruleDto("fix/*", "pF")})}, "w1",
+         {{appId, "pA"}}, {{appId, rulesOf("main", "pM")}}, {}},
         {"a queued link without rules keeps the pulled rules",
          [](SplitAdvisor& a) { a.linkRepository(repo("app"), "pB"); },
-         {row(app, "app", "pA", "w1", {ruleDto("fix/*", "pF")})}, "w1",
-         {{app, "pB"}}, {{app, rulesOf("fix/*", "pF")}}, {}},
+         {linkRow(appId, "app", "pA", "w1", {ruleDto("fix/*", "pF")})}, "w1",
+         {{appId, "pB"}}, {{appId, rulesOf("fix/*", "pF")}}, {}},
         {"a queued no-project mark",
          [](SplitAdvisor& a) { a.setLink(repo("app"), SplitAdvisor::LinkChoice::noProject()); },
-         {row(app, "app", "pA")}, "w1",
-         {}, {}, {app}},
+         {linkRow(appId, "app", "pA")}, "w1",
+         {}, {}, {appId}},
         {"a pulled link to no project",
          [](SplitAdvisor&) {},
-         {row(app, "app", std::nullopt)}, "w1",
-         {}, {}, {app}},
+         {linkRow(appId, "app", std::nullopt)}, "w1",
+         {}, {}, {appId}},
         {"a repository the server no longer lists loses its link",
          [](SplitAdvisor& a) {
-             a.applyServerLinks({{app, QStringLiteral("pA")}}, {}, {}, {});
+             a.applyServerLinks({{appId, QStringLiteral("pA")}}, {}, {}, {});
          },
-         {row(web, "web", "pW")}, "w1",
-         {{web, "pW"}}, {}, {}},
+         {linkRow(webId, "web", "pW")}, "w1",
+         {{webId, "pW"}}, {}, {}},
         {"the open workspace's row wins",
          [](SplitAdvisor&) {},
-         {row(app, "app", "pB", QStringLiteral("wB")), row(app, "app", "pA", QStringLiteral("wA"))}, "wA",
-         {{app, "pA"}}, {}, {}},
+         {linkRow(appId, "app", "pB", QStringLiteral("wB")), linkRow(appId, "app", "pA", QStringLiteral("wA"))}, "wA",
+         {{appId, "pA"}}, {}, {}},
         {"without an open workspace the first row wins",
          [](SplitAdvisor&) {},
-         {row(app, "app", "pB", QStringLiteral("wB")), row(app, "app", "pA", QStringLiteral("wA"))}, std::nullopt,
-         {{app, "pB"}}, {}, {}},
+         {linkRow(appId, "app", "pB", QStringLiteral("wB")), linkRow(appId, "app", "pA", QStringLiteral("wA"))},
+         std::nullopt, {{appId, "pB"}}, {}, {}},
         {"with no row of the open workspace the first row wins",
          [](SplitAdvisor&) {},
-         {row(app, "app", "pB", QStringLiteral("wB")), row(app, "app", "pA", QStringLiteral("wA"))}, "wC",
-         {{app, "pB"}}, {}, {}},
+         {linkRow(appId, "app", "pB", QStringLiteral("wB")), linkRow(appId, "app", "pA", QStringLiteral("wA"))}, "wC",
+         {{appId, "pB"}}, {}, {}},
     };
     for (const PullCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,15 +206,15 @@ TEST(SplitAdvisorQueues, PulledNamesAloneChangeNothingStored)
 {
     AdvisorFixture f;
     SplitAdvisor& advisor = f.make();
-    advisor.applyPulledLinks({row(app, "app", "pA", "w1", {})}, QStringLiteral("w1"));
+    advisor.applyPulledLinks({linkRow(appId, "app", "pA", "w1", {})}, QStringLiteral("w1"));
     const auto writes = memory(f).writes();
     const qint64 inputs = advisor.inputs();
     QSignalSpy chosen(&advisor, &SplitAdvisor::chosenChanged);
-    advisor.applyPulledLinks({row(app, "App Renamed", "pA", "w1", {})}, QStringLiteral("w1"));
+    advisor.applyPulledLinks({linkRow(appId, "App Renamed", "pA", "w1", {})}, QStringLiteral("w1"));
     EXPECT_EQ(memory(f).writes(), writes);
     EXPECT_EQ(advisor.inputs(), inputs);
     EXPECT_EQ(chosen.count(), 0);
-    EXPECT_EQ(advisor.names().at(app), QStringLiteral("App Renamed")) << "the names change in memory";
+    EXPECT_EQ(advisor.names().at(appId), QStringLiteral("App Renamed")) << "the names change in memory";
     // Pulled empty rule lists are dropped.
     EXPECT_TRUE(advisor.rules().empty());
 }
@@ -288,5 +290,7 @@ TEST(SplitAdvisorQueues, AnotherAccountDropsThePreviousAccountsQueues)
     EXPECT_TRUE(advisor.unsentLinks().empty());
     EXPECT_TRUE(advisor.unsentDismissals().empty());
     EXPECT_TRUE(advisor.unsentIgnores().empty());
-    EXPECT_EQ(advisor.chosen().at(app), QStringLiteral("p1")) << "the links stay";
+    EXPECT_EQ(advisor.chosen().at(appId), QStringLiteral("p1")) << "the links stay";
 }
+
+} // namespace SplitAdvisorQueuesTests

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SplitAdvisorStateTests {
+
 using namespace QuorvelTest;
 using Quorvel::SplitAdvisor;
 using Quorvel::UnsentLink;
@@ -28,7 +30,7 @@ protected:
     QVariant stored(const char* key) const { return f.defaults->value(QString::fromLatin1(key)); }
 };
 
-QVariantMap texts(std::initializer_list<std::pair<const char*, QVariant>> members)
+QVariantMap textMembers(std::initializer_list<std::pair<const char*, QVariant>> members)
 {
     QVariantMap map;
     for (const auto& [key, value] : members) map.insert(QString::fromLatin1(key), value);
@@ -65,19 +67,19 @@ struct Malformed {
 TEST_F(SplitAdvisorStateTest, AValueOfTheWrongKindReadsAsEmptyAndIsNotRewritten)
 {
     const Malformed rows[] = {
-        {"a number among the links", "repositoryProjectLinks", texts({{"origin:a", "p1"}, {"origin:b", 5}})},
+        {"a number among the links", "repositoryProjectLinks", textMembers({{"origin:a", "p1"}, {"origin:b", 5}})},
         {"links as a list", "repositoryProjectLinks", QStringList{QStringLiteral("p1")}},
-        {"a text among the unsent ignores", "unsentIgnoredRepositories", texts({{"h1", true}, {"h2", "true"}})},
+        {"a text among the unsent ignores", "unsentIgnoredRepositories", textMembers({{"h1", true}, {"h2", "true"}})},
         {"no-project marks as one text", "repositoriesWithoutProject", QStringLiteral("origin:a")},
         {"a number among the ignored hashes", "ignoredRepositories", QVariantList{QStringLiteral("h1"), 3}},
-        {"dismissals as a map", "dismissedSplitSuggestions", texts({{"e1", "e1"}})},
+        {"dismissals as a map", "dismissedSplitSuggestions", textMembers({{"e1", "e1"}})},
         {"rules that are not JSON", "repositoryBranchRules", QByteArray("{\"origin:a\": [")},
         {"rules as a text", "repositoryBranchRules", QStringLiteral("{}")},
         {"a rule without a project", "repositoryBranchRules", QByteArray(R"({"origin:a":[{"pattern":"f/*"}]})")},
         {"a statement without answered", "splitStatements",
          QByteArray(R"({"e1":{"parts":"p/t/50","at":1.5,"notified":false}})")},
         {"an unsent link without a name", "unsentRepositoryLinks", QByteArray(R"({"origin:a":{"projectId":"p"}})")},
-        {"a number among unsent dismissals", "unsentSplitDismissals", texts({{"e1", 7}})},
+        {"a number among unsent dismissals", "unsentSplitDismissals", textMembers({{"e1", 7}})},
         {"a number as the account", "ignoredRepositoriesAccount", 12},
     };
     for (const Malformed& row : rows) {
@@ -104,16 +106,16 @@ TEST_F(SplitAdvisorStateTest, AValueOfTheWrongKindReadsAsEmptyAndIsNotRewritten)
 
 TEST_F(SplitAdvisorStateTest, StoredValuesReadBackIntoTheirFields)
 {
-    put("repositoryProjectLinks", texts({{"origin:a", "p1"}}));
+    put("repositoryProjectLinks", textMembers({{"origin:a", "p1"}}));
     put("repositoryBranchRules",
         QByteArray(R"({"origin:a":[{"pattern":"feat/*","projectId":"p2","taskId":"t2"},{"pattern":"x","projectId":"p3"}]})"));
     put("repositoriesWithoutProject", QStringList{QStringLiteral("origin:b"), QStringLiteral("origin:b")});
-    put("repositoryLinkNames", texts({{"origin:a", "A"}}));
-    put("unsentSplitDismissals", texts({{"e1", "w1"}}));
+    put("repositoryLinkNames", textMembers({{"origin:a", "A"}}));
+    put("unsentSplitDismissals", textMembers({{"e1", "w1"}}));
     put("ignoredRepositoriesAccount", QStringLiteral("U1"));
     put("ignoredRepositories", QStringList{QStringLiteral("h1")});
-    put("ignoredRepositoryNames", texts({{"h1", "Secret"}}));
-    put("unsentIgnoredRepositories", texts({{"h1", true}, {"h2", false}}));
+    put("ignoredRepositoryNames", textMembers({{"h1", "Secret"}}));
+    put("unsentIgnoredRepositories", textMembers({{"h1", true}, {"h2", false}}));
     put("dismissedSplitSuggestions", QStringList{QStringLiteral("e1"), QStringLiteral("e2")});
     put("dismissedUntrackedTime", QStringList{QStringLiteral("2026-03-05|600")});
     put("reviewPutOff", QStringList{QStringLiteral("split|e3")});
@@ -200,7 +202,7 @@ TEST_F(SplitAdvisorStateTest, SavedIgnoredNamesKeepOnlyIgnoredOrQueuedHashes)
     advisor.setUnsentIgnores({{"h2", false}});
     advisor.setIgnoredNames({{"h1", "One"}, {"h2", "Two"}, {"h3", "Three"}});
     advisor.saveIgnored();
-    EXPECT_EQ(stored("ignoredRepositoryNames").toMap(), texts({{"h1", "One"}, {"h2", "Two"}}));
+    EXPECT_EQ(stored("ignoredRepositoryNames").toMap(), textMembers({{"h1", "One"}, {"h2", "Two"}}));
     EXPECT_EQ(advisor.ignoredNames().size(), 3u);
     EXPECT_FALSE(f.defaults->contains(QStringLiteral("ignoredRepositoriesAccount")));
 }
@@ -264,11 +266,11 @@ TEST_F(SplitAdvisorStateTest, AnotherAccountDropsTheIgnoresAndQueuesOfTheOneBefo
         };
         if (row.before) put("ignoredRepositoriesAccount", *row.before);
         put("ignoredRepositories", QStringList{QStringLiteral("h1")});
-        put("ignoredRepositoryNames", texts({{"h1", "One"}}));
-        put("unsentIgnoredRepositories", texts({{"h1", true}}));
+        put("ignoredRepositoryNames", textMembers({{"h1", "One"}}));
+        put("unsentIgnoredRepositories", textMembers({{"h1", true}}));
         put("unsentRepositoryLinks", QByteArray(R"({"origin:a":{"name":"A","projectId":"p"}})"));
-        put("unsentSplitDismissals", texts({{"e1", "w1"}}));
-        put("repositoryProjectLinks", texts({{"origin:a", "p"}}));
+        put("unsentSplitDismissals", textMembers({{"e1", "w1"}}));
+        put("repositoryProjectLinks", textMembers({{"origin:a", "p"}}));
         put("dismissedSplitSuggestions", QStringList{QStringLiteral("e1")});
         SplitAdvisor& advisor = fixture.make();
         auto& memory = static_cast<MemoryUserDefaults&>(*fixture.defaults);
@@ -326,8 +328,8 @@ TEST_F(SplitAdvisorStateTest, OldLinksAreCarriedOverOncePerRepository)
     QDir().mkpath(repo + "/docs");
     const QString plain = trees.filePath(QStringLiteral("notes"));
     QDir().mkpath(plain);
-    put("repositoryLinks", texts({{qPrintable(repo + "/app"), "p1"}, {qPrintable(repo + "/docs"), "p2"},
-                                  {qPrintable(plain), "p3"}}));
+    put("repositoryLinks", textMembers({{qPrintable(repo + "/app"), "p1"}, {qPrintable(repo + "/docs"), "p2"},
+                                        {qPrintable(plain), "p3"}}));
 
     SplitAdvisor& advisor = f.make();
     const QString identity = *QuorvelKit::ActivityRepository::originKey(QStringLiteral("git@github.com:Acme/Quorvel.git"));
@@ -336,7 +338,7 @@ TEST_F(SplitAdvisorStateTest, OldLinksAreCarriedOverOncePerRepository)
               (std::map<QString, UnsentLink>{{identity, UnsentLink{"quorvel", QStringLiteral("p1"), std::nullopt, std::nullopt}}}));
     EXPECT_GT(advisor.inputs(), 0);
     EXPECT_FALSE(f.defaults->contains(QStringLiteral("repositoryLinks")));
-    EXPECT_EQ(stored("repositoryProjectLinks").toMap(), texts({{qPrintable(identity), "p1"}}));
+    EXPECT_EQ(stored("repositoryProjectLinks").toMap(), textMembers({{qPrintable(identity), "p1"}}));
     EXPECT_TRUE(f.defaults->contains(QStringLiteral("unsentRepositoryLinks")));
 }
 
@@ -354,11 +356,13 @@ TEST_F(SplitAdvisorStateTest, AnExistingLinkWinsOverTheOldOne)
     QTemporaryDir trees;
     const QString repo = trees.filePath(QStringLiteral("tool"));
     QDir().mkpath(repo + "/.git");
-    put("repositoryLinks", texts({{qPrintable(repo), "old"}}));
+    put("repositoryLinks", textMembers({{qPrintable(repo), "old"}}));
     const QString identity = QuorvelKit::ActivityRepository::pathKey(repo);
-    put("repositoryProjectLinks", texts({{qPrintable(identity), "mine"}}));
+    put("repositoryProjectLinks", textMembers({{qPrintable(identity), "mine"}}));
     const SplitAdvisor& advisor = f.make();
     EXPECT_EQ(advisor.chosen(), (std::map<QString, QString>{{identity, "mine"}}));
     EXPECT_TRUE(advisor.unsentLinks().empty());
     EXPECT_FALSE(f.defaults->contains(QStringLiteral("repositoryLinks")));
 }
+
+} // namespace SplitAdvisorStateTests

@@ -11,6 +11,8 @@
 
 #include <set>
 
+namespace SplitAdvisorUntrackedTests {
+
 using namespace AdvisorCases;
 using namespace QuorvelTest;
 using Quorvel::EarlierStart;
@@ -28,14 +30,16 @@ Instant atTime(const QuorvelKit::UserTime& time, DayKey day, qint64 h, qint64 m,
 }
 
 // A segment on `repository` with prompts at the given moments.
-AttentionSegment prompted(const ActivityRepository& repository, Instant from, Instant to, std::vector<Instant> prompts)
+AttentionSegment promptedWork(const ActivityRepository& repository, Instant from, Instant to,
+                              std::vector<Instant> prompts)
 {
     AttentionSegment s = segment(repository, from, to);
     s.prompts = std::move(prompts);
     return s;
 }
 
-const std::vector<QuorvelAPI::ProjectResponse> projects{project("p1", "Billing"), project("p2", "Search", true)};
+const std::vector<QuorvelAPI::ProjectResponse> untrackedProjects{project("p1", "Billing"),
+                                                                 project("p2", "Search", true)};
 
 class SplitAdvisorUntrackedTest : public ::testing::Test {
 protected:
@@ -71,11 +75,11 @@ protected:
                                        std::vector<DateInterval> busy = {},
                                        SplitAdvisor::DayLocked locked = [](const DayKey&) { return false; })
     {
-        return advisor.untrackedBlocks(days, entries, time, projects, busy, locked, march(20));
+        return advisor.untrackedBlocks(days, entries, time, untrackedProjects, busy, locked, march(20));
     }
 };
 
-QString minutes(const std::vector<UntrackedBlock>& blocks)
+QString blockMinutes(const std::vector<UntrackedBlock>& blocks)
 {
     QStringList ids;
     for (const UntrackedBlock& b : blocks) ids.append(b.id());
@@ -92,10 +96,10 @@ TEST_F(SplitAdvisorUntrackedTest, OnlyPromptedWorkIsOffered)
     const DayKey day = marchDay(5);
     keep(advisor, day,
          {segment(repo("billing"), march(5, 6), march(5, 8)),  // two hours, never prompted
-          prompted(repo("search"), march(5, 9), march(5, 10), {march(5, 9, 30)}),
-          prompted(repo("billing"), march(5, 14), march(5, 15), {march(5, 15)})}); // a prompt at its very end
+          promptedWork(repo("search"), march(5, 9), march(5, 10), {march(5, 9, 30)}),
+          promptedWork(repo("billing"), march(5, 14), march(5, 15), {march(5, 15)})}); // a prompt at its very end
     const auto found = blocks(advisor, {day});
-    EXPECT_EQ(minutes(found), QStringLiteral("2026-03-05|540,2026-03-05|840"));
+    EXPECT_EQ(blockMinutes(found), QStringLiteral("2026-03-05|540,2026-03-05|840"));
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].stretch.range, (DateInterval{march(5, 9), march(5, 10)}));
     EXPECT_EQ(found[0].stretch.projects, std::vector<QString>{"p2"});
@@ -109,9 +113,9 @@ TEST_F(SplitAdvisorUntrackedTest, MinutesAreTruncatedFromTheStartOfTheDay)
     const Instant early = atTime(time, day, 0, 0, 59);
     const Instant late = atTime(time, day, 9, 30, 40);
     keep(advisor, day,
-         {prompted(repo("billing"), early, *early.addingSeconds(600), {early}),
-          prompted(repo("billing"), late, *late.addingSeconds(600), {late})});
-    EXPECT_EQ(minutes(blocks(advisor, {day})), QStringLiteral("2026-03-05|0,2026-03-05|570"));
+         {promptedWork(repo("billing"), early, *early.addingSeconds(600), {early}),
+          promptedWork(repo("billing"), late, *late.addingSeconds(600), {late})});
+    EXPECT_EQ(blockMinutes(blocks(advisor, {day})), QStringLiteral("2026-03-05|0,2026-03-05|570"));
 }
 
 TEST_F(SplitAdvisorUntrackedTest, MinutesAreElapsedTimeOnDaysOfAClockChange)
@@ -122,11 +126,11 @@ TEST_F(SplitAdvisorUntrackedTest, MinutesAreElapsedTimeOnDaysOfAClockChange)
         {DayKey{2025, 3, 30}, 510}, {DayKey{2025, 10, 26}, 630}, {DayKey{2025, 3, 4}, 570}};
     for (const auto& [day, minute] : cases) {
         const Instant start = time.dateAtTime(day, 9, 30);
-        keep(advisor, day, {prompted(repo("billing"), start, *start.addingSeconds(900), {start})});
+        keep(advisor, day, {promptedWork(repo("billing"), start, *start.addingSeconds(900), {start})});
     }
     std::vector<DayKey> days;
     for (const auto& c : cases) days.push_back(c.first);
-    EXPECT_EQ(minutes(blocks(advisor, days)),
+    EXPECT_EQ(blockMinutes(blocks(advisor, days)),
               QStringLiteral("2025-03-30|510,2025-10-26|630,2025-03-04|570"));
 }
 
@@ -134,7 +138,7 @@ TEST_F(SplitAdvisorUntrackedTest, DaysThatGiveNoBlocks)
 {
     const DayKey day = marchDay(5);
     const auto work = [&] {
-        return std::vector<AttentionSegment>{prompted(repo("billing"), march(5, 9), march(5, 10), {march(5, 9)})};
+        return std::vector<AttentionSegment>{promptedWork(repo("billing"), march(5, 9), march(5, 10), {march(5, 9)})};
     };
     {
         SCOPED_TRACE("a locked day");
@@ -162,7 +166,7 @@ TEST_F(SplitAdvisorUntrackedTest, EntriesAndOtherBusyTimeCountAsCovered)
 {
     SplitAdvisor& advisor = make();
     const DayKey day = marchDay(5);
-    keep(advisor, day, {prompted(repo("billing"), march(5, 9), march(5, 12), {march(5, 9), march(5, 11, 30)})});
+    keep(advisor, day, {promptedWork(repo("billing"), march(5, 9), march(5, 12), {march(5, 9), march(5, 11, 30)})});
     struct Case {
         const char* name;
         std::vector<QuorvelAPI::TimeEntryResponse> entries;
@@ -177,7 +181,7 @@ TEST_F(SplitAdvisorUntrackedTest, EntriesAndOtherBusyTimeCountAsCovered)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(minutes(blocks(advisor, {day}, k.entries, k.busy)), k.expected);
+        EXPECT_EQ(blockMinutes(blocks(advisor, {day}, k.entries, k.busy)), k.expected);
     }
 }
 
@@ -185,14 +189,15 @@ TEST_F(SplitAdvisorUntrackedTest, ADismissedBlockHidesEveryStretchStartingInItsM
 {
     SplitAdvisor& advisor = make();
     const DayKey day = marchDay(5);
-    keep(advisor, day, {prompted(repo("billing"), march(5, 9), march(5, 10), {march(5, 9, 30)})});
+    keep(advisor, day, {promptedWork(repo("billing"), march(5, 9), march(5, 10), {march(5, 9, 30)})});
     const auto found = blocks(advisor, {day});
     ASSERT_EQ(found.size(), 1u);
     advisor.dismissUntracked(found[0]);
     EXPECT_TRUE(blocks(advisor, {day}).empty());
 
     // Longer work from the same minute (30 s later) stays hidden.
-    keep(advisor, day, {prompted(repo("billing"), *march(5, 9).addingSeconds(30), march(5, 11), {march(5, 9, 30)})});
+    keep(advisor, day,
+         {promptedWork(repo("billing"), *march(5, 9).addingSeconds(30), march(5, 11), {march(5, 9, 30)})});
     EXPECT_TRUE(blocks(advisor, {day}).empty());
 }
 
@@ -217,7 +222,7 @@ TEST_F(SplitAdvisorUntrackedTest, DismissalsAreStoredEachTimeAndKeepTheLast500)
 TEST_F(SplitAdvisorUntrackedTest, EditingAnUntrackedBlock)
 {
     TrackerStub stub;
-    stub.setProjects(projects);
+    stub.setProjects(untrackedProjects);
     const DateInterval range{*march(5, 9).addingSeconds(20), march(5, 10)};
     const UntrackedBlock block{marchDay(5), {range, {"p2", "p1"}, 0}, 540};
     const UntrackedBlock unplaced{marchDay(5), {range, {}, 300}, 540};
@@ -281,7 +286,7 @@ TEST_F(SplitAdvisorUntrackedTest, EditingAnUntrackedBlock)
 
 TEST_F(SplitAdvisorUntrackedTest, EditingAnOfferFollowsTheSameRules)
 {
-    const QuorvelKit::Catalog catalog(projects);
+    const QuorvelKit::Catalog catalog(untrackedProjects);
     SplitAdvisor& advisor = make();
     const auto e = entry("e1", march(5, 9), march(5, 10), QStringLiteral("p1"));
     auto stretches = twoParts(march(5, 9), march(5, 9, 30), march(5, 10));
@@ -319,14 +324,14 @@ protected:
                                     SplitAdvisor::DateLocked locked = [](Instant) { return false; })
     {
         others.push_back(timer);
-        return advisor.earlierStart(timer, others, time, projects, locked, now);
+        return advisor.earlierStart(timer, others, time, untrackedProjects, locked, now);
     }
 };
 
 TEST_F(SplitAdvisorEarlierStartTest, OfferedOnlyInTheTimersFirstTenMinutes)
 {
     SplitAdvisor& advisor = make();
-    keep(advisor, marchDay(5), {prompted(repo("billing"), march(5, 9, 10), march(5, 9, 38), {})});
+    keep(advisor, marchDay(5), {promptedWork(repo("billing"), march(5, 9, 10), march(5, 9, 38), {})});
     const auto timer = entry("run", march(5, 9, 40), std::nullopt);
     const auto offered = ask(advisor, timer, {}, *march(5, 9, 40).addingSeconds(599));
     ASSERT_TRUE(offered);
@@ -464,7 +469,7 @@ TEST_F(SplitAdvisorUntrackedTest, RecentUntrackedWork)
         SCOPED_TRACE(k.name);
         SplitAdvisor& advisor = make();
         keep(advisor, marchDay(5), k.work);
-        const auto stretch = advisor.recentUntrackedWork(k.entries, time, projects, now);
+        const auto stretch = advisor.recentUntrackedWork(k.entries, time, untrackedProjects, now);
         EXPECT_EQ(stretch ? std::optional(stretch->range) : std::nullopt, k.expected);
     }
 }
@@ -478,3 +483,5 @@ TEST(SplitAdvisorEntryIntervals, NeverRunBackwards)
         {march(5, 9), march(5, 10)}, {march(5, 11), march(5, 12)}, {march(5, 13), march(5, 14)}};
     EXPECT_EQ(SplitAdvisor::entryIntervals(entries, march(5, 12)), expected);
 }
+
+} // namespace SplitAdvisorUntrackedTests

@@ -3,22 +3,24 @@
 #include "SplitApplier/SplitApplier.h"
 
 #include "ApplierCases.h"
+#include "ApplierTargets.h"
 #include "Entries/SplitPart.h"
 #include "support/TrackerProbe.h"
 
 #include <gtest/gtest.h>
+
+namespace SplitApplierPrepareTests {
 
 using namespace ApplierCases;
 namespace Applier = Quorvel::SplitApplier;
 using QuorvelKit::EntryDetails;
 using QuorvelKit::EntryRequest;
 using QuorvelKit::SplitPart;
+using QuorvelTest::onAlpha;
+using QuorvelTest::onBeta;
+using QuorvelTest::onGamma;
 
 namespace {
-
-const Target onAlpha = Target::project("alpha");
-const Target onBeta = Target::project("beta");
-const Target onGamma = Target::project("gamma");
 
 // An Alpha entry with task a1 and the billable flag set.
 TimeEntryResponse alphaEntry(Instant start, std::optional<Instant> stop)
@@ -441,3 +443,5 @@ TEST(SplitApplierPrepare, RoundedSecondsShareWholeMinutes)
         EXPECT_EQ(Applier::roundedSeconds(suggestion(at(9), at(10), parts), k.seconds), k.expected);
     }
 }
+
+} // namespace SplitApplierPrepareTests

@@ -2,18 +2,20 @@
 #include "SplitApplier/SplitApplier.h"
 
 #include "ApplierCases.h"
+#include "ApplierTargets.h"
 
 #include <gtest/gtest.h>
+
+namespace SplitApplierTextsTests {
 
 using namespace ApplierCases;
 namespace Applier = Quorvel::SplitApplier;
 using Quorvel::SavedChange;
+using QuorvelTest::onAlpha;
+using QuorvelTest::onBeta;
+using QuorvelTest::onGamma;
 
 namespace {
-
-const Target onAlpha = Target::project("alpha");
-const Target onBeta = Target::project("beta");
-const Target onGamma = Target::project("gamma");
 
 SplitSuggestion stretchesOf(std::vector<Target> targets)
 {
@@ -126,3 +128,5 @@ TEST(SavedChangeRestoring, ARunningEntryEndsWhereItsPiecesEndNow)
         EXPECT_FALSE(request->describeParts);
     }
 }
+
+} // namespace SplitApplierTextsTests

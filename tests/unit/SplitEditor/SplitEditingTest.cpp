@@ -16,12 +16,12 @@
 
 using QuorvelKit::SplitPart;
 namespace Editing = Quorvel::SplitEditing;
-namespace Fields = Quorvel::PartFields;
+namespace PartFields = Quorvel::PartFields;
 
 namespace {
 
-SplitPart splitPart(std::optional<QString> projectId, qint64 percent, bool billable = false,
-                    std::optional<QString> description = std::nullopt)
+SplitPart editedPart(std::optional<QString> projectId, qint64 percent, bool billable = false,
+                     std::optional<QString> description = std::nullopt)
 {
     SplitPart p;
     p.projectId = std::move(projectId);
@@ -35,7 +35,7 @@ std::vector<SplitPart> withPercents(const std::vector<qint64>& percents)
 {
     std::vector<SplitPart> parts;
     int i = 0;
-    for (qint64 p : percents) parts.push_back(splitPart(QStringLiteral("p%1").arg(i++), p));
+    for (qint64 p : percents) parts.push_back(editedPart(QStringLiteral("p%1").arg(i++), p));
     return parts;
 }
 
@@ -87,11 +87,11 @@ TEST(SplitEditingTest, AddingRemovingAndSettingShares)
     EXPECT_EQ(add({17, 17, 17, 17, 16, 16}).size(), 6u); // six parts: nothing added
     // The new part is billable as its project, and gets a description only when described per project.
     const std::vector<SplitPart> added =
-        Editing::addProject({splitPart("beta", 50), splitPart(std::nullopt, 50)}, QStringLiteral("acme"), std::nullopt, *catalog);
+        Editing::addProject({editedPart("beta", 50), editedPart(std::nullopt, 50)}, QStringLiteral("acme"), std::nullopt, *catalog);
     EXPECT_TRUE(added.back().isBillable);
     EXPECT_FALSE(added.back().description.has_value());
     const std::vector<SplitPart> described = Editing::addProject(
-        {splitPart("beta", 50, false, QStringLiteral("x")), splitPart(std::nullopt, 50)}, std::nullopt, std::nullopt, *catalog);
+        {editedPart("beta", 50, false, QStringLiteral("x")), editedPart(std::nullopt, 50)}, std::nullopt, std::nullopt, *catalog);
     EXPECT_EQ(described.back().description, QString());
     EXPECT_FALSE(described.back().isBillable);
 
@@ -119,13 +119,13 @@ TEST(SplitEditingTest, AddingRemovingAndSettingShares)
 TEST(SplitEditingTest, ChoosingProjectsAndTakenPairs)
 {
     const auto catalog = acmeAndBeta();
-    const std::vector<SplitPart> parts{splitPart("beta", 50, false), splitPart("beta", 50, true)};
+    const std::vector<SplitPart> parts{editedPart("beta", 50, false), editedPart("beta", 50, true)};
     EXPECT_TRUE(Editing::chooseProject(parts, 0, QStringLiteral("acme"), std::nullopt, parts[0], *catalog)[0].isBillable);
     // "No project" keeps the flag the part had when its picker opened.
     EXPECT_TRUE(Editing::chooseProject(parts, 1, std::nullopt, std::nullopt, parts[1], *catalog)[1].isBillable);
     EXPECT_FALSE(Editing::chooseProject(parts, 0, QStringLiteral("beta"), std::nullopt, parts[0], *catalog)[0].isBillable);
 
-    const std::vector<SplitPart> acmeBeta{splitPart("acme", 50), splitPart("beta", 50)};
+    const std::vector<SplitPart> acmeBeta{editedPart("acme", 50), editedPart("beta", 50)};
     // The add picker: both projects' own rows are taken, their tasks are not.
     EXPECT_TRUE(Editing::isTaken(Editing::otherParts(acmeBeta, std::nullopt), QStringLiteral("acme"), std::nullopt));
     EXPECT_FALSE(Editing::isTaken(acmeBeta, QStringLiteral("acme"), QStringLiteral("design")));
@@ -143,13 +143,13 @@ TEST(SplitEditingTest, DescriptionsAndPrompts)
     EXPECT_EQ(perProject[1].description, QStringLiteral("Release"));
     EXPECT_EQ(perProject[0].description, QString());
     EXPECT_EQ(perProject[2].description, QString());
-    const std::vector<SplitPart> three{splitPart("acme", 34, false, QStringLiteral("Review")),
-                                       splitPart("beta", 33, false, QString()),
-                                       splitPart(std::nullopt, 33, false, QStringLiteral(" Deploy "))};
+    const std::vector<SplitPart> three{editedPart("acme", 34, false, QStringLiteral("Review")),
+                                       editedPart("beta", 33, false, QString()),
+                                       editedPart(std::nullopt, 33, false, QStringLiteral(" Deploy "))};
     EXPECT_EQ(QuorvelKit::SplitMath::joinDescriptions(three), QStringLiteral("Review; Deploy"));
     EXPECT_EQ(Editing::descriptionPrompt(three[0], *catalog), QStringLiteral("What did you do on Acme?"));
     EXPECT_EQ(Editing::descriptionPrompt(three[2], *catalog), QStringLiteral("What did you do on this part?"));
-    EXPECT_EQ(Editing::descriptionPrompt(splitPart("gone", 1), *catalog), QStringLiteral("What did you do on this part?"));
+    EXPECT_EQ(Editing::descriptionPrompt(editedPart("gone", 1), *catalog), QStringLiteral("What did you do on this part?"));
     EXPECT_EQ(Editing::partDescription(three, 9), QString());
     EXPECT_EQ(Editing::setPartDescription(three, 9, QStringLiteral("x")), three);
     EXPECT_EQ(Editing::setPartDescription(three, 1, QStringLiteral("x"))[1].description, QStringLiteral("x"));
@@ -218,21 +218,21 @@ TEST(SplitBarTest, AccessibilityAndTexts)
     bar.setCatalog(catalog.get());
     bar.setWidth(400);
     QSignalSpy chosen(&bar, &Quorvel::SplitBarModel::percentsChosen);
-    bar.setParts({splitPart("acme", 98), splitPart("beta", 2)});
+    bar.setParts({editedPart("acme", 98), editedPart("beta", 2)});
     bar.increment(0);
     EXPECT_EQ(percentsOf(chosen.last().at(0).toList()), (std::vector<qint64>{99, 1}));
-    bar.setParts({splitPart("acme", 50), splitPart("beta", 50)});
+    bar.setParts({editedPart("acme", 50), editedPart("beta", 50)});
     bar.decrement(0);
     EXPECT_EQ(percentsOf(chosen.last().at(0).toList()), (std::vector<qint64>{45, 55}));
 
-    bar.setParts({splitPart("acme", 40), splitPart("beta", 60)});
+    bar.setParts({editedPart("acme", 40), editedPart("beta", 60)});
     const QVariantMap divider = bar.dividers().at(0).toMap();
     EXPECT_EQ(divider.value("label").toString(), QStringLiteral("Divider between Acme and Beta"));
     EXPECT_EQ(divider.value("value").toString(), QStringLiteral("Acme 40%, Beta 60%"));
     EXPECT_EQ(divider.value("badge").toString(), QStringLiteral("40 · 60"));
     EXPECT_EQ(divider.value("x").toDouble(), 160);
 
-    bar.setParts({splitPart("acme", 17), splitPart("beta", 18), splitPart(std::nullopt, 7), splitPart("acme", 58)});
+    bar.setParts({editedPart("acme", 17), editedPart("beta", 18), editedPart(std::nullopt, 7), editedPart("acme", 58)});
     const QVariantList segments = bar.segments();
     const struct {
         bool name;
@@ -259,14 +259,14 @@ TEST(PartFieldsTest, CommitRules)
     };
     for (const auto& c : percents) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(Fields::percentCommit(QString::fromUtf8(c.text), c.value), c.expected);
+        EXPECT_EQ(PartFields::percentCommit(QString::fromUtf8(c.text), c.value), c.expected);
     }
-    EXPECT_EQ(Fields::durationCommit(QStringLiteral("1:15")), 4500.0);
-    EXPECT_EQ(Fields::durationCommit(QStringLiteral("soon")), std::nullopt);
-    EXPECT_EQ(Fields::durationText(4500), QStringLiteral("1h 15m"));
-    EXPECT_EQ(Fields::durationText(2700), QStringLiteral("45m"));
-    EXPECT_EQ(Fields::durationText(59), QStringLiteral("0m"));
-    EXPECT_EQ(Fields::durationTip(true), QStringLiteral("The timer is running; set the share in percent."));
+    EXPECT_EQ(PartFields::durationCommit(QStringLiteral("1:15")), 4500.0);
+    EXPECT_EQ(PartFields::durationCommit(QStringLiteral("soon")), std::nullopt);
+    EXPECT_EQ(PartFields::durationText(4500), QStringLiteral("1h 15m"));
+    EXPECT_EQ(PartFields::durationText(2700), QStringLiteral("45m"));
+    EXPECT_EQ(PartFields::durationText(59), QStringLiteral("0m"));
+    EXPECT_EQ(PartFields::durationTip(true), QStringLiteral("The timer is running; set the share in percent."));
 
     // The field goes back to its value after every commit; arrows step from the value.
     Quorvel::PercentFieldModel field;

@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
+namespace EvidenceStripTests {
+
 using namespace CalendarTest;
 using namespace QuorvelTest::CalendarPieces;
 namespace Strip = Quorvel::EvidenceStrip;
 
 namespace {
 
-const QColor grey(142, 142, 147);
+const QColor stripGrey(142, 142, 147);
 
-SplitSuggestion::Target repoTarget(const QString& key, const QString& name)
+SplitSuggestion::Target repositoryTarget(const QString& key, const QString& name)
 {
     return SplitSuggestion::Target::repository(QuorvelKit::ActivityRepository(key, name, std::nullopt, false));
 }
@@ -27,7 +29,7 @@ SplitSuggestion example()
     SplitSuggestion::Part website = part(QStringLiteral("web"), 60);
     website.attention = 3000;
     SplitSuggestion::Part api;
-    api.target = repoTarget(QStringLiteral("/w/api-server"), QStringLiteral("api-server"));
+    api.target = repositoryTarget(QStringLiteral("/w/api-server"), QStringLiteral("api-server"));
     api.attention = 1500;
     api.unattributed = 300;
     api.percent = 40;
@@ -51,10 +53,11 @@ TEST(EvidenceStripTest, TargetColours)
     } cases[] = {{"/w/api-server", "#497cc4"}, {"/home/u/repo", "#be698b"}, {"", "#3b9a83"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(Strip::targetColor(repoTarget(QString::fromUtf8(c.key), QStringLiteral("r")), *projects, grey).name(),
-                  QString::fromUtf8(c.color));
+        const auto target = repositoryTarget(QString::fromUtf8(c.key), QStringLiteral("r"));
+        EXPECT_EQ(Strip::targetColor(target, *projects, stripGrey).name(), QString::fromUtf8(c.color));
     }
-    EXPECT_EQ(Strip::targetColor(SplitSuggestion::Target::project(QStringLiteral("gone")), *projects, grey), grey);
+    EXPECT_EQ(Strip::targetColor(SplitSuggestion::Target::project(QStringLiteral("gone")), *projects, stripGrey),
+              stripGrey);
     EXPECT_EQ(Strip::targetName(SplitSuggestion::Target::project(QStringLiteral("gone")), *projects),
               QStringLiteral("a project"));
 }
@@ -69,7 +72,7 @@ TEST(EvidenceStripTest, GeometryAtAWidth)
     s.pieces = {{SplitSuggestion::Target::project(QStringLiteral("acme")), span(at(9, 30), at(9, 30, 1)),
                  repo(QStringLiteral("web")), std::nullopt}};
     s.open = {span(at(9, 15), at(9, 30))};
-    const Strip::Geometry g = Strip::layout(s, 120, *projects, grey);
+    const Strip::Geometry g = Strip::layout(s, 120, *projects, stripGrey);
     ASSERT_TRUE(g.drawn);
     EXPECT_EQ(g.baseLine, QRectF(0, 12.5, 120, 1));
     ASSERT_EQ(g.prompts.size(), 2u);
@@ -78,17 +81,17 @@ TEST(EvidenceStripTest, GeometryAtAWidth)
     ASSERT_EQ(g.pieces.size(), 1u);
     EXPECT_EQ(g.pieces[0].rect, QRectF(60, 11, 1, 4));
     // Open time without a fallback is hatched in the secondary colour, lines every 3.5 points.
-    EXPECT_EQ(g.openColor, grey);
+    EXPECT_EQ(g.openColor, stripGrey);
     ASSERT_EQ(g.open.size(), 1u);
     EXPECT_EQ(g.open[0].rect, QRectF(30, 9.5, 30, 7));
     EXPECT_EQ(g.open[0].lines.front(), QLineF(23, 16.5, 30, 9.5));
     EXPECT_EQ(g.open[0].lines.size(), 11u); // starts 23 … 58, all left of 60
     s.fallback = SplitSuggestion::Target::project(QStringLiteral("acme"));
-    EXPECT_EQ(Strip::layout(s, 120, *projects, grey).openColor, QColor(0x4A, 0x90, 0xD9));
+    EXPECT_EQ(Strip::layout(s, 120, *projects, stripGrey).openColor, QColor(0x4A, 0x90, 0xD9));
     // No range or no width: nothing at all.
-    EXPECT_FALSE(Strip::layout(s, 0, *projects, grey).drawn);
+    EXPECT_FALSE(Strip::layout(s, 0, *projects, stripGrey).drawn);
     s.range = span(at(9), at(9));
-    EXPECT_FALSE(Strip::layout(s, 120, *projects, grey).drawn);
+    EXPECT_FALSE(Strip::layout(s, 120, *projects, stripGrey).drawn);
 }
 
 TEST(EvidenceStripTest, SummaryAndPopover)
@@ -107,7 +110,7 @@ TEST(EvidenceStripTest, SummaryAndPopover)
         s.stretches = stretches;
         EXPECT_EQ(Strip::summary(s, *projects, utc()), first);
     }
-    const std::vector<Strip::PopoverRow> rows = Strip::popoverRows(s, *projects, grey);
+    const std::vector<Strip::PopoverRow> rows = Strip::popoverRows(s, *projects, stripGrey);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].detail, QStringLiteral("5 prompts · 50m"));
     EXPECT_EQ(rows[1].detail, QStringLiteral("1 prompt · 30m"));
@@ -116,9 +119,11 @@ TEST(EvidenceStripTest, SummaryAndPopover)
     // A part without prompts shows 0 prompts; the note speaks of the first unattributed part only.
     s.prompts.clear();
     s.parts[0].unattributed = 120;
-    EXPECT_EQ(Strip::popoverRows(s, *projects, grey)[0].detail, QStringLiteral("0 prompts · 52m"));
+    EXPECT_EQ(Strip::popoverRows(s, *projects, stripGrey)[0].detail, QStringLiteral("0 prompts · 52m"));
     EXPECT_EQ(Strip::popoverNote(s, *projects),
               QStringLiteral("Hatched: 2m the logs don't account for, which stays on Website."));
     s.parts[0].unattributed = s.parts[1].unattributed = 0;
     EXPECT_EQ(Strip::popoverNote(s, *projects), QString());
 }
+
+} // namespace EvidenceStripTests

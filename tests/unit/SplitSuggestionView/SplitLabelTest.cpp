@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
+namespace SplitLabelTests {
+
 using namespace QuorvelTest::CalendarPieces;
 using QuorvelKit::SplitPart;
 namespace Label = Quorvel::SplitLabel;
 
 namespace {
 
-const QColor grey(142, 142, 147);
+const QColor labelGrey(142, 142, 147);
 
-SplitPart splitPart(std::optional<QString> projectId, qint64 percent, std::optional<QString> taskId = std::nullopt)
+SplitPart labelPart(std::optional<QString> projectId, qint64 percent, std::optional<QString> taskId = std::nullopt)
 {
     SplitPart p;
     p.projectId = std::move(projectId);
@@ -35,35 +37,35 @@ TEST(SplitLabelTest, TitlesAndTheProjectList)
 {
     const auto projects = catalog();
     // The task shows in the list and the spoken label, never for a part without a project.
-    const std::vector<SplitPart> parts{splitPart("acme", 60, "design"), splitPart(std::nullopt, 40)};
+    const std::vector<SplitPart> parts{labelPart("acme", 60, "design"), labelPart(std::nullopt, 40)};
     EXPECT_EQ(Label::projectList(parts, *projects), QStringLiteral("Acme · Design 60%, No project 40%"));
     EXPECT_EQ(Label::projectList({}, *projects), QString());
-    EXPECT_EQ(Label::partTitle(splitPart("gone", 50, "design"), *projects), QStringLiteral("No project"));
-    EXPECT_EQ(Label::partTitle(splitPart(std::nullopt, 50, "design"), *projects), QStringLiteral("No project"));
-    EXPECT_EQ(Label::partColor(splitPart("gone", 50), *projects, grey), grey);
-    EXPECT_EQ(Label::partColor(splitPart("web", 50), *projects, grey), QColor(0x3F, 0xA3, 0x4D));
+    EXPECT_EQ(Label::partTitle(labelPart("gone", 50, "design"), *projects), QStringLiteral("No project"));
+    EXPECT_EQ(Label::partTitle(labelPart(std::nullopt, 50, "design"), *projects), QStringLiteral("No project"));
+    EXPECT_EQ(Label::partColor(labelPart("gone", 50), *projects, labelGrey), labelGrey);
+    EXPECT_EQ(Label::partColor(labelPart("web", 50), *projects, labelGrey), QColor(0x3F, 0xA3, 0x4D));
     // The label's runs leave the task out and colour names with the project colour.
-    const std::vector<Label::Run> runs = Label::labelRuns(parts, *projects, grey);
+    const std::vector<Label::Run> runs = Label::labelRuns(parts, *projects, labelGrey);
     ASSERT_EQ(runs.size(), 5u);
     EXPECT_EQ(runs[0].text, QStringLiteral("Acme"));
     EXPECT_EQ(runs[0].color, QColor(0x4A, 0x90, 0xD9));
     EXPECT_EQ(runs[1].text, QStringLiteral(" 60%"));
     EXPECT_EQ(runs[2].text, QStringLiteral(" · "));
     EXPECT_EQ(runs[3].text, QStringLiteral("No project"));
-    EXPECT_EQ(runs[3].color, grey);
-    EXPECT_TRUE(Label::labelRuns({}, *projects, grey).empty());
+    EXPECT_EQ(runs[3].color, labelGrey);
+    EXPECT_TRUE(Label::labelRuns({}, *projects, labelGrey).empty());
 }
 
 TEST(SplitLabelTest, TextColourOverATint)
 {
-    expectChannels(Label::textColor(QStringLiteral("FF0000"), false, grey), 0.77, 0.02, 0.02);
-    expectChannels(Label::textColor(QStringLiteral("#FF0000"), true, grey), 0.9875, 0.2375, 0.2375);
+    expectChannels(Label::textColor(QStringLiteral("FF0000"), false, labelGrey), 0.77, 0.02, 0.02);
+    expectChannels(Label::textColor(QStringLiteral("#FF0000"), true, labelGrey), 0.9875, 0.2375, 0.2375);
     const double mid = 128.0 / 255 * 0.75;
     for (const QString& unreadable : {QString(), QStringLiteral("zz"), QStringLiteral("#")}) {
         SCOPED_TRACE(unreadable.toStdString());
-        expectChannels(Label::textColor(unreadable, false, grey), mid + 0.02, mid + 0.02, mid + 0.02);
+        expectChannels(Label::textColor(unreadable, false, labelGrey), mid + 0.02, mid + 0.02, mid + 0.02);
     }
-    EXPECT_EQ(Label::textColor(std::nullopt, false, grey), grey);
+    EXPECT_EQ(Label::textColor(std::nullopt, false, labelGrey), labelGrey);
 }
 
 TEST(SplitLabelTest, WidthsOfTheThreadAndTheMeter)
@@ -75,3 +77,5 @@ TEST(SplitLabelTest, WidthsOfTheThreadAndTheMeter)
     EXPECT_EQ(meter, (std::vector<double>{49, 49, 0}));
     EXPECT_TRUE(Label::threadWidths({}, 100).empty());
 }
+
+} // namespace SplitLabelTests

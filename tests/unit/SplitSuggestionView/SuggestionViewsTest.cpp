@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace SuggestionViewsTests {
+
 using namespace CalendarTest;
 using namespace QuorvelTest::CalendarPieces;
 using namespace std::chrono_literals;
@@ -49,7 +51,7 @@ protected:
     std::unique_ptr<QuorvelKit::Tracker> tracker = makeTracker();
 };
 
-SplitSuggestion::Target repoTarget(const QString& name, bool withIdentity = false)
+SplitSuggestion::Target sourceRepoTarget(const QString& name, bool withIdentity = false)
 {
     return SplitSuggestion::Target::repository(
         QuorvelKit::ActivityRepository(QStringLiteral("/src/") + name, name, std::nullopt, withIdentity));
@@ -183,7 +185,7 @@ TEST_F(SuggestionViewsTest, BannerTextsAndButtons)
     // A repository on no project: places, disabled buttons, "Choose Project".
     SplitSuggestion unlinked = s;
     SplitSuggestion::Part api;
-    api.target = repoTarget(QStringLiteral("api-server"));
+    api.target = sourceRepoTarget(QStringLiteral("api-server"));
     api.percent = 20;
     api.attention = 3900;
     api.unattributed = 720;
@@ -217,7 +219,7 @@ TEST_F(SuggestionViewsTest, BannerTextsAndButtons)
     EXPECT_EQ(banner.workMovedNote(), QString());
     EXPECT_EQ(banner.rows().at(0).toMap().value("control").toString(), QString());
     SplitSuggestion branched = s;
-    branched.parts[0].repositories = {*repoTarget(QStringLiteral("site"), true).repositoryValue()};
+    branched.parts[0].repositories = {*sourceRepoTarget(QStringLiteral("site"), true).repositoryValue()};
     banner.setSuggestion(QVariant::fromValue(branched));
     EXPECT_EQ(banner.rows().at(0).toMap().value("control").toString(), QStringLiteral("branch"));
     EXPECT_EQ(banner.rows().at(0).toMap().value("branchLabel").toString(),
@@ -283,3 +285,5 @@ TEST_F(SuggestionViewsTest, DriftChipHelpJoinsStatementAndQuestion)
     EXPECT_EQ(chip.help(), QStringLiteral("Agents have been in Acme since 10:15. Add Acme to the split from then?"));
     EXPECT_EQ(chip.actionTitle(), QStringLiteral("Add Acme from 10:15"));
 }
+
+} // namespace SuggestionViewsTests

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace RepositoryLinksTests {
+
 using namespace SplitCases;
 using QuorvelAPI::ProjectResponse;
 using QuorvelAPI::TimeEntryResponse;
@@ -14,7 +16,7 @@ using Placement = RepositoryLinks::Placement;
 
 namespace {
 
-ProjectResponse project(const QString& id, const QString& name, bool archived = false)
+ProjectResponse linkProject(const QString& id, const QString& name, bool archived = false)
 {
     ProjectResponse p;
     p.id = id;
@@ -56,18 +58,21 @@ TEST(RepositoryLinks, NameMatchPrefersExactThenOneContainingName)
         std::optional<QString> expected;
     };
     const std::vector<Case> cases{
-        {"two characters never match", {project("p", "ab"), project("q", "abc-tools")}, "ab", std::nullopt},
-        {"exact wins over containing", {project("gw", "API Gateway"), project("api", "API")}, "API", "api"},
+        {"two characters never match", {linkProject("p", "ab"), linkProject("q", "abc-tools")}, "ab", std::nullopt},
+        {"exact wins over containing", {linkProject("gw", "API Gateway"), linkProject("api", "API")}, "API", "api"},
         {"one containing name",
-         {project("bill", "Billing"), project("desk", "Service Desk"), project("old", "Billing Old")},
+         {linkProject("bill", "Billing"), linkProject("desk", "Service Desk"), linkProject("old", "Billing Old")},
          "billing-service",
          "bill"},
-        {"short project names match only exactly", {project("web", "web")}, "webapp", std::nullopt},
-        {"short project names match exactly", {project("web", "Web!")}, "web", "web"},
-        {"a repository name inside a project name", {project("p", "Acme Platform")}, "platform", "p"},
-        {"two containing names", {project("bill", "Billing"), project("svc", "Service")}, "billing-service", std::nullopt},
+        {"short project names match only exactly", {linkProject("web", "web")}, "webapp", std::nullopt},
+        {"short project names match exactly", {linkProject("web", "Web!")}, "web", "web"},
+        {"a repository name inside a project name", {linkProject("p", "Acme Platform")}, "platform", "p"},
+        {"two containing names",
+         {linkProject("bill", "Billing"), linkProject("svc", "Service")},
+         "billing-service",
+         std::nullopt},
         {"archived projects are no candidates",
-         {project("bill", "Billing"), project("svc", "Service", true)},
+         {linkProject("bill", "Billing"), linkProject("svc", "Service", true)},
          "billing-service",
          "bill"},
         {"no projects", {}, "billing", std::nullopt},
@@ -83,8 +88,9 @@ TEST(RepositoryLinks, NameMatchPrefersExactThenOneContainingName)
 
 TEST(RepositoryLinks, PlacementTriesRulesMarksChoicesLearningAndNames)
 {
-    const std::vector<ProjectResponse> projects{project("billing", "Billing"), project("web", "Web Shop"),
-                                                project("old", "Old Things", true), project("ops", "Operations")};
+    const std::vector<ProjectResponse> projects{linkProject("billing", "Billing"), linkProject("web", "Web Shop"),
+                                                linkProject("old", "Old Things", true),
+                                                linkProject("ops", "Operations")};
     const QString billing = identity("billing");
     RepositoryLinks links;
     links.rules[billing] = {BranchRule{"release/*", "old", "t0"}, BranchRule{"release/*", "ops", "t1"},
@@ -191,3 +197,5 @@ TEST(RepositoryLinks, LearnsTheProjectARepositoryWasClearlyTrackedOn)
     EXPECT_EQ(RepositoryLinks::learn({entry}, shared, now, 60, 0.6), (QHash<QString, QString>{{*r.identity, "A"}}));
     EXPECT_TRUE(RepositoryLinks::learn({entry}, shared, now, 60.5, 0.6).isEmpty()); // 60 s, not the entry's hour
 }
+
+} // namespace RepositoryLinksTests

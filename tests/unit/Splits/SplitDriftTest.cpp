@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace SplitCases;
-using SplitDrift::Drift;
-
 namespace QuorvelKit::SplitDrift {
 inline void PrintTo(const Drift& drift, std::ostream* os)
 {
@@ -20,10 +17,15 @@ inline void PrintTo(const Drift& drift, std::ostream* os)
 }
 } // namespace QuorvelKit::SplitDrift
 
+namespace SplitDriftTests {
+
+using namespace SplitCases;
+using SplitDrift::Drift;
+
 namespace {
 
 // Repositories "a" … "g" go to projects "A" … "G"; "loose" stays on its repository.
-SplitSuggestion::Placement placeByName()
+SplitSuggestion::Placement placementByName()
 {
     return [](const AttentionSegment& s) -> std::optional<RepositoryLinks::Placement> {
         if (s.repository.name == QLatin1String("loose")) return std::nullopt;
@@ -31,15 +33,15 @@ SplitSuggestion::Placement placeByName()
     };
 }
 
-AttentionSegment work(const QString& name, Instant from, Instant to) { return segment(repo(name), from, to); }
+AttentionSegment workIn(const QString& name, Instant from, Instant to) { return segment(repo(name), from, to); }
 
 std::optional<Drift> driftOf(const std::vector<QString>& parts, Instant since, Instant end,
                              const std::vector<AttentionSegment>& segments, Instant start = at(9))
 {
-    return SplitDrift::drift(parts, start, since, end, {day(segments)}, placeByName());
+    return SplitDrift::drift(parts, start, since, end, {day(segments)}, placementByName());
 }
 
-SplitPart part(std::optional<QString> project, qint64 percent, std::optional<QString> description = std::nullopt)
+SplitPart driftPart(std::optional<QString> project, qint64 percent, std::optional<QString> description = std::nullopt)
 {
     SplitPart p;
     p.projectId = std::move(project);
@@ -54,20 +56,20 @@ SplitPart part(std::optional<QString> project, qint64 percent, std::optional<QSt
 
 TEST(SplitDrift, WorkedCaseGivesTheEarlierQuietDrift)
 {
-    const std::vector<AttentionSegment> segments{work("a", at(9), at(9, 25)), work("b", at(9), at(11)),
-                                                 work("c", at(10, 2, 40), at(10, 20))};
+    const std::vector<AttentionSegment> segments{workIn("a", at(9), at(9, 25)), workIn("b", at(9), at(11)),
+                                                 workIn("c", at(10, 2, 40), at(10, 20))};
     EXPECT_EQ(driftOf({"A", "B"}, at(9), at(11), segments), Drift::quiet({"A"}, at(9, 25)));
     // Without A's quiet time, C's joining shows.
-    const std::vector<AttentionSegment> busy{work("a", at(9), at(11)), work("b", at(9), at(11)),
-                                             work("c", at(10, 2, 40), at(10, 20))};
+    const std::vector<AttentionSegment> busy{workIn("a", at(9), at(11)), workIn("b", at(9), at(11)),
+                                             workIn("c", at(10, 2, 40), at(10, 20))};
     EXPECT_EQ(driftOf({"A", "B"}, at(9), at(11), busy), Drift::joined("C", at(10, 3)));
 }
 
 TEST(SplitDrift, RulesAtTheirBoundaries)
 {
     // A quiet from 09:30 while B works 09:50–10:00 is the base of several cases.
-    const std::vector<AttentionSegment> quietA{work("a", at(9), at(9, 30)), work("b", at(9, 50), at(10))};
-    const std::vector<AttentionSegment> bothBusy{work("a", at(9), at(11)), work("b", at(9), at(11))};
+    const std::vector<AttentionSegment> quietA{workIn("a", at(9), at(9, 30)), workIn("b", at(9, 50), at(10))};
+    const std::vector<AttentionSegment> bothBusy{workIn("a", at(9), at(11)), workIn("b", at(9), at(11))};
     const auto with = [](std::vector<AttentionSegment> base, std::vector<AttentionSegment> more) {
         base.insert(base.end(), more.begin(), more.end());
         return base;
@@ -87,25 +89,25 @@ TEST(SplitDrift, RulesAtTheirBoundaries)
          {"A", "B"},
          at(9),
          at(11),
-         {work("a", at(9), at(9, 30)), work("b", at(9, 50, 1), at(10))},
+         {workIn("a", at(9), at(9, 30)), workIn("b", at(9, 50, 1), at(10))},
          std::nullopt},
         {"others with exactly 0 s in the second half",
          {"A", "B"},
          at(9),
          at(11),
-         {work("a", at(9), at(9, 30)), work("b", at(9, 35), at(9, 45))},
+         {workIn("a", at(9), at(9, 30)), workIn("b", at(9, 35), at(9, 45))},
          std::nullopt},
         {"idle for exactly 1800 s",
          {"A", "B"},
          at(9),
          at(11),
-         {work("a", at(9), at(10, 30)), work("b", at(9), at(11))},
+         {workIn("a", at(9), at(10, 30)), workIn("b", at(9), at(11))},
          Drift::quiet({"A"}, at(10, 30))},
         {"idle for 1799 s",
          {"A", "B"},
          at(9),
          at(11),
-         {work("a", at(9), at(10, 30, 1)), work("b", at(9), at(11))},
+         {workIn("a", at(9), at(10, 30, 1)), workIn("b", at(9), at(11))},
          std::nullopt},
         {"a part without pieces is never quiet", {"A", "B", "D"}, at(9), at(11), quietA,
          Drift::quiet({"A"}, at(9, 30))},
@@ -113,7 +115,7 @@ TEST(SplitDrift, RulesAtTheirBoundaries)
          {"D", "B"},
          at(9),
          at(11),
-         {work("b", at(9), at(9, 30))},
+         {workIn("b", at(9), at(9, 30))},
          std::nullopt},
         {"repeated ids count once", {"A", "B", "A", "B"}, at(9), at(11), quietA, Drift::quiet({"A"}, at(9, 30))},
         {"the since moment moves the idle time", {"A", "B"}, at(10), at(11), quietA, std::nullopt},
@@ -127,76 +129,76 @@ TEST(SplitDrift, RulesAtTheirBoundaries)
          {"A", "B"},
          at(12),
          at(11),
-         with(bothBusy, {work("c", at(10), at(10, 20))}),
+         with(bothBusy, {workIn("c", at(10), at(10, 20))}),
          std::nullopt},
         {"a project outside the split joins with 900 s",
          {"A", "B"},
          at(9),
          at(11),
-         with(bothBusy, {work("c", at(10), at(10, 15))}),
+         with(bothBusy, {workIn("c", at(10), at(10, 15))}),
          Drift::joined("C", at(10))},
         {"899 s do not join",
          {"A", "B"},
          at(9),
          at(11),
-         with(bothBusy, {work("c", at(10), at(10, 14, 59))}),
+         with(bothBusy, {workIn("c", at(10), at(10, 14, 59))}),
          std::nullopt},
         {"only time after the since moment gathers",
          {"A", "B"},
          at(10, 5),
          at(11),
-         with(bothBusy, {work("c", at(10), at(10, 15))}),
+         with(bothBusy, {workIn("c", at(10), at(10, 15))}),
          std::nullopt},
         {"the earliest joiner wins",
          {"A", "B"},
          at(9),
          at(11),
-         with(bothBusy, {work("d", at(10, 10), at(10, 50)), work("c", at(10), at(10, 15))}),
+         with(bothBusy, {workIn("d", at(10, 10), at(10, 50)), workIn("c", at(10), at(10, 15))}),
          Drift::joined("C", at(10))},
         {"five distinct parts can be joined",
          {"A", "B", "D", "E", "F", "A"},
          at(9),
          at(11),
-         with(bothBusy, {work("c", at(10), at(10, 20))}),
+         with(bothBusy, {workIn("c", at(10), at(10, 20))}),
          Drift::joined("C", at(10))},
         {"six distinct parts never are",
          {"A", "B", "D", "E", "F", "G"},
          at(9),
          at(11),
-         with(bothBusy, {work("c", at(10), at(10, 20))}),
+         with(bothBusy, {workIn("c", at(10), at(10, 20))}),
          std::nullopt},
         {"a joined moment rounding onto the start",
          {"A", "B"},
          at(9),
          at(11),
-         with(bothBusy, {work("c", at(9, 0, 20), at(9, 20))}),
+         with(bothBusy, {workIn("c", at(9, 0, 20), at(9, 20))}),
          std::nullopt},
         {"a quiet moment rounding onto the start",
          {"A", "B"},
          at(9),
          at(11),
-         {work("a", at(9), at(9, 0, 20)), work("b", at(9), at(11))},
+         {workIn("a", at(9), at(9, 0, 20)), workIn("b", at(9), at(11))},
          std::nullopt},
         {"a quiet and a joined drift in the same minute: the quiet one",
          {"A", "B"},
          at(9),
          at(11),
-         with(quietA, {work("c", at(9, 29, 40), at(9, 45))}),
+         with(quietA, {workIn("c", at(9, 29, 40), at(9, 45))}),
          Drift::quiet({"A"}, at(9, 30))},
         {"an earlier joined drift wins",
          {"A", "B"},
          at(9),
          at(11),
-         with(quietA, {work("c", at(9, 10), at(9, 30))}),
+         with(quietA, {workIn("c", at(9, 10), at(9, 30))}),
          Drift::joined("C", at(9, 10))},
-        {"no part ids", {}, at(9), at(11), with(bothBusy, {work("c", at(10), at(10, 20))}), std::nullopt},
+        {"no part ids", {}, at(9), at(11), with(bothBusy, {workIn("c", at(10), at(10, 20))}), std::nullopt},
         {"an end at the start", {"A", "B"}, at(9), at(9), quietA, std::nullopt},
         {"an end before the start", {"A", "B"}, at(9), at(8), quietA, std::nullopt},
         {"unlinked work is no one's",
          {"A", "B"},
          at(9),
          at(11),
-         {work("a", at(9), at(9, 30)), work("loose", at(9, 30), at(10, 30))},
+         {workIn("a", at(9), at(9, 30)), workIn("loose", at(9, 30), at(10, 30))},
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -228,25 +230,29 @@ TEST(SplitDrift, ApplyingGivesThePartsFromTheMomentOn)
 {
     const auto billableC = [](const QString& id) { return id == QLatin1String("C"); };
 
-    const std::vector<SplitPart> three{part("A", 50, "front"), part("B", 30), part("D", 20)};
-    std::vector<SplitPart> expected{part("A", 63, "front"), part("B", 37)};
+    const std::vector<SplitPart> three{driftPart("A", 50, "front"), driftPart("B", 30), driftPart("D", 20)};
+    std::vector<SplitPart> expected{driftPart("A", 63, "front"), driftPart("B", 37)};
     EXPECT_EQ(SplitDrift::applying(three, Drift::quiet({"D"}, at(10)), billableC), expected);
 
-    const std::vector<SplitPart> withoutProject{part("A", 50), part(std::nullopt, 30), part("D", 20)};
-    expected = {part("A", 63), part(std::nullopt, 37)};
+    const std::vector<SplitPart> withoutProject{driftPart("A", 50), driftPart(std::nullopt, 30), driftPart("D", 20)};
+    expected = {driftPart("A", 63), driftPart(std::nullopt, 37)};
     EXPECT_EQ(SplitDrift::applying(withoutProject, Drift::quiet({"D"}, at(10)), billableC), expected);
 
     SplitPart newcomer;
     newcomer.projectId = "C";
     newcomer.isBillable = true;
     newcomer.percent = 33;
-    expected = {part("A", 34), part("B", 33), newcomer};
-    EXPECT_EQ(SplitDrift::applying({part("A", 50), part("B", 50)}, Drift::joined("C", at(10)), billableC), expected);
+    expected = {driftPart("A", 34), driftPart("B", 33), newcomer};
+    EXPECT_EQ(SplitDrift::applying({driftPart("A", 50), driftPart("B", 50)}, Drift::joined("C", at(10)), billableC),
+              expected);
 
     newcomer.projectId = "E";
     newcomer.isBillable = false;
     newcomer.description = QString();
-    expected = {part("A", 34, "front"), part("B", 33), newcomer};
-    EXPECT_EQ(SplitDrift::applying({part("A", 50, "front"), part("B", 50)}, Drift::joined("E", at(10)), billableC),
-              expected);
+    expected = {driftPart("A", 34, "front"), driftPart("B", 33), newcomer};
+    EXPECT_EQ(
+        SplitDrift::applying({driftPart("A", 50, "front"), driftPart("B", 50)}, Drift::joined("E", at(10)), billableC),
+        expected);
 }
+
+} // namespace SplitDriftTests

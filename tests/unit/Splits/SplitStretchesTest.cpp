@@ -1,15 +1,18 @@
 #include "Splits/SplitSuggestion.h"
 
 #include "SplitCases.h"
+#include "SplitTargets.h"
 
 #include <gtest/gtest.h>
 
+namespace SplitStretchesTests {
+
 using namespace SplitCases;
+using QuorvelTest::A;
+using QuorvelTest::B;
 
 namespace {
 
-const Target A = Target::project("A");
-const Target B = Target::project("B");
 const Target C = Target::project("C");
 const Target D = Target::project("D");
 
@@ -121,3 +124,5 @@ TEST(SplitStretches, UnattributedTargetMayBeAbsorbed)
               (Stretches{{{A, span(at(9), at(9, 20))}, {B, span(at(9, 20), at(9, 35))}}}));
     EXPECT_FALSE(SplitSuggestion::mergeStretches(runs, {P, A, B}, {P, A, B}, span(at(9), at(9, 35))));
 }
+
+} // namespace SplitStretchesTests

@@ -1,15 +1,18 @@
 #include "Splits/SplitSuggestion.h"
 
 #include "SplitCases.h"
+#include "SplitTargets.h"
 
 #include <gtest/gtest.h>
 
+namespace SplitSuggestionBuildTests {
+
 using namespace SplitCases;
+using QuorvelTest::A;
+using QuorvelTest::B;
 
 namespace {
 
-const Target A = Target::project("A");
-const Target B = Target::project("B");
 const Target P = Target::project("P");
 
 std::vector<SplitSuggestion::Piece> piecesOf(const DateInterval& range, const std::vector<ActivityDay>& days,
@@ -278,3 +281,5 @@ TEST(SplitSuggestionBuild, PlacesEachRepositoryAndBranchSetOncePerCall)
                            SplitSuggestion::Placed{A, "t"}, std::nullopt, SplitSuggestion::Placed{A, "t"}}));
     EXPECT_EQ(listing.total(), 1);
 }
+
+} // namespace SplitSuggestionBuildTests

@@ -2,12 +2,17 @@
 
 #include "Records/TimeEntryResponse.h"
 #include "SplitCases.h"
+#include "SplitTargets.h"
 
 #include <gtest/gtest.h>
+
+namespace SplitSuggestionTests {
 
 using namespace SplitCases;
 using QuorvelAPI::TimeEntryResponse;
 using QuorvelAPI::TimeShareResponse;
+using QuorvelTest::A;
+using QuorvelTest::B;
 
 namespace {
 
@@ -20,7 +25,7 @@ struct PartCase {
     std::optional<QString> taskId;
 };
 
-SplitSuggestion suggestion(double coverage, const std::vector<PartCase>& cases)
+SplitSuggestion suggestionOf(double coverage, const std::vector<PartCase>& cases)
 {
     SplitSuggestion s;
     s.coverage = coverage;
@@ -34,7 +39,7 @@ SplitSuggestion suggestion(double coverage, const std::vector<PartCase>& cases)
     return s;
 }
 
-TimeEntryResponse splitEntry(const std::vector<std::pair<std::optional<QString>, qint32>>& shares)
+TimeEntryResponse sharedEntry(const std::vector<std::pair<std::optional<QString>, qint32>>& shares)
 {
     TimeEntryResponse e;
     e.id = "e";
@@ -44,9 +49,6 @@ TimeEntryResponse splitEntry(const std::vector<std::pair<std::optional<QString>,
     for (const auto& [project, percent] : shares) e.shares.push_back(TimeShareResponse{project, std::nullopt, false, percent, {}});
     return e;
 }
-
-const Target A = Target::project("A");
-const Target B = Target::project("B");
 
 } // namespace
 
@@ -69,30 +71,30 @@ TEST(SplitSuggestionQueries, IsWeakNeedsCoverageAndTwoPromptsAndTenMinutesPerPar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SplitSuggestion s = suggestion(c.coverage, c.parts);
+        const SplitSuggestion s = suggestionOf(c.coverage, c.parts);
         EXPECT_EQ(s.isWeak(), c.weak);
         EXPECT_EQ(s.strength(), c.weak ? SplitSuggestion::Strength::weak : SplitSuggestion::Strength::strong);
     }
 
-    const SplitSuggestion counted = suggestion(1, {{A, 600, 0, 2}, {B, 600, 0, 0}});
+    const SplitSuggestion counted = suggestionOf(1, {{A, 600, 0, 2}, {B, 600, 0, 0}});
     EXPECT_EQ(counted.promptCounts(), (QHash<Target, qint64>{{A, 2}})); // no entry for B, not 0
 }
 
 TEST(SplitSuggestionQueries, MatchesEntryWithinPointsPerProject)
 {
-    const SplitSuggestion s = suggestion(1, {{A, 0, 0, 0, 60}, {B, 0, 0, 0, 40}});
+    const SplitSuggestion s = suggestionOf(1, {{A, 0, 0, 0, 60}, {B, 0, 0, 0, 40}});
     struct Case {
         const char* name;
         TimeEntryResponse entry;
         bool matches;
     };
-    TimeEntryResponse unsplit = splitEntry({});
+    TimeEntryResponse unsplit = sharedEntry({});
     const std::vector<Case> cases{
-        {"57/43", splitEntry({{"A", 57}, {"B", 43}}), true},
-        {"54/46", splitEntry({{"A", 54}, {"B", 46}}), false},
-        {"A twice and B", splitEntry({{"A", 30}, {"A", 30}, {"B", 40}}), true},
-        {"a share without project", splitEntry({{"A", 60}, {std::nullopt, 40}}), false},
-        {"another project", splitEntry({{"A", 60}, {"C", 40}}), false},
+        {"57/43", sharedEntry({{"A", 57}, {"B", 43}}), true},
+        {"54/46", sharedEntry({{"A", 54}, {"B", 46}}), false},
+        {"A twice and B", sharedEntry({{"A", 30}, {"A", 30}, {"B", 40}}), true},
+        {"a share without project", sharedEntry({{"A", 60}, {std::nullopt, 40}}), false},
+        {"another project", sharedEntry({{"A", 60}, {"C", 40}}), false},
         {"unsplit", unsplit, false},
     };
     for (const Case& c : cases) {
@@ -103,12 +105,12 @@ TEST(SplitSuggestionQueries, MatchesEntryWithinPointsPerProject)
 
 TEST(SplitSuggestionQueries, SharePartsNeedEveryPartOnAProject)
 {
-    const SplitSuggestion s = suggestion(1, {{A, 0, 0, 0, 60, "t1"}, {B, 0, 0, 0, 40}});
+    const SplitSuggestion s = suggestionOf(1, {{A, 0, 0, 0, 60, "t1"}, {B, 0, 0, 0, 40}});
     const auto shares = s.shareParts([](const QString& project) { return project == "A"; });
     ASSERT_TRUE(shares);
     EXPECT_EQ(*shares, (std::vector<SplitPart>{{"A", "t1", true, 60, std::nullopt}, {"B", std::nullopt, false, 40, std::nullopt}}));
 
-    const SplitSuggestion unlinked = suggestion(1, {{A, 0, 0, 0, 60}, {Target::repository(repo("tools")), 0, 0, 0, 40}});
+    const SplitSuggestion unlinked = suggestionOf(1, {{A, 0, 0, 0, 60}, {Target::repository(repo("tools")), 0, 0, 0, 40}});
     EXPECT_FALSE(unlinked.shareParts([](const QString&) { return false; }));
     EXPECT_EQ(unlinked.unlinkedRepositories(), std::vector<ActivityRepository>{repo("tools")});
     EXPECT_TRUE(s.unlinkedRepositories().empty());
@@ -134,7 +136,7 @@ TEST(SplitSuggestionQueries, TargetsCompareAndHashEveryField)
 
 TEST(SplitSuggestionQueries, TimeStretchesNeedProjectsAndTakeTheFirstPartsTask)
 {
-    SplitSuggestion s = suggestion(1, {{A, 0, 0, 0, 50, "t1"}, {B, 0, 0, 0, 50}, {A, 0, 0, 0, 0, "t2"}});
+    SplitSuggestion s = suggestionOf(1, {{A, 0, 0, 0, 50, "t1"}, {B, 0, 0, 0, 50}, {A, 0, 0, 0, 0, "t2"}});
     EXPECT_FALSE(s.timeStretches());
 
     s.stretches = std::vector<SplitSuggestion::Stretch>{};
@@ -151,3 +153,5 @@ TEST(SplitSuggestionQueries, TimeStretchesNeedProjectsAndTakeTheFirstPartsTask)
     s.stretches = std::vector<SplitSuggestion::Stretch>{{Target::project("C"), span(at(9), at(11))}};
     EXPECT_EQ(s.timeStretches(), (std::vector<SplitSuggestion::TimeStretch>{{"C", span(at(9), at(11)), std::nullopt}}));
 }
+
+} // namespace SplitSuggestionTests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace EntryChangeOverlayTests {
+
 using QuorvelAPI::Instant;
 using QuorvelAPI::TimeEntryResponse;
 using QuorvelAPI::TimeShareResponse;
@@ -315,3 +317,5 @@ TEST(EntryChangeMatches, OnlyAnUpdateOrStopThatTheServerAlreadyHolds)
     running.stop.reset();
     EXPECT_FALSE(EntryChange::stop(at(30), server.id, ws, std::nullopt).matches(running));
 }
+
+} // namespace EntryChangeOverlayTests

@@ -30,20 +30,20 @@ namespace {
 // 2024-01-01T00:00:00Z
 const Instant newYear = Instant::fromMillis(1'704'067'200'000);
 
-Instant minutes(double count) { return *newYear.addingSeconds(count * 60); }
+Instant newYearMinute(double count) { return *newYear.addingSeconds(count * 60); }
 
-EntryRequest request(const char* description, Instant start, std::optional<Instant> stop = std::nullopt)
+EntryRequest changeRequest(const char* description, Instant start, std::optional<Instant> stop = std::nullopt)
 {
     return EntryRequest{.details = EntryDetails{.description = QString::fromUtf8(description)},
                         .start = start, .stop = stop, .describeParts = std::nullopt};
 }
 
-const QString entry = QStringLiteral("e1");
-const QString workspace = QStringLiteral("w1");
+const QString entryE1 = QStringLiteral("e1");
+const QString workspaceW1 = QStringLiteral("w1");
 
 QJsonObject stored(const EntryChange& change) { return change.toJson(CodingOptions::localDocument()).toObject(); }
 
-EntryChange read(const QByteArray& json)
+EntryChange readChange(const QByteArray& json)
 {
     return EntryChange::fromJson(QJsonDocument::fromJson(json).object(), CodingOptions::localDocument());
 }
@@ -55,23 +55,23 @@ EntryChange read(const QByteArray& json)
 TEST(EntryChangeMerging, AllSixteenPairs)
 {
     using Merged = std::optional<std::optional<EntryChange>>;
-    const EntryRequest queuedRequest = request("queued", minutes(10));
-    const EntryRequest newerRequest = request("newer", minutes(20), minutes(50));
+    const EntryRequest queuedRequest = changeRequest("queued", newYearMinute(10));
+    const EntryRequest newerRequest = changeRequest("newer", newYearMinute(20), newYearMinute(50));
     const std::optional<QString> v1 = QStringLiteral("v1");
     const std::optional<QString> v2 = QStringLiteral("v2");
 
-    const EntryChange create = EntryChange::create(queuedRequest, entry, workspace);
-    const EntryChange update = EntryChange::update(queuedRequest, entry, workspace, v1);
-    const EntryChange stop = EntryChange::stop(minutes(30), entry, workspace, v1);
-    const EntryChange del = EntryChange::delete_(entry, workspace, v1);
+    const EntryChange create = EntryChange::create(queuedRequest, entryE1, workspaceW1);
+    const EntryChange update = EntryChange::update(queuedRequest, entryE1, workspaceW1, v1);
+    const EntryChange stop = EntryChange::stop(newYearMinute(30), entryE1, workspaceW1, v1);
+    const EntryChange del = EntryChange::delete_(entryE1, workspaceW1, v1);
 
-    const EntryChange newerCreate = EntryChange::create(newerRequest, entry, workspace);
-    const EntryChange newerUpdate = EntryChange::update(newerRequest, entry, workspace, v2);
-    const EntryChange newerStop = EntryChange::stop(minutes(40), entry, workspace, v2);
-    const EntryChange newerDelete = EntryChange::delete_(entry, workspace, v2);
+    const EntryChange newerCreate = EntryChange::create(newerRequest, entryE1, workspaceW1);
+    const EntryChange newerUpdate = EntryChange::update(newerRequest, entryE1, workspaceW1, v2);
+    const EntryChange newerStop = EntryChange::stop(newYearMinute(40), entryE1, workspaceW1, v2);
+    const EntryChange newerDelete = EntryChange::delete_(entryE1, workspaceW1, v2);
 
     EntryRequest stoppedAt40 = queuedRequest;
-    stoppedAt40.stop = minutes(40);
+    stoppedAt40.stop = newYearMinute(40);
 
     const Merged cannot = std::nullopt;
     const Merged nothingLeft = std::optional<EntryChange>();
@@ -82,18 +82,18 @@ TEST(EntryChangeMerging, AllSixteenPairs)
         Merged merged;
     } cases[] = {
         {"create, create", create, newerCreate, cannot},
-        {"create, update", create, newerUpdate, EntryChange::create(newerRequest, entry, workspace)},
-        {"create, stop", create, newerStop, EntryChange::create(stoppedAt40, entry, workspace)},
+        {"create, update", create, newerUpdate, EntryChange::create(newerRequest, entryE1, workspaceW1)},
+        {"create, stop", create, newerStop, EntryChange::create(stoppedAt40, entryE1, workspaceW1)},
         {"create, delete", create, newerDelete, nothingLeft},
         {"update, create", update, newerCreate, cannot},
-        {"update, update", update, newerUpdate, EntryChange::update(newerRequest, entry, workspace, v1)},
-        {"update, stop", update, newerStop, EntryChange::update(stoppedAt40, entry, workspace, v1)},
-        {"update, delete", update, newerDelete, EntryChange::delete_(entry, workspace, v1)},
+        {"update, update", update, newerUpdate, EntryChange::update(newerRequest, entryE1, workspaceW1, v1)},
+        {"update, stop", update, newerStop, EntryChange::update(stoppedAt40, entryE1, workspaceW1, v1)},
+        {"update, delete", update, newerDelete, EntryChange::delete_(entryE1, workspaceW1, v1)},
         {"stop, create", stop, newerCreate, cannot},
         // the newer request's own stop (50) decides, not the queued 30
-        {"stop, update", stop, newerUpdate, EntryChange::update(newerRequest, entry, workspace, v1)},
+        {"stop, update", stop, newerUpdate, EntryChange::update(newerRequest, entryE1, workspaceW1, v1)},
         {"stop, stop", stop, newerStop, cannot},
-        {"stop, delete", stop, newerDelete, EntryChange::delete_(entry, workspace, v1)},
+        {"stop, delete", stop, newerDelete, EntryChange::delete_(entryE1, workspaceW1, v1)},
         {"delete, create", del, newerCreate, cannot},
         {"delete, update", del, newerUpdate, cannot},
         {"delete, stop", del, newerStop, cannot},
@@ -107,40 +107,40 @@ TEST(EntryChangeMerging, AllSixteenPairs)
 
 TEST(EntryChangeMerging, StopBeforeTheStartStopsAtTheStart)
 {
-    const EntryRequest running = request("running", minutes(10));
+    const EntryRequest running = changeRequest("running", newYearMinute(10));
     EntryRequest stoppedAtStart = running;
-    stoppedAtStart.stop = minutes(10);
-    const EntryChange earlyStop = EntryChange::stop(minutes(5), entry, workspace, QStringLiteral("v2"));
-    const EntryChange exactStop = EntryChange::stop(minutes(10), entry, workspace, QStringLiteral("v2"));
+    stoppedAtStart.stop = newYearMinute(10);
+    const EntryChange earlyStop = EntryChange::stop(newYearMinute(5), entryE1, workspaceW1, QStringLiteral("v2"));
+    const EntryChange exactStop = EntryChange::stop(newYearMinute(10), entryE1, workspaceW1, QStringLiteral("v2"));
 
     for (const EntryChange& stop : {earlyStop, exactStop}) {
-        EXPECT_EQ(EntryChange::create(running, entry, workspace).merging(stop),
-                  std::optional(std::optional(EntryChange::create(stoppedAtStart, entry, workspace))));
-        EXPECT_EQ(EntryChange::update(running, entry, workspace, QStringLiteral("v1")).merging(stop),
+        EXPECT_EQ(EntryChange::create(running, entryE1, workspaceW1).merging(stop),
+                  std::optional(std::optional(EntryChange::create(stoppedAtStart, entryE1, workspaceW1))));
+        EXPECT_EQ(EntryChange::update(running, entryE1, workspaceW1, QStringLiteral("v1")).merging(stop),
                   std::optional(std::optional(
-                      EntryChange::update(stoppedAtStart, entry, workspace, QStringLiteral("v1")))));
+                      EntryChange::update(stoppedAtStart, entryE1, workspaceW1, QStringLiteral("v1")))));
     }
 }
 
 TEST(EntryChangeMerging, AStopReplacesTheStopARequestAlreadyHad)
 {
-    const EntryRequest stopped = request("stopped", minutes(10), minutes(90));
+    const EntryRequest stopped = changeRequest("stopped", newYearMinute(10), newYearMinute(90));
     EntryRequest restopped = stopped;
-    restopped.stop = minutes(40);
-    const auto merged =
-        EntryChange::update(stopped, entry, workspace, std::nullopt).merging(EntryChange::stop(minutes(40), entry, workspace, QStringLiteral("v9")));
-    EXPECT_EQ(merged, std::optional(std::optional(EntryChange::update(restopped, entry, workspace, std::nullopt))));
+    restopped.stop = newYearMinute(40);
+    const auto merged = EntryChange::update(stopped, entryE1, workspaceW1, std::nullopt)
+                            .merging(EntryChange::stop(newYearMinute(40), entryE1, workspaceW1, QStringLiteral("v9")));
+    EXPECT_EQ(merged, std::optional(std::optional(EntryChange::update(restopped, entryE1, workspaceW1, std::nullopt))));
 }
 
 // ---- accessors
 
 TEST(EntryChangeAccessors, VersionAndWithVersion)
 {
-    const EntryRequest r = request("x", newYear);
+    const EntryRequest r = changeRequest("x", newYear);
     const std::optional<QString> v1 = QStringLiteral("v1");
     const std::optional<QString> v7 = QStringLiteral("v7");
 
-    const EntryChange create = EntryChange::create(r, entry, workspace);
+    const EntryChange create = EntryChange::create(r, entryE1, workspaceW1);
     EXPECT_EQ(create.version(), std::nullopt);
     EXPECT_EQ(create.withVersion(v7), create);
 
@@ -149,15 +149,15 @@ TEST(EntryChangeAccessors, VersionAndWithVersion)
         EntryChange change;
         EntryChange restamped;
     } cases[] = {
-        {"update", EntryChange::update(r, entry, workspace, v1), EntryChange::update(r, entry, workspace, v7)},
-        {"stop", EntryChange::stop(newYear, entry, workspace, v1), EntryChange::stop(newYear, entry, workspace, v7)},
-        {"delete", EntryChange::delete_(entry, workspace, v1), EntryChange::delete_(entry, workspace, v7)},
+        {"update", EntryChange::update(r, entryE1, workspaceW1, v1), EntryChange::update(r, entryE1, workspaceW1, v7)},
+        {"stop", EntryChange::stop(newYear, entryE1, workspaceW1, v1), EntryChange::stop(newYear, entryE1, workspaceW1, v7)},
+        {"delete", EntryChange::delete_(entryE1, workspaceW1, v1), EntryChange::delete_(entryE1, workspaceW1, v7)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.change.version(), v1);
-        EXPECT_EQ(c.change.entryId(), entry);
-        EXPECT_EQ(c.change.workspaceId(), workspace);
+        EXPECT_EQ(c.change.entryId(), entryE1);
+        EXPECT_EQ(c.change.workspaceId(), workspaceW1);
         EXPECT_EQ(c.change.withVersion(v7), c.restamped);
         EXPECT_EQ(c.change.withVersion(std::nullopt).version(), std::nullopt);
     }
@@ -165,29 +165,29 @@ TEST(EntryChangeAccessors, VersionAndWithVersion)
 
 TEST(EntryChangeValue, CaseAndVersionTakePartInEquality)
 {
-    const EntryRequest r = request("x", newYear);
-    const EntryChange update = EntryChange::update(r, entry, workspace, std::nullopt);
-    EXPECT_NE(EntryChange::create(r, entry, workspace), update);
-    EXPECT_NE(update, EntryChange::update(r, entry, workspace, QString()));
-    EXPECT_EQ(update, EntryChange::update(r, entry, workspace, std::nullopt));
-    EXPECT_EQ(qHash(update), qHash(EntryChange::update(r, entry, workspace, std::nullopt)));
+    const EntryRequest r = changeRequest("x", newYear);
+    const EntryChange update = EntryChange::update(r, entryE1, workspaceW1, std::nullopt);
+    EXPECT_NE(EntryChange::create(r, entryE1, workspaceW1), update);
+    EXPECT_NE(update, EntryChange::update(r, entryE1, workspaceW1, QString()));
+    EXPECT_EQ(update, EntryChange::update(r, entryE1, workspaceW1, std::nullopt));
+    EXPECT_EQ(qHash(update), qHash(EntryChange::update(r, entryE1, workspaceW1, std::nullopt)));
 }
 
 // ---- stored form
 
 TEST(EntryChangeStored, OneCaseKeyWithTheCaseFieldsAndNoAbsentVersion)
 {
-    const EntryRequest r = request("x", newYear);
+    const EntryRequest r = changeRequest("x", newYear);
     const struct {
         const char* name;
         EntryChange change;
         QStringList inner;
     } cases[] = {
-        {"create", EntryChange::create(r, entry, workspace), {"_0", "id", "workspaceId"}},
-        {"update", EntryChange::update(r, entry, workspace, std::nullopt), {"_0", "id", "workspaceId"}},
-        {"update", EntryChange::update(r, entry, workspace, QStringLiteral("v1")), {"_0", "id", "version", "workspaceId"}},
-        {"stop", EntryChange::stop(newYear, entry, workspace, std::nullopt), {"at", "id", "workspaceId"}},
-        {"delete", EntryChange::delete_(entry, workspace, QStringLiteral("v1")), {"id", "version", "workspaceId"}},
+        {"create", EntryChange::create(r, entryE1, workspaceW1), {"_0", "id", "workspaceId"}},
+        {"update", EntryChange::update(r, entryE1, workspaceW1, std::nullopt), {"_0", "id", "workspaceId"}},
+        {"update", EntryChange::update(r, entryE1, workspaceW1, QStringLiteral("v1")), {"_0", "id", "version", "workspaceId"}},
+        {"stop", EntryChange::stop(newYear, entryE1, workspaceW1, std::nullopt), {"at", "id", "workspaceId"}},
+        {"delete", EntryChange::delete_(entryE1, workspaceW1, QStringLiteral("v1")), {"id", "version", "workspaceId"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,27 +195,27 @@ TEST(EntryChangeStored, OneCaseKeyWithTheCaseFieldsAndNoAbsentVersion)
         ASSERT_EQ(json.keys(), QStringList{QString::fromLatin1(c.name)});
         const QJsonObject inner = json.value(QLatin1String(c.name)).toObject();
         EXPECT_EQ(inner.keys(), c.inner);
-        EXPECT_EQ(inner.value("id").toString(), entry);
+        EXPECT_EQ(inner.value("id").toString(), entryE1);
         EXPECT_EQ(EntryChange::fromJson(json, CodingOptions::localDocument()), c.change);
     }
 }
 
 TEST(EntryChangeStored, DatesAreSecondsSince2001AndSubSecondInstantsRoundTrip)
 {
-    EXPECT_EQ(stored(EntryChange::stop(newYear, entry, workspace, std::nullopt))
+    EXPECT_EQ(stored(EntryChange::stop(newYear, entryE1, workspaceW1, std::nullopt))
                   .value("stop").toObject().value("at").toDouble(),
               725760000.0);
 
     const Instant odd = Instant::fromMicros(newYear.micros + 123'457);
-    EntryRequest r = request("x", odd, Instant::fromMicros(odd.micros + 999'999));
+    EntryRequest r = changeRequest("x", odd, Instant::fromMicros(odd.micros + 999'999));
     r.describeParts = true;
     const EntryChange changes[] = {
-        EntryChange::stop(odd, entry, workspace, QStringLiteral("v1")),
-        EntryChange::update(r, entry, workspace, QStringLiteral("v1")),
+        EntryChange::stop(odd, entryE1, workspaceW1, QStringLiteral("v1")),
+        EntryChange::update(r, entryE1, workspaceW1, QStringLiteral("v1")),
     };
     for (const EntryChange& change : changes) {
         const QByteArray text = QuorvelAPI::json::write(stored(change), CodingOptions::localDocument());
-        EXPECT_EQ(read(text), change) << text.toStdString();
+        EXPECT_EQ(readChange(text), change) << text.toStdString();
     }
 }
 
@@ -227,8 +227,8 @@ TEST(EntryChangeStored, MissingAndNullVersionReadAsAbsent)
     };
     for (const QByteArray& body : bodies) {
         SCOPED_TRACE(body.toStdString());
-        const EntryChange change = read(body);
-        EXPECT_EQ(change, EntryChange::delete_(entry, workspace, std::nullopt));
+        const EntryChange change = readChange(body);
+        EXPECT_EQ(change, EntryChange::delete_(entryE1, workspaceW1, std::nullopt));
         EXPECT_FALSE(stored(change).value("delete").toObject().contains("version"));
     }
 }
@@ -236,7 +236,7 @@ TEST(EntryChangeStored, MissingAndNullVersionReadAsAbsent)
 TEST(EntryChangeStored, AStoredRequestWithoutOptionalKeysReadsWithThemAbsent)
 {
     const EntryChange change =
-        read(R"({"create":{"_0":{"details":{"description":"d","tagIds":[]},"start":725760000},"id":"e1","workspaceId":"w1","extra":1}})");
+        readChange(R"({"create":{"_0":{"details":{"description":"d","tagIds":[]},"start":725760000},"id":"e1","workspaceId":"w1","extra":1}})");
     const auto& create = std::get<EntryChange::CreateChange>(change.value);
     EXPECT_EQ(create.request.stop, std::nullopt);
     EXPECT_EQ(create.request.describeParts, std::nullopt);
@@ -267,7 +267,7 @@ TEST(EntryChangeStored, ReadingFailures)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            read(c.body);
+            readChange(c.body);
             ADD_FAILURE() << "read";
         } catch (const DecodingError& error) {
             EXPECT_EQ(error.kind(), c.kind);

@@ -15,12 +15,12 @@ using QuorvelKit::SplitPart;
 
 namespace {
 
-const Instant nine = Instant::fromMillis(1'704'099'600'000); // 2024-01-01T09:00:00Z
+const Instant detailsNine = Instant::fromMillis(1'704'099'600'000); // 2024-01-01T09:00:00Z
 
-Instant plus(double seconds) { return *nine.addingSeconds(seconds); }
+Instant ninePlus(double seconds) { return *detailsNine.addingSeconds(seconds); }
 
-TimeShareResponse share(std::optional<QString> project, std::optional<QString> task, qint32 percent,
-                        std::optional<QString> description = std::nullopt)
+TimeShareResponse shareOf(std::optional<QString> project, std::optional<QString> task, qint32 percent,
+                          std::optional<QString> description = std::nullopt)
 {
     return TimeShareResponse{.projectId = std::move(project), .taskId = std::move(task), .isBillable = true,
                              .percent = percent, .description = std::move(description)};
@@ -57,18 +57,18 @@ TEST(EntryAccessors, Duration)
         std::optional<Instant> stop;
         double seconds;
     } cases[] = {
-        {"stopped", plus(0), plus(3600.75), 3600},
-        {"stop before start", plus(10), plus(0), 0},
-        {"zero length", plus(0), plus(0), 0},
-        {"running 90.9 s", plus(-90.9), std::nullopt, 90},
-        {"running, starts after now", plus(5), std::nullopt, 0},
+        {"stopped", ninePlus(0), ninePlus(3600.75), 3600},
+        {"stop before start", ninePlus(10), ninePlus(0), 0},
+        {"zero length", ninePlus(0), ninePlus(0), 0},
+        {"running 90.9 s", ninePlus(-90.9), std::nullopt, 90},
+        {"running, starts after now", ninePlus(5), std::nullopt, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TimeEntryResponse entry;
         entry.start = c.start;
         entry.stop = c.stop;
-        EXPECT_EQ(QuorvelKit::duration(entry, nine), c.seconds);
+        EXPECT_EQ(QuorvelKit::duration(entry, detailsNine), c.seconds);
         EXPECT_EQ(QuorvelKit::isRunning(entry), !c.stop.has_value());
     }
 }
@@ -88,7 +88,8 @@ TEST(SuggestionAccessors, IdentityText)
 
     TimeEntrySuggestion split = plain;
     split.projectId = QStringLiteral("p1");
-    split.shares = {share(QStringLiteral("p1"), std::nullopt, 60), share(QStringLiteral("p2"), QStringLiteral("t2"), 40)};
+    split.shares = {shareOf(QStringLiteral("p1"), std::nullopt, 60),
+                    shareOf(QStringLiteral("p2"), QStringLiteral("t2"), 40)};
     EXPECT_EQ(QuorvelKit::id(split), QStringLiteral("Meeting|p1||p1//60,p2/t2/40"));
 
     // Tags and billable flags play no part.
@@ -105,8 +106,8 @@ TEST(SuggestionAccessors, DetailsCarryPartsWithoutDescriptionsFromTwoSharesOn)
                                    .taskId = QStringLiteral("k1"),
                                    .tagIds = {QStringLiteral("t1")},
                                    .isBillable = false,
-                                   .shares = {share(QStringLiteral("p1"), std::nullopt, 70, QStringLiteral("first")),
-                                              share(QStringLiteral("p2"), QStringLiteral("k2"), 30, QStringLiteral("second"))}};
+                                   .shares = {shareOf(QStringLiteral("p1"), std::nullopt, 70, QStringLiteral("first")),
+                                              shareOf(QStringLiteral("p2"), QStringLiteral("k2"), 30, QStringLiteral("second"))}};
     EXPECT_EQ(QuorvelKit::details(suggestion),
               (EntryDetails{.description = QStringLiteral("Review"),
                             .projectId = QStringLiteral("p1"),

@@ -30,7 +30,7 @@ using G = ReportGrouping;
 
 namespace {
 
-SummaryGroup group(const QString& key, qint64 seconds, std::vector<SummaryGroup> subs = {})
+SummaryGroup groupOf(const QString& key, qint64 seconds, std::vector<SummaryGroup> subs = {})
 {
     SummaryGroup g;
     g.key = key;
@@ -40,7 +40,7 @@ SummaryGroup group(const QString& key, qint64 seconds, std::vector<SummaryGroup>
     return g;
 }
 
-SummaryReport report(std::vector<SummaryGroup> groups, qint64 total)
+SummaryReport reportOf(std::vector<SummaryGroup> groups, qint64 total)
 {
     SummaryReport r;
     r.currency = QStringLiteral("EUR");
@@ -126,7 +126,7 @@ TEST_F(SummaryModels, TitlesAndTheEmptyText)
     SummaryReportViewModel model;
     model.setTrackerObject(&tracker);
     model.setReportsState(&state);
-    SummaryReport weekly = report({}, 0);
+    SummaryReport weekly = reportOf({}, 0);
     weekly.resolution = QuorvelAPI::ReportResolution::week;
     state.setSummary(weekly);
     EXPECT_EQ(model.chartTitle(), QStringLiteral("Time by week"));
@@ -160,13 +160,13 @@ TEST_F(SummaryModels, TheTableOpensGroupsAndKeepsThemAcrossReports)
     table.setReportsState(&state);
 
     // No sub-groups anywhere: no "Expand all".
-    state.setSummary(report({group("a", 3600), group("b", 1800)}, 5400));
+    state.setSummary(reportOf({groupOf("a", 3600), groupOf("b", 1800)}, 5400));
     EXPECT_FALSE(table.hasSubGroups());
     EXPECT_FALSE(table.allOpen());
 
-    state.setSummary(report({group("a", 3600, {group("x", 3000), group("none", 600)}),
-                             group("b", 1800, {group("y", 1800)}), group("c", 0)},
-                            5400));
+    state.setSummary(reportOf({groupOf("a", 3600, {groupOf("x", 3000), groupOf("none", 600)}),
+                               groupOf("b", 1800, {groupOf("y", 1800)}), groupOf("c", 0)},
+                              5400));
     EXPECT_TRUE(table.hasSubGroups());
     EXPECT_EQ(table.expandTitle(), QStringLiteral("Expand all"));
     table.toggle(QStringLiteral("a"));
@@ -190,7 +190,7 @@ TEST_F(SummaryModels, TheTableOpensGroupsAndKeepsThemAcrossReports)
     EXPECT_EQ(table.open(), (QSet<QString>{"a", "b", "c"}));
 
     // A new report keeps what is open.
-    state.setSummary(report({group("a", 100, {group("x", 100)})}, 100));
+    state.setSummary(reportOf({groupOf("a", 100, {groupOf("x", 100)})}, 100));
     EXPECT_EQ(table.rows()->count(), 2);
 }
 
@@ -199,7 +199,7 @@ TEST_F(SummaryModels, ANoughtTotalGivesEmptyBarsAndNoughtPercent)
     GroupTableModel table;
     table.setTrackerObject(&tracker);
     table.setReportsState(&state);
-    state.setSummary(report({group("a", 3600), group("none", 0)}, 0));
+    state.setSummary(reportOf({groupOf("a", 3600), groupOf("none", 0)}, 0));
     for (const GroupTableRow& row : table.rows()->rows()) {
         EXPECT_EQ(row.share, 0);
         EXPECT_EQ(row.percent, QStringLiteral("0%"));

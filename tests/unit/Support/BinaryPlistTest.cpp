@@ -216,7 +216,7 @@ TEST(BinaryPlist, RefusesMalformedFiles)
 
 // Objects 0 … count - 1: object 0 an empty array, object k an array that
 // holds object k - 1 `fanOut` times; the top is the last.
-QByteArray chain(unsigned count, unsigned fanOut)
+QByteArray arrayChain(unsigned count, unsigned fanOut)
 {
     QByteArray out("bplist00");
     std::vector<quint64> offsets;
@@ -246,12 +246,12 @@ QByteArray chain(unsigned count, unsigned fanOut)
 TEST(BinaryPlist, RefusesDeepNestingAndSharingBlowUp)
 {
     const unsigned depth = BinaryPlist::maxDepth;
-    EXPECT_TRUE(BinaryPlist::decode(chain(depth + 1, 1)));
-    EXPECT_EQ(BinaryPlist::decode(chain(depth + 2, 1)), std::nullopt);
-    EXPECT_EQ(BinaryPlist::decode(chain(60000, 1)), std::nullopt);
+    EXPECT_TRUE(BinaryPlist::decode(arrayChain(depth + 1, 1)));
+    EXPECT_EQ(BinaryPlist::decode(arrayChain(depth + 2, 1)), std::nullopt);
+    EXPECT_EQ(BinaryPlist::decode(arrayChain(60000, 1)), std::nullopt);
     // Two references to the same array per level: 2^60 paths in 61 objects.
-    EXPECT_TRUE(BinaryPlist::decode(chain(4, 2)));
-    EXPECT_EQ(BinaryPlist::decode(chain(61, 2)), std::nullopt);
+    EXPECT_TRUE(BinaryPlist::decode(arrayChain(4, 2)));
+    EXPECT_EQ(BinaryPlist::decode(arrayChain(61, 2)), std::nullopt);
 }
 
 TEST(BinaryPlist, SurvivesMutatedFiles)

@@ -16,26 +16,26 @@ using namespace QuorvelKit;
 
 namespace {
 
-struct Row {
+struct WordRow {
     QString id;
     QString text;
     bool done = false;
 };
 
-class RowModel : public IdListModel<Row> {
+class RowModel : public IdListModel<WordRow> {
 public:
     RowModel()
-        : IdListModel({role<&Row::text>("text"), role<&Row::done>("done"),
-                       role("label", [](const Row& r) { return r.id + QLatin1Char(':') + r.text; })})
+        : IdListModel({role<&WordRow::text>("text"), role<&WordRow::done>("done"),
+                       role("label", [](const WordRow& r) { return r.id + QLatin1Char(':') + r.text; })})
     {
     }
 };
 
 // "A1 B2 C1x": each word is a row, its id the first letter, its text the rest
 // up to an optional "x", which marks the row done.
-std::vector<Row> rows(const QString& words)
+std::vector<WordRow> wordRows(const QString& words)
 {
-    std::vector<Row> result;
+    std::vector<WordRow> result;
     for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const bool done = word.endsWith(QLatin1Char('x'));
         result.push_back({word.left(1), word.mid(1, word.size() - 1 - (done ? 1 : 0)), done});
@@ -43,7 +43,7 @@ std::vector<Row> rows(const QString& words)
     return result;
 }
 
-QString shown(const RowModel& model)
+QString shownWords(const RowModel& model)
 {
     QStringList words;
     for (int i = 0; i < model.rowCount(); ++i) {
@@ -92,7 +92,7 @@ Applied applyChecked(const QString& before, const QString& after)
 {
     RowModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-    model.setRows(rows(before));
+    model.setRows(wordRows(before));
 
     std::vector<QPersistentModelIndex> held;
     QStringList idsBefore;
@@ -112,16 +112,16 @@ Applied applyChecked(const QString& before, const QString& after)
                          for (const int role : roles) names << QString::fromLatin1(model.roleNames().value(role));
                      });
 
-    model.setRows(rows(after));
+    model.setRows(wordRows(after));
 
     QStringList expected;
     QSet<QString> seen;
-    for (const Row& r : rows(after))
+    for (const WordRow& r : wordRows(after))
         if (!seen.contains(r.id)) {
             seen.insert(r.id);
             expected << r.id + r.text + (r.done ? QStringLiteral("x") : QString());
         }
-    EXPECT_EQ(shown(model), expected.join(QLatin1Char(' ')));
+    EXPECT_EQ(shownWords(model), expected.join(QLatin1Char(' ')));
     for (std::size_t i = 0; i < held.size(); ++i) {
         const int now = model.indexOf(idsBefore[int(i)]);
         if (now < 0)

@@ -15,7 +15,7 @@
 
 namespace Performance = QuorvelKit::Performance;
 namespace Names = QuorvelKit::PerformanceNames;
-using Kind = Performance::Mark::Kind;
+using MarkKind = Performance::Mark::Kind;
 
 namespace {
 
@@ -73,8 +73,8 @@ TEST_F(PerformanceMarks, SynchronousBodyGivesItsValueBetweenBeginAndEnd)
     EXPECT_EQ(Performance::measure(Names::trackerEntries, [] { return 42; }), 42);
     const auto seen = recorded();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].kind, Kind::begin);
-    EXPECT_EQ(seen[1].kind, Kind::end);
+    EXPECT_EQ(seen[0].kind, MarkKind::begin);
+    EXPECT_EQ(seen[1].kind, MarkKind::end);
     EXPECT_STREQ(seen[1].name, "Tracker entries");
     EXPECT_EQ(seen[0].id, seen[1].id);
 }
@@ -96,8 +96,8 @@ TEST_F(PerformanceMarks, ThrowingBodyStillEndsAndTheSameExceptionReachesTheCalle
 
     const auto seen = recorded();
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[1].kind, Kind::end);
-    EXPECT_EQ(seen[3].kind, Kind::end);
+    EXPECT_EQ(seen[1].kind, MarkKind::end);
+    EXPECT_EQ(seen[3].kind, MarkKind::end);
     EXPECT_STREQ(seen[3].name, "Calendar entries");
     EXPECT_EQ(seen[2].id, seen[3].id);
 }
@@ -111,11 +111,11 @@ TEST_F(PerformanceMarks, OverlappingIntervalsOfOneNameHaveTheirOwnIds)
 
     const auto seen = recorded();
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[0].kind, Kind::begin);
-    EXPECT_EQ(seen[1].kind, Kind::begin);
+    EXPECT_EQ(seen[0].kind, MarkKind::begin);
+    EXPECT_EQ(seen[1].kind, MarkKind::begin);
     EXPECT_NE(seen[0].id, seen[1].id);
     // The fast one ends first, with its own id.
-    EXPECT_EQ(seen[2].kind, Kind::end);
+    EXPECT_EQ(seen[2].kind, MarkKind::end);
     EXPECT_EQ(seen[2].id, seen[1].id);
     EXPECT_EQ(seen[3].id, seen[0].id);
 }
@@ -128,9 +128,9 @@ TEST_F(PerformanceMarks, CallerHeldIntervalReportsASecondEnd)
     Performance::endInterval(Names::activityWait, copy);
     const auto seen = recorded();
     ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[1].kind, Kind::end);
+    EXPECT_EQ(seen[1].kind, MarkKind::end);
     EXPECT_EQ(seen[1].message, QString());
-    EXPECT_EQ(seen[2].kind, Kind::end);
+    EXPECT_EQ(seen[2].kind, MarkKind::end);
     EXPECT_EQ(seen[2].id, state.id);
     EXPECT_EQ(seen[2].message, QStringLiteral("[Error] Interval already ended"));
 }
@@ -142,7 +142,7 @@ TEST_F(PerformanceMarks, EventMessageAppearsInFull)
     Performance::event(Names::timerBarDrawn);
     const auto seen = recorded();
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].kind, Kind::event);
+    EXPECT_EQ(seen[0].kind, MarkKind::event);
     EXPECT_EQ(seen[0].message, message);
     EXPECT_STREQ(seen[1].name, "Timer bar drawn");
     EXPECT_TRUE(seen[1].message.isEmpty());

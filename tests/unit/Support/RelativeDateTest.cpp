@@ -9,7 +9,7 @@ using RelativeDate::Unit;
 
 namespace {
 
-RelativeDate::Instant at(const char* iso)
+RelativeDate::Instant isoMoment(const char* iso)
 {
     return RelativeDate::Instant::fromMillis(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch());
 }
@@ -38,7 +38,7 @@ TEST(RelativeDate, TakesTheLargestCalendarUnitOfAtLeastOne)
         {"2026-03-18T14:30:00Z", Unit::hour, 2},
     };
     for (const Case& c : cases) {
-        const auto found = RelativeDate::offset(at(c.date), at(now), berlin);
+        const auto found = RelativeDate::offset(isoMoment(c.date), isoMoment(now), berlin);
         EXPECT_EQ(found, (RelativeDate::Offset{c.unit, c.count})) << c.date;
     }
 }
@@ -46,12 +46,12 @@ TEST(RelativeDate, TakesTheLargestCalendarUnitOfAtLeastOne)
 TEST(RelativeDate, WritesNamedWideTexts)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const auto now = at("2026-03-18T12:00:00Z");
-    EXPECT_EQ(RelativeDate::named(at("2026-03-17T10:00:00Z"), now, english, berlin), QStringLiteral("yesterday"));
-    EXPECT_EQ(RelativeDate::named(at("2026-03-18T11:55:00Z"), now, english, berlin), QStringLiteral("5 minutes ago"));
-    EXPECT_EQ(RelativeDate::named(at("2026-03-18T12:00:00Z"), now, english, berlin), QStringLiteral("now"));
-    EXPECT_EQ(RelativeDate::named(at("2026-03-11T12:00:00Z"), now, english, berlin), QStringLiteral("last week"));
-    EXPECT_EQ(RelativeDate::named(at("2026-03-18T14:00:00Z"), now, english, berlin), QStringLiteral("in 2 hours"));
+    const auto now = isoMoment("2026-03-18T12:00:00Z");
+    EXPECT_EQ(RelativeDate::named(isoMoment("2026-03-17T10:00:00Z"), now, english, berlin), QStringLiteral("yesterday"));
+    EXPECT_EQ(RelativeDate::named(isoMoment("2026-03-18T11:55:00Z"), now, english, berlin), QStringLiteral("5 minutes ago"));
+    EXPECT_EQ(RelativeDate::named(isoMoment("2026-03-18T12:00:00Z"), now, english, berlin), QStringLiteral("now"));
+    EXPECT_EQ(RelativeDate::named(isoMoment("2026-03-11T12:00:00Z"), now, english, berlin), QStringLiteral("last week"));
+    EXPECT_EQ(RelativeDate::named(isoMoment("2026-03-18T14:00:00Z"), now, english, berlin), QStringLiteral("in 2 hours"));
     const QLocale german(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(RelativeDate::named(at("2026-03-17T10:00:00Z"), now, german, berlin), QStringLiteral("gestern"));
+    EXPECT_EQ(RelativeDate::named(isoMoment("2026-03-17T10:00:00Z"), now, german, berlin), QStringLiteral("gestern"));
 }

@@ -49,13 +49,13 @@ constexpr double hm(int h, int m) { return h * 60.0 + m; }
 // Entries that start before March are locked, and so are Sundays and the days before March.
 Drag makeDrag()
 {
-    return Drag(userTime(), [](Instant date) { return date < at(2025, 3, 1); },
+    return Drag(userTime(), [](Instant date) { return date < QuorvelTest::at(2025, 3, 1); },
                 [](DayKey day) { return day == sun || day < DayKey{2025, 3, 1}; });
 }
 
 DaySegment segmentOf(const TimeEntryResponse& entry, DayKey day)
 {
-    const auto segments = CalendarLayout::segments({entry}, {day}, userTime(), at(2025, 3, 7, 12));
+    const auto segments = CalendarLayout::segments({entry}, {day}, userTime(), QuorvelTest::at(2025, 3, 7, 12));
     EXPECT_EQ(segments.size(), 1u);
     return segments.front();
 }
@@ -68,7 +68,7 @@ Drag::Target on(const TimeEntryResponse& entry, DayKey day, std::optional<Drag::
 const Drag::Target empty = Drag::EmptyTarget{};
 
 // One pointer change: day, minute and distance in points from the start.
-struct Step {
+struct PointerStep {
     DayKey day;
     double minute;
     double distance;
@@ -98,7 +98,7 @@ TEST(CalendarDrag, Gestures)
         Drag::Target target;
         DayKey day;
         double minute;
-        std::vector<Step> steps;
+        std::vector<PointerStep> steps;
         std::optional<Drag::Outcome> outcome; // none: begin gives no drag
     };
     const Row rows[] = {
@@ -179,7 +179,7 @@ TEST(CalendarDrag, Gestures)
         std::optional<Drag::State> state = drag.begin(row.target, row.day, row.minute);
         ASSERT_EQ(state.has_value(), row.outcome.has_value());
         if (!state) continue;
-        for (const Step& step : row.steps) state = drag.update(*state, step.day, step.minute, step.distance);
+        for (const PointerStep& step : row.steps) state = drag.update(*state, step.day, step.minute, step.distance);
         EXPECT_EQ(drag.end(*state), *row.outcome);
     }
 }
@@ -211,9 +211,9 @@ TEST(CalendarDrag, Preview)
     const TimeEntryResponse a = timeEntry("a", at(2025, 3, 7, 10), at(2025, 3, 7, 11, 30));
     const TimeEntryResponse running = timeEntry("running", at(2025, 3, 7, 9), std::nullopt);
 
-    auto after = [&](const Drag::Target& target, double minute, std::vector<Step> steps) {
+    auto after = [&](const Drag::Target& target, double minute, std::vector<PointerStep> steps) {
         Drag::State state = *drag.begin(target, fri, minute);
-        for (const Step& step : steps) state = drag.update(state, step.day, step.minute, step.distance);
+        for (const PointerStep& step : steps) state = drag.update(state, step.day, step.minute, step.distance);
         return Drag::preview(state);
     };
 

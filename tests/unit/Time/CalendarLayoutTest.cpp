@@ -15,7 +15,7 @@ using QuorvelAPI::TimeEntryResponse;
 namespace {
 
 // What a test checks of a segment besides its entry.
-struct Expected {
+struct ExpectedSegment {
     QString entryId;
     DayKey day;
     double startMinute;
@@ -25,8 +25,8 @@ struct Expected {
     qint64 lane = 0;
     qint64 lanes = 1;
 
-    friend bool operator==(const Expected&, const Expected&) = default;
-    friend void PrintTo(const Expected& e, std::ostream* os)
+    friend bool operator==(const ExpectedSegment&, const ExpectedSegment&) = default;
+    friend void PrintTo(const ExpectedSegment& e, std::ostream* os)
     {
         *os << e.entryId.toStdString() << " " << e.day.description().toStdString() << " " << e.startMinute << "…"
             << e.endMinute << (e.continuesBefore ? " before" : "") << (e.continuesAfter ? " after" : "") << " lane "
@@ -34,19 +34,19 @@ struct Expected {
     }
 };
 
-Expected seen(const DaySegment& s)
+ExpectedSegment seen(const DaySegment& s)
 {
     return {s.entry().id, s.day(), s.startMinute, s.endMinute, s.continuesBefore(), s.continuesAfter(), s.lane, s.lanes};
 }
 
-constexpr DayKey fri{2025, 3, 7};
-constexpr DayKey sat{2025, 3, 8};
-constexpr DayKey sun{2025, 3, 9};
-constexpr DayKey thu{2025, 3, 6};
+constexpr DayKey march7{2025, 3, 7};
+constexpr DayKey march8{2025, 3, 8};
+constexpr DayKey march9{2025, 3, 9};
+constexpr DayKey march6{2025, 3, 6};
 
 TimeEntryResponse on7(const char* id, int h1, int m1, int h2, int m2)
 {
-    return timeEntry(id, at(2025, 3, 7, h1, m1), at(2025, 3, 7, h2, m2));
+    return timeEntry(id, QuorvelTest::at(2025, 3, 7, h1, m1), QuorvelTest::at(2025, 3, 7, h2, m2));
 }
 
 } // namespace
@@ -60,40 +60,40 @@ TEST(CalendarLayout, Segments)
         std::vector<TimeEntryResponse> entries;
         std::vector<DayKey> days;
         QuorvelAPI::Instant now;
-        std::vector<Expected> expected;
+        std::vector<ExpectedSegment> expected;
     };
     const Case cases[] = {
         // ---- cutting into days
         {"crosses midnight",
          {timeEntry("e1", at(2025, 3, 7, 22), at(2025, 3, 8, 2))},
-         {fri, sat},
+         {march7, march8},
          noon,
-         {{"e1", fri, 1320, 1440, false, true}, {"e1", sat, 0, 120, true, false}}},
+         {{"e1", march7, 1320, 1440, false, true}, {"e1", march8, 0, 120, true, false}}},
         {"days in the order given",
          {timeEntry("e1", at(2025, 3, 7, 22), at(2025, 3, 8, 2))},
-         {sat, fri},
+         {march8, march7},
          noon,
-         {{"e1", sat, 0, 120, true, false}, {"e1", fri, 1320, 1440, false, true}}},
+         {{"e1", march8, 0, 120, true, false}, {"e1", march7, 1320, 1440, false, true}}},
         {"ends exactly at midnight, starts exactly at midnight",
          {timeEntry("e1", at(2025, 3, 7, 22), at(2025, 3, 8)), timeEntry("e2", at(2025, 3, 8), at(2025, 3, 8, 1))},
-         {fri, sat},
+         {march7, march8},
          noon,
-         {{"e1", fri, 1320, 1440, false, false}, {"e2", sat, 0, 60, false, false}}},
+         {{"e1", march7, 1320, 1440, false, false}, {"e2", march8, 0, 60, false, false}}},
         {"running entry ends at now",
          {timeEntry("e1", at(2025, 3, 7, 9), std::nullopt)},
-         {fri, sat, sun},
+         {march7, march8, march9},
          at(2025, 3, 7, 11, 30),
-         {{"e1", fri, 540, 690, false, false}}},
+         {{"e1", march7, 540, 690, false, false}}},
         {"whole day",
          {timeEntry("e1", at(2025, 3, 6, 20), at(2025, 3, 8, 3))},
-         {fri},
+         {march7},
          noon,
-         {{"e1", fri, 0, 1440, true, true}}},
+         {{"e1", march7, 0, 1440, true, true}}},
         {"seconds count, parts of a second do not",
          {timeEntry("e1", plusSeconds(at(2025, 3, 7, 10, 0, 30), 0.9), at(2025, 3, 7, 10, 45, 15))},
-         {fri},
+         {march7},
          noon,
-         {{"e1", fri, 600.5, 645.25, false, false}}},
+         {{"e1", march7, 600.5, 645.25, false, false}}},
         // 31 March 2024 has 23 hours in Berlin: the day ends at the real midnight.
         {"short day",
          {timeEntry("e1", at(2024, 3, 31, 22), at(2024, 4, 1, 1)), timeEntry("e2", at(2024, 4, 1, 0, 30), at(2024, 4, 1, 1, 30)),
@@ -101,64 +101,64 @@ TEST(CalendarLayout, Segments)
          {{2024, 3, 31}},
          noon,
          {{"e3", {2024, 3, 31}, 180, 240, false, false}, {"e1", {2024, 3, 31}, 1320, 1440, false, true}}},
-        {"no entries", {}, {fri, sat}, noon, {}},
+        {"no entries", {}, {march7, march8}, noon, {}},
         {"no days", {on7("e1", 9, 0, 10, 0)}, {}, noon, {}},
 
         // ---- lanes
         {"overlap group",
          {on7("a", 9, 0, 10, 0), on7("b", 9, 30, 11, 0), on7("c", 10, 0, 10, 30)},
-         {fri},
+         {march7},
          noon,
-         {{"a", fri, 540, 600, false, false, 0, 2},
-          {"b", fri, 570, 660, false, false, 1, 2},
-          {"c", fri, 600, 630, false, false, 0, 2}}},
+         {{"a", march7, 540, 600, false, false, 0, 2},
+          {"b", march7, 570, 660, false, false, 1, 2},
+          {"c", march7, 600, 630, false, false, 0, 2}}},
         {"touching entries form two groups",
          {on7("a", 10, 0, 11, 0), on7("b", 9, 0, 10, 0)},
-         {fri},
+         {march7},
          noon,
-         {{"b", fri, 540, 600, false, false, 0, 1}, {"a", fri, 600, 660, false, false, 0, 1}}},
+         {{"b", march7, 540, 600, false, false, 0, 1}, {"a", march7, 600, 660, false, false, 0, 1}}},
         {"equal starts: the longer first",
          {on7("short", 9, 0, 9, 30), on7("long", 9, 0, 11, 0)},
-         {fri},
+         {march7},
          noon,
-         {{"long", fri, 540, 660, false, false, 0, 2}, {"short", fri, 540, 570, false, false, 1, 2}}},
+         {{"long", march7, 540, 660, false, false, 0, 2}, {"short", march7, 540, 570, false, false, 1, 2}}},
         {"equal spans keep their order",
          {on7("x", 9, 0, 10, 0), on7("y", 9, 0, 10, 0)},
-         {fri},
+         {march7},
          noon,
-         {{"x", fri, 540, 600, false, false, 0, 2}, {"y", fri, 540, 600, false, false, 1, 2}}},
+         {{"x", march7, 540, 600, false, false, 0, 2}, {"y", march7, 540, 600, false, false, 1, 2}}},
         {"zero length blocks a lane for a minute",
          {on7("z", 10, 0, 10, 0), timeEntry("x", at(2025, 3, 7, 10, 0, 30), at(2025, 3, 7, 10, 20))},
-         {fri},
+         {march7},
          noon,
-         {{"z", fri, 600, 600, false, false, 0, 2}, {"x", fri, 600.5, 620, false, false, 1, 2}}},
+         {{"z", march7, 600, 600, false, false, 0, 2}, {"x", march7, 600.5, 620, false, false, 1, 2}}},
         {"zero length, then a minute later",
          {on7("z", 10, 0, 10, 0), on7("w", 10, 1, 10, 20)},
-         {fri},
+         {march7},
          noon,
-         {{"z", fri, 600, 600, false, false, 0, 1}, {"w", fri, 601, 620, false, false, 0, 1}}},
+         {{"z", march7, 600, 600, false, false, 0, 1}, {"w", march7, 601, 620, false, false, 0, 1}}},
         // A lane freed inside a group is reused, and the group's lane count
         // is its widest moment.
         {"lane reuse inside a group",
          {on7("a", 9, 0, 12, 0), on7("b", 9, 0, 9, 30), on7("c", 9, 30, 10, 0), on7("d", 9, 45, 10, 30)},
-         {fri},
+         {march7},
          noon,
-         {{"a", fri, 540, 720, false, false, 0, 3},
-          {"b", fri, 540, 570, false, false, 1, 3},
-          {"c", fri, 570, 600, false, false, 1, 3},
-          {"d", fri, 585, 630, false, false, 2, 3}}},
+         {{"a", march7, 540, 720, false, false, 0, 3},
+          {"b", march7, 540, 570, false, false, 1, 3},
+          {"c", march7, 570, 600, false, false, 1, 3},
+          {"d", march7, 585, 630, false, false, 2, 3}}},
         {"lanes are per day",
          {timeEntry("n", at(2025, 3, 7, 23), at(2025, 3, 8, 1)), timeEntry("m", at(2025, 3, 8, 0, 30), at(2025, 3, 8, 2))},
-         {fri, sat},
+         {march7, march8},
          noon,
-         {{"n", fri, 1380, 1440, false, true, 0, 1},
-          {"n", sat, 0, 60, true, false, 0, 2},
-          {"m", sat, 30, 120, false, false, 1, 2}}},
+         {{"n", march7, 1380, 1440, false, true, 0, 1},
+          {"n", march8, 0, 60, true, false, 0, 2},
+          {"m", march8, 30, 120, false, false, 1, 2}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto segments = CalendarLayout::segments(c.entries, c.days, time, c.now);
-        std::vector<Expected> got;
+        std::vector<ExpectedSegment> got;
         for (const auto& s : segments) got.push_back(seen(s));
         EXPECT_EQ(got, c.expected);
         // Each segment carries its whole entry.
@@ -174,19 +174,19 @@ TEST(CalendarLayout, Segments)
 TEST(CalendarLayout, SegmentIdentityAndEquality)
 {
     const TimeEntryResponse entry = on7("e7", 9, 0, 10, 0);
-    const DaySegment segment(entry, fri, 540, 600, false, false);
+    const DaySegment segment(entry, march7, 540, 600, false, false);
     EXPECT_EQ(segment.id(), "e7|2025-03-07");
     EXPECT_EQ(DaySegment(entry, {987, 1, 2}, 0, 1, false, false).id(), "e7|0987-01-02");
 
-    EXPECT_EQ(segment, DaySegment(entry, fri, 540, 600, false, false));
+    EXPECT_EQ(segment, DaySegment(entry, march7, 540, 600, false, false));
     // The whole entry takes part, not only its id and times.
     TimeEntryResponse renamed = entry;
     renamed.description = "Other";
-    EXPECT_NE(segment, DaySegment(renamed, fri, 540, 600, false, false));
+    EXPECT_NE(segment, DaySegment(renamed, march7, 540, 600, false, false));
     DaySegment laned = segment;
     laned.lane = 1;
     EXPECT_NE(segment, laned);
-    EXPECT_NE(segment, DaySegment(entry, fri, 540, 600, true, false));
+    EXPECT_NE(segment, DaySegment(entry, march7, 540, 600, true, false));
 }
 
 TEST(CalendarLayout, MinuteOfDayAndDateAtMinute)
@@ -205,15 +205,15 @@ TEST(CalendarLayout, MinuteOfDayAndDateAtMinute)
         QuorvelAPI::Instant expected;
     };
     const Case cases[] = {
-        {"start of day", fri, 0, at(2025, 3, 7)},
-        {"fraction dropped", fri, 90.9, at(2025, 3, 7, 1, 30)},
-        {"last minute", fri, 1439.99, at(2025, 3, 7, 23, 59)},
-        {"1440 is the next day", fri, 1440, at(2025, 3, 8)},
-        {"beyond 1440 is the next day", fri, 2000, at(2025, 3, 8)},
+        {"start of day", march7, 0, at(2025, 3, 7)},
+        {"fraction dropped", march7, 90.9, at(2025, 3, 7, 1, 30)},
+        {"last minute", march7, 1439.99, at(2025, 3, 7, 23, 59)},
+        {"1440 is the next day", march7, 1440, at(2025, 3, 8)},
+        {"beyond 1440 is the next day", march7, 2000, at(2025, 3, 8)},
         {"end of month", {2025, 2, 28}, 1440, at(2025, 3, 1)},
         {"end of a 23-hour day", {2024, 3, 31}, 1440, at(2024, 4, 1)},
-        {"negative carries back", fri, -5, at(2025, 3, 6, 23, 55)},
-        {"negative fraction floors", fri, -0.5, at(2025, 3, 6, 23, 59)},
+        {"negative carries back", march7, -5, at(2025, 3, 6, 23, 55)},
+        {"negative fraction floors", march7, -0.5, at(2025, 3, 6, 23, 59)},
         {"negative across a month", {2025, 3, 1}, -60, at(2025, 2, 28, 23)},
     };
     for (const auto& c : cases) {
@@ -221,9 +221,9 @@ TEST(CalendarLayout, MinuteOfDayAndDateAtMinute)
         EXPECT_EQ(CalendarLayout::dateAtMinute(c.day, c.minute, time), c.expected);
     }
     // Outside the domain, but defined.
-    CalendarLayout::dateAtMinute(fri, std::numeric_limits<double>::quiet_NaN(), time);
-    CalendarLayout::dateAtMinute(fri, -std::numeric_limits<double>::infinity(), time);
-    EXPECT_EQ(CalendarLayout::dateAtMinute(fri, std::numeric_limits<double>::infinity(), time), at(2025, 3, 8));
+    CalendarLayout::dateAtMinute(march7, std::numeric_limits<double>::quiet_NaN(), time);
+    CalendarLayout::dateAtMinute(march7, -std::numeric_limits<double>::infinity(), time);
+    EXPECT_EQ(CalendarLayout::dateAtMinute(march7, std::numeric_limits<double>::infinity(), time), at(2025, 3, 8));
 }
 
 TEST(CalendarLayout, Snap)
@@ -267,7 +267,7 @@ TEST(CalendarLayout, WeekDays)
         }
     }
     // With Monday weeks a Sunday belongs to the Monday six days before.
-    EXPECT_EQ(CalendarLayout::weekDays(sun, userTime()).front(), (DayKey{2025, 3, 3}));
+    EXPECT_EQ(CalendarLayout::weekDays(march9, userTime()).front(), (DayKey{2025, 3, 3}));
 }
 
 TEST(CalendarLayout, Title)
@@ -279,13 +279,14 @@ TEST(CalendarLayout, Title)
     };
     const Case cases[] = {
         {"no days", {}, ""},
-        {"one day", {fri}, "Friday 7 March 2025"},
-        {"one day twice", {fri, fri}, "Friday 7 March 2025"},
+        {"one day", {march7}, "Friday 7 March 2025"},
+        {"one day twice", {march7, march7}, "Friday 7 March 2025"},
         {"same month", {{2025, 3, 3}, {2025, 3, 9}}, QString::fromUtf8("3 \u2013 9 Mar 2025")},
         {"two months", {{2025, 4, 28}, {2025, 5, 4}}, QString::fromUtf8("28 Apr \u2013 4 May 2025")},
         {"two years", {{2025, 12, 29}, {2026, 1, 4}}, QString::fromUtf8("29 Dec \u2013 4 Jan 2026")},
         {"same month of another year", {{2024, 3, 3}, {2025, 3, 9}}, QString::fromUtf8("3 Mar \u2013 9 Mar 2025")},
-        {"only the ends count", {{2025, 3, 3}, {2025, 6, 1}, thu, {2025, 3, 9}}, QString::fromUtf8("3 \u2013 9 Mar 2025")},
+        {"only the ends count", {{2025, 3, 3}, {2025, 6, 1}, march6, {2025, 3, 9}},
+         QString::fromUtf8("3 \u2013 9 Mar 2025")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 #include "Time/DateFormatters.h"
 #include "Time/UserTime.h"
 
+#include "support/TimeEntries.h"
+
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -8,17 +10,12 @@
 #include <vector>
 
 using namespace QuorvelKit;
+using QuorvelTest::userTime;
 
 namespace {
 
-UserTime userTime(const char* zone, qint64 weekStart = 1)
-{
-    return UserTime(*UserTime::timeZoneNamed(QString::fromLatin1(zone)), weekStart, false,
-                    Durations::Format::hms);
-}
-
-DateFormatters::Key key(const UserTime& t, const QString& format, bool isTemplate = false,
-                        const char* locale = "en_GB")
+DateFormatters::Key formatterKey(const UserTime& t, const QString& format, bool isTemplate = false,
+                                 const char* locale = "en_GB")
 {
     return DateFormatters::Key{format, isTemplate, t.sharedTimeZone(), t.sharedCalendar(),
                                icu::Locale(locale), QString::fromLatin1(locale)};
@@ -29,9 +26,9 @@ DateFormatters::Key key(const UserTime& t, const QString& format, bool isTemplat
 TEST(DateFormatters, EqualKeysShareOneFormatter)
 {
     // Two separately made UserTime values give equal keys.
-    const auto& first = DateFormatters::formatter(key(userTime("Europe/Berlin"), "'equal' d"));
+    const auto& first = DateFormatters::formatter(formatterKey(userTime("Europe/Berlin"), "'equal' d"));
     const std::size_t count = DateFormatters::cachedCount();
-    const auto& second = DateFormatters::formatter(key(userTime("Europe/Berlin"), "'equal' d"));
+    const auto& second = DateFormatters::formatter(formatterKey(userTime("Europe/Berlin"), "'equal' d"));
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(DateFormatters::cachedCount(), count);
 }
@@ -40,8 +37,8 @@ TEST(DateFormatters, TemplateAndFixedPatternDiffer)
 {
     const UserTime t = userTime("Europe/Berlin");
     const Instant day = t.startOfDay({2024, 3, 5});
-    const auto& fixed = DateFormatters::formatter(key(t, "yMd", false));
-    const auto& localized = DateFormatters::formatter(key(t, "yMd", true));
+    const auto& fixed = DateFormatters::formatter(formatterKey(t, "yMd", false));
+    const auto& localized = DateFormatters::formatter(formatterKey(t, "yMd", true));
     EXPECT_NE(&fixed, &localized);
     EXPECT_EQ(fixed.format(day), "202435");
     EXPECT_EQ(localized.format(day), "05/03/2024");
@@ -50,15 +47,15 @@ TEST(DateFormatters, TemplateAndFixedPatternDiffer)
 
 TEST(DateFormatters, KeysDifferingInCalendarOrZoneOrLocaleDiffer)
 {
-    const auto& monday = DateFormatters::formatter(key(userTime("Europe/Berlin", 1), "d"));
-    const auto& sunday = DateFormatters::formatter(key(userTime("Europe/Berlin", 0), "d"));
-    const auto& paris = DateFormatters::formatter(key(userTime("Europe/Paris", 1), "d"));
-    const auto& american = DateFormatters::formatter(key(userTime("Europe/Berlin", 1), "d", false, "en_US"));
+    const auto& monday = DateFormatters::formatter(formatterKey(userTime("Europe/Berlin", 1), "d"));
+    const auto& sunday = DateFormatters::formatter(formatterKey(userTime("Europe/Berlin", 0), "d"));
+    const auto& paris = DateFormatters::formatter(formatterKey(userTime("Europe/Paris", 1), "d"));
+    const auto& american = DateFormatters::formatter(formatterKey(userTime("Europe/Berlin", 1), "d", false, "en_US"));
     EXPECT_NE(&monday, &sunday);
     EXPECT_NE(&monday, &paris);
     EXPECT_NE(&monday, &american);
 
-    DateFormatters::Key a = key(userTime("Europe/Berlin"), "d");
+    DateFormatters::Key a = formatterKey(userTime("Europe/Berlin"), "d");
     DateFormatters::Key b = a;
     EXPECT_EQ(a, b);
     b.localeIdentifier = "en-GB";
@@ -77,7 +74,7 @@ TEST(DateFormatters, ManyThreadsAskingForOneNewKeyGetOneFormatter)
     for (int i = 0; i < threads; ++i) {
         workers.emplace_back([&, i] {
             start.arrive_and_wait();
-            const auto& f = DateFormatters::formatter(key(t, "'threads' yyyy-MM-dd HH:mm"));
+            const auto& f = DateFormatters::formatter(formatterKey(t, "'threads' yyyy-MM-dd HH:mm"));
             found[size_t(i)] = &f;
             for (int n = 0; n < 50; ++n) written[size_t(i)] = f.format(Instant::fromMillis(1709631000000));
         });

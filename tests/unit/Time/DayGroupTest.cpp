@@ -17,7 +17,7 @@ using QuorvelAPI::TimeEntryResponse;
 namespace {
 
 // The days and entry ids of the groups, in order.
-std::vector<std::pair<DayKey, QStringList>> shape(const std::vector<DayGroup>& groups)
+std::vector<std::pair<DayKey, QStringList>> groupShape(const std::vector<DayGroup>& groups)
 {
     std::vector<std::pair<DayKey, QStringList>> result;
     for (const auto& group : groups) {
@@ -93,7 +93,7 @@ TEST(DayGroup, Group)
     const UserTime time = userTime();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(shape(DayGroup::group(c.entries, time)), c.expected);
+        EXPECT_EQ(groupShape(DayGroup::group(c.entries, time)), c.expected);
     }
 }
 

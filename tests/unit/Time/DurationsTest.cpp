@@ -15,8 +15,8 @@ struct ParseCase {
     std::optional<qint64> seconds;
 };
 
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-const double infinity = std::numeric_limits<double>::infinity();
+const double nanSeconds = std::numeric_limits<double>::quiet_NaN();
+const double infiniteSeconds = std::numeric_limits<double>::infinity();
 
 } // namespace
 
@@ -105,9 +105,9 @@ TEST(Durations, Writers)
         {86400, "24:00:00", "24:00", "24.00 h", "24h 00m"},
         {90000, "25:00:00", "25:00", "25.00 h", "25h 00m"},
         // non-finite counts as 0, beyond 64 bits clamps
-        {notANumber, "0:00:00", "0:00", "0.00 h", "0m"},
-        {infinity, "0:00:00", "0:00", "0.00 h", "0m"},
-        {-infinity, "0:00:00", "0:00", "0.00 h", "0m"},
+        {nanSeconds, "0:00:00", "0:00", "0.00 h", "0m"},
+        {infiniteSeconds, "0:00:00", "0:00", "0.00 h", "0m"},
+        {-infiniteSeconds, "0:00:00", "0:00", "0.00 h", "0m"},
         {1e300, "2562047788015215:30:07", "2562047788015215:30", "2562047788015215.50 h", "2562047788015215h 30m"},
     };
     for (const auto& c : cases) {

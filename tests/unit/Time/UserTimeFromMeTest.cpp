@@ -13,7 +13,7 @@ using QuorvelAPI::MeResponse;
 
 namespace {
 
-MeResponse me(const QString& zone, qint32 weekStart, const QString& timeFormat, const QString& durationFormat)
+MeResponse meWith(const QString& zone, qint32 weekStart, const QString& timeFormat, const QString& durationFormat)
 {
     MeResponse record;
     record.id = "user-1";
@@ -33,7 +33,7 @@ UserTime direct(const char* zone, qint64 weekStart, bool hour12, Durations::Form
 }
 
 // Wednesday 6 March 2024, noon UTC.
-const Instant wednesday = Instant::fromMillis(1709726400000);
+const Instant wednesdayNoonUtc = Instant::fromMillis(1709726400000);
 
 } // namespace
 
@@ -52,17 +52,17 @@ TEST(UserTimeFromMe, ReadsEachSetting)
         MeResponse record;
         UserTime expected;
     } cases[] = {
-        {"Monday weeks, 12-hour, decimal", me("America/New_York", 1, "12h", "decimal"),
+        {"Monday weeks, 12-hour, decimal", meWith("America/New_York", 1, "12h", "decimal"),
          direct("America/New_York", 1, true, Durations::Format::decimal)},
-        {"Sunday weeks, 24-hour, hms", me("UTC", 0, "24h", "hms"), direct("UTC", 0, false, Durations::Format::hms)},
-        {"hm", me("Asia/Tokyo", 6, "24h", "hm"), direct("Asia/Tokyo", 6, false, Durations::Format::hm)},
+        {"Sunday weeks, 24-hour, hms", meWith("UTC", 0, "24h", "hms"), direct("UTC", 0, false, Durations::Format::hms)},
+        {"hm", meWith("Asia/Tokyo", 6, "24h", "hm"), direct("Asia/Tokyo", 6, false, Durations::Format::hm)},
         // Texts compare exactly; anything else is the 24-hour clock and hms.
-        {"12H", me("UTC", 1, "12H", "hms"), direct("UTC", 1, false, Durations::Format::hms)},
-        {"12h with a space", me("UTC", 1, "12h ", "hms"), direct("UTC", 1, false, Durations::Format::hms)},
-        {"empty clock", me("UTC", 1, "", "hms"), direct("UTC", 1, false, Durations::Format::hms)},
-        {"xyz", me("UTC", 1, "24h", "xyz"), direct("UTC", 1, false, Durations::Format::hms)},
-        {"Decimal", me("UTC", 1, "24h", "Decimal"), direct("UTC", 1, false, Durations::Format::hms)},
-        {"empty duration", me("UTC", 1, "24h", ""), direct("UTC", 1, false, Durations::Format::hms)},
+        {"12H", meWith("UTC", 1, "12H", "hms"), direct("UTC", 1, false, Durations::Format::hms)},
+        {"12h with a space", meWith("UTC", 1, "12h ", "hms"), direct("UTC", 1, false, Durations::Format::hms)},
+        {"empty clock", meWith("UTC", 1, "", "hms"), direct("UTC", 1, false, Durations::Format::hms)},
+        {"xyz", meWith("UTC", 1, "24h", "xyz"), direct("UTC", 1, false, Durations::Format::hms)},
+        {"Decimal", meWith("UTC", 1, "24h", "Decimal"), direct("UTC", 1, false, Durations::Format::hms)},
+        {"empty duration", meWith("UTC", 1, "24h", ""), direct("UTC", 1, false, Durations::Format::hms)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,11 +76,11 @@ TEST(UserTimeFromMe, ReadsEachSetting)
 
 TEST(UserTimeFromMe, MondayWeeksTwelveHourDecimal)
 {
-    const UserTime t = UserTime::fromMe(me("Europe/Berlin", 1, "12h", "decimal"));
+    const UserTime t = UserTime::fromMe(meWith("Europe/Berlin", 1, "12h", "decimal"));
     EXPECT_EQ(t.calendar().getFirstDayOfWeek(), UCAL_MONDAY);
     EXPECT_TRUE(t.hour12());
     EXPECT_EQ(t.durationFormat(), Durations::Format::decimal);
-    EXPECT_EQ(t.startOfWeek(wednesday), (DayKey{2024, 3, 4}));
+    EXPECT_EQ(t.startOfWeek(wednesdayNoonUtc), (DayKey{2024, 3, 4}));
 }
 
 TEST(UserTimeFromMe, UnknownZoneIsTheSystemZone)
@@ -88,7 +88,7 @@ TEST(UserTimeFromMe, UnknownZoneIsTheSystemZone)
     const QString system = UserTime(*UserTime::systemTimeZone(), 1, false, Durations::Format::hms).timeZoneIdentifier();
     for (const char* zone : {"Mars/Olympus_Mons", "", "Etc/Unknown", "europe/berlin "}) {
         SCOPED_TRACE(zone);
-        EXPECT_EQ(UserTime::fromMe(me(QString::fromLatin1(zone), 1, "24h", "hms")).timeZoneIdentifier(), system);
+        EXPECT_EQ(UserTime::fromMe(meWith(QString::fromLatin1(zone), 1, "24h", "hms")).timeZoneIdentifier(), system);
     }
 }
 
@@ -108,16 +108,16 @@ TEST(UserTimeFromMe, WeekStartOutsideTheWeekWraps)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weekStart);
-        const UserTime t = UserTime::fromMe(me("UTC", c.weekStart, "24h", "hms"));
+        const UserTime t = UserTime::fromMe(meWith("UTC", c.weekStart, "24h", "hms"));
         EXPECT_EQ(t.weekStart(), qint64(c.weekStart));
         EXPECT_EQ(t.calendar().getFirstDayOfWeek(), c.firstWeekday);
-        EXPECT_EQ(t.startOfWeek(wednesday), c.weekOfWednesday);
+        EXPECT_EQ(t.startOfWeek(wednesdayNoonUtc), c.weekOfWednesday);
     }
 }
 
 TEST(UserTimeFromMe, DateFormatTakesNoPart)
 {
-    MeResponse a = me("Europe/Berlin", 1, "24h", "hms");
+    MeResponse a = meWith("Europe/Berlin", 1, "24h", "hms");
     MeResponse b = a;
     b.preferences.dateFormat = "MM/dd/yyyy";
     b.preferences.pomodoroEnabled = true;

@@ -3,30 +3,25 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include "support/TimeEntries.h"
 #include "support/TimePrinters.h"
 
 #include <gtest/gtest.h>
 
 using namespace QuorvelKit;
+using QuorvelTest::at;
 
 namespace {
 
-UserTime userTime(const char* zone = "Europe/Berlin", qint64 weekStart = 1, bool hour12 = false,
-                  Durations::Format format = Durations::Format::hms)
+UserTime makeUserTime(const char* zone = "Europe/Berlin", qint64 weekStart = 1, bool hour12 = false,
+                      Durations::Format format = Durations::Format::hms)
 {
     const auto tz = UserTime::timeZoneNamed(QString::fromLatin1(zone));
     EXPECT_TRUE(tz) << zone;
     return UserTime(*tz, weekStart, hour12, format);
 }
 
-// The instant of a wall-clock time in a zone, worked out by Qt rather than ICU.
-Instant at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, const char* zone = "Europe/Berlin")
-{
-    const QDateTime local(QDate(y, mo, d), QTime(h, mi, s), QTimeZone(zone));
-    return Instant::fromMillis(local.toMSecsSinceEpoch());
-}
-
-std::string text(const DayKey& d) { return d.description().toStdString(); }
+std::string dayText(const DayKey& d) { return d.description().toStdString(); }
 
 } // namespace
 
@@ -39,31 +34,31 @@ TEST(UserTime, ZonesAndEquality)
     EXPECT_TRUE(UserTime::systemTimeZone());
 
     // The calendar takes no part: two separately made values are equal.
-    EXPECT_EQ(userTime(), userTime());
-    EXPECT_NE(userTime(), userTime("Europe/Paris"));
-    EXPECT_NE(userTime(), userTime("Europe/Berlin", 0));
-    EXPECT_NE(userTime(), userTime("Europe/Berlin", 1, true));
-    EXPECT_NE(userTime(), userTime("Europe/Berlin", 1, false, Durations::Format::hm));
+    EXPECT_EQ(makeUserTime(), makeUserTime());
+    EXPECT_NE(makeUserTime(), makeUserTime("Europe/Paris"));
+    EXPECT_NE(makeUserTime(), makeUserTime("Europe/Berlin", 0));
+    EXPECT_NE(makeUserTime(), makeUserTime("Europe/Berlin", 1, true));
+    EXPECT_NE(makeUserTime(), makeUserTime("Europe/Berlin", 1, false, Durations::Format::hm));
     // weekStart keeps its given value even where it means the same weekday.
-    EXPECT_NE(userTime("Europe/Berlin", 8), userTime("Europe/Berlin", 1));
-    EXPECT_EQ(userTime("Europe/Berlin", 8).weekStart(), 8);
+    EXPECT_NE(makeUserTime("Europe/Berlin", 8), makeUserTime("Europe/Berlin", 1));
+    EXPECT_EQ(makeUserTime("Europe/Berlin", 8).weekStart(), 8);
 }
 
 TEST(UserTime, CalendarFollowsTheSettings)
 {
-    const UserTime t = userTime("America/New_York", 1);
+    const UserTime t = makeUserTime("America/New_York", 1);
     EXPECT_EQ(t.timeZoneIdentifier(), "America/New_York");
     EXPECT_EQ(t.calendar().getFirstDayOfWeek(), UCAL_MONDAY);
     EXPECT_STREQ(t.calendar().getType(), "gregorian");
-    EXPECT_EQ(userTime("UTC", 0).calendar().getFirstDayOfWeek(), UCAL_SUNDAY);
-    EXPECT_EQ(userTime("UTC", 6).calendar().getFirstDayOfWeek(), UCAL_SATURDAY);
-    EXPECT_EQ(userTime("UTC", -1).calendar().getFirstDayOfWeek(), UCAL_SATURDAY);
-    EXPECT_EQ(userTime("UTC", 7).calendar().getFirstDayOfWeek(), UCAL_SUNDAY);
+    EXPECT_EQ(makeUserTime("UTC", 0).calendar().getFirstDayOfWeek(), UCAL_SUNDAY);
+    EXPECT_EQ(makeUserTime("UTC", 6).calendar().getFirstDayOfWeek(), UCAL_SATURDAY);
+    EXPECT_EQ(makeUserTime("UTC", -1).calendar().getFirstDayOfWeek(), UCAL_SATURDAY);
+    EXPECT_EQ(makeUserTime("UTC", 7).calendar().getFirstDayOfWeek(), UCAL_SUNDAY);
 }
 
 TEST(UserTime, DayKeyAndStartOfDay)
 {
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     struct Case {
         Instant instant;
         DayKey day;
@@ -77,7 +72,7 @@ TEST(UserTime, DayKeyAndStartOfDay)
         {Instant::fromMillis(0), {1970, 1, 1}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.day));
+        SCOPED_TRACE(dayText(c.day));
         EXPECT_EQ(t.dayKey(c.instant), c.day);
     }
     EXPECT_EQ(t.startOfDay({2024, 3, 5}), at(2024, 3, 5));
@@ -91,7 +86,7 @@ TEST(UserTime, DayKeyAndStartOfDay)
 TEST(UserTime, StartOfDayIsTheDaysFirstInstant)
 {
     // Santiago skips 00:00–01:00 on 2024-09-08: the day starts at 01:00.
-    const UserTime santiago = userTime("America/Santiago");
+    const UserTime santiago = makeUserTime("America/Santiago");
     EXPECT_EQ(santiago.startOfDay({2024, 9, 8}), at(2024, 9, 8, 1, 0, 0, "America/Santiago"));
     EXPECT_EQ(santiago.dayKey(santiago.startOfDay({2024, 9, 8})), (DayKey{2024, 9, 8}));
     EXPECT_EQ(santiago.addingDays(1, {2024, 9, 7}), (DayKey{2024, 9, 8}));
@@ -99,7 +94,7 @@ TEST(UserTime, StartOfDayIsTheDaysFirstInstant)
 
     // Havana repeats 00:00–01:00 on 2024-11-03: the day starts at the first
     // midnight, one hour before 01:00 standard time.
-    const UserTime havana = userTime("America/Havana");
+    const UserTime havana = makeUserTime("America/Havana");
     const Instant oneStandard = Instant::fromMillis(
         QDateTime(QDate(2024, 11, 3), QTime(6, 0), QTimeZone::utc()).toMSecsSinceEpoch());
     EXPECT_EQ(havana.startOfDay({2024, 11, 3}).micros, oneStandard.micros - 2 * 3'600'000'000LL);
@@ -109,7 +104,7 @@ TEST(UserTime, StartOfDayIsTheDaysFirstInstant)
 
 TEST(UserTime, DateAtTime)
 {
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     EXPECT_EQ(t.dateAtTime({2024, 3, 5}, 9, 30), at(2024, 3, 5, 9, 30));
     EXPECT_EQ(t.dateAtTime({2024, 3, 5}, 24, 0), at(2024, 3, 6, 0, 0));
     EXPECT_EQ(t.dateAtTime({2024, 12, 31}, 24, 0), at(2025, 1, 1, 0, 0));
@@ -125,7 +120,7 @@ TEST(UserTime, DateAtTime)
 
 TEST(UserTime, AddingDays)
 {
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     struct Case {
         DayKey from;
         qint64 days;
@@ -147,7 +142,7 @@ TEST(UserTime, AddingDays)
         {{2024, 2, 31}, 0, {2024, 3, 2}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.from) + " + " + std::to_string(c.days));
+        SCOPED_TRACE(dayText(c.from) + " + " + std::to_string(c.days));
         EXPECT_EQ(t.addingDays(c.days, c.from), c.to);
     }
     // Absurd counts saturate instead of overflowing.
@@ -157,7 +152,7 @@ TEST(UserTime, AddingDays)
 
 TEST(UserTime, DaysBetween)
 {
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     struct Case {
         DayKey from;
         DayKey to;
@@ -174,7 +169,7 @@ TEST(UserTime, DaysBetween)
         {{2024, 1, 1}, {2025, 1, 1}, 366},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.from) + " to " + text(c.to));
+        SCOPED_TRACE(dayText(c.from) + " to " + dayText(c.to));
         EXPECT_EQ(t.daysBetween(c.from, c.to), c.days);
     }
 }
@@ -202,14 +197,14 @@ TEST(UserTime, StartOfWeek)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weekStart);
-        const UserTime t = userTime("Europe/Berlin", c.weekStart);
+        const UserTime t = makeUserTime("Europe/Berlin", c.weekStart);
         EXPECT_EQ(t.startOfWeek(sunday), c.start);
     }
 
     // Whatever the week start, the result is never after the day and at most
     // six days before it.
     for (qint64 weekStart = -15; weekStart <= 15; ++weekStart) {
-        const UserTime t = userTime("Europe/Berlin", weekStart);
+        const UserTime t = makeUserTime("Europe/Berlin", weekStart);
         for (int d = 1; d <= 14; ++d) {
             SCOPED_TRACE(std::to_string(weekStart) + " day " + std::to_string(d));
             const DayKey day{2024, 3, d};
@@ -222,15 +217,15 @@ TEST(UserTime, StartOfWeek)
 
 TEST(UserTime, HourAndMinute)
 {
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     EXPECT_EQ(t.hourAndMinute(at(2024, 3, 5, 9, 52, 59)), (HourMinute{9, 52}));
     EXPECT_EQ(t.hourAndMinute(at(2024, 3, 31, 3, 0)), (HourMinute{3, 0}));
-    EXPECT_EQ(userTime("UTC").hourAndMinute(at(2024, 3, 5, 9, 52)), (HourMinute{8, 52}));
+    EXPECT_EQ(makeUserTime("UTC").hourAndMinute(at(2024, 3, 5, 9, 52)), (HourMinute{8, 52}));
 }
 
 TEST(UserTime, DayTitle)
 {
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     const Instant now = at(2024, 3, 5, 0, 10); // Tuesday
     struct Case {
         DayKey day;
@@ -249,25 +244,25 @@ TEST(UserTime, DayTitle)
         {{2023, 12, 30}, at(2024, 1, 1, 9), "Sat, 30 Dec 2023"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(text(c.day));
+        SCOPED_TRACE(dayText(c.day));
         EXPECT_EQ(t.dayTitle(c.day, c.now), c.title);
     }
     // The day of now is the user's day, not UTC's: 00:10 in Berlin is still
     // the day before in UTC.
-    EXPECT_EQ(userTime("UTC").dayTitle({2024, 3, 4}, now), "Today");
+    EXPECT_EQ(makeUserTime("UTC").dayTitle({2024, 3, 4}, now), "Today");
 }
 
 TEST(UserTime, FormatDateUsesTheZoneAndBritishNames)
 {
     const Instant instant = at(2024, 3, 5, 23, 30);
-    EXPECT_EQ(userTime().formatDate(instant, "EEE, d MMM yyyy HH:mm"), "Tue, 5 Mar 2024 23:30");
-    EXPECT_EQ(userTime("UTC").formatDate(instant, "EEE, d MMM yyyy HH:mm"), "Tue, 5 Mar 2024 22:30");
-    EXPECT_EQ(userTime("Asia/Tokyo").formatDate(instant, "EEEE d MMMM"), "Wednesday 6 March");
+    EXPECT_EQ(makeUserTime().formatDate(instant, "EEE, d MMM yyyy HH:mm"), "Tue, 5 Mar 2024 23:30");
+    EXPECT_EQ(makeUserTime("UTC").formatDate(instant, "EEE, d MMM yyyy HH:mm"), "Tue, 5 Mar 2024 22:30");
+    EXPECT_EQ(makeUserTime("Asia/Tokyo").formatDate(instant, "EEEE d MMMM"), "Wednesday 6 March");
 }
 
 TEST(UserTime, NumericDateFollowsTheLocale)
 {
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     struct Case {
         const char* locale;
         const char* text;
@@ -288,7 +283,7 @@ TEST(UserTime, NumericDateFollowsTheLocale)
 TEST(UserTime, DayFieldOrder)
 {
     using P = UserTime::DayFieldPart;
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     using Order = std::array<P, 3>;
     EXPECT_EQ(t.dayFieldOrder(QLocale("en_GB")), (Order{P::day, P::month, P::year}));
     EXPECT_EQ(t.dayFieldOrder(QLocale("de_DE")), (Order{P::day, P::month, P::year}));
@@ -299,7 +294,7 @@ TEST(UserTime, DayFieldOrder)
 
 TEST(UserTime, ParseClockTime)
 {
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     struct Case {
         QString text;
         Instant now;
@@ -329,7 +324,7 @@ TEST(UserTime, ParseClockTime)
 
 TEST(UserTime, ParseStartTime)
 {
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     const Instant now = at(2024, 3, 5, 8, 30);
     struct Case {
         QString text;
@@ -362,7 +357,7 @@ TEST(UserTime, ParseStartTime)
 
 TEST(UserTime, ParseNumericDate)
 {
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     const DayKey reference{2024, 3, 5};
     struct Case {
         QString text;
@@ -402,7 +397,7 @@ TEST(UserTime, ParseNumericDate)
 
 TEST(UserTime, AbsurdFieldsSaturateWithoutOverflow)
 {
-    const UserTime t = userTime();
+    const UserTime t = makeUserTime();
     constexpr qint64 max = std::numeric_limits<qint64>::max();
     constexpr qint64 min = std::numeric_limits<qint64>::min();
     const DayKey far{max, max, max};

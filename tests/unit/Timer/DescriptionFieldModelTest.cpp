@@ -21,14 +21,14 @@ using Suggestions = std::vector<TimeEntrySuggestion>;
 
 namespace {
 
-int cmd(Command c) { return int(c); }
+int commandCode(Command c) { return int(c); }
 
-TimeEntrySuggestion suggestion(const char* description)
+TimeEntrySuggestion descriptionSuggestion(const char* description)
 {
     return TimeEntrySuggestion{.description = QString::fromUtf8(description)};
 }
 
-QString idOf(const char* description) { return QuorvelKit::id(suggestion(description)); }
+QString idOf(const char* description) { return QuorvelKit::id(descriptionSuggestion(description)); }
 
 class DescriptionField : public ::testing::Test {
 protected:
@@ -55,7 +55,7 @@ protected:
     {
         field.setIsFocused(true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }));
-        answers.back().answer({suggestion("Design"), suggestion("Review"), suggestion("")});
+        answers.back().answer({descriptionSuggestion("Design"), descriptionSuggestion("Review"), descriptionSuggestion("")});
         ASSERT_TRUE(QTest::qWaitFor([&] { return field.suggestions().size() == 3; }));
     }
 
@@ -70,23 +70,23 @@ protected:
 
 TEST_F(DescriptionField, TheArrowsWalkTheList)
 {
-    field.handleCommand(cmd(Command::down));
+    field.handleCommand(commandCode(Command::down));
     EXPECT_TRUE(field.showing()) << "Down with no suggestions shows the (empty) list";
     EXPECT_FALSE(field.listVisible());
     EXPECT_FALSE(field.highlighted());
 
     focusWithRows();
     EXPECT_TRUE(field.listVisible());
-    field.handleCommand(cmd(Command::up));
+    field.handleCommand(commandCode(Command::up));
     EXPECT_FALSE(field.highlighted()) << "Up from none: nothing";
-    field.handleCommand(cmd(Command::down));
+    field.handleCommand(commandCode(Command::down));
     EXPECT_EQ(field.highlighted(), idOf("Design"));
-    field.handleCommand(cmd(Command::down));
-    field.handleCommand(cmd(Command::down));
-    field.handleCommand(cmd(Command::down));
+    field.handleCommand(commandCode(Command::down));
+    field.handleCommand(commandCode(Command::down));
+    field.handleCommand(commandCode(Command::down));
     EXPECT_EQ(field.highlighted(), idOf("")) << "the last row stays";
     field.highlightRow(idOf("Design"));
-    field.handleCommand(cmd(Command::up));
+    field.handleCommand(commandCode(Command::up));
     EXPECT_FALSE(field.highlighted()) << "Up on the first row: none";
     EXPECT_EQ(field.rows().rows().back().description, QStringLiteral("No description"));
 }
@@ -94,24 +94,24 @@ TEST_F(DescriptionField, TheArrowsWalkTheList)
 TEST_F(DescriptionField, ReturnPicksOrSubmitsAndEscapeHidesFirst)
 {
     focusWithRows();
-    field.handleCommand(cmd(Command::submit));
+    field.handleCommand(commandCode(Command::submit));
     EXPECT_EQ(log, QStringList{QStringLiteral("submit")}) << "no highlight";
     EXPECT_FALSE(field.showing());
 
-    field.handleCommand(cmd(Command::down));
-    field.handleCommand(cmd(Command::down));
-    field.handleCommand(cmd(Command::submit));
+    field.handleCommand(commandCode(Command::down));
+    field.handleCommand(commandCode(Command::down));
+    field.handleCommand(commandCode(Command::submit));
     EXPECT_EQ(log.back(), QStringLiteral("pick Review"));
     EXPECT_EQ(log.size(), 2);
     EXPECT_FALSE(field.highlighted());
     EXPECT_FALSE(field.showing());
 
-    field.handleCommand(cmd(Command::down));
-    field.handleCommand(cmd(Command::cancel));
+    field.handleCommand(commandCode(Command::down));
+    field.handleCommand(commandCode(Command::cancel));
     EXPECT_FALSE(field.showing());
     EXPECT_FALSE(field.highlighted());
     EXPECT_TRUE(field.isFocused()) << "the first Escape keeps the focus";
-    field.handleCommand(cmd(Command::cancel));
+    field.handleCommand(commandCode(Command::cancel));
     EXPECT_FALSE(field.isFocused());
 }
 
@@ -136,7 +136,7 @@ TEST_F(DescriptionField, TheListHidesAWhileAfterTheFocusLeaves)
 TEST_F(DescriptionField, TypingKeepsTheOldListUntilTheAnswer)
 {
     focusWithRows();
-    field.handleCommand(cmd(Command::down));
+    field.handleCommand(commandCode(Command::down));
     field.setText(QStringLiteral("R"));
     EXPECT_FALSE(field.highlighted()) << "typing clears the highlight at once";
     EXPECT_EQ(field.suggestions().size(), 3u);
@@ -148,10 +148,10 @@ TEST_F(DescriptionField, TypingKeepsTheOldListUntilTheAnswer)
 
     // A slower answer for "Re" arrives after the text moved on: dropped.
     field.setText(QStringLiteral("Rev"));
-    answers.back().answer({suggestion("Refactor")});
+    answers.back().answer({descriptionSuggestion("Refactor")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 4; }));
     EXPECT_EQ(field.suggestions().size(), 3u);
-    answers.back().answer({suggestion("Review")});
+    answers.back().answer({descriptionSuggestion("Review")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return field.suggestions().size() == 1; }));
     EXPECT_EQ(field.suggestions().front().description, QStringLiteral("Review"));
     EXPECT_EQ(asked, (QStringList{QString(), QStringLiteral("R"), QStringLiteral("Re"), QStringLiteral("Rev")}));

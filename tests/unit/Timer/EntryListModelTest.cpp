@@ -43,10 +43,10 @@ using Quorvel::EntryMenuItem;
 namespace {
 
 // Wednesday 9 January 2030, noon in Berlin; the week began on Monday the 7th.
-const Instant wednesday = at(2030, 1, 9, 12, 0);
+const Instant wednesdayNoon = at(2030, 1, 9, 12, 0);
 
-ProjectResponse project(const char* id, const char* name, std::optional<QString> clientId = std::nullopt,
-                        std::vector<TaskResponse> tasks = {})
+ProjectResponse listProject(const char* id, const char* name, std::optional<QString> clientId = std::nullopt,
+                            std::vector<TaskResponse> tasks = {})
 {
     ProjectResponse p;
     p.id = QString::fromLatin1(id);
@@ -57,7 +57,7 @@ ProjectResponse project(const char* id, const char* name, std::optional<QString>
     return p;
 }
 
-TaskResponse task(const char* id, const char* name, bool done)
+TaskResponse listTask(const char* id, const char* name, bool done)
 {
     TaskResponse t;
     t.id = QString::fromLatin1(id);
@@ -66,14 +66,14 @@ TaskResponse task(const char* id, const char* name, bool done)
     return t;
 }
 
-TimeEntryResponse entry(const char* id, Instant start, std::optional<Instant> stop, QString description = {})
+TimeEntryResponse listEntry(const char* id, Instant start, std::optional<Instant> stop, QString description = {})
 {
     TimeEntryResponse e = timeEntry(QString::fromLatin1(id), start, stop);
     e.description = std::move(description);
     return e;
 }
 
-QStringList titles(const std::vector<EntryMenuItem>& items)
+QStringList menuTitles(const std::vector<EntryMenuItem>& items)
 {
     QStringList list;
     for (const auto& item : items)
@@ -133,7 +133,7 @@ protected:
     Quorvel::Notices notices;
     EntryListModel list;
     QAbstractItemModelTester tester{&list, QAbstractItemModelTester::FailureReportingMode::Fatal};
-    Instant now = wednesday;
+    Instant now = wednesdayNoon;
     std::vector<Quorvel::EntryEditing> opened;
     bool proposalsOpened = false;
     QStringList suggested;
@@ -179,7 +179,7 @@ TEST_F(EntryListModelTest, EachRebuildOfTheListIsMarked)
         if (QLatin1String(mark.name) == QLatin1String(QuorvelKit::PerformanceNames::entryListDrawn)) ++drawn;
     });
     open();
-    show({entry("a", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0))});
+    show({listEntry("a", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0))});
     QuorvelKit::Performance::setRecorder({});
     category.setEnabled(QtDebugMsg, false);
     EXPECT_EQ(drawn, 2);
@@ -190,10 +190,11 @@ TEST_F(EntryListModelTest, EachRebuildOfTheListIsMarked)
 TEST_F(EntryListModelTest, DaysRunNewestFirstAndEntriesStayOnTheirStartDay)
 {
     open();
-    show({entry("mon", at(2030, 1, 7, 9, 0), at(2030, 1, 7, 10, 0)),
-          entry("overnight", at(2030, 1, 8, 23, 0), at(2030, 1, 9, 1, 0)),
-          entry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0))});
-    QuorvelTest::probe(*tracker).setServerRunning(entry("old", at(2029, 12, 20, 9, 0), std::nullopt, QStringLiteral("Old")));
+    show({listEntry("mon", at(2030, 1, 7, 9, 0), at(2030, 1, 7, 10, 0)),
+          listEntry("overnight", at(2030, 1, 8, 23, 0), at(2030, 1, 9, 1, 0)),
+          listEntry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0))});
+    QuorvelTest::probe(*tracker).setServerRunning(
+        listEntry("old", at(2029, 12, 20, 9, 0), std::nullopt, QStringLiteral("Old")));
 
     QStringList sections;
     for (const auto& row : list.rows()) sections.push_back(row.section);
@@ -215,7 +216,8 @@ TEST_F(EntryListModelTest, ReviewItemsCountOnTheDayTheirRangeStarts)
     review = {over(at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)), over(at(2030, 1, 9, 11, 0), at(2030, 1, 9, 11, 30)),
               over(at(2030, 1, 9, 23, 30), at(2030, 1, 10, 0, 30))};
     open();
-    show({entry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), entry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0))});
+    show({listEntry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)),
+          listEntry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0))});
     EXPECT_EQ(list.dayInfo(QStringLiteral("2030-01-09")).value("toReview"), 3);
     EXPECT_EQ(list.dayInfo(QStringLiteral("2030-01-07")).value("toReview"), 0);
 }
@@ -224,7 +226,8 @@ TEST_F(EntryListModelTest, AWaitingProposalMarksItsRowAndOpensTheReview)
 {
     proposedIds = {QStringLiteral("b")};
     open();
-    show({entry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), entry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
+    show({listEntry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)),
+          listEntry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
     EXPECT_TRUE(list.row(list.indexOf(QStringLiteral("b"))).proposed);
     EXPECT_FALSE(list.row(list.indexOf(QStringLiteral("a"))).proposed);
     list.openProposals();
@@ -246,7 +249,8 @@ TEST_F(EntryListModelTest, AChangeSignalledWhileTheRowsAreBuiltIsBuiltAfterThem)
         return std::nullopt;
     };
     list.setContext(std::move(context));
-    show({entry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), entry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0))});
+    show({listEntry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)),
+          listEntry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0))});
     ASSERT_TRUE(signalled);
     ASSERT_EQ(list.count(), 2);
     EXPECT_TRUE(list.row(list.indexOf(QStringLiteral("mon"))).locked) << "built again after the change";
@@ -258,10 +262,10 @@ TEST_F(EntryListModelTest, AChangeSignalledWhileTheRowsAreBuiltIsBuiltAfterThem)
 TEST_F(EntryListModelTest, TheWeekCountsEntriesByTheirStartWithBothEndsIncluded)
 {
     const std::vector<TimeEntryResponse> entries{
-        entry("first", at(2030, 1, 7, 0, 0), at(2030, 1, 7, 0, 10)),
-        entry("next week", at(2030, 1, 14, 0, 0), at(2030, 1, 14, 0, 5)),
-        entry("later", at(2030, 1, 14, 0, 1), at(2030, 1, 14, 0, 5)),
-        entry("last week", at(2030, 1, 6, 23, 0), at(2030, 1, 7, 1, 0))};
+        listEntry("first", at(2030, 1, 7, 0, 0), at(2030, 1, 7, 0, 10)),
+        listEntry("next week", at(2030, 1, 14, 0, 0), at(2030, 1, 14, 0, 5)),
+        listEntry("later", at(2030, 1, 14, 0, 1), at(2030, 1, 14, 0, 5)),
+        listEntry("last week", at(2030, 1, 6, 23, 0), at(2030, 1, 7, 1, 0))};
     QStringList kept;
     for (const auto& e : EntryListModel::weekEntries(entries, tracker->time(), now)) kept.push_back(e.id);
     EXPECT_EQ(kept, (QStringList{"first", "next week"}));
@@ -269,7 +273,7 @@ TEST_F(EntryListModelTest, TheWeekCountsEntriesByTheirStartWithBothEndsIncluded)
     open();
     EXPECT_EQ(list.weekTotal(), QStringLiteral("0:00:00")) << "an empty week";
     show({entries[0], entries[3]});
-    QuorvelTest::probe(*tracker).setServerRunning(entry("run", at(2030, 1, 6, 22, 0), std::nullopt));
+    QuorvelTest::probe(*tracker).setServerRunning(listEntry("run", at(2030, 1, 6, 22, 0), std::nullopt));
     EXPECT_EQ(list.weekTotal(), QStringLiteral("0:10:00"));
     EXPECT_FALSE(list.weekRunning()) << "the running entry started last week";
 }
@@ -277,8 +281,8 @@ TEST_F(EntryListModelTest, TheWeekCountsEntriesByTheirStartWithBothEndsIncluded)
 TEST_F(EntryListModelTest, ATimerRunningSinceYesterdayGrowsYesterdaysTotalOnly)
 {
     open();
-    show({entry("today", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0))});
-    QuorvelTest::probe(*tracker).setServerRunning(entry("run", at(2030, 1, 8, 22, 0), std::nullopt));
+    show({listEntry("today", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0))});
+    QuorvelTest::probe(*tracker).setServerRunning(listEntry("run", at(2030, 1, 8, 22, 0), std::nullopt));
     EXPECT_EQ(list.dayTotal(QStringLiteral("2030-01-08")), QStringLiteral("14:00:00"));
     EXPECT_EQ(list.dayTotal(QStringLiteral("2030-01-09")), QStringLiteral("1:00:00"));
     EXPECT_TRUE(list.weekRunning());
@@ -294,14 +298,14 @@ TEST_F(EntryListModelTest, TheOneEntryMenuFollowsRunningLockedAndSplit)
 {
     lockBefore("2030-01-08");
     suggested = {QStringLiteral("suggested"), QStringLiteral("locked")};
-    TimeEntryResponse split = entry("split", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0));
+    TimeEntryResponse split = listEntry("split", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0));
     split.shares = {TimeShareResponse{.projectId = QStringLiteral("p1"), .percent = 50},
                     TimeShareResponse{.projectId = QStringLiteral("p2"), .percent = 50}};
     open();
-    show({entry("plain", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), split,
-          entry("suggested", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)),
-          entry("locked", at(2030, 1, 7, 9, 0), at(2030, 1, 7, 10, 0))});
-    QuorvelTest::probe(*tracker).setServerRunning(entry("run", at(2030, 1, 9, 11, 0), std::nullopt));
+    show({listEntry("plain", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), split,
+          listEntry("suggested", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)),
+          listEntry("locked", at(2030, 1, 7, 9, 0), at(2030, 1, 7, 10, 0))});
+    QuorvelTest::probe(*tracker).setServerRunning(listEntry("run", at(2030, 1, 9, 11, 0), std::nullopt));
 
     struct Case {
         const char* id;
@@ -319,7 +323,7 @@ TEST_F(EntryListModelTest, TheOneEntryMenuFollowsRunningLockedAndSplit)
         SCOPED_TRACE(c.id);
         const EntryMenu menu = list.menu({QString::fromLatin1(c.id)});
         ASSERT_EQ(menu.kind, EntryMenu::Kind::one);
-        EXPECT_EQ(titles(menu.items), c.titles);
+        EXPECT_EQ(menuTitles(menu.items), c.titles);
         QStringList disabled;
         for (const auto& item : menu.items)
             if (!item.enabled) disabled.push_back(item.title);
@@ -352,7 +356,8 @@ TEST_F(EntryListModelTest, TheOneEntryMenuFollowsRunningLockedAndSplit)
 TEST_F(EntryListModelTest, ThePrimaryActionOpensExactlyOneListedEntry)
 {
     open();
-    show({entry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), entry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
+    show({listEntry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)),
+          listEntry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
     list.primaryAction({QStringLiteral("a"), QStringLiteral("b")});
     list.primaryAction({QStringLiteral("gone")});
     EXPECT_TRUE(opened.empty());
@@ -369,9 +374,9 @@ TEST_F(EntryListModelTest, ThePrimaryActionOpensExactlyOneListedEntry)
 TEST_F(EntryListModelTest, TheDeleteQuestionNamesTheEntryOrTheCount)
 {
     open();
-    TimeEntryResponse review = entry("review", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 8, 45), QStringLiteral("Review"));
-    TimeEntryResponse blank = entry("blank", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 9, 45));
-    TimeEntryResponse running = entry("run", at(2030, 1, 9, 11, 0), std::nullopt, QStringLiteral("Call"));
+    TimeEntryResponse review = listEntry("review", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 8, 45), QStringLiteral("Review"));
+    TimeEntryResponse blank = listEntry("blank", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 9, 45));
+    TimeEntryResponse running = listEntry("run", at(2030, 1, 9, 11, 0), std::nullopt, QStringLiteral("Call"));
     struct Case {
         const char* name;
         std::vector<TimeEntryResponse> entries;
@@ -397,7 +402,8 @@ TEST_F(EntryListModelTest, TheDeleteQuestionNamesTheEntryOrTheCount)
 TEST_F(EntryListModelTest, TheDeleteKeyLeavesOutRowsLockedAfterTheyWereSelected)
 {
     open();
-    show({entry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0)), entry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0))});
+    show({listEntry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0)),
+          listEntry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0))});
     list.selection()->click(QStringLiteral("wed"), false, false);
     list.selection()->click(QStringLiteral("mon"), true, false);
     ASSERT_EQ(list.selection()->count(), 2);
@@ -423,31 +429,31 @@ TEST_F(EntryListModelTest, TheBulkMenuOffersProjectsTagsBillableAndDelete)
 {
     auto& catalog = tracker->catalog();
     catalog.setClients({QuorvelAPI::ClientResponse{.id = QStringLiteral("c1"), .name = QStringLiteral("Acme")}});
-    catalog.setProjects({project("p1", "Apollo", std::nullopt, {task("t1", "Done task", true)}),
-                         project("p2", "Borealis", QStringLiteral("c1"),
-                                 {task("t2", "Design", false), task("t3", "Shipped", true)})});
+    catalog.setProjects({listProject("p1", "Apollo", std::nullopt, {listTask("t1", "Done task", true)}),
+                         listProject("p2", "Borealis", QStringLiteral("c1"),
+                                 {listTask("t2", "Design", false), listTask("t3", "Shipped", true)})});
     open();
-    TimeEntryResponse a = entry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0));
+    TimeEntryResponse a = listEntry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0));
     a.tagIds = {QStringLiteral("tag-b"), QStringLiteral("unknown")};
-    show({a, entry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
+    show({a, listEntry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
     const QStringList both{QStringLiteral("a"), QStringLiteral("b")};
 
     // No tags in the catalog: both tag submenus are off.
     EntryMenu menu = list.menu(both);
     ASSERT_EQ(menu.kind, EntryMenu::Kind::bulk);
-    EXPECT_EQ(titles(menu.items), (QStringList{"Project", "Add Tag", "Remove Tag", "Mark Billable",
-                                               "Mark Non-billable", "—", "Delete 2 entries…"}));
+    EXPECT_EQ(menuTitles(menu.items), (QStringList{"Project", "Add Tag", "Remove Tag", "Mark Billable",
+                                                   "Mark Non-billable", "—", "Delete 2 entries…"}));
     EXPECT_FALSE(menu.find(QStringLiteral("Add Tag"))->enabled);
     EXPECT_TRUE(menu.find(QStringLiteral("Remove Tag"))->enabled) << "an entry carries a tag id";
     EXPECT_TRUE(menu.items.back().destructive);
 
-    EXPECT_EQ(titles(menu.find(QStringLiteral("Project"))->items),
+    EXPECT_EQ(menuTitles(menu.find(QStringLiteral("Project"))->items),
               (QStringList{"No Project", "—", "No client", "Apollo", "—", "Acme", "Borealis"}));
     EXPECT_EQ(menu.find(QStringLiteral("No client"))->kind, EntryMenuItem::Kind::heading);
     EXPECT_EQ(menu.find(QStringLiteral("Apollo"))->kind, EntryMenuItem::Kind::action);
     const EntryMenuItem* borealis = menu.find(QStringLiteral("Borealis"));
     ASSERT_EQ(borealis->kind, EntryMenuItem::Kind::submenu);
-    EXPECT_EQ(titles(borealis->items), (QStringList{"No Task", "—", "Design"}));
+    EXPECT_EQ(menuTitles(borealis->items), (QStringList{"No Task", "—", "Design"}));
     EXPECT_EQ(menu.find(QStringLiteral("Design"))->change->project,
               (QuorvelAPI::ProjectChoice{.projectId = QStringLiteral("p2"), .taskId = QStringLiteral("t2")}));
     EXPECT_EQ(menu.find(QStringLiteral("No Project"))->change->project, QuorvelAPI::ProjectChoice{});
@@ -457,8 +463,8 @@ TEST_F(EntryListModelTest, TheBulkMenuOffersProjectsTagsBillableAndDelete)
                      TagResponse{.id = QStringLiteral("tag-b"), .name = QStringLiteral("Billing")},
                      TagResponse{.id = QStringLiteral("tag-a"), .name = QStringLiteral("Admin")}});
     menu = list.menu(both);
-    EXPECT_EQ(titles(menu.find(QStringLiteral("Add Tag"))->items), (QStringList{"Admin", "Billing", "Calls"}));
-    EXPECT_EQ(titles(menu.find(QStringLiteral("Remove Tag"))->items), QStringList{"Billing"});
+    EXPECT_EQ(menuTitles(menu.find(QStringLiteral("Add Tag"))->items), (QStringList{"Admin", "Billing", "Calls"}));
+    EXPECT_EQ(menuTitles(menu.find(QStringLiteral("Remove Tag"))->items), QStringList{"Billing"});
 
     // Every change sets exactly one field and names the count.
     const Quorvel::BulkChange tagged = *menu.find(QStringLiteral("Add Tag"))->items[0].change;
@@ -476,7 +482,8 @@ TEST_F(EntryListModelTest, TheBulkMenuOffersProjectsTagsBillableAndDelete)
 TEST_F(EntryListModelTest, ANewlyUsedTagTurnsRemoveTagOn)
 {
     open();
-    show({entry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), entry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
+    show({listEntry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)),
+          listEntry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
     EXPECT_FALSE(list.menu({QStringLiteral("a"), QStringLiteral("b")}).find(QStringLiteral("Remove Tag"))->enabled);
 }
 
@@ -485,8 +492,10 @@ TEST_F(EntryListModelTest, ANewlyUsedTagTurnsRemoveTagOn)
 TEST_F(EntryListModelTest, ClicksAndArrowsMoveTheSelectionOverTheListedOrder)
 {
     open();
-    show({entry("a", at(2030, 1, 9, 11, 0), at(2030, 1, 9, 12, 0)), entry("b", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)),
-          entry("c", at(2030, 1, 8, 9, 0), at(2030, 1, 8, 10, 0)), entry("d", at(2030, 1, 7, 9, 0), at(2030, 1, 7, 10, 0))});
+    show({listEntry("a", at(2030, 1, 9, 11, 0), at(2030, 1, 9, 12, 0)),
+          listEntry("b", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)),
+          listEntry("c", at(2030, 1, 8, 9, 0), at(2030, 1, 8, 10, 0)),
+          listEntry("d", at(2030, 1, 7, 9, 0), at(2030, 1, 7, 10, 0))});
     auto* s = list.selection();
     s->click(QStringLiteral("b"), false, false);
     EXPECT_EQ(s->ids(), QStringList{"b"});

@@ -18,7 +18,7 @@ using Quorvel::EntryRowPresenter::present;
 
 namespace {
 
-UserTime userTime(Format format, bool hour12 = false)
+UserTime berlinTime(Format format, bool hour12 = false)
 {
     return UserTime(*UserTime::timeZoneNamed(QStringLiteral("Europe/Berlin")), 1, hour12, format);
 }
@@ -56,11 +56,11 @@ TEST_F(EntryRowPresenterTest, AnEmptyDescriptionReadsNoDescriptionAlsoToScreenRe
 {
     TimeEntryResponse e = entry();
     e.description.clear();
-    const auto row = present(e, catalog, userTime(Format::hm), now, false, false, false);
+    const auto row = present(e, catalog, berlinTime(Format::hm), now, false, false, false);
     EXPECT_EQ(row.description, QStringLiteral("No description"));
     EXPECT_FALSE(row.hasDescription);
     EXPECT_EQ(row.continueLabel, QStringLiteral("Continue \u201CNo description\u201D"));
-    EXPECT_EQ(present(entry(), catalog, userTime(Format::hm), now, false, false, false).continueLabel,
+    EXPECT_EQ(present(entry(), catalog, berlinTime(Format::hm), now, false, false, false).continueLabel,
               QStringLiteral("Continue \u201CReview\u201D"));
 }
 
@@ -91,7 +91,7 @@ TEST_F(EntryRowPresenterTest, TheLabelLineShowsAProjectASplitOrKnownTags)
         if (c.split)
             e.shares = {TimeShareResponse{.projectId = QStringLiteral("p1"), .percent = 60},
                         TimeShareResponse{.projectId = std::nullopt, .percent = 40}};
-        const auto row = present(e, catalog, userTime(Format::hm), now, false, false, false);
+        const auto row = present(e, catalog, berlinTime(Format::hm), now, false, false, false);
         EXPECT_EQ(row.showsLabelLine, c.line);
         EXPECT_EQ(row.projectName, c.project);
         EXPECT_EQ(row.tags, c.tags);
@@ -127,7 +127,7 @@ TEST_F(EntryRowPresenterTest, ASplitIsBillableWhenAnyPartIs)
         TimeEntryResponse e = entry();
         e.isBillable = c.own;
         for (bool part : c.parts) e.shares.push_back(TimeShareResponse{.isBillable = part, .percent = 50});
-        EXPECT_EQ(present(e, catalog, userTime(Format::hm), now, false, false, false).billable, c.billable);
+        EXPECT_EQ(present(e, catalog, berlinTime(Format::hm), now, false, false, false).billable, c.billable);
     }
 }
 
@@ -150,7 +150,7 @@ TEST_F(EntryRowPresenterTest, TimesAndDurationsFollowTheUsersSettings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto row = present(c.running ? entry(std::nullopt) : entry(), catalog, userTime(c.format, c.hour12), now,
+        const auto row = present(c.running ? entry(std::nullopt) : entry(), catalog, berlinTime(c.format, c.hour12), now,
                                  false, false, false);
         EXPECT_EQ(row.timesText, c.times);
         EXPECT_EQ(row.durationText, c.duration);

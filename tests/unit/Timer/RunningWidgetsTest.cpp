@@ -20,14 +20,14 @@ using Quorvel::RunningDurationModel;
 
 namespace {
 
-const Instant noon = at(2030, 1, 9, 12, 0);
-constexpr int submit = int(Quorvel::CommandTextFieldModel::Command::submit);
-constexpr int cancel = int(Quorvel::CommandTextFieldModel::Command::cancel);
-constexpr int up = int(Quorvel::CommandTextFieldModel::Command::up);
+const Instant timerStart = at(2030, 1, 9, 12, 0);
+constexpr int submitCommand = int(Quorvel::CommandTextFieldModel::Command::submit);
+constexpr int cancelCommand = int(Quorvel::CommandTextFieldModel::Command::cancel);
+constexpr int upCommand = int(Quorvel::CommandTextFieldModel::Command::up);
 
-TimeEntryResponse entry(const char* id, const char* description)
+TimeEntryResponse describedRunningEntry(const char* id, const char* description)
 {
-    TimeEntryResponse e = QuorvelTest::timeEntry(QString::fromLatin1(id), noon, std::nullopt);
+    TimeEntryResponse e = QuorvelTest::timeEntry(QString::fromLatin1(id), timerStart, std::nullopt);
     e.description = QString::fromUtf8(description);
     return e;
 }
@@ -54,10 +54,10 @@ TEST(RunningDescription, EndingAnEditSavesOnlyAChangedTrimmedText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DescriptionHost host;
-        host.model.setEntry(entry("e1", c.description));
+        host.model.setEntry(describedRunningEntry("e1", c.description));
         host.model.setFocused(true);
         host.model.setText(QString::fromUtf8(c.typed));
-        EXPECT_TRUE(host.model.handleCommand(submit));
+        EXPECT_TRUE(host.model.handleCommand(submitCommand));
         EXPECT_FALSE(host.model.isFocused());
         host.model.endEditing();
         EXPECT_EQ(host.saved, c.saved);
@@ -68,11 +68,11 @@ TEST(RunningDescription, EndingAnEditSavesOnlyAChangedTrimmedText)
 TEST(RunningDescription, EscapePutsTheDescriptionBackAndSavesNothing)
 {
     DescriptionHost host;
-    host.model.setEntry(entry("e1", "Review"));
+    host.model.setEntry(describedRunningEntry("e1", "Review"));
     host.model.setFocused(true);
     host.model.setText(QStringLiteral("Something else"));
-    EXPECT_TRUE(host.model.handleCommand(cancel));
-    EXPECT_FALSE(host.model.handleCommand(up));
+    EXPECT_TRUE(host.model.handleCommand(cancelCommand));
+    EXPECT_FALSE(host.model.handleCommand(upCommand));
     EXPECT_EQ(host.model.text(), QStringLiteral("Review"));
     EXPECT_FALSE(host.model.isFocused());
     host.model.endEditing();
@@ -82,19 +82,19 @@ TEST(RunningDescription, EscapePutsTheDescriptionBackAndSavesNothing)
 TEST(RunningDescription, ARemoteChangeWaitsForTheFocusToGoAndANewEntryReplacesAtOnce)
 {
     DescriptionHost host;
-    host.model.setEntry(entry("e1", "Review"));
+    host.model.setEntry(describedRunningEntry("e1", "Review"));
     EXPECT_EQ(host.model.text(), QStringLiteral("Review"));
     host.model.setFocused(true);
     host.model.setText(QStringLiteral("Typing"));
-    host.model.setEntry(entry("e1", "Changed elsewhere"));
+    host.model.setEntry(describedRunningEntry("e1", "Changed elsewhere"));
     EXPECT_EQ(host.model.text(), QStringLiteral("Typing"));
     host.model.setFocused(false);
-    host.model.setEntry(entry("e1", "Changed again"));
+    host.model.setEntry(describedRunningEntry("e1", "Changed again"));
     EXPECT_EQ(host.model.text(), QStringLiteral("Changed again"));
 
     host.model.setFocused(true);
     host.model.setText(QStringLiteral("Typing"));
-    host.model.setEntry(entry("e2", "Another timer"));
+    host.model.setEntry(describedRunningEntry("e2", "Another timer"));
     EXPECT_EQ(host.model.text(), QStringLiteral("Another timer"));
 }
 
@@ -113,8 +113,8 @@ TEST(RunningDuration, TheClockIsNotWrappedAndNeverNegative)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunningDurationModel model(nullptr, [](Instant) -> QCoro::Task<void> { co_return; });
-        model.setClock([&] { return plusSeconds(noon, c.secondsAfterStart); });
-        model.setEntry(entry("e1", ""));
+        model.setClock([&] { return plusSeconds(timerStart, c.secondsAfterStart); });
+        model.setEntry(describedRunningEntry("e1", ""));
         EXPECT_EQ(model.text(), c.text);
         EXPECT_EQ(model.help(), QStringLiteral("Change start time"));
     }
@@ -123,7 +123,7 @@ TEST(RunningDuration, TheClockIsNotWrappedAndNeverNegative)
 TEST(PomodoroStatus, WhatShowsForEachCase)
 {
     using Inputs = PomodoroStatusModel::Inputs;
-    const Instant start = noon;
+    const Instant start = timerStart;
     struct Case {
         const char* name;
         Inputs inputs;

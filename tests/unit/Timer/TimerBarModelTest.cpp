@@ -40,7 +40,7 @@ namespace {
 
 const Instant noon = at(2030, 1, 9, 12, 0);
 
-ProjectResponse project(const char* id, const char* name, bool billable)
+ProjectResponse barProject(const char* id, const char* name, bool billable)
 {
     ProjectResponse p;
     p.id = QString::fromLatin1(id);
@@ -50,7 +50,7 @@ ProjectResponse project(const char* id, const char* name, bool billable)
     return p;
 }
 
-TimeShareResponse share(const char* projectId, qint64 percent, bool billable)
+TimeShareResponse barShare(const char* projectId, qint64 percent, bool billable)
 {
     TimeShareResponse s;
     s.projectId = QString::fromLatin1(projectId);
@@ -59,7 +59,7 @@ TimeShareResponse share(const char* projectId, qint64 percent, bool billable)
     return s;
 }
 
-EntryDetails described(const char* text)
+EntryDetails describedDetails(const char* text)
 {
     EntryDetails details;
     details.description = QString::fromUtf8(text);
@@ -77,7 +77,7 @@ protected:
         tracker->setClock([this] { return now; });
         QuorvelTest::probe(*tracker).setWeeksLoaded(1);
         QuorvelTest::probe(*tracker).setState(Tracker::LoadState::loaded());
-        tracker->catalog().setProjects({project("p1", "Acme", true), project("p2", "Beta", false)});
+        tracker->catalog().setProjects({barProject("p1", "Acme", true), barProject("p2", "Beta", false)});
     }
 
     TimerBarContext context()
@@ -324,7 +324,7 @@ TEST_F(TimerBarModelTest, RunningProjectChoicesEmptyTheSharesAndTakeTheProjectsB
         SCOPED_TRACE(c.name);
         TimeEntryResponse entry = running();
         entry.isBillable = true;
-        entry.shares = {share("p1", 60, true), share("p2", 40, false)};
+        entry.shares = {barShare("p1", 60, true), barShare("p2", 40, false)};
         run(entry);
         ASSERT_TRUE(bar->fields()->showsSplit());
         EntryRequest request{QuorvelKit::details(entry), entry.start, std::nullopt, std::nullopt};
@@ -355,7 +355,7 @@ TEST_F(TimerBarModelTest, RunningBillableSetsEveryShare)
     bar = std::make_unique<TimerBarModel>();
     bar->setContext(std::move(c));
     TimeEntryResponse entry = running();
-    entry.shares = {share("p1", 60, true), share("p2", 40, false)};
+    entry.shares = {barShare("p1", 60, true), barShare("p2", 40, false)};
     run(entry);
     EXPECT_TRUE(bar->fields()->billable()) << "one part is billable";
     bar->fields()->toggleBillable();
@@ -422,7 +422,7 @@ TEST_F(TimerBarModelTest, TheSplitButtonAndThePickersSplitRowOpenTheEditorOnTheR
 {
     open();
     TimeEntryResponse entry = running();
-    entry.shares = {share("p1", 60, true), share("p2", 40, false)};
+    entry.shares = {barShare("p1", 60, true), barShare("p2", 40, false)};
     run(entry);
     bar->fields()->editSplit();
     bar->fields()->split();
@@ -450,9 +450,9 @@ TEST_F(TimerBarModelTest, AManualAdditionResetsTheDraftOnlyWhenItIsUnchanged)
 {
     open();
     bar->setDraftDescription(QStringLiteral("Notes"));
-    bar->added(described("Other"));
+    bar->added(describedDetails("Other"));
     EXPECT_EQ(bar->draftDescription(), QStringLiteral("Notes"));
-    bar->added(described("Notes"));
+    bar->added(describedDetails("Notes"));
     EXPECT_EQ(bar->draftDescription(), QString());
 }
 

@@ -39,7 +39,7 @@ public:
     int checks = 0;
 };
 
-struct Factory {
+struct CountingFactory {
     std::shared_ptr<CountingBackend> backend = std::make_shared<CountingBackend>();
     int calls = 0;
     Updates::BackendFactory make()
@@ -51,7 +51,7 @@ struct Factory {
     }
 };
 
-const QString key = QStringLiteral("ed25519:Zm9vYmFy");
+const QString signingKey = QStringLiteral("ed25519:Zm9vYmFy");
 
 } // namespace
 
@@ -65,14 +65,14 @@ TEST(Updates, IsAvailableOnlyWhenEnabledWithAKeyAndABackend)
         bool available;
         int factoryCalls;
     } cases[] = {
-        {"a test host, with a key", false, key, true, false, 0},
+        {"a test host, with a key", false, signingKey, true, false, 0},
         {"no key", true, QString(), true, false, 0},
-        {"no backend (Linux)", true, key, false, false, 1},
-        {"everything", true, key, true, true, 1},
+        {"no backend (Linux)", true, signingKey, false, false, 1},
+        {"everything", true, signingKey, true, true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Factory factory;
+        CountingFactory factory;
         factory.backend->can = true;
         Updates::BackendFactory make = factory.make();
         if (!c.withBackend)
@@ -88,14 +88,14 @@ TEST(Updates, IsAvailableOnlyWhenEnabledWithAKeyAndABackend)
         EXPECT_EQ(factory.backend->checks, c.available ? 1 : 0);
     }
     // The system's factory gives none: the distribution updates the app.
-    EXPECT_FALSE(Updates(true, key, &Updates::systemBackend).isAvailable());
+    EXPECT_FALSE(Updates(true, signingKey, &Updates::systemBackend).isAvailable());
 }
 
 TEST(Updates, PushesTheAutomaticCheckOnlyWhenTheBackendHoldsAnother)
 {
-    Factory factory;
+    CountingFactory factory;
     factory.backend->automatic = true;
-    Updates updates(true, key, factory.make());
+    Updates updates(true, signingKey, factory.make());
     EXPECT_TRUE(updates.checksAutomatically());
     QSignalSpy changed(&updates, &Updates::checksAutomaticallyChanged);
 
@@ -109,8 +109,8 @@ TEST(Updates, PushesTheAutomaticCheckOnlyWhenTheBackendHoldsAnother)
     EXPECT_EQ(changed.count(), 1);
 
     // Unavailable: only the wrapper's flag changes.
-    Factory unused;
-    Updates off(false, key, unused.make());
+    CountingFactory unused;
+    Updates off(false, signingKey, unused.make());
     off.setChecksAutomatically(true);
     EXPECT_TRUE(off.checksAutomatically());
     EXPECT_EQ(unused.backend->writes, 0);
@@ -118,9 +118,9 @@ TEST(Updates, PushesTheAutomaticCheckOnlyWhenTheBackendHoldsAnother)
 
 TEST(Updates, FollowsTheCanCheckReportsWhileItLives)
 {
-    Factory factory;
+    CountingFactory factory;
     std::shared_ptr<CountingBackend> backend = factory.backend;
-    auto updates = std::make_unique<Updates>(true, key, factory.make());
+    auto updates = std::make_unique<Updates>(true, signingKey, factory.make());
     EXPECT_FALSE(updates->canCheck());
     QSignalSpy changed(updates.get(), &Updates::canCheckChanged);
     backend->report(true);

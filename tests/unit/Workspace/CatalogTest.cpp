@@ -18,8 +18,8 @@ using QuorvelKit::ProjectGroup;
 
 namespace {
 
-ProjectResponse project(const char* id, const char* name, std::optional<QString> clientId = std::nullopt,
-                        std::vector<const char*> taskIds = {}, bool archived = false)
+ProjectResponse catalogProject(const char* id, const char* name, std::optional<QString> clientId = std::nullopt,
+                               std::vector<const char*> taskIds = {}, bool archived = false)
 {
     ProjectResponse p;
     p.id = QString::fromUtf8(id);
@@ -35,7 +35,7 @@ ProjectResponse project(const char* id, const char* name, std::optional<QString>
     return p;
 }
 
-ClientResponse client(const char* id, const char* name)
+ClientResponse catalogClient(const char* id, const char* name)
 {
     ClientResponse c;
     c.id = QString::fromUtf8(id);
@@ -43,10 +43,13 @@ ClientResponse client(const char* id, const char* name)
     return c;
 }
 
-TagResponse tag(const char* id, const char* name) { return TagResponse{QString::fromUtf8(id), QString::fromUtf8(name)}; }
+TagResponse catalogTag(const char* id, const char* name)
+{
+    return TagResponse{QString::fromUtf8(id), QString::fromUtf8(name)};
+}
 
 // Each group as its client id ("" for none) followed by its project ids.
-std::vector<std::vector<QString>> shape(const std::vector<ProjectGroup>& groups)
+std::vector<std::vector<QString>> projectGroupShape(const std::vector<ProjectGroup>& groups)
 {
     std::vector<std::vector<QString>> rows;
     for (const auto& g : groups) {
@@ -57,7 +60,7 @@ std::vector<std::vector<QString>> shape(const std::vector<ProjectGroup>& groups)
     return rows;
 }
 
-std::vector<QString> idsOf(const std::vector<TagResponse>& tags)
+std::vector<QString> tagIdsOf(const std::vector<TagResponse>& tags)
 {
     std::vector<QString> ids;
     for (const auto& t : tags) ids.push_back(t.id);
@@ -81,9 +84,10 @@ TEST(Catalog, EmptyCatalogFindsNothing)
 
 TEST(Catalog, LookupsKeepTheFirstOfEqualIds)
 {
-    const Catalog catalog({project("p1", "First", {}, {"t1"}), project("p1", "Second", {}, {"t2"}),
-                           project("p2", "Other", {}, {"t1", "t3"}, true)},
-                          {client("c1", "Acme"), client("c1", "Later")}, {tag("g", "one"), tag("g", "two")});
+    const Catalog catalog({catalogProject("p1", "First", {}, {"t1"}), catalogProject("p1", "Second", {}, {"t2"}),
+                           catalogProject("p2", "Other", {}, {"t1", "t3"}, true)},
+                          {catalogClient("c1", "Acme"), catalogClient("c1", "Later")},
+                          {catalogTag("g", "one"), catalogTag("g", "two")});
     ASSERT_TRUE(catalog.project(QStringLiteral("p1")));
     EXPECT_EQ(catalog.project(QStringLiteral("p1"))->name, QStringLiteral("First"));
     EXPECT_EQ(catalog.task(QStringLiteral("t1"))->projectId, QStringLiteral("p1"));
@@ -96,36 +100,40 @@ TEST(Catalog, LookupsKeepTheFirstOfEqualIds)
     EXPECT_EQ(catalog.tasksById().size(), 3);
 
     // Both projects named p1 are listed.
-    EXPECT_EQ(shape(catalog.projectGroups()), (std::vector<std::vector<QString>>{{"", "p1", "p1"}}));
+    EXPECT_EQ(projectGroupShape(catalog.projectGroups()), (std::vector<std::vector<QString>>{{"", "p1", "p1"}}));
     EXPECT_EQ(catalog.sortedTags().size(), 2u);
 }
 
 TEST(Catalog, TagsSortByNameCaseInsensitivelyAndStably)
 {
-    const Catalog catalog({}, {}, {tag("1", "beta"), tag("2", "Alpha"), tag("3", "alpha"), tag("4", "Gamma")});
-    EXPECT_EQ(idsOf(catalog.sortedTags()), (std::vector<QString>{"2", "3", "1", "4"}));
-    EXPECT_EQ(idsOf(catalog.tags()), (std::vector<QString>{"1", "2", "3", "4"}));
+    const Catalog catalog(
+        {}, {},
+        {catalogTag("1", "beta"), catalogTag("2", "Alpha"), catalogTag("3", "alpha"), catalogTag("4", "Gamma")});
+    EXPECT_EQ(tagIdsOf(catalog.sortedTags()), (std::vector<QString>{"2", "3", "1", "4"}));
+    EXPECT_EQ(tagIdsOf(catalog.tags()), (std::vector<QString>{"1", "2", "3", "4"}));
 }
 
 TEST(Catalog, ProjectGroups)
 {
-    const Catalog catalog({project("p1", "zeta", QStringLiteral("c-b")), project("p2", "Alpha", QStringLiteral("c-a")),
-                           project("p3", "beta", QStringLiteral("c-b")), project("p4", "loose"),
-                           project("p5", "old", QStringLiteral("c-a"), {}, true),
-                           project("p6", "orphan", QStringLiteral("gone")), project("p7", "Another"),
-                           project("p8", "kept", QStringLiteral("c-old"), {}, true)},
-                          {client("c-b", "bravo"), client("c-a", "Able"), client("c-old", "Old client")}, {});
+    const Catalog catalog(
+        {catalogProject("p1", "zeta", QStringLiteral("c-b")), catalogProject("p2", "Alpha", QStringLiteral("c-a")),
+         catalogProject("p3", "beta", QStringLiteral("c-b")), catalogProject("p4", "loose"),
+         catalogProject("p5", "old", QStringLiteral("c-a"), {}, true),
+         catalogProject("p6", "orphan", QStringLiteral("gone")), catalogProject("p7", "Another"),
+         catalogProject("p8", "kept", QStringLiteral("c-old"), {}, true)},
+        {catalogClient("c-b", "bravo"), catalogClient("c-a", "Able"), catalogClient("c-old", "Old client")}, {});
     using Rows = std::vector<std::vector<QString>>;
     // Client-less groups first, in first-appearance order; then by client name.
-    EXPECT_EQ(shape(catalog.projectGroups()), (Rows{{"", "p7", "p4"}, {"", "p6"}, {"c-a", "p2"}, {"c-b", "p3", "p1"}}));
-    EXPECT_EQ(shape(catalog.projectGroups(QStringLiteral("p5"))),
+    EXPECT_EQ(projectGroupShape(catalog.projectGroups()),
+              (Rows{{"", "p7", "p4"}, {"", "p6"}, {"c-a", "p2"}, {"c-b", "p3", "p1"}}));
+    EXPECT_EQ(projectGroupShape(catalog.projectGroups(QStringLiteral("p5"))),
               (Rows{{"", "p7", "p4"}, {"", "p6"}, {"c-a", "p2", "p5"}, {"c-b", "p3", "p1"}}));
     // A kept project of an archived client appears under that client.
-    EXPECT_EQ(shape(catalog.projectGroups(QStringLiteral("p8"))),
+    EXPECT_EQ(projectGroupShape(catalog.projectGroups(QStringLiteral("p8"))),
               (Rows{{"", "p7", "p4"}, {"", "p6"}, {"c-a", "p2"}, {"c-b", "p3", "p1"}, {"c-old", "p8"}}));
     const auto groups = catalog.projectGroups();
     EXPECT_FALSE(groups[1].client); // a client the catalog does not know
-    EXPECT_EQ(groups[2].client, client("c-a", "Able"));
+    EXPECT_EQ(groups[2].client, catalogClient("c-a", "Able"));
 }
 
 TEST(Catalog, GroupOrderIsAStrictWeakOrdering)
@@ -136,9 +144,9 @@ TEST(Catalog, GroupOrderIsAStrictWeakOrdering)
     const char* clientNames[] = {"b", "A", "a", "c", "B", "d"};
     for (int i = 0; i < 40; ++i) {
         ProjectGroup g;
-        g.projects = {project("p", "p")};
+        g.projects = {catalogProject("p", "p")};
         g.projects[0].id = QString::number(i);
-        if (i % 3 != 0) g.client = client(QByteArray::number(i).constData(), clientNames[i % 6]);
+        if (i % 3 != 0) g.client = catalogClient(QByteArray::number(i).constData(), clientNames[i % 6]);
         groups.push_back(g);
     }
     for (const auto& a : groups) {
@@ -155,10 +163,11 @@ TEST(Catalog, GroupOrderIsAStrictWeakOrdering)
     // Many client-less groups through the catalog: they keep their order and come first.
     std::vector<ProjectResponse> projects;
     for (int i = 0; i < 60; ++i)
-        projects.push_back(project("x", "x", i % 4 == 0 ? std::optional<QString>(QStringLiteral("c%1").arg(i % 8))
-                                                        : std::optional<QString>(QStringLiteral("missing%1").arg(i))));
+        projects.push_back(catalogProject("x", "x",
+                                          i % 4 == 0 ? std::optional<QString>(QStringLiteral("c%1").arg(i % 8))
+                                                     : std::optional<QString>(QStringLiteral("missing%1").arg(i))));
     for (int i = 0; i < 60; ++i) projects[std::size_t(i)].id = QString::number(i);
-    const Catalog catalog(projects, {client("c0", "zulu"), client("c4", "alpha")}, {});
+    const Catalog catalog(projects, {catalogClient("c0", "zulu"), catalogClient("c4", "alpha")}, {});
     const auto sorted = catalog.projectGroups();
     ASSERT_EQ(sorted.size(), 47u);
     for (std::size_t i = 0; i < 45; ++i) {
@@ -171,10 +180,10 @@ TEST(Catalog, GroupOrderIsAStrictWeakOrdering)
 
 TEST(Catalog, UpsertMovesTheProjectToTheEndAndFollowsItsTasks)
 {
-    Catalog catalog({project("p1", "One", {}, {"t1"}), project("p2", "Two", {}, {"t2"})}, {}, {});
+    Catalog catalog({catalogProject("p1", "One", {}, {"t1"}), catalogProject("p2", "Two", {}, {"t2"})}, {}, {});
     QSignalSpy projects(&catalog, &Catalog::projectsChanged);
 
-    catalog.upsertProject(project("p1", "One again", {}, {"t9"}));
+    catalog.upsertProject(catalogProject("p1", "One again", {}, {"t9"}));
     ASSERT_EQ(catalog.projects().size(), 2u);
     EXPECT_EQ(catalog.projects()[0].id, QStringLiteral("p2"));
     EXPECT_EQ(catalog.projects()[1].name, QStringLiteral("One again"));
@@ -182,14 +191,14 @@ TEST(Catalog, UpsertMovesTheProjectToTheEndAndFollowsItsTasks)
     EXPECT_EQ(catalog.task(QStringLiteral("t9"))->projectId, QStringLiteral("p1"));
     EXPECT_EQ(projects.count(), 1); // one change per upsert, moved or not
 
-    catalog.upsertProject(project("p3", "Three"));
+    catalog.upsertProject(catalogProject("p3", "Three"));
     EXPECT_EQ(catalog.projects().back().id, QStringLiteral("p3"));
     EXPECT_EQ(projects.count(), 2);
 
-    catalog.upsertTag(tag("g1", "first"));
-    catalog.upsertTag(tag("g2", "second"));
-    catalog.upsertTag(tag("g1", "renamed"));
-    EXPECT_EQ(idsOf(catalog.tags()), (std::vector<QString>{"g2", "g1"}));
+    catalog.upsertTag(catalogTag("g1", "first"));
+    catalog.upsertTag(catalogTag("g2", "second"));
+    catalog.upsertTag(catalogTag("g1", "renamed"));
+    EXPECT_EQ(tagIdsOf(catalog.tags()), (std::vector<QString>{"g2", "g1"}));
     EXPECT_EQ(catalog.tag(QStringLiteral("g1"))->name, QStringLiteral("renamed"));
 }
 
@@ -200,12 +209,12 @@ TEST(Catalog, SignalsOnlyOnARealChange)
     QSignalSpy clients(&catalog, &Catalog::clientsChanged);
     QSignalSpy tags(&catalog, &Catalog::tagsChanged);
 
-    catalog.setProjects({project("p1", "One")});
-    catalog.setProjects({project("p1", "One")});
+    catalog.setProjects({catalogProject("p1", "One")});
+    catalog.setProjects({catalogProject("p1", "One")});
     EXPECT_EQ(projects.count(), 1);
 
     // A second item with a known id changes the list; the lookup keeps the first.
-    catalog.setProjects({project("p1", "One"), project("p1", "Shadow")});
+    catalog.setProjects({catalogProject("p1", "One"), catalogProject("p1", "Shadow")});
     EXPECT_EQ(projects.count(), 2);
     EXPECT_EQ(catalog.project(QStringLiteral("p1"))->name, QStringLiteral("One"));
 
@@ -213,7 +222,7 @@ TEST(Catalog, SignalsOnlyOnARealChange)
     catalog.setTags({});
     EXPECT_EQ(clients.count(), 0);
     EXPECT_EQ(tags.count(), 0);
-    catalog.setTags({tag("g", "x")});
+    catalog.setTags({catalogTag("g", "x")});
     EXPECT_EQ(tags.count(), 1);
 }
 
@@ -221,15 +230,15 @@ TEST(Catalog, SignalsOnlyOnARealChange)
 // hold what the signal announces, after an assignment and after an upsert.
 TEST(Catalog, ListenersReadTheNewCatalogInsideTheSignal)
 {
-    Catalog catalog({project("p1", "One", {}, {"t1"})}, {}, {});
+    Catalog catalog({catalogProject("p1", "One", {}, {"t1"})}, {}, {});
     std::vector<QString> seen;
     QObject::connect(&catalog, &Catalog::projectsChanged, &catalog, [&] {
         const auto* p2 = catalog.project(QStringLiteral("p2"));
         const auto* t2 = catalog.task(QStringLiteral("t2"));
         seen.push_back(p2 && t2 ? p2->name + u'/' + t2->projectId : QStringLiteral("missing"));
     });
-    catalog.setProjects({project("p1", "One", {}, {"t1"}), project("p2", "Two", {}, {"t2"})});
-    catalog.upsertProject(project("p2", "Two again", {}, {"t2"}));
+    catalog.setProjects({catalogProject("p1", "One", {}, {"t1"}), catalogProject("p2", "Two", {}, {"t2"})});
+    catalog.upsertProject(catalogProject("p2", "Two again", {}, {"t2"}));
     EXPECT_EQ(seen, (std::vector<QString>{"Two/p2", "Two again/p2"}));
 
     std::vector<QString> tagNames;
@@ -237,7 +246,7 @@ TEST(Catalog, ListenersReadTheNewCatalogInsideTheSignal)
         const auto* g = catalog.tag(QStringLiteral("g1"));
         tagNames.push_back(g ? g->name : QStringLiteral("missing"));
     });
-    catalog.upsertTag(tag("g1", "first"));
-    catalog.upsertTag(tag("g1", "renamed"));
+    catalog.upsertTag(catalogTag("g1", "first"));
+    catalog.upsertTag(catalogTag("g1", "renamed"));
     EXPECT_EQ(tagNames, (std::vector<QString>{"first", "renamed"}));
 }

@@ -51,8 +51,8 @@ ProjectResponse projectWithTasks(std::initializer_list<bool> done)
     return project;
 }
 
-SplitPart part(std::optional<QString> project, std::optional<QString> task = std::nullopt,
-               std::optional<QString> description = std::nullopt)
+SplitPart partFor(std::optional<QString> project, std::optional<QString> task = std::nullopt,
+                  std::optional<QString> description = std::nullopt)
 {
     return SplitPart{.projectId = std::move(project), .taskId = std::move(task), .isBillable = false, .percent = 50,
                      .description = std::move(description)};
@@ -92,8 +92,8 @@ TEST(EntryRulesMissingFields, Table)
     const QString blank = QStringLiteral(" \t\n\u00a0\u2028\r ");
     const std::vector<QString> tag{QStringLiteral("tag")};
     const auto p1 = std::optional<QString>(QStringLiteral("p1"));
-    const std::vector twoShares{part(QStringLiteral("a")), part(QStringLiteral("b"))};
-    const std::vector oneDescribed{part(QStringLiteral("a")), part(QStringLiteral("b"), std::nullopt, QString())};
+    const std::vector twoShares{partFor(QStringLiteral("a")), partFor(QStringLiteral("b"))};
+    const std::vector oneDescribed{partFor(QStringLiteral("a")), partFor(QStringLiteral("b"), std::nullopt, QString())};
     using F = DetailField;
 
     const struct {
@@ -114,7 +114,7 @@ TEST(EntryRulesMissingFields, Table)
         {"two shares, one described, do not", requiringAll, detailsWith(blank, {}, {}, tag, oneDescribed),
          nullptr, {}},
         {"one described share does not count", requiringAll,
-         detailsWith(blank, p1, {}, tag, {part(p1, {}, QStringLiteral("own"))}), &doneTasks, {F::description}},
+         detailsWith(blank, p1, {}, tag, {partFor(p1, {}, QStringLiteral("own"))}), &doneTasks, {F::description}},
         // project and task
         {"everything missing, in order", requiringAll, detailsWith(blank, {}, {}, {}), nullptr,
          {F::description, F::projectId, F::tagIds}},
@@ -162,14 +162,14 @@ TEST(EntryRulesFieldErrors, FirstBrokenRuleGivesThePartsOnlyMessage)
         return nullptr;
     };
     const std::vector<SplitPart> parts{
-        part(std::nullopt),                                                            // 0: no project
-        part(std::nullopt, std::nullopt, QStringLiteral(" ")),                         // 1: no project, blank
-        part(QStringLiteral("p1")),                                                    // 2: open tasks, no task
-        part(QStringLiteral("p1"), QStringLiteral("t1"), QStringLiteral("\n")),        // 3: blank own description
-        part(QStringLiteral("p1"), QStringLiteral("t1")),                              // 4: fine
-        part(QStringLiteral("p2"), std::nullopt, QString()),                           // 5: done tasks, empty own
-        part(QStringLiteral("unknown")),                                               // 6: unknown project
-        part(QStringLiteral("p1"), QStringLiteral("t1"), QStringLiteral("Own")),       // 7: fine
+        partFor(std::nullopt),                                                            // 0: no project
+        partFor(std::nullopt, std::nullopt, QStringLiteral(" ")),                         // 1: no project, blank
+        partFor(QStringLiteral("p1")),                                                    // 2: open tasks, no task
+        partFor(QStringLiteral("p1"), QStringLiteral("t1"), QStringLiteral("\n")),        // 3: blank own description
+        partFor(QStringLiteral("p1"), QStringLiteral("t1")),                              // 4: fine
+        partFor(QStringLiteral("p2"), std::nullopt, QString()),                           // 5: done tasks, empty own
+        partFor(QStringLiteral("unknown")),                                               // 6: unknown project
+        partFor(QStringLiteral("p1"), QStringLiteral("t1"), QStringLiteral("Own")),       // 7: fine
     };
     EXPECT_EQ(requiringAll.fieldErrors(parts, lookup), (std::map<std::size_t, QString>{{0, projectMessage},
                                                                                        {1, projectMessage},
@@ -180,7 +180,7 @@ TEST(EntryRulesFieldErrors, FirstBrokenRuleGivesThePartsOnlyMessage)
               (std::map<std::size_t, QString>{{1, descriptionMessage}, {3, descriptionMessage},
                                               {5, descriptionMessage}}));
     EXPECT_TRUE(requiring(false, false, false, false).fieldErrors(parts, lookup).empty());
-    EXPECT_EQ(requiringAll.fieldErrors({part(QStringLiteral("p1"))}, nullptr).size(), 0u);
+    EXPECT_EQ(requiringAll.fieldErrors({partFor(QStringLiteral("p1"))}, nullptr).size(), 0u);
 }
 
 TEST(EntryRulesLock, DaysBeforeTheFirstOpenDayAreLockedForMembers)

@@ -5,33 +5,28 @@
 #include "Entries/EntryChange.h"
 #include "support/TimeEntries.h"
 
+#include "TrackerPieces.h"
+
 #include <gtest/gtest.h>
 
 using QuorvelAPI::Instant;
 using QuorvelAPI::TimeEntryResponse;
 using QuorvelKit::EntryChange;
-using QuorvelKit::EntryDetails;
-using QuorvelKit::EntryRequest;
 using QuorvelKit::ServerEntries;
 using QuorvelTest::at;
 using QuorvelTest::timeEntry;
+using QuorvelTest::TrackerPieces::describedRequest;
+using QuorvelTest::TrackerPieces::ws;
 
 namespace {
 
-const QString ws = QStringLiteral("w1");
-const Instant now = at(2025, 3, 26, 12, 0);
+const Instant sentAt = at(2025, 3, 26, 12, 0);
 
-QStringList ids(const ServerEntries& server)
+QStringList serverEntryIds(const ServerEntries& server)
 {
     QStringList list;
     for (const auto& e : server.entries) list.push_back(e.id);
     return list;
-}
-
-EntryRequest request(const QString& description, Instant start, std::optional<Instant> stop)
-{
-    return EntryRequest{.details = EntryDetails{.description = description}, .start = start, .stop = stop,
-                        .describeParts = std::nullopt};
 }
 
 } // namespace
@@ -54,7 +49,7 @@ TEST(ServerEntries, AFetchedRangeReplacesWhatStartedInIt)
     TimeEntryResponse moved = timeEntry(QStringLiteral("moved-in"), at(2025, 3, 27, 9, 0), at(2025, 3, 27, 10, 0));
 
     server.replace({moved, kept}, from, to);
-    EXPECT_EQ(ids(server), (QStringList{"before", "at-end", "moved-in", "kept"}));
+    EXPECT_EQ(serverEntryIds(server), (QStringList{"before", "at-end", "moved-in", "kept"}));
     EXPECT_EQ(server.entries[3], kept);
     EXPECT_EQ(server.running, running);
 
@@ -79,16 +74,17 @@ TEST(ServerEntries, ARunningCreateClosesTheEntryThatRanBefore)
     // max(its start, min(now, new start))
     const std::vector<Case> cases{
         {"new start before now", at(2025, 3, 26, 11, 0), at(2025, 3, 26, 11, 0)},
-        {"new start after now", at(2025, 3, 26, 13, 0), now},
+        {"new start after now", at(2025, 3, 26, 13, 0), sentAt},
         {"new start before the old one's", at(2025, 3, 26, 7, 0), at(2025, 3, 26, 8, 0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ServerEntries server{ws, {old}, old};
         const TimeEntryResponse created = timeEntry(QStringLiteral("new"), c.newStart, std::nullopt);
-        server.applySent(EntryChange::create(request("New", c.newStart, std::nullopt), "new", ws), created, now);
+        server.applySent(EntryChange::create(describedRequest("New", c.newStart, std::nullopt), "new", ws), created,
+                         sentAt);
 
-        ASSERT_EQ(ids(server), (QStringList{"old", "new"}));
+        ASSERT_EQ(serverEntryIds(server), (QStringList{"old", "new"}));
         EXPECT_EQ(server.entries[0].stop, c.closedAt);
         EXPECT_EQ(server.running, created);
     }
@@ -101,20 +97,20 @@ TEST(ServerEntries, TakingAnswers)
     ServerEntries server{ws, {}, running};
 
     // A stopped create's answer leaves the running entry alone.
-    server.applySent(EntryChange::create(request("A", a.start, a.stop), "a", ws), a, now);
+    server.applySent(EntryChange::create(describedRequest("A", a.start, a.stop), "a", ws), a, sentAt);
     EXPECT_EQ(server.running, running);
-    EXPECT_EQ(ids(server), QStringList{"a"});
+    EXPECT_EQ(serverEntryIds(server), QStringList{"a"});
 
     // A create without an answer changes nothing.
-    server.applySent(EntryChange::create(request("B", a.start, a.stop), "b", ws), std::nullopt, now);
-    EXPECT_EQ(ids(server), QStringList{"a"});
+    server.applySent(EntryChange::create(describedRequest("B", a.start, a.stop), "b", ws), std::nullopt, sentAt);
+    EXPECT_EQ(serverEntryIds(server), QStringList{"a"});
 
     // A delete removes every copy of its id, and the running entry with it.
     server.entries = {a, running, a};
-    server.applySent(EntryChange::delete_("a", ws, "1"), std::nullopt, now);
-    EXPECT_EQ(ids(server), QStringList{"r"});
-    server.applySent(EntryChange::delete_("r", ws, "1"), running, now);
-    EXPECT_TRUE(ids(server).isEmpty());
+    server.applySent(EntryChange::delete_("a", ws, "1"), std::nullopt, sentAt);
+    EXPECT_EQ(serverEntryIds(server), QStringList{"r"});
+    server.applySent(EntryChange::delete_("r", ws, "1"), running, sentAt);
+    EXPECT_TRUE(serverEntryIds(server).isEmpty());
     EXPECT_FALSE(server.running);
 
     // A stopped version of the running entry (a conflict's, a stop's) ends it.
@@ -127,7 +123,8 @@ TEST(ServerEntries, TakingAnswers)
     EXPECT_EQ(server.entries, std::vector<TimeEntryResponse>{stoppedElsewhere});
 
     // An update's running answer becomes the running entry.
-    server.applySent(EntryChange::update(request("R", running.start, std::nullopt), "r", ws, "1"), running, now);
+    server.applySent(EntryChange::update(describedRequest("R", running.start, std::nullopt), "r", ws, "1"), running,
+                     sentAt);
     EXPECT_EQ(server.running, running);
     EXPECT_EQ(server.entries, std::vector<TimeEntryResponse>{running});
 
@@ -149,6 +146,6 @@ TEST(ServerEntries, AnotherWorkspacesEntryIsReplacedButNeverAdded)
     server.entries = {other, mine};
     other.description = QStringLiteral("Changed");
     server.upsert(other);
-    ASSERT_EQ(ids(server), (QStringList{"o", "m"}));
+    ASSERT_EQ(serverEntryIds(server), (QStringList{"o", "m"}));
     EXPECT_EQ(server.entries[0].description, QStringLiteral("Changed"));
 }

@@ -29,7 +29,7 @@ TEST(SplitMathJoinDescriptions, TrimsSkipsEmptyAndAbsentAndJoinsInOrder)
 
 namespace {
 
-using Percents = std::vector<qint64>;
+using Percentages = std::vector<qint64>;
 
 SplitPart sized(qint64 percent, std::optional<QString> description = std::nullopt)
 {
@@ -37,7 +37,7 @@ SplitPart sized(qint64 percent, std::optional<QString> description = std::nullop
                      .percent = percent, .description = std::move(description)};
 }
 
-qint64 sum(const Percents& p) { return std::accumulate(p.begin(), p.end(), qint64{0}); }
+qint64 sum(const Percentages& p) { return std::accumulate(p.begin(), p.end(), qint64{0}); }
 
 } // namespace
 
@@ -45,8 +45,8 @@ TEST(SplitMathArithmetic, Table)
 {
     const struct {
         const char* name;
-        Percents result;
-        Percents expected;
+        Percentages result;
+        Percentages expected;
     } cases[] = {
         // even: the first parts take the extra points
         {"even 0", SplitMath::even(0), {}},
@@ -98,7 +98,7 @@ TEST(SplitMathArithmetic, Table)
 TEST(SplitMathArithmetic, PercentsStayWholeAndSumTo100)
 {
     // Every step of an editing session keeps at least 1 per part and 100 in all.
-    Percents p = SplitMath::even(3);
+    Percentages p = SplitMath::even(3);
     for (int step = 0; step < 40; ++step) {
         SCOPED_TRACE(step);
         switch (step % 4) {

@@ -30,30 +30,30 @@ TimeEntryResponse entryWith(std::vector<TimeShareResponse> shares)
     return entry;
 }
 
-TimeShareResponse share(const char* project, qint32 percent, std::optional<QString> description = std::nullopt)
+TimeShareResponse entryShare(const char* project, qint32 percent, std::optional<QString> description = std::nullopt)
 {
     return TimeShareResponse{.projectId = QString::fromLatin1(project), .taskId = std::nullopt,
                              .isBillable = false, .percent = percent, .description = std::move(description)};
 }
 
-SplitPart part(const char* project, qint64 percent, bool billable = false)
+SplitPart percentPart(const char* project, qint64 percent, bool billable = false)
 {
     return SplitPart{.projectId = QString::fromLatin1(project), .taskId = std::nullopt, .isBillable = billable,
                      .percent = percent, .description = std::nullopt};
 }
 
-const EntryDetails base{.description = QStringLiteral("Write"),
-                        .projectId = QStringLiteral("old"),
-                        .taskId = QStringLiteral("old-task"),
-                        .tagIds = {QStringLiteral("t")},
-                        .isBillable = std::nullopt,
-                        .shares = {}};
+const EntryDetails baseDetails{.description = QStringLiteral("Write"),
+                               .projectId = QStringLiteral("old"),
+                               .taskId = QStringLiteral("old-task"),
+                               .tagIds = {QStringLiteral("t")},
+                               .isBillable = std::nullopt,
+                               .shares = {}};
 
 } // namespace
 
 TEST(SplitParts, FewerThanTwoSharesGiveOneWholePartFromTheEntry)
 {
-    for (const auto& shares : {std::vector<TimeShareResponse>{}, std::vector{share("share-project", 100)}}) {
+    for (const auto& shares : {std::vector<TimeShareResponse>{}, std::vector{entryShare("share-project", 100)}}) {
         SCOPED_TRACE(shares.size());
         const auto entry = entryWith(shares);
         EXPECT_FALSE(QuorvelKit::isSplit(entry));
@@ -66,12 +66,12 @@ TEST(SplitParts, FewerThanTwoSharesGiveOneWholePartFromTheEntry)
 
 TEST(SplitParts, TwoOrMoreSharesGiveOnePartEach)
 {
-    const auto entry = entryWith({share("a", 30, QStringLiteral("first")), share("b", 70)});
+    const auto entry = entryWith({entryShare("a", 30, QStringLiteral("first")), entryShare("b", 70)});
     EXPECT_TRUE(QuorvelKit::isSplit(entry));
     EXPECT_EQ(QuorvelKit::splitParts(entry),
               (std::vector{SplitPart{.projectId = QStringLiteral("a"), .isBillable = false, .percent = 30,
                                      .description = QStringLiteral("first")},
-                           part("b", 70)}));
+                           percentPart("b", 70)}));
 }
 
 TEST(ApplyingParts, MainPartChoosesProjectTaskAndBillable)
@@ -84,33 +84,34 @@ TEST(ApplyingParts, MainPartChoosesProjectTaskAndBillable)
         std::size_t shares;
     } cases[] = {
         {"none", {}, QStringLiteral("old"), std::nullopt, 0},
-        {"one", {part("only", 100, true)}, QStringLiteral("only"), true, 0},
-        {"40/60", {part("small", 40, false), part("large", 60, true)}, QStringLiteral("large"), true, 2},
-        {"50/50", {part("first", 50, true), part("second", 50, false)}, QStringLiteral("first"), true, 2},
-        {"30/35/35", {part("a", 30), part("b", 35, true), part("c", 35)}, QStringLiteral("b"), true, 3},
+        {"one", {percentPart("only", 100, true)}, QStringLiteral("only"), true, 0},
+        {"40/60", {percentPart("small", 40, false), percentPart("large", 60, true)}, QStringLiteral("large"), true, 2},
+        {"50/50", {percentPart("first", 50, true), percentPart("second", 50, false)}, QStringLiteral("first"), true, 2},
+        {"30/35/35", {percentPart("a", 30), percentPart("b", 35, true), percentPart("c", 35)}, QStringLiteral("b"),
+         true, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const EntryDetails applied = base.applyingParts(c.parts);
+        const EntryDetails applied = baseDetails.applyingParts(c.parts);
         EXPECT_EQ(applied.projectId, c.projectId);
         EXPECT_EQ(applied.isBillable, c.isBillable);
         EXPECT_EQ(applied.shares.size(), c.shares);
-        EXPECT_EQ(applied.description, base.description);
-        EXPECT_EQ(applied.tagIds, base.tagIds);
+        EXPECT_EQ(applied.description, baseDetails.description);
+        EXPECT_EQ(applied.tagIds, baseDetails.tagIds);
         if (c.shares) { EXPECT_EQ(applied.shares, c.parts); }
     }
 }
 
 TEST(EntryDetailsOfEntry, SharesOnlyFromTwoOn)
 {
-    const auto one = QuorvelKit::details(entryWith({share("a", 100)}));
+    const auto one = QuorvelKit::details(entryWith({entryShare("a", 100)}));
     EXPECT_TRUE(one.shares.empty());
     EXPECT_EQ(one.isBillable, std::optional<bool>(true));
     EXPECT_EQ(one.projectId, QStringLiteral("entry-project"));
     EXPECT_EQ(one.tagIds, (std::vector<QString>{QStringLiteral("t1"), QStringLiteral("t2")}));
 
-    auto unbilled = entryWith({share("a", 20, QStringLiteral("x")), share("b", 30, QStringLiteral("y")),
-                               share("c", 50, QStringLiteral("z"))});
+    auto unbilled = entryWith({entryShare("a", 20, QStringLiteral("x")), entryShare("b", 30, QStringLiteral("y")),
+                               entryShare("c", 50, QStringLiteral("z"))});
     unbilled.isBillable = false;
     const auto three = QuorvelKit::details(unbilled);
     ASSERT_EQ(three.shares.size(), 3u);

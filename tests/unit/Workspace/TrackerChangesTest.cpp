@@ -10,6 +10,8 @@
 #include "support/TimeEntries.h"
 #include "support/TrackerProbe.h"
 
+#include "TrackerPieces.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -28,11 +30,11 @@ using QuorvelKit::Outbox;
 using QuorvelKit::Tracker;
 using QuorvelTest::at;
 using QuorvelTest::timeEntry;
+using QuorvelTest::TrackerPieces::describedRequest;
+using QuorvelTest::TrackerPieces::ws;
 namespace Changes = QuorvelKit::TrackerChanges;
 
 namespace {
-
-const QString ws = QStringLiteral("w1");
 
 TimeEntryResponse inWorkspace(TimeEntryResponse entry, const QString& workspace, const QString& version)
 {
@@ -42,12 +44,6 @@ TimeEntryResponse inWorkspace(TimeEntryResponse entry, const QString& workspace,
     entry.tagIds = {QStringLiteral("t1")};
     entry.isBillable = true;
     return entry;
-}
-
-EntryRequest request(const QString& description, Instant start, std::optional<Instant> stop)
-{
-    return EntryRequest{.details = EntryDetails{.description = description}, .start = start, .stop = stop,
-                        .describeParts = std::nullopt};
 }
 
 } // namespace
@@ -75,7 +71,7 @@ TEST(TrackerChangeBuilders, OneChangePerOperation)
                                                   QStringLiteral("v7"));
     const TimeEntryResponse running = inWorkspace(timeEntry(QStringLiteral("r1"), nine, std::nullopt),
                                                   QStringLiteral("w2"), QStringLiteral("v3"));
-    const EntryRequest edited = request(QStringLiteral("Edited"), nine, ten);
+    const EntryRequest edited = describedRequest(QStringLiteral("Edited"), nine, ten);
     const EntryDetails details{.description = QStringLiteral("Timer"), .projectId = QStringLiteral("p9")};
 
     struct Case {

@@ -8,6 +8,8 @@
 #include "support/TimeEntries.h"
 #include "support/TrackerProbe.h"
 
+#include "TrackerPieces.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,18 +32,18 @@ using QuorvelKit::Outbox;
 using QuorvelKit::Tracker;
 using QuorvelTest::at;
 using QuorvelTest::timeEntry;
+using QuorvelTest::TrackerPieces::ws;
 
 namespace {
 
-const QString ws = QStringLiteral("w1");
-const Instant wednesday = at(2025, 3, 26, 12, 0);
+const Instant springWednesdayNoon = at(2025, 3, 26, 12, 0);
 
-Instant utc(int y, int mo, int d)
+Instant utcMidnight(int y, int mo, int d)
 {
     return Instant::fromMillis(QDateTime(QDate(y, mo, d), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
 }
 
-ProjectResponse project(const char* id)
+ProjectResponse snapshotProject(const char* id)
 {
     ProjectResponse p;
     p.id = QString::fromLatin1(id);
@@ -50,7 +52,7 @@ ProjectResponse project(const char* id)
     return p;
 }
 
-WorkspaceSettingsResponse settings()
+WorkspaceSettingsResponse snapshotSettings()
 {
     WorkspaceSettingsResponse s;
     s.name = QStringLiteral("Work");
@@ -66,8 +68,8 @@ Tracker::Snapshot fullSnapshot()
     s.weekStart = at(2025, 3, 24);
     s.entries = {timeEntry(QStringLiteral("e1"), at(2025, 3, 24, 9, 0), at(2025, 3, 24, 10, 0))};
     s.running = timeEntry(QStringLiteral("r1"), at(2025, 3, 26, 9, 0), std::nullopt);
-    s.settings = settings();
-    s.projects = {project("p1")};
+    s.settings = snapshotSettings();
+    s.projects = {snapshotProject("p1")};
     s.clients = {ClientResponse{.id = QStringLiteral("c1"), .name = QStringLiteral("Acme")}};
     s.tags = {TagResponse{.id = QStringLiteral("t1"), .name = QStringLiteral("Focus")}};
     return s;
@@ -85,8 +87,8 @@ QJsonObject storedObject(const Tracker::Snapshot& snapshot)
 TEST(TrackerSnapshotCoding, DatesAreSecondsSince2001)
 {
     Tracker::Snapshot s;
-    s.weekStart = utc(2024, 1, 1);
-    s.entries = {timeEntry(QStringLiteral("e1"), utc(2024, 1, 1), std::nullopt)};
+    s.weekStart = utcMidnight(2024, 1, 1);
+    s.entries = {timeEntry(QStringLiteral("e1"), utcMidnight(2024, 1, 1), std::nullopt)};
     const QJsonObject stored = storedObject(s);
     EXPECT_EQ(stored.value("weekStart").toDouble(), 725760000.0);
     const QJsonObject entry = stored.value("entries").toArray().at(0).toObject();
@@ -209,7 +211,7 @@ protected:
     std::shared_ptr<LocalStore> store{LocalStore::inMemory({.mode = QuorvelKit::SerialExecutor::Mode::inlined})};
     std::unique_ptr<Outbox> outbox;
     std::unique_ptr<Tracker> tracker;
-    Instant now = wednesday;
+    Instant now = springWednesdayNoon;
 };
 
 } // namespace
@@ -229,7 +231,7 @@ TEST_F(TrackerSnapshotTest, ASnapshotOfThisWeekRestoresEverything)
     EXPECT_EQ(tracker->weeksLoaded(), 1);
     EXPECT_EQ(tracker->serverEntries(), fullSnapshot().entries);
     EXPECT_EQ(tracker->serverRunning(), fullSnapshot().running);
-    EXPECT_EQ(tracker->settings(), settings());
+    EXPECT_EQ(tracker->settings(), snapshotSettings());
     EXPECT_EQ(tracker->catalog().projects(), fullSnapshot().projects);
     EXPECT_EQ(tracker->catalog().clients(), fullSnapshot().clients);
     EXPECT_EQ(tracker->catalog().tags(), fullSnapshot().tags);
@@ -249,7 +251,7 @@ TEST_F(TrackerSnapshotTest, ASnapshotOfLastWeekKeepsAllButItsEntries)
     EXPECT_EQ(tracker->weeksLoaded(), 1);
     EXPECT_TRUE(tracker->serverEntries().empty());
     EXPECT_EQ(tracker->serverRunning(), last.running);
-    EXPECT_EQ(tracker->settings(), settings());
+    EXPECT_EQ(tracker->settings(), snapshotSettings());
     EXPECT_EQ(tracker->catalog().projects(), last.projects);
 }
 

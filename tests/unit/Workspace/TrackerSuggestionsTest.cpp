@@ -24,7 +24,7 @@ using QuorvelKit::Tracker;
 
 namespace {
 
-TimeEntrySuggestion suggestion(const char* description, std::optional<QString> projectId = std::nullopt)
+TimeEntrySuggestion entrySuggestion(const char* description, std::optional<QString> projectId = std::nullopt)
 {
     TimeEntrySuggestion s;
     s.description = QString::fromUtf8(description);
@@ -39,7 +39,7 @@ QStringList descriptions(const std::vector<TimeEntrySuggestion>& suggestions)
     return list;
 }
 
-ProjectResponse project(const char* id, const char* name)
+ProjectResponse suggestedProject(const char* id, const char* name)
 {
     ProjectResponse p;
     p.id = QString::fromLatin1(id);
@@ -80,11 +80,11 @@ TEST(TrackerSuggestions, ContainsIgnoringCaseInTheLocale)
 TEST(TrackerSuggestions, EntrySuggestionsMatchTheDescriptionOrAKnownProjectsName)
 {
     const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    const Catalog catalog({project("p1", "Apollo"), project("p2", "Gemini")});
+    const Catalog catalog({suggestedProject("p1", "Apollo"), suggestedProject("p2", "Gemini")});
     const std::vector<TimeEntrySuggestion> fromServer{
-        suggestion("Review PR", QStringLiteral("p2")), suggestion("Lunch"),
-        suggestion("Launch plan", QStringLiteral("p1")), suggestion("Apollo notes", QStringLiteral("gone")),
-        suggestion("Standup", QStringLiteral("gone"))};
+        entrySuggestion("Review PR", QStringLiteral("p2")), entrySuggestion("Lunch"),
+        entrySuggestion("Launch plan", QStringLiteral("p1")), entrySuggestion("Apollo notes", QStringLiteral("gone")),
+        entrySuggestion("Standup", QStringLiteral("gone"))};
 
     EXPECT_EQ(descriptions(Tracker::keptSuggestions(fromServer, QString(), catalog, locale)),
               (QStringList{"Review PR", "Lunch", "Launch plan", "Apollo notes", "Standup"}))

@@ -10,6 +10,8 @@
 #include "support/TrackerProbe.h"
 #include "support/TimePrinters.h"
 
+#include "TrackerPieces.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -31,22 +33,21 @@ using QuorvelKit::Tracker;
 using QuorvelKit::UserTime;
 using QuorvelTest::at;
 using QuorvelTest::timeEntry;
+using QuorvelTest::TrackerPieces::ws;
 
 namespace {
-
-const QString ws = QStringLiteral("w1");
 
 // Wednesday of the week in which Berlin moves its clocks forward.
 const Instant springWednesday = at(2025, 3, 26, 12, 0);
 
-QStringList ids(const std::vector<TimeEntryResponse>& entries)
+QStringList entryIdsOf(const std::vector<TimeEntryResponse>& entries)
 {
     QStringList list;
     for (const auto& e : entries) list.push_back(e.id);
     return list;
 }
 
-TimeEntryResponse inWorkspace(TimeEntryResponse entry, const QString& workspace)
+TimeEntryResponse inAnotherWorkspace(TimeEntryResponse entry, const QString& workspace)
 {
     entry.workspaceId = workspace;
     return entry;
@@ -61,7 +62,7 @@ EntryChange create(const char* id, Instant start, std::optional<Instant> stop = 
     return EntryChange::create(std::move(request), QString::fromLatin1(id), ws);
 }
 
-ProjectResponse project(const char* id, bool billable)
+ProjectResponse trackerProject(const char* id, bool billable)
 {
     ProjectResponse p;
     p.id = QString::fromLatin1(id);
@@ -116,13 +117,13 @@ TEST_F(TrackerTest, AQueuedCreateIsListedAndRunsAtOnce)
     open({create("n1", at(2025, 3, 26, 9, 0))});
     QuorvelTest::probe(*tracker).setWeeksLoaded(1);
 
-    EXPECT_EQ(ids(tracker->entries()), QStringList{"n1"});
+    EXPECT_EQ(entryIdsOf(tracker->entries()), QStringList{"n1"});
     ASSERT_TRUE(tracker->running());
     EXPECT_EQ(tracker->running()->id, QStringLiteral("n1"));
     EXPECT_EQ(tracker->running()->description, QStringLiteral("New n1"));
     EXPECT_EQ(tracker->running()->workspaceId, ws);
     EXPECT_EQ(tracker->entry(QStringLiteral("n1")), tracker->running());
-    EXPECT_EQ(ids(tracker->entriesOnDay({DayKey{2025, 3, 26}})), QStringList{"n1"});
+    EXPECT_EQ(entryIdsOf(tracker->entriesOnDay({DayKey{2025, 3, 26}})), QStringList{"n1"});
 }
 
 TEST_F(TrackerTest, ANewTimerStopsTheOlderEntryAtTheLaterStart)
@@ -154,7 +155,7 @@ TEST_F(TrackerTest, ANewTimerStopsTheOlderEntryAtTheLaterStart)
         }
 
         const auto entries = tracker->entries();
-        ASSERT_EQ(ids(entries), (QStringList{"old", "new"}));
+        ASSERT_EQ(entryIdsOf(entries), (QStringList{"old", "new"}));
         EXPECT_EQ(entries[0].stop, c.olderStop);
         EXPECT_FALSE(entries[1].stop);
         ASSERT_TRUE(tracker->running());
@@ -178,7 +179,7 @@ TEST_F(TrackerTest, QueuedStopsAndDeletesShowOverTheServerList)
     // A stop before the start ends the entry at its start; the delete hides
     // an entry the server still lists; changes of unknown entries do nothing.
     const auto entries = tracker->entries();
-    ASSERT_EQ(ids(entries), QStringList{"r"});
+    ASSERT_EQ(entryIdsOf(entries), QStringList{"r"});
     EXPECT_EQ(entries[0].stop, nine);
     EXPECT_FALSE(tracker->running());
     EXPECT_FALSE(tracker->entry(QStringLiteral("d")));
@@ -202,7 +203,7 @@ TEST_F(TrackerTest, ACreateWithoutABillableFlagTakesItsProjectsFromTheCatalog)
     for (const auto& c : cases) queued.push_back(create(c.id, nine, *nine.addingSeconds(600), c.projectId));
     open(std::move(queued));
     QuorvelTest::probe(*tracker).setWeeksLoaded(1);
-    tracker->catalog().setProjects({project("p-bill", true), project("p-plain", false)});
+    tracker->catalog().setProjects({trackerProject("p-bill", true), trackerProject("p-plain", false)});
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -217,7 +218,7 @@ TEST_F(TrackerTest, AnotherWorkspacesRunningEntryIsRunningButNeverListed)
     open();
     QuorvelTest::probe(*tracker).setWeeksLoaded(1);
     const TimeEntryResponse elsewhere =
-        inWorkspace(timeEntry(QStringLiteral("x"), at(2025, 3, 26, 9, 0), std::nullopt), QStringLiteral("w2"));
+        inAnotherWorkspace(timeEntry(QStringLiteral("x"), at(2025, 3, 26, 9, 0), std::nullopt), QStringLiteral("w2"));
     QuorvelTest::probe(*tracker).setServerRunning(elsewhere);
 
     EXPECT_EQ(tracker->running(), elsewhere);
@@ -268,7 +269,7 @@ TEST_F(TrackerTest, EntriesKeepTheLoadedWeeksAndEveryRunningEntry)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.weeksLoaded);
         QuorvelTest::probe(*tracker).setWeeksLoaded(c.weeksLoaded);
-        EXPECT_EQ(ids(tracker->entries()), c.shown);
+        EXPECT_EQ(entryIdsOf(tracker->entries()), c.shown);
     }
 }
 
@@ -300,12 +301,12 @@ TEST_F(TrackerTest, EntriesOnDaysOverlapTheirSpan)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ids(tracker->entriesOnDay(c.days)), c.shown);
+        EXPECT_EQ(entryIdsOf(tracker->entriesOnDay(c.days)), c.shown);
     }
 
     // Listed by the server as well, the running entry comes once.
     QuorvelTest::probe(*tracker).setServerEntries({running});
-    EXPECT_EQ(ids(tracker->entriesOnDay({DayKey{2025, 3, 26}})), QStringList{"running"});
+    EXPECT_EQ(entryIdsOf(tracker->entriesOnDay({DayKey{2025, 3, 26}})), QStringList{"running"});
 }
 
 // ---- Calendar arithmetic ----
@@ -453,7 +454,7 @@ TEST_F(TrackerTest, VisibleChangedFollowsWhatTheOverlayReads)
         {"server entries", [&] { QuorvelTest::probe(*tracker).setServerEntries({entry}); }, 1},
         {"the same entries", [&] { QuorvelTest::probe(*tracker).setServerEntries({entry}); }, 0},
         {"server running", [&] { QuorvelTest::probe(*tracker).setServerRunning(entry); }, 1},
-        {"catalog projects", [&] { tracker->catalog().setProjects({project("p", true)}); }, 1},
+        {"catalog projects", [&] { tracker->catalog().setProjects({trackerProject("p", true)}); }, 1},
         {"catalog tags", [&] { tracker->catalog().setTags({{QStringLiteral("t"), QStringLiteral("Tag")}}); }, 0},
         {"settings", [&] { QuorvelTest::probe(*tracker).setSettings(WorkspaceSettingsResponse{}); }, 0},
         {"weeks loaded", [&] { QuorvelTest::probe(*tracker).setWeeksLoaded(4); }, 0},

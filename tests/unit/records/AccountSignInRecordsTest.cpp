@@ -24,6 +24,8 @@
 
 #include "support/RecordCases.h"
 
+#include "JsonEdits.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -32,21 +34,6 @@ using namespace QuorvelTest;
 using Kind = DecodingError::Kind;
 
 namespace {
-
-QByteArray text(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
-QByteArray text(const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact); }
-
-QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value)
-{
-    object.insert(key, value);
-    return object;
-}
-
-QJsonObject without(QJsonObject object, const QString& key)
-{
-    object.remove(key);
-    return object;
-}
 
 const QJsonObject tokens{{"accessToken", "a"},
                          {"accessTokenExpiresAt", "2024-03-05T10:15:00.000Z"},
@@ -98,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         fixture<SignInProviderResponse>("SignInProviderResponse"),
 
         // Tokens: every date is required, read as a point in time whatever its form.
-        failsAt<AuthTokensResponse>("TokensWithoutRefreshExpiry", text(without(tokens, "refreshTokenExpiresAt")),
+        failsAt<AuthTokensResponse>("TokensWithoutRefreshExpiry", text(without(tokens, {"refreshTokenExpiresAt"})),
                                     "refreshTokenExpiresAt", Kind::keyNotFound),
         decodesTo<AuthTokensResponse>(
             "TokensExpiryWithOffset",
@@ -114,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      Kind::keyNotFound),
         failsAt<ExternalSignInResponse>("ExternalSignInWithoutNewAccount", text(tokens), "newAccount",
                                         Kind::keyNotFound),
-        failsAt<WebExternalSignInResponse>("WebSignInWithoutNewAccount", text(without(webSignIn, "newAccount")),
+        failsAt<WebExternalSignInResponse>("WebSignInWithoutNewAccount", text(without(webSignIn, {"newAccount"})),
                                            "newAccount", Kind::keyNotFound),
         writesKeys<WebExternalSignInResponse>("WebSignInWithoutReturnTo", text(webSignIn),
                                               {"accessToken", "accessTokenExpiresAt", "newAccount"}),
@@ -155,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         writesKeys<PasskeyLoginRequest>("PasskeyLoginWithoutDevice", R"({"credentialJson": "{}"})", {"credentialJson"}),
         decodesTo<std::vector<PasskeyResponse>>("PasskeyListEmpty", "[]", {}),
         failsAt<std::vector<PasskeyResponse>>("PasskeyListElementWithoutCreatedAt",
-                                              text(QJsonArray{passkey("p1"), without(passkey("p2"), "createdAt")}),
+                                              text(QJsonArray{passkey("p1"), without(passkey("p2"), {"createdAt"})}),
                                               "[1].createdAt", Kind::keyNotFound),
 
         // The server description.

@@ -15,6 +15,8 @@
 
 #include "support/RecordCases.h"
 
+#include "JsonEdits.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -24,21 +26,6 @@ using Kind = DecodingError::Kind;
 
 namespace {
 
-QByteArray text(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
-QByteArray text(const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact); }
-
-QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value)
-{
-    object.insert(key, value);
-    return object;
-}
-
-QJsonObject without(QJsonObject object, const QString& key)
-{
-    object.remove(key);
-    return object;
-}
-
 QJsonObject preferences()
 {
     return QJsonObject{{"weekStart", 1},         {"dateFormat", "dd.MM.yyyy"}, {"timeFormat", "24h"},
@@ -46,7 +33,7 @@ QJsonObject preferences()
                        {"pomodoroBreakMinutes", 5}, {"pomodoroAutoStop", false}};
 }
 
-QJsonObject workspace(const QString& id, const QString& role = "member")
+QJsonObject workspaceJson(const QString& id, const QString& role = "member")
 {
     return QJsonObject{{"id", id}, {"organizationId", "org-1"}, {"name", "Workspace " + id}, {"role", role}};
 }
@@ -61,10 +48,10 @@ QJsonObject me()
                        {"timeZone", "Europe/Berlin"},
                        {"preferences", preferences()},
                        {"organizations", QJsonArray{QJsonObject{{"id", "org-1"}, {"name", "Acme"}, {"role", "owner"}}}},
-                       {"workspaces", QJsonArray{workspace("ws-1"), workspace("ws-2", "admin")}}};
+                       {"workspaces", QJsonArray{workspaceJson("ws-1"), workspaceJson("ws-2", "admin")}}};
 }
 
-QJsonObject session()
+QJsonObject sessionJson()
 {
     return QJsonObject{{"id", "s-1"},
                        {"signedInAt", "2024-03-01T08:00:00Z"},
@@ -124,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
         // A broken nested record fails the whole user record, with its path.
         failsAt<MeResponse>("MePreferencesWithoutAutoStop",
-                            text(with(me(), "preferences", without(preferences(), "pomodoroAutoStop"))),
+                            text(with(me(), "preferences", without(preferences(), {"pomodoroAutoStop"}))),
                             "preferences.pomodoroAutoStop", Kind::keyNotFound),
         failsAt<MeResponse>(
             "MeOrganizationRoleCapital",
@@ -132,12 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
                       QJsonArray{QJsonObject{{"id", "org-1"}, {"name", "Acme"}, {"role", "Owner"}}})),
             "organizations[0].role", Kind::dataCorrupted),
         failsAt<MeResponse>("MeWorkspaceRoleOwner",
-                            text(with(me(), "workspaces", QJsonArray{workspace("ws-1"), workspace("ws-2", "owner")})),
+                            text(with(me(), "workspaces",
+                                      QJsonArray{workspaceJson("ws-1"), workspaceJson("ws-2", "owner")})),
                             "workspaces[1].role", Kind::dataCorrupted),
         failsAt<MeResponse>("MeAgentActivityWithoutTitles",
                             text(with(me(), "agentActivity", QJsonObject{{"sync", true}})), "agentActivity.titles",
                             Kind::keyNotFound),
-        failsAt<MeResponse>("MeWithoutWorkspaces", text(without(me(), "workspaces")), "workspaces", Kind::keyNotFound),
+        failsAt<MeResponse>("MeWithoutWorkspaces", text(without(me(), {"workspaces"})), "workspaces",
+                            Kind::keyNotFound),
         failsAt<MeResponse>("MeTimeZoneNull", text(with(me(), "timeZone", QJsonValue::Null)), "timeZone",
                             Kind::valueNotFound),
 
@@ -191,11 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
         writesKeys<PushDeviceRequest>("PushDeviceSandboxOnly", R"({"sandbox": false})", {"sandbox"}),
 
         // Sessions.
-        writesKeys<SessionResponse>("SessionWithoutDeviceOrAgent", text(session()),
+        writesKeys<SessionResponse>("SessionWithoutDeviceOrAgent", text(sessionJson()),
                                     {"id", "signedInAt", "lastActiveAt", "isCurrent"}),
         failsAt<std::vector<SessionResponse>>(
             "SessionListAgentWithoutCanWrite",
-            text(QJsonArray{with(session(), "agent", agent), with(session(), "agent", without(agent, "canWrite"))}),
+            text(QJsonArray{with(sessionJson(), "agent", agent),
+                            with(sessionJson(), "agent", without(agent, {"canWrite"}))}),
             "[1].agent.canWrite", Kind::keyNotFound),
         decodesTo<std::vector<SessionResponse>>("SessionListEmpty", "[]", {}),
     }),
@@ -203,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MeResponse, CurrentWorkspace)
 {
-    const QJsonArray two{workspace("ws-1"), workspace("ws-2", "admin")};
+    const QJsonArray two{workspaceJson("ws-1"), workspaceJson("ws-2", "admin")};
     const struct {
         const char* name;
         QJsonValue defaultId;

@@ -17,6 +17,8 @@
 
 #include "support/RecordCases.h"
 
+#include "JsonEdits.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -26,44 +28,30 @@ using Kind = DecodingError::Kind;
 
 namespace {
 
-QByteArray text(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
-
-QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value)
-{
-    object.insert(key, value);
-    return object;
-}
-
-QJsonObject without(QJsonObject object, const QString& key)
-{
-    object.remove(key);
-    return object;
-}
-
 // Settings without their two optional fields.
-const QJsonObject settings{{"name", "Acme"},
-                           {"currency", "EUR"},
-                           {"onlyAdminsCreateProjects", false},
-                           {"onlyAdminsCreateTags", true},
-                           {"requireDescription", false},
-                           {"requireProject", true},
-                           {"requireTask", false},
-                           {"requireTag", false}};
+const QJsonObject workspaceSettings{{"name", "Acme"},
+                                    {"currency", "EUR"},
+                                    {"onlyAdminsCreateProjects", false},
+                                    {"onlyAdminsCreateTags", true},
+                                    {"requireDescription", false},
+                                    {"requireProject", true},
+                                    {"requireTask", false},
+                                    {"requireTag", false}};
 
-const QJsonObject member{{"userId", "u-2"},
-                         {"fullName", "Jonas"},
-                         {"email", "jonas@example.com"},
-                         {"role", "member"},
-                         {"joinedAt", "2023-11-20T14:03:07Z"}};
+const QJsonObject workspaceMember{{"userId", "u-2"},
+                                  {"fullName", "Jonas"},
+                                  {"email", "jonas@example.com"},
+                                  {"role", "member"},
+                                  {"joinedAt", "2023-11-20T14:03:07Z"}};
 
 const QJsonObject invitation{{"id", "inv-1"},      {"email", "rosa@example.com"}, {"role", "admin"},
                              {"expiresAt", "2024-04-01T00:00:00Z"}, {"isExpired", true}, {"invitedBy", "Jonas"}};
 
-const QJsonObject preview{{"email", "rosa@example.com"},
-                          {"workspaceName", "Acme"},
-                          {"organizationName", "Acme Ltd"},
-                          {"invitedBy", "Jonas"},
-                          {"status", "pending"}};
+const QJsonObject invitationPreview{{"email", "rosa@example.com"},
+                                    {"workspaceName", "Acme"},
+                                    {"organizationName", "Acme Ltd"},
+                                    {"invitedBy", "Jonas"},
+                                    {"status", "pending"}};
 
 const QJsonObject clientPreview{
     {"clientName", "Codex"}, {"redirectHost", "localhost"}, {"localRedirect", true}, {"asksToWrite", false}};
@@ -98,17 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
         failsAt<WorkspaceSummary>(
             "SummaryRoleCapital", R"({"id": "w", "organizationId": "o", "name": "W", "role": "Admin"})", "role",
             Kind::dataCorrupted),
-        writesKeys<WorkspaceSettingsResponse>("SettingsWithoutOptionals", text(settings), settings.keys()),
+        writesKeys<WorkspaceSettingsResponse>("SettingsWithoutOptionals", text(workspaceSettings),
+                                              workspaceSettings.keys()),
         decodesTo<WorkspaceSettingsResponse>(
-            "SettingsReads", text(with(settings, "lockedBefore", "2024-02-01")),
+            "SettingsReads", text(with(workspaceSettings, "lockedBefore", "2024-02-01")),
             WorkspaceSettingsResponse{.name = "Acme",
                                       .currency = "EUR",
                                       .onlyAdminsCreateTags = true,
                                       .lockedBefore = "2024-02-01",
                                       .requireProject = true}),
-        failsAt<WorkspaceSettingsResponse>("SettingsWithoutRequireTag", text(without(settings, "requireTag")),
-                                           "requireTag", Kind::keyNotFound),
-        failsAt<WorkspaceSettingsResponse>("SettingsRateText", text(with(settings, "defaultHourlyRate", "90")),
+        failsAt<WorkspaceSettingsResponse>("SettingsWithoutRequireTag",
+                                           text(without(workspaceSettings, {"requireTag"})), "requireTag",
+                                           Kind::keyNotFound),
+        failsAt<WorkspaceSettingsResponse>("SettingsRateText", text(with(workspaceSettings, "defaultHourlyRate", "90")),
                                            "defaultHourlyRate", Kind::typeMismatch),
         writesKeys<WorkspaceSettingsRequest>("SettingsRequestNameAndCurrency", R"({"name": "", "currency": "EUR"})",
                                              {"name", "currency"}),
@@ -119,20 +109,21 @@ INSTANTIATE_TEST_SUITE_P(
         writesKeys<CreateWorkspaceRequest>("CreateWorkspaceName", R"({"name": "New"})", {"name"}),
 
         // Members.
-        writesKeys<MemberResponse>("MemberWithoutRates", text(member), member.keys()),
-        writesKeys<MemberResponse>("MemberZeroRates", text(with(with(member, "hourlyRate", 0), "laborCost", 12.5)),
-                                   member.keys() + QStringList{"hourlyRate", "laborCost"}),
-        failsAt<MemberResponse>("MemberJoinedAtNotADate", text(with(member, "joinedAt", "2023-11-20")), "joinedAt",
-                                Kind::dataCorrupted),
+        writesKeys<MemberResponse>("MemberWithoutRates", text(workspaceMember), workspaceMember.keys()),
+        writesKeys<MemberResponse>("MemberZeroRates",
+                                   text(with(with(workspaceMember, "hourlyRate", 0), "laborCost", 12.5)),
+                                   workspaceMember.keys() + QStringList{"hourlyRate", "laborCost"}),
+        failsAt<MemberResponse>("MemberJoinedAtNotADate", text(with(workspaceMember, "joinedAt", "2023-11-20")),
+                                "joinedAt", Kind::dataCorrupted),
 
         // Invitations.
-        decodesTo<InvitationPreview>("PreviewExpired", text(with(preview, "status", "expired")),
+        decodesTo<InvitationPreview>("PreviewExpired", text(with(invitationPreview, "status", "expired")),
                                      InvitationPreview{.email = "rosa@example.com",
                                                        .workspaceName = "Acme",
                                                        .organizationName = "Acme Ltd",
                                                        .invitedBy = "Jonas",
                                                        .status = InvitationStatus::expired}),
-        failsAt<InvitationPreview>("PreviewStatusCapital", text(with(preview, "status", "Pending")), "status",
+        failsAt<InvitationPreview>("PreviewStatusCapital", text(with(invitationPreview, "status", "Pending")), "status",
                                    Kind::dataCorrupted),
         failsAt<InvitationResponse>("InvitationIsExpiredText", text(with(invitation, "isExpired", "true")), "isExpired",
                                     Kind::typeMismatch),
@@ -157,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
             text(QJsonObject{{"approve", true}, {"workspaceId", "w"}, {"allowWrite", true}}), "request",
             Kind::keyNotFound),
         writesKeys<OAuthAuthorizationPreview>("PreviewWithoutClientHost", text(clientPreview), clientPreview.keys()),
-        failsAt<OAuthAuthorizationPreview>("PreviewWithoutAsksToWrite", text(without(clientPreview, "asksToWrite")),
+        failsAt<OAuthAuthorizationPreview>("PreviewWithoutAsksToWrite", text(without(clientPreview, {"asksToWrite"})),
                                            "asksToWrite", Kind::keyNotFound),
     }),
     RecordCaseTest::caseName);
@@ -173,7 +164,8 @@ TEST(WorkspaceRecords, RoleCasesInOrder)
 
 TEST(WorkspaceRecords, LockedBeforeTakesPartInEquality)
 {
-    const auto open = json::decodeBody<WorkspaceSettingsResponse>(text(settings));
-    const auto locked = json::decodeBody<WorkspaceSettingsResponse>(text(with(settings, "lockedBefore", "2024-02-01")));
+    const auto open = json::decodeBody<WorkspaceSettingsResponse>(text(workspaceSettings));
+    const auto locked =
+        json::decodeBody<WorkspaceSettingsResponse>(text(with(workspaceSettings, "lockedBefore", "2024-02-01")));
     EXPECT_NE(open, locked);
 }

@@ -19,7 +19,7 @@ using Kind = DecodingError::Kind;
 
 namespace {
 
-const AgentRepositoryDto repository{.identity = "9f2c4e1a", .name = "quorvel-desktop"};
+const AgentRepositoryDto repositoryDto{.identity = "9f2c4e1a", .name = "quorvel-desktop"};
 const char* repositoryJson = R"({"identity": "9f2c4e1a", "name": "quorvel-desktop"})";
 
 QByteArray linkRequest(const char* members)
@@ -27,14 +27,14 @@ QByteArray linkRequest(const char* members)
     return QByteArray(R"({"repository": )") + repositoryJson + members + "}";
 }
 
-QJsonObject link()
+QJsonObject linkJson()
 {
     return QJsonObject{{"identity", "9f2c4e1a"}, {"name", "quorvel-desktop"}, {"branchRules", QJsonArray{}}};
 }
 
-QJsonObject rule() { return QJsonObject{{"pattern", "feature/*"}, {"projectId", "proj-2"}}; }
+QJsonObject ruleJson() { return QJsonObject{{"pattern", "feature/*"}, {"projectId", "proj-2"}}; }
 
-AgentSessionUpload session()
+AgentSessionUpload sessionUpload()
 {
     return AgentSessionUpload{.source = "claude",
                               .sessionId = "claude:4b1f",
@@ -104,18 +104,18 @@ INSTANTIATE_TEST_SUITE_P(
 
         // Link requests: a project, or the no-project flag; rules only when a list is given.
         encodesTo<RepositoryLinkRequest>("LinkToProject",
-                                         RepositoryLinkRequest{.repository = repository, .projectId = "proj-1"},
+                                         RepositoryLinkRequest{.repository = repositoryDto, .projectId = "proj-1"},
                                          linkRequest(R"(, "projectId": "proj-1")")),
         encodesTo<RepositoryLinkRequest>("LinkToNoProject",
-                                         RepositoryLinkRequest{.repository = repository, .noProject = true},
+                                         RepositoryLinkRequest{.repository = repositoryDto, .noProject = true},
                                          linkRequest(R"(, "noProject": true)")),
         encodesTo<RepositoryLinkRequest>("LinkEmptyRules",
-                                         RepositoryLinkRequest{.repository = repository,
+                                         RepositoryLinkRequest{.repository = repositoryDto,
                                                                .projectId = "proj-1",
                                                                .branchRules = std::vector<BranchRuleDto>{}},
                                          linkRequest(R"(, "projectId": "proj-1", "branchRules": [])")),
         decodesTo<RepositoryLinkRequest>("LinkNoProjectFalse", linkRequest(R"(, "noProject": false)"),
-                                         RepositoryLinkRequest{.repository = repository, .noProject = false}),
+                                         RepositoryLinkRequest{.repository = repositoryDto, .noProject = false}),
         writesKeys<RepositoryLinkRequest>("LinkNoProjectFalseKeys", linkRequest(R"(, "noProject": false)"),
                                           {"repository", "noProject"}),
         failsAt<RepositoryLinkRequest>("LinkRuleWithoutPattern",
@@ -125,36 +125,36 @@ INSTANTIATE_TEST_SUITE_P(
                                        Kind::keyNotFound),
 
         // Link responses: rules always present; project and workspace optional.
-        writesKeys<RepositoryLinkResponse>("LinkResponseBare", text(link()), {"identity", "name", "branchRules"}),
+        writesKeys<RepositoryLinkResponse>("LinkResponseBare", text(linkJson()), {"identity", "name", "branchRules"}),
         decodesTo<RepositoryLinkResponse>(
             "LinkResponseRulesInOrder",
-            text(with(link(), "branchRules", QJsonArray{rule(), with(rule(), "pattern", "main")})),
+            text(with(linkJson(), "branchRules", QJsonArray{ruleJson(), with(ruleJson(), "pattern", "main")})),
             RepositoryLinkResponse{.identity = "9f2c4e1a",
                                    .name = "quorvel-desktop",
                                    .branchRules = {BranchRuleDto{.pattern = "feature/*", .projectId = "proj-2"},
                                                    BranchRuleDto{.pattern = "main", .projectId = "proj-2"}}}),
         failsAt<std::vector<RepositoryLinkResponse>>("LinkListWithoutRules",
-                                                     text(QJsonArray{link(), without(link(), {"branchRules"})}),
+                                                     text(QJsonArray{linkJson(), without(linkJson(), {"branchRules"})}),
                                                      "[1].branchRules", Kind::keyNotFound),
         failsAt<std::vector<RepositoryLinkResponse>>(
             "LinkListRuleWithoutProject",
-            text(QJsonArray{with(link(), "branchRules", QJsonArray{without(rule(), {"projectId"})})}),
+            text(QJsonArray{with(linkJson(), "branchRules", QJsonArray{without(ruleJson(), {"projectId"})})}),
             "[0].branchRules[0].projectId", Kind::keyNotFound),
     }),
     RecordCaseTest::caseName);
 
 TEST(AgentActivityRecords, SessionsDifferingInTouchOrderAreUnequal)
 {
-    auto reordered = session();
+    auto reordered = sessionUpload();
     std::swap(reordered.touches[0], reordered.touches[1]);
-    EXPECT_FALSE(session() == reordered);
-    EXPECT_TRUE(session() == session());
-    EXPECT_EQ(qHash(session()), qHash(session()));
+    EXPECT_FALSE(sessionUpload() == reordered);
+    EXPECT_TRUE(sessionUpload() == sessionUpload());
+    EXPECT_EQ(qHash(sessionUpload()), qHash(sessionUpload()));
 }
 
 TEST(AgentActivityRecords, SessionsDifferingInOnePresenceAreUnequal)
 {
-    auto titled = session();
+    auto titled = sessionUpload();
     titled.title = "";
-    EXPECT_FALSE(session() == titled);
+    EXPECT_FALSE(sessionUpload() == titled);
 }

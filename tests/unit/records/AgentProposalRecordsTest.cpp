@@ -28,7 +28,7 @@ using Kind = DecodingError::Kind;
 namespace {
 
 // A proposed new entry from an unnamed proposer: no entryId, original, client or saves.
-QJsonObject proposal()
+QJsonObject proposalJson()
 {
     return QJsonObject{{"id", "prop-1"},
                        {"workspaceId", "ws-1"},
@@ -62,7 +62,7 @@ QJsonObject outcome()
     return QJsonObject{{"proposalId", "prop-0"}, {"outcome", "saved"}, {"at", "2024-03-04T17:00:00Z"}};
 }
 
-QByteArray proposals(const QJsonArray& pending, const QJsonArray& outcomes = {})
+QByteArray proposalsBody(const QJsonArray& pending, const QJsonArray& outcomes = {})
 {
     return text(QJsonObject{{"pending", pending}, {"outcomes", outcomes}});
 }
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         decodesTo<AgentProposalsResponse>("ListEmpty", R"({"pending": [], "outcomes": []})",
                                           AgentProposalsResponse{}),
         failsAt<AgentProposalsResponse>("ListWithoutOutcomes", R"({"pending": []})", "outcomes", Kind::keyNotFound),
-        decodesTo<AgentProposalsResponse>("ListReads", proposals({proposal()}, {outcome()}),
+        decodesTo<AgentProposalsResponse>("ListReads", proposalsBody({proposalJson()}, {outcome()}),
                                           AgentProposalsResponse{
                                               .pending = {proposalValue()},
                                               .outcomes = {ProposalOutcomeResponse{
@@ -102,29 +102,29 @@ INSTANTIATE_TEST_SUITE_P(
                                                   .outcome = "saved",
                                                   .at = Instant::fromMillis(1709571600000)}}}),
         failsAt<AgentProposalsResponse>("ListBadExpiry",
-                                        proposals({proposal(), with(proposal(), "expiresAt", "next week")}),
+                                        proposalsBody({proposalJson(), with(proposalJson(), "expiresAt", "next week")}),
                                         "pending[1].expiresAt", Kind::dataCorrupted),
         failsAt<AgentProposalsResponse>("ListWithoutExpiry",
-                                        proposals({without(proposal(), {"expiresAt"})}), "pending[0].expiresAt",
+                                        proposalsBody({without(proposalJson(), {"expiresAt"})}), "pending[0].expiresAt",
                                         Kind::keyNotFound),
         failsAt<AgentProposalsResponse>(
             "ListSnapshotWithoutShares",
-            proposals({with(proposal(), "original", without(snapshot(), {"shares"}))}), "pending[0].original.shares",
-            Kind::keyNotFound),
+            proposalsBody({with(proposalJson(), "original", without(snapshot(), {"shares"}))}),
+            "pending[0].original.shares", Kind::keyNotFound),
         failsAt<AgentProposalsResponse>("ListOutcomeAtNotADate",
-                                        proposals({}, {with(outcome(), "at", "2024-03-04")}), "outcomes[0].at",
+                                        proposalsBody({}, {with(outcome(), "at", "2024-03-04")}), "outcomes[0].at",
                                         Kind::dataCorrupted),
 
         // One proposal.
-        writesKeys<AgentProposalResponse>("ProposalNewEntryKeys", text(proposal()),
+        writesKeys<AgentProposalResponse>("ProposalNewEntryKeys", text(proposalJson()),
                                           {"id", "workspaceId", "fields", "reason", "proposedAt", "expiresAt",
                                            "blocking", "warnings"}),
-        failsAt<AgentProposalResponse>("ProposalWithoutFields", text(without(proposal(), {"fields"})), "fields",
+        failsAt<AgentProposalResponse>("ProposalWithoutFields", text(without(proposalJson(), {"fields"})), "fields",
                                        Kind::keyNotFound),
-        failsAt<AgentProposalResponse>("ProposalWithoutBlocking", text(without(proposal(), {"blocking"})), "blocking",
-                                       Kind::keyNotFound),
+        failsAt<AgentProposalResponse>("ProposalWithoutBlocking", text(without(proposalJson(), {"blocking"})),
+                                       "blocking", Kind::keyNotFound),
         failsAt<AgentProposalResponse>("ProposalSavesBroken",
-                                       text(with(proposal(), "saves", QJsonObject{{"isBillable", "yes"}})),
+                                       text(with(proposalJson(), "saves", QJsonObject{{"isBillable", "yes"}})),
                                        "saves.isBillable", Kind::typeMismatch),
         decodesTo<ProposedEntrySnapshotResponse>(
             "SnapshotRunning", text(snapshot()),

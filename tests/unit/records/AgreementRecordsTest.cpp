@@ -22,7 +22,7 @@ namespace {
 
 const QJsonObject agreement = fixtureObject("AgreementResponse");
 const QJsonObject billingRow = fixtureObject("BillingRow");
-const QJsonObject project = fixtureObject("ProjectProfitability");
+const QJsonObject projectFigures = fixtureObject("ProjectProfitability");
 
 // A profitability report with one project holding one agreement.
 QJsonObject profitability(const QJsonObject& projectObject)
@@ -32,16 +32,16 @@ QJsonObject profitability(const QJsonObject& projectObject)
 
 QJsonObject projectWithAgreement(const QJsonObject& agreementObject)
 {
-    QJsonObject figures = project.value("agreements").toArray().at(0).toObject();
+    QJsonObject figures = projectFigures.value("agreements").toArray().at(0).toObject();
     figures.insert("agreement", agreementObject);
-    return with(project, "agreements", QJsonArray{figures});
+    return with(projectFigures, "agreements", QJsonArray{figures});
 }
 
 const QStringList rowKeys{"userId",        "fullName",    "isMember",  "trackedDays", "billedDays",
                           "trackedSeconds", "billedSeconds", "amount",    "laborCost",   "defaultDays",
                           "entryDescriptions", "descriptions"};
 
-QStringList except(QStringList keys, std::initializer_list<QString> gone)
+QStringList keysExcept(QStringList keys, std::initializer_list<QString> gone)
 {
     for (const auto& key : gone) keys.removeAll(key);
     return keys;
@@ -107,17 +107,17 @@ INSTANTIATE_TEST_SUITE_P(
                                        text(profitability(projectWithAgreement(without(agreement, {"isOver"})))),
                                        "projects[0].agreements[0].agreement.isOver", Kind::keyNotFound),
         failsAt<ProfitabilityResponse>("ProfitabilityProjectWithoutOutside",
-                                       text(profitability(without(project, {"outside"}))), "projects[0].outside",
+                                       text(profitability(without(projectFigures, {"outside"}))), "projects[0].outside",
                                        Kind::keyNotFound),
         failsAt<ProfitabilityResponse>(
             "ProfitabilityRetainerWithoutOverage",
-            text(profitability(with(project, "agreements", QJsonArray{with(
+            text(profitability(with(projectFigures, "agreements", QJsonArray{with(
                 fixtureObject("AgreementProfitability"), "periods",
                 QJsonArray{without(fixtureObject("RetainerPeriodResponse"), {"overageAmount"})})}))),
             "projects[0].agreements[0].periods[0].overageAmount", Kind::keyNotFound),
         decodesTo<ProfitabilityResponse>("ProfitabilityNoProjects", R"({"currency": "EUR", "projects": []})",
                                          ProfitabilityResponse{.currency = "EUR"}),
-        writesKeys<ProjectProfitability>("ProjectWithoutClient", text(without(project, {"clientId"})),
+        writesKeys<ProjectProfitability>("ProjectWithoutClient", text(without(projectFigures, {"clientId"})),
                                          {"projectId", "name", "color", "isArchived", "trackedSeconds", "revenue",
                                           "laborCost", "profit", "agreements", "outside"}),
 
@@ -164,10 +164,10 @@ INSTANTIATE_TEST_SUITE_P(
         failsAt<BillingRow>("RowBilledDaysListNull", text(with(billingRow, "billedDays", QJsonValue::Null)), "billedDays",
                             Kind::valueNotFound),
         writesKeys<BillingRow>("RowWithoutAmounts", text(without(billingRow, {"amount", "laborCost"})),
-                               except(rowKeys, {"amount", "laborCost"})),
+                               keysExcept(rowKeys, {"amount", "laborCost"})),
         writesKeys<BillingRow>("RowAmountsNull",
                                text(with(with(billingRow, "amount", QJsonValue::Null), "laborCost", QJsonValue::Null)),
-                               except(rowKeys, {"amount", "laborCost"})),
+                               keysExcept(rowKeys, {"amount", "laborCost"})),
         failsAt<ProjectBillingResponse>(
             "SheetRowBrokenDay",
             text(with(fixtureObject("ProjectBillingResponse"), "rows",

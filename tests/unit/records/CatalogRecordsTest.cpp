@@ -21,7 +21,7 @@ using Kind = DecodingError::Kind;
 
 namespace {
 
-QJsonObject task()
+QJsonObject taskJson()
 {
     return QJsonObject{{"id", "task-1"}, {"projectId", "proj-1"}, {"name", "Docs"}, {"isDone", false},
                        {"trackedSeconds", 600}};
@@ -33,11 +33,11 @@ TaskResponse taskValue()
 }
 
 // A project with every optional field left out.
-QJsonObject project()
+QJsonObject projectJson()
 {
     return QJsonObject{{"id", "proj-1"},          {"name", "Website"},  {"color", "#0B83D9"},
                        {"isPrivate", false},      {"isBillable", true}, {"separateBilledTime", false},
-                       {"trackedSeconds", 3600},  {"tasks", QJsonArray{task()}},
+                       {"trackedSeconds", 3600},  {"tasks", QJsonArray{taskJson()}},
                        {"canManage", true},       {"billingMode", "asTracked"}};
 }
 
@@ -55,7 +55,7 @@ ProjectResponse projectValue()
                            .billingMode = BillingMode::asTracked};
 }
 
-QJsonObject client(qint64 count)
+QJsonObject clientJson(qint64 count)
 {
     return QJsonObject{{"id", "client-1"}, {"name", "Acme"}, {"activeProjectCount", count}};
 }
@@ -81,40 +81,42 @@ INSTANTIATE_TEST_SUITE_P(
         fixture<TagRequest>("TagRequest"),
 
         // Projects: five optional fields, absent when left out, not written back.
-        decodesTo<ProjectResponse>("ProjectOptionalsAbsent", text(project()), projectValue()),
-        writesKeys<ProjectResponse>("ProjectOptionalsAbsentKeys", text(project()), projectRequiredKeys),
+        decodesTo<ProjectResponse>("ProjectOptionalsAbsent", text(projectJson()), projectValue()),
+        writesKeys<ProjectResponse>("ProjectOptionalsAbsentKeys", text(projectJson()), projectRequiredKeys),
         writesKeys<ProjectResponse>("ProjectOptionalsNull",
-                                    text(with(with(project(), "clientId", QJsonValue::Null), "dailyHours",
+                                    text(with(with(projectJson(), "clientId", QJsonValue::Null), "dailyHours",
                                               QJsonValue::Null)),
                                     projectRequiredKeys),
-        decodesTo<ProjectResponse>("ProjectEmptyTasks", text(with(project(), "tasks", QJsonArray{})), [] {
+        decodesTo<ProjectResponse>("ProjectEmptyTasks", text(with(projectJson(), "tasks", QJsonArray{})), [] {
             auto p = projectValue();
             p.tasks = {};
             return p;
         }()),
-        failsAt<ProjectResponse>("ProjectWithoutTasks", text(without(project(), {"tasks"})), "tasks",
+        failsAt<ProjectResponse>("ProjectWithoutTasks", text(without(projectJson(), {"tasks"})), "tasks",
                                  Kind::keyNotFound),
         failsAt<ProjectResponse>("ProjectTaskWithoutIsDone",
-                                 text(with(project(), "tasks", QJsonArray{task(), without(task(), {"isDone"})})),
+                                 text(with(projectJson(), "tasks",
+                                           QJsonArray{taskJson(), without(taskJson(), {"isDone"})})),
                                  "tasks[1].isDone", Kind::keyNotFound),
         // An unknown billing mode fails the whole list; the texts are case-sensitive.
         failsAt<std::vector<ProjectResponse>>(
             "ProjectListUnknownBillingMode",
-            text(QJsonArray{project(), with(project(), "billingMode", "hourly")}), "[1].billingMode",
+            text(QJsonArray{projectJson(), with(projectJson(), "billingMode", "hourly")}), "[1].billingMode",
             Kind::dataCorrupted),
         failsAt<std::vector<ProjectResponse>>("ProjectListBillingModeCase",
-                                              text(QJsonArray{with(project(), "billingMode", "PerDay")}),
+                                              text(QJsonArray{with(projectJson(), "billingMode", "PerDay")}),
                                               "[0].billingMode", Kind::dataCorrupted),
         decodesTo<std::vector<ProjectResponse>>("ProjectListReads",
-                                                text(QJsonArray{project(), with(project(), "billingMode", "fullDay")}),
+                                                text(QJsonArray{projectJson(),
+                                                                with(projectJson(), "billingMode", "fullDay")}),
                                                 {projectValue(), [] {
                                                      auto p = projectValue();
                                                      p.billingMode = BillingMode::fullDay;
                                                      return p;
                                                  }()}),
-        failsAt<ProjectResponse>("ProjectColorNull", text(with(project(), "color", QJsonValue::Null)), "color",
+        failsAt<ProjectResponse>("ProjectColorNull", text(with(projectJson(), "color", QJsonValue::Null)), "color",
                                  Kind::valueNotFound),
-        failsAt<ProjectResponse>("ProjectEstimateFraction", text(with(project(), "estimateSeconds", 1.5)),
+        failsAt<ProjectResponse>("ProjectEstimateFraction", text(with(projectJson(), "estimateSeconds", 1.5)),
                                  "estimateSeconds", Kind::dataCorrupted),
 
         // What the app sends: the quick creation, and the editor's whole state.
@@ -135,18 +137,18 @@ INSTANTIATE_TEST_SUITE_P(
             {"userId", "fullName", "email", "isManager"}),
 
         // Tasks.
-        decodesTo<TaskResponse>("TaskEstimateMissing", text(task()), taskValue()),
-        decodesTo<TaskResponse>("TaskEstimateNull", text(with(task(), "estimateSeconds", QJsonValue::Null)),
+        decodesTo<TaskResponse>("TaskEstimateMissing", text(taskJson()), taskValue()),
+        decodesTo<TaskResponse>("TaskEstimateNull", text(with(taskJson(), "estimateSeconds", QJsonValue::Null)),
                                 taskValue()),
-        decodesTo<TaskResponse>("TaskEstimateBeyond32Bits", text(with(task(), "estimateSeconds", 4294967296LL)), [] {
+        decodesTo<TaskResponse>("TaskEstimateBeyond32Bits", text(with(taskJson(), "estimateSeconds", 4294967296LL)), [] {
             auto t = taskValue();
             t.estimateSeconds = 4294967296LL;
             return t;
         }()),
-        failsAt<TaskResponse>("TaskWithoutIsDone", text(without(task(), {"isDone"})), "isDone", Kind::keyNotFound),
-        failsAt<TaskResponse>("TaskWithoutTrackedSeconds", text(without(task(), {"trackedSeconds"})),
+        failsAt<TaskResponse>("TaskWithoutIsDone", text(without(taskJson(), {"isDone"})), "isDone", Kind::keyNotFound),
+        failsAt<TaskResponse>("TaskWithoutTrackedSeconds", text(without(taskJson(), {"trackedSeconds"})),
                               "trackedSeconds", Kind::keyNotFound),
-        failsAt<TaskResponse>("TaskIsDoneNumber", text(with(task(), "isDone", 0)), "isDone", Kind::typeMismatch),
+        failsAt<TaskResponse>("TaskIsDoneNumber", text(with(taskJson(), "isDone", 0)), "isDone", Kind::typeMismatch),
         encodesTo<TaskRequest>("TaskRequestOnlyName", TaskRequest{.name = "Docs"}, R"({"name": "Docs"})"),
         encodesTo<TaskRequest>("TaskRequestNotDone", TaskRequest{.name = "Docs", .isDone = false},
                                R"({"isDone": false, "name": "Docs"})"),
@@ -158,20 +160,21 @@ INSTANTIATE_TEST_SUITE_P(
         encodesTo<TagRequest>("TagRequestName", TagRequest{.name = "Deep work"}, R"({"name": "Deep work"})"),
 
         // Clients.
-        decodesTo<ClientResponse>("ClientActive", text(client(2)),
+        decodesTo<ClientResponse>("ClientActive", text(clientJson(2)),
                                   ClientResponse{.id = "client-1", .name = "Acme", .activeProjectCount = 2}),
-        writesKeys<ClientResponse>("ClientActiveKeys", text(client(2)), {"id", "name", "activeProjectCount"}),
-        decodesTo<ClientResponse>("ClientArchived", text(with(client(0), "archivedAt", "2024-02-01T12:00:00Z")),
+        writesKeys<ClientResponse>("ClientActiveKeys", text(clientJson(2)), {"id", "name", "activeProjectCount"}),
+        decodesTo<ClientResponse>("ClientArchived", text(with(clientJson(0), "archivedAt", "2024-02-01T12:00:00Z")),
                                   ClientResponse{.id = "client-1",
                                                  .name = "Acme",
                                                  .archivedAt = Instant::fromMillis(1706788800000),
                                                  .activeProjectCount = 0}),
         failsAt<std::vector<ClientResponse>>("ClientListWithoutCount",
-                                             text(QJsonArray{client(1), without(client(1), {"activeProjectCount"})}),
+                                             text(QJsonArray{clientJson(1),
+                                                             without(clientJson(1), {"activeProjectCount"})}),
                                              "[1].activeProjectCount", Kind::keyNotFound),
-        failsAt<ClientResponse>("ClientCountBeyond32Bits", text(client(2147483648LL)), "activeProjectCount",
+        failsAt<ClientResponse>("ClientCountBeyond32Bits", text(clientJson(2147483648LL)), "activeProjectCount",
                                 Kind::dataCorrupted),
-        decodesTo<ClientResponse>("ClientCountMax", text(client(2147483647LL)),
+        decodesTo<ClientResponse>("ClientCountMax", text(clientJson(2147483647LL)),
                                   ClientResponse{.id = "client-1", .name = "Acme", .activeProjectCount = 2147483647}),
         encodesTo<ClientRequest>("ClientRequestName", ClientRequest{.name = "Acme"}, R"({"name": "Acme"})"),
     }),

@@ -6,16 +6,11 @@
 
 #include "EncodeCases.h"
 #include "JsonEdits.h"
+#include "RecordTimes.h"
 
 using namespace QuorvelAPI;
 using namespace QuorvelTest;
 using Kind = DecodingError::Kind;
-
-namespace {
-
-const Instant nineThirty = Instant::fromMillis(1709631000000);
-
-} // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     EntryRequestRecords, RecordCaseTest,

@@ -15,7 +15,7 @@ using namespace QuorvelAPI;
 
 namespace {
 
-TimeEntryResponse entry()
+TimeEntryResponse entryRecord()
 {
     return TimeEntryResponse{.id = "e1",
                              .workspaceId = "w1",
@@ -51,14 +51,14 @@ TEST(RecordEquality, CanonicallyEquivalentTextIsEqualAndHashesAlike)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.b.toStdString());
-        auto a = entry();
-        auto b = entry();
+        auto a = entryRecord();
+        auto b = entryRecord();
         a.description = c.a;
         b.description = c.b;
         expectEqualAndSameHash(a, b);
     }
-    auto a = entry();
-    auto b = entry();
+    auto a = entryRecord();
+    auto b = entryRecord();
     b.description = "Cafe";
     EXPECT_FALSE(a == b);
     b.description = "caf\u00e9";
@@ -67,22 +67,22 @@ TEST(RecordEquality, CanonicallyEquivalentTextIsEqualAndHashesAlike)
 
 TEST(RecordEquality, EveryFieldCounts)
 {
-    auto other = entry();
+    auto other = entryRecord();
     other.version = "2";
-    EXPECT_FALSE(entry() == other);
-    EXPECT_TRUE(entry() != other);
+    EXPECT_FALSE(entryRecord() == other);
+    EXPECT_TRUE(entryRecord() != other);
 
-    other = entry();
+    other = entryRecord();
     other.stop = Instant::fromMillis(1709631000001);
-    EXPECT_FALSE(entry() == other);
+    EXPECT_FALSE(entryRecord() == other);
 
-    other = entry();
+    other = entryRecord();
     other.shares[0].percent = 99;
-    EXPECT_FALSE(entry() == other);
+    EXPECT_FALSE(entryRecord() == other);
 
-    other = entry();
+    other = entryRecord();
     other.tagIds = {"t1", "t2"};
-    EXPECT_FALSE(entry() == other);
+    EXPECT_FALSE(entryRecord() == other);
 
     // Absent and present-but-empty differ.
     EXPECT_FALSE(TimeEntryRequest{} == TimeEntryRequest{.tagIds = std::vector<QString>{}});
@@ -139,10 +139,10 @@ TEST(RecordEquality, ErrorMapsIgnoreMemberOrder)
 
 TEST(RecordEquality, RecordsServeAsKeysOfQtSets)
 {
-    auto a = entry();
-    auto b = entry();
+    auto a = entryRecord();
+    auto b = entryRecord();
     b.description = QString::fromUtf8("Cafe\u0301");
-    auto c = entry();
+    auto c = entryRecord();
     c.id = "e2";
     const QSet<TimeEntryResponse> set{a, b, c};
     EXPECT_EQ(set.size(), 2);

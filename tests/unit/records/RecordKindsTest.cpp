@@ -36,7 +36,7 @@ struct Node {
     QUORVEL_RECORD(Node)
 };
 
-struct Outcome {
+struct ReadOutcome {
     const char* json;           // the value under "value"
     std::optional<Kind> failure; // no value: it reads
     const char* path = "value";
@@ -45,7 +45,7 @@ struct Outcome {
 // Reads {"value": json} and, nested, [{}, {"value": json}]; checks the failure
 // kind and path in both places.
 template<class T>
-void expectOutcomes(const char* kindName, std::initializer_list<Outcome> outcomes)
+void expectOutcomes(const char* kindName, std::initializer_list<ReadOutcome> outcomes)
 {
     for (const auto& o : outcomes) {
         SCOPED_TRACE(std::string(kindName) + " <- " + o.json);
@@ -72,40 +72,40 @@ void expectOutcomes(const char* kindName, std::initializer_list<Outcome> outcome
 }
 
 template<class T>
-T read(const QByteArray& value)
+T readOne(const QByteArray& value)
 {
     return json::decodeBody<One<T>>(R"({"value": )" + value + "}").value;
 }
 
 template<class T>
-QByteArray written(const T& value)
+QByteArray writtenOne(const T& value)
 {
     return json::encodeBody(One<T>{value}, CodingOptions{.indented = false});
 }
 
-constexpr auto ok = std::nullopt;
+constexpr auto readsOk = std::nullopt;
 
 } // namespace
 
 TEST(RecordKinds, EachKindTakesOnlyItsJsonKind)
 {
-    expectOutcomes<QString>("text", {{R"("x")", ok},
-                                     {R"("")", ok},
+    expectOutcomes<QString>("text", {{R"("x")", readsOk},
+                                     {R"("")", readsOk},
                                      {"1", Kind::typeMismatch},
                                      {"true", Kind::typeMismatch},
                                      {"[]", Kind::typeMismatch},
                                      {"{}", Kind::typeMismatch},
                                      {"null", Kind::valueNotFound}});
-    expectOutcomes<bool>("flag", {{"true", ok},
-                                  {"false", ok},
+    expectOutcomes<bool>("flag", {{"true", readsOk},
+                                  {"false", readsOk},
                                   {"1", Kind::typeMismatch},
                                   {"0", Kind::typeMismatch},
                                   {R"("true")", Kind::typeMismatch},
                                   {"null", Kind::valueNotFound}});
-    expectOutcomes<qint32>("int32", {{"2147483647", ok},
-                                     {"-2147483648", ok},
-                                     {"2.0", ok},
-                                     {"1e2", ok},
+    expectOutcomes<qint32>("int32", {{"2147483647", readsOk},
+                                     {"-2147483648", readsOk},
+                                     {"2.0", readsOk},
+                                     {"1e2", readsOk},
                                      {"2147483648", Kind::dataCorrupted},
                                      {"-2147483649", Kind::dataCorrupted},
                                      {"1.5", Kind::dataCorrupted},
@@ -113,85 +113,86 @@ TEST(RecordKinds, EachKindTakesOnlyItsJsonKind)
                                      {R"("1")", Kind::typeMismatch},
                                      {"true", Kind::typeMismatch},
                                      {"null", Kind::valueNotFound}});
-    expectOutcomes<qint64>("int64", {{"9223372036854775807", ok},
-                                     {"-9223372036854775808", ok},
-                                     {"2147483648", ok},
+    expectOutcomes<qint64>("int64", {{"9223372036854775807", readsOk},
+                                     {"-9223372036854775808", readsOk},
+                                     {"2147483648", readsOk},
                                      {"9223372036854775808", Kind::dataCorrupted},
                                      {"18446744073709551616", Kind::dataCorrupted},
                                      {"0.5", Kind::dataCorrupted},
                                      {R"("1")", Kind::typeMismatch},
                                      {"null", Kind::valueNotFound}});
-    expectOutcomes<double>("real", {{"2", ok},
-                                    {"2.5", ok},
-                                    {"-0.0", ok},
-                                    {"1e300", ok},
+    expectOutcomes<double>("real", {{"2", readsOk},
+                                    {"2.5", readsOk},
+                                    {"-0.0", readsOk},
+                                    {"1e300", readsOk},
                                     {R"("2.5")", Kind::typeMismatch},
                                     {"false", Kind::typeMismatch},
                                     {"null", Kind::valueNotFound}});
-    expectOutcomes<Instant>("date-time", {{R"("2024-03-05T09:30:00Z")", ok},
+    expectOutcomes<Instant>("date-time", {{R"("2024-03-05T09:30:00Z")", readsOk},
                                           {R"("2024-03-05")", Kind::dataCorrupted},
                                           {"1709631000", Kind::typeMismatch},
                                           {"null", Kind::valueNotFound}});
-    expectOutcomes<BillingMode>("enumeration", {{R"("asTracked")", ok},
-                                                {R"("perDay")", ok},
-                                                {R"("fullDay")", ok},
+    expectOutcomes<BillingMode>("enumeration", {{R"("asTracked")", readsOk},
+                                                {R"("perDay")", readsOk},
+                                                {R"("fullDay")", readsOk},
                                                 {R"("perday")", Kind::dataCorrupted},
                                                 {R"("FullDay")", Kind::dataCorrupted},
                                                 {R"("")", Kind::dataCorrupted},
                                                 {"0", Kind::typeMismatch},
                                                 {"null", Kind::valueNotFound}});
-    expectOutcomes<std::optional<BillingMode>>("optional enumeration", {{R"("perDay")", ok},
-                                                                         {"null", ok},
+    expectOutcomes<std::optional<BillingMode>>("optional enumeration", {{R"("perDay")", readsOk},
+                                                                         {"null", readsOk},
                                                                          {R"("monthly")", Kind::dataCorrupted},
                                                                          {"1", Kind::typeMismatch}});
-    expectOutcomes<std::optional<QString>>("optional text", {{"null", ok}, {R"("")", ok}, {"5", Kind::typeMismatch}});
-    expectOutcomes<std::vector<QString>>("list of text", {{"[]", ok},
-                                                          {R"(["a", "b"])", ok},
+    expectOutcomes<std::optional<QString>>("optional text",
+                                           {{"null", readsOk}, {R"("")", readsOk}, {"5", Kind::typeMismatch}});
+    expectOutcomes<std::vector<QString>>("list of text", {{"[]", readsOk},
+                                                          {R"(["a", "b"])", readsOk},
                                                           {R"(["a", null])", Kind::valueNotFound, "value[1]"},
                                                           {R"(["a", 1])", Kind::typeMismatch, "value[1]"},
                                                           {R"("a")", Kind::typeMismatch},
                                                           {"{}", Kind::typeMismatch},
                                                           {"null", Kind::valueNotFound}});
     expectOutcomes<std::vector<std::optional<qint64>>>("list of int64 or null",
-                                                        {{"[1, null, 3]", ok},
-                                                         {"[null]", ok},
+                                                        {{"[1, null, 3]", readsOk},
+                                                         {"[null]", readsOk},
                                                          {"[1.5]", Kind::dataCorrupted, "value[0]"},
                                                          {R"(["1"])", Kind::typeMismatch, "value[0]"}});
     expectOutcomes<std::vector<std::vector<QString>>>("list of lists",
-                                                       {{R"([["a"], [], ["b", "c"]])", ok},
+                                                       {{R"([["a"], [], ["b", "c"]])", readsOk},
                                                         {R"([["a"], "b"])", Kind::typeMismatch, "value[1]"},
                                                         {R"([["a"], [null]])", Kind::valueNotFound, "value[1][0]"}});
-    expectOutcomes<Node>("record", {{R"({"name": "n", "children": []})", ok},
+    expectOutcomes<Node>("record", {{R"({"name": "n", "children": []})", readsOk},
                                     {R"({"name": "n"})", Kind::keyNotFound, "value.children"},
                                     {R"({"children": []})", Kind::keyNotFound, "value.name"},
                                     {"[]", Kind::typeMismatch},
                                     {R"("n")", Kind::typeMismatch},
                                     {"null", Kind::valueNotFound}});
     // A nested record fails the body even inside an optional field.
-    expectOutcomes<std::optional<Node>>("optional record", {{"null", ok},
-                                                            {R"({"name": "n", "children": []})", ok},
+    expectOutcomes<std::optional<Node>>("optional record", {{"null", readsOk},
+                                                            {R"({"name": "n", "children": []})", readsOk},
                                                             {R"({"name": "n"})", Kind::keyNotFound, "value.children"}});
 }
 
 TEST(RecordKinds, IntegersStayExactAndFractionsAreNeverCut)
 {
-    EXPECT_EQ(read<qint64>("9007199254740993"), 9007199254740993);
-    EXPECT_EQ(written<qint64>(9007199254740993), R"({"value":9007199254740993})");
-    EXPECT_EQ(read<qint64>("-9223372036854775808"), std::numeric_limits<qint64>::min());
-    EXPECT_EQ(read<qint32>("1e2"), 100);
-    EXPECT_EQ(read<double>("2"), 2.0);
-    EXPECT_EQ(read<double>("2.5"), 2.5);
-    EXPECT_EQ(written<double>(2.5), R"({"value":2.5})");
+    EXPECT_EQ(readOne<qint64>("9007199254740993"), 9007199254740993);
+    EXPECT_EQ(writtenOne<qint64>(9007199254740993), R"({"value":9007199254740993})");
+    EXPECT_EQ(readOne<qint64>("-9223372036854775808"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(readOne<qint32>("1e2"), 100);
+    EXPECT_EQ(readOne<double>("2"), 2.0);
+    EXPECT_EQ(readOne<double>("2.5"), 2.5);
+    EXPECT_EQ(writtenOne<double>(2.5), R"({"value":2.5})");
 }
 
 TEST(RecordKinds, ListsWithNullElementsWriteThemBackAsNull)
 {
-    const auto values = read<std::vector<std::optional<qint64>>>("[1, null, 3]");
+    const auto values = readOne<std::vector<std::optional<qint64>>>("[1, null, 3]");
     ASSERT_EQ(values.size(), 3u);
     EXPECT_EQ(values[0], 1);
     EXPECT_FALSE(values[1]);
     EXPECT_EQ(values[2], 3);
-    EXPECT_EQ(written(values), R"({"value":[1,null,3]})");
+    EXPECT_EQ(writtenOne(values), R"({"value":[1,null,3]})");
 }
 
 TEST(RecordKinds, RecordsNestToAnyDepth)
@@ -224,8 +225,8 @@ TEST(RecordKinds, EnumerationsKeepTheirTablesOrderAndTexts)
     EXPECT_EQ(enumText(BillingMode::perDay), "perDay");
     EXPECT_EQ(enumValue<BillingMode>(u"fullDay"), BillingMode::fullDay);
     EXPECT_FALSE(enumValue<BillingMode>(u"FullDay"));
-    EXPECT_EQ(written(std::optional<BillingMode>{}), "{}");
-    EXPECT_EQ(written(std::optional{BillingMode::perDay}), R"({"value":"perDay"})");
+    EXPECT_EQ(writtenOne(std::optional<BillingMode>{}), "{}");
+    EXPECT_EQ(writtenOne(std::optional{BillingMode::perDay}), R"({"value":"perDay"})");
 }
 
 TEST(RecordKinds, NonFiniteRealsRefuseToEncodeWithTheirPath)

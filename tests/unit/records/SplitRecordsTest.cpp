@@ -11,6 +11,7 @@
 
 #include "EncodeCases.h"
 #include "JsonEdits.h"
+#include "RecordTimes.h"
 
 #include <type_traits>
 
@@ -22,12 +23,11 @@ static_assert(!std::is_same_v<SplitStretchResponse, SplitPieceResponse>);
 
 namespace {
 
-const Instant nineThirty = Instant::fromMillis(1709631000000);
-const Instant eleven = Instant::fromMillis(1709636400000);
+const Instant endAtEleven = Instant::fromMillis(1709636400000);
 
 QJsonObject target() { return QJsonObject{{"projectId", "proj-1"}}; }
 
-QJsonObject part(qint64 percent = 100, qint64 prompts = 4)
+QJsonObject partJson(qint64 percent = 100, qint64 prompts = 4)
 {
     return QJsonObject{{"target", target()},          {"repositories", QJsonArray{}},
                        {"attentionSeconds", 3600},    {"unattributedSeconds", 0},
@@ -35,10 +35,10 @@ QJsonObject part(qint64 percent = 100, qint64 prompts = 4)
 }
 
 // A suggestion without the two optional fields.
-QJsonObject suggestion()
+QJsonObject suggestionJson()
 {
     return QJsonObject{{"entryId", "e1"},
-                       {"parts", QJsonArray{part()}},
+                       {"parts", QJsonArray{partJson()}},
                        {"coverage", 0.5},
                        {"strength", "weak"},
                        {"start", "2024-03-05T09:30:00Z"},
@@ -63,7 +63,7 @@ SplitSuggestionResponse suggestionValue()
                                    .coverage = 0.5,
                                    .strength = SplitStrength::weak,
                                    .start = nineThirty,
-                                   .end = eleven};
+                                   .end = endAtEleven};
 }
 
 template<class F>
@@ -76,7 +76,7 @@ SplitSuggestionResponse suggestionWith(F change)
 
 QByteArray list(const QJsonObject& one) { return text(QJsonArray{one}); }
 
-QJsonObject untracked()
+QJsonObject untrackedJson()
 {
     return QJsonObject{{"start", "2024-03-05T09:30:00Z"},
                        {"end", "2024-03-05T11:00:00Z"},
@@ -84,12 +84,12 @@ QJsonObject untracked()
                        {"unlinkedSeconds", 0}};
 }
 
-UntrackedTimeResponse untrackedValue() { return UntrackedTimeResponse{.start = nineThirty, .end = eleven}; }
+UntrackedTimeResponse untrackedValue() { return UntrackedTimeResponse{.start = nineThirty, .end = endAtEleven}; }
 
 const QStringList suggestionKeys{"entryId", "parts", "coverage", "strength", "start",
                                  "end",     "pieces", "open",    "prompts"};
 
-QStringList plus(QStringList keys, const QString& key)
+QStringList keysPlus(QStringList keys, const QString& key)
 {
     keys << key;
     return keys;
@@ -109,24 +109,26 @@ INSTANTIATE_TEST_SUITE_P(
         fixture<UntrackedTimeResponse>("UntrackedTimeResponse"),
 
         decodesTo<std::vector<SplitSuggestionResponse>>("ListEmpty", "[]", {}),
-        decodesTo<std::vector<SplitSuggestionResponse>>("ListReads", list(suggestion()), {suggestionValue()}),
+        decodesTo<std::vector<SplitSuggestionResponse>>("ListReads", list(suggestionJson()), {suggestionValue()}),
 
         // Stretches: missing and null are absent; [] is kept.
-        writesKeys<SplitSuggestionResponse>("StretchesMissing", text(suggestion()), suggestionKeys),
-        writesKeys<SplitSuggestionResponse>("StretchesNull", text(with(suggestion(), "stretches", QJsonValue::Null)),
+        writesKeys<SplitSuggestionResponse>("StretchesMissing", text(suggestionJson()), suggestionKeys),
+        writesKeys<SplitSuggestionResponse>("StretchesNull",
+                                            text(with(suggestionJson(), "stretches", QJsonValue::Null)),
                                             suggestionKeys),
         decodesTo<SplitSuggestionResponse>(
-            "StretchesEmpty", text(with(suggestion(), "stretches", QJsonArray{})),
+            "StretchesEmpty", text(with(suggestionJson(), "stretches", QJsonArray{})),
             suggestionWith([](auto& s) { s.stretches = std::vector<SplitStretchResponse>{}; })),
         writesKeys<SplitSuggestionResponse>("StretchesEmptyKeys",
-                                            text(with(suggestion(), "stretches", QJsonArray{})),
-                                            plus(suggestionKeys, "stretches")),
+                                            text(with(suggestionJson(), "stretches", QJsonArray{})),
+                                            keysPlus(suggestionKeys, "stretches")),
 
         // Fallback and targets: nothing checks which of the two fields is there.
-        decodesTo<SplitSuggestionResponse>("FallbackEmpty", text(with(suggestion(), "fallback", QJsonObject{})),
+        decodesTo<SplitSuggestionResponse>("FallbackEmpty", text(with(suggestionJson(), "fallback", QJsonObject{})),
                                            suggestionWith([](auto& s) { s.fallback = SplitTargetResponse{}; })),
-        writesKeys<SplitSuggestionResponse>("FallbackEmptyKeys", text(with(suggestion(), "fallback", QJsonObject{})),
-                                            plus(suggestionKeys, "fallback")),
+        writesKeys<SplitSuggestionResponse>("FallbackEmptyKeys",
+                                            text(with(suggestionJson(), "fallback", QJsonObject{})),
+                                            keysPlus(suggestionKeys, "fallback")),
         encodesTo<SplitTargetResponse>("TargetEmptyWritten", SplitTargetResponse{}, "{}"),
         decodesTo<SplitTargetResponse>(
             "TargetBoth", R"({"projectId": "proj-1", "repository": {"identity": "9f", "name": "api"}})",
@@ -134,25 +136,27 @@ INSTANTIATE_TEST_SUITE_P(
                                 .repository = AgentRepositoryDto{.identity = "9f", .name = "api"}}),
 
         // Strength: exactly "strong" or "weak".
-        decodesTo<SplitSuggestionResponse>("StrengthStrong", text(with(suggestion(), "strength", "strong")),
+        decodesTo<SplitSuggestionResponse>("StrengthStrong", text(with(suggestionJson(), "strength", "strong")),
                                            suggestionWith([](auto& s) { s.strength = SplitStrength::strong; })),
-        failsAt<std::vector<SplitSuggestionResponse>>("StrengthCapital", list(with(suggestion(), "strength", "Weak")),
+        failsAt<std::vector<SplitSuggestionResponse>>("StrengthCapital",
+                                                      list(with(suggestionJson(), "strength", "Weak")),
                                                       "[0].strength", Kind::dataCorrupted),
-        failsAt<std::vector<SplitSuggestionResponse>>("StrengthMedium", list(with(suggestion(), "strength", "medium")),
+        failsAt<std::vector<SplitSuggestionResponse>>("StrengthMedium",
+                                                      list(with(suggestionJson(), "strength", "medium")),
                                                       "[0].strength", Kind::dataCorrupted),
         failsAt<std::vector<SplitSuggestionResponse>>("StrengthNull",
-                                                      list(with(suggestion(), "strength", QJsonValue::Null)),
+                                                      list(with(suggestionJson(), "strength", QJsonValue::Null)),
                                                       "[0].strength", Kind::valueNotFound),
 
         // 32-bit counts.
         failsAt<std::vector<SplitSuggestionResponse>>(
-            "PercentBeyond32Bits", list(with(suggestion(), "parts", QJsonArray{part(2147483648LL)})),
+            "PercentBeyond32Bits", list(with(suggestionJson(), "parts", QJsonArray{partJson(2147483648LL)})),
             "[0].parts[0].percent", Kind::dataCorrupted),
         failsAt<std::vector<SplitSuggestionResponse>>(
-            "PromptsBeyond32Bits", list(with(suggestion(), "parts", QJsonArray{part(100, 2147483648LL)})),
+            "PromptsBeyond32Bits", list(with(suggestionJson(), "parts", QJsonArray{partJson(100, 2147483648LL)})),
             "[0].parts[0].prompts", Kind::dataCorrupted),
         decodesTo<SplitSuggestionResponse>(
-            "CountsAt32BitMax", text(with(suggestion(), "parts", QJsonArray{part(2147483647LL, 2147483647LL)})),
+            "CountsAt32BitMax", text(with(suggestionJson(), "parts", QJsonArray{partJson(2147483647LL, 2147483647LL)})),
             suggestionWith([](auto& s) { s.parts = {partValue(2147483647, 2147483647)}; })),
 
         // Coverage −0 reads equal to 0 (and hashes alike, checked by decodesTo).
@@ -166,37 +170,38 @@ INSTANTIATE_TEST_SUITE_P(
                                            })),
 
         // Required members anywhere fail the list.
-        failsAt<std::vector<SplitSuggestionResponse>>("WithoutOpen", list(without(suggestion(), {"open"})),
+        failsAt<std::vector<SplitSuggestionResponse>>("WithoutOpen", list(without(suggestionJson(), {"open"})),
                                                       "[0].open", Kind::keyNotFound),
         failsAt<std::vector<SplitSuggestionResponse>>(
             "PieceWithoutEnd",
-            list(with(suggestion(), "pieces",
+            list(with(suggestionJson(), "pieces",
                       QJsonArray{QJsonObject{{"target", target()}, {"start", "2024-03-05T09:30:00Z"}}})),
             "[0].pieces[0].end", Kind::keyNotFound),
         failsAt<std::vector<SplitSuggestionResponse>>(
             "PromptAtNotADate",
-            list(with(suggestion(), "prompts", QJsonArray{QJsonObject{{"target", target()}, {"at", "09:31"}}})),
+            list(with(suggestionJson(), "prompts", QJsonArray{QJsonObject{{"target", target()}, {"at", "09:31"}}})),
             "[0].prompts[0].at", Kind::dataCorrupted),
         failsAt<SplitSuggestionPartResponse>(
             "PartRepositoryWithoutIdentity",
-            text(with(part(), "repositories", QJsonArray{QJsonObject{{"name", "api"}}})), "repositories[0].identity",
-            Kind::keyNotFound),
+            text(with(partJson(), "repositories", QJsonArray{QJsonObject{{"name", "api"}}})),
+            "repositories[0].identity", Kind::keyNotFound),
 
         // Untracked time.
-        decodesTo<UntrackedTimeResponse>("UntrackedBare", text(untracked()), untrackedValue()),
-        writesKeys<UntrackedTimeResponse>("UntrackedBareKeys", text(untracked()),
+        decodesTo<UntrackedTimeResponse>("UntrackedBare", text(untrackedJson()), untrackedValue()),
+        writesKeys<UntrackedTimeResponse>("UntrackedBareKeys", text(untrackedJson()),
                                           {"start", "end", "projectIds", "unlinkedSeconds"}),
-        decodesTo<UntrackedTimeResponse>("UntrackedEmptyParts", text(with(untracked(), "parts", QJsonArray{})), [] {
+        decodesTo<UntrackedTimeResponse>("UntrackedEmptyParts", text(with(untrackedJson(), "parts", QJsonArray{})), [] {
             auto u = untrackedValue();
             u.parts = std::vector<SplitSuggestionPartResponse>{};
             return u;
         }()),
         failsAt<std::vector<UntrackedTimeResponse>>(
             "UntrackedListPartWithoutTarget",
-            text(QJsonArray{untracked(), with(untracked(), "parts", QJsonArray{without(part(), {"target"})})}),
+            text(QJsonArray{untrackedJson(),
+                            with(untrackedJson(), "parts", QJsonArray{without(partJson(), {"target"})})}),
             "[1].parts[0].target", Kind::keyNotFound),
         failsAt<UntrackedTimeResponse>("UntrackedWithoutUnlinkedSeconds",
-                                       text(without(untracked(), {"unlinkedSeconds"})), "unlinkedSeconds",
+                                       text(without(untrackedJson(), {"unlinkedSeconds"})), "unlinkedSeconds",
                                        Kind::keyNotFound),
     }),
     RecordCaseTest::caseName);

@@ -13,7 +13,7 @@ namespace {
 
 // A group with the given sub-groups; "subGroups" left out when `subGroups` is
 // absent.
-QJsonObject group(const QString& key, std::optional<QJsonArray> subGroups)
+QJsonObject groupJson(const QString& key, std::optional<QJsonArray> subGroups)
 {
     QJsonObject object{{"key", key}, {"name", key.toUpper()}, {"seconds", 60}, {"billableSeconds", 30}};
     if (subGroups) object.insert("subGroups", *subGroups);
@@ -23,7 +23,7 @@ QJsonObject group(const QString& key, std::optional<QJsonArray> subGroups)
 // project > user > task, three levels; the last level's "subGroups" as given.
 QJsonObject threeLevels(std::optional<QJsonArray> lastSubGroups)
 {
-    return group("p1", QJsonArray{group("u1", QJsonArray{group("t1", lastSubGroups)})});
+    return groupJson("p1", QJsonArray{groupJson("u1", QJsonArray{groupJson("t1", lastSubGroups)})});
 }
 
 SummaryGroup expectedGroup(const QString& key, std::vector<SummaryGroup> subGroups)
@@ -39,16 +39,16 @@ SummaryGroup expectedThreeLevels()
 // A chain of groups `depth` levels deep, keyed "1", "2", ….
 QJsonObject chainJson(int depth, int level = 1)
 {
-    return group(QString::number(level), level == depth ? QJsonArray{} : QJsonArray{chainJson(depth, level + 1)});
+    return groupJson(QString::number(level), level == depth ? QJsonArray{} : QJsonArray{chainJson(depth, level + 1)});
 }
 
-SummaryGroup chain(int depth, int level = 1)
+SummaryGroup expectedChain(int depth, int level = 1)
 {
     if (level == depth) return expectedGroup(QString::number(level), {});
-    return expectedGroup(QString::number(level), {chain(depth, level + 1)});
+    return expectedGroup(QString::number(level), {expectedChain(depth, level + 1)});
 }
 
-QJsonObject report(const QJsonArray& groups) { return with(fixtureObject("SummaryReport"), "groups", groups); }
+QJsonObject reportJson(const QJsonArray& groups) { return with(fixtureObject("SummaryReport"), "groups", groups); }
 
 const QStringList groupKeys{"key", "name", "seconds", "billableSeconds", "subGroups"};
 
@@ -71,23 +71,26 @@ INSTANTIATE_TEST_SUITE_P(
 
         // Groups nest to any depth.
         decodesTo<SummaryGroup>("GroupThreeLevels", text(threeLevels(QJsonArray{})), expectedThreeLevels()),
-        decodesTo<SummaryGroup>("GroupSixLevels", text(chainJson(6)), chain(6)),
-        failsAt<SummaryReport>("ReportThirdLevelWithoutSubGroups", text(report({threeLevels(std::nullopt)})),
+        decodesTo<SummaryGroup>("GroupSixLevels", text(chainJson(6)), expectedChain(6)),
+        failsAt<SummaryReport>("ReportThirdLevelWithoutSubGroups", text(reportJson({threeLevels(std::nullopt)})),
                                "groups[0].subGroups[0].subGroups[0].subGroups", Kind::keyNotFound),
-        failsAt<SummaryReport>("ReportThirdLevelSubGroupsNull", text(report({threeLevels(QJsonArray{QJsonValue::Null})})),
+        failsAt<SummaryReport>("ReportThirdLevelSubGroupsNull",
+                               text(reportJson({threeLevels(QJsonArray{QJsonValue::Null})})),
                                "groups[0].subGroups[0].subGroups[0].subGroups[0]", Kind::valueNotFound),
         failsAt<SummaryReport>(
             "ReportDeepSecondsFraction",
-            text(report({group("p1", QJsonArray{with(group("u1", QJsonArray{}), "seconds", 1.5)})})),
+            text(reportJson({groupJson("p1", QJsonArray{with(groupJson("u1", QJsonArray{}), "seconds", 1.5)})})),
             "groups[0].subGroups[0].seconds", Kind::dataCorrupted),
-        decodesTo<SummaryGroup>("GroupEmptySubGroups", text(group("none", QJsonArray{})), expectedGroup("none", {})),
-        failsAt<SummaryGroup>("GroupWithoutSubGroups", text(group("none", std::nullopt)), "subGroups",
+        decodesTo<SummaryGroup>("GroupEmptySubGroups", text(groupJson("none", QJsonArray{})),
+                                expectedGroup("none", {})),
+        failsAt<SummaryGroup>("GroupWithoutSubGroups", text(groupJson("none", std::nullopt)), "subGroups",
                               Kind::keyNotFound),
         writesKeys<SummaryGroup>("GroupBilledSecondsNull",
-                                 text(with(group("p1", QJsonArray{}), "billedSeconds", QJsonValue::Null)), groupKeys),
-        writesKeys<SummaryGroup>("GroupBilledSecondsMissing", text(group("p1", QJsonArray{})), groupKeys),
+                                 text(with(groupJson("p1", QJsonArray{}), "billedSeconds", QJsonValue::Null)),
+                                 groupKeys),
+        writesKeys<SummaryGroup>("GroupBilledSecondsMissing", text(groupJson("p1", QJsonArray{})), groupKeys),
         decodesTo<SummaryGroup>("GroupNegativeZeroAmount",
-                                text(with(group("p1", QJsonArray{}), "amount", -0.0)),
+                                text(with(groupJson("p1", QJsonArray{}), "amount", -0.0)),
                                 [] {
                                     auto g = expectedGroup("p1", {});
                                     g.amount = 0.0;

@@ -9,6 +9,9 @@
 
 #include "support/RecordCases.h"
 
+#include "JsonEdits.h"
+#include "RecordTimes.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -18,12 +21,12 @@ using Kind = DecodingError::Kind;
 
 namespace {
 
-QJsonObject share(qint64 percent)
+QJsonObject shareJson(qint64 percent)
 {
     return QJsonObject{{"projectId", "p1"}, {"isBillable", true}, {"percent", percent}};
 }
 
-QJsonObject entry()
+QJsonObject entryJson()
 {
     return QJsonObject{{"id", "e1"},
                        {"workspaceId", "w1"},
@@ -32,23 +35,8 @@ QJsonObject entry()
                        {"isBillable", false},
                        {"start", "2024-03-05T09:30:00.000Z"},
                        {"stop", "2024-03-05T10:00:00.000Z"},
-                       {"shares", QJsonArray{share(100)}},
+                       {"shares", QJsonArray{shareJson(100)}},
                        {"version", "7"}};
-}
-
-QByteArray text(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
-QByteArray text(const QJsonArray& array) { return QJsonDocument(array).toJson(QJsonDocument::Compact); }
-
-QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value)
-{
-    object.insert(key, value);
-    return object;
-}
-
-QJsonObject without(QJsonObject object, const QString& key)
-{
-    object.remove(key);
-    return object;
 }
 
 const QStringList entryKeys{"id", "workspaceId", "description", "tagIds", "isBillable", "start", "stop", "shares", "version"};
@@ -72,8 +60,6 @@ TimeEntryResponse expectedEntry()
                              .version = "7"};
 }
 
-const Instant nineThirty = Instant::fromMillis(1709631000000);
-
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,48 +75,52 @@ INSTANTIATE_TEST_SUITE_P(
         fixture<TimeEntrySuggestion>("TimeEntrySuggestion"),
         fixture<TimeRangeResponse>("TimeRangeResponse"),
 
-        decodesTo<TimeEntryResponse>("EntryReads", text(entry()), expectedEntry()),
+        decodesTo<TimeEntryResponse>("EntryReads", text(entryJson()), expectedEntry()),
 
         // Presence: a running entry has no stop, and none is written back.
-        writesKeys<TimeEntryResponse>("EntryStopMissing", text(without(entry(), "stop")), except(entryKeys, "stop")),
-        writesKeys<TimeEntryResponse>("EntryStopNull", text(with(entry(), "stop", QJsonValue::Null)),
+        writesKeys<TimeEntryResponse>("EntryStopMissing", text(without(entryJson(), {"stop"})),
+                                      except(entryKeys, "stop")),
+        writesKeys<TimeEntryResponse>("EntryStopNull", text(with(entryJson(), "stop", QJsonValue::Null)),
                                       except(entryKeys, "stop")),
         // Present empty lists are kept.
         writesKeys<TimeEntryResponse>("EntryEmptyLists",
-                                      text(with(with(entry(), "shares", QJsonArray{}), "tagIds", QJsonArray{})),
+                                      text(with(with(entryJson(), "shares", QJsonArray{}), "tagIds", QJsonArray{})),
                                       entryKeys),
-        decodesTo<TimeEntryResponse>("EntryEmptyDescription", text(with(entry(), "description", "")),
+        decodesTo<TimeEntryResponse>("EntryEmptyDescription", text(with(entryJson(), "description", "")),
                                      [] {
                                          auto e = expectedEntry();
                                          e.description = "";
                                          return e;
                                      }()),
-        failsAt<TimeEntryResponse>("EntryWithoutShares", text(without(entry(), "shares")), "shares", Kind::keyNotFound),
-        failsAt<TimeEntryResponse>("EntryWithoutTagIds", text(without(entry(), "tagIds")), "tagIds", Kind::keyNotFound),
-        failsAt<TimeEntryResponse>("EntryWithoutVersion", text(without(entry(), "version")), "version",
+        failsAt<TimeEntryResponse>("EntryWithoutShares", text(without(entryJson(), {"shares"})), "shares",
                                    Kind::keyNotFound),
-        failsAt<TimeEntryResponse>("EntryWithoutDescription", text(without(entry(), "description")), "description",
+        failsAt<TimeEntryResponse>("EntryWithoutTagIds", text(without(entryJson(), {"tagIds"})), "tagIds",
                                    Kind::keyNotFound),
-        failsAt<TimeEntryResponse>("EntryVersionNull", text(with(entry(), "version", QJsonValue::Null)), "version",
+        failsAt<TimeEntryResponse>("EntryWithoutVersion", text(without(entryJson(), {"version"})), "version",
+                                   Kind::keyNotFound),
+        failsAt<TimeEntryResponse>("EntryWithoutDescription", text(without(entryJson(), {"description"})),
+                                   "description", Kind::keyNotFound),
+        failsAt<TimeEntryResponse>("EntryVersionNull", text(with(entryJson(), "version", QJsonValue::Null)), "version",
                                    Kind::valueNotFound),
-        failsAt<TimeEntryResponse>("EntryTagNull", text(with(entry(), "tagIds", QJsonArray{"t1", QJsonValue::Null})),
-                                   "tagIds[1]", Kind::valueNotFound),
-        failsAt<TimeEntryResponse>("EntryStartNotADate", text(with(entry(), "start", "2024-03-05")), "start",
+        failsAt<TimeEntryResponse>("EntryTagNull",
+                                   text(with(entryJson(), "tagIds", QJsonArray{"t1", QJsonValue::Null})), "tagIds[1]",
+                                   Kind::valueNotFound),
+        failsAt<TimeEntryResponse>("EntryStartNotADate", text(with(entryJson(), "start", "2024-03-05")), "start",
                                    Kind::dataCorrupted),
-        failsAt<TimeEntryResponse>("EntryStartNumber", text(with(entry(), "start", 1709631000)), "start",
+        failsAt<TimeEntryResponse>("EntryStartNumber", text(with(entryJson(), "start", 1709631000)), "start",
                                    Kind::typeMismatch),
-        failsAt<TimeEntryResponse>("EntryIdCaseDiffers", text(with(without(entry(), "id"), "ID", "e1")), "id",
+        failsAt<TimeEntryResponse>("EntryIdCaseDiffers", text(with(without(entryJson(), {"id"}), "ID", "e1")), "id",
                                    Kind::keyNotFound),
         // A share out of the 32-bit range fails the whole list that holds it.
         failsAt<std::vector<TimeEntryResponse>>(
             "EntryListShareOutOfRange",
-            text(QJsonArray{entry(), with(entry(), "shares", QJsonArray{share(qint64(2147483648))})}),
+            text(QJsonArray{entryJson(), with(entryJson(), "shares", QJsonArray{shareJson(qint64(2147483648))})}),
             "[1].shares[0].percent", Kind::dataCorrupted),
-        decodesTo<std::vector<TimeEntryResponse>>("EntryListReads", text(QJsonArray{entry(), entry()}),
+        decodesTo<std::vector<TimeEntryResponse>>("EntryListReads", text(QJsonArray{entryJson(), entryJson()}),
                                                   {expectedEntry(), expectedEntry()}),
         // Members the record does not define are ignored and not written.
-        writesKeys<TimeEntryResponse>("EntryUnknownKey", text(with(entry(), "colour", "red")), entryKeys),
-        writesKeys<TimeShareResponse>("ShareUnknownKey", text(with(share(10), "weight", 3)),
+        writesKeys<TimeEntryResponse>("EntryUnknownKey", text(with(entryJson(), "colour", "red")), entryKeys),
+        writesKeys<TimeShareResponse>("ShareUnknownKey", text(with(shareJson(10), "weight", 3)),
                                       {"projectId", "isBillable", "percent"}),
 
         // Requests write only what they hold.
@@ -150,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
             text(QJsonObject{{"type", "urn:quorvel:problem:entry-changed"},
                              {"title", "Changed"},
                              {"status", 412},
-                             {"current", entry()}}),
+                             {"current", entryJson()}}),
             TimeEntryChangedProblem{._type = "urn:quorvel:problem:entry-changed",
                                     .title = "Changed",
                                     .status = 412,
@@ -164,11 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
             text(QJsonObject{{"type", "t"},
                              {"title", "Changed"},
                              {"status", 412},
-                             {"current", with(entry(), "shares", QJsonArray{without(share(5), "isBillable")})}}),
+                             {"current",
+                              with(entryJson(), "shares", QJsonArray{without(shareJson(5), {"isBillable"})})}}),
             "current.shares[0].isBillable", Kind::keyNotFound),
         failsAt<TimeEntryChangedProblem>(
             "ChangedProblemCapitalType",
-            text(QJsonObject{{"Type", "t"}, {"title", "Changed"}, {"status", 412}, {"current", entry()}}), "type",
+            text(QJsonObject{{"Type", "t"}, {"title", "Changed"}, {"status", 412}, {"current", entryJson()}}), "type",
             Kind::keyNotFound),
 
         writesKeys<TimeEntrySuggestion>("SuggestionMinimal",
