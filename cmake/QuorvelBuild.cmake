@@ -9,17 +9,22 @@ set(QUORVEL_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
 
 set(QUORVEL_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
-# quorvel_compile_fast(<target> <Core|Coro|Quick|Tests> [NO_UNITY])
+# quorvel_compile_fast(<target> <Core|Coro|Quick|Tests>)
 # Gives the target the precompiled header of that name (cmake/pch/<name>.h:
 # each level includes the one below) and unity batches, as the options say.
 function(quorvel_compile_fast target pch)
-  cmake_parse_arguments(arg "NO_UNITY" "" "" ${ARGN})
   if(QUORVEL_PRECOMPILED_HEADERS)
     target_precompile_headers(${target} PRIVATE ${QUORVEL_PCH_DIR}/${pch}.h)
   endif()
-  if(QUORVEL_UNITY_BUILD AND NOT arg_NO_UNITY)
+  if(QUORVEL_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH_SIZE})
+    # Every file of a batch is an included file to GCC, which then warns about
+    # each of its types that uses a file-local one (test fixtures in anonymous
+    # namespaces); the names are unique in the target, so the warning says nothing.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
