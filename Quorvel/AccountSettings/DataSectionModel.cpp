@@ -4,6 +4,7 @@
 #include "Connection/AuthSession.h"
 #include "Connection/QuorvelClient.h"
 #include "Kit/FormErrors.h"
+#include "Kit/ScopeGuard.h"
 #include "Notices/Notices.h"
 #include "ReportsView/FileDialogSavePanel.h"
 #include "SavePanel.h"
@@ -13,19 +14,6 @@
 #include <QSaveFile>
 
 namespace Quorvel {
-
-namespace {
-
-// Runs `done` when it goes out of scope, on every path.
-template <typename F>
-struct ScopeGuard {
-    F done;
-    ~ScopeGuard() { done(); }
-};
-template <typename F>
-ScopeGuard(F) -> ScopeGuard<F>;
-
-} // namespace
 
 DataSectionModel::DataSectionModel(QObject* parent)
     : QObject(parent)

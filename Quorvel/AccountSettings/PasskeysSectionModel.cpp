@@ -31,7 +31,7 @@ namespace {
 // A failure in its own words.
 QString describe(std::exception_ptr failure) { return FormErrors::fromError(std::move(failure), {}).form.value_or(QString()); }
 
-QuorvelKit::UserTime userTime(const AppModel& app)
+QuorvelKit::UserTime appUserTime(const AppModel& app)
 {
     if (app.me()) return QuorvelKit::UserTime::fromMe(*app.me());
     return QuorvelKit::UserTime(*QuorvelKit::UserTime::systemTimeZone(), 1, false, QuorvelKit::Durations::Format::hms);
@@ -46,7 +46,7 @@ QCoro::Task<void> list(QPointer<PasskeysSectionModel> section, QPointer<AppModel
     try {
         const std::vector<QuorvelAPI::PasskeyResponse> passkeys = co_await client->listPasskeys();
         if (app) {
-            const QuorvelKit::UserTime time = userTime(*app);
+            const QuorvelKit::UserTime time = appUserTime(*app);
             rows.emplace();
             for (const auto& passkey : passkeys)
                 rows->push_back({passkey.id, passkey.name,

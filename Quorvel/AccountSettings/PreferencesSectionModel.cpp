@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Connection/QuorvelClient.h"
+#include "SettingsView/SavedPreferences.h"
 #include "Time/DayKey.h"
 
 namespace Quorvel {
@@ -18,12 +19,6 @@ PreferenceChanges withDisplay(PreferenceChanges base, const PreferenceChanges& f
     base.timeFormat = form.timeFormat;
     base.durationFormat = form.durationFormat;
     return base;
-}
-
-std::optional<PreferenceChanges> recordOf(const AppModel* app)
-{
-    if (!app || !app->me()) return std::nullopt;
-    return PreferenceChanges::fromPreferences(app->me()->preferences);
 }
 
 } // namespace
@@ -134,14 +129,14 @@ void PreferencesSectionModel::chooseDurationFormat(int row)
 
 void PreferencesSectionModel::load()
 {
-    m_values = recordOf(m_app);
+    m_values = savedPreferences(m_app);
     emit valuesChanged();
     recompute();
 }
 
 void PreferencesSectionModel::recompute()
 {
-    const std::optional<PreferenceChanges> record = recordOf(m_app);
+    const std::optional<PreferenceChanges> record = savedPreferences(m_app);
     const bool changed = record && m_values && withDisplay(*record, *m_values) != *record;
     if (changed == m_changed) return;
     m_changed = changed;
@@ -150,7 +145,7 @@ void PreferencesSectionModel::recompute()
 
 std::optional<PreferenceChanges> PreferencesSectionModel::request() const
 {
-    const std::optional<PreferenceChanges> record = recordOf(m_app);
+    const std::optional<PreferenceChanges> record = savedPreferences(m_app);
     if (!m_values || !record) return std::nullopt;
     return withDisplay(*record, *m_values);
 }

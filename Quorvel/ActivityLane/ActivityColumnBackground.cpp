@@ -1,21 +1,12 @@
 #include "ActivityLane/ActivityColumnBackground.h"
 
 #include "ActivityLane/ActivityLane.h"
+#include "Kit/Brand.h"
 
 #include <QPainter>
 #include <QPen>
 
 namespace Quorvel {
-
-namespace {
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
-
-} // namespace
 
 std::vector<ActivityColumnBackground::Line> ActivityColumnBackground::lines(double width, double hourHeight)
 {

@@ -29,7 +29,7 @@ using QuorvelKit::APIError;
 namespace {
 
 // The status of an APIError; none for any other failure.
-std::optional<qint64> statusOf(const std::exception_ptr& error)
+std::optional<qint64> apiStatusOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
@@ -108,7 +108,7 @@ QCoro::Task<void> ActivitySync::pull()
             error = std::current_exception();
         }
         if (!self) co_return;
-        if (error && statusOf(error) != 400) continue;
+        if (error && apiStatusOf(error) != 400) continue;
         const auto queued = splits.unsentLinks();
         const auto still = queued.find(identity);
         if (still != queued.end() && sameChoice(still->second, link)) {
@@ -127,7 +127,7 @@ QCoro::Task<void> ActivitySync::pull()
         }
         if (!self) co_return;
         if (!error) splits.removeUnsentDismissal(entryId);
-        else if (statusOf(error) == 404) splits.forgetUnsentDismissal(entryId);
+        else if (apiStatusOf(error) == 404) splits.forgetUnsentDismissal(entryId);
     }
 
     // 4. to 6. The server's lists.
@@ -140,7 +140,7 @@ QCoro::Task<void> ActivitySync::pull()
     }
     if (!self) co_return;
     if (!error) splits.applyPulledIgnores(ignored);
-    else if (statusOf(error) != 404) {
+    else if (apiStatusOf(error) != 404) {
         m_lastPull = now();
         co_return;
     }
@@ -219,7 +219,7 @@ QCoro::Task<void> ActivitySync::upload(qint64 revision)
         } catch (...) {
             error = std::current_exception();
         }
-        if (error && statusOf(error) == 400) throw QuorvelKit::ActivityUploadRejected();
+        if (error && apiStatusOf(error) == 400) throw QuorvelKit::ActivityUploadRejected();
         if (error) std::rethrow_exception(error);
     };
 
@@ -242,7 +242,7 @@ QCoro::Task<void> ActivitySync::upload(qint64 revision)
     } else if (isCancellation(error)) {
         m_uploadWanted = true;
         m_lastUpload.reset();
-    } else if (statusOf(error) == 409) {
+    } else if (apiStatusOf(error) == 409) {
         co_await QuorvelKit::quietly(model.reloadMe());
         if (!self) co_return;
         m_lastUpload = now();

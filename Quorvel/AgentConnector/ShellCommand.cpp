@@ -75,7 +75,7 @@ int milliseconds(Clock::duration d)
     return int(std::clamp<long long>(ms, 0, 24LL * 3600 * 1000));
 }
 
-int statusOf(int waitStatus)
+int exitCodeOf(int waitStatus)
 {
     if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
     if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
@@ -363,7 +363,7 @@ ShellCommand::Result ShellCommand::run(std::chrono::milliseconds timeout, Quorve
     {
         std::lock_guard guard(state->lock);
         state->wakeWrite = -1;
-        result = {waitStatus ? statusOf(*waitStatus) : -1, QString::fromUtf8(state->printed), state->timedOut};
+        result = {waitStatus ? exitCodeOf(*waitStatus) : -1, QString::fromUtf8(state->printed), state->timedOut};
     }
     closeQuietly(out[0]);
     closeQuietly(wake[0]);

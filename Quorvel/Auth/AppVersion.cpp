@@ -8,7 +8,7 @@ namespace Quorvel {
 
 namespace {
 
-QString textOf(const QVariant& value)
+QString versionText(const QVariant& value)
 {
     if (value.typeId() != QMetaType::QString) return QStringLiteral("?");
     return value.toString();
@@ -18,7 +18,7 @@ QString textOf(const QVariant& value)
 
 QString appVersionString(const QVariant& shortVersion, const QVariant& build)
 {
-    return textOf(shortVersion) + QStringLiteral(" (") + textOf(build) + QLatin1Char(')');
+    return versionText(shortVersion) + QStringLiteral(" (") + versionText(build) + QLatin1Char(')');
 }
 
 QString appVersionString()

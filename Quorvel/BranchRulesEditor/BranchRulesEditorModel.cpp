@@ -34,7 +34,7 @@ namespace {
 
 const QString otherKey = QStringLiteral("other");
 
-std::optional<QString> optionalText(const QVariant& value)
+std::optional<QString> nonEmptyText(const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) return std::nullopt;
     const QString text = value.toString();
@@ -99,10 +99,10 @@ void BranchRulesEditorModel::start(const QuorvelKit::ActivityRepository& reposit
 void BranchRulesEditorModel::begin(const QVariant& repository, QObject* tracker, QObject* splits)
 {
     const QVariantMap map = repository.toMap();
-    const std::optional<QString> identity = optionalText(map.value(QStringLiteral("identity")));
+    const std::optional<QString> identity = nonEmptyText(map.value(QStringLiteral("identity")));
     const QuorvelKit::ActivityRepository value(map.value(QStringLiteral("key")).toString(),
                                                map.value(QStringLiteral("name")).toString(),
-                                               optionalText(map.value(QStringLiteral("origin"))), identity.has_value(),
+                                               nonEmptyText(map.value(QStringLiteral("origin"))), identity.has_value(),
                                                identity);
     start(value, qobject_cast<QuorvelKit::Tracker*>(tracker), qobject_cast<SplitAdvisor*>(splits));
 }
@@ -167,7 +167,7 @@ void BranchRulesEditorModel::setPattern(const QString& key, const QString& patte
 
 void BranchRulesEditorModel::chooseProject(const QString& key, const QVariant& projectId, const QVariant& taskId)
 {
-    choose(key, optionalText(projectId), optionalText(taskId));
+    choose(key, nonEmptyText(projectId), nonEmptyText(taskId));
 }
 
 void BranchRulesEditorModel::choose(const QString& key, const std::optional<QString>& projectId,

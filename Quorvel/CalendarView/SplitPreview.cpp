@@ -2,6 +2,7 @@
 
 #include "Kit/ClockText.h"
 #include "CalendarView/Hatching.h"
+#include "Kit/Brand.h"
 #include "Kit/VariantValue.h"
 #include "Records/ProjectResponse.h"
 #include "SplitApplier/SplitApplier.h"
@@ -29,7 +30,7 @@ QString hm(double seconds) { return QuorvelKit::Durations::format(QuorvelKit::Du
 // A duration rounded to whole minutes, half away from zero.
 double wholeMinutes(double seconds) { return std::round(seconds / 60) * 60; }
 
-QString targetName(const SplitSuggestion::Target& target, const QuorvelKit::Catalog& catalog)
+QString previewTargetName(const SplitSuggestion::Target& target, const QuorvelKit::Catalog& catalog)
 {
     if (const QuorvelKit::ActivityRepository* repository = target.repositoryValue()) return repository->name;
     if (const QuorvelAPI::ProjectResponse* project = catalog.project(*target.projectID())) return project->name;
@@ -49,7 +50,7 @@ Style style(bool weak)
 QString targetLabel(const SplitSuggestion::Target& target, const SplitSuggestion& suggestion,
                     const QuorvelKit::Catalog& catalog)
 {
-    QString label = targetName(target, catalog);
+    QString label = previewTargetName(target, catalog);
     const auto part = std::find_if(suggestion.parts.begin(), suggestion.parts.end(),
                                    [&](const SplitSuggestion::Part& p) { return p.target == target; });
     if (part != suggestion.parts.end() && part->taskId)
@@ -134,7 +135,7 @@ Layout layout(const Input& input, const QColor& secondary)
 
 QString splitPartText(const SplitSuggestion::Part& part, const QuorvelKit::Catalog& catalog, double seconds)
 {
-    return targetName(part.target, catalog) + QLatin1Char(' ') + hm(seconds);
+    return previewTargetName(part.target, catalog) + QLatin1Char(' ') + hm(seconds);
 }
 
 QString splitPartsText(const SplitSuggestion& suggestion, const QuorvelKit::Catalog& catalog, double seconds)
@@ -142,7 +143,7 @@ QString splitPartsText(const SplitSuggestion& suggestion, const QuorvelKit::Cata
     QStringList pieces;
     if (suggestion.stretches) {
         for (const SplitSuggestion::Stretch& stretch : *suggestion.stretches)
-            pieces.append(targetName(stretch.target, catalog) + QLatin1Char(' ')
+            pieces.append(previewTargetName(stretch.target, catalog) + QLatin1Char(' ')
                           + hm(wholeMinutes(stretch.range.duration())));
     } else {
         const std::vector<double> durations = SplitApplier::roundedSeconds(suggestion, seconds);
@@ -190,12 +191,6 @@ void SplitPreviewCanvas::setMarigold(const QColor& color)
 }
 
 namespace {
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(float(color.alphaF() * opacity));
-    return color;
-}
 
 QPen dashedPen(const QColor& color, double width, double on, double off)
 {

@@ -4,6 +4,7 @@
 #include "Kit/Brand.h"
 #include "Kit/ClockText.h"
 #include "Records/ProjectResponse.h"
+#include "SplitLabel/SplitLabel.h"
 #include "SplitSuggestionView/EvidenceStrip.h"
 #include "Time/Durations.h"
 #include "Workspace/Catalog.h"
@@ -17,8 +18,6 @@ namespace ChangeLine {
 
 namespace {
 
-const QString noProject = QStringLiteral("No project");
-
 QString times(const ReviewResult& result, const QuorvelKit::UserTime& time, const QString& between)
 {
     return clockText(result.range.start, time) + between + clockText(result.range.end, time);
@@ -30,19 +29,19 @@ QString entryName(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKit::
 {
     if (!QuorvelKit::isSplit(entry)) {
         const QuorvelAPI::ProjectResponse* project = catalog.project(entry.projectId);
-        return project ? project->name : noProject;
+        return project ? project->name : SplitLabel::noProject;
     }
     QStringList names;
     for (const QuorvelKit::SplitPart& part : QuorvelKit::splitParts(entry)) {
         const QuorvelAPI::ProjectResponse* project = part.projectId ? catalog.project(part.projectId) : nullptr;
-        names.append(project ? project->name : noProject);
+        names.append(project ? project->name : SplitLabel::noProject);
     }
     return names.join(QStringLiteral(" \u00B7 "));
 }
 
 QString pieceName(const ReviewResult::Piece& piece, const QuorvelKit::Catalog& catalog)
 {
-    if (!piece.target) return noProject;
+    if (!piece.target) return SplitLabel::noProject;
     if (const QuorvelKit::ActivityRepository* repository = piece.target->repositoryValue()) return repository->name;
     const QuorvelAPI::ProjectResponse* project = catalog.project(*piece.target->projectID());
     return project ? project->name : QStringLiteral("a project");

@@ -42,7 +42,7 @@ std::optional<SplitSuggestion> stretchSuggestion(const UntrackedBlock& block, co
 }
 
 // The tracker's current form of the offer's entry, else the offer's own.
-TimeEntryResponse currentEntry(const TimeEntryResponse& offered, const QuorvelKit::Tracker& tracker)
+TimeEntryResponse latestEntry(const TimeEntryResponse& offered, const QuorvelKit::Tracker& tracker)
 {
     return tracker.entry(offered.id).value_or(offered);
 }
@@ -133,14 +133,14 @@ std::optional<SplitApplier::Blocker> prepare(const ReviewItem& item, const Quorv
                                              SplitAdvisor& advisor)
 {
     if (const SplitOffer* offer = item.splitOffer()) {
-        const TimeEntryResponse entry = currentEntry(offer->entry, tracker);
+        const TimeEntryResponse entry = latestEntry(offer->entry, tracker);
         SplitApplier::Preparation prepared
             = SplitApplier::prepare(offer->suggestion, entry, tracker.rules(), tracker.catalog());
         if (SplitApplier::Blocker* blocker = std::get_if<SplitApplier::Blocker>(&prepared)) return std::move(*blocker);
         return std::nullopt;
     }
     if (const DriftOffer* offer = item.driftOffer()) {
-        const TimeEntryResponse entry = currentEntry(offer->entry, tracker);
+        const TimeEntryResponse entry = latestEntry(offer->entry, tracker);
         const QuorvelKit::Catalog& catalog = tracker.catalog();
         const std::vector<QuorvelKit::SplitPart> after = QuorvelKit::SplitDrift::applying(
             QuorvelKit::splitParts(entry), offer->drift,

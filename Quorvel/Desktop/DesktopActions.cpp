@@ -22,7 +22,7 @@ namespace {
 
 const QString splitFailed = QStringLiteral("Couldn't split the entry.");
 const QString driftFailed = QStringLiteral("Couldn't change the entry.");
-const QString startFailed = QStringLiteral("Couldn't start the timer.");
+const QString reminderStartFailed = QStringLiteral("Couldn't start the timer.");
 const QString earlierFailed = QStringLiteral("Couldn't change the start.");
 
 QCoro::Task<void> startEmptyTimer(QPointer<AppModel> model)
@@ -237,7 +237,7 @@ void Desktop::startFrom()
         }
         if (!self) co_return;
         if (failure) {
-            self->showError(failure, startFailed);
+            self->showError(failure, reminderStartFailed);
         } else {
             self->announceSaved(std::vector<SavedChange>{SavedChange{std::nullopt, {id}}},
                                 QStringLiteral("Started ") + name + QStringLiteral(" from ")

@@ -6,6 +6,7 @@
 
 #include "Editor/DayPickerModel.h"
 #include "Editor/EntryErrorKeys.h"
+#include "Kit/VariantValue.h"
 #include "Notices/Notices.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "SplitEditor/SplitEditorErrors.h"
@@ -28,14 +29,6 @@ using QuorvelKit::DayKey;
 using QuorvelKit::SplitPart;
 
 namespace {
-
-std::optional<QString> idOf(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    const QString text = value.toString();
-    return text.isEmpty() ? std::nullopt : std::optional(text);
-}
 
 QVariant valueOf(const std::optional<QString>& id)
 {
@@ -217,8 +210,8 @@ void EntryEditor::setPartsValue(const QVariantList& parts)
     for (const QVariant& item : parts) {
         const QVariantMap map = item.toMap();
         SplitPart part;
-        part.projectId = idOf(map.value(QStringLiteral("projectId")));
-        part.taskId = idOf(map.value(QStringLiteral("taskId")));
+        part.projectId = optionalId(map.value(QStringLiteral("projectId")));
+        part.taskId = optionalId(map.value(QStringLiteral("taskId")));
         part.isBillable = map.value(QStringLiteral("isBillable")).toBool();
         part.percent = map.value(QStringLiteral("percent")).toLongLong();
         const QVariant description = map.value(QStringLiteral("description"));
@@ -271,7 +264,7 @@ void EntryEditor::applyStretches(const QVariant& stretches)
         const QDateTime end = map.value(QStringLiteral("end")).toDateTime();
         TimeStretch stretch;
         stretch.projectId = map.value(QStringLiteral("projectId")).toString();
-        stretch.taskId = idOf(map.value(QStringLiteral("taskId")));
+        stretch.taskId = optionalId(map.value(QStringLiteral("taskId")));
         stretch.range = QuorvelKit::DateInterval{Instant::fromMillis(start.toMSecsSinceEpoch()),
                                                  Instant::fromMillis(end.toMSecsSinceEpoch())};
         list.push_back(std::move(stretch));
@@ -391,17 +384,17 @@ void EntryEditor::setChoosingTags(bool choosing)
 
 void EntryEditor::chooseProjectValue(const QVariant& projectId, const QVariant& taskId)
 {
-    chooseProject(idOf(projectId), idOf(taskId));
+    chooseProject(optionalId(projectId), optionalId(taskId));
 }
 
 void EntryEditor::splitWithValue(const QVariant& projectId, const QVariant& taskId)
 {
-    splitWith(idOf(projectId), idOf(taskId));
+    splitWith(optionalId(projectId), optionalId(taskId));
 }
 
 bool EntryEditor::isTakenValue(const QVariant& projectId, const QVariant& taskId) const
 {
-    return isTaken(idOf(projectId), idOf(taskId));
+    return isTaken(optionalId(projectId), optionalId(taskId));
 }
 
 // ---- The time row and the footer ----

@@ -11,7 +11,7 @@ namespace Quorvel {
 
 namespace {
 
-std::optional<quint32> hexValue(QStringView text)
+std::optional<quint32> hexNumber(QStringView text)
 {
     bool negative = false;
     if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
@@ -46,7 +46,7 @@ QColor colorFromHex(const QString& text)
 {
     QStringView digits(text);
     if (digits.startsWith(u'#')) digits = digits.mid(1);
-    const quint32 value = hexValue(digits).value_or(0x808080);
+    const quint32 value = hexNumber(digits).value_or(0x808080);
     return QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }
 

@@ -16,6 +16,13 @@ namespace Quorvel {
 // QColor's own parsing: both accept other forms.
 QColor colorFromHex(const QString& text);
 
+// `color` with its alpha scaled by `opacity`.
+inline QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
 // The app's named colours and text sizes, one instance per QML engine, read
 // by the views as `Brand.marigold`. Light or dark follows the application
 // palette: dark when its window colour is dark, read again on every

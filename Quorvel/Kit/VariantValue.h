@@ -3,6 +3,7 @@
 #include "Coding/Instant.h"
 
 #include <QMetaType>
+#include <QString>
 #include <QVariant>
 
 #include <optional>
@@ -27,6 +28,15 @@ inline std::optional<QuorvelAPI::Instant> instantOf(const QVariant& micros)
     bool ok = false;
     const qint64 value = micros.toLongLong(&ok);
     return ok ? std::optional<QuorvelAPI::Instant>(QuorvelAPI::Instant{value}) : std::nullopt;
+}
+
+// The id a QML input holds: its text; none when unset, null or empty.
+inline std::optional<QString> optionalId(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    const QString text = value.toString();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
 }
 
 } // namespace Quorvel

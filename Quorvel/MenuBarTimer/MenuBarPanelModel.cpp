@@ -18,6 +18,7 @@
 #include "SplitSuggestionView/SplitActionTitle.h"
 #include "Time/AppClock.h"
 #include "Time/Durations.h"
+#include "Timer/EntryRowPresenter.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
@@ -35,7 +36,6 @@ using QuorvelAPI::TimeEntryResponse;
 
 namespace {
 
-const QString noDescription = QStringLiteral("No description");
 constexpr std::size_t recentCount = 5;
 
 QCoro::Task<void> startVia(QPointer<MenuBarPanelModel> self, QPointer<AppModel> app, QuorvelKit::EntryDetails details)
@@ -253,7 +253,8 @@ void MenuBarPanelModel::recompute()
         if (const std::optional<TimeEntryResponse> running = tracker->running()) {
             state.running = true;
             state.runningHasDescription = !running->description.isEmpty();
-            state.runningDescription = state.runningHasDescription ? running->description : noDescription;
+            state.runningDescription
+                = state.runningHasDescription ? running->description : EntryRowPresenter::noDescription;
             state.runningLine = MenuBarProjectLine::of(*running, catalog);
             if (m_desktop) computeOffer(*running, *tracker, state);
         }
@@ -276,7 +277,7 @@ void MenuBarPanelModel::recompute()
             MenuBarRecentRow row;
             row.id = entry.id;
             row.hasDescription = !entry.description.isEmpty();
-            row.description = row.hasDescription ? entry.description : noDescription;
+            row.description = row.hasDescription ? entry.description : EntryRowPresenter::noDescription;
             row.line = MenuBarProjectLine::of(entry, catalog).variant();
             rows.push_back(std::move(row));
         }

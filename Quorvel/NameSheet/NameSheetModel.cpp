@@ -16,8 +16,8 @@ namespace {
 
 // The save's task: awaits the action, then writes into the sheet only while
 // it still exists.
-QCoro::Task<void> runSave(QPointer<NameSheetModel> sheet, NameSheetModel::SaveAction action, QString name,
-                          std::function<void(std::exception_ptr)> done)
+QCoro::Task<void> saveName(QPointer<NameSheetModel> sheet, NameSheetModel::SaveAction action, QString name,
+                           std::function<void(std::exception_ptr)> done)
 {
     std::exception_ptr failure;
     try {
@@ -62,7 +62,7 @@ void NameSheetModel::save()
     }
     setSaving(true);
     QPointer<NameSheetModel> self(this);
-    runSave(self, m_onSave, trimmed, [self](std::exception_ptr failure) {
+    saveName(self, m_onSave, trimmed, [self](std::exception_ptr failure) {
         if (!failure) {
             self->setSaving(false);
             emit self->dismissed();

@@ -37,7 +37,7 @@ constexpr std::array<std::pair<Notifier::Action, const char16_t*>, 9> kActions{{
     {Notifier::Action::review, u"review"},
 }};
 
-NotificationAction button(Notifier::Action action, const char* title, bool foreground = false)
+NotificationAction actionButton(Notifier::Action action, const char* title, bool foreground = false)
 {
     return NotificationAction{Notifier::name(action), QString::fromUtf8(title), foreground};
 }
@@ -48,15 +48,15 @@ QList<NotificationCategory> builtInCategories()
     using A = Notifier::Action;
     using K = Notifier::Kind;
     return {
-        {Notifier::name(K::reminder), {button(A::startTimer, "Start Timer")}},
-        {Notifier::name(K::focusDone), {button(A::stopTimer, "Stop Timer")}},
-        {Notifier::name(K::breakOver), {button(A::continueEntry, "Continue")}},
-        {Notifier::name(K::splitOffer), {button(A::split, "Split"), button(A::keep, "Keep as Is")}},
-        {Notifier::name(K::quickEntry), {button(A::undo, "Undo")}},
-        {Notifier::name(K::proposals), {button(A::review, "Review", true)}},
-        {Notifier::name(K::switchOffer), {button(A::switchProject, "Switch"), button(A::keep, "Not Now")}},
-        {Notifier::name(K::dayReview), {button(A::review, "Review", true)}},
-        {Notifier::name(K::splitSaved), {button(A::undo, "Undo")}},
+        {Notifier::name(K::reminder), {actionButton(A::startTimer, "Start Timer")}},
+        {Notifier::name(K::focusDone), {actionButton(A::stopTimer, "Stop Timer")}},
+        {Notifier::name(K::breakOver), {actionButton(A::continueEntry, "Continue")}},
+        {Notifier::name(K::splitOffer), {actionButton(A::split, "Split"), actionButton(A::keep, "Keep as Is")}},
+        {Notifier::name(K::quickEntry), {actionButton(A::undo, "Undo")}},
+        {Notifier::name(K::proposals), {actionButton(A::review, "Review", true)}},
+        {Notifier::name(K::switchOffer), {actionButton(A::switchProject, "Switch"), actionButton(A::keep, "Not Now")}},
+        {Notifier::name(K::dayReview), {actionButton(A::review, "Review", true)}},
+        {Notifier::name(K::splitSaved), {actionButton(A::undo, "Undo")}},
     };
 }
 

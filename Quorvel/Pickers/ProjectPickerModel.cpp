@@ -2,6 +2,7 @@
 
 #include "Desktop/Desktop.h"
 #include "Kit/CommandTextFieldModel.h"
+#include "Kit/VariantValue.h"
 #include "Notices/Notices.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "Support/Assign.h"
@@ -33,15 +34,7 @@ PickerRowList::PickerRowList(QObject* parent)
 
 namespace {
 
-std::optional<QString> optionalId(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) return std::nullopt;
-    QString text = value.toString();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
-QVariant variantOf(const std::optional<QString>& id) { return id ? QVariant(*id) : QVariant::fromValue(nullptr); }
+QVariant idVariant(const std::optional<QString>& id) { return id ? QVariant(*id) : QVariant::fromValue(nullptr); }
 
 // What a creation holds: never the picker itself, which may close meanwhile.
 struct ProjectCreation {
@@ -129,9 +122,9 @@ void ProjectPickerModel::setChoice(std::optional<QString> projectId, std::option
     rebuild();
 }
 
-QVariant ProjectPickerModel::projectIdValue() const { return variantOf(m_projectId); }
+QVariant ProjectPickerModel::projectIdValue() const { return idVariant(m_projectId); }
 void ProjectPickerModel::setProjectIdValue(const QVariant& id) { setChoice(optionalId(id), m_taskId); }
-QVariant ProjectPickerModel::taskIdValue() const { return variantOf(m_taskId); }
+QVariant ProjectPickerModel::taskIdValue() const { return idVariant(m_taskId); }
 void ProjectPickerModel::setTaskIdValue(const QVariant& id) { setChoice(m_projectId, optionalId(id)); }
 
 void ProjectPickerModel::setChoosingAnew(bool anew)
@@ -388,7 +381,7 @@ ProjectPickerModel::OnChange ProjectPickerModel::changeCallback()
 {
     if (m_onChange) return m_onChange;
     return [self = QPointer(this)](std::optional<QString> projectId, std::optional<QString> taskId) {
-        if (self) emit self->change(variantOf(projectId), variantOf(taskId));
+        if (self) emit self->change(idVariant(projectId), idVariant(taskId));
     };
 }
 

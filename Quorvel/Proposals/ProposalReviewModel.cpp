@@ -41,7 +41,7 @@ ProposalReviewItems::ProposalReviewItems(QObject* parent)
 
 namespace {
 
-std::optional<TimeEntryResponse> currentEntry(const AgentProposal& proposal, const Tracker& tracker)
+std::optional<TimeEntryResponse> proposalEntry(const AgentProposal& proposal, const Tracker& tracker)
 {
     return proposal.entryId ? tracker.entry(*proposal.entryId) : std::nullopt;
 }
@@ -147,7 +147,7 @@ std::optional<AgentProposal> ProposalReviewModel::pendingWithId(const QString& i
 
 std::pair<Instant, Instant> ProposalReviewModel::span(const AgentProposal& proposal, const Tracker& tracker, Instant now)
 {
-    const EntryRequest request = proposal.entryRequest(currentEntry(proposal, tracker), now);
+    const EntryRequest request = proposal.entryRequest(proposalEntry(proposal, tracker), now);
     return {request.start, std::max(request.start, request.stop.value_or(now))};
 }
 
@@ -155,7 +155,7 @@ DayKey ProposalReviewModel::dayOf(const AgentProposal& proposal, const Tracker& 
 {
     const QuorvelKit::UserTime& time = tracker.time();
     if (proposal.fields.start) return time.dayKey(*proposal.fields.start);
-    if (const auto entry = currentEntry(proposal, tracker)) return time.dayKey(entry->start);
+    if (const auto entry = proposalEntry(proposal, tracker)) return time.dayKey(entry->start);
     if (proposal.original) return time.dayKey(proposal.original->start);
     return time.dayKey(now);
 }
@@ -263,7 +263,7 @@ void ProposalReviewModel::update()
             }
             std::vector<DayStripLayout::ProposalSpan> proposalSpans;
             for (const Placed& p : placed) {
-                const EntryRequest request = p.proposal.entryRequest(currentEntry(p.proposal, tracker), now);
+                const EntryRequest request = p.proposal.entryRequest(proposalEntry(p.proposal, tracker), now);
                 const auto* project = tracker.catalog().project(request.details.projectId);
                 proposalSpans.push_back({p.span.first, p.span.second, project ? project->color : QString()});
             }
@@ -436,7 +436,7 @@ void ProposalReviewModel::edit(const QString& proposalId)
     if (!m_inbox || !m_tracker) return;
     const auto proposal = pendingWithId(proposalId);
     if (!proposal) return;
-    const auto current = currentEntry(*proposal, *m_tracker);
+    const auto current = proposalEntry(*proposal, *m_tracker);
     const EntryRequest request = proposal->entryRequest(current, m_tracker->now());
     EntryEditing editing;
     if (current) editing.entry = current;

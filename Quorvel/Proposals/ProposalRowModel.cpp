@@ -5,7 +5,9 @@
 #include "Entries/EntryRequest.h"
 #include "Entries/SplitPart.h"
 #include "Proposals/AgentProposal.h"
+#include "SplitLabel/SplitLabel.h"
 #include "Time/Durations.h"
+#include "Timer/EntryRowPresenter.h"
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
@@ -28,10 +30,7 @@ using Issue = QuorvelKit::AgentProposals::Issue;
 
 namespace {
 
-const QString noDescription = QStringLiteral("No description");
-const QString noProject = QStringLiteral("No project");
-
-QString orNoDescription(const QString& text) { return text.isEmpty() ? noDescription : text; }
+QString orNoDescription(const QString& text) { return text.isEmpty() ? EntryRowPresenter::noDescription : text; }
 
 } // namespace
 
@@ -55,7 +54,7 @@ QString splitProjectList(const std::vector<SplitPart>& parts, const Catalog& cat
 {
     QStringList texts;
     for (const SplitPart& part : parts) {
-        QString text = noProject;
+        QString text = SplitLabel::noProject;
         if (const auto* project = catalog.project(part.projectId)) {
             text = project->name;
             if (const auto* task = catalog.task(part.taskId)) text += QStringLiteral(" · ") + task->name;
@@ -69,7 +68,7 @@ QString projectText(const EntryDetails& details, const Catalog& catalog)
 {
     if (details.isSplit()) return splitProjectList(details.shares, catalog);
     const auto* project = catalog.project(details.projectId);
-    if (!project) return noProject;
+    if (!project) return SplitLabel::noProject;
     QString text = project->name;
     if (const auto* task = catalog.task(details.taskId)) text += QStringLiteral(" · ") + task->name;
     return text;
@@ -108,7 +107,7 @@ Row make(const QuorvelKit::Tracker& tracker, const AgentProposal& proposal, cons
             const auto* partProject = catalog.project(part.projectId);
             const QString description = part.description.value_or(QString());
             row.parts.push_back(PartLine{.color = partProject ? partProject->color : QString(),
-                                         .projectName = partProject ? partProject->name : noProject,
+                                         .projectName = partProject ? partProject->name : SplitLabel::noProject,
                                          .percentText = QString::number(part.percent) + QLatin1Char('%'),
                                          .description = orNoDescription(description),
                                          .describes = !description.isEmpty()});

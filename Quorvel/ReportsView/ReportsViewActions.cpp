@@ -4,6 +4,7 @@
 
 #include "Connection/ExportFormat.h"
 #include "Connection/QuorvelClient.h"
+#include "Kit/ScopeGuard.h"
 #include "NameSheet/NameSheetModel.h"
 #include "Notices/Notices.h"
 #include "Records/WorkspaceSummary.h"
@@ -30,16 +31,7 @@ using QuorvelKit::ReportTab;
 
 namespace {
 
-QString quoted(const QString& name) { return QStringLiteral("\u201C") + name + QStringLiteral("\u201D"); }
-
-// Runs `done` when it goes out of scope, on every path.
-template <typename F>
-struct ScopeGuard {
-    F done;
-    ~ScopeGuard() { done(); }
-};
-template <typename F>
-ScopeGuard(F) -> ScopeGuard<F>;
+QString curlyQuoted(const QString& name) { return QStringLiteral("\u201C") + name + QStringLiteral("\u201D"); }
 
 } // namespace
 
@@ -185,19 +177,19 @@ QVariantList ReportsViewModel::savedReportRows() const
 QString ReportsViewModel::saveChangesTitle() const
 {
     const auto selected = selectedSavedReport();
-    return selected ? QStringLiteral("Save Changes to ") + quoted(selected->name) : QString();
+    return selected ? QStringLiteral("Save Changes to ") + curlyQuoted(selected->name) : QString();
 }
 
 QString ReportsViewModel::deleteItemTitle() const
 {
     const auto selected = selectedSavedReport();
-    return selected ? QStringLiteral("Delete ") + quoted(selected->name) + QStringLiteral("…") : QString();
+    return selected ? QStringLiteral("Delete ") + curlyQuoted(selected->name) + QStringLiteral("…") : QString();
 }
 
 QString ReportsViewModel::deleteQuestion() const
 {
     const auto selected = selectedSavedReport();
-    return QStringLiteral("Delete ") + quoted(selected ? selected->name : QString()) + u'?';
+    return QStringLiteral("Delete ") + curlyQuoted(selected ? selected->name : QString()) + u'?';
 }
 
 QVariantList ReportsViewModel::exportRows() const
@@ -418,7 +410,7 @@ QCoro::Task<void> ReportsViewModel::saveReport(QString name, std::optional<QStri
     QuorvelKit::Attempt<std::vector<SavedReportResponse>> list = co_await QuorvelKit::attempt(std::move(listing));
     if (list.value) state->setSavedReports(std::move(*list.value));
     state->setSavedId(saved.value->id);
-    if (notices) notices->show(quoted(saved.value->name) + QStringLiteral(" saved"), Notice::Kind::success);
+    if (notices) notices->show(curlyQuoted(saved.value->name) + QStringLiteral(" saved"), Notice::Kind::success);
 }
 
 void ReportsViewModel::saveChanges()
@@ -476,7 +468,7 @@ QCoro::Task<void> ReportsViewModel::deleteSavedReport()
     std::erase_if(reports, [&report](const SavedReportResponse& r) { return r.id == report.id; });
     state->setSavedReports(std::move(reports));
     state->setSavedId(std::nullopt);
-    if (notices) notices->show(quoted(report.name) + QStringLiteral(" deleted"), Notice::Kind::success);
+    if (notices) notices->show(curlyQuoted(report.name) + QStringLiteral(" deleted"), Notice::Kind::success);
 }
 
 void ReportsViewModel::confirmDelete()

@@ -4,6 +4,7 @@
 #include "Connection/QuorvelClient.h"
 #include "Desktop/Desktop.h"
 #include "Notifier/Notifier.h"
+#include "SettingsView/SavedPreferences.h"
 
 namespace Quorvel {
 
@@ -19,12 +20,6 @@ PreferenceChanges withPomodoro(PreferenceChanges base, const PreferenceChanges& 
     base.pomodoroBreakMinutes = form.pomodoroBreakMinutes;
     base.pomodoroAutoStop = form.pomodoroAutoStop;
     return base;
-}
-
-std::optional<PreferenceChanges> recordOf(const AppModel* app)
-{
-    if (!app || !app->me()) return std::nullopt;
-    return PreferenceChanges::fromPreferences(app->me()->preferences);
 }
 
 } // namespace
@@ -48,7 +43,7 @@ void PomodoroSettingsModel::setApp(AppModel* app)
 
 void PomodoroSettingsModel::load()
 {
-    m_values = recordOf(m_app);
+    m_values = savedPreferences(m_app);
     emit valuesChanged();
     recompute();
 }
@@ -88,7 +83,7 @@ bool PomodoroSettingsModel::changed() const { return m_changed; }
 
 void PomodoroSettingsModel::recompute()
 {
-    const std::optional<PreferenceChanges> record = recordOf(m_app);
+    const std::optional<PreferenceChanges> record = savedPreferences(m_app);
     bool changed = true;
     if (record && m_values) changed = withPomodoro(*record, *m_values) != *record;
     else if (record) changed = false; // nothing loaded: nothing to save
@@ -100,7 +95,7 @@ void PomodoroSettingsModel::recompute()
 std::optional<PreferenceChanges> PomodoroSettingsModel::request() const
 {
     if (!m_values) return std::nullopt;
-    const std::optional<PreferenceChanges> record = recordOf(m_app);
+    const std::optional<PreferenceChanges> record = savedPreferences(m_app);
     return record ? withPomodoro(*record, *m_values) : *m_values;
 }
 

@@ -13,7 +13,7 @@ namespace Quorvel {
 namespace {
 
 // The tracker went away between two of the undo's steps.
-void checkTracker(const QPointer<QuorvelKit::Tracker>& tracker)
+void checkTrackerForUndo(const QPointer<QuorvelKit::Tracker>& tracker)
 {
     if (!tracker) throw QuorvelKit::StoreError(QStringLiteral("The change was not undone: this account is no longer open."));
 }
@@ -28,7 +28,7 @@ QCoro::Task<void> SavedChange::undo(QuorvelKit::Tracker* tracker) const
 QCoro::Task<void> SavedChange::undo(SavedChange change, QuorvelKit::Tracker* tracker)
 {
     const QPointer<QuorvelKit::Tracker> self(tracker);
-    checkTracker(self);
+    checkTrackerForUndo(self);
 
     // Everything the restoring update needs is read before the first deletion.
     std::optional<QuorvelAPI::TimeEntryResponse> target;
@@ -52,7 +52,7 @@ QCoro::Task<void> SavedChange::undo(SavedChange change, QuorvelKit::Tracker* tra
     for (const QString& id : change.added) {
         auto deleting = self->deleteById(id);
         co_await std::move(deleting);
-        checkTracker(self);
+        checkTrackerForUndo(self);
     }
     if (target && restoring) {
         auto updating = self->update(*target, *restoring);

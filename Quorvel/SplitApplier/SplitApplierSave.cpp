@@ -21,12 +21,12 @@ namespace Quorvel::SplitApplier {
 namespace {
 
 // The tracker went away between two saves.
-void checkTracker(const QPointer<QuorvelKit::Tracker>& tracker)
+void checkTrackerForSave(const QPointer<QuorvelKit::Tracker>& tracker)
 {
     if (!tracker) throw QuorvelKit::StoreError(QStringLiteral("The change was not saved: this account is no longer open."));
 }
 
-QString targetName(const SplitSuggestion::Target& target, const Catalog& catalog)
+QString summaryTargetName(const SplitSuggestion::Target& target, const Catalog& catalog)
 {
     if (const QuorvelKit::ActivityRepository* repository = target.repositoryValue()) return repository->name;
     const QuorvelAPI::ProjectResponse* project = catalog.project(*target.projectID());
@@ -38,7 +38,7 @@ QString targetName(const SplitSuggestion::Target& target, const Catalog& catalog
 QCoro::Task<Outcome> apply(SplitSuggestion suggestion, TimeEntryResponse entry, QuorvelKit::Tracker* tracker)
 {
     const QPointer<QuorvelKit::Tracker> self(tracker);
-    checkTracker(self);
+    checkTrackerForSave(self);
     Preparation preparation = prepare(suggestion, entry, self->rules(), self->catalog(), self->now());
     if (std::holds_alternative<Blocker>(preparation)) co_return Outcome{NeedsDetails{}};
 
@@ -60,7 +60,7 @@ QCoro::Task<SavedChange> saveSeparate(std::vector<EntryRequest> requests, std::o
     SavedChange change{entry, {}};
     if (requests.empty()) co_return change;
     const QPointer<QuorvelKit::Tracker> self(tracker);
-    checkTracker(self);
+    checkTrackerForSave(self);
 
     // The last piece first: with an entry it is the entry's update, so a
     // running entry stays the running timer.
@@ -72,7 +72,7 @@ QCoro::Task<SavedChange> saveSeparate(std::vector<EntryRequest> requests, std::o
     std::exception_ptr failure;
     try {
         for (std::size_t k = 0; k + 1 < requests.size(); ++k) {
-            checkTracker(self);
+            checkTrackerForSave(self);
             const QString id = QuorvelKit::TrackerChanges::newEntryId();
             auto saving = self->save(std::nullopt, requests[k], id);
             co_await std::move(saving);
@@ -106,8 +106,8 @@ QString changeSummary(const SplitSuggestion& suggestion, const TimeEntryResponse
         QStringList pieces;
         for (std::size_t k = 1; k < stretches.size(); ++k)
             pieces.append(time.formatDate(stretches[k].range.start, pattern) + QStringLiteral(", then ")
-                          + targetName(stretches[k].target, catalog));
-        QStringList summary{targetName(stretches.front().target, catalog)};
+                          + summaryTargetName(stretches[k].target, catalog));
+        QStringList summary{summaryTargetName(stretches.front().target, catalog)};
         summary.append(pieces);
         return summary.join(QStringLiteral(" until "));
     }
@@ -130,7 +130,7 @@ std::vector<QString> durationText(const std::vector<SplitSuggestion::Part>& part
 
 QString partLabel(const SplitSuggestion::Part& part, const Catalog& catalog, double seconds)
 {
-    return targetName(part.target, catalog) + u' ' + QuorvelKit::Durations::short_(seconds);
+    return summaryTargetName(part.target, catalog) + u' ' + QuorvelKit::Durations::short_(seconds);
 }
 
 } // namespace Quorvel::SplitApplier

@@ -3,6 +3,7 @@
 #include "Editor/EntryEditor.h"
 #include "Entries/SplitMath.h"
 #include "Kit/Brand.h"
+#include "Kit/VariantValue.h"
 #include "Records/ProjectResponse.h"
 #include "Records/TaskResponse.h"
 #include "SplitEditor/SplitEditing.h"
@@ -11,17 +12,6 @@
 #include "Workspace/Tracker.h"
 
 namespace Quorvel {
-
-namespace {
-
-std::optional<QString> idOf(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid()) return std::nullopt;
-    const QString text = value.toString();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-} // namespace
 
 SplitEditorModel::SplitEditorModel(QObject* parent)
     : QObject(parent)
@@ -216,13 +206,13 @@ void SplitEditorModel::chooseProject(int index, const QVariant& projectId, const
 {
     const Parts current = parts();
     if (index < 0 || std::size_t(index) >= current.size()) return;
-    chooseProject(index, idOf(projectId), idOf(taskId), current[std::size_t(index)]);
+    chooseProject(index, optionalId(projectId), optionalId(taskId), current[std::size_t(index)]);
 }
 
 void SplitEditorModel::addProject(const QVariant& projectId, const QVariant& taskId)
 {
     if (!catalog()) return;
-    write(SplitEditing::addProject(parts(), idOf(projectId), idOf(taskId), *catalog()));
+    write(SplitEditing::addProject(parts(), optionalId(projectId), optionalId(taskId), *catalog()));
 }
 
 void SplitEditorModel::splitEqually() { write(SplitEditing::splitEqually(parts())); }
@@ -243,7 +233,7 @@ bool SplitEditorModel::isTaken(int except, const QVariant& projectId, const QVar
 {
     const Parts others =
         SplitEditing::otherParts(parts(), except < 0 ? std::nullopt : std::optional<std::size_t>(std::size_t(except)));
-    return SplitEditing::isTaken(others, idOf(projectId), idOf(taskId));
+    return SplitEditing::isTaken(others, optionalId(projectId), optionalId(taskId));
 }
 
 } // namespace Quorvel

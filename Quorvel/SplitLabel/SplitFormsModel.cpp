@@ -13,7 +13,7 @@ namespace Quorvel {
 
 namespace {
 
-std::optional<QString> textOf(const QVariantMap& map, const QString& key)
+std::optional<QString> nonEmptyField(const QVariantMap& map, const QString& key)
 {
     const QString text = map.value(key).toString();
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
@@ -22,8 +22,8 @@ std::optional<QString> textOf(const QVariantMap& map, const QString& key)
 QuorvelKit::SplitPart partOf(const QVariantMap& map)
 {
     QuorvelKit::SplitPart part;
-    part.projectId = textOf(map, QStringLiteral("projectId"));
-    part.taskId = textOf(map, QStringLiteral("taskId"));
+    part.projectId = nonEmptyField(map, QStringLiteral("projectId"));
+    part.taskId = nonEmptyField(map, QStringLiteral("taskId"));
     part.percent = map.value(QStringLiteral("percent")).toLongLong();
     return part;
 }

@@ -15,10 +15,9 @@ namespace Quorvel::SplitLabel {
 
 namespace {
 
-const QString noProject = QStringLiteral("No project");
 const QString dot = QStringLiteral(" · ");
 
-QString projectName(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog)
+QString partProjectName(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog)
 {
     const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
     return project ? project->name : noProject;
@@ -28,7 +27,7 @@ QString percentText(qint64 percent) { return u' ' + QString::number(percent) + u
 
 // The hexadecimal reading of a colour text: one leading "#" dropped, an
 // unsigned 32-bit number; 0x808080 when empty or unreadable.
-quint32 hexValue(const QString& text)
+quint32 colorNumber(const QString& text)
 {
     QStringView digits(text);
     if (digits.startsWith(u'#')) digits = digits.mid(1);
@@ -51,7 +50,7 @@ std::vector<Run> partRuns(const std::vector<QuorvelKit::SplitPart>& parts, const
     std::vector<Run> runs;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) runs.push_back({dot, Run::Style::secondary, {}});
-        runs.push_back({projectName(parts[i], catalog), Run::Style::name, color(parts[i])});
+        runs.push_back({partProjectName(parts[i], catalog), Run::Style::name, color(parts[i])});
         runs.push_back({percentText(parts[i].percent), Run::Style::secondary, {}});
     }
     return runs;
@@ -85,14 +84,14 @@ QString text(const QuorvelAPI::ProjectResponse* project, const std::optional<std
 {
     if (!parts) return project ? project->name : noProject;
     QStringList names;
-    for (const QuorvelKit::SplitPart& part : *parts) names.append(projectName(part, catalog));
+    for (const QuorvelKit::SplitPart& part : *parts) names.append(partProjectName(part, catalog));
     return names.join(QStringLiteral(" + "));
 }
 
 QColor textColor(const std::optional<QString>& hex, bool dark, const QColor& secondary)
 {
     if (!hex) return secondary;
-    const quint32 value = hexValue(*hex);
+    const quint32 value = colorNumber(*hex);
     const double lift = dark ? 0.2375 : 0.02;
     auto channel = [&](int shift) { return double((value >> shift) & 0xFF) / 255.0 * 0.75 + lift; };
     return QColor::fromRgbF(float(channel(16)), float(channel(8)), float(channel(0)), 1.0f);

@@ -22,6 +22,9 @@ namespace Quorvel {
 // appearance, so callers pass it.
 namespace SplitLabel {
 
+// The name shown for no project, or for a project the catalog lacks.
+inline const QString noProject = QStringLiteral("No project");
+
 // The part's project colour (Brand's reading of its colour text), or
 // `secondary` when the catalog does not hold the part's project.
 QColor partColor(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog, const QColor& secondary);

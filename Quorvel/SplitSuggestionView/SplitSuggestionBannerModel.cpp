@@ -24,13 +24,6 @@ using QuorvelKit::SplitSuggestion;
 
 const QString chooseFirst = QStringLiteral("Choose a project for each repository first.");
 
-std::optional<QString> idOf(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid()) return std::nullopt;
-    const QString text = value.toString();
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
 // The day review row's choice: the task is not passed on.
 void chooseThroughDesktop(const std::optional<QString>& projectId, const std::optional<QString>&, Desktop* desktop,
                           const QuorvelKit::ActivityRepository& repository)
@@ -269,7 +262,8 @@ void SplitSuggestionBannerModel::chooseProject(int row, const QVariant& projectI
 {
     const std::optional<QuorvelKit::ActivityRepository> repository = rowRepository(row);
     setLinking(-1);
-    if (repository && m_chooseProject) m_chooseProject(idOf(projectId), idOf(taskId), m_desktop, *repository);
+    if (repository && m_chooseProject)
+        m_chooseProject(optionalId(projectId), optionalId(taskId), m_desktop, *repository);
 }
 
 void SplitSuggestionBannerModel::ignore(int row)

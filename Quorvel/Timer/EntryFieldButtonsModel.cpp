@@ -1,5 +1,6 @@
 #include "Timer/EntryFieldButtonsModel.h"
 
+#include "Kit/VariantValue.h"
 #include "Pickers/TagPickerModel.h"
 #include "SplitLabel/SplitLabel.h"
 #include "Support/Assign.h"
@@ -9,18 +10,6 @@
 #include <QVariantMap>
 
 namespace Quorvel {
-
-namespace {
-
-std::optional<QString> optionalId(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) return std::nullopt;
-    const QString text = value.toString();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
-
-} // namespace
 
 QString EntryFieldButtons::tagNames(const std::vector<QString>& tagIds, const QuorvelKit::Catalog& catalog)
 {

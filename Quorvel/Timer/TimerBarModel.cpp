@@ -38,13 +38,13 @@ namespace {
 
 Instant deviceNow() { return Instant::fromMillis(QDateTime::currentMSecsSinceEpoch()); }
 
-QCoro::Task<bool> startVia(QPointer<AppModel> app, EntryDetails details)
+QCoro::Task<bool> startFromTimerBar(QPointer<AppModel> app, EntryDetails details)
 {
     if (!app) co_return false;
     co_return co_await app->startTimer(std::move(details));
 }
 
-QCoro::Task<bool> stopVia(QPointer<AppModel> app, Instant at)
+QCoro::Task<bool> stopFromTimerBar(QPointer<AppModel> app, Instant at)
 {
     if (!app) co_return false;
     co_return co_await app->stopTimer(at);
@@ -70,8 +70,8 @@ TimerBarContext TimerBarContext::fromApp(AppModel& app, Desktop* desktop, Tracke
     context.notices = app.notices();
     context.defaults = app.defaults();
     context.app = &app;
-    context.startTimer = [weakApp](EntryDetails details) { return startVia(weakApp, std::move(details)); };
-    context.stopTimer = [weakApp](Instant at) { return stopVia(weakApp, at); };
+    context.startTimer = [weakApp](EntryDetails details) { return startFromTimerBar(weakApp, std::move(details)); };
+    context.stopTimer = [weakApp](Instant at) { return stopFromTimerBar(weakApp, at); };
     context.openEditor = [weakApp](EntryEditing editing) {
         if (weakApp) weakApp->setEditing(std::move(editing));
     };

@@ -21,7 +21,7 @@ template <typename V>
 using ByID = std::unordered_map<QString, V, UnicodeTextHash, UnicodeTextEqual>;
 
 // Offsets far outside the 64-bit range saturate instead of wrapping.
-Instant plusSeconds(Instant t, double seconds)
+Instant saturatingPlusSeconds(Instant t, double seconds)
 {
     if (auto r = t.addingSeconds(seconds)) return *r;
     return Instant{seconds > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min()};
@@ -100,7 +100,7 @@ ActivityDay day(const std::vector<AgentSession>& sessions, DayKey dayKey, const 
     std::vector<AttentionSegment> segments;
     for (size_t i = 0; i < touches.size(); ++i) {
         const Touch& touch = touches[i];
-        Instant end = plusSeconds(touch.date, attentionSpan);
+        Instant end = saturatingPlusSeconds(touch.date, attentionSpan);
         if (i + 1 < touches.size() && touches[i + 1].date < end) end = touches[i + 1].date;
         const auto range = bounds.clip(touch.date, end);
         if (!range) continue;

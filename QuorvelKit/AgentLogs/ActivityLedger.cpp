@@ -19,14 +19,14 @@ namespace {
 
 const QString manifestName = QStringLiteral("manifest.plist");
 
-const PlistValue* member(const PlistValue& dictionary, const char* key)
+const PlistValue* memberNamed(const PlistValue& dictionary, const char* key)
 {
     return dictionary.member(QLatin1String(key));
 }
 
 std::optional<AgentSource> sourceMember(const PlistValue& dictionary, const char* key)
 {
-    const PlistValue* v = member(dictionary, key);
+    const PlistValue* v = memberNamed(dictionary, key);
     const QString* text = v ? v->asString() : nullptr;
     return text ? AgentSources::fromName(*text) : std::nullopt;
 }
@@ -98,15 +98,15 @@ PlistValue ActivityLedger::Manifest::toStored() const
 
 std::optional<ActivityLedger::Manifest> ActivityLedger::Manifest::fromStored(const PlistValue& stored)
 {
-    const PlistValue* version = member(stored, "version");
-    const PlistValue* entries = member(stored, "entries");
+    const PlistValue* version = memberNamed(stored, "version");
+    const PlistValue* entries = memberNamed(stored, "entries");
     if (!version || !entries || !version->asInteger() || !entries->asDictionary()) return std::nullopt;
     Manifest manifest;
     manifest.version = *version->asInteger();
     for (const auto& [path, value] : *entries->asDictionary()) {
-        const PlistValue* file = member(value, "file");
+        const PlistValue* file = memberNamed(value, "file");
         const std::optional<AgentSource> source = sourceMember(value, "source");
-        const PlistValue* modified = member(value, "modified");
+        const PlistValue* modified = memberNamed(value, "modified");
         const std::optional<PlistValue::Date> date = modified ? modified->asDate() : std::nullopt;
         const std::optional<QuorvelAPI::Instant> instant =
             date ? PlistValue::instantFromReferenceSeconds(date->secondsSince2001) : std::nullopt;
@@ -132,14 +132,14 @@ PlistValue ActivityLedger::Record::toStored() const
 
 std::optional<ActivityLedger::Record> ActivityLedger::Record::fromStored(const PlistValue& stored)
 {
-    const PlistValue* version = member(stored, "version");
-    const PlistValue* path = member(stored, "path");
+    const PlistValue* version = memberNamed(stored, "version");
+    const PlistValue* path = memberNamed(stored, "path");
     const std::optional<AgentSource> source = sourceMember(stored, "source");
-    const PlistValue* stamp = member(stored, "stamp");
-    const PlistValue* parser = member(stored, "parser");
-    const PlistValue* state = member(stored, "state");
-    const PlistValue* prefix = member(stored, "prefix");
-    const PlistValue* boundary = member(stored, "boundary");
+    const PlistValue* stamp = memberNamed(stored, "stamp");
+    const PlistValue* parser = memberNamed(stored, "parser");
+    const PlistValue* state = memberNamed(stored, "state");
+    const PlistValue* prefix = memberNamed(stored, "prefix");
+    const PlistValue* boundary = memberNamed(stored, "boundary");
     if (!version || !path || !source || !stamp || !parser || !state || !prefix || !boundary) return std::nullopt;
     const std::optional<qint64> v = version->asInteger();
     const std::optional<ActivityFileStamp> s = ActivityFileStamp::fromStored(*stamp);

@@ -45,7 +45,7 @@ Loose loose(const QJsonObject& o, QLatin1String key)
     return l;
 }
 
-std::optional<Block> readBlock(const QJsonValue& v)
+std::optional<Block> readContentBlock(const QJsonValue& v)
 {
     if (!v.isObject()) return std::nullopt;
     const QJsonObject o = v.toObject();
@@ -73,7 +73,7 @@ std::optional<Content> readContent(const QJsonValue& v)
     std::vector<Block> blocks;
     blocks.reserve(static_cast<size_t>(array.size()));
     for (const QJsonValue& element : array) {
-        std::optional<Block> b = readBlock(element);
+        std::optional<Block> b = readContentBlock(element);
         if (!b) return c;
         blocks.push_back(std::move(*b));
     }

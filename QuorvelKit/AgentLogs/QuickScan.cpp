@@ -108,13 +108,13 @@ struct BlockFields {
     bool textAcceptable = true;     // every "text" is a string or null
 };
 
-bool typeIs(const RawJSONScanner& j, const BlockFields& f, std::string_view literal)
+bool blockTypeIs(const RawJSONScanner& j, const BlockFields& f, std::string_view literal)
 {
     return f.type && j.matches(f.type->contentStart, f.type->closingQuote, literal);
 }
 
 // One content block at p, read once.
-qint64 readBlock(const RawJSONScanner& j, qint64 p, int depth, BlockFields& f)
+qint64 readBlockFields(const RawJSONScanner& j, qint64 p, int depth, BlockFields& f)
 {
     if (p >= j.size() || j.kind(p, p + 1) != RawJSONKind::object()) return j.validValue(p, depth);
     f.isObject = true;
@@ -151,13 +151,13 @@ qint64 readMessage(const RawJSONScanner& j, qint64 p, MessageScan& m)
         bool wellFormed = true, result = false, call = false;
         const qint64 ve = j.walkValidArray(vs, 2, [&](qint64 es) -> qint64 {
             BlockFields f;
-            const qint64 ee = readBlock(j, es, 3, f);
+            const qint64 ee = readBlockFields(j, es, 3, f);
             // A repeated "type" may be read either way by a decoder: in doubt,
             // not well-formed. One plain "type" also makes the object non-empty.
             const bool sound = f.isObject && f.plainKeys && f.typeCount == 1 && f.type;
             if (!sound || !f.textAcceptable) wellFormed = false;
-            if (typeIs(j, f, "tool_result")) result = true;
-            if (!sound || typeIs(j, f, "tool_use") || typeIs(j, f, "server_tool_use")) call = true;
+            if (blockTypeIs(j, f, "tool_result")) result = true;
+            if (!sound || blockTypeIs(j, f, "tool_use") || blockTypeIs(j, f, "server_tool_use")) call = true;
             return ee;
         });
         m.toolResult = wellFormed && result;
@@ -169,7 +169,7 @@ qint64 readMessage(const RawJSONScanner& j, qint64 p, MessageScan& m)
 }
 
 // The payload object at p, with its "git" object.
-qint64 readPayload(const RawJSONScanner& j, qint64 p, PayloadScan& ps)
+qint64 readPayloadObject(const RawJSONScanner& j, qint64 p, PayloadScan& ps)
 {
     std::array<int, 6> seen{};
     return j.walkValidObject(p, 1, [&](const StringSpan& key, qint64 vs) -> qint64 {
@@ -237,7 +237,7 @@ bool readTopLevel(const RawJSONScanner& j, QByteArrayView line, TopLevel& f)
         const bool isObject = vs < j.size() && j.kind(vs, vs + 1) == RawJSONKind::object();
         qint64 ve;
         if (slot == 8 && isObject) ve = readMessage(j, vs, f.messageScan);
-        else if (slot == 9 && isObject) ve = readPayload(j, vs, f.payloadScan);
+        else if (slot == 9 && isObject) ve = readPayloadObject(j, vs, f.payloadScan);
         else ve = j.validValue(vs, 1);
         if (ve < 0) return -1;
         switch (slot) {

@@ -4,12 +4,6 @@
 
 namespace QuorvelKit {
 
-namespace {
-
-QByteArray bearer(const QString& token) { return "Bearer " + token.toUtf8(); }
-
-} // namespace
-
 QCoro::Task<QuorvelAPI::ResponseWithBody> AuthMiddleware::intercept(QuorvelAPI::HTTPRequest request,
                                                                     std::optional<QByteArray> body, QUrl baseURL,
                                                                     QString, Next next)
@@ -22,7 +16,7 @@ QCoro::Task<QuorvelAPI::ResponseWithBody> AuthMiddleware::intercept(QuorvelAPI::
     if (const std::optional<QString> current = session->currentAccessToken()) sent = *current;
     else sent = co_await session->renewAccessToken();
 
-    request.headerFields.set("Authorization", bearer(sent));
+    request.headerFields.set("Authorization", bearerAuthorization(sent));
     QuorvelAPI::ResponseWithBody first = co_await next(request, body, baseURL);
     if (first.response.status != 401 || !session) co_return first;
 
@@ -33,7 +27,7 @@ QCoro::Task<QuorvelAPI::ResponseWithBody> AuthMiddleware::intercept(QuorvelAPI::
     if (current && *current != sent) second = *current;
     else second = co_await session->renewAccessToken();
 
-    request.headerFields.set("Authorization", bearer(second));
+    request.headerFields.set("Authorization", bearerAuthorization(second));
     co_return co_await next(std::move(request), std::move(body), std::move(baseURL));
 }
 

@@ -3,9 +3,14 @@
 #include "Client/ClientMiddleware.h"
 #include "Connection/AuthSession.h"
 
+#include <QByteArray>
 #include <QPointer>
+#include <QString>
 
 namespace QuorvelKit {
+
+// The "Authorization" header value for an access token.
+inline QByteArray bearerAuthorization(const QString& token) { return "Bearer " + token.toUtf8(); }
 
 // Puts the session's access token on every request as "Authorization:
 // Bearer <token>", renewing it first when 60 s or less are left, and retries

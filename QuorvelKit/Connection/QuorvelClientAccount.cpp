@@ -2,6 +2,7 @@
 
 #include "Client/URLLoadingTransport.h"
 #include "Connection/APIError.h"
+#include "Connection/AuthMiddleware.h"
 #include "Connection/PasskeyRegistrationOptions.h"
 #include "Connection/PreferenceChanges.h"
 #include "Connection/QuorvelClientCall.h"
@@ -107,8 +108,6 @@ QCoro::Task<void> QuorvelClient::deleteAccount(std::optional<QString> password) 
 
 namespace {
 
-QByteArray bearer(const QString& token) { return "Bearer " + token.toUtf8(); }
-
 struct Attempt {
     QString token; // the access token it carried
     ResponseWithBody answer;
@@ -120,7 +119,7 @@ QCoro::Task<Attempt> authorizedData(QPointer<AuthSession> session, std::shared_p
 {
     if (!session) throw APIError::sessionEnded();
     const QString token = co_await session->validAccessToken();
-    request.headerFields.set("Authorization", bearer(token));
+    request.headerFields.set("Authorization", bearerAuthorization(token));
     // The token as the refused request carried it: "Bearer " removed wherever it stands.
     QString sent = QString::fromUtf8(request.headerFields.value("Authorization").value_or(QByteArray()))
                        .remove(QStringLiteral("Bearer "));
@@ -180,16 +179,6 @@ bool onlyDots(const QString& text)
     return true;
 }
 
-QString trimSpacesAndTabs(const QString& text)
-{
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && blank(text[begin])) ++begin;
-    while (end > begin && blank(text[end - 1])) --end;
-    return text.mid(begin, end - begin);
-}
-
 } // namespace
 
 QCoro::Task<DownloadedFile> QuorvelClient::exportMyData() const
@@ -209,7 +198,7 @@ std::optional<QString> QuorvelClient::exportFileName(const std::optional<QByteAr
     QString captured = match.captured(1);
     captured.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList pieces = captured.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QString name = trimSpacesAndTabs(pieces.isEmpty() ? QString() : pieces.last());
+    const QString name = trimmingSpacesAndTabs(pieces.isEmpty() ? QString() : pieces.last());
     if (name.isEmpty() || onlyDots(name)) return std::nullopt;
     return name;
 }

@@ -65,7 +65,7 @@ const QHash<QString, QString>& unitAliases()
 }
 
 // Whole seconds of a count, halves away from zero; none below 1 or beyond 64 bits.
-std::optional<qint64> wholeSeconds(double seconds)
+std::optional<qint64> roundedWholeSeconds(double seconds)
 {
     if (!std::isfinite(seconds)) return std::nullopt;
     const double rounded = std::round(seconds);
@@ -293,7 +293,7 @@ std::optional<qint64> readDuration(const QStringList& words, bool strict)
             if (!typed) return std::nullopt;
             minutes = double(*typed);
         }
-        return wholeSeconds(*hours * 3600 + minutes * 60);
+        return roundedWholeSeconds(*hours * 3600 + minutes * 60);
     }
     if (const QRegularExpressionMatch m = minutesToken().match(token); m.hasMatch()) {
         const auto minutes = TypedText::asciiInteger(m.captured(1));

@@ -16,7 +16,7 @@ using UnicodeCharacters::firstScalar;
 using UnicodeCharacters::forEachCluster;
 using UnicodeCharacters::isLetterOrNumber;
 
-bool isAscii(QStringView s)
+bool isAsciiOnly(QStringView s)
 {
     for (QChar c : s)
         if (c.unicode() >= 0x80) return false;
@@ -60,7 +60,7 @@ void upperInto(QStringView source, Units& out)
 void nfdInto(QStringView source, Units& out)
 {
     out.clear();
-    if (isAscii(source)) {
+    if (isAsciiOnly(source)) {
         out.append(source.utf16(), source.size());
         return;
     }
@@ -138,7 +138,7 @@ struct CharClass {
     bool upper = false;
 };
 
-CharClass classify(QStringView c)
+CharClass classifyCharacter(QStringView c)
 {
     if (c.size() == 1 && c[0].unicode() < 0x80) {
         const char16_t u = c[0].unicode();
@@ -178,7 +178,7 @@ Text prepareText(const QString& text)
 {
     Text p;
     p.typed = characters(text);
-    if (isAscii(text)) {
+    if (isAsciiOnly(text)) {
         // One unit per character (but "\r\n"): the folded text shares the bounds.
         p.folded = Characters(text.toLower(), p.typed.bounds());
         p.starts = wordStarts(p.typed);
@@ -339,7 +339,7 @@ QList<qsizetype> wordStarts(const Characters& typed)
     QList<qsizetype> starts;
     CharClass previous;
     for (qsizetype i = 0; i < typed.size(); ++i) {
-        const CharClass k = classify(typed[i]);
+        const CharClass k = classifyCharacter(typed[i]);
         if (k.alnum && (i == 0 || !previous.alnum || (previous.lower && k.upper))) starts.append(i);
         previous = k;
     }

@@ -4,7 +4,7 @@ namespace QuorvelKit {
 
 namespace {
 
-size_t hashOptional(const std::optional<QString>& text, size_t seed)
+size_t hashOptionalField(const std::optional<QString>& text, size_t seed)
 {
     return text ? qHashMulti(seed, 1, *text) : qHashMulti(seed, 0);
 }
@@ -14,8 +14,8 @@ size_t hashOptional(const std::optional<QString>& text, size_t seed)
 size_t qHash(const FilterOption& option, size_t seed) noexcept
 {
     seed = qHashMulti(seed, option.id, option.label);
-    seed = hashOptional(option.detail, seed);
-    seed = hashOptional(option.color, seed);
+    seed = hashOptionalField(option.detail, seed);
+    seed = hashOptionalField(option.color, seed);
     return qHashRange(option.keywords.begin(), option.keywords.end(), seed);
 }
 
@@ -28,7 +28,7 @@ QString FilterSection::id() const
 
 size_t qHash(const FilterSection& section, size_t seed) noexcept
 {
-    seed = hashOptional(section.heading, seed);
+    seed = hashOptionalField(section.heading, seed);
     for (const FilterOption& option : section.options) seed = qHash(option, seed);
     return seed;
 }

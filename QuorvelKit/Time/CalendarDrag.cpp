@@ -21,7 +21,7 @@ double snapped(double minute)
     return CalendarLayout::snap(minute, kStep);
 }
 
-Instant saturatingAdd(Instant start, double seconds)
+Instant saturatingAddSeconds(Instant start, double seconds)
 {
     if (const auto sum = start.addingSeconds(seconds)) return *sum;
     return Instant::fromMicros(seconds < 0 ? std::numeric_limits<qint64>::min()
@@ -110,7 +110,7 @@ CalendarDrag::Outcome CalendarDrag::end(const State& state) const
                 if (!move.moved) return OpenOutcome{move.entry.id};
                 // The entry keeps its exact length and may now end on the next day.
                 const Instant start = date(move.day, move.start);
-                return SaveOutcome{move.entry.id, start, saturatingAdd(start, move.duration * 60)};
+                return SaveOutcome{move.entry.id, start, saturatingAddSeconds(start, move.duration * 60)};
             },
             [&](const ResizeState& resize) -> Outcome {
                 if (!resize.moved) return OpenOutcome{resize.entry.id};

@@ -13,7 +13,7 @@ namespace {
 
 // The code point at `i`, stepping past it. An unpaired surrogate counts as
 // its own value.
-char32_t nextCodePoint(QStringView text, qsizetype& i)
+char32_t takeCodePoint(QStringView text, qsizetype& i)
 {
     const QChar unit = text[i++];
     if (unit.isHighSurrogate() && i < text.size() && text[i].isLowSurrogate())
@@ -28,8 +28,8 @@ int compareCodePoints(QStringView a, QStringView b)
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < a.size() && j < b.size()) {
-        const char32_t x = nextCodePoint(a, i);
-        const char32_t y = nextCodePoint(b, j);
+        const char32_t x = takeCodePoint(a, i);
+        const char32_t y = takeCodePoint(b, j);
         if (x != y) return x < y ? -1 : 1;
     }
     if (i < a.size()) return 1;
