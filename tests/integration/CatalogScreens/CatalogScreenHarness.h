@@ -5,6 +5,7 @@
 // user's role, the app's notices and the web app's addresses.
 
 #include "integration/AuthHarness.h"
+#include "integration/EventLoopWait.h"
 
 #include "Connection/QuorvelClient.h"
 #include "Notices/Notices.h"
@@ -29,15 +30,7 @@ using QuorvelAPI::WorkspaceRole;
 using QuorvelStandin::Answer;
 using QuorvelStandin::StandinCatalog;
 
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using QuorvelTest::processEventsUntil;
 
 class CatalogScreenHarness : public QuorvelTest::AuthHarness {
 protected:
@@ -91,7 +84,7 @@ protected:
 
     QString noticeText() const { return notices.current() ? notices.current()->text() : QString(); }
     bool noticeIsError() const { return notices.current() && notices.current()->isError(); }
-    bool waitForNotice(const QString& text) { return waitUntil([&] { return noticeText() == text; }); }
+    bool waitForNotice(const QString& text) { return processEventsUntil([&] { return noticeText() == text; }); }
 
     // "METHOD path" of every request since the log was cleared.
     QStringList log() const

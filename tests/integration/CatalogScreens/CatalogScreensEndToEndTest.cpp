@@ -31,7 +31,7 @@ protected:
         if (!sheet) return false;
         sheet->setName(text);
         sheet->save();
-        return waitUntil([&] { return current() == nullptr; });
+        return processEventsUntil([&] { return current() == nullptr; });
     }
 };
 
@@ -62,14 +62,14 @@ TEST_F(CatalogScreensEndToEnd, ClientProjectTasksArchiveAndATag)
     editor->chooseClient(acme);
     editor->setEstimateText(QStringLiteral("1,5"));
     editor->save();
-    ASSERT_TRUE(waitUntil([&] { return projects.editor() == nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return projects.editor() == nullptr; }));
     EXPECT_EQ(noticeText(), QStringLiteral("Project \u201CWebsite\u201D created"));
     EXPECT_EQ(serverProject().value("name").toString(), QStringLiteral("Website"));
     EXPECT_EQ(serverProject().value("clientId").toString(), acme);
     EXPECT_EQ(serverProject().value("estimateSeconds").toInteger(), 5400);
     ASSERT_EQ(projects.rows().rowCount(), 1);
     EXPECT_EQ(projects.rows().row(0).clientText, QStringLiteral("Acme"));
-    ASSERT_TRUE(waitUntil([&] { return clients.rows().row(0).projectsText == QStringLiteral("1 active project"); }));
+    ASSERT_TRUE(processEventsUntil([&] { return clients.rows().row(0).projectsText == QStringLiteral("1 active project"); }));
     const QString website = projects.rows().row(0).id;
 
     // Its tasks: add two, tick one, delete the other after the question.
@@ -79,7 +79,7 @@ TEST_F(CatalogScreensEndToEnd, ClientProjectTasksArchiveAndATag)
     for (const char* task : {"design", "build"}) {
         tasks->setNewTask(QString::fromUtf8(task));
         tasks->addTask();
-        ASSERT_TRUE(waitUntil([&] { return !tasks->working(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return !tasks->working(); }));
     }
     EXPECT_EQ(serverTasks(), (QStringList{"design", "build"}));
     ASSERT_EQ(tasks->rows().rowCount(), 2);
@@ -87,7 +87,7 @@ TEST_F(CatalogScreensEndToEnd, ClientProjectTasksArchiveAndATag)
     const QString design = tasks->rows().row(1).id;
     const QString build = tasks->rows().row(0).id;
     tasks->setDone(design, true);
-    ASSERT_TRUE(waitUntil([&] { return tasks->rows().row(tasks->rows().indexOf(design)).isDone; }));
+    ASSERT_TRUE(processEventsUntil([&] { return tasks->rows().row(tasks->rows().indexOf(design)).isDone; }));
     EXPECT_EQ(serverTasks(), (QStringList{"design✓", "build"}));
     tasks->perform(build, QStringLiteral("delete"));
     EXPECT_EQ(tasks->deleteTitle(), QStringLiteral("Delete \u201C" "build" "\u201D?"));
@@ -98,7 +98,7 @@ TEST_F(CatalogScreensEndToEnd, ClientProjectTasksArchiveAndATag)
 
     // Archive it and find it under "Archived".
     projects.perform(website, QStringLiteral("archive"));
-    ASSERT_TRUE(waitUntil([&] { return projects.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return projects.isEmpty(); }));
     EXPECT_TRUE(serverProject().contains("archivedAt"));
     projects.setStatusText(QStringLiteral("archived"));
     ASSERT_EQ(projects.rows().rowCount(), 1);

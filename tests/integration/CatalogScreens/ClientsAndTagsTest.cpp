@@ -120,7 +120,7 @@ TEST_F(ClientsAndTags, AddingArchivingRenamingAndDeletingAClient)
     ASSERT_NE(model.nameSheet(), nullptr);
     model.nameSheet()->setName(QStringLiteral("Acme Corp"));
     model.nameSheet()->save();
-    ASSERT_TRUE(waitUntil([&] { return model.nameSheet() == nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return model.nameSheet() == nullptr; }));
     EXPECT_EQ(column(model.rows(), "name"), (QStringList{"Acme Corp", "Zed"}));
     EXPECT_EQ(noticeText(), QString());
 
@@ -150,7 +150,7 @@ TEST_F(ClientsAndTags, RefusedClientChangesShowTheirNotices)
     server.script("DELETE", "/api/workspaces/w1/clients/c1", Answer::problem(500, R"({"status":500})"));
     model.perform("c1", QStringLiteral("delete"));
     model.confirmDelete();
-    ASSERT_TRUE(waitUntil([&] { return noticeIsError(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return noticeIsError(); }));
     EXPECT_EQ(noticeText(), QuorvelKit::APIError(500).errorDescription());
     EXPECT_EQ(column(model.rows(), "name"), (QStringList{"Acme"}));
 
@@ -161,7 +161,7 @@ TEST_F(ClientsAndTags, RefusedClientChangesShowTheirNotices)
     model.startAdding();
     model.nameSheet()->setName(QStringLiteral("Acme"));
     model.nameSheet()->save();
-    ASSERT_TRUE(waitUntil([&] { return !model.nameSheet()->saving(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !model.nameSheet()->saving(); }));
     EXPECT_EQ(model.nameSheet()->error(), QStringLiteral("A client with this name exists."));
     EXPECT_EQ(noticeText(), QString());
 }
@@ -227,7 +227,7 @@ TEST_F(ClientsAndTags, AddingRenamingAndDeletingATag)
     model.primaryAction(meeting);
     model.nameSheet()->setName(QStringLiteral("meetings"));
     model.nameSheet()->save();
-    ASSERT_TRUE(waitUntil([&] { return model.nameSheet() == nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return model.nameSheet() == nullptr; }));
     EXPECT_EQ(column(model.rows(), "name"), (QStringList{"call", "meetings"}));
     EXPECT_EQ(lastBody("PUT", "/api/workspaces/w1/tags/" + meeting.toUtf8()).value("name").toString(),
               QStringLiteral("meetings"));
@@ -257,7 +257,7 @@ TEST_F(ClientsAndTags, ARefusedTagDeleteWithoutDescriptionSaysSo)
                   Answer::problem(403, R"({"status":403,"errors":{"name":[""]}})"));
     model.perform("t1", QStringLiteral("delete"));
     model.confirmDelete();
-    ASSERT_TRUE(waitUntil([&] { return noticeIsError(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return noticeIsError(); }));
     EXPECT_EQ(noticeText(), QStringLiteral("Couldn't delete the tag."));
     EXPECT_EQ(column(model.rows(), "name"), (QStringList{"call"}));
 }

@@ -28,7 +28,7 @@ protected:
     bool saveAndWait(ProjectEditorModel& editor)
     {
         editor.save();
-        return waitUntil([&] { return !editor.saving(); });
+        return processEventsUntil([&] { return !editor.saving(); });
     }
     QStringList choiceTitles(const ProjectEditorModel& editor)
     {
@@ -213,7 +213,7 @@ TEST_F(ProjectEditor, CreatesTheClientThenTheProjectThenReloads)
     editor->save();
     EXPECT_EQ(editor->saveTitle(), QStringLiteral("Saving…"));
     editor->save(); // Return again while saving
-    ASSERT_TRUE(waitUntil([&] { return dismissed.count() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return dismissed.count() == 1; }));
     EXPECT_EQ(saved.count(), 1);
     EXPECT_EQ(noticeText(), QStringLiteral("Project \u201CWebsite\u201D created"));
     const QStringList requests = log();
@@ -259,12 +259,12 @@ TEST_F(ProjectEditor, ARetryAfterARefusedProjectKeepsTheCreatedClient)
     // The form holds the new client, and the picker lists it.
     EXPECT_FALSE(editor->addingClient());
     EXPECT_EQ(editor->clientId(), acme);
-    ASSERT_TRUE(waitUntil([&] { return tracker->catalog().client(acme) != nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return tracker->catalog().client(acme) != nullptr; }));
 
     server.clearRequests();
     QSignalSpy dismissed(editor.get(), &ProjectEditorModel::dismissed);
     editor->save();
-    ASSERT_TRUE(waitUntil([&] { return dismissed.count() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return dismissed.count() == 1; }));
     EXPECT_FALSE(log().contains(QStringLiteral("POST /api/workspaces/w1/clients")));
     EXPECT_EQ(catalog().clients(w1).size(), 1);
     EXPECT_EQ(catalog().projects(w1)[0].toObject().value("clientId").toString(), acme);

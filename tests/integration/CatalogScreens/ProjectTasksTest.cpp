@@ -99,7 +99,7 @@ TEST_F(ProjectTasks, AddingTrimsAndWaitsForTheReload)
     EXPECT_TRUE(model.working());
     EXPECT_FALSE(model.canAdd());
     model.addTask(); // Return again
-    ASSERT_TRUE(waitUntil([&] { return !model.working(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !model.working(); }));
     EXPECT_EQ(model.newTask(), QString());
     EXPECT_TRUE(taskNames(model).contains(QStringLiteral("design")));
     EXPECT_EQ(log().count(QStringLiteral("POST /api/workspaces/w1/projects/p1/tasks")), 1);
@@ -118,7 +118,7 @@ TEST_F(ProjectTasks, RenamingSendsTheWholeTaskEvenUnchanged)
     EXPECT_EQ(model.nameSheet()->title(), QStringLiteral("Rename task"));
     EXPECT_EQ(model.nameSheet()->initial(), QStringLiteral("B"));
     model.nameSheet()->save();
-    ASSERT_TRUE(waitUntil([&] { return model.nameSheet() == nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return model.nameSheet() == nullptr; }));
     const QJsonObject body = lastBody("PUT", "/api/workspaces/w1/projects/p1/tasks/t2");
     EXPECT_EQ(body.value("name").toString(), QStringLiteral("B"));
     EXPECT_TRUE(body.value("isDone").toBool());
@@ -126,7 +126,7 @@ TEST_F(ProjectTasks, RenamingSendsTheWholeTaskEvenUnchanged)
     model.perform("t3", QStringLiteral("rename"));
     model.nameSheet()->setName(QStringLiteral("aa"));
     model.nameSheet()->save();
-    ASSERT_TRUE(waitUntil([&] { return model.nameSheet() == nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return model.nameSheet() == nullptr; }));
     const QJsonObject renamed = lastBody("PUT", "/api/workspaces/w1/projects/p1/tasks/t3");
     EXPECT_EQ(renamed.value("estimateSeconds").toInteger(), 3600);
     EXPECT_FALSE(renamed.value("isDone").toBool());
@@ -140,10 +140,10 @@ TEST_F(ProjectTasks, TheCheckboxFollowsTheReload)
     ProjectTasksModel model(context(), "p1");
     server.faults().hold("PUT", "/api/workspaces/w1/projects/p1/tasks/t1");
     model.setDone("t1", true);
-    ASSERT_TRUE(waitUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return server.heldCount() == 1; }));
     EXPECT_FALSE(model.rows().row(model.rows().indexOf("t1")).isDone);
     server.release("PUT", "/api/workspaces/w1/projects/p1/tasks/t1");
-    ASSERT_TRUE(waitUntil([&] { return model.rows().row(model.rows().indexOf("t1")).isDone; }));
+    ASSERT_TRUE(processEventsUntil([&] { return model.rows().row(model.rows().indexOf("t1")).isDone; }));
     EXPECT_EQ(taskNames(model), (QStringList{"a", "A", "B", "b"}));
 }
 
@@ -181,7 +181,7 @@ TEST_F(ProjectTasks, FailuresShowTheirNotices)
     server.script("POST", "/api/workspaces/w1/projects/p1/tasks", Answer::problem(400, empty));
     model.setNewTask(QStringLiteral("x"));
     model.addTask();
-    ASSERT_TRUE(waitUntil([&] { return !model.working(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !model.working(); }));
     EXPECT_EQ(noticeText(), QStringLiteral("Couldn't add the task."));
     EXPECT_EQ(model.newTask(), QStringLiteral("x"));
 

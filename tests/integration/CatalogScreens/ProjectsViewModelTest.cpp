@@ -186,11 +186,11 @@ TEST_F(Projects, ArchiveRestoreAndDelete)
     open();
     ProjectsViewModel model(context());
     model.perform("p1", QStringLiteral("archive"));
-    ASSERT_TRUE(waitUntil([&] { return names(model) == QStringList{"Blog"}; }));
+    ASSERT_TRUE(processEventsUntil([&] { return names(model) == QStringList{"Blog"}; }));
     model.setStatus(Status::archived);
     EXPECT_EQ(names(model), QStringList{"Site"});
     model.perform("p1", QStringLiteral("restore"));
-    ASSERT_TRUE(waitUntil([&] { return model.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return model.isEmpty(); }));
     EXPECT_EQ(noticeText(), QString());
 
     model.setStatus(Status::active);
@@ -208,9 +208,9 @@ TEST_F(Projects, ArchiveRestoreAndDelete)
     EXPECT_EQ(model.deleteMessage(), QStringLiteral("Its tasks are deleted too."));
     model.confirmDelete();
     EXPECT_FALSE(model.deleting());
-    ASSERT_TRUE(waitUntil([&] { return names(model) == QStringList{"Site"}; }));
+    ASSERT_TRUE(processEventsUntil([&] { return names(model) == QStringList{"Site"}; }));
     // The full reload: entries, the running entry and the settings.
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(processEventsUntil([&] {
         const QStringList lines = log();
         return lines.contains(QStringLiteral("GET /api/workspaces/w1/settings"))
             && lines.contains(QStringLiteral("GET /api/workspaces/w1/time-entries"))
@@ -232,14 +232,14 @@ TEST_F(Projects, RefusalsShowTheirNotices)
     server.script("POST", "/api/workspaces/w1/projects/p1/archive",
                   Answer::problem(409, R"({"status":409,"errors":{"name":[""]}})"));
     model.perform("p1", QStringLiteral("archive"));
-    ASSERT_TRUE(waitUntil([&] { return noticeIsError(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return noticeIsError(); }));
     EXPECT_EQ(noticeText(), QStringLiteral("Couldn't change the project."));
 
     notices.dismiss();
     server.script("DELETE", "/api/workspaces/w1/projects/p1", Answer::problem(500, R"({"status":500,"title":"Nope."})"));
     model.perform("p1", QStringLiteral("delete"));
     model.confirmDelete();
-    ASSERT_TRUE(waitUntil([&] { return noticeIsError(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return noticeIsError(); }));
     EXPECT_EQ(noticeText(), QStringLiteral("Nope."));
     EXPECT_EQ(names(model), QStringList{"Site"});
 }
