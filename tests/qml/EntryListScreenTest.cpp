@@ -280,7 +280,12 @@ TEST_F(EntryListScreenTest, ANewUserPagesBackMovesThreeEntriesAndDeletesTwo)
     EXPECT_EQ(list->selection()->ids(), (QStringList{"wed", "tue", "mon"}));
     click(row("tue"), {}, Qt::RightButton);
     click(menuItem(QStringLiteral("Project")));
-    click(menuItem(QStringLiteral("Website")));
+    // The submenu opens with its first row current; the keys take the next.
+    QQuickItem* website = menuItem(QStringLiteral("Website"));
+    ASSERT_NE(website, nullptr);
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    ASSERT_TRUE(runUntil([&] { return website->property("highlighted").toBool(); }));
+    QTest::keyClick(view->window(), Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return model->notices()->hasNotice(); }));
     EXPECT_EQ(model->notices()->current()->text(), QStringLiteral("Moved 3 entries"));
     QList<QuorvelStandin::RecordedRequest> moved;
