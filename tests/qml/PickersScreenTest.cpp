@@ -167,7 +167,8 @@ TEST_F(Pickers, ReturnTwiceOnTheCreateRowsCreatesOnce)
     const QString created = chosen.back();
     ASSERT_TRUE(runUntil([&] {
         const auto& rows = tagModel->rowValues();
-        return std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.id == created && r.checked; });
+        return std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.id == created && r.checked; })
+            && findVisibleItem(tagPicker, QStringLiteral("row:") + created) != nullptr;
     })) << "the new tag shows checked";
 
     // A click toggles, and the picker stays open.
