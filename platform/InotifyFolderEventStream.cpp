@@ -31,7 +31,7 @@ InotifyFolderEventStream::InotifyFolderEventStream(QObject* parent) : QObject(pa
 InotifyFolderEventStream::~InotifyFolderEventStream() { stop(); }
 
 bool InotifyFolderEventStream::start(const QStringList& folders, std::chrono::milliseconds latency, Batch batch,
-                                     FolderFilter filter)
+                                     FolderFilter filter, Stopped stopped)
 {
     stop();
     m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -40,6 +40,7 @@ bool InotifyFolderEventStream::start(const QStringList& folders, std::chrono::mi
     m_latency = latency;
     m_batch = std::move(batch);
     m_filter = std::move(filter);
+    m_stopped = std::move(stopped);
     for (const QString& folder : folders) {
         if (!addTree(folder, false)) {
             stop();
@@ -64,6 +65,7 @@ void InotifyFolderEventStream::stop()
     m_rescan = false;
     m_batch = {};
     m_filter = {};
+    m_stopped = {};
 }
 
 bool InotifyFolderEventStream::addTree(const QString& folder, bool report)
@@ -137,12 +139,15 @@ void InotifyFolderEventStream::decode(const char* data, qsizetype size)
         }
     }
     if (failed) {
-        // Out of watches: the readers fall back to their own timers.
+        // Out of watches: the stream stops, and says so after its last
+        // batch, so that its owner can fall back to its timers and try again.
         const Batch batch = m_batch;
+        const Stopped stopped = m_stopped;
         QStringList paths = m_pending;
         paths.removeDuplicates();
         stop();
         if (batch) batch(paths, true);
+        if (stopped && m_fd < 0) stopped(); // unless the batch started it again
         return;
     }
     if (!m_pending.isEmpty() || m_rescan) deliverSoon();

@@ -18,14 +18,15 @@ namespace QuorvelPlatform {
 // new folder as it appears, listing what it already holds so that a file
 // written before its watch existed is reported). A lost queue reports a
 // rescan and walks the tree again; a watch the system refuses later reports
-// a rescan and stops the stream. Delivery is on the starting thread.
+// a rescan and stops the stream, which then says it stopped. Delivery is on
+// the starting thread.
 class InotifyFolderEventStream final : public QObject, public FolderEventStream {
 public:
     explicit InotifyFolderEventStream(QObject* parent = nullptr);
     ~InotifyFolderEventStream() override;
 
     bool start(const QStringList& folders, std::chrono::milliseconds latency, Batch batch,
-               FolderFilter filter = {}) override;
+               FolderFilter filter = {}, Stopped stopped = {}) override;
     void stop() override;
 
     bool isRunning() const { return m_fd >= 0; }
@@ -49,6 +50,7 @@ private:
     std::chrono::milliseconds m_latency{1000};
     Batch m_batch;
     FolderFilter m_filter;
+    Stopped m_stopped;
     QStringList m_pending;
     bool m_rescan = false;
 };

@@ -28,6 +28,13 @@ ActivitySync::ActivitySync(ActivitySyncAppModel& model, ActivitySyncAdvisor& spl
 {
     if (!m_seams.now) m_seams.now = [] { return QuorvelKit::AppClock::now(); };
     if (m_seams.home.isEmpty()) m_seams.home = QDir::homePath();
+    if (!m_seams.sessions) {
+        m_seams.sessions = [](Instant start, QSet<QuorvelKit::AgentSource> sources,
+                              QString home) -> QCoro::Task<QuorvelKit::AgentActivityLoader::UploadList> {
+            return QuorvelKit::AgentActivityLoader::shared().sessionsForUpload(start, std::move(sources),
+                                                                              std::move(home), std::nullopt);
+        };
+    }
 }
 
 ActivitySync::~ActivitySync() = default;

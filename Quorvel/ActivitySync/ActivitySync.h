@@ -55,7 +55,7 @@ public:
     struct Seams {
         Clock now;            // the app clock when none
         QString home;         // the user's home folder when empty
-        SessionSource sessions; // required
+        SessionSource sessions; // the shared activity loader when none
     };
 
     static constexpr double pullEvery = 900;     // seconds without a reason to pull

@@ -53,9 +53,21 @@ void ActivityWatcher::watch(const QSet<AgentSource>& sources, const QString& hom
         [self](const QStringList& paths, bool rescan) {
             if (self) self->handle(paths, rescan);
         },
-        &ActivityWatcher::mayHoldLogs);
+        &ActivityWatcher::mayHoldLogs,
+        [self] {
+            if (self) self->streamStopped();
+        });
     m_streaming = started;
     setIsWatching(started);
+}
+
+void ActivityWatcher::streamStopped()
+{
+    // Readers stop trusting a quiet revision now; forgetting the folders
+    // makes the next watch start a stream over them again.
+    m_streaming = false;
+    m_watched.clear();
+    setIsWatching(false);
 }
 
 void ActivityWatcher::stop()

@@ -52,7 +52,9 @@ public:
     // Starts, changes or stops the stream so that it covers exactly the
     // existing base folders of `sources` under `home`. The same folders as
     // before change nothing; a failed start is tried again only when the
-    // folder list changes.
+    // folder list changes. A stream that stopped by itself (the system ran
+    // out of watches) leaves the watcher not watching until the next call,
+    // which starts it again.
     void watch(const QSet<QuorvelKit::AgentSource>& sources, const QString& home);
     // Stops the stream, forgets the folders, and is not watching.
     void stop();
@@ -73,6 +75,7 @@ signals:
 
 private:
     void report();
+    void streamStopped();
     void setRevision(qint64 revision);
     void setIsWatching(bool watching);
 

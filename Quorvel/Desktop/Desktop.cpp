@@ -1,6 +1,7 @@
 #include "Desktop/Desktop.h"
 #include "Kit/ClockText.h"
 
+#include "ActivitySync/ActivitySync.h"
 #include "AppModel/AppModel.h"
 #include "Desktop/DesktopServices.h"
 #include "HotKeys/HotKeys.h"

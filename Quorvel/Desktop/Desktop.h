@@ -57,6 +57,7 @@ class SoundPlayer;
 namespace Quorvel {
 
 class ActivitySyncInterface;
+class ActivitySync;
 class ActivityWatcherInterface;
 class AgentConnectorInterface;
 class AppModel;
@@ -90,6 +91,7 @@ class Desktop : public QObject {
     Q_PROPERTY(Quorvel::DesktopSettings* settings READ settings CONSTANT)
     Q_PROPERTY(Quorvel::SplitAdvisor* splits READ splits CONSTANT)
     Q_PROPERTY(Quorvel::ProposalInbox* proposals READ proposals CONSTANT)
+    Q_PROPERTY(Quorvel::ActivitySync* activitySyncModel READ activitySyncModel CONSTANT)
     Q_PROPERTY(Quorvel::TimeAwayPrompt* timeAwayPrompt READ timeAwayPrompt CONSTANT)
     Q_PROPERTY(QDateTime breakEnds READ breakEndsTime NOTIFY breakEndsChanged)
     Q_PROPERTY(QStringList refusedShortcuts READ refusedShortcutNames NOTIFY refusedShortcutsChanged)
@@ -116,6 +118,9 @@ public:
         std::shared_ptr<void> keep; // whatever those two need; it outlives them
         std::shared_ptr<SplitAdvisor> splitAdvisor;
         std::shared_ptr<ProposalInbox> proposalInbox;
+        // The activity sync the settings window reads (its problem line);
+        // the controller calls it through `activitySync`.
+        std::shared_ptr<ActivitySync> activitySyncModel;
 
         // The services the controller calls, in the order they are made.
         std::unique_ptr<ActivityWatcherInterface> activityChanges;
@@ -164,6 +169,8 @@ public:
     AppModel& model() const { return *m_model; }
     SplitAdvisor* splits() const { return m_services.splitAdvisor.get(); }
     ProposalInbox* proposals() const { return m_services.proposalInbox.get(); }
+    // The activity sync itself, or none when the services have no such object.
+    ActivitySync* activitySyncModel() const { return m_services.activitySyncModel.get(); }
     SplitAdvisorInterface& splitService() const { return *m_services.splits; }
     ActivityWatcherInterface& activityChanges() const { return *m_services.activityChanges; }
     ActivitySyncInterface& activitySync() const { return *m_services.activitySync; }

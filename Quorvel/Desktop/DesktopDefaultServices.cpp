@@ -2,6 +2,9 @@
 // controller's interfaces, made in the controller's construction order.
 #include "Desktop/Desktop.h"
 
+#include "ActivitySync/ActivitySync.h"
+#include "ActivitySync/ActivitySyncAppModel.h"
+#include "ActivityUpload/ActivityUploader.h"
 #include "ActivityWatcher/ActivityWatcher.h"
 #include "AgentConnector/AgentConnector.h"
 #include "AppActivation.h"
@@ -16,6 +19,7 @@
 #include "ProposalInbox/ProposalInbox.h"
 #include "ProposalInbox/ProposalInboxAppModel.h"
 #include "QuickEntry/QuickEntryController.h"
+#include "Records/MeResponse.h"
 #include "SoundPlayer.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "SplitApplier/SplitApplier.h"
@@ -65,6 +69,61 @@ private:
     const Account* m_account = nullptr;
     std::optional<AccountSerial> m_serial;
     AccountSerial m_openings = 0;
+};
+
+// The app model and the desktop settings as the activity sync reads them.
+class SyncAppModel final : public ActivitySyncAppModel {
+public:
+    SyncAppModel(AppModel& model, DesktopSettings& settings)
+        : m_model(model)
+        , m_settings(settings)
+    {
+    }
+    bool isSignedIn() const override { return m_model.phaseKind() == AppModel::PhaseKind::signedIn; }
+    std::optional<QuorvelAPI::MeResponse> me() const override { return m_model.me(); }
+    std::shared_ptr<QuorvelKit::QuorvelClient> client() const override { return m_model.client(); }
+    std::optional<Workspace> workspace() const override
+    {
+        QuorvelKit::Tracker* tracker = m_model.tracker();
+        if (!tracker) return std::nullopt;
+        // The tracker the pull began with: a later workspace knows nothing of it.
+        const QPointer<QuorvelKit::Tracker> held(tracker);
+        return Workspace{tracker->workspace().id, [held](const QString& projectId) {
+                             return held && held->catalog().project(projectId) != nullptr;
+                         }};
+    }
+    qint64 agentActivityRevision() const override { return m_model.agentActivityRevision(); }
+    QCoro::Task<void> reloadMe() override { return m_model.reloadMe(); }
+    QSet<QuorvelKit::AgentSource> activitySources() const override
+    {
+        const std::set<QuorvelKit::AgentSource>& sources = m_settings.activitySources();
+        return QSet<QuorvelKit::AgentSource>(sources.begin(), sources.end());
+    }
+
+private:
+    AppModel& m_model;
+    DesktopSettings& m_settings;
+};
+
+// What the services of the app model need, kept as long as the services.
+struct KeptModels {
+    std::shared_ptr<InboxAppModel> inbox;
+    std::shared_ptr<SyncAppModel> sync;
+};
+
+// The activity sync as the controller calls it.
+class SyncService final : public ActivitySyncInterface {
+public:
+    explicit SyncService(ActivitySync& sync)
+        : m_sync(sync)
+    {
+    }
+    void tick(qint64 revision) override { m_sync.tick(revision); }
+    bool uploadWanted() const override { return m_sync.uploadWanted(); }
+    void requestUpload() override { m_sync.setUploadWanted(true); }
+
+private:
+    ActivitySync& m_sync;
 };
 
 // The file-system watcher of the agents' logs.
@@ -220,17 +279,6 @@ public:
     }
 };
 
-// Nothing is pulled or uploaded yet; an asked-for upload is remembered.
-class QuietActivitySync final : public ActivitySyncInterface {
-public:
-    void tick(qint64) override {}
-    bool uploadWanted() const override { return m_wanted; }
-    void requestUpload() override { m_wanted = true; }
-
-private:
-    bool m_wanted = true;
-};
-
 class InboxService final : public ProposalInboxInterface {
 public:
     explicit InboxService(ProposalInbox& inbox)
@@ -347,13 +395,20 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& set
     services.splitAdvisor =
         std::make_shared<SplitAdvisor>(&settings, &watcher->watcher(), model.defaults(), QuorvelKit::AppClock::now());
     ActivityWatcherInterface* watching = watcher.get();
-    auto inboxModel = std::make_shared<InboxAppModel>(model);
-    services.proposalInbox = std::make_shared<ProposalInbox>(*inboxModel);
-    services.keep = inboxModel;
+    auto kept = std::make_shared<KeptModels>();
+    kept->inbox = std::make_shared<InboxAppModel>(model);
+    kept->sync = std::make_shared<SyncAppModel>(model, settings);
+    services.keep = kept;
+    // The session uploader over its state file, then the sync with the
+    // model, the advisor, the settings and the user defaults.
+    auto uploader = std::make_shared<QuorvelKit::ActivityUploader>(QuorvelKit::ActivityUploader::fileURL());
+    services.activitySyncModel = std::make_shared<ActivitySync>(*kept->sync, *services.splitAdvisor, *model.defaults(),
+                                                               std::move(uploader), ActivitySync::Seams{});
+    services.proposalInbox = std::make_shared<ProposalInbox>(*kept->inbox);
     services.activityChanges = std::move(watcher);
     services.splits = makeSplitAdvisorService(*services.splitAdvisor, watching);
     services.applier = makeSplitApplierService();
-    services.activitySync = std::make_unique<QuietActivitySync>();
+    services.activitySync = std::make_unique<SyncService>(*services.activitySyncModel);
     services.proposals = std::make_unique<InboxService>(*services.proposalInbox);
     services.dayReview = std::make_unique<DayReviewService>(*services.splitAdvisor, model);
     services.connector = std::make_unique<AgentConnector>(model);

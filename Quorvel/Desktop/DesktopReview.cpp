@@ -101,7 +101,9 @@ QCoro::Task<qint64> Desktop::takeAllReviewItems(std::vector<ReviewItem> items)
     if (!m_model->tracker()) co_return 0;
     const QPointer<Desktop> self(this);
     std::vector<TakenChange> kept;
-    std::optional<TakenChange> partly;
+    // Cuts left in place by a failed rollback, each in the take so that
+    // its Undo can still put the time back.
+    std::vector<TakenChange> partly;
     qint64 failed = 0;
     for (const ReviewItem& item : items) {
         const QuorvelKit::Tracker* tracker = self ? self->m_model->tracker() : nullptr;
@@ -112,7 +114,7 @@ QCoro::Task<qint64> Desktop::takeAllReviewItems(std::vector<ReviewItem> items)
             saved = co_await saveReviewItem(item);
         } catch (const PartlySaved& error) {
             ++failed;
-            partly = TakenChange{error.change, item.id()};
+            partly.push_back(TakenChange{error.change, item.id()});
             continue;
         } catch (...) {
             ++failed;
@@ -136,12 +138,11 @@ QCoro::Task<qint64> Desktop::takeAllReviewItems(std::vector<ReviewItem> items)
     if (blocked > 0)
         message += QStringLiteral(" \u00B7 ") + QString::number(blocked)
             + (blocked == 1 ? QStringLiteral(" needs") : QStringLiteral(" need")) + QStringLiteral(" a project or details");
-    // A cut left in place by a failed rollback joins the take, so its Undo
-    // can still put the time back.
-    if (partly) kept.push_back(*partly);
+    const bool anyPartly = !partly.empty();
+    kept.insert(kept.end(), std::make_move_iterator(partly.begin()), std::make_move_iterator(partly.end()));
     if (saved > 0) {
         announceSaved(std::move(kept), message);
-    } else if (partly) {
+    } else if (anyPartly) {
         m_lastTake = Take{std::move(kept), wallTime()};
         m_model->notices()->show(message, Notice::Kind::error, Notice::Action{QStringLiteral("Undo"), [self] {
                                                                    if (self) self->undoLastTake();

@@ -3,9 +3,9 @@
 // The services of other areas that the desktop controller calls, each seen
 // through an interface that holds exactly the operations the controller
 // uses. The default factory (DesktopDefaultServices.cpp) serves them with
-// the app's objects: the split advisor and the split applier forward to the
-// real ones; the day review answers nothing until it is given. Tests pass
-// fakes.
+// the app's objects: the watcher, the split advisor, the split applier, the
+// activity sync, the proposals inbox, the day review and the agent connector
+// forward to the real ones. Tests pass fakes.
 
 #include "Activity/AgentSource.h"
 #include "AppModel/EntryEditing.h"

@@ -70,6 +70,8 @@ void GeneralSettingsModel::setDesktop(Desktop* desktop)
     if (desktop == m_desktop) return;
     m_desktop = desktop;
     connectDesktop();
+    // The sync rows read and change the setting through the app's activity sync.
+    if (desktop && desktop->activitySyncModel()) setActivitySync(desktop->activitySyncModel());
     emit desktopChanged();
 }
 

@@ -70,6 +70,7 @@ public:
     void setIgnored(const QString& email, QSet<QString> hashes) { m_users[email].ignored = std::move(hashes); }
     void setLinks(const QString& email, QMap<QString, QJsonObject> links) { m_users[email].links = links.values(); }
     void setLinkRows(const QString& email, QList<QJsonObject> rows) { m_users[email].links = std::move(rows); }
+    void setDismissed(const QString& email, QSet<QString> entryIds) { m_users[email].dismissed = std::move(entryIds); }
 
 private:
     struct User {

@@ -57,10 +57,15 @@ inline QuorvelKit::ActivityDay emptyDay(DayKey day)
 }
 
 // A stream that starts and delivers nothing; the test hands batches to the
-// watcher itself.
+// watcher itself, and may stop it as the system would (`stopped`).
 struct QuietStream final : QuorvelPlatform::FolderEventStream {
-    bool start(const QStringList&, std::chrono::milliseconds, Batch, FolderFilter) override { return true; }
-    void stop() override {}
+    bool start(const QStringList&, std::chrono::milliseconds, Batch, FolderFilter, Stopped given) override
+    {
+        stopped = std::move(given);
+        return true;
+    }
+    void stop() override { stopped = {}; }
+    Stopped stopped;
 };
 
 // Answers the advisor's days requests: with an empty day per requested day,
@@ -107,6 +112,7 @@ struct AdvisorFixture {
     std::unique_ptr<Quorvel::DesktopSettings> settings;
     QTemporaryDir home;
     std::unique_ptr<Quorvel::ActivityWatcher> watcher;
+    QuietStream* stream = nullptr; // the watcher's
     Instant clock = march(5);
     FakeLoader loader;
     std::unique_ptr<Quorvel::SplitAdvisor> advisor;
@@ -123,7 +129,9 @@ struct AdvisorFixture {
     void addWatcher(bool watching = true)
     {
         Quorvel::ActivityWatcher::Seams seams;
-        seams.stream = std::make_unique<QuietStream>();
+        auto quiet = std::make_unique<QuietStream>();
+        stream = quiet.get();
+        seams.stream = std::move(quiet);
         seams.now = [this] { return clock; };
         seams.schedule = [](double, std::function<void()> work) { work(); };
         seams.throttle = 0;

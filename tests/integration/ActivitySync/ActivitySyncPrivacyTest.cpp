@@ -2,6 +2,7 @@
 // leaves the computer, and the way a new user turns sync on.
 
 #include "ActivitySyncHarness.h"
+#include "PrivacyLogs.h"
 
 #include "ActivityWatcher/ActivityWatcher.h"
 #include "AgentLogs/AgentActivityLoader.h"
@@ -21,53 +22,7 @@ using namespace ActivitySyncTesting;
 
 namespace {
 
-const QStringList titleCanaries{"TITLECANARYCLAUDE", "TITLECANARYCODEX", "TITLECANARYCOPILOT"};
-const QStringList otherCanaries{"LATERLINECANARYCLAUDE", "LATERLINECANARYCODEX", "LATERLINECANARYCOPILOT",
-                                "LATERPROMPTCANARYCLAUDE", "LATERPROMPTCANARYCODEX", "LATERPROMPTCANARYCOPILOT",
-                                "IGNTITLECANARY", "IGNLATERCANARY", "IGNFOLDERCANARY", "IGNREMOTECANARY",
-                                "IGNBRANCHCANARY", "HOMEUSERCANARY"};
-const QString ignoredRemote = QStringLiteral("git@codehost.example:team/IGNREMOTECANARY.git");
-
-QString isoMillisText(Instant t)
-{
-    return QDateTime::fromMSecsSinceEpoch(t.flooredMillis(), Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-}
-
-void writeText(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(mode)) << path.toStdString();
-    f.write(bytes);
-}
-
-// Everything of a request as it went out, and the same with every
-// session's "title" value left out.
-struct Sent {
-    QString whole;
-    QString withoutTitles;
-};
-
-Sent sentText(const QuorvelStandin::RecordedRequest& request)
-{
-    QString head = QString::fromUtf8(request.requestLine) + u'\n';
-    for (const auto& [name, value] : request.headers) head += QString::fromUtf8(name + ": " + value) + u'\n';
-    Sent sent{head + QString::fromUtf8(request.body), head};
-    QJsonObject body = QJsonDocument::fromJson(request.body).object();
-    if (body.contains(QStringLiteral("sessions"))) {
-        QJsonArray sessions;
-        for (const QJsonValue& v : body.value(QStringLiteral("sessions")).toArray()) {
-            QJsonObject session = v.toObject();
-            session.remove(QStringLiteral("title"));
-            sessions.append(session);
-        }
-        body.insert(QStringLiteral("sessions"), sessions);
-        sent.withoutTitles += QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
-    } else {
-        sent.withoutTitles += QString::fromUtf8(request.body);
-    }
-    return sent;
-}
+using namespace PrivacyLogs;
 
 class ActivitySyncPrivacy : public ActivitySyncHarness {
 protected:
@@ -76,10 +31,7 @@ protected:
         ActivitySyncHarness::SetUp();
         clock = Instant::fromMillis(QuorvelKit::AppClock::now().flooredMillis());
         t0 = *clock.addingSeconds(-3600);
-        copyLogs();
-        repository("work/openrepo", "git@codehost.example:team/openrepo.git");
-        repository("work/IGNFOLDERCANARY", ignoredRemote);
-        repository("plainrepo", std::nullopt);
+        codexLog = copyLogs(home(), t0);
         loader = std::make_unique<QuorvelKit::AgentActivityLoader>(dir.filePath(QStringLiteral("ledger")));
         QuorvelKit::AgentActivityLoader* logs = loader.get();
         makeSync([logs](Instant start, QSet<AgentSource> sources, QString home) {
@@ -97,47 +49,6 @@ protected:
     {
         ActivitySyncHarness::TearDown();
         loader.reset();
-    }
-
-    // The fixture logs under the home folder, their times an hour ago.
-    void copyLogs()
-    {
-        const QString from = QStringLiteral(QUORVEL_FIXTURES_DIR "/agentlogs-privacy");
-        const QDateTime day = QDateTime::fromMSecsSinceEpoch(t0.flooredMillis(), Qt::UTC);
-        const auto fill = [&](QString text) {
-            text.replace(QStringLiteral("@HOME@"), home());
-            text.replace(QStringLiteral("@Y@"), day.toString(QStringLiteral("yyyy")));
-            text.replace(QStringLiteral("@M@"), day.toString(QStringLiteral("MM")));
-            text.replace(QStringLiteral("@D@"), day.toString(QStringLiteral("dd")));
-            text.replace(QStringLiteral("@STAMP@"), day.toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss")));
-            static const QRegularExpression times(QStringLiteral("@T(\\d+)@"));
-            QString out;
-            qsizetype last = 0;
-            for (auto it = times.globalMatch(text); it.hasNext();) {
-                const auto m = it.next();
-                out += text.mid(last, m.capturedStart() - last) + isoMillisText(*t0.addingSeconds(m.captured(1).toDouble()));
-                last = m.capturedEnd();
-            }
-            return out + text.mid(last);
-        };
-        QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString path = files.next();
-            QFile in(path);
-            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-            const QString target = home() + u'/' + fill(QDir(from).relativeFilePath(path));
-            writeText(target, fill(QString::fromUtf8(in.readAll())).toUtf8());
-            if (target.contains(QStringLiteral("/.codex/"))) codexLog = target;
-        }
-    }
-
-    void repository(const char* relative, std::optional<QString> remote)
-    {
-        const QString git = home() + u'/' + QLatin1String(relative) + QStringLiteral("/.git");
-        writeText(git + QStringLiteral("/HEAD"), "ref: refs/heads/main\n");
-        QByteArray config = "[core]\n\trepositoryformatversion = 0\n";
-        if (remote) config += "[remote \"origin\"]\n\turl = " + remote->toUtf8() + "\n";
-        writeText(git + QStringLiteral("/config"), config);
     }
 
     // Turns sync on as the settings window does, then runs the first tick.
@@ -222,14 +133,7 @@ TEST_F(ActivitySyncPrivacy, ANewUserTurnsSyncOnAndLaterPromptsFollow)
     server.clearRequests();
 
     const Instant promptAt = *clock.addingSeconds(10);
-    writeText(codexLog,
-              QStringLiteral(R"({"timestamp":"%1","type":"event_msg","payload":{"type":"user_message","message":"next","images":[]}})"
-                             "\n"
-                             R"({"timestamp":"%1","type":"event_msg","payload":{"type":"task_started"}})"
-                             "\n")
-                  .arg(isoMillisText(promptAt))
-                  .toUtf8(),
-              QIODevice::Append);
+    writeText(codexLog, codexPrompt(promptAt), QIODevice::Append);
     QTRY_VERIFY_WITH_TIMEOUT(watcher.revision() > 0, 10000);
 
     EXPECT_FALSE(tick(watcher.revision())); // held back: the last attempt was just now

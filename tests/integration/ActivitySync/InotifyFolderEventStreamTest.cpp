@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,4 +115,39 @@ TEST(InotifyFolderEventStream, TheWatcherRestartsWhenItsBaseFolderComesBack)
     const qint64 before = watcher.revision();
     appendLog(claude + "/projects/q/t.jsonl");
     QTRY_VERIFY_WITH_TIMEOUT(watcher.revision() > before, 10000);
+}
+
+// Out of inotify watches: a user namespace of its own lets the test lower the
+// limit for its child alone (the machine's own limit is left as it is).
+TEST(InotifyFolderEventStream, OutOfWatchesTheWatcherStopsWatchingAndTriesAgainAtTheNextWatch)
+{
+    const QString limit = QStringLiteral("echo 3 > /proc/sys/user/max_inotify_watches");
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-Ur"), QStringLiteral("sh"), QStringLiteral("-c"), limit});
+    if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no user namespace with its own inotify limit here";
+
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir().mkpath(home.filePath(".claude/projects/a"))); // three watches
+    QProcess child;
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("-Ur"), QStringLiteral("sh"), QStringLiteral("-c"), limit + QStringLiteral(" && exec \"$0\" \"$1\""),
+                 QStringLiteral(QUORVEL_WATCHER_OUT_OF_WATCHES), home.path()});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray out = child.readAllStandardOutput();
+    ASSERT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
+    std::vector<std::pair<QString, qint64>> said;
+    for (const QString& line : QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(u' ');
+        ASSERT_EQ(parts.size(), 2) << line.toStdString();
+        said.emplace_back(parts[0], parts[1].toLongLong());
+    }
+    ASSERT_EQ(said.size(), 5u) << out.toStdString();
+    EXPECT_EQ(said[0], std::pair(QStringLiteral("watching"), qint64(1)));
+    EXPECT_EQ(said[1].first, QStringLiteral("seen"));
+    EXPECT_GE(said[1].second, 1) << "a log line while watching";
+    EXPECT_EQ(said[2], std::pair(QStringLiteral("watching"), qint64(0))) << "the stream stopped by itself";
+    EXPECT_EQ(said[3].first, QStringLiteral("rescan"));
+    EXPECT_GE(said[3].second, 1) << "its last batch asks readers to look again";
+    EXPECT_EQ(said[4], std::pair(QStringLiteral("restarted"), qint64(0))) << "still out of watches";
 }

@@ -9,6 +9,7 @@ namespace {
 
 using namespace DesktopTesting;
 using Quorvel::ReviewOutcome;
+using QuorvelStandin::Answer;
 using TakenChange = Quorvel::Desktop::TakenChange;
 
 class DesktopUndoReviewTest : public DesktopOffersHarness {
@@ -262,6 +263,43 @@ TEST_F(DesktopUndoReviewTest, TakeAllSavesWhatItCanAndSaysWhatWasLeft)
             EXPECT_EQ(qint64(desktop->lastTake()->changes.size()), c.saved);
         }
     }
+}
+
+TEST_F(DesktopUndoReviewTest, TakeAllKeepsEveryCutWhoseRollbackFailedAndItsUndoPutsThemAllBack)
+{
+    seedEntry(QStringLiteral("s1"), QStringLiteral("One"), at(13, 0), at(14, 0), std::nullopt, true);
+    seedEntry(QStringLiteral("s2"), QStringLiteral("Two"), at(15, 0), at(16, 0), std::nullopt, true);
+    now = at(16, 30);
+    startOffers();
+    countTasks();
+    activation->active = true;
+    const std::vector<ReviewItem> items{ReviewItem::drift(quietDrift(*entry(QStringLiteral("s1")), at(13, 30))),
+                                        ReviewItem::drift(quietDrift(*entry(QStringLiteral("s2")), at(15, 30)))};
+
+    // Both second halves are refused, and so are both rollbacks.
+    server.faults().failWith("POST", entriesPath,
+                             Answer::problem(400, R"({"title":"The project is archived.","status":400})"), 2);
+    applier->failUndo = {0, 1};
+    EXPECT_EQ(QuorvelTest::waitFor(desktop->takeAllReviewItems(items)), 0);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, QStringLiteral("Saved 0 suggestions \u00B7 2 couldn't be saved"));
+    EXPECT_TRUE(shown.back().error);
+    EXPECT_TRUE(shown.back().undo);
+    ASSERT_TRUE(desktop->lastTake());
+    ASSERT_EQ(desktop->lastTake()->changes.size(), 2u);
+    EXPECT_EQ(desktop->lastTake()->changes[0].item, std::optional(items[0].id()));
+    EXPECT_EQ(desktop->lastTake()->changes[1].item, std::optional(items[1].id()));
+    EXPECT_EQ(serverEntry(QStringLiteral("s1")).value(QStringLiteral("stop")).toString(), isoText(at(13, 30)));
+    EXPECT_EQ(serverEntry(QStringLiteral("s2")).value(QStringLiteral("stop")).toString(), isoText(at(15, 30)));
+
+    model->notices()->performAction();
+    ASSERT_TRUE(waitForTask(2));
+    EXPECT_EQ(lastNotice(), QStringLiteral("Undone"));
+    EXPECT_EQ(applier->undone.size(), 2u);
+    ASSERT_TRUE(runUntil([&] {
+        return serverEntry(QStringLiteral("s1")).value(QStringLiteral("stop")).toString() == isoText(at(14, 0))
+            && serverEntry(QStringLiteral("s2")).value(QStringLiteral("stop")).toString() == isoText(at(16, 0));
+    }));
 }
 
 TEST_F(DesktopUndoReviewTest, NotNowThenUndoBringsTheItemBackAndTheReviewOpensAndCloses)

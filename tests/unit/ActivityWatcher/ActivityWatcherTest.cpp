@@ -23,20 +23,24 @@ struct FakeStream final : QuorvelPlatform::FolderEventStream {
         int stops = 0;
         bool refuse = false;
         Batch batch;
+        Stopped stopped;
     };
     std::shared_ptr<Log> log = std::make_shared<Log>();
 
-    bool start(const QStringList& folders, std::chrono::milliseconds, Batch batch, FolderFilter) override
+    bool start(const QStringList& folders, std::chrono::milliseconds, Batch batch, FolderFilter,
+               Stopped stopped) override
     {
         log->starts.push_back(folders);
         if (log->refuse) return false;
         log->batch = std::move(batch);
+        log->stopped = std::move(stopped);
         return true;
     }
     void stop() override
     {
         ++log->stops;
         log->batch = {};
+        log->stopped = {};
     }
 };
 
@@ -193,4 +197,32 @@ TEST_F(ActivityWatcherTest, BatchesReachTheWatcherThroughTheStream)
     ASSERT_TRUE(stream->batch);
     stream->batch({folder(".claude/projects/p/s.jsonl")}, false);
     EXPECT_EQ(scheduled.size(), 1u);
+}
+
+TEST_F(ActivityWatcherTest, AStreamThatStopsByItselfIsNotTrustedAndStartsAgainAtTheNextWatch)
+{
+    make(".claude");
+    const QSet<AgentSource> sources{AgentSource::claude};
+    watcher->watch(sources, home.path());
+    ASSERT_TRUE(watcher->isWatching());
+    ASSERT_TRUE(stream->stopped);
+    QSignalSpy watching(watcher.get(), &ActivityWatcher::isWatchingChanged);
+
+    // The system refused a watch: the stream asks for a rescan and stops.
+    const auto stopped = stream->stopped;
+    stream->batch({}, true);
+    stopped();
+    EXPECT_FALSE(watcher->isWatching());
+    EXPECT_EQ(watching.count(), 1);
+    EXPECT_EQ(stream->stops, 0) << "a stopped stream is not stopped again";
+    ASSERT_EQ(scheduled.size(), 1u) << "the rescan still counts";
+    runScheduled();
+    EXPECT_EQ(watcher->revision(), 1);
+
+    // The next tick's watch, over the same folders, starts it again.
+    watcher->watch(sources, home.path());
+    ASSERT_EQ(stream->starts.size(), 2u);
+    EXPECT_EQ(stream->starts[1], QStringList{folder(".claude")});
+    EXPECT_TRUE(watcher->isWatching());
+    EXPECT_EQ(watching.count(), 2);
 }
