@@ -74,7 +74,8 @@ bool endsSession(std::exception_ptr failure)
 
 const char* MissingServerError::what() const noexcept
 {
-    return "This build has no usable hosted server address (QuorvelServerURL).";
+    return "This build has no usable hosted server address (QuorvelServerURL): an https address, or plain http "
+           "only to this computer or the local network.";
 }
 
 // ---- Creation ----
@@ -122,7 +123,11 @@ AppModel::AppModel(std::shared_ptr<QuorvelKit::TokenStore> tokens, URLSession ur
     m_deviceName = m_seams.deviceName ? *m_seams.deviceName
                                       : QuorvelKit::DeviceName::current(QuorvelPlatform::LinuxComputerName());
 
-    const std::optional<QUrl> ownServer = ServerAddress::infoURL(m_defaults->value(QStringLiteral("ownServer")));
+    const QVariant storedServer = m_defaults->value(QStringLiteral("ownServer"));
+    const std::optional<QUrl> ownServer = ServerAddress::serverURL(storedServer);
+    // Plain http to a server outside this computer and the local network is
+    // never used, whoever stored it: the sign-in screen asks for the server.
+    if (!fixedServer && !ownServer) m_refusedServer = ServerAddress::infoURL(storedServer);
     // Before any session reads a token.
     if (!fixedServer && !ownServer) migrateFormerServer(m_cloud, formerServers, *m_tokens, *m_defaults);
     m_server = fixedServer ? *fixedServer : ownServer ? *ownServer : m_cloud;

@@ -245,6 +245,10 @@ public:
     const URLSession& urlSession() const { return m_urlSession; }
     const std::shared_ptr<QuorvelKit::UserDefaults>& defaults() const { return m_defaults; }
     const QUrl& cloud() const { return m_cloud; }
+    // The own server stored at start that was not used (plain http to a host
+    // outside this computer and the local network); none once the user chose
+    // a server on the sign-in screen.
+    const std::optional<QUrl>& refusedServer() const { return m_refusedServer; }
     const QUrl& cloudWebApp() const { return m_cloudWebApp; }
     // The model's present moment.
     QuorvelAPI::Instant now() const;
@@ -401,6 +405,7 @@ private:
     std::shared_ptr<QuorvelKit::QuorvelClient> m_client;
     std::optional<QuorvelAPI::MeResponse> m_me;
     std::optional<QString> m_signInNotice;
+    std::optional<QUrl> m_refusedServer;
     std::optional<QuorvelAPI::ServerResponse> m_serverInfo;
     std::shared_ptr<QuorvelKit::Tracker> m_tracker;
     std::unique_ptr<Account> m_account;

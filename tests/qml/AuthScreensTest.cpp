@@ -195,6 +195,35 @@ TEST_F(AuthScreensTest, ServerChoiceWithAnErrorBanner)
     EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-server")).isEmpty());
 }
 
+TEST_F(AuthScreensTest, AStoredPlainHTTPServerOutsideTheLocalNetworkOpensTheServerChoice)
+{
+    defaults->setValue(QStringLiteral("ownServer"), QStringLiteral("http://time.example.org:8080"));
+    model = std::make_unique<AppModel>(tokens, urlSession, defaults, std::nullopt, serverURL(), QList<QUrl>{},
+                                       cloudWebApp, &AppModel::defaultOpenStore, authSeams());
+    EXPECT_EQ(model->server(), serverURL());
+    EXPECT_EQ(model->client()->session()->server(), serverURL());
+    QuorvelTest::waitFor(model->start());
+    ASSERT_EQ(model->phaseKind(), PhaseKind::signedOut);
+
+    showScreen();
+    EXPECT_EQ(screenModel->modeName(), QStringLiteral("server"));
+    auto* form = formModel<Quorvel::ServerFormModel>("ServerForm");
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->own());
+    EXPECT_EQ(form->address(), QStringLiteral("http://time.example.org:8080"));
+    EXPECT_EQ(form->error(), QStringLiteral("Use an https address. Only a server on this computer or the local "
+                                            "network can be plain http."));
+    ASSERT_TRUE(item(QStringLiteral("banner")));
+    EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-refused-server")).isEmpty());
+
+    // Choosing the hosted server, already in use, forgets the refused one.
+    click(QStringLiteral("cloud"));
+    click(QStringLiteral("submit"));
+    ASSERT_TRUE(runUntil([&] { return screenModel->modeName() == QStringLiteral("signIn"); }));
+    EXPECT_FALSE(model->refusedServer());
+    EXPECT_FALSE(defaults->contains(QStringLiteral("ownServer")));
+}
+
 class PasskeysScreenTest : public AuthScreensTest {};
 
 TEST_F(PasskeysScreenTest, TwoPasskeysTheAddFormAndAnError)
