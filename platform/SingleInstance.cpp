@@ -1,6 +1,8 @@
 #include "SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -8,7 +10,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -45,9 +51,32 @@ QString SingleInstance::defaultPath()
     return folder + QStringLiteral("/quorvel.socket");
 }
 
+std::optional<QString> SingleInstance::prepareFolder(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("cannot make %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0)
+        return QStringLiteral("cannot read %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(info.st_mode)) return QStringLiteral("%1 is not a folder").arg(folder);
+    if (info.st_uid != ::getuid()) return QStringLiteral("%1 belongs to another user").arg(folder);
+    if ((info.st_mode & 0077) != 0)
+        return QStringLiteral("%1 is open to other users (mode %2, not 0700)")
+            .arg(folder, QString::number(info.st_mode & 07777, 8).rightJustified(4, u'0'));
+    return std::nullopt;
+}
+
 SingleInstance::Role SingleInstance::start(const Message& message)
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const QString folder = QFileInfo(m_path).absolutePath();
+    // The runtime folder's parents exist; a fallback folder in the shared
+    // temporary folder is made here, and taken only when it is this user's own.
+    if (const std::optional<QString> problem = prepareFolder(folder)) {
+        qCWarning(lcSingleInstance, "Not using the app's socket: %s. A later launch will start another copy of the app.",
+                  qPrintable(*problem));
+        return Role::alone;
+    }
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(int(timeout.count()))) {
         qCWarning(lcSingleInstance, "Another launch holds the start-up lock");

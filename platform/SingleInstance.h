@@ -50,13 +50,20 @@ public:
     explicit SingleInstance(QString path = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // "<runtime folder>/quorvel.socket".
+    // "<runtime folder>/quorvel.socket"; without a runtime folder, the folder
+    // "quorvel-<user id>" in the temporary folder.
     static QString defaultPath();
 
     // Becomes the primary, or hands `message` to the one that runs. Under a
     // lock file, so that two launches at the same moment end with one
-    // primary; a socket file left by a killed app is removed.
+    // primary; a socket file left by a killed app is removed. The socket's
+    // folder is made 0700 when missing; a folder that is a link, belongs to
+    // another user or is open to others is refused (`alone`, with a warning).
     Role start(const Message& message);
+    // Why `folder` cannot hold the socket, after making it 0700 when it is
+    // missing (its parent must exist); none when it is a folder of this user's
+    // own that nobody else may enter (checked with lstat).
+    static std::optional<QString> prepareFolder(const QString& folder);
     // Whether this process is the primary.
     bool isListening() const;
     const QString& path() const { return m_path; }

@@ -349,6 +349,10 @@ ShellCommand::Result ShellCommand::run(std::chrono::milliseconds timeout, Quorve
                 if (n > 0) {
                     std::lock_guard guard(state->lock);
                     state->printed.append(buffer, n);
+                    // Only the end is kept: a command that prints without end
+                    // cannot fill memory before its time-out.
+                    if (state->printed.size() > outputLimit)
+                        state->printed.remove(0, state->printed.size() - outputLimit);
                     continue;
                 }
                 if (n == 0 || (errno != EINTR && errno != EAGAIN)) endOfOutput = true;
@@ -363,7 +367,12 @@ ShellCommand::Result ShellCommand::run(std::chrono::milliseconds timeout, Quorve
     {
         std::lock_guard guard(state->lock);
         state->wakeWrite = -1;
-        result = {waitStatus ? exitCodeOf(*waitStatus) : -1, QString::fromUtf8(state->printed), state->timedOut};
+        QByteArrayView printed(state->printed);
+        // Output cut at its start does not begin inside a character.
+        if (state->printed.size() == outputLimit)
+            for (int i = 0; i < 3 && !printed.isEmpty() && (uchar(printed.front()) & 0xc0) == 0x80; ++i)
+                printed = printed.sliced(1);
+        result = {waitStatus ? exitCodeOf(*waitStatus) : -1, QString::fromUtf8(printed), state->timedOut};
     }
     closeQuietly(out[0]);
     closeQuietly(wake[0]);

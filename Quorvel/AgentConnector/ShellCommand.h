@@ -17,8 +17,9 @@ namespace Quorvel {
 // found although the app was not started from a terminal. The shell is
 // started as [shell, "-ilc", script, arguments…]: the arguments become $0,
 // $1 … of the script, so no outside text is ever parsed by a shell. It
-// collects everything the process prints (standard output and standard
-// error on one pipe, standard input from /dev/null), stops the process
+// collects what the process prints (standard output and standard error on
+// one pipe, standard input from /dev/null; the last `outputLimit` bytes of
+// it, so a command that prints without end cannot fill memory), stops the process
 // after a time-out, can be terminated from any thread, and reports the
 // status, the output and whether the time-out struck.
 //
@@ -31,12 +32,16 @@ namespace Quorvel {
 // tools it runs.
 class ShellCommand {
 public:
+    // The most of a command's output that is kept: its last 64 KiB.
+    static constexpr qsizetype outputLimit = 64 * 1024;
+
     struct Result {
         // The exit status; 128 + n after signal n; -1 when the shell could not
         // be launched.
         int status = 0;
-        // What the process printed, as UTF-8 with each invalid sequence shown
-        // as U+FFFD; the system's error text when the launch failed.
+        // What the process printed (its last `outputLimit` bytes, starting at
+        // a whole character), as UTF-8 with each invalid sequence shown as
+        // U+FFFD; the system's error text when the launch failed.
         QString output;
         // Whether the process still ran when the time-out struck.
         bool timedOut = false;

@@ -74,7 +74,8 @@ bool endsSession(std::exception_ptr failure)
 
 const char* MissingServerError::what() const noexcept
 {
-    return "This build has no usable hosted server address (QuorvelServerURL).";
+    return "This build has no usable hosted server address (QuorvelServerURL): an https address, or plain http "
+           "only to this computer or the local network.";
 }
 
 // ---- Creation ----
@@ -122,7 +123,11 @@ AppModel::AppModel(std::shared_ptr<QuorvelKit::TokenStore> tokens, URLSession ur
     m_deviceName = m_seams.deviceName ? *m_seams.deviceName
                                       : QuorvelKit::DeviceName::current(QuorvelPlatform::LinuxComputerName());
 
-    const std::optional<QUrl> ownServer = ServerAddress::infoURL(m_defaults->value(QStringLiteral("ownServer")));
+    const QVariant storedServer = m_defaults->value(QStringLiteral("ownServer"));
+    const std::optional<QUrl> ownServer = ServerAddress::serverURL(storedServer);
+    // Plain http to a server outside this computer and the local network is
+    // never used, whoever stored it: the sign-in screen asks for the server.
+    if (!fixedServer && !ownServer) m_refusedServer = ServerAddress::infoURL(storedServer);
     // Before any session reads a token.
     if (!fixedServer && !ownServer) migrateFormerServer(m_cloud, formerServers, *m_tokens, *m_defaults);
     m_server = fixedServer ? *fixedServer : ownServer ? *ownServer : m_cloud;
@@ -158,6 +163,7 @@ AppModel::~AppModel()
     m_trackerLoad.cancel();
     if (m_refreshing) m_refreshing->quiet.cancel();
     QObject::disconnect(m_sessionWatch);
+    QObject::disconnect(m_keyringWatch);
     // The tracker goes before the account whose outbox it refers to.
     m_tracker.reset();
     m_account.reset();
@@ -175,6 +181,17 @@ std::shared_ptr<QuorvelClient> AppModel::makeClient(const QUrl& server) const
 }
 
 Instant AppModel::now() const { return m_seams.clock ? m_seams.clock() : QuorvelKit::AppClock::now(); }
+
+QString AppModel::keyringWaitingText() { return QStringLiteral("Waiting for the keyring\u2026"); }
+
+QString AppModel::keyringUnavailableMessage(const QString& reason)
+{
+    if (reason == keyringWaitingText())
+        return reason + QStringLiteral(" Unlock it when your computer asks, and Quorvel continues.");
+    QString text = QStringLiteral("Quorvel can't read your sign-in because the keyring is locked or not available.");
+    if (!reason.isEmpty()) text += u' ' + reason;
+    return text + QStringLiteral(" Unlock the keyring, then try again.");
+}
 
 QString AppModel::sessionEndedNotice() { return QStringLiteral("Your session has ended. Please sign in again."); }
 
@@ -284,17 +301,64 @@ QCoro::Task<void> AppModel::start()
     // A second call while the first one waits acts no more than one after it.
     if (m_phase.kind != PhaseKind::starting || std::exchange(m_startRan, true)) co_return;
     QPointer<AppModel> self(this);
+    const std::shared_ptr<QuorvelClient> client = m_client;
+    using Kind = QuorvelKit::TokenAnswer::Kind;
 
-    if (!m_client->session()->isSignedIn()) {
+    // Asked without blocking the window: the keyring may wait for the user.
+    // Past the grace time its silence counts as unavailable for now.
+    struct KeyringAsk {
+        std::optional<QuorvelKit::TokenAnswer> answer;
+        bool graceOver = false;
+        QuorvelKit::Notifier wake;
+    };
+    const auto ask = std::make_shared<KeyringAsk>();
+    [](std::shared_ptr<KeyringAsk> ask, QPointer<AuthSession> session) -> QCoro::Task<void> {
+        QuorvelKit::TokenAnswer answer = QuorvelKit::TokenAnswer::unavailable(QString());
+        try {
+            if (session) answer = co_await session->storedSignIn();
+        } catch (...) {
+        }
+        ask->answer = std::move(answer);
+        ask->wake.notify();
+    }(ask, client->session());
+    if (!ask->answer) {
+        QTimer::singleShot(m_seams.timings.keyringGrace, &ask->wake, [raw = ask.get()] {
+            raw->graceOver = true;
+            raw->wake.notify();
+        });
+        while (!ask->answer && !ask->graceOver) co_await ask->wake.next();
+    }
+    if (!self || m_client != client || m_phase.kind != PhaseKind::starting) co_return;
+    const Kind stored = ask->answer ? ask->answer->kind : Kind::unavailable;
+    if (stored == Kind::absent) {
         setPhase(Phase::signedOut());
         co_return;
     }
     const std::optional<QString> userId = storedText(m_defaults->value(accountKey(m_server)));
     if (!userId) {
+        // A keyring that cannot answer is no sign-out: the screen says what
+        // it waits for, and the account loads once the keyring answers.
+        if (stored == Kind::unavailable) {
+            setPhase(Phase::unavailable(
+                keyringUnavailableMessage(ask->answer ? ask->answer->reason : keyringWaitingText())));
+            while (!ask->answer) co_await ask->wake.next();
+            if (!self || m_client != client || m_phase.kind != PhaseKind::unavailable) co_return;
+            if (ask->answer->kind == Kind::absent) {
+                setPhase(Phase::signedOut());
+                co_return;
+            }
+            if (ask->answer->kind == Kind::unavailable) {
+                setPhase(Phase::unavailable(keyringUnavailableMessage(ask->answer->reason)));
+                co_return;
+            }
+        }
         co_await loadAccount();
         co_return;
     }
-
+    // With the keyring unavailable, or not answering yet, the remembered
+    // account opens from its store as it does offline; its session is asked
+    // for again by the loading below and by every later call (the poll's
+    // included) until the keyring answers.
     co_await openAccount(*userId);
     if (!self) co_return;
     if (m_account) {
@@ -490,11 +554,23 @@ QCoro::Task<void> AppModel::loadTracker(QPointer<AppModel> self, std::shared_ptr
 
 // ---- Background work ----
 
+void AppModel::cancelKeyringWait()
+{
+    if (AuthSession* session = m_client->session()) session->cancelTokenStoreWait();
+}
+
 void AppModel::watchSession()
 {
     QObject::disconnect(m_sessionWatch);
+    QObject::disconnect(m_keyringWatch);
     const QPointer<AuthSession> session = m_client->session();
+    const auto followKeyring = [this, session] {
+        const bool waiting = session && m_client && m_client->session() == session && session->isWaitingForTokenStore();
+        QuorvelKit::assign(this, m_waitingForKeyring, waiting, &AppModel::waitingForKeyringChanged);
+    };
+    followKeyring();
     if (!session) return;
+    m_keyringWatch = connect(session, &AuthSession::tokenStoreWaitChanged, this, followKeyring);
     m_sessionWatch = session->onSessionEnded(this, [this, session] {
         // Outside the session's own call, which may be a renewal under way.
         QMetaObject::invokeMethod(

@@ -102,6 +102,8 @@ class AppModel : public QObject {
     Q_PROPERTY(bool wantsDescriptionFocus READ wantsDescriptionFocus WRITE setWantsDescriptionFocus NOTIFY
                    wantsDescriptionFocusChanged)
     Q_PROPERTY(QString menuBarClock READ menuBarClockText NOTIFY menuBarClockChanged)
+    // Whether the current session waits for the keyring (an unlock prompt).
+    Q_PROPERTY(bool waitingForKeyring READ waitingForKeyring NOTIFY waitingForKeyringChanged)
 
 public:
     // ---- App model state, start-up and account lifecycle ----
@@ -145,6 +147,9 @@ public:
             std::chrono::milliseconds refreshQuiet = std::chrono::milliseconds(300);
             // How old the last refresh must be for refreshIfStale to refresh.
             std::chrono::milliseconds staleAfter = std::chrono::seconds(30);
+            // How long the start waits for the keyring before it opens the
+            // remembered account from its store (or says it waits).
+            std::chrono::milliseconds keyringGrace = std::chrono::seconds(1);
         };
         Timings timings;
         // Where network reports come from; null: none ever come (online).
@@ -245,10 +250,18 @@ public:
     const URLSession& urlSession() const { return m_urlSession; }
     const std::shared_ptr<QuorvelKit::UserDefaults>& defaults() const { return m_defaults; }
     const QUrl& cloud() const { return m_cloud; }
+    // The own server stored at start that was not used (plain http to a host
+    // outside this computer and the local network); none once the user chose
+    // a server on the sign-in screen.
+    const std::optional<QUrl>& refusedServer() const { return m_refusedServer; }
     const QUrl& cloudWebApp() const { return m_cloudWebApp; }
     // The model's present moment.
     QuorvelAPI::Instant now() const;
 
+    // The unavailable screen's text while the keyring cannot give the
+    // sign-in (`reason`), or has not answered yet (`keyringWaitingText()`).
+    static QString keyringUnavailableMessage(const QString& reason);
+    static QString keyringWaitingText();
     // The sign-in screen's notice when the server ended the session.
     static QString sessionEndedNotice();
     // The notice of an account whose store could not be opened.
@@ -299,6 +312,10 @@ public:
     // Asks first (`confirmingSignOut`) while changes wait to be sent;
     // otherwise signs out from the event loop.
     Q_INVOKABLE void requestSignOut();
+    bool waitingForKeyring() const { return m_waitingForKeyring; }
+    // Ends the session's waits for the keyring: a sign-in waiting to keep
+    // its token fails and is ended on the server.
+    Q_INVOKABLE void cancelKeyringWait();
     // Signed out and the account's local data gone before the server hears
     // of it. Never throws.
     QCoro::Task<void> signOut();
@@ -354,6 +371,7 @@ signals:
     void clientChanged();
     void meChanged();
     void signInNoticeChanged();
+    void waitingForKeyringChanged();
     void serverInfoChanged();
     void trackerChanged();
     void accountChanged();
@@ -401,6 +419,9 @@ private:
     std::shared_ptr<QuorvelKit::QuorvelClient> m_client;
     std::optional<QuorvelAPI::MeResponse> m_me;
     std::optional<QString> m_signInNotice;
+    std::optional<QUrl> m_refusedServer;
+    bool m_waitingForKeyring = false;
+    QMetaObject::Connection m_keyringWatch;
     std::optional<QuorvelAPI::ServerResponse> m_serverInfo;
     std::shared_ptr<QuorvelKit::Tracker> m_tracker;
     std::unique_ptr<Account> m_account;

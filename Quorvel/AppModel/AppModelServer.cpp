@@ -67,7 +67,13 @@ void moveStore(const QString& from, const QString& to)
 
 void AppModel::useServer(QUrl address)
 {
-    if (m_phase.kind != PhaseKind::signedOut || address == m_server) return;
+    if (m_phase.kind != PhaseKind::signedOut) return;
+    if (m_refusedServer) {
+        // The user chose again: the refused address goes for good.
+        m_refusedServer.reset();
+        if (address == m_server) m_defaults->remove(QStringLiteral("ownServer"));
+    }
+    if (address == m_server) return;
     setServer(address);
     setClient(makeClient(address));
     watchSession();

@@ -14,6 +14,8 @@ void AuthViewModel::setApp(AppModel* app)
     if (m_app == app) return;
     if (m_app) disconnect(m_app, nullptr, this, nullptr);
     m_app = app;
+    // A stored server that was refused: the screen opens on the server choice.
+    if (m_app && m_app->refusedServer()) setMode(Mode::server);
     if (m_app) {
         connect(m_app, &AppModel::serverChanged, this, &AuthViewModel::refresh);
         connect(m_app, &AppModel::serverInfoChanged, this, &AuthViewModel::refresh);

@@ -30,6 +30,13 @@ void ServerFormModel::attached()
     AppModel* const model = app();
     if (m_loaded || !model) return;
     m_loaded = true;
+    if (const std::optional<QUrl>& refused = model->refusedServer()) {
+        // The stored address, shown with why it is not used.
+        assign(this, m_own, true, &ServerFormModel::ownChanged);
+        setAddress(QuorvelKit::absoluteText(*refused));
+        setError(ServerAddress::OwnServerError(ServerAddress::OwnServerError::Kind::needsHTTPS).description());
+        return;
+    }
     const bool own = model->server() != model->cloud();
     assign(this, m_own, own, &ServerFormModel::ownChanged);
     setAddress(own ? QuorvelKit::absoluteText(model->server()) : QString());

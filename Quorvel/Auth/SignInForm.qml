@@ -87,9 +87,19 @@ ColumnLayout {
         objectName: "submit"
         Layout.fillWidth: true
         controlSize: "large"
-        text: form.pending ? "Signing in\u2026" : "Sign in"
+        text: !form.pending ? "Sign in"
+              : root.view && root.view.app && root.view.app.waitingForKeyring ? "Waiting for the keyring\u2026"
+              : "Signing in\u2026"
         enabled: !form.pending
         onClicked: form.submit()
+    }
+
+    BrandLinkButton {
+        objectName: "cancelKeyringWait"
+        Layout.alignment: Qt.AlignHCenter
+        visible: form.pending && !!root.view && !!root.view.app && root.view.app.waitingForKeyring
+        text: "Cancel"
+        onClicked: root.view.app.cancelKeyringWait()
     }
 
     Button {

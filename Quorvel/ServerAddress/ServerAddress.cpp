@@ -70,6 +70,13 @@ std::optional<QUrl> infoURL(const QVariant& value)
     return url;
 }
 
+std::optional<QUrl> serverURL(const QVariant& value)
+{
+    std::optional<QUrl> url = infoURL(value);
+    if (url && url->scheme() == http && !isLocalHost(url->host().toLower())) return std::nullopt;
+    return url;
+}
+
 QList<QUrl> serverList(const QVariant& value)
 {
     if (value.metaType().id() != QMetaType::QString) return {};
@@ -122,13 +129,14 @@ bool isLocalHost(const QString& host)
 
 std::optional<QUrl> cloud()
 {
-    static const std::optional<QUrl> url = infoURL(QuorvelPlatform::AppInfo::value(QStringLiteral("QuorvelServerURL")));
+    static const std::optional<QUrl> url =
+        serverURL(QuorvelPlatform::AppInfo::value(QStringLiteral("QuorvelServerURL")));
     return url;
 }
 
 QUrl cloudWebApp()
 {
-    static const QUrl url = infoURL(QuorvelPlatform::AppInfo::value(QStringLiteral("QuorvelWebURL")))
+    static const QUrl url = serverURL(QuorvelPlatform::AppInfo::value(QStringLiteral("QuorvelWebURL")))
                                 .value_or(cloud().value_or(QUrl()));
     return url;
 }

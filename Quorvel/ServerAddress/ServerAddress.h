@@ -36,6 +36,11 @@ private:
 // None for anything else, a value that is not a text included.
 std::optional<QUrl> infoURL(const QVariant& value);
 
+// A server address from the settings or the environment (a stored own
+// server, the "QuorvelServerURL" override): infoURL, and plain http only to a
+// host isLocalHost accepts, as for a typed address. None otherwise.
+std::optional<QUrl> serverURL(const QVariant& value);
+
 // Addresses separated by spaces: each read by infoURL, only the https ones
 // kept, in their order. Empty for a value that is not a text.
 QList<QUrl> serverList(const QVariant& value);
@@ -52,9 +57,11 @@ QUrl parseOwnServer(const QString& text);
 // loopback (::1), link-local (fe80::/10) and unique-local (fc00::/7).
 bool isLocalHost(const QString& lowerCaseHost);
 
-// The hosted server; none when "QuorvelServerURL" gives no usable address.
+// The hosted server; none when "QuorvelServerURL" gives no usable address
+// (serverURL: plain http only to a local host).
 std::optional<QUrl> cloud();
-// The hosted web app; the hosted server's address when "QuorvelWebURL" gives none.
+// The hosted web app (serverURL of "QuorvelWebURL"); the hosted server's
+// address when that gives none.
 // Call only when cloud() has a value.
 QUrl cloudWebApp();
 // The addresses the hosted server had before.

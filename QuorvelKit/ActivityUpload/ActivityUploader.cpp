@@ -3,6 +3,7 @@
 #include "Activity/AgentSessionUpload.h"
 #include "AgentLogs/ActivityLedger.h"
 #include "Coding/Codec.h"
+#include "Support/PrivateFiles.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <filesystem>
 #include <exception>
 #include <unordered_map>
 
@@ -52,9 +54,14 @@ struct ActivityUploader::Inner {
         } catch (...) {
             return;
         }
-        QDir().mkpath(QFileInfo(*file).absolutePath());
+        try {
+            makePrivateFolder(QFileInfo(*file).absolutePath());
+        } catch (const std::filesystem::filesystem_error&) {
+            return;
+        }
         QSaveFile out(*file);
         if (!out.open(QIODevice::WriteOnly)) return;
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         out.write(bytes);
         out.commit();
     }

@@ -2,14 +2,17 @@
 
 #include "Support/BinaryPlist.h"
 #include "Support/Fnv1a.h"
+#include "Support/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,7 +51,7 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
     const QByteArray target = QFile::encodeName(path);
     const QByteArray temporary =
         target + ".tmp-" + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(serial++);
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
@@ -234,7 +237,14 @@ ActivityLedger::Entries ActivityLedger::storedLogs(const QString& root, const QS
 bool ActivityLedger::ensureDirectory()
 {
     if (m_directory.isEmpty()) return false;
-    if (!m_directoryMade) m_directoryMade = QDir().mkpath(m_directory);
+    if (!m_directoryMade) {
+        try {
+            QuorvelKit::makePrivateFolder(m_directory);
+            m_directoryMade = QFileInfo(m_directory).isDir();
+        } catch (const std::filesystem::filesystem_error&) {
+            m_directoryMade = false;
+        }
+    }
     return m_directoryMade;
 }
 

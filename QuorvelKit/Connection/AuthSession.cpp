@@ -56,29 +56,14 @@ struct AuthSession::State {
         return limit && accessTokenExpiresAt > *limit;
     }
 
-    // A renewal's tokens. The session goes on in memory when the store
-    // refuses the new refresh token; only the next start lacks it.
-    void storeTokens(const QString& access, Instant expiresAt, const QString& refresh)
-    {
-        accessToken = access;
-        accessTokenExpiresAt = expiresAt;
-        try {
-            tokenStore->set(refresh, key);
-        } catch (const TokenStoreError& error) {
-            qWarning("The renewed sign-in was not kept: %s", error.what());
-        }
-    }
+    // The waits for the token store, and the token that ends them.
+    int storeWaits = 0;
+    CancelToken storeCancel;
 
-    // A sign-in's tokens. The refresh token is stored first: when the store
-    // refuses it, no session begins and the TokenStoreError reaches the
-    // caller, so the sign-in screen can tell the user.
-    void beginSession(const QString& access, Instant expiresAt, const QString& refresh)
-    {
-        leaveSession();
-        tokenStore->set(refresh, key);
-        accessToken = access;
-        accessTokenExpiresAt = expiresAt;
-    }
+    // A renewal's tokens. The refresh token is kept in the background: the
+    // session goes on in memory when the store refuses it (only the next
+    // start lacks it).
+    void storeTokens(const QString& access, Instant expiresAt, const QString& refresh);
 
     // A renewal in flight finishes on its own; later callers start afresh.
     void leaveSession()
@@ -87,18 +72,74 @@ struct AuthSession::State {
         renewal.reset();
     }
 
-    void clearTokens()
-    {
-        accessToken.reset();
-        accessTokenExpiresAt = Instant{std::numeric_limits<qint64>::min()};
-        try {
-            tokenStore->remove(key);
-        } catch (const TokenStoreError& error) {
-            // The server refuses the token anyway once the session is over.
-            qWarning("The sign-in was not removed from the token store: %s", error.what());
-        }
-    }
+    // Clears the tokens; the store's removal runs in the background and a
+    // refusal is logged (the server refuses the token anyway once the
+    // session is over).
+    void clearTokens();
 };
+
+// Counts one wait for the token store while it lives, and tells the session
+// when the count leaves or reaches zero.
+class AuthSession::StoreWait {
+public:
+    explicit StoreWait(std::shared_ptr<State> state) : m_state(std::move(state))
+    {
+        if (m_state->storeWaits++ == 0) changed();
+    }
+    ~StoreWait()
+    {
+        if (--m_state->storeWaits == 0) changed();
+    }
+    StoreWait(const StoreWait&) = delete;
+    StoreWait& operator=(const StoreWait&) = delete;
+
+private:
+    void changed() const
+    {
+        if (AuthSession* owner = m_state->owner) emit owner->tokenStoreWaitChanged();
+    }
+    std::shared_ptr<State> m_state;
+};
+
+namespace {
+
+QCoro::Task<void> keepInBackground(std::shared_ptr<TokenStore> store, QString value, QString key, CancelToken cancel)
+{
+    try {
+        co_await store->keep(value, key, cancel);
+    } catch (const TokenStoreError& error) {
+        qWarning("The renewed sign-in was not kept: %s", error.what());
+    } catch (...) {
+        qWarning("The renewed sign-in was not kept.");
+    }
+}
+
+QCoro::Task<void> forgetInBackground(std::shared_ptr<TokenStore> store, QString key)
+{
+    try {
+        co_await store->forget(key);
+    } catch (const TokenStoreError& error) {
+        qWarning("The sign-in was not removed from the token store: %s", error.what());
+    } catch (...) {
+        qWarning("The sign-in was not removed from the token store.");
+    }
+}
+
+} // namespace
+
+void AuthSession::State::storeTokens(const QString& access, Instant expiresAt, const QString& refresh)
+{
+    accessToken = access;
+    accessTokenExpiresAt = expiresAt;
+    keepInBackground(tokenStore, refresh, key, storeCancel);
+}
+
+void AuthSession::State::clearTokens()
+{
+    accessToken.reset();
+    accessTokenExpiresAt = Instant{std::numeric_limits<qint64>::min()};
+    forgetInBackground(tokenStore, key);
+}
 
 namespace {
 
@@ -156,6 +197,23 @@ void AuthSession::setClock(Clock clock) { m_state->clock = std::move(clock); }
 
 bool AuthSession::isSignedIn() const { return m_state->tokenStore->get(m_state->key).has_value(); }
 
+QCoro::Task<TokenAnswer> AuthSession::storedSignIn()
+{
+    const std::shared_ptr<State> state = m_state;
+    const StoreWait wait(state);
+    TokenAnswer answer = co_await state->tokenStore->lookUp(state->key, state->storeCancel);
+    answer.value.clear();
+    co_return answer;
+}
+
+bool AuthSession::isWaitingForTokenStore() const { return m_state->storeWaits > 0; }
+
+void AuthSession::cancelTokenStoreWait()
+{
+    const CancelToken cancelled = std::exchange(m_state->storeCancel, CancelToken());
+    cancelled.cancel();
+}
+
 std::optional<QString> AuthSession::accessToken() const { return m_state->accessToken; }
 Instant AuthSession::accessTokenExpiresAt() const { return m_state->accessTokenExpiresAt; }
 bool AuthSession::isRenewing() const { return m_state->renewal != nullptr; }
@@ -173,23 +231,70 @@ std::optional<QString> AuthSession::currentAccessToken() const
 
 namespace {
 
-// The step of the calls that answer with tokens: the session begins.
-template <typename StatePointer>
-auto beginsSession(StatePointer state)
+// What a call that answers with tokens gives, for beginSession.
+struct IssuedTokens {
+    QString access;
+    Instant expiresAt;
+    QString refresh;
+};
+
+template <typename Output>
+IssuedTokens issuedTokens(const Output& output)
 {
-    return [state = std::move(state)](const auto& output) {
-        const auto& tokens = output.ok().body.json();
-        state->beginSession(tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken);
-    };
+    const auto& tokens = output.ok().body.json();
+    return {tokens.accessToken, tokens.accessTokenExpiresAt, tokens.refreshToken};
+}
+
+// Why a sign-in the token store did not keep ended.
+TokenStoreError unkeptSignIn(const TokenStoreError& error)
+{
+    return TokenStoreError(error.kind(), QStringLiteral("The sign-in could not be saved in the keyring, so it was "
+                                                        "ended on the server as well: ")
+                                             + error.description());
 }
 
 } // namespace
 
+QCoro::Task<void> AuthSession::beginSession(std::shared_ptr<State> state, QString access, Instant expiresAt,
+                                            QString refresh)
+{
+    state->leaveSession();
+    const quint64 generation = state->generation;
+    std::optional<TokenStoreError> refused;
+    {
+        const StoreWait wait(state);
+        try {
+            co_await state->tokenStore->keep(refresh, state->key, state->storeCancel);
+        } catch (const TokenStoreError& error) {
+            refused = error;
+        }
+    }
+    if (refused) {
+        // The server issued a session this device cannot keep: it ends
+        // there too, rather than staying signed in on the server.
+        QuorvelAPI::Operations::Logout::Input input;
+        input.body.json = {.refreshToken = refresh};
+        try {
+            co_await state->raw.logout(std::move(input));
+        } catch (...) {
+            qWarning("The unsaved sign-in could not be ended on the server.");
+        }
+        throw unkeptSignIn(*refused);
+    }
+    // Signed out, or in anew, while the store was asked: this session is over.
+    if (state->generation != generation) throw APIError::sessionEnded();
+    state->accessToken = access;
+    state->accessTokenExpiresAt = expiresAt;
+}
+
 QCoro::Task<void> AuthSession::signIn(QString email, QString password)
 {
+    const std::shared_ptr<State> state = m_state;
     QuorvelAPI::Operations::Login::Input input;
-    input.body.json = {.email = email, .password = password, .deviceName = m_state->deviceName};
-    return expectOutcome(m_state->raw.login(std::move(input)), beginsSession(m_state));
+    input.body.json = {.email = email, .password = password, .deviceName = state->deviceName};
+    const IssuedTokens tokens = co_await expectOutcome(state->raw.login(std::move(input)),
+                                                       [](const auto& output) { return issuedTokens(output); });
+    co_await beginSession(state, tokens.access, tokens.expiresAt, tokens.refresh);
 }
 
 QCoro::Task<QuorvelAPI::NativePasskeyOptionsResponse> AuthSession::passkeyOptions()
@@ -200,21 +305,25 @@ QCoro::Task<QuorvelAPI::NativePasskeyOptionsResponse> AuthSession::passkeyOption
 
 QCoro::Task<void> AuthSession::signInWithPasskey(QString credentialJson, QString challengeToken)
 {
+    const std::shared_ptr<State> state = m_state;
     QuorvelAPI::Operations::NativePasskeyLogin::Input input;
     input.body.json = {.challengeToken = challengeToken, .credentialJson = credentialJson,
-                       .deviceName = m_state->deviceName};
-    return expectOutcome(m_state->raw.nativePasskeyLogin(std::move(input)), beginsSession(m_state));
+                       .deviceName = state->deviceName};
+    const IssuedTokens tokens = co_await expectOutcome(state->raw.nativePasskeyLogin(std::move(input)),
+                                                       [](const auto& output) { return issuedTokens(output); });
+    co_await beginSession(state, tokens.access, tokens.expiresAt, tokens.refresh);
 }
 
 QCoro::Task<bool> AuthSession::exchangeExternalSignIn(QString code, QString codeVerifier)
 {
+    const std::shared_ptr<State> state = m_state;
     QuorvelAPI::Operations::ExchangeExternalSignIn::Input input;
-    input.body.json = {.code = code, .codeVerifier = codeVerifier, .deviceName = m_state->deviceName};
-    return expectOutcome(m_state->raw.exchangeExternalSignIn(std::move(input)),
-                         [begin = beginsSession(m_state)](const auto& output) {
-                             begin(output);
-                             return output.ok().body.json().newAccount;
-                         });
+    input.body.json = {.code = code, .codeVerifier = codeVerifier, .deviceName = state->deviceName};
+    const auto [tokens, newAccount] = co_await expectOutcome(
+        state->raw.exchangeExternalSignIn(std::move(input)),
+        [](const auto& output) { return std::pair{issuedTokens(output), output.ok().body.json().newAccount}; });
+    co_await beginSession(state, tokens.access, tokens.expiresAt, tokens.refresh);
+    co_return newAccount;
 }
 
 QCoro::Task<QuorvelAPI::ServerResponse> AuthSession::serverInfo()
@@ -234,7 +343,10 @@ QCoro::Task<void> AuthSession::register_(QString fullName, QString email, QStrin
                        .deviceName = m_state->deviceName,
                        .invitationToken = std::nullopt,
                        .acceptTerms = acceptTerms};
-    return expectOutcome(m_state->raw.register_(std::move(input)), beginsSession(m_state));
+    const std::shared_ptr<State> state = m_state;
+    const IssuedTokens tokens = co_await expectOutcome(state->raw.register_(std::move(input)),
+                                                       [](const auto& output) { return issuedTokens(output); });
+    co_await beginSession(state, tokens.access, tokens.expiresAt, tokens.refresh);
 }
 
 QCoro::Task<void> AuthSession::forgotPassword(QString email)
@@ -248,17 +360,27 @@ QCoro::Task<void> AuthSession::forgotPassword(QString email)
 QCoro::Task<void> AuthSession::signOut()
 {
     const std::shared_ptr<State> state = m_state;
-    if (const std::optional<QString> refreshToken = state->tokenStore->get(state->key)) {
+    // The session ends here at once; the revocation follows.
+    state->leaveSession();
+    const quint64 generation = state->generation;
+    state->accessToken.reset();
+    state->accessTokenExpiresAt = Instant{std::numeric_limits<qint64>::min()};
+    TokenAnswer stored;
+    {
+        const StoreWait wait(state);
+        stored = co_await state->tokenStore->lookUp(state->key, state->storeCancel);
+    }
+    if (stored.kind == TokenAnswer::Kind::value) {
         QuorvelAPI::Operations::Logout::Input input;
-        input.body.json = {.refreshToken = *refreshToken};
+        input.body.json = {.refreshToken = stored.value};
         try {
             co_await state->raw.logout(std::move(input));
         } catch (...) {
             // The revocation is best effort; the app forgets the token anyway.
         }
     }
-    state->leaveSession();
-    state->clearTokens();
+    // A sign-in meanwhile keeps its own token.
+    if (state->generation == generation) state->clearTokens();
 }
 
 // ---- Tokens ----
@@ -305,12 +427,21 @@ QCoro::Task<void> AuthSession::runRenewal(std::shared_ptr<State> state, std::sha
 
 QCoro::Task<QString> AuthSession::refresh(std::shared_ptr<State> state)
 {
-    const std::optional<QString> refreshToken = state->tokenStore->get(state->key);
-    if (!refreshToken) throw APIError::sessionEnded();
+    const quint64 generation = state->generation;
+    TokenAnswer stored;
+    {
+        const StoreWait wait(state);
+        stored = co_await state->tokenStore->lookUp(state->key, state->storeCancel);
+    }
+    if (state->generation != generation) throw APIError::sessionEnded();
+    // A locked or refusing store tells nothing about the session: this
+    // renewal fails, the session stays, and the next call asks again.
+    if (stored.kind == TokenAnswer::Kind::unavailable)
+        throw TokenStoreError(TokenStoreError::Kind::unavailable, stored.reason);
+    if (stored.kind == TokenAnswer::Kind::absent) throw APIError::sessionEnded();
 
     QuorvelAPI::Operations::RefreshTokens::Input input;
-    input.body.json = {.refreshToken = *refreshToken};
-    const quint64 generation = state->generation;
+    input.body.json = {.refreshToken = stored.value};
     std::optional<QuorvelAPI::AuthTokensResponse> tokens;
     std::exception_ptr failure;
     try {

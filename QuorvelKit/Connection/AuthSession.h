@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Coding/Instant.h"
+#include "Connection/TokenStore.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -22,7 +23,6 @@ struct ServerResponse;
 
 namespace QuorvelKit {
 
-class TokenStore;
 
 // Whether the user is signed in to one server, and the credentials for it.
 // Runs the calls before and around a signed-in session on `raw` (problem
@@ -60,11 +60,26 @@ public:
     // For tests; the system clock otherwise.
     void setClock(Clock clock);
 
-    // True when the store holds a refresh token for the server. Any thread.
+    // True when the store holds a refresh token for the server. Any thread;
+    // bounded, so it may read absent while the store waits for the user.
     bool isSignedIn() const;
+    // Whether the store holds a refresh token for the server: a value, none,
+    // or unavailable (locked, refused, no secure store). Waits as long as the
+    // store needs without blocking the event loop (the value stays unread).
+    QCoro::Task<TokenAnswer> storedSignIn();
 
-    // The calls that begin a session fail with TokenStoreError, and begin
-    // none, when the token store does not keep the refresh token.
+    // Whether a call waits for the token store (an unlock prompt, say);
+    // `tokenStoreWaitChanged` tells each change.
+    bool isWaitingForTokenStore() const;
+    // Ends every wait for the token store at once: a sign-in waiting to keep
+    // its token fails (and is signed out on the server), a renewal fails
+    // without ending the session, a start reads unavailable.
+    void cancelTokenStoreWait();
+
+    // The calls that begin a session wait for the token store to keep the
+    // refresh token. When it does not, they sign that new session out on
+    // the server (the logout operation) and fail with TokenStoreError,
+    // beginning none.
     QCoro::Task<void> signIn(QString email, QString password);
     QCoro::Task<QuorvelAPI::NativePasskeyOptionsResponse> passkeyOptions();
     QCoro::Task<void> signInWithPasskey(QString credentialJson, QString challengeToken);
@@ -87,7 +102,9 @@ public:
     // the same token or the same error. A refused refresh token (401) clears
     // the tokens, sends one session-ended event and fails with
     // APIError::sessionEnded(); with no stored refresh token it fails the
-    // same way but clears nothing and sends no event.
+    // same way but clears nothing and sends no event. A store that cannot
+    // answer (locked, refused) fails the renewal with its TokenStoreError and
+    // ends nothing: the next call tries again.
     QCoro::Task<QString> renewAccessToken();
 
     std::optional<QString> accessToken() const;
@@ -105,6 +122,7 @@ public:
 
 signals:
     void sessionEnded();
+    void tokenStoreWaitChanged();
 
 private:
     struct State;
@@ -113,6 +131,10 @@ private:
     static QCoro::Task<QString> renew(std::shared_ptr<State> state);
     static QCoro::Task<void> runRenewal(std::shared_ptr<State> state, std::shared_ptr<Renewal> renewal);
     static QCoro::Task<QString> refresh(std::shared_ptr<State> state);
+    static QCoro::Task<void> beginSession(std::shared_ptr<State> state, QString access,
+                                          QuorvelAPI::Instant expiresAt, QString refresh);
+    // Counts a wait for the token store while it lives.
+    class StoreWait;
 
     std::shared_ptr<State> m_state;
     bool m_endedPending = false;

@@ -1,7 +1,11 @@
 #include "Connection/Keychain.h"
 
+#include "Support/Async.h"
+
 #include <qt6keychain/keychain.h>
 
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -23,6 +27,8 @@ struct JobOutcome {
     QKeychain::Error error = QKeychain::NoError;
     QString errorString;
     QByteArray data;
+    // Finished by the worker once the fields are set, for asynchronous waiters.
+    QPromise<void> promise;
 };
 
 // The one thread on which QtKeychain jobs are made, run and deleted.
@@ -39,6 +45,7 @@ public:
     {
         Q_ASSERT(QThread::currentThread() != m_thread.get());
         auto outcome = std::make_shared<JobOutcome>();
+        outcome->promise.start();
         QMetaObject::invokeMethod(m_context.get(), [make = std::move(make), outcome] {
             QKeychain::Job* job = make();
             job->setAutoDelete(true);
@@ -51,6 +58,7 @@ public:
                     outcome->data = read->binaryData();
                 outcome->done = true;
                 outcome->finished.notify_all();
+                outcome->promise.finish();
             });
             job->start();
         }, Qt::QueuedConnection);
@@ -86,6 +94,39 @@ std::optional<JobOutcome*> await(const std::shared_ptr<JobOutcome>& outcome, std
     return outcome.get();
 }
 
+// Waits on the caller's event loop until the job ended (true) or `cancel`
+// was cancelled (false). The job goes on either way.
+QCoro::Task<bool> ended(std::shared_ptr<JobOutcome> outcome, CancelToken cancel)
+{
+    Notifier wake;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &wake, &Notifier::notify);
+    const CancelToken::Subscription subscription = cancel.onCancel([&wake] { wake.notifyFromAnyThread(); });
+    watcher.setFuture(outcome->promise.future());
+    for (;;) {
+        {
+            std::lock_guard guard(outcome->lock);
+            if (outcome->done) co_return true;
+        }
+        if (cancel.isCancelled()) co_return false;
+        co_await wake.next();
+    }
+}
+
+QString unavailableReason(const JobOutcome& outcome)
+{
+    const QString given = outcome.errorString.trimmed();
+    if (outcome.error == QKeychain::NoBackendAvailable || outcome.error == QKeychain::NotImplemented)
+        return QStringLiteral("No keyring is available.") + (given.isEmpty() ? QString() : u' ' + given);
+    return given.isEmpty() ? QStringLiteral("The keyring is locked or did not answer.") : given;
+}
+
+[[noreturn]] void throwCancelled()
+{
+    throw TokenStoreError(TokenStoreError::Kind::timedOut,
+                          QStringLiteral("The wait for the keyring was cancelled."));
+}
+
 [[noreturn]] void throwTimedOut(std::chrono::milliseconds timeout)
 {
     throw TokenStoreError(TokenStoreError::Kind::timedOut,
@@ -106,6 +147,49 @@ std::optional<JobOutcome*> await(const std::shared_ptr<JobOutcome>& outcome, std
 }
 
 } // namespace
+
+QCoro::Task<TokenAnswer> Keychain::lookUp(QString key, CancelToken cancel) const
+{
+    const auto outcome = KeychainThread::shared().start([service = service, key] {
+        auto* job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(key);
+        return job;
+    });
+    if (!co_await ended(outcome, cancel))
+        co_return TokenAnswer::unavailable(QStringLiteral("The wait for the keyring was cancelled."));
+    std::lock_guard guard(outcome->lock);
+    if (outcome->error == QKeychain::EntryNotFound) co_return TokenAnswer::none();
+    if (outcome->error != QKeychain::NoError) co_return TokenAnswer::unavailable(unavailableReason(*outcome));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(outcome->data);
+    if (decoder.hasError()) co_return TokenAnswer::none();
+    co_return TokenAnswer::found(std::move(text));
+}
+
+QCoro::Task<void> Keychain::keep(QString value, QString key, CancelToken cancel)
+{
+    const auto outcome = KeychainThread::shared().start([service = service, key, value] {
+        auto* job = new QKeychain::WritePasswordJob(service);
+        job->setKey(key);
+        job->setTextData(value);
+        return job;
+    });
+    if (!co_await ended(outcome, cancel)) throwCancelled();
+    std::lock_guard guard(outcome->lock);
+    if (outcome->error != QKeychain::NoError) throwFailed(*outcome);
+}
+
+QCoro::Task<void> Keychain::forget(QString key, CancelToken cancel)
+{
+    const auto outcome = KeychainThread::shared().start([service = service, key] {
+        auto* job = new QKeychain::DeletePasswordJob(service);
+        job->setKey(key);
+        return job;
+    });
+    if (!co_await ended(outcome, cancel)) throwCancelled();
+    std::lock_guard guard(outcome->lock);
+    if (outcome->error != QKeychain::NoError && outcome->error != QKeychain::EntryNotFound) throwFailed(*outcome);
+}
 
 std::optional<QString> Keychain::read(const QString& key) const
 {

@@ -10,11 +10,12 @@ namespace QuorvelKit {
 // and the key. Never falls back to storing a value in the clear: with no
 // secure store a read gives absent and a write fails.
 //
-// Every QtKeychain job runs on one worker thread with its own event loop;
-// the caller waits for its job at most `timeout` (a locked store's unlock
-// prompt may take longer: the call then fails or reads absent, and the job
-// goes on without a waiter). The caller's event loop is never re-entered.
-// Callable from any thread but that worker.
+// Every QtKeychain job runs on one worker thread with its own event loop.
+// The asynchronous forms wait on the caller's event loop for as long as the
+// job takes; the synchronous ones block the caller at most `timeout` (a
+// locked store's unlock prompt may take longer: the call then fails or
+// reads absent, and the job goes on without a waiter) and never re-enter
+// its event loop. Callable from any thread but that worker.
 class Keychain final : public TokenStore {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{5000};
@@ -34,6 +35,14 @@ public:
     void write(const QString& value, const QString& key) const;
     // A missing item is not an error; throws TokenStoreError otherwise.
     void delete_(const QString& key) const;
+
+    // The asynchronous forms wait for the Secret Service without a bound (an
+    // unlock prompt may wait for the user), on the caller's event loop:
+    // EntryNotFound is absent; any other error, or a cancelled wait, is
+    // unavailable with the reason.
+    QCoro::Task<TokenAnswer> lookUp(QString key, CancelToken cancel = {}) const override;
+    QCoro::Task<void> keep(QString value, QString key, CancelToken cancel = {}) override;
+    QCoro::Task<void> forget(QString key, CancelToken cancel = {}) override;
 
     std::optional<QString> get(const QString& key) const override { return read(key); }
     void set(const QString& value, const QString& key) override { write(value, key); }

@@ -5,6 +5,7 @@ namespace QuorvelKit {
 std::optional<QString> MemoryTokenStore::get(const QString& key) const
 {
     std::lock_guard guard(lock);
+    if (readFailure) return std::nullopt;
     const auto found = values.find(key);
     if (found == values.end()) return std::nullopt;
     return found->second;
@@ -28,6 +29,21 @@ void MemoryTokenStore::failWrites(std::optional<TokenStoreError> error)
 {
     std::lock_guard guard(lock);
     writeFailure = std::move(error);
+}
+
+void MemoryTokenStore::failReads(std::optional<QString> reason)
+{
+    std::lock_guard guard(lock);
+    readFailure = std::move(reason);
+}
+
+QCoro::Task<TokenAnswer> MemoryTokenStore::lookUp(QString key, CancelToken) const
+{
+    std::lock_guard guard(lock);
+    if (readFailure) co_return TokenAnswer::unavailable(*readFailure);
+    const auto found = values.find(key);
+    if (found == values.end()) co_return TokenAnswer::none();
+    co_return TokenAnswer::found(QString(found->second));
 }
 
 } // namespace QuorvelKit

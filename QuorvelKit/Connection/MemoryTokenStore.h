@@ -18,11 +18,17 @@ public:
     // While set, every set and remove throws this error and changes nothing
     // (a store that refuses, for tests).
     void failWrites(std::optional<TokenStoreError> error);
+    // While set, `lookUp` answers unavailable with this reason and `get`
+    // absent (a locked store, for tests).
+    void failReads(std::optional<QString> reason);
+
+    QCoro::Task<TokenAnswer> lookUp(QString key, CancelToken cancel = {}) const override;
 
 private:
     mutable std::mutex lock;
     std::map<QString, QString> values;
     std::optional<TokenStoreError> writeFailure;
+    std::optional<QString> readFailure;
 };
 
 } // namespace QuorvelKit

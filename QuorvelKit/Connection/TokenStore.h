@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Support/CancelToken.h"
+
+#include <QCoroTask>
 #include <QString>
 
 #include <exception>
@@ -34,13 +37,42 @@ private:
     std::string m_what;
 };
 
+// What a token store answered for a key: the value, no value, or that it
+// cannot tell now (locked, refused, no secure store, cancelled while it
+// waited for the user).
+struct TokenAnswer {
+    enum class Kind { value, absent, unavailable };
+    Kind kind = Kind::absent;
+    QString value;  // for `value`
+    QString reason; // for `unavailable`: a sentence the app can show
+
+    static TokenAnswer found(QString value) { return {Kind::value, std::move(value), {}}; }
+    static TokenAnswer none() { return {}; }
+    static TokenAnswer unavailable(QString reason) { return {Kind::unavailable, {}, std::move(reason)}; }
+    friend bool operator==(const TokenAnswer&, const TokenAnswer&) = default;
+};
+
 // A small map from text keys to text values where a session keeps its
-// refresh token. Synchronous and callable from any thread, and bounded: no
-// call waits longer than its store allows (the keychain: a few seconds), so
-// the GUI thread never freezes on it.
+// refresh token.
+//
+// The asynchronous forms (`lookUp`, `keep`, `forget`) are the ones the app
+// uses: they wait as long as the store needs, an unlock prompt waiting for
+// the user included, without blocking the calling thread, which needs an
+// event loop. A cancelled token ends the wait at once: `lookUp` answers
+// unavailable, `keep` and `forget` throw TokenStoreError (the job may still
+// finish later). The defaults run the synchronous forms.
+//
+// The synchronous forms are callable from any thread and bounded: no call
+// waits longer than its store allows (the keychain: a few seconds).
 class TokenStore {
 public:
     virtual ~TokenStore() = default;
+
+    virtual QCoro::Task<TokenAnswer> lookUp(QString key, CancelToken cancel = {}) const;
+    // Throws TokenStoreError when the value is not known to be kept.
+    virtual QCoro::Task<void> keep(QString value, QString key, CancelToken cancel = {});
+    // Throws TokenStoreError when the value may still be there.
+    virtual QCoro::Task<void> forget(QString key, CancelToken cancel = {});
 
     // A store that cannot read (or not in time) gives absent.
     virtual std::optional<QString> get(const QString& key) const = 0;

@@ -1,6 +1,7 @@
 #include "Store/LocalStore.h"
 
 #include "Coding/Codec.h"
+#include "Support/PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,9 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace QuorvelKit {
 
@@ -43,6 +47,17 @@ constexpr int fileOpenFlags = 65542;
 static_assert(fileOpenFlags == (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX));
 
 QString messageOf(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// Makes the database file owner-only before SQLite opens it (SQLite would
+// make it with the umask's mode); an existing file is set to 0600. A file that
+// cannot be made is left to SQLite, which reports why.
+void createPrivately(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    QuorvelKit::makePrivateFile(path);
+}
 
 void check(const LocalStore::FaultHook& hook, std::string_view sql)
 {
@@ -245,7 +260,11 @@ LocalStore::LocalStore(const QUrl& fileURL, Options options)
 {
     const QString path = m_path;
     const QString folder = QFileInfo(path).path();
-    if (!folder.isEmpty()) std::filesystem::create_directories(QFile::encodeName(folder).toStdString());
+    if (!folder.isEmpty()) QuorvelKit::makePrivateFolder(folder);
+    // The store, and so the "-wal" and "-shm" files SQLite makes with its
+    // mode, are the user's alone; so are files an earlier version left.
+    createPrivately(path);
+    for (const char* suffix : {"-wal", "-shm"}) QuorvelKit::makePrivateFile(path + QLatin1String(suffix));
 
     m_executor
         .run([this, path] {

@@ -3,6 +3,7 @@
 #include "Support/UserDefaults.h"
 
 #include <QDataStream>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -163,6 +164,9 @@ bool readDevice(QIODevice& device, QSettings::SettingsMap& values)
 
 bool writeDevice(QIODevice& device, const QSettings::SettingsMap& values)
 {
+    // The settings are the user's alone (QSettings keeps the mode of the file it replaces).
+    if (auto* file = qobject_cast<QFileDevice*>(&device))
+        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = settingsDocument(values).toJson(QJsonDocument::Indented);
     return device.write(bytes) == bytes.size();
 }

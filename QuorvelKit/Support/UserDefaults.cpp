@@ -1,5 +1,6 @@
 #include "Support/UserDefaults.h"
 
+#include "Support/PrivateFiles.h"
 #include "Support/SettingsFormat.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <filesystem>
 #include <limits>
 
 namespace QuorvelKit {
@@ -193,6 +195,13 @@ SettingsUserDefaults::SettingsUserDefaults()
 SettingsUserDefaults::SettingsUserDefaults(const QString& path, const QString& iniPath)
     : m_settings(std::make_unique<QSettings>(path, settingsFormat()))
 {
+    // Owner-only, a file an earlier version left included; QSettings makes
+    // a missing folder on its first write, and the format writes files 0600.
+    try {
+        makePrivateFolder(QFileInfo(path).path());
+    } catch (const std::filesystem::filesystem_error&) {
+    }
+    makePrivateFile(path);
     if (iniPath.isEmpty() || QFileInfo::exists(path) || !QFileInfo::exists(iniPath)) return;
     // The INI file's keys are the escaped keys this store wrote there.
     QSettings ini(iniPath, QSettings::IniFormat);

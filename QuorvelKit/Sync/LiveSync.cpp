@@ -88,6 +88,8 @@ public:
     Connection()
         : socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest))
     {
+        socket->setMaxAllowedIncomingFrameSize(quint64(LiveSync::maxMessageSize));
+        socket->setMaxAllowedIncomingMessageSize(quint64(LiveSync::maxMessageSize));
         QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
             messages.push_back(text);
             notify();
@@ -450,9 +452,27 @@ QCoro::Task<LiveSync::Negotiation> LiveSync::negotiate(QPointer<LiveSync> self, 
         r->deleteLater();
     });
     self->m_negotiation = reply;
+    // The answer is read as it arrives and only up to its limit.
+    struct Answer {
+        QByteArray bytes;
+        bool tooLong = false;
+    };
+    const auto answer = std::make_shared<Answer>();
+    const auto take = [answer](QNetworkReply* from) {
+        if (answer->tooLong) return;
+        answer->bytes += from->read(maxNegotiationSize + 1 - answer->bytes.size());
+        if (answer->bytes.size() > maxNegotiationSize) {
+            answer->tooLong = true;
+            answer->bytes.clear();
+            from->abort();
+        }
+    };
+    reply->setReadBufferSize(maxNegotiationSize + 1);
+    QObject::connect(reply, &QNetworkReply::readyRead, run.get(), [take, r = reply.data()] { take(r); });
     QObject::connect(reply, &QNetworkReply::finished, run.get(), [r = run.get()] { r->notify(); });
     while (reply && !reply->isFinished() && !run->cancelled) co_await run->next();
     if (run->cancelled || !self || !reply) throw Stopped();
+    take(reply);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() && reply->error() != QNetworkReply::NoError)
@@ -460,8 +480,11 @@ QCoro::Task<LiveSync::Negotiation> LiveSync::negotiate(QPointer<LiveSync> self, 
     if (status.toInt() != 200)
         throw APIError(status.isValid() ? status.toInt() : 0, QStringLiteral("The server wouldn't open live sync."));
 
+    if (answer->tooLong)
+        throw QuorvelAPI::DecodingError(QuorvelAPI::DecodingError::Kind::dataCorrupted, QString(),
+                                        QStringLiteral("The negotiation answer is larger than 64 KiB."));
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(answer->bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         throw QuorvelAPI::DecodingError(QuorvelAPI::DecodingError::Kind::dataCorrupted, QString(),
                                         QStringLiteral("The negotiation answer is not a JSON object."));

@@ -69,6 +69,14 @@ public:
     enum class State { disconnected, connecting, connected };
     Q_ENUM(State)
 
+    // The most one message (and so one frame) from the hub may hold: a
+    // larger one, even only announced, closes the socket (1009) and the loop
+    // reconnects on its backoff.
+    static constexpr qint64 maxMessageSize = 1024 * 1024;
+    // The most the negotiation's answer may hold; beyond it the request is
+    // aborted and the attempt fails with a decoding error.
+    static constexpr qint64 maxNegotiationSize = 64 * 1024;
+
     struct Negotiation {
         QString connectionId;
         QString connectionToken;

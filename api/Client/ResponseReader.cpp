@@ -1,6 +1,7 @@
 #include "Client/ResponseReader.h"
 
 #include "Client/ClientErrors.h"
+#include "Coding/DecodingError.h"
 
 namespace QuorvelAPI {
 
@@ -77,7 +78,15 @@ QCoro::Task<ReadResponse> readResponse(const OperationDescriptor* operation, Res
     if (!read.body) throw MissingRequiredBodyError();
     if (read.documented->kind == BodyKind::json || read.documented->kind == BodyKind::problem) {
         auto body = read.body;
-        read.bytes = co_await body->collect(HTTPBody::unlimited);
+        bool tooLong = false;
+        try {
+            read.bytes = co_await body->collect(jsonBodyLimit);
+        } catch (const BodyTooLongError&) {
+            tooLong = true;
+        }
+        if (tooLong)
+            throw DecodingError(DecodingError::Kind::dataCorrupted, QString(),
+                                QStringLiteral("The response body is larger than the limit of 32 MiB."));
     }
     co_return read;
 }

@@ -42,6 +42,11 @@ struct ReadResponse {
 
 // Throws the frame's errors (content type, missing body) and the body
 // stream's errors.
+// The most a JSON or problem body may hold: a larger one (announced or as it
+// arrives) fails the call with a DecodingError naming the limit, and its
+// reading stops there.
+constexpr qint64 jsonBodyLimit = 32 * 1024 * 1024;
+
 QCoro::Task<ReadResponse> readResponse(const OperationDescriptor* operation, ResponseWithBody response);
 
 } // namespace QuorvelAPI

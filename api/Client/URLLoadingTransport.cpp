@@ -98,13 +98,14 @@ public:
         }
         if (m_state != State::unread) throw std::logic_error("The response body was already read in part.");
         m_state = State::failed;
-        if (m_length && *m_length > limit) throw BodyTooLongError(limit);
+        // A body over the limit is read no further: the connection closes.
+        if (m_length && *m_length > limit) throw tooLong(limit);
 
         QByteArray bytes;
         while (true) {
             if (!m_reply) throw NetworkError(QNetworkReply::OperationCanceledError, QStringLiteral("The response was released."));
-            bytes += m_reply->readAll();
-            if (bytes.size() > limit) throw BodyTooLongError(limit);
+            bytes += m_reply->readAll(); // at most the reply's read buffer
+            if (bytes.size() > limit) throw tooLong(limit);
             if (m_reply->isFinished() && m_reply->bytesAvailable() == 0) {
                 if (isStreamFailure(m_reply->error())) throw NetworkError(m_reply->error(), m_reply->errorString());
                 break;
@@ -117,6 +118,12 @@ public:
     }
 
 private:
+    BodyTooLongError tooLong(qint64 limit)
+    {
+        if (m_reply && !m_reply->isFinished()) m_reply->abort();
+        return BodyTooLongError(limit);
+    }
+
     enum class State { unread, collected, failed };
     QPointer<QNetworkReply> m_reply;
     std::optional<qint64> m_length;

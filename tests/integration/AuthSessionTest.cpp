@@ -1,6 +1,8 @@
 // The authentication session against the stand-in server: sign-in calls,
 // token age, the single shared renewal, the end of a session and sign-out.
 #include "AuthHarness.h"
+
+#include <QSignalSpy>
 #include "Operations/WorkspaceOperations.h"
 #include "Records/NativePasskeyOptionsResponse.h"
 #include "Records/ServerResponse.h"
@@ -321,8 +323,9 @@ TEST_F(AuthSessionTest, FailedCallsLeaveTheTokensAlone)
     EXPECT_EQ(countOf("POST", "/api/auth/refresh"), 0);
 }
 
-// A store that refuses the refresh token: the sign-in fails with its error
-// and begins no session; a renewal goes on in memory; sign-out still ends.
+// A store that refuses the refresh token: the sign-in fails with its error,
+// begins no session and ends the one the server issued; a renewal goes on
+// in memory; sign-out still ends.
 TEST_F(AuthSessionTest, ARefusedStoreReachesTheSignInAndBeginsNothing)
 {
     server.auth().addUser(QStringLiteral("ann@example.com"), QStringLiteral("secret-pw"));
@@ -334,10 +337,17 @@ TEST_F(AuthSessionTest, ARefusedStoreReachesTheSignInAndBeginsNothing)
         std::rethrow_exception(failure);
     } catch (const TokenStoreError& error) {
         EXPECT_EQ(error.kind(), TokenStoreError::Kind::refused);
-        EXPECT_EQ(error.description(), QStringLiteral("The keyring is locked."));
+        EXPECT_EQ(error.description(), QStringLiteral("The sign-in could not be saved in the keyring, so it was ended "
+                                                      "on the server as well: The keyring is locked."));
     }
     EXPECT_FALSE(session->isSignedIn());
     EXPECT_EQ(session->accessToken(), std::nullopt);
+    // The server saw the new session's refresh token come back in a logout.
+    ASSERT_EQ(countOf("POST", "/api/auth/logout"), 1);
+    const QJsonObject logout = QJsonDocument::fromJson(requestsTo("/api/auth/logout").at(0).body).object();
+    const QString revoked = logout.value(QStringLiteral("refreshToken")).toString();
+    EXPECT_FALSE(revoked.isEmpty());
+    EXPECT_FALSE(server.auth().isRefreshTokenLive(revoked.toUtf8()));
 
     store->failWrites(std::nullopt);
     QuorvelTest::waitFor(session->signIn(QStringLiteral("ann@example.com"), QStringLiteral("secret-pw")));
@@ -348,6 +358,27 @@ TEST_F(AuthSessionTest, ARefusedStoreReachesTheSignInAndBeginsNothing)
     EXPECT_EQ(store->get(key()), stored);
     QuorvelTest::waitFor(session->signOut());
     EXPECT_EQ(session->accessToken(), std::nullopt);
+}
+
+// A keyring that cannot answer (locked, refused) fails the renewal with its
+// reason and ends nothing: no event, the tokens stay, the next call renews.
+TEST_F(AuthSessionTest, ARenewalWithAnUnavailableStoreEndsNothing)
+{
+    server.auth().addUser(QStringLiteral("ann@example.com"), QStringLiteral("secret-pw"));
+    QuorvelTest::waitFor(session->signIn(QStringLiteral("ann@example.com"), QStringLiteral("secret-pw")));
+    QSignalSpy ended(session.get(), &AuthSession::sessionEnded);
+    store->failReads(QStringLiteral("The keyring is locked."));
+    const std::exception_ptr failure = failureOf(session->renewAccessToken());
+    ASSERT_TRUE(failsWith<TokenStoreError>(failure));
+    EXPECT_EQ(countOf("POST", "/api/auth/refresh"), 0);
+    EXPECT_EQ(ended.count(), 0);
+    EXPECT_FALSE(session->takeSessionEnded());
+    EXPECT_EQ(QuorvelTest::waitFor(session->storedSignIn()).kind, QuorvelKit::TokenAnswer::Kind::unavailable);
+
+    store->failReads(std::nullopt);
+    EXPECT_EQ(QuorvelTest::waitFor(session->storedSignIn()), QuorvelKit::TokenAnswer::found(QString()));
+    EXPECT_FALSE(QuorvelTest::waitFor(session->renewAccessToken()).isEmpty());
+    EXPECT_EQ(countOf("POST", "/api/auth/refresh"), 1);
 }
 
 TEST_F(AuthSessionTest, ForgotPasswordAcceptsOnly202)

@@ -555,6 +555,50 @@ TEST_F(LiveSyncTest, ANegotiationThatDoesNotDecodeFailsTheAttempt)
     EXPECT_TRUE(failures[0].contains(QStringLiteral("connectionToken"))) << failures[0].toStdString();
 }
 
+TEST_F(LiveSyncTest, AMessageOverItsLimitClosesTheSocketAndTheClientComesBack)
+{
+    // One frame announcing 3 GB or 1 GB (sent only in part), and one message
+    // of two frames that together pass the limit.
+    const QByteArray part(600 * 1024, 'a');
+    const QList<QPair<const char*, QByteArray>> cases{
+        {"3 GB announced", StandinHub::frameHeader(3'000'000'000ull) + QByteArray(64 * 1024, 'a')},
+        {"1 GB announced", StandinHub::frameHeader(1'000'000'000ull) + QByteArray(64 * 1024, 'a')},
+        {"two frames of 600 KiB", StandinHub::frameHeader(part.size(), false) + part
+                                      + StandinHub::frameHeader(part.size(), true, true) + part},
+    };
+    startConnected();
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        failures.clear();
+        const int count = hub->connectionCount();
+        hub->sendRaw(count - 1, bytes);
+        ASSERT_TRUE(hubWaitUntil([&] { return !hub->connections()[count - 1]->open; }, 10000));
+        EXPECT_EQ(hub->connections()[count - 1]->closeCode, 1009); // too big
+        ASSERT_TRUE(hubWaitUntil([&] { return connected() && hub->connectionCount() == count + 1; }));
+        EXPECT_EQ(failures.size(), 1);
+    }
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(LiveSyncTest, ANegotiationAnswerOverItsLimitFailsTheAttempt)
+{
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "announced" : "to the end of the connection");
+        live->stop();
+        failures.clear();
+        Answer answer = Answer::json(200, R"({"connectionId":"c","connectionToken":"t","x":")");
+        answer.fillerLength = 40 * 1024 * 1024;
+        answer.fillerByte = 'a';
+        answer.sendContentLength = announced;
+        if (!announced) answer.header("Connection", "close");
+        server.script("POST", "/base/api/hubs/sync/negotiate", answer);
+        live->start();
+        ASSERT_TRUE(hubWaitUntil([&] { return !failures.isEmpty(); }, 10000));
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("64 KiB"))) << failures[0].toStdString();
+        ASSERT_TRUE(hubWaitUntil([&] { return connected(); }));
+    }
+}
+
 // Stateful: a time entry written by a second client reaches the watcher.
 TEST_F(LiveSyncTest, AnEntryWrittenByASecondClientIsAnnounced)
 {

@@ -112,6 +112,33 @@ TEST_F(ResponseReading, ABodyOfTheWrongShapeFailsWithTheReadersError)
     }
 }
 
+TEST_F(ResponseReading, AJSONBodyOverItsLimitFailsAsADecodingErrorAndIsReadNoFurther)
+{
+    // 40 MiB, announced or only found out while reading; a body at the limit reads.
+    const qint64 over = 40 * 1024 * 1024;
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "announced" : "to the end of the connection");
+        Answer answer = Answer::json(200, R"({"accessToken":")");
+        answer.fillerLength = over;
+        answer.fillerByte = 'a';
+        answer.sendContentLength = announced;
+        if (!announced) answer.header("Connection", "close");
+        server.script("POST", stopPath, answer);
+        const auto error = QuorvelTest::callErrorOf(callEntries());
+        const DecodingError* decoding = error.underlying<DecodingError>();
+        ASSERT_TRUE(decoding);
+        EXPECT_EQ(decoding->kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_TRUE(decoding->description().contains(QStringLiteral("32 MiB"))) << decoding->description().toStdString();
+        EXPECT_EQ(error.response->status, 200);
+    }
+    EXPECT_EQ(jsonBodyLimit, 32 * 1024 * 1024);
+
+    Answer padded = Answer::json(200, zonedTokensBody);
+    padded.fillerLength = jsonBodyLimit - zonedTokensBody.size();
+    server.script("POST", stopPath, padded);
+    EXPECT_EQ(QuorvelTest::waitFor(callEntries()).ok().body.json().accessToken, QStringLiteral("a"));
+}
+
 TEST_F(ResponseReading, UndocumentedStatusesKeepStatusHeadersAndBody)
 {
     for (int status : {201, 400, 418, 500}) {

@@ -12,6 +12,8 @@
 #include "Auth/ServerFormModel.h"
 #include "Auth/SignInFormModel.h"
 #include "AccountSettings/PasskeysSectionModel.h"
+#include "Connection/TokenStore.h"
+#include "Support/Async.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -29,6 +31,40 @@ QJsonObject provider(const char* name, const char* displayName)
 {
     return {{QStringLiteral("name"), QString::fromUtf8(name)}, {QStringLiteral("displayName"), QString::fromUtf8(displayName)}};
 }
+
+// A keyring whose writes wait until the test lets them through, as an
+// unlock prompt waiting for the user holds them.
+class PromptingTokenStore final : public QuorvelKit::TokenStore {
+public:
+    std::optional<QString> get(const QString& key) const override
+    {
+        const auto found = values.find(key);
+        return found == values.end() ? std::nullopt : std::optional<QString>(found->second);
+    }
+    void set(const QString& value, const QString& key) override { values.insert_or_assign(key, value); }
+    void remove(const QString& key) override { values.erase(key); }
+
+    QCoro::Task<void> keep(QString value, QString key, QuorvelKit::CancelToken cancel) override
+    {
+        const auto subscription = cancel.onCancel([this] { wake.notifyFromAnyThread(); });
+        while (!unlocked && !cancel.isCancelled()) co_await wake.next();
+        if (cancel.isCancelled())
+            throw QuorvelKit::TokenStoreError(QuorvelKit::TokenStoreError::Kind::timedOut,
+                                              QStringLiteral("The wait for the keyring was cancelled."));
+        set(value, key);
+    }
+
+    void unlock()
+    {
+        unlocked = true;
+        wake.notify();
+    }
+
+private:
+    std::map<QString, QString> values;
+    bool unlocked = false;
+    QuorvelKit::Notifier wake;
+};
 
 class AuthScreensTest : public AuthHarness {
 protected:
@@ -193,6 +229,70 @@ TEST_F(AuthScreensTest, ServerChoiceWithAnErrorBanner)
     QTest::keyClick(screen->window(), Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return !form->pending() && !form->error().isEmpty(); }));
     EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-server")).isEmpty());
+}
+
+TEST_F(AuthScreensTest, AStoredPlainHTTPServerOutsideTheLocalNetworkOpensTheServerChoice)
+{
+    defaults->setValue(QStringLiteral("ownServer"), QStringLiteral("http://time.example.org:8080"));
+    model = std::make_unique<AppModel>(tokens, urlSession, defaults, std::nullopt, serverURL(), QList<QUrl>{},
+                                       cloudWebApp, &AppModel::defaultOpenStore, authSeams());
+    EXPECT_EQ(model->server(), serverURL());
+    EXPECT_EQ(model->client()->session()->server(), serverURL());
+    QuorvelTest::waitFor(model->start());
+    ASSERT_EQ(model->phaseKind(), PhaseKind::signedOut);
+
+    showScreen();
+    EXPECT_EQ(screenModel->modeName(), QStringLiteral("server"));
+    auto* form = formModel<Quorvel::ServerFormModel>("ServerForm");
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->own());
+    EXPECT_EQ(form->address(), QStringLiteral("http://time.example.org:8080"));
+    EXPECT_EQ(form->error(), QStringLiteral("Use an https address. Only a server on this computer or the local "
+                                            "network can be plain http."));
+    ASSERT_TRUE(item(QStringLiteral("banner")));
+    EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-refused-server")).isEmpty());
+
+    // Choosing the hosted server, already in use, forgets the refused one.
+    click(QStringLiteral("cloud"));
+    click(QStringLiteral("submit"));
+    ASSERT_TRUE(runUntil([&] { return screenModel->modeName() == QStringLiteral("signIn"); }));
+    EXPECT_FALSE(model->refusedServer());
+    EXPECT_FALSE(defaults->contains(QStringLiteral("ownServer")));
+}
+
+TEST_F(AuthScreensTest, ASignInWaitingForTheKeyringSaysSoAndCanBeCancelled)
+{
+    auto prompting = std::make_shared<PromptingTokenStore>();
+    model = std::make_unique<AppModel>(prompting, urlSession, defaults, serverURL(), cloud, QList<QUrl>{},
+                                       cloudWebApp, &AppModel::defaultOpenStore, authSeams());
+    QuorvelTest::waitFor(model->start());
+    ASSERT_EQ(model->phaseKind(), PhaseKind::signedOut);
+    server.auth().addUser(QStringLiteral("ann@example.com"), QStringLiteral("secret-pw"));
+    showScreen();
+    type(QStringLiteral("email"), QStringLiteral("ann@example.com"));
+    type(QStringLiteral("password"), QStringLiteral("secret-pw"));
+    click(QStringLiteral("submit"));
+    ASSERT_TRUE(runUntil([&] { return model->waitingForKeyring(); }));
+    QQuickItem* submit = item(QStringLiteral("submit"));
+    ASSERT_TRUE(submit);
+    EXPECT_EQ(submit->property("text").toString(), QStringLiteral("Waiting for the keyring\u2026"));
+    ASSERT_TRUE(item(QStringLiteral("cancelKeyringWait")));
+    EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-waiting-for-keyring")).isEmpty());
+
+    // Cancel: the sign-in ends here and on the server, and the form says why.
+    click(QStringLiteral("cancelKeyringWait"));
+    auto* form = formModel<Quorvel::SignInFormModel>("SignInForm");
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(runUntil([&] { return !form->pending(); }));
+    EXPECT_FALSE(model->waitingForKeyring());
+    EXPECT_EQ(model->phaseKind(), PhaseKind::signedOut);
+    EXPECT_TRUE(form->bannerText().contains(QStringLiteral("ended on the server"))) << form->bannerText().toStdString();
+    EXPECT_EQ(server.requestCount("POST", "/api/auth/logout"), 1);
+
+    // Unlocked, the next sign-in goes through.
+    prompting->unlock();
+    click(QStringLiteral("submit"));
+    ASSERT_TRUE(runUntil([&] { return model->phaseKind() == PhaseKind::signedIn; }));
 }
 
 class PasskeysScreenTest : public AuthScreensTest {};

@@ -79,6 +79,7 @@ bool StandinHub::takeUpgrade(QTcpSocket* socket)
         return false;
     }
     m_upgradeTargets.push_back(parts[1]);
+    m_upgradeSockets.push_back(socket);
     // The HTTP side lets go of the socket before the hub reads from it.
     QObject::disconnect(socket, nullptr, nullptr, nullptr);
     socket->setParent(nullptr);
@@ -95,6 +96,10 @@ void StandinHub::onNewConnection()
         if (!m_upgradeTargets.empty()) {
             c->requestTarget = m_upgradeTargets.front();
             m_upgradeTargets.pop_front();
+        }
+        if (!m_upgradeSockets.empty()) {
+            c->tcp = m_upgradeSockets.front();
+            m_upgradeSockets.pop_front();
         }
         for (const auto& item : QUrlQuery(socket->requestUrl()).queryItems(QUrl::FullyDecoded))
             if (item.first == QLatin1String("id")) c->connectionId = m_tokens.value(item.second);
@@ -173,6 +178,32 @@ void StandinHub::sendBinary(int connection, const QByteArray& message)
 {
     if (connection < 0 || connection >= int(m_connections.size())) return;
     if (QWebSocket* socket = m_connections[connection]->socket) socket->sendBinaryMessage(message);
+}
+
+void StandinHub::sendRaw(int connection, const QByteArray& bytes)
+{
+    if (connection < 0 || connection >= int(m_connections.size())) return;
+    if (QTcpSocket* tcp = m_connections[connection]->tcp) {
+        tcp->write(bytes);
+        tcp->flush();
+    }
+}
+
+QByteArray StandinHub::frameHeader(quint64 length, bool final, bool continuation)
+{
+    QByteArray header;
+    // FIN, then the opcode (text or continuation); unmasked, as a server sends.
+    header.append(char((final ? 0x80 : 0x00) | (continuation ? 0x00 : 0x01)));
+    if (length < 126) {
+        header.append(char(length));
+    } else if (length <= 0xffff) {
+        header.append(char(126));
+        header.append(char(length >> 8)).append(char(length & 0xff));
+    } else {
+        header.append(char(127));
+        for (int shift = 56; shift >= 0; shift -= 8) header.append(char((length >> shift) & 0xff));
+    }
+    return header;
 }
 
 void StandinHub::drop(int connection)

@@ -6,8 +6,10 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTcpSocket>
 
 #include <deque>
 #include <functional>
@@ -15,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-class QTcpSocket;
 class QWebSocket;
 class QWebSocketServer;
 
@@ -46,6 +47,7 @@ public:
         bool open = true;
         std::optional<int> closeCode; // the peer's, when it closed with one
         QWebSocket* socket = nullptr;
+        QPointer<QTcpSocket> tcp; // under the web socket, for raw frames
     };
 
     explicit StandinHub(QObject* parent = nullptr);
@@ -75,6 +77,12 @@ public:
 
     void sendText(int connection, const QByteArray& message);
     void sendBinary(int connection, const QByteArray& message);
+    // Writes bytes straight onto the connection's TCP socket, past the web
+    // socket's framing: a frame header that announces more than is sent.
+    void sendRaw(int connection, const QByteArray& bytes);
+    // The header of one unmasked text frame (or continuation frame)
+    // announcing `length` bytes; `final` sets FIN.
+    static QByteArray frameHeader(quint64 length, bool final = true, bool continuation = false);
     // Aborts the TCP connection without a close frame.
     void drop(int connection);
     // Sends "Changed" to every open connection watching the workspace.
@@ -99,6 +107,7 @@ private:
     std::vector<std::unique_ptr<HubConnection>> m_connections;
     QHash<QString, QString> m_tokens;   // connectionToken -> connectionId
     std::deque<QByteArray> m_upgradeTargets;
+    std::deque<QPointer<QTcpSocket>> m_upgradeSockets;
     std::deque<QByteArray> m_handshakeReplies;
     std::deque<std::optional<QJsonObject>> m_completions;
     std::function<std::optional<QString>(const QByteArray&)> m_tokenCheck;

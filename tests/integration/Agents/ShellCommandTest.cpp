@@ -176,3 +176,20 @@ TEST_F(ShellCommandTest, AStopAlreadyRequestedEndsTheProcessRightAfterLaunch)
     EXPECT_NE(result.status, 0);
     EXPECT_LT(clock.elapsed(), 5'000);
 }
+
+TEST_F(ShellCommandTest, OnlyTheLastOutputIsKept)
+{
+    // 10 MB, then a last line; and output that never ends until the time-out.
+    const auto result = run(QStringLiteral("head -c 10000000 /dev/zero | tr '\\0' x; echo; echo the end"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_LE(result.output.toUtf8().size(), ShellCommand::outputLimit);
+    EXPECT_GE(result.output.toUtf8().size(), ShellCommand::outputLimit - 3);
+    EXPECT_TRUE(result.output.endsWith(QStringLiteral("xxx\nthe end\n"))) << result.output.right(40).toStdString();
+
+    const auto endless = run(QStringLiteral("yes 'ääää'"), 1500ms);
+    EXPECT_TRUE(endless.timedOut);
+    EXPECT_LE(endless.output.toUtf8().size(), ShellCommand::outputLimit);
+    // Cut at the start of a whole character: no replacement character.
+    EXPECT_FALSE(endless.output.contains(QChar(0xFFFD)));
+    EXPECT_TRUE(endless.output.contains(QStringLiteral("ääää\n")));
+}

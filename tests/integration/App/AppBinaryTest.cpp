@@ -94,12 +94,16 @@ TEST_F(AppBinaryTest, ASecondLaunchHandsOverAndEnds)
 
 TEST_F(AppBinaryTest, AnUnusableServerAddressEndsTheAppWithAMessage)
 {
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("QuorvelServerURL"), QStringLiteral("ftp://x"));
-    QProcess app;
-    launch(app, env);
-    ASSERT_TRUE(app.waitForFinished(60000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_NE(app.exitCode(), 0);
-    EXPECT_TRUE(app.readAllStandardError().contains("QuorvelServerURL"));
+    // Plain http to a server outside this computer and the local network is no usable address either.
+    for (const char* address : {"ftp://x", "http://api.example.com"}) {
+        SCOPED_TRACE(address);
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QuorvelServerURL"), QString::fromUtf8(address));
+        QProcess app;
+        launch(app, env);
+        ASSERT_TRUE(app.waitForFinished(60000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(app.exitCode(), 0);
+        EXPECT_TRUE(app.readAllStandardError().contains("QuorvelServerURL"));
+    }
 }

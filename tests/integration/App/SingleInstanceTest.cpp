@@ -176,3 +176,46 @@ TEST_F(SingleInstanceTest, AnAppThatDoesNotAnswerKeepsItsSocket)
     EXPECT_TRUE(starting.isListening());
     EXPECT_TRUE(QFile::exists(path));
 }
+
+TEST_F(SingleInstanceTest, AMissingFolderIsMadeForTheUserAlone)
+{
+    const QString folder = dir.path() + QStringLiteral("/quorvel-1000");
+    const mode_t previous = ::umask(022);
+    SingleInstance primary(folder + QStringLiteral("/quorvel.socket"));
+    const SingleInstance::Role role = primary.start(Message::show());
+    ::umask(previous);
+    EXPECT_EQ(role, SingleInstance::Role::primary);
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+}
+
+TEST_F(SingleInstanceTest, AFolderOthersCanReachOrALinkIsRefused)
+{
+    // As another local user could prepare the fallback folder before the app
+    // first runs: open to others, or a link to a folder of the app's user.
+    const QString open = dir.path() + QStringLiteral("/open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    const QString target = dir.path() + QStringLiteral("/target");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0700), 0);
+    const QString link = dir.path() + QStringLiteral("/link");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    const QString file = dir.path() + QStringLiteral("/file");
+    QFile made(file);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+
+    for (const QString& folder : {open, link, file}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_TRUE(SingleInstance::prepareFolder(folder).has_value());
+        SingleInstance instance(folder + QStringLiteral("/quorvel.socket"));
+        EXPECT_EQ(instance.start(Message::show()), SingleInstance::Role::alone);
+        EXPECT_FALSE(instance.isListening());
+    }
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("/quorvel.socket")));
+    EXPECT_FALSE(QFile::exists(open + QStringLiteral("/quorvel.socket.lock")));
+    EXPECT_EQ(SingleInstance::prepareFolder(target), std::nullopt);
+}

@@ -68,6 +68,45 @@ TEST_F(AppModelServerTest, TheServerChangesOnlyWhileSignedOutAndToAnotherAddress
     EXPECT_FALSE(defaults->contains(QStringLiteral("ownServer")));
 }
 
+TEST_F(AppModelServerTest, AStoredOwnServerIsUsedOnlyOverHTTPSOrOnTheLocalNetwork)
+{
+    const struct {
+        const char* stored;
+        bool used;
+    } cases[] = {
+        {"http://time.example.org:8080", false},
+        {"http://8.8.8.8", false},
+        {"http://[2001:db8::1]:8080", false},
+        {"http://10.0.0.5:8080", true},
+        {"http://nas.local", true},
+        {"http://[fd00::1]", true},
+        {"https://time.example.org", true},
+    };
+    for (const auto& [stored, used] : cases) {
+        SCOPED_TRACE(stored);
+        defaults->setValue(QStringLiteral("ownServer"), QString::fromUtf8(stored));
+        model = std::make_unique<AppModel>(tokens, urlSession, defaults, std::nullopt, cloud, QList<QUrl>{},
+                                           cloudWebApp, &AppModel::defaultOpenStore, seams());
+        const QUrl address(QString::fromUtf8(stored));
+        EXPECT_EQ(model->server(), used ? address : cloud);
+        EXPECT_EQ(model->client()->session()->server(), used ? address : cloud);
+        EXPECT_EQ(model->refusedServer(), used ? std::nullopt : std::optional<QUrl>(address));
+        model.reset();
+    }
+}
+
+TEST(ServerAddress, AnAddressFromTheSettingsOrTheEnvironmentTakesPlainHTTPOnlyToALocalHost)
+{
+    using Quorvel::ServerAddress::serverURL;
+    EXPECT_EQ(serverURL(QStringLiteral("http://api.example.com")), std::nullopt);
+    EXPECT_EQ(serverURL(QStringLiteral("http://API.Example.com/path")), std::nullopt);
+    EXPECT_EQ(serverURL(QStringLiteral("http://172.32.0.1")), std::nullopt);
+    EXPECT_EQ(serverURL(QStringLiteral("ftp://localhost")), std::nullopt);
+    EXPECT_EQ(serverURL(QStringLiteral("http://127.0.0.1:8783")), QUrl(QStringLiteral("http://127.0.0.1:8783")));
+    EXPECT_EQ(serverURL(QStringLiteral("http://LOCALHOST:1")), QUrl(QStringLiteral("http://LOCALHOST:1")));
+    EXPECT_EQ(serverURL(QStringLiteral("https://api.example.com/v1")), QUrl(QStringLiteral("https://api.example.com/v1")));
+}
+
 TEST_F(AppModelServerTest, AServerDescriptionThatComesAfterASwitchIsDropped)
 {
     QuorvelStandin::StandinServer other;
