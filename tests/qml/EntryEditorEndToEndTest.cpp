@@ -165,6 +165,44 @@ TEST_F(EntryEditorEndToEnd, AnEntryOfTheListGetsAnotherProjectAndEnd)
     })) << QJsonDocument(*stored("done")).toJson().toStdString();
 }
 
+// A tag created in the editor's tag picker while the popover is closed
+// (a click beside it) before the server answers: the tag still joins the
+// editor's tags, and the saved entry has it.
+TEST_F(EntryEditorEndToEnd, ATagCreatedAfterItsPopoverClosedJoinsTheEntry)
+{
+    Quorvel::EntryEditor* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->settings().has_value(); }));
+    const QByteArray tagsPath = "/api/workspaces/w1/tags";
+    server.faults().hold("POST", tagsPath);
+    click(inSheet("tagsButton"));
+    ASSERT_TRUE(runUntil([&] { return sheet->choosingTags(); }));
+    ASSERT_NE(waitFor(QStringLiteral("tagPicker")), nullptr);
+    type(QStringLiteral("Review"));
+    ASSERT_NE(waitFor(QStringLiteral("row:create")), nullptr);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    // A press beside the popover, on the sheet's own background, closes it.
+    QQuickItem* sheetItem = view->find<QQuickItem>(QStringLiteral("EntryEditor"));
+    ASSERT_NE(sheetItem, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, sheetItem->mapToScene(QPointF(6, 6)).toPoint());
+    ASSERT_TRUE(runUntil([&] { return !sheet->choosingTags() && !view->find<QQuickItem>(QStringLiteral("tagPicker")); }));
+    ASSERT_TRUE(model->isEditing());
+    server.release("POST", tagsPath);
+    ASSERT_TRUE(runUntil([&] { return sheet->tagIds().size() == 1; }));
+    const auto* tag = model->tracker()->catalog().tag(sheet->tagIds().front());
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->name, QStringLiteral("Review"));
+    EXPECT_EQ(sheet->tagNames(), QStringList{QStringLiteral("Review")});
+
+    click(inSheet("mainButton"));
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = stored("done");
+        return entry && entry->value(QStringLiteral("tagIds")).toArray() == QJsonArray{tag->id};
+    })) << QJsonDocument(*stored("done")).toJson().toStdString();
+}
+
 TEST_F(EntryEditorEndToEnd, AStopTheRulesRefuseIsCompletedInTheEditor)
 {
     QJsonObject rules = QuorvelStandin::StandinWorkspace::defaultSettings();
