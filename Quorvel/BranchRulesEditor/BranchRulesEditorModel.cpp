@@ -2,6 +2,7 @@
 
 #include "Desktop/Desktop.h"
 #include "Kit/VariantValue.h"
+#include "Pickers/ProjectPickerModel.h"
 #include "Records/ProjectResponse.h"
 #include "Records/TaskResponse.h"
 #include "SplitAdvisor/RecentBranches.h"
@@ -161,6 +162,15 @@ void BranchRulesEditorModel::setPattern(const QString& key, const QString& patte
 void BranchRulesEditorModel::chooseProject(const QString& key, const QVariant& projectId, const QVariant& taskId)
 {
     choose(key, optionalId(projectId), optionalId(taskId));
+}
+
+void BranchRulesEditorModel::attachPicker(ProjectPickerModel* picker, const QString& key, bool forRule)
+{
+    if (!picker) return;
+    picker->setOnChange(
+        [self = QPointer(this), key, forRule](std::optional<QString> projectId, std::optional<QString> taskId) {
+            if (self) self->choose(key, projectId, forRule ? taskId : std::nullopt);
+        });
 }
 
 void BranchRulesEditorModel::choose(const QString& key, const std::optional<QString>& projectId,

@@ -203,6 +203,52 @@ TEST_F(EntryEditorEndToEnd, ATagCreatedAfterItsPopoverClosedJoinsTheEntry)
     })) << QJsonDocument(*stored("done")).toJson().toStdString();
 }
 
+// The split editor's add picker: a project created there and the popover
+// closed before the server answers still becomes a part of the split.
+TEST_F(EntryEditorEndToEnd, AProjectCreatedForTheSplitAfterItsPopoverClosedBecomesAPart)
+{
+    Quorvel::EntryEditor* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->settings().has_value(); }));
+    click(inSheet("splitButton"));
+    ASSERT_TRUE(runUntil([&] { return sheet->choosingSplit(); }));
+    ASSERT_NE(waitFor(QStringLiteral("splitPicker")), nullptr);
+    type(QStringLiteral("Research"));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return sheet->parts() && sheet->parts()->size() == 2; }));
+
+    const QByteArray projectsPath = "/api/workspaces/w1/projects";
+    server.faults().hold("POST", projectsPath);
+    click(inSheet("addProject"));
+    ASSERT_NE(waitFor(QStringLiteral("addPicker")), nullptr);
+    type(QStringLiteral("Brand new"));
+    QTest::keyClick(view->window(), Qt::Key_Up);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    QQuickItem* sheetItem = view->find<QQuickItem>(QStringLiteral("EntryEditor"));
+    ASSERT_NE(sheetItem, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, sheetItem->mapToScene(QPointF(6, 6)).toPoint());
+    ASSERT_TRUE(runUntil([&] { return !view->find<QQuickItem>(QStringLiteral("addPicker")); }));
+    server.release("POST", projectsPath);
+    ASSERT_TRUE(runUntil([&] { return sheet->parts() && sheet->parts()->size() == 3; }))
+        << view->warnings().join(QLatin1Char('\n')).toStdString();
+    const auto* project = model->tracker()->catalog().project(sheet->parts()->back().projectId);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->name, QStringLiteral("Brand new"));
+
+    // A part's own picker chooses another project and closes.
+    view->saveScreen(QStringLiteral("editor-split-three-parts"));
+    click(inSheet("partProject0"));
+    ASSERT_NE(waitFor(QStringLiteral("partPicker0")), nullptr);
+    type(QStringLiteral("Website"));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return sheet->parts()->front().projectId == QStringLiteral("p1"); }));
+    EXPECT_TRUE(runUntil([&] { return !view->find<QQuickItem>(QStringLiteral("partPicker0")); }));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(EntryEditorEndToEnd, AStopTheRulesRefuseIsCompletedInTheEditor)
 {
     QJsonObject rules = QuorvelStandin::StandinWorkspace::defaultSettings();
