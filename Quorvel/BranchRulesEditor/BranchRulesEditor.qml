@@ -114,11 +114,9 @@ Item {
                     placeholder: button.placeholder
                     taken: button.forRule ? (projectId, taskId) => projectId === null
                                           : (projectId, taskId) => projectId === null || taskId !== null
-                    onChange: (projectId, taskId) => {
-                        editorModel.chooseProject(button.rowKey, projectId, button.forRule ? taskId : null)
-                        popover.close()
-                    }
                     onDismissRequested: popover.close()
+                    // Choices go to the editor's model, which outlives this picker.
+                    Component.onCompleted: editorModel.attachPicker(pickerModel, button.rowKey, button.forRule)
                 }
             }
         }

@@ -1,6 +1,8 @@
 #include "BranchRulesEditor/BranchRulesEditorModel.h"
 
 #include "Desktop/Desktop.h"
+#include "Kit/VariantValue.h"
+#include "Pickers/ProjectPickerModel.h"
 #include "Records/ProjectResponse.h"
 #include "Records/TaskResponse.h"
 #include "SplitAdvisor/RecentBranches.h"
@@ -33,14 +35,6 @@ BranchPreviewList::BranchPreviewList(QObject* parent)
 namespace {
 
 const QString otherKey = QStringLiteral("other");
-
-std::optional<QString> nonEmptyText(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) return std::nullopt;
-    const QString text = value.toString();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
-}
 
 } // namespace
 
@@ -99,10 +93,10 @@ void BranchRulesEditorModel::start(const QuorvelKit::ActivityRepository& reposit
 void BranchRulesEditorModel::begin(const QVariant& repository, QObject* tracker, QObject* splits)
 {
     const QVariantMap map = repository.toMap();
-    const std::optional<QString> identity = nonEmptyText(map.value(QStringLiteral("identity")));
+    const std::optional<QString> identity = optionalId(map.value(QStringLiteral("identity")));
     const QuorvelKit::ActivityRepository value(map.value(QStringLiteral("key")).toString(),
                                                map.value(QStringLiteral("name")).toString(),
-                                               nonEmptyText(map.value(QStringLiteral("origin"))), identity.has_value(),
+                                               optionalId(map.value(QStringLiteral("origin"))), identity.has_value(),
                                                identity);
     start(value, qobject_cast<QuorvelKit::Tracker*>(tracker), qobject_cast<SplitAdvisor*>(splits));
 }
@@ -167,7 +161,16 @@ void BranchRulesEditorModel::setPattern(const QString& key, const QString& patte
 
 void BranchRulesEditorModel::chooseProject(const QString& key, const QVariant& projectId, const QVariant& taskId)
 {
-    choose(key, nonEmptyText(projectId), nonEmptyText(taskId));
+    choose(key, optionalId(projectId), optionalId(taskId));
+}
+
+void BranchRulesEditorModel::attachPicker(ProjectPickerModel* picker, const QString& key, bool forRule)
+{
+    if (!picker) return;
+    picker->setOnChange(
+        [self = QPointer(this), key, forRule](std::optional<QString> projectId, std::optional<QString> taskId) {
+            if (self) self->choose(key, projectId, forRule ? taskId : std::nullopt);
+        });
 }
 
 void BranchRulesEditorModel::choose(const QString& key, const std::optional<QString>& projectId,

@@ -16,6 +16,7 @@
 #include <vector>
 
 Q_MOC_INCLUDE("Desktop/Desktop.h")
+Q_MOC_INCLUDE("Pickers/ProjectPickerModel.h")
 Q_MOC_INCLUDE("SplitAdvisor/SplitAdvisor.h")
 Q_MOC_INCLUDE("Workspace/Tracker.h")
 
@@ -26,6 +27,7 @@ class Tracker;
 namespace Quorvel {
 
 class Desktop;
+class ProjectPickerModel;
 class SplitAdvisor;
 
 // One rule row of the editor, as drawn.
@@ -144,6 +146,10 @@ public:
     // A project choice of a rule row (its key) or of "other"; none changes nothing.
     Q_INVOKABLE void chooseProject(const QString& key, const QVariant& projectId, const QVariant& taskId);
     void choose(const QString& key, const std::optional<QString>& projectId, const std::optional<QString>& taskId);
+    // A row's picker reports to this model, which outlives the popover: a
+    // project created after the popover closed still reaches the row (its
+    // task only for a rule row).
+    Q_INVOKABLE void attachPicker(Quorvel::ProjectPickerModel* picker, const QString& key, bool forRule);
     Q_INVOKABLE void addRule();
     Q_INVOKABLE void removeRule(const QString& key);
     // Stores the rules and the other branches' project; false when the form

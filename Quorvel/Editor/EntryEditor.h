@@ -38,13 +38,17 @@ struct ProjectResponse;
 
 Q_MOC_INCLUDE("Editor/DayPickerModel.h")
 Q_MOC_INCLUDE("Kit/ClockFieldModel.h")
+Q_MOC_INCLUDE("Pickers/ProjectPickerModel.h")
+Q_MOC_INCLUDE("Pickers/TagPickerModel.h")
 
 namespace Quorvel {
 
 class ClockFieldModel;
 class DayPickerModel;
 class Notices;
+class ProjectPickerModel;
 class SplitAdvisor;
+class TagPickerModel;
 
 // What the entry editor works with besides the request that opened it.
 struct EntryEditorContext {
@@ -366,6 +370,12 @@ public:
     Q_INVOKABLE void chooseProjectValue(const QVariant& projectId, const QVariant& taskId);
     Q_INVOKABLE void splitWithValue(const QVariant& projectId, const QVariant& taskId);
     Q_INVOKABLE bool isTakenValue(const QVariant& projectId, const QVariant& taskId) const;
+    // A picker's choices reach the editor itself, so that a creation that
+    // ends after its popover closed still sets the project, the split or
+    // the tags (the popover's picker is gone by then).
+    Q_INVOKABLE void attachProjectPicker(Quorvel::ProjectPickerModel* picker);
+    Q_INVOKABLE void attachSplitPicker(Quorvel::ProjectPickerModel* picker);
+    Q_INVOKABLE void attachTagPicker(Quorvel::TagPickerModel* picker);
     Q_INVOKABLE void setDurationTyped(const QString& text);
     // Restarts the advisor's loading of the entry's two days when their key moved.
     void refreshAdvice();

@@ -116,12 +116,13 @@ RowLayout {
                             taskId: root.editor.taskId
                             choosingAnew: false
                             offersSplit: true
-                            onChange: (projectId, taskId) => root.editor.chooseProjectValue(projectId, taskId)
                             onSplit: {
                                 projectPopup.close()
                                 root.editor.choosingSplit = true
                             }
                             onDismissRequested: projectPopup.close()
+                            // Choices go to the editor, which outlives this picker.
+                            Component.onCompleted: root.editor.attachProjectPicker(pickerModel)
                         }
                     }
                 }
@@ -171,8 +172,8 @@ RowLayout {
                         choosingAnew: true
                         taken: (projectId, taskId) => root.editor.isTakenValue(projectId, taskId)
                         placeholder: "Split the time with which project?"
-                        onChange: (projectId, taskId) => root.editor.splitWithValue(projectId, taskId)
                         onDismissRequested: splitPopup.close()
+                        Component.onCompleted: root.editor.attachSplitPicker(pickerModel)
                     }
                 }
             }
@@ -227,8 +228,8 @@ RowLayout {
                         tracker: root.editor.tracker
                         notices: root.notices
                         tagIds: root.editor.tagIdsValue
-                        onChange: (ids) => root.editor.tagIdsValue = ids
                         onDismissRequested: tagPopup.close()
+                        Component.onCompleted: root.editor.attachTagPicker(pickerModel)
                     }
                 }
             }

@@ -8,6 +8,8 @@
 #include "Editor/EntryErrorKeys.h"
 #include "Kit/VariantValue.h"
 #include "Notices/Notices.h"
+#include "Pickers/ProjectPickerModel.h"
+#include "Pickers/TagPickerModel.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "SplitEditor/SplitEditorErrors.h"
 #include "Time/UserTime.h"
@@ -29,11 +31,6 @@ using QuorvelKit::DayKey;
 using QuorvelKit::SplitPart;
 
 namespace {
-
-QVariant valueOf(const std::optional<QString>& id)
-{
-    return id ? QVariant(*id) : QVariant::fromValue(nullptr);
-}
 
 QDateTime dateTimeOf(Instant instant)
 {
@@ -191,8 +188,8 @@ QVariantList EntryEditor::partsValue() const
         return list;
     for (const SplitPart& part : *m_parts) {
         const auto* found = project(part.projectId);
-        QVariantMap map{{QStringLiteral("projectId"), valueOf(part.projectId)},
-                        {QStringLiteral("taskId"), valueOf(part.taskId)},
+        QVariantMap map{{QStringLiteral("projectId"), idValue(part.projectId)},
+                        {QStringLiteral("taskId"), idValue(part.taskId)},
                         {QStringLiteral("isBillable"), part.isBillable},
                         {QStringLiteral("percent"), part.percent},
                         {QStringLiteral("name"), found ? found->name : QString()},
@@ -241,7 +238,7 @@ QVariantList EntryEditor::stretchesValue() const
     for (const TimeStretch& stretch : *m_stretches) {
         const auto* found = project(stretch.projectId);
         list.append(QVariantMap{{QStringLiteral("projectId"), stretch.projectId},
-                                {QStringLiteral("taskId"), valueOf(stretch.taskId)},
+                                {QStringLiteral("taskId"), idValue(stretch.taskId)},
                                 {QStringLiteral("name"), found ? found->name : QString()},
                                 {QStringLiteral("color"), found ? found->color : QString()},
                                 {QStringLiteral("start"), dateTimeOf(stretch.range.start)},
@@ -299,12 +296,12 @@ QVariantMap EntryEditor::partErrors() const
 
 QVariant EntryEditor::projectIdValue() const
 {
-    return valueOf(m_projectId);
+    return idValue(m_projectId);
 }
 
 QVariant EntryEditor::taskIdValue() const
 {
-    return valueOf(m_taskId);
+    return idValue(m_taskId);
 }
 
 QString EntryEditor::projectName() const
@@ -395,6 +392,32 @@ void EntryEditor::splitWithValue(const QVariant& projectId, const QVariant& task
 bool EntryEditor::isTakenValue(const QVariant& projectId, const QVariant& taskId) const
 {
     return isTaken(optionalId(projectId), optionalId(taskId));
+}
+
+void EntryEditor::attachProjectPicker(ProjectPickerModel* picker)
+{
+    if (!picker) return;
+    picker->setOnChange([self = QPointer(this)](std::optional<QString> projectId, std::optional<QString> taskId) {
+        if (self) self->chooseProject(std::move(projectId), std::move(taskId));
+    });
+}
+
+void EntryEditor::attachSplitPicker(ProjectPickerModel* picker)
+{
+    if (!picker) return;
+    picker->setOnChange([self = QPointer(this)](std::optional<QString> projectId, std::optional<QString> taskId) {
+        if (self) self->splitWith(std::move(projectId), std::move(taskId));
+    });
+}
+
+void EntryEditor::attachTagPicker(TagPickerModel* picker)
+{
+    if (!picker) return;
+    QPointer self(this);
+    picker->setOnChange([self](const QStringList& ids) {
+        if (self) self->setTagIdsValue(ids);
+    });
+    picker->setCurrentTagIds([self] { return self ? self->tagIdsValue() : QStringList(); });
 }
 
 // ---- The time row and the footer ----

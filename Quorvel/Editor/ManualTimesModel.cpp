@@ -16,6 +16,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+
 namespace Quorvel {
 
 using QuorvelAPI::Instant;
@@ -43,10 +45,13 @@ ManualTimesModel::ManualTimesModel(ManualTimesContext context, EntryDetails draf
     for (ClockFieldModel* field : {m_startField, m_endField}) {
         field->setTime(timeOf(m_context.tracker));
         field->setClock(m_context.now);
-        connect(field, &ClockFieldModel::textChanged, this, &ManualTimesModel::refresh);
+        connect(field, &ClockFieldModel::textChanged, this, [this] {
+            setDurationError(QString());
+            refresh();
+        });
     }
     QPointer<ManualTimesModel> self(this);
-    m_dayPicker = new DayPickerModel(timeOf(m_context.tracker), selectedDay(),
+    m_dayPicker = new DayPickerModel(timeOf(m_context.tracker), today(),
                                      [self](DayKey day) {
                                          if (self) self->setDay(day);
                                      },
@@ -64,8 +69,12 @@ ManualTimesModel::ManualTimesModel(ManualTimesContext context, EntryDetails draf
         connect(advisor, &SplitAdvisor::keptDaysChanged, this, &ManualTimesModel::refresh);
         connect(advisor, &SplitAdvisor::enabledChanged, this, &ManualTimesModel::refresh);
     }
+    m_midnight = new QTimer(this);
+    m_midnight->setSingleShot(true);
+    m_midnight->setTimerType(Qt::PreciseTimer);
+    connect(m_midnight, &QTimer::timeout, this, &ManualTimesModel::followToday);
     fillDefaults();
-    refresh();
+    followToday();
 }
 
 ManualTimesModel::~ManualTimesModel() = default;
@@ -78,16 +87,30 @@ void ManualTimesModel::setDraft(EntryDetails draft)
     if (newProject) refresh();
 }
 
-DayKey ManualTimesModel::selectedDay() const
-{
-    return m_day ? *m_day : timeOf(m_context.tracker).dayKey(m_context.deviceNow());
-}
+DayKey ManualTimesModel::selectedDay() const { return m_day ? *m_day : m_dayPicker->day(); }
+
+DayKey ManualTimesModel::today() const { return timeOf(m_context.tracker).dayKey(m_context.deviceNow()); }
 
 void ManualTimesModel::setDay(DayKey day)
 {
     m_day = day;
+    m_midnight->stop();
     m_dayPicker->setDay(day);
     refresh();
+}
+
+void ManualTimesModel::followToday()
+{
+    if (m_day) return;
+    const QuorvelKit::UserTime time = timeOf(m_context.tracker);
+    const Instant now = m_context.deviceNow();
+    const DayKey day = time.dayKey(now);
+    m_dayPicker->setDay(day);
+    refresh();
+    // A little past the next midnight, so that the tick lands on the new day.
+    const Instant midnight = time.dateAtTime(time.addingDays(1, day), 0, 0);
+    const qint64 millis = std::max<qint64>(0, (midnight.micros - now.micros) / 1000) + 50;
+    m_midnight->start(int(std::min<qint64>(millis, 3600 * 1000)));
 }
 
 std::optional<DayKey> ManualTimesModel::earliest() const
@@ -117,6 +140,14 @@ void ManualTimesModel::setDurationText(QString text)
 {
     if (m_durationText == text) return;
     m_durationText = std::move(text);
+    m_durationError.clear();
+    emit changed();
+}
+
+void ManualTimesModel::setDurationError(QString text)
+{
+    if (m_durationError == text) return;
+    m_durationError = std::move(text);
     emit changed();
 }
 
@@ -195,14 +226,19 @@ void ManualTimesModel::fillDefaults()
 
 void ManualTimesModel::commitDuration()
 {
+    QString refusal;
     if (m_durationText) {
         const std::optional<qint64> seconds = QuorvelKit::Durations::parse(*m_durationText);
         const auto range = interval();
-        if (seconds && range) {
+        if (seconds && *seconds > longestDuration) {
+            // The end holds a time of day only: 30 hours would come back as 6.
+            refusal = QStringLiteral("Enter a duration under 24 hours.");
+        } else if (seconds && range) {
             if (const auto end = range->start.addingSeconds(double(*seconds))) setEndText(clockText(*end));
         }
     }
     m_durationText.reset();
+    m_durationError = refusal;
     refresh();
 }
 

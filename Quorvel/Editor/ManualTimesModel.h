@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -65,7 +66,10 @@ struct ManualTimesContext {
 // The one-line form that adds a finished entry by hand: a day, a start and an
 // end (or a duration that moves the end), an optional split chip and "Add".
 // The details come from the timer bar's draft. Defaults: one hour ago to now
-// by the device's clock, today. Main thread only.
+// by the device's clock, today. Until a day is picked the day shown is today
+// and follows the device's midnight; the day shown is the day added. A
+// duration the end field cannot hold (a day or more) is refused beside the
+// duration field. Main thread only.
 class ManualTimesModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -77,6 +81,7 @@ class ManualTimesModel : public QObject {
     Q_PROPERTY(QString endText READ endText WRITE setEndText NOTIFY changed)
     Q_PROPERTY(QString durationText READ shownDuration WRITE setDurationText NOTIFY changed)
     Q_PROPERTY(bool durationFocused READ durationFocused WRITE setDurationFocused NOTIFY changed)
+    Q_PROPERTY(QString durationError READ durationError NOTIFY changed)
     Q_PROPERTY(bool adding READ adding NOTIFY changed)
     Q_PROPERTY(QString addTitle READ addTitle NOTIFY changed)
     Q_PROPERTY(int clockWidth READ clockWidth NOTIFY changed)
@@ -99,7 +104,8 @@ public:
     const QuorvelKit::EntryDetails& draft() const { return m_draft; }
 
     DayPickerModel* dayPicker() const { return m_dayPicker; }
-    // The chosen day, else today by the device's clock.
+    // The day the picker shows: the chosen day, else today by the device's
+    // clock (followed at each midnight).
     QuorvelKit::DayKey selectedDay() const;
     void setDay(QuorvelKit::DayKey day);
     // The first day that is not locked for a member; none for an admin,
@@ -118,6 +124,10 @@ public:
     void setDurationText(QString text);
     const std::optional<QString>& durationText() const { return m_durationText; }
     bool durationFocused() const { return m_durationFocused; }
+    // Why the last committed duration was refused; "" when it was not.
+    QString durationError() const { return m_durationError; }
+    // The longest duration the form holds: the end field wraps at 24 hours.
+    static constexpr qint64 longestDuration = 24 * 3600 - 1;
     // Gaining focus copies the shown duration in; losing it commits.
     void setDurationFocused(bool focused);
     bool adding() const { return m_adding; }
@@ -155,6 +165,10 @@ private:
     void showError(const QString& text);
     QString clockText(QuorvelAPI::Instant instant) const;
     void fillDefaults();
+    QuorvelKit::DayKey today() const;
+    // Shows today while no day is picked, and waits for the next midnight.
+    void followToday();
+    void setDurationError(QString text);
 
     ManualTimesContext m_context;
     QuorvelKit::EntryDetails m_draft;
@@ -165,6 +179,8 @@ private:
     ClockFieldModel* m_endField;
     std::optional<QString> m_durationText;
     bool m_durationFocused = false;
+    QString m_durationError;
+    QTimer* m_midnight;
     bool m_adding = false;
     std::optional<QuorvelKit::SplitSuggestion> m_suggestion;
     KeyedTask<SplitAdvisorKeys::Request> m_loading;

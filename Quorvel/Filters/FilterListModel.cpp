@@ -2,7 +2,7 @@
 
 #include "Kit/CommandTextFieldModel.h"
 #include "Support/Assign.h"
-#include "Time/TypedText.h"
+#include "Support/Trimming.h"
 #include "Workspace/Tracker.h"
 
 #include <QSet>
@@ -50,7 +50,7 @@ QString rowId(const QString& kind, const QString& section, const QString& option
 FilterListModel::Sections FilterListModel::visibleSections(const Sections& sections, const QString& search,
                                                            const QLocale& locale)
 {
-    const QString query = QuorvelKit::TypedText::trimSpacesAndTabs(search);
+    const QString query = QuorvelKit::trimmingWhitespace(search);
     Sections visible;
     for (const FilterSection& section : sections) {
         FilterSection kept{section.heading, {}};

@@ -3,7 +3,7 @@
 #include "Support/Assign.h"
 #include "Time/AppClock.h"
 #include "Time/ClockTime.h"
-#include "Time/TypedText.h"
+#include "Support/Trimming.h"
 #include "Time/UserTime.h"
 
 namespace Quorvel {
@@ -52,7 +52,7 @@ void ClockFieldModel::commit()
         setText(QuorvelKit::ClockTime::format(*time, m_time->hour12()));
         setUnreadable(false);
     } else {
-        setUnreadable(!QuorvelKit::TypedText::trimSpacesAndTabs(m_text).isEmpty());
+        setUnreadable(!QuorvelKit::trimmingWhitespace(m_text).isEmpty());
     }
     emit committed(time.has_value(), time ? int(time->hour) : 0, time ? int(time->minute) : 0);
 }

@@ -39,4 +39,10 @@ inline std::optional<QString> optionalId(const QVariant& value)
     return text;
 }
 
+// An optional id as QML reads it: its text, or null for none.
+inline QVariant idValue(const std::optional<QString>& id)
+{
+    return id ? QVariant(*id) : QVariant::fromValue(nullptr);
+}
+
 } // namespace Quorvel

@@ -34,8 +34,6 @@ PickerRowList::PickerRowList(QObject* parent)
 
 namespace {
 
-QVariant idVariant(const std::optional<QString>& id) { return id ? QVariant(*id) : QVariant::fromValue(nullptr); }
-
 // What a creation holds: never the picker itself, which may close meanwhile.
 struct ProjectCreation {
     QPointer<ProjectPickerModel> picker;
@@ -122,9 +120,9 @@ void ProjectPickerModel::setChoice(std::optional<QString> projectId, std::option
     rebuild();
 }
 
-QVariant ProjectPickerModel::projectIdValue() const { return idVariant(m_projectId); }
+QVariant ProjectPickerModel::projectIdValue() const { return idValue(m_projectId); }
 void ProjectPickerModel::setProjectIdValue(const QVariant& id) { setChoice(optionalId(id), m_taskId); }
-QVariant ProjectPickerModel::taskIdValue() const { return idVariant(m_taskId); }
+QVariant ProjectPickerModel::taskIdValue() const { return idValue(m_taskId); }
 void ProjectPickerModel::setTaskIdValue(const QVariant& id) { setChoice(m_projectId, optionalId(id)); }
 
 void ProjectPickerModel::setChoosingAnew(bool anew)
@@ -381,7 +379,7 @@ ProjectPickerModel::OnChange ProjectPickerModel::changeCallback()
 {
     if (m_onChange) return m_onChange;
     return [self = QPointer(this)](std::optional<QString> projectId, std::optional<QString> taskId) {
-        if (self) emit self->change(idVariant(projectId), idVariant(taskId));
+        if (self) emit self->change(idValue(projectId), idValue(taskId));
     };
 }
 

@@ -123,7 +123,7 @@ QString TagPickerModel::placeholder() const
     return canCreate() ? QStringLiteral("Search or create tags") : QStringLiteral("Search tags");
 }
 
-QString TagPickerModel::query() const { return QuorvelKit::trimmingSpacesAndTabs(m_search); }
+QString TagPickerModel::query() const { return QuorvelKit::trimmingWhitespace(m_search); }
 
 QString TagPickerModel::emptyText() const
 {

@@ -219,7 +219,7 @@ QString ProjectEditorModel::numberText(double value)
 
 std::pair<ProjectEditorModel::Reading, double> ProjectEditorModel::readNumber(const QString& text)
 {
-    QString trimmed = QuorvelKit::trimmingSpacesAndTabs(text);
+    QString trimmed = QuorvelKit::trimmingWhitespace(text);
     if (trimmed.isEmpty()) return {Reading::empty, 0};
     trimmed.replace(u',', u'.');
     for (QChar c : trimmed)
@@ -245,7 +245,7 @@ void ProjectEditorModel::save()
     if (m_saving) return;
     ProjectFields copy = m_fields;
     FormErrors errors;
-    if (QuorvelKit::trimmingSpacesAndTabs(copy.name).isEmpty())
+    if (QuorvelKit::trimmingWhitespace(copy.name).isEmpty())
         errors.fields[QStringLiteral("name")] = QStringLiteral("Enter a name.");
 
     const auto [estimateReading, hours] = readNumber(m_estimateText);
@@ -265,7 +265,7 @@ void ProjectEditorModel::save()
     else
         errors.fields[QStringLiteral("hourlyRate")] = QStringLiteral("Enter an amount, e.g. 80.");
 
-    if (m_newClient && QuorvelKit::trimmingSpacesAndTabs(*m_newClient).isEmpty())
+    if (m_newClient && QuorvelKit::trimmingWhitespace(*m_newClient).isEmpty())
         errors.fields[QStringLiteral("clientId")] = QStringLiteral("Enter the new client's name.");
 
     setErrors(errors);

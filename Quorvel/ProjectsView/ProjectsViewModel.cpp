@@ -168,7 +168,7 @@ std::vector<ProjectResponse> ProjectsViewModel::visibleProjects() const
     std::vector<ProjectResponse> kept;
     if (!tracker()) return kept;
     const QuorvelKit::Catalog& catalog = tracker()->catalog();
-    const QString query = QuorvelKit::trimmingSpacesAndTabs(m_search);
+    const QString query = QuorvelKit::trimmingWhitespace(m_search);
     for (const ProjectResponse& project : catalog.projects()) {
         const bool archived = QuorvelKit::isArchived(project);
         if (m_status != Status::all && archived != (m_status == Status::archived)) continue;

@@ -73,8 +73,7 @@ struct QuickEntryRows {
 
     // ---- Shared helpers (QuickEntryRowsHome.cpp) ----
 
-    // The time of day in the short clock form: "h:mm a" on a 12-hour clock,
-    // else "HH:mm", in the user's zone.
+    // The time of day in the user's clock and zone (`clockText`).
     QString shortClock(Instant date) const;
     // A tag name that equals the text in a case-insensitive comparison of the
     // whole texts.

@@ -1,5 +1,6 @@
 #include "QuickEntry/QuickEntryRows.h"
 
+#include "Kit/ClockText.h"
 #include "Kit/CommandKeyText.h"
 #include "QuickEntry/SplitDraft.h"
 #include "Records/ProjectResponse.h"
@@ -151,11 +152,7 @@ bool QuickEntryRows::projectBillable(const std::optional<QString>& projectId) co
     return project && project->isBillable;
 }
 
-QString QuickEntryRows::shortClock(Instant date) const
-{
-    const QuorvelKit::UserTime& time = tracker->time();
-    return time.formatDate(date, time.hour12() ? QStringLiteral("h:mm a") : QStringLiteral("HH:mm"));
-}
+QString QuickEntryRows::shortClock(Instant date) const { return clockText(date, tracker->time()); }
 
 bool QuickEntryRows::sameName(const QString& name, const QString& text)
 {

@@ -100,7 +100,10 @@ QuickRow QuickEntryRows::previewRow(const EntrySentence::Reading& reading, bool 
     details.projectId = reading.projectID;
     details.taskId = reading.taskID;
     details.tagIds.assign(reading.tagIDs.begin(), reading.tagIDs.end());
-    if (reading.billable) details.isBillable = true;
+    // What the detail shows is what is saved: the sentence's "$", else the
+    // project's own default (none for no project or an unknown one).
+    const bool billable = reading.billable || (project && project->isBillable);
+    if (reading.billable || project) details.isBillable = billable;
 
     const double duration = span.stop.value_or(now).secondsSince(span.start);
     const QString verb = isTimer ? QStringLiteral("Start") : QStringLiteral("Add");
@@ -215,7 +218,7 @@ QuickRow QuickEntryRows::previewRow(const EntrySentence::Reading& reading, bool 
     }
     for (const QString& tagId : reading.tagIDs)
         if (const auto* tag = catalog.tag(tagId)) detail.append(u'#' + tag->name);
-    if (reading.billable || (project && project->isBillable)) detail.append(QStringLiteral("Billable"));
+    if (billable) detail.append(QStringLiteral("Billable"));
     if (phrase)
         detail.append(*phrase + QStringLiteral(" (") + Durations::format(Durations::Format::hm, duration) + u')');
     else if (!blocking && missing.empty())
@@ -265,18 +268,18 @@ QuickRow QuickEntryRows::previewRow(const EntrySentence::Reading& reading, bool 
     // 9. The secondary action: the same commit with a project picked first.
     if (!blocking && !reading.projectID) {
         const QString pageTitle = quoted ? verb + u' ' + *quoted : verb;
-        const bool billable = reading.billable;
+        const bool billableSign = reading.billable;
         row.secondary = QuickAction{
-            verb + QStringLiteral(" on a project…"), true, [palette, pageTitle, commit, billable] {
+            verb + QStringLiteral(" on a project…"), true, [palette, pageTitle, commit, billableSign] {
                 if (!palette) return finished();
                 palette->push(QuickEntry::ProjectPage{
-                    pageTitle, [palette, commit, billable](std::optional<QString> projectId,
-                                                           std::optional<QString> taskId) {
+                    pageTitle, [palette, commit, billableSign](std::optional<QString> projectId,
+                                                          std::optional<QString> taskId) {
                         if (!palette) return;
                         Commit picked = commit;
                         picked.details.projectId = projectId;
                         picked.details.taskId = taskId;
-                        if (!billable) {
+                        if (!billableSign) {
                             const QuorvelKit::Tracker* tracker = palette->tracker();
                             const auto* project = tracker ? tracker->catalog().project(projectId) : nullptr;
                             picked.details.isBillable =

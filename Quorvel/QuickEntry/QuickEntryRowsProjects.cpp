@@ -70,6 +70,8 @@ QCoro::Task<void> QuickEntryRows::startOnProject(ProjectResponse project) const
 {
     EntryDetails details;
     details.projectId = project.id;
+    // The project's billable default, as the timer shows it at once.
+    details.isBillable = project.isBillable;
     QPointer<QuickEntry> palette(quick);
     if (!palette) co_return;
     QString summary = QStringLiteral("Timer started on ") + project.name;
@@ -82,6 +84,7 @@ QCoro::Task<void> QuickEntryRows::startOnTask(ProjectResponse project, TaskRespo
     EntryDetails details;
     details.projectId = project.id;
     details.taskId = task.id;
+    details.isBillable = project.isBillable;
     QPointer<QuickEntry> palette(quick);
     if (!palette) co_return;
     QString summary = QStringLiteral("Timer started on ") + task.name;

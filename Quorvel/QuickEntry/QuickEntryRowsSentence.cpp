@@ -6,7 +6,7 @@
 #include "QuickEntry/PaletteMatch.h"
 #include "QuickEntry/QuickEntry.h"
 #include "Records/TimeEntryResponse.h"
-#include "Time/TypedText.h"
+#include "Support/Trimming.h"
 #include "Workspace/Tracker.h"
 
 #include <algorithm>
@@ -66,7 +66,7 @@ std::optional<QuickEntryRows::ScoredSection> QuickEntryRows::rankedSection(const
 std::vector<QuickSection> QuickEntryRows::sentenceSections() const
 {
     const QString typed = quick->query();
-    const QString query = QuorvelKit::TypedText::trimSpacesAndTabs(typed);
+    const QString query = QuorvelKit::trimmingWhitespace(typed);
     const QList<EntrySentence::Chip>& chips = quick->chips();
     const EntrySentence::Reading reading = EntrySentence::read(typed, chips, quick->sentenceOptions());
     const bool structured = !chips.isEmpty() || reading.time.has_value() || reading.billable;

@@ -165,7 +165,7 @@ void QuickEntryViewModel::refresh()
 
     m_list->setRows(QuickEntryListModel::itemsOf(m_sections, next.selectedId, catalog != nullptr));
     if (draft) {
-        const qsizetype index = QuickSplitBarModel::selectedIndex(quick.followTop(), quick.chosen());
+        const qsizetype index = quick.selectedPart();
         m_splitBar->update(draft->applyShare(quick.query(), index), index, catalog);
     } else {
         m_splitBar->update({}, 0, catalog);

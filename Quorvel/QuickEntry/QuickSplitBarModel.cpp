@@ -13,12 +13,6 @@ namespace Quorvel {
 
 QuickSplitBarModel::QuickSplitBarModel(QObject* parent) : QObject(parent) {}
 
-qsizetype QuickSplitBarModel::selectedIndex(bool followTop, const std::optional<QString>& chosen)
-{
-    if (followTop) return 0;
-    return QuickEntry::partIndex(chosen).value_or(0);
-}
-
 double QuickSplitBarModel::segmentWidth(double width, qint64 percent)
 {
     return std::max(0.0, width * double(percent) / 100.0 - 2.0);

@@ -38,10 +38,6 @@ public:
 
     explicit QuickSplitBarModel(QObject* parent = nullptr);
 
-    // The part a typed share goes to: 0 while the selection follows the top
-    // row; else the chosen row's part number, 0 when the chosen row is no
-    // part row.
-    static qsizetype selectedIndex(bool followTop, const std::optional<QString>& chosen);
     // The segment's width in a strip `width` wide: W × percent / 100 − 2, never
     // below 0.
     static double segmentWidth(double width, qint64 percent);

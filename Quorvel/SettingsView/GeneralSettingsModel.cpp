@@ -10,6 +10,7 @@
 #include "Connection/QuorvelClient.h"
 #include "Desktop/Desktop.h"
 #include "DesktopSettings/DesktopSettings.h"
+#include "Kit/VariantValue.h"
 #include "Notifier/Notifier.h"
 #include "SettingsView/SettingsChoices.h"
 #include "SettingsView/ShortcutRecorder.h"
@@ -200,7 +201,7 @@ QVariant GeneralSettingsModel::branchRules() const
 
 QVariant GeneralSettingsModel::choosingProject() const
 {
-    return m_choosingProject ? QVariant(*m_choosingProject) : QVariant::fromValue(nullptr);
+    return idValue(m_choosingProject);
 }
 
 void GeneralSettingsModel::setChoosingProject(const QVariant& value)

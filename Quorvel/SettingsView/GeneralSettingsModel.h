@@ -17,6 +17,7 @@
 
 Q_MOC_INCLUDE("AppModel/AppModel.h")
 Q_MOC_INCLUDE("Desktop/Desktop.h")
+Q_MOC_INCLUDE("Pickers/ProjectPickerModel.h")
 Q_MOC_INCLUDE("ActivitySync/ActivitySync.h")
 
 namespace QuorvelKit {
@@ -28,6 +29,7 @@ namespace Quorvel {
 class ActivitySync;
 class AppModel;
 class Desktop;
+class ProjectPickerModel;
 
 // One row of the linked repositories: a repository placed in a project of
 // the open workspace, or set to no project.
@@ -238,6 +240,9 @@ public:
 
     // The linked rows' actions, by repository key.
     Q_INVOKABLE void chooseProject(const QString& key, const QVariant& projectId);
+    // A row's picker reports to this model, which outlives the popover: a
+    // project created after the popover closed still links the repository.
+    Q_INVOKABLE void attachLinkPicker(Quorvel::ProjectPickerModel* picker, const QString& key);
     Q_INVOKABLE void unlink(const QString& key);
     Q_INVOKABLE void ignore(const QString& key);
     Q_INVOKABLE void editBranchRules(const QString& key);

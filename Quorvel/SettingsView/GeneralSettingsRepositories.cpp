@@ -7,6 +7,8 @@
 #include "AppModel/AppModel.h"
 #include "Desktop/Desktop.h"
 #include "DesktopSettings/DesktopSettings.h"
+#include "Kit/VariantValue.h"
+#include "Pickers/ProjectPickerModel.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "Support/UnicodeText.h"
 #include "Workspace/Catalog.h"
@@ -143,6 +145,14 @@ std::optional<QuorvelKit::ActivityRepository> GeneralSettingsModel::repositoryOf
 QString GeneralSettingsModel::projectPlaceholder(const QString& name) const
 {
     return QStringLiteral("Which project is ") + name + QStringLiteral(" for?");
+}
+
+void GeneralSettingsModel::attachLinkPicker(ProjectPickerModel* picker, const QString& key)
+{
+    if (!picker) return;
+    picker->setOnChange([self = QPointer(this), key](std::optional<QString> projectId, std::optional<QString>) {
+        if (self) self->chooseProject(key, idValue(projectId));
+    });
 }
 
 void GeneralSettingsModel::chooseProject(const QString& key, const QVariant& projectId)

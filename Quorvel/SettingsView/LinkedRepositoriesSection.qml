@@ -113,9 +113,10 @@ SettingsSection {
                             offersIgnore: true
                             placeholder: root.general.projectPlaceholder(row.name)
                             taken: (projectId, taskId) => taskId !== null
-                            onChange: (projectId, taskId) => root.general.chooseProject(row.key, projectId)
                             onIgnore: root.general.ignore(row.key)
                             onDismissRequested: popover.close()
+                            // Choices go to the tab's model, which outlives this picker.
+                            Component.onCompleted: root.general.attachLinkPicker(pickerModel, row.key)
                         }
                     }
                 }

@@ -112,14 +112,17 @@ ColumnLayout {
                             contentItem: Loader {
                                 active: split.choosing === part.index
                                 sourceComponent: ProjectPicker {
+                                    objectName: "partPicker" + part.index
                                     tracker: root.tracker
                                     projectId: part.row.projectId
                                     taskId: part.row.taskId
                                     choosingAnew: false
                                     placeholder: "Search projects, tasks or clients"
-                                    taken: (projectId, taskId) => split.isTaken(part.index, projectId, taskId)
-                                    onChange: (projectId, taskId) => split.chooseProject(part.index, projectId, taskId)
-                                    onDismissRequested: split.choosing = -1
+                                    taken: (projectId, taskId) => root.model.isTaken(part.index, projectId, taskId)
+                                    onDismissRequested: root.model.choosing = -1
+                                    // Choices go to the split's model, which outlives this picker
+                                    // (named through root: in a picker, "split" is its own signal).
+                                    Component.onCompleted: root.model.attachPartPicker(pickerModel, part.index)
                                 }
                             }
                         }
@@ -252,12 +255,13 @@ ColumnLayout {
                 contentItem: Loader {
                     active: split.adding
                     sourceComponent: ProjectPicker {
+                        objectName: "addPicker"
                         tracker: root.tracker
                         choosingAnew: true
                         placeholder: "Add which project to the split?"
-                        taken: (projectId, taskId) => split.isTaken(-1, projectId, taskId)
-                        onChange: (projectId, taskId) => split.addProject(projectId, taskId)
-                        onDismissRequested: split.adding = false
+                        taken: (projectId, taskId) => root.model.isTaken(-1, projectId, taskId)
+                        onDismissRequested: root.model.adding = false
+                        Component.onCompleted: root.model.attachAddPicker(pickerModel)
                     }
                 }
             }

@@ -4,6 +4,7 @@
 #include "Entries/SplitMath.h"
 #include "Kit/Brand.h"
 #include "Kit/VariantValue.h"
+#include "Pickers/ProjectPickerModel.h"
 #include "Records/ProjectResponse.h"
 #include "Records/TaskResponse.h"
 #include "SplitEditor/SplitEditing.h"
@@ -213,6 +214,22 @@ void SplitEditorModel::addProject(const QVariant& projectId, const QVariant& tas
 {
     if (!catalog()) return;
     write(SplitEditing::addProject(parts(), optionalId(projectId), optionalId(taskId), *catalog()));
+}
+
+void SplitEditorModel::attachPartPicker(ProjectPickerModel* picker, int index)
+{
+    if (!picker) return;
+    picker->setOnChange([self = QPointer(this), index](std::optional<QString> projectId, std::optional<QString> taskId) {
+        if (self) self->chooseProject(index, idValue(projectId), idValue(taskId));
+    });
+}
+
+void SplitEditorModel::attachAddPicker(ProjectPickerModel* picker)
+{
+    if (!picker) return;
+    picker->setOnChange([self = QPointer(this)](std::optional<QString> projectId, std::optional<QString> taskId) {
+        if (self) self->addProject(idValue(projectId), idValue(taskId));
+    });
 }
 
 void SplitEditorModel::splitEqually() { write(SplitEditing::splitEqually(parts())); }

@@ -11,12 +11,16 @@
 #include <optional>
 #include <vector>
 
+Q_MOC_INCLUDE("Pickers/ProjectPickerModel.h")
+
 namespace QuorvelKit {
 class Catalog;
 class Tracker;
 } // namespace QuorvelKit
 
 namespace Quorvel {
+
+class ProjectPickerModel;
 
 // The split editor: one row per part (its title, colour, percent, time,
 // billable flag, own description and error), the actions' states, and the
@@ -100,6 +104,11 @@ public:
     // From QML: the part as it stands now is taken as `before`.
     Q_INVOKABLE void chooseProject(int index, const QVariant& projectId, const QVariant& taskId);
     Q_INVOKABLE void addProject(const QVariant& projectId, const QVariant& taskId);
+    // A part's picker and the add picker report to this model, which outlives
+    // their popovers: a project created after the popover closed still
+    // reaches the part (or becomes a new one).
+    Q_INVOKABLE void attachPartPicker(Quorvel::ProjectPickerModel* picker, int index);
+    Q_INVOKABLE void attachAddPicker(Quorvel::ProjectPickerModel* picker);
     Q_INVOKABLE void splitEqually();
     Q_INVOKABLE QString partDescription(int index) const;
     Q_INVOKABLE void setPartDescription(int index, const QString& text);

@@ -201,9 +201,10 @@ Pane {
                                     offersIgnore: true
                                     placeholder: partRow.modelData.placeholder || ""
                                     taken: (projectId, taskId) => false
-                                    onChange: (projectId, taskId) => banner.chooseProject(partRow.index, projectId, taskId)
                                     onIgnore: banner.ignore(partRow.index)
                                     onDismissRequested: banner.linking = -1
+                                    // Choices go to the banner's model, which outlives this picker.
+                                    Component.onCompleted: banner.attachPicker(pickerModel, partRow.index)
                                 }
                             }
                         }

@@ -5,6 +5,7 @@
 #include "Desktop/Desktop.h"
 #include "Kit/ClockText.h"
 #include "Kit/VariantValue.h"
+#include "Pickers/ProjectPickerModel.h"
 #include "Records/ProjectResponse.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "SplitApplier/SplitApplier.h"
@@ -264,6 +265,14 @@ void SplitSuggestionBannerModel::chooseProject(int row, const QVariant& projectI
     setLinking(-1);
     if (repository && m_chooseProject)
         m_chooseProject(optionalId(projectId), optionalId(taskId), m_desktop, *repository);
+}
+
+void SplitSuggestionBannerModel::attachPicker(ProjectPickerModel* picker, int row)
+{
+    if (!picker) return;
+    picker->setOnChange([self = QPointer(this), row](std::optional<QString> projectId, std::optional<QString> taskId) {
+        if (self) self->chooseProject(row, idValue(projectId), idValue(taskId));
+    });
 }
 
 void SplitSuggestionBannerModel::ignore(int row)

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+Q_MOC_INCLUDE("Pickers/ProjectPickerModel.h")
+
 namespace QuorvelKit {
 class Tracker;
 }
@@ -18,6 +20,7 @@ class Tracker;
 namespace Quorvel {
 
 class Desktop;
+class ProjectPickerModel;
 
 // The suggestion banner of the entry editor: its title, the split buttons
 // with their states and help, one row per part (colour, name, percent, time
@@ -104,6 +107,9 @@ public:
     Q_INVOKABLE void applyShares();
     Q_INVOKABLE void separate();
     Q_INVOKABLE void chooseProject(int row, const QVariant& projectId, const QVariant& taskId);
+    // A row's picker reports to this model, which outlives the popover: a
+    // project created after the popover closed still links the row.
+    Q_INVOKABLE void attachPicker(Quorvel::ProjectPickerModel* picker, int row);
     Q_INVOKABLE void ignore(int row);
     Q_INVOKABLE void editBranchRules(int row);
     Q_INVOKABLE void closeBranchRules();

@@ -2,6 +2,7 @@
 
 #include "Entries/EntryDetails.h"
 #include "Kit/CommandTextFieldModel.h"
+#include "Kit/VariantValue.h"
 #include "Support/Assign.h"
 #include "Support/Async.h"
 #include "Support/CancelToken.h"
@@ -237,11 +238,10 @@ void DescriptionFieldModel::highlightRow(const QString& id)
 
 QVariantMap DescriptionFieldModel::variant(const TimeEntrySuggestion& s)
 {
-    const auto optional = [](const std::optional<QString>& id) { return id ? QVariant(*id) : QVariant::fromValue(nullptr); };
     QStringList tags(s.tagIds.begin(), s.tagIds.end());
     return {{QStringLiteral("description"), s.description},
-            {QStringLiteral("projectId"), optional(s.projectId)},
-            {QStringLiteral("taskId"), optional(s.taskId)},
+            {QStringLiteral("projectId"), idValue(s.projectId)},
+            {QStringLiteral("taskId"), idValue(s.taskId)},
             {QStringLiteral("tagIds"), tags},
             {QStringLiteral("isBillable"), s.isBillable}};
 }

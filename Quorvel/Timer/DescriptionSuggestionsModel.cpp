@@ -1,5 +1,6 @@
 #include "Timer/DescriptionSuggestionsModel.h"
 
+#include "Kit/VariantValue.h"
 #include "Support/Assign.h"
 #include "Support/Async.h"
 #include "Support/CancelToken.h"
@@ -53,7 +54,7 @@ void DescriptionSuggestionsModel::setProjectId(std::optional<QString> projectId)
 
 QVariant DescriptionSuggestionsModel::projectIdValue() const
 {
-    return m_projectId ? QVariant(*m_projectId) : QVariant::fromValue(nullptr);
+    return idValue(m_projectId);
 }
 
 void DescriptionSuggestionsModel::setProjectIdValue(const QVariant& id)
@@ -105,7 +106,7 @@ void DescriptionSuggestionsModel::refresh()
     }
     m_task.run(key, [self = QPointer(this), text, projectId, fetch,
                      delay = m_delay](QuorvelKit::CancelToken token) -> QCoro::Task<void> {
-        if (QuorvelKit::trimmingSpacesAndTabs(text).isEmpty()) {
+        if (QuorvelKit::trimmingWhitespace(text).isEmpty()) {
             if (self) self->setFound({});
             co_return;
         }

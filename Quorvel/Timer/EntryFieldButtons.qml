@@ -8,7 +8,8 @@ import Quorvel
 // and the billable button, 4 apart, each a FieldButton. The project and tag
 // pickers open in popovers under their buttons; each opening makes a fresh
 // picker. EntryFieldButtonsModel holds the texts and hands every choice to
-// the bar's setters.
+// the bar's setters; each picker reports to it directly, so a creation that
+// ends after its popover closed still arrives.
 RowLayout {
     id: root
 
@@ -96,9 +97,10 @@ RowLayout {
                     taskId: root.model.taskId
                     choosingAnew: false
                     offersSplit: root.model.offersSplit
-                    onChange: (projectId, taskId) => root.model.chooseProject(projectId, taskId)
                     onSplit: root.model.split()
                     onDismissRequested: projectPopup.close()
+                    // Choices go to the row's model, which outlives this picker.
+                    Component.onCompleted: root.model.attachProjectPicker(pickerModel)
                 }
             }
         }
@@ -148,8 +150,8 @@ RowLayout {
                     tracker: root.model.tracker
                     notices: root.notices
                     tagIds: root.model.tagIds
-                    onChange: (ids) => root.model.changeTags(ids)
                     onDismissRequested: tagPopup.close()
+                    // Choices go to the row's model, which outlives this picker.
                     Component.onCompleted: root.model.attachTagPicker(pickerModel)
                 }
             }

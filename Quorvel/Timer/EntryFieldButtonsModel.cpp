@@ -1,6 +1,7 @@
 #include "Timer/EntryFieldButtonsModel.h"
 
 #include "Kit/VariantValue.h"
+#include "Pickers/ProjectPickerModel.h"
 #include "Pickers/TagPickerModel.h"
 #include "SplitLabel/SplitLabel.h"
 #include "Support/Assign.h"
@@ -93,12 +94,12 @@ QString EntryFieldButtonsModel::projectTooltip() const
 
 QVariant EntryFieldButtonsModel::projectIdValue() const
 {
-    return m_fields.projectId ? QVariant(*m_fields.projectId) : QVariant();
+    return idValue(m_fields.projectId);
 }
 
 QVariant EntryFieldButtonsModel::taskIdValue() const
 {
-    return m_fields.taskId ? QVariant(*m_fields.taskId) : QVariant();
+    return idValue(m_fields.taskId);
 }
 
 QString EntryFieldButtonsModel::tagNames() const
@@ -166,10 +167,21 @@ void EntryFieldButtonsModel::split()
     if (m_fields.onSplit) m_fields.onSplit();
 }
 
+void EntryFieldButtonsModel::attachProjectPicker(ProjectPickerModel* picker)
+{
+    if (!picker) return;
+    picker->setOnChange([self = QPointer(this)](std::optional<QString> projectId, std::optional<QString> taskId) {
+        if (self && self->m_fields.setProject) self->m_fields.setProject(std::move(projectId), std::move(taskId));
+    });
+}
+
 void EntryFieldButtonsModel::attachTagPicker(TagPickerModel* picker)
 {
     if (!picker) return;
     QPointer<EntryFieldButtonsModel> self(this);
+    picker->setOnChange([self](const QStringList& ids) {
+        if (self) self->changeTags(ids);
+    });
     picker->setCurrentTagIds([self] { return self ? self->tagIds() : QStringList(); });
 }
 

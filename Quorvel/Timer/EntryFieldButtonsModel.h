@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+Q_MOC_INCLUDE("Pickers/ProjectPickerModel.h")
 Q_MOC_INCLUDE("Pickers/TagPickerModel.h")
 
 namespace QuorvelKit {
@@ -16,6 +17,7 @@ class Tracker;
 
 namespace Quorvel {
 
+class ProjectPickerModel;
 class TagPickerModel;
 
 // What the field buttons show and do for the fields record their owner
@@ -101,7 +103,11 @@ public:
     Q_INVOKABLE void editSplit();
     // The project picker's split row.
     Q_INVOKABLE void split();
-    // Lets a tag picker read the owner's current tags when its creation ends.
+    // A picker's choices reach this row itself, which outlives the popover's
+    // picker: a project or tag created after the popover closed still reaches
+    // the owner's setter, and a tag creation appends to the owner's current
+    // tags.
+    Q_INVOKABLE void attachProjectPicker(Quorvel::ProjectPickerModel* picker);
     Q_INVOKABLE void attachTagPicker(Quorvel::TagPickerModel* picker);
 
 signals:

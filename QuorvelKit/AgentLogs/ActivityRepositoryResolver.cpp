@@ -1,6 +1,7 @@
 #include "AgentLogs/ActivityRepositoryResolver.h"
 
 #include "AgentLogs/RawJSONScanner.h"
+#include "Support/Trimming.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -32,16 +33,6 @@ QString parentFolder(const QString& path)
 ActivityRepository plainFolder(const QString& path)
 {
     return ActivityRepository(path, lastComponent(path), std::nullopt, false, std::nullopt);
-}
-
-bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
-
-QStringView trimSpacesAndTabs(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && isSpaceOrTab(s[b])) ++b;
-    while (e > b && isSpaceOrTab(s[e - 1])) --e;
-    return s.sliced(b, e - b);
 }
 
 } // namespace
@@ -119,7 +110,7 @@ std::optional<QString> ActivityRepositoryResolver::originURL(const QString& conf
         const QStringView raw = QStringView(config).sliced(start, i - start);
         start = i + 1;
         if (raw.isEmpty()) continue;
-        const QStringView line = trimSpacesAndTabs(raw);
+        const QStringView line = trimmingWhitespace(raw);
         if (line.startsWith(u'[')) {
             inside = line == u"[remote \"origin\"]";
             continue;
@@ -127,7 +118,7 @@ std::optional<QString> ActivityRepositoryResolver::originURL(const QString& conf
         if (!inside) continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0) continue;
-        if (trimSpacesAndTabs(line.first(eq)) == u"url") return trimSpacesAndTabs(line.sliced(eq + 1)).toString();
+        if (trimmingWhitespace(line.first(eq)) == u"url") return trimmingWhitespace(line.sliced(eq + 1)).toString();
     }
     return std::nullopt;
 }

@@ -93,7 +93,7 @@ QString endpointText(const QUrl& endpoint) { return endpoint.toString(QUrl::Full
 
 std::optional<QString> normalizedURL(const QString& text)
 {
-    QUrl url(trimmingSpacesAndTabs(text), QUrl::StrictMode);
+    QUrl url(trimmingWhitespace(text), QUrl::StrictMode);
     if (!url.isValid() || url.isEmpty()) return std::nullopt;
     if (!url.scheme().isEmpty()) url.setScheme(url.scheme().toLower());
     const QString host = url.host(QUrl::FullyEncoded);
@@ -186,7 +186,7 @@ QString stripTerminalEscapes(const QString& text)
     cleaned.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n'; });
     QStringList kept;
     for (const QString& line : cleaned.split(u'\n')) {
-        const QString trimmed = trimmingSpacesAndTabs(line);
+        const QString trimmed = trimmingWhitespace(line);
         if (!trimmed.isEmpty()) kept.append(trimmed);
     }
     return kept.join(u'\n');

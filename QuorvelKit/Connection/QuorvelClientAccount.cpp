@@ -198,7 +198,7 @@ std::optional<QString> QuorvelClient::exportFileName(const std::optional<QByteAr
     QString captured = match.captured(1);
     captured.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList pieces = captured.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QString name = trimmingSpacesAndTabs(pieces.isEmpty() ? QString() : pieces.last());
+    const QString name = trimmingWhitespace(pieces.isEmpty() ? QString() : pieces.last());
     if (name.isEmpty() || onlyDots(name)) return std::nullopt;
     return name;
 }

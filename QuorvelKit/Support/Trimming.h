@@ -10,8 +10,10 @@ namespace QuorvelKit {
 inline QString trimmingWhitespaceAndNewlines(const QString& text) { return text.trimmed(); }
 
 // The text without white space at either end, where white space is the tab and
-// the Unicode space separators; line breaks stay.
-inline QString trimmingWhitespace(const QString& text)
+// the Unicode space separators (U+0020, U+00A0, U+2009 and the others); line
+// breaks and every other character stay. The one trim of typed searches,
+// sentences, times, names and numbers that keep their line breaks.
+inline QStringView trimmingWhitespace(QStringView text)
 {
     const auto isSpace = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
     qsizetype from = 0;
@@ -21,17 +23,10 @@ inline QString trimmingWhitespace(const QString& text)
     return text.sliced(from, to - from);
 }
 
-// The text without spaces (U+0020) and tabs at either end; every other
-// character stays. The trim of the screens' typed searches, names and
-// numbers.
-inline QString trimmingSpacesAndTabs(const QString& text)
+inline QString trimmingWhitespace(const QString& text)
 {
-    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && isSpace(text[from])) ++from;
-    while (to > from && isSpace(text[to - 1])) --to;
-    return text.sliced(from, to - from);
+    const QStringView trimmed = trimmingWhitespace(QStringView(text));
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 } // namespace QuorvelKit

@@ -1,5 +1,6 @@
 #include "Time/ClockTime.h"
 
+#include "Support/Trimming.h"
 #include "Time/TypedText.h"
 
 namespace QuorvelKit::ClockTime {
@@ -15,7 +16,7 @@ QString format(qint64 hour, qint64 minute, bool hour12)
 
 std::optional<HourMinute> parse(const QString& input)
 {
-    const QString text = TypedText::trimSpacesAndTabs(input).toLower();
+    const QString text = trimmingWhitespace(input).toLower();
     thread_local const QRegularExpression expression = TypedText::anchored(
         QStringLiteral(R"((\d{1,4})(?:\s*[:.,h\s]\s*(\d{0,2}))?\s*(?:([ap])\.?(?:m\.?)?)?)"));
     const QRegularExpressionMatch match = expression.match(text);

@@ -1,5 +1,6 @@
 #include "Time/Durations.h"
 
+#include "Support/Trimming.h"
 #include "Time/TypedText.h"
 
 #include <cmath>
@@ -83,7 +84,7 @@ QString short_(double seconds)
 
 std::optional<qint64> parse(const QString& input)
 {
-    const QString text = TypedText::trimSpacesAndTabs(input).toLower();
+    const QString text = trimmingWhitespace(input).toLower();
     if (text.isEmpty()) return std::nullopt;
 
     thread_local const QRegularExpression clockForm =

@@ -7,16 +7,6 @@
 
 namespace QuorvelKit::TypedText {
 
-QString trimSpacesAndTabs(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text[begin])) ++begin;
-    while (end > begin && blank(text[end - 1])) --end;
-    return text.mid(begin, end - begin);
-}
-
 QRegularExpression anchored(const QString& pattern)
 {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern),

@@ -11,9 +11,6 @@
 
 namespace QuorvelKit::TypedText {
 
-// Spaces and tabs removed at both ends (not other white space).
-QString trimSpacesAndTabs(const QString& text);
-
 // An anchored expression whose \d and \s take every Unicode digit and space.
 // Callers keep the result in a thread_local, since one expression object is
 // not shared between threads.

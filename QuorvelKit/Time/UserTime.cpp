@@ -1,6 +1,7 @@
 #include "Time/UserTime.h"
 
 #include "Time/DateFormatters.h"
+#include "Support/Trimming.h"
 #include "Time/TypedText.h"
 
 #include <QTimeZone>
@@ -267,7 +268,7 @@ std::array<UserTime::DayFieldPart, 3> UserTime::dayFieldOrder(const QLocale& loc
 
 std::optional<HourMinute> UserTime::parseClockTime(const QString& input, Instant now) const
 {
-    const QString text = TypedText::trimSpacesAndTabs(input).toLower();
+    const QString text = trimmingWhitespace(input).toLower();
     if (text == u"now") return hourAndMinute(now);
     if (text.startsWith(u'-')) {
         const auto seconds = Durations::parse(text.mid(1));
@@ -281,7 +282,7 @@ std::optional<HourMinute> UserTime::parseClockTime(const QString& input, Instant
 
 std::optional<Instant> UserTime::parseStartTime(const QString& input, Instant now) const
 {
-    const QString text = TypedText::trimSpacesAndTabs(input);
+    const QString text = trimmingWhitespace(input);
     if (text.startsWith(u'-')) {
         const auto seconds = Durations::parse(text.mid(1));
         if (!seconds) return std::nullopt;

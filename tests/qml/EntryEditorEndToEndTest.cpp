@@ -165,6 +165,90 @@ TEST_F(EntryEditorEndToEnd, AnEntryOfTheListGetsAnotherProjectAndEnd)
     })) << QJsonDocument(*stored("done")).toJson().toStdString();
 }
 
+// A tag created in the editor's tag picker while the popover is closed
+// (a click beside it) before the server answers: the tag still joins the
+// editor's tags, and the saved entry has it.
+TEST_F(EntryEditorEndToEnd, ATagCreatedAfterItsPopoverClosedJoinsTheEntry)
+{
+    Quorvel::EntryEditor* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->settings().has_value(); }));
+    const QByteArray tagsPath = "/api/workspaces/w1/tags";
+    server.faults().hold("POST", tagsPath);
+    click(inSheet("tagsButton"));
+    ASSERT_TRUE(runUntil([&] { return sheet->choosingTags(); }));
+    ASSERT_NE(waitFor(QStringLiteral("tagPicker")), nullptr);
+    type(QStringLiteral("Review"));
+    ASSERT_NE(waitFor(QStringLiteral("row:create")), nullptr);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    // A press beside the popover, on the sheet's own background, closes it.
+    QQuickItem* sheetItem = view->find<QQuickItem>(QStringLiteral("EntryEditor"));
+    ASSERT_NE(sheetItem, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, sheetItem->mapToScene(QPointF(6, 6)).toPoint());
+    ASSERT_TRUE(runUntil([&] { return !sheet->choosingTags() && !view->find<QQuickItem>(QStringLiteral("tagPicker")); }));
+    ASSERT_TRUE(model->isEditing());
+    server.release("POST", tagsPath);
+    ASSERT_TRUE(runUntil([&] { return sheet->tagIds().size() == 1; }));
+    const auto* tag = model->tracker()->catalog().tag(sheet->tagIds().front());
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->name, QStringLiteral("Review"));
+    EXPECT_EQ(sheet->tagNames(), QStringList{QStringLiteral("Review")});
+
+    click(inSheet("mainButton"));
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = stored("done");
+        return entry && entry->value(QStringLiteral("tagIds")).toArray() == QJsonArray{tag->id};
+    })) << QJsonDocument(*stored("done")).toJson().toStdString();
+}
+
+// The split editor's add picker: a project created there and the popover
+// closed before the server answers still becomes a part of the split.
+TEST_F(EntryEditorEndToEnd, AProjectCreatedForTheSplitAfterItsPopoverClosedBecomesAPart)
+{
+    Quorvel::EntryEditor* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->settings().has_value(); }));
+    click(inSheet("splitButton"));
+    ASSERT_TRUE(runUntil([&] { return sheet->choosingSplit(); }));
+    ASSERT_NE(waitFor(QStringLiteral("splitPicker")), nullptr);
+    type(QStringLiteral("Research"));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return sheet->parts() && sheet->parts()->size() == 2; }));
+
+    const QByteArray projectsPath = "/api/workspaces/w1/projects";
+    server.faults().hold("POST", projectsPath);
+    click(inSheet("addProject"));
+    ASSERT_NE(waitFor(QStringLiteral("addPicker")), nullptr);
+    type(QStringLiteral("Brand new"));
+    QTest::keyClick(view->window(), Qt::Key_Up);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    QQuickItem* sheetItem = view->find<QQuickItem>(QStringLiteral("EntryEditor"));
+    ASSERT_NE(sheetItem, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, sheetItem->mapToScene(QPointF(6, 6)).toPoint());
+    ASSERT_TRUE(runUntil([&] { return !view->find<QQuickItem>(QStringLiteral("addPicker")); }));
+    server.release("POST", projectsPath);
+    ASSERT_TRUE(runUntil([&] { return sheet->parts() && sheet->parts()->size() == 3; }))
+        << view->warnings().join(QLatin1Char('\n')).toStdString();
+    const auto* project = model->tracker()->catalog().project(sheet->parts()->back().projectId);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->name, QStringLiteral("Brand new"));
+
+    // A part's own picker chooses another project and closes.
+    view->saveScreen(QStringLiteral("editor-split-three-parts"));
+    click(inSheet("partProject0"));
+    ASSERT_NE(waitFor(QStringLiteral("partPicker0")), nullptr);
+    type(QStringLiteral("Website"));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return sheet->parts()->front().projectId == QStringLiteral("p1"); }));
+    EXPECT_TRUE(runUntil([&] { return !view->find<QQuickItem>(QStringLiteral("partPicker0")); }));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(EntryEditorEndToEnd, AStopTheRulesRefuseIsCompletedInTheEditor)
 {
     QJsonObject rules = QuorvelStandin::StandinWorkspace::defaultSettings();

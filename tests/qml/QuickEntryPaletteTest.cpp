@@ -9,6 +9,8 @@
 #include "support/AppWindows.h"
 #include "support/LoadedView.h"
 
+#include "standin/StandinCatalog.h"
+
 #include "Entries/EntryDetails.h"
 #include "Notices/Notices.h"
 #include "QuickEntry/EntrySentence.h"
@@ -17,6 +19,8 @@
 #include "QuickEntry/QuickEntryViewModel.h"
 #include "Support/UserDefaults.h"
 
+#include <QDateTime>
+#include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -65,7 +69,8 @@ protected:
         TrackerHarness::TearDown();
     }
 
-    void start()
+    // `testRows`: the test's one sentence row instead of the app's rows.
+    void start(bool testRows = true)
     {
         now = minute(180);
         openTracker();
@@ -79,7 +84,7 @@ protected:
         c.announce = [this](const QString& summary) { announced.append(summary); };
         c.clock = [this] { return now; };
         auto* quick = new QuickEntry(std::move(c));
-        quick->setRowsSource(sentenceRows);
+        if (testRows) quick->setRowsSource(sentenceRows);
         controller = std::make_unique<QuickEntryController>(quick);
     }
 
@@ -101,6 +106,11 @@ protected:
         for (const QJsonObject& e : serverEntries())
             if (!e.contains(QStringLiteral("stop")) || e.value(QStringLiteral("stop")).isNull()) found.append(e);
         return found;
+    }
+
+    static qint64 millisOf(const QString& iso)
+    {
+        return QDateTime::fromString(iso, Qt::ISODateWithMs).toMSecsSinceEpoch();
     }
 
     std::shared_ptr<QuorvelKit::MemoryUserDefaults> defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
@@ -144,3 +154,109 @@ TEST_F(QuickEntryPaletteTest, ATypedSentenceStartsATimerAndCtrlZTakesItBack)
 }
 
 } // namespace
+
+// The palette as the app fills it (its own rows, no stand-in rows): typed
+// sentences with mentions completed by Tab, "$" and time phrases, each
+// committed with Return. The preview row's detail is what the server then
+// holds, field by field: the project, the tags, "Billable" (from the sign or
+// the project's default) and the times.
+TEST_F(QuickEntryPaletteTest, EachSentenceSavesWhatItsPreviewShows)
+{
+    using QuorvelStandin::StandinCatalog;
+    server.catalog().setProjects(
+        workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Website"),
+                                                      QJsonObject{{QStringLiteral("isBillable"), true}}),
+                              StandinCatalog::project(QStringLiteral("p2"), QStringLiteral("Research"),
+                                                      QJsonObject{{QStringLiteral("isBillable"), false}})});
+    server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Focus"}}});
+    start(false);
+    ASSERT_TRUE(tracker->catalog().project(QStringLiteral("p1")));
+
+    // Typed pieces: text, or "\t" for Tab (completing the mention).
+    const struct {
+        QStringList typed;
+        QString description;
+        std::optional<QString> project;
+        QStringList tags;
+        bool billable;
+        QString start;
+        std::optional<QString> stop;
+        QString detail;
+    } cases[] = {
+        {{"@Webs", "\t", " since 9:40"}, "", "p1", {}, true, isoText(minute(-20)), std::nullopt,
+         "Website · Billable · since 09:40 (3:20)"},
+        {{"Lunch $ 12:00-12:30"}, "Lunch", std::nullopt, {}, true, isoText(minute(120)), isoText(minute(150)),
+         "Billable · 12:00–12:30 (0:30)"},
+        {{"Notes ", "@Rese", "\t", " 10:00-11:00"}, "Notes", "p2", {}, false, isoText(minute(0)), isoText(minute(60)),
+         "Research · 10:00–11:00 (1:00)"},
+        {{"Review ", "#Foc", "\t", " ", "@Webs", "\t", " $ 11:00-11:30"}, "Review", "p1", {"t1"}, true,
+         isoText(minute(60)), isoText(minute(90)), "Website · #Focus · Billable · 11:00–11:30 (0:30)"},
+        {{"Plan 9:00-9:30"}, "Plan", std::nullopt, {}, false, isoText(minute(-60)), isoText(minute(-30)),
+         "09:00–09:30 (0:30)"},
+    };
+    QQuickWindow* window = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.join(QString()).toStdString());
+        show();
+        window = controller->window();
+        for (const QString& piece : c.typed) {
+            if (piece == QStringLiteral("\t"))
+                QTest::keyClick(window, Qt::Key_Tab);
+            else
+                QuorvelTest::typeText(window, piece);
+        }
+        const std::optional<QuickRow> preview = controller->quick().selectedRow();
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->detail.value_or(QString()), c.detail);
+        const qsizetype before = serverEntries().size();
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }, 10000));
+        ASSERT_TRUE(runUntil([&] {
+            return outbox->pendingChanges().empty() && serverEntries().size() == before + 1;
+        }, 10000));
+        QJsonObject saved;
+        for (const QJsonObject& e : serverEntries())
+            if (e.value(QStringLiteral("start")).toString() == c.start) saved = e;
+        ASSERT_FALSE(saved.isEmpty());
+        EXPECT_EQ(saved.value(QStringLiteral("description")).toString(), c.description);
+        EXPECT_EQ(saved.value(QStringLiteral("projectId")).toString(), c.project.value_or(QString()));
+        QStringList tags;
+        for (const QJsonValue& tag : saved.value(QStringLiteral("tagIds")).toArray()) tags.append(tag.toString());
+        EXPECT_EQ(tags, c.tags);
+        EXPECT_EQ(saved.value(QStringLiteral("isBillable")).toBool(), c.billable);
+        EXPECT_EQ(preview->detail.value_or(QString()).contains(QStringLiteral("Billable")), c.billable);
+        if (c.stop)
+            EXPECT_EQ(saved.value(QStringLiteral("stop")).toString(), *c.stop);
+        else
+            EXPECT_FALSE(saved.contains(QStringLiteral("stop")) && !saved.value(QStringLiteral("stop")).isNull());
+    }
+}
+
+// "+15" moves the running timer's start, also when a no-break space or another
+// Unicode blank follows it (as some keyboards type after a number).
+TEST_F(QuickEntryPaletteTest, APlusFollowedByAnyBlankMovesTheStart)
+{
+    seed(QStringLiteral("r1"), QStringLiteral("Review"), 120, std::nullopt);
+    start(false);
+    for (const QString& typed : {QStringLiteral("+15\u00A0"), QStringLiteral("\u2009+15"), QStringLiteral("+15\u3000")}) {
+        SCOPED_TRACE(typed.toStdString());
+        show();
+        QQuickWindow* window = controller->window();
+        QuorvelTest::typeText(window, typed);
+        ASSERT_EQ(controller->quick().query(), typed);
+        const std::optional<QuickRow> row = controller->quick().selectedRow();
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->title, QStringLiteral("Started 15 min earlier"));
+        const QString before = server.timeEntries().entry(workspace, QStringLiteral("r1"))->value("start").toString();
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }, 10000));
+        ASSERT_TRUE(runUntil([&] {
+            const auto entry = server.timeEntries().entry(workspace, QStringLiteral("r1"));
+            return outbox->pendingChanges().empty() && entry
+                   && entry->value(QStringLiteral("start")).toString() != before;
+        }, 10000));
+        const auto entry = server.timeEntries().entry(workspace, QStringLiteral("r1"));
+        EXPECT_EQ(millisOf(entry->value(QStringLiteral("start")).toString()),
+                  millisOf(before) - 15 * 60 * 1000);
+    }
+}

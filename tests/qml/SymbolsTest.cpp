@@ -1,4 +1,5 @@
 #include "Kit/Brand.h"
+#include "Kit/IconTheme.h"
 #include "Kit/SymbolTable.h"
 
 #include "support/LoadedView.h"
@@ -69,6 +70,23 @@ TEST(Symbols, EveryRowResolves)
         }
     }
     EXPECT_TRUE(QFile::exists(SymbolTable::placeholderDrawing().toString().mid(3)));
+}
+
+// A bare X session's generic platform theme is "hicolor", which has none of
+// the symbolic icons: the symbols (the pickers' check marks among them) are
+// then drawn from Adwaita, not left blank. A theme that has them stays.
+TEST(Symbols, AThemeWithoutSymbolicIconsGivesWayToAdwaita)
+{
+    const QString before = QIcon::themeName();
+    for (const char* platform : {"hicolor", "Adwaita"}) {
+        SCOPED_TRACE(platform);
+        QIcon::setThemeName(QString::fromLatin1(platform));
+        Quorvel::useIconTheme();
+        EXPECT_EQ(QIcon::themeName(), QStringLiteral("Adwaita"));
+        EXPECT_TRUE(QIcon::hasThemeIcon(QString::fromLatin1(Quorvel::symbolProbe)));
+        EXPECT_TRUE(QIcon::hasThemeIcon(SymbolTable().iconName(QStringLiteral("checkmark"))));
+    }
+    QIcon::setThemeName(before);
 }
 
 // Every symbol name the views use has a row.

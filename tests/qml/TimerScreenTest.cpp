@@ -9,6 +9,7 @@
 
 #include "Desktop/Desktop.h"
 #include "DesktopSettings/DesktopSettings.h"
+#include "Editor/DayPickerModel.h"
 #include "Editor/ManualTimesModel.h"
 #include "LoginItem.h"
 #include "Timer/EntryFieldButtonsModel.h"
@@ -218,6 +219,173 @@ TEST_F(TimerScreenTest, TheProjectPopoverOpensFromItsButtonAndClosesAfterAChoice
     ASSERT_TRUE(runUntil([&] { return !bar->fields()->choosingProject(); }));
     EXPECT_EQ(bar->draft().projectId, QStringLiteral("p1"));
     EXPECT_TRUE(bar->fields()->billable()) << "Website is billable";
+    expectNoWarnings();
+}
+
+
+// Creating a tag or a project from the field buttons' pickers and closing the
+// popover before the server answers: the picker is gone when the creation
+// ends, and the new tag still reaches the running entry, the new project the
+// draft.
+TEST_F(TimerScreenTest, WhatAPickerCreatesReachesTheEntryAfterItsPopoverClosed)
+{
+    put("run", "Write the release notes", wednesday - 12, std::nullopt, {{"tagIds", QJsonArray{"t2"}}});
+    open();
+    ASSERT_TRUE(runUntil([&] { return bar->running() && model->tracker()->settings(); }));
+
+    const QByteArray tagsPath = "/api/workspaces/w1/tags";
+    server.faults().hold("POST", tagsPath);
+    click(item("tagsButton"));
+    QQuickItem* picker = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (picker = item("tagPicker")) && picker->isVisible(); }));
+    QuorvelTest::typeText(view->window(), QStringLiteral("Deep <b>work</b>"));
+    ASSERT_TRUE(runUntil([&] { return item("row:create"); }));
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !bar->fields()->choosingTags() && !item("tagPicker"); }));
+    server.release("POST", tagsPath);
+
+    QString created;
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& tag : model->tracker()->catalog().tags())
+            if (tag.name == QStringLiteral("Deep <b>work</b>")) created = tag.id;
+        return !created.isEmpty();
+    }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = server.timeEntries().entry(workspace, QStringLiteral("run"));
+        return entry && entry->value(QStringLiteral("tagIds")).toArray() == QJsonArray{"t2", created};
+    })) << QJsonDocument(*server.timeEntries().entry(workspace, QStringLiteral("run"))).toJson().toStdString();
+    EXPECT_EQ(bar->fields()->tagNames(), QStringLiteral("Focus, Deep <b>work</b>"));
+
+    // The same for a project chosen for the next entry's draft.
+    QuorvelTest::waitFor(model->stopTimer(now));
+    ASSERT_TRUE(runUntil([&] { return !bar->running() && item("projectButton") && item("projectButton")->isVisible(); }));
+    const QByteArray projectsPath = "/api/workspaces/w1/projects";
+    server.faults().hold("POST", projectsPath);
+    click(item("projectButton"));
+    ASSERT_TRUE(runUntil([&] { return (picker = item("projectPicker")) && picker->isVisible(); }));
+    QuorvelTest::typeText(view->window(), QStringLiteral("Brand new"));
+    ASSERT_TRUE(runUntil([&] { return item("row:create"); }));
+    // Up from no highlight: the last row, the create row.
+    QTest::keyClick(view->window(), Qt::Key_Up);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !bar->fields()->choosingProject() && !item("projectPicker"); }));
+    server.release("POST", projectsPath);
+    ASSERT_TRUE(runUntil([&] { return bar->draft().projectId.has_value(); }));
+    const auto* project = model->tracker()->catalog().project(bar->draft().projectId);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->name, QStringLiteral("Brand new"));
+    EXPECT_EQ(bar->fields()->projectName(), QStringLiteral("Brand new"));
+    expectNoWarnings();
+}
+
+// The manual form left open over midnight: the day it shows follows the
+// device's clock to the new day, and the entry is added on the day shown. A
+// day the user picked stays.
+TEST_F(TimerScreenTest, TheManualFormShowsAndAddsTheNewDayAfterMidnight)
+{
+    open();
+    // The device's clock a moment before midnight in Berlin (23:00 UTC).
+    Instant device = *minute(wednesday + 9 * 60 - 1).addingSeconds(59.5);
+    Quorvel::TimerBarContext context = bar->context();
+    context.localNow = [&device] { return device; };
+    bar->setContext(std::move(context));
+    click(item("mode-manual"));
+    Quorvel::ManualTimesModel* form = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (form = bar->manualTimes()) && item("durationField"); }));
+    const QuorvelKit::UserTime time = model->tracker()->time();
+    const QuorvelKit::DayKey wednesdayKey = time.dayKey(minute(wednesday));
+    const QuorvelKit::DayKey thursday = time.addingDays(1, wednesdayKey);
+    EXPECT_EQ(form->dayPicker()->day(), wednesdayKey);
+    const QString shownBefore = form->dayPicker()->shownText();
+
+    device = *minute(wednesday + 9 * 60).addingSeconds(1);
+    ASSERT_TRUE(runUntil([&] { return form->dayPicker()->day() == thursday; }, 5000));
+    EXPECT_NE(form->dayPicker()->shownText(), shownBefore);
+    form->setStartText(QStringLiteral("00:05"));
+    form->setEndText(QStringLiteral("00:20"));
+    click(item("addButton"));
+    QJsonObject added;
+    ASSERT_TRUE(runUntil([&] {
+        for (const QJsonObject& e : server.timeEntries().entries(workspace))
+            if (e.value(QStringLiteral("start")).toString() == isoText(minute(wednesday + 9 * 60 + 5))) added = e;
+        return !added.isEmpty();
+    }));
+    EXPECT_EQ(added.value(QStringLiteral("stop")).toString(), isoText(minute(wednesday + 9 * 60 + 20)));
+
+    // A picked day is kept across the next midnight.
+    form->setDay(wednesdayKey);
+    device = *minute(wednesday + 33 * 60).addingSeconds(1);
+    server.settle(300);
+    EXPECT_EQ(form->dayPicker()->day(), wednesdayKey);
+    EXPECT_EQ(form->selectedDay(), wednesdayKey);
+    expectNoWarnings();
+}
+
+// A duration typed into the manual form: one the end field cannot hold (24
+// hours or more) is refused beside the field and changes nothing; shorter
+// ones move the end, past midnight too.
+TEST_F(TimerScreenTest, TheManualFormRefusesADurationOfADayOrMore)
+{
+    open();
+    click(item("mode-manual"));
+    ASSERT_TRUE(runUntil([&] { return bar->manualTimes() != nullptr && item("durationField"); }));
+    auto* form = bar->manualTimes();
+    QQuickItem* duration = item("durationField");
+    const struct {
+        const char* typed;
+        const char* end;
+        const char* shown;
+        bool refused;
+    } cases[] = {
+        {"30h", "09:15", "0:15:00", true},
+        {"30:00:00", "09:15", "0:15:00", true},
+        {"24:00", "09:15", "0:15:00", true},
+        {"1440", "09:15", "0:15:00", true},
+        {"23:59", "08:59", "23:59:00", false},
+        {"1:30", "10:30", "1:30:00", false},
+        {"16h", "01:00", "16:00:00", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form->setStartText(QStringLiteral("09:00"));
+        form->setEndText(QStringLiteral("09:15"));
+        click(duration);
+        ASSERT_TRUE(runUntil([&] { return duration->hasActiveFocus(); }));
+        QTest::keyClick(view->window(), Qt::Key_A, Qt::ControlModifier);
+        QuorvelTest::typeText(view->window(), QString::fromLatin1(c.typed));
+        QTest::keyClick(view->window(), Qt::Key_Return);
+        ASSERT_TRUE(runUntil([&] { return !form->durationText(); }));
+        EXPECT_EQ(form->endText(), QString::fromLatin1(c.end));
+        EXPECT_EQ(duration->property("text").toString(), QString::fromLatin1(c.shown));
+        QQuickItem* message = item("durationError");
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(message->isVisible(), c.refused);
+        EXPECT_EQ(message->property("text").toString(),
+                  c.refused ? QStringLiteral("Enter a duration under 24 hours.") : QString());
+        if (c.refused) {
+            // Beside the field, on its line, once the row is laid out again.
+            const auto scene = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+            EXPECT_TRUE(runUntil([&] {
+                const QRectF field = scene(duration);
+                const QRectF beside = scene(message);
+                return beside.width() > 0 && beside.left() >= field.right() && beside.top() < field.bottom()
+                       && beside.bottom() > field.top();
+            })) << scene(message).left() << " " << scene(duration).right();
+        }
+    }
+    // A refused duration's message goes once the user types again.
+    click(duration);
+    QTest::keyClick(view->window(), Qt::Key_A, Qt::ControlModifier);
+    QuorvelTest::typeText(view->window(), QStringLiteral("48h"));
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return item("durationError")->isVisible(); }));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("timer-manual-refused-duration")).isEmpty());
+    QuorvelTest::typeText(view->window(), QStringLiteral("1"));
+    EXPECT_TRUE(runUntil([&] { return !item("durationError")->isVisible(); }));
     expectNoWarnings();
 }
 

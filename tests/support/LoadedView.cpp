@@ -78,7 +78,12 @@ QString LoadedView::saveScreen(const QString& name)
 
 void typeText(QWindow* window, const QString& text)
 {
-    for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(window, c.toLatin1());
+        else // no key of its own (a no-break space, a letter of another script): its text alone
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 } // namespace QuorvelTest

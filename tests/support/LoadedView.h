@@ -66,8 +66,9 @@ private:
 // The item's centre in its window's coordinates, where a click on it lands.
 inline QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 
-// Types ASCII text into the window's focused item, one key click per
-// character (QTest::keyClicks takes only widgets).
+// Types text into the window's focused item, one key click per character
+// (QTest::keyClicks takes only widgets); a character beyond ASCII comes as
+// a key event with that text and no key code.
 void typeText(QWindow* window, const QString& text);
 
 template <typename T>

@@ -11,7 +11,7 @@
 #include "Records/WorkspaceSettingsResponse.h"
 
 #include "support/CaughtLinks.h"
-#include "Time/TypedText.h"
+#include "Support/Trimming.h"
 
 #include <QSignalSpy>
 #include <QUrl>
@@ -62,7 +62,7 @@ protected:
     // The command rows of a typed text with the palette's chips.
     std::vector<QuickRow> commands(const QString& text) const
     {
-        return rowsNow().commandRows(QuorvelKit::TypedText::trimSpacesAndTabs(text), read(text));
+        return rowsNow().commandRows(QuorvelKit::trimmingWhitespace(text), read(text));
     }
 
     // Runs an action as the palette does and waits for its outcome.
