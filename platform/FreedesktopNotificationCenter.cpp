@@ -114,7 +114,11 @@ void FreedesktopNotificationCenter::notify(const QString& identifier, const Noti
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier, request](QDBusPendingCallWatcher* w) {
             w->deleteLater();
             const QDBusPendingReply<QStringList> reply = *w;
-            if (!m_actionsSupported) m_actionsSupported = !reply.isError() && reply.value().contains(QStringLiteral("actions"));
+            if (!m_actionsSupported) {
+                const QStringList capabilities = reply.isError() ? QStringList() : reply.value();
+                m_actionsSupported = capabilities.contains(QStringLiteral("actions"));
+                m_bodyMarkup = capabilities.contains(QStringLiteral("body-markup"));
+            }
             notify(identifier, request);
         });
         return;
@@ -132,7 +136,7 @@ void FreedesktopNotificationCenter::notify(const QString& identifier, const Noti
         hints.insert(QStringLiteral("suppress-sound"), true);
     const uint replaces = m_slots.value(identifier).serverId;
     QDBusPendingCallWatcher* watcher =
-        call(QStringLiteral("Notify"), {m_appName, replaces, QString(), request.title, request.body, actions, hints, -1});
+        call(QStringLiteral("Notify"), {m_appName, replaces, QString(), request.title, bodyText(request.body), actions, hints, -1});
     const QString category = request.categoryIdentifier;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, identifier, category](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -143,6 +147,26 @@ void FreedesktopNotificationCenter::notify(const QString& identifier, const Noti
         }
         finish(identifier);
     });
+}
+
+QString FreedesktopNotificationCenter::bodyText(const QString& body) const
+{
+    // A server that announces body markup reads the body as a small subset of
+    // HTML; bodies hold names and descriptions ("R&D", "a<b"), shown as typed.
+    if (!m_bodyMarkup) return body;
+    QString escaped;
+    escaped.reserve(body.size());
+    for (const QChar c : body) {
+        if (c == u'&')
+            escaped += QLatin1String("&amp;");
+        else if (c == u'<')
+            escaped += QLatin1String("&lt;");
+        else if (c == u'>')
+            escaped += QLatin1String("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 void FreedesktopNotificationCenter::close(const QString& identifier)

@@ -56,6 +56,7 @@ private:
     void enqueue(const QString& identifier, std::function<void()> operation);
     void finish(const QString& identifier);
     void notify(const QString& identifier, const NotificationRequest& request);
+    QString bodyText(const QString& body) const;
     void close(const QString& identifier);
     QDBusPendingCallWatcher* call(const QString& method, const QVariantList& arguments);
 
@@ -65,7 +66,9 @@ private:
     QHash<QString, Slot> m_slots;
     // Every notification shown in this run: its server id and its category.
     QHash<uint, QString> m_shownCategories;
+    // What the server announced (GetCapabilities), asked before the first notification.
     std::optional<bool> m_actionsSupported;
+    bool m_bodyMarkup = false;
     ResponseHandler m_handler;
 };
 

@@ -118,6 +118,7 @@ ScrollView {
                     Separator {}
 
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "emptyDetailed"
                         visible: detailedModel.isEmpty
                         Layout.fillWidth: true
@@ -207,12 +208,14 @@ ScrollView {
                                     Layout.alignment: Qt.AlignTop
                                     spacing: 1
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: entry.day
                                         font.family: "DejaVu Sans"
                                         font.pixelSize: Brand.calloutSize
                                         color: Brand.primary
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         text: entry.times
                                         font.family: "DejaVu Sans"
                                         font.pixelSize: Brand.captionSize
@@ -220,6 +223,7 @@ ScrollView {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.preferredWidth: 80
                                     Layout.alignment: Qt.AlignTop
                                     horizontalAlignment: Text.AlignRight
@@ -229,6 +233,7 @@ ScrollView {
                                     color: Brand.primary
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     visible: detailedModel.showsAmount
                                     Layout.preferredWidth: 90
                                     Layout.alignment: Qt.AlignTop
@@ -271,6 +276,7 @@ ScrollView {
                                         spacing: 6
                                         lineSpacing: 4
                                         Text {
+                                            textFormat: Text.PlainText
                                             text: entry.day + " · " + entry.times
                                             font.family: "DejaVu Sans"
                                             font.pixelSize: Brand.captionSize
@@ -291,6 +297,7 @@ ScrollView {
                                     }
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     Layout.preferredWidth: 80
                                     Layout.alignment: Qt.AlignTop
                                     horizontalAlignment: Text.AlignRight
@@ -300,6 +307,7 @@ ScrollView {
                                     color: Brand.primary
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     visible: detailedModel.showsAmount
                                     Layout.preferredWidth: 90
                                     Layout.alignment: Qt.AlignTop
@@ -322,6 +330,7 @@ ScrollView {
                         Layout.topMargin: 10
                         spacing: 8
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "pagerRange"
                             text: detailedModel.rangeText
                             font.pixelSize: Brand.calloutSize
@@ -342,6 +351,7 @@ ScrollView {
                                     color: parent.parent.enabled ? Brand.primary : Brand.secondary
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: qsTr("Previous")
                                     font.pixelSize: Brand.calloutSize
                                     color: parent.parent.enabled ? Brand.primary : Brand.secondary
@@ -350,6 +360,7 @@ ScrollView {
                             onClicked: detailedModel.goBack()
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "pagerPage"
                             text: detailedModel.pageText
                             font.family: "DejaVu Sans"
@@ -364,6 +375,7 @@ ScrollView {
                             contentItem: Row {
                                 spacing: 4
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: qsTr("Next")
                                     font.pixelSize: Brand.calloutSize
                                     color: parent.parent.enabled ? Brand.primary : Brand.secondary
@@ -400,6 +412,7 @@ ScrollView {
             anchors.right: sortHeader.trailing ? parent.right : undefined
             spacing: 3
             Text {
+                textFormat: Text.PlainText
                 text: sortHeader.info ? sortHeader.info.title : ""
                 font.pixelSize: Brand.captionSize
                 font.weight: Font.Medium
@@ -416,6 +429,7 @@ ScrollView {
     }
 
     component HeaderText: Text {
+        textFormat: Text.PlainText
         font.pixelSize: Brand.captionSize
         font.weight: Font.Medium
         color: Brand.secondary
@@ -506,6 +520,7 @@ ScrollView {
             }
         }
         Text {
+            textFormat: Text.PlainText
             id: noProject
             visible: !projectTexts.hasProject
             text: qsTr("No project")

@@ -65,6 +65,7 @@ ScrollView {
                     RowLayout {
                         spacing: 6
                         Text {
+                            textFormat: Text.PlainText
                             text: qsTr("Rows")
                             font.pixelSize: Brand.calloutSize
                             color: Brand.secondary
@@ -152,6 +153,7 @@ ScrollView {
     Component {
         id: emptyCell
         Text {
+            textFormat: Text.PlainText
             objectName: "emptyWeekly"
             horizontalAlignment: Text.AlignHCenter
             text: parent ? parent.cell.text : ""
@@ -163,6 +165,7 @@ ScrollView {
     Component {
         id: textCell
         Text {
+            textFormat: Text.PlainText
             readonly property var cell: parent ? parent.cell : ({})
             text: cell.text || ""
             horizontalAlignment: cell.leading ? Text.AlignLeft : Text.AlignRight

@@ -17,6 +17,7 @@ Button {
     opacity: down ? 0.7 : 1
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: control.enabled ? Brand.brandText : Brand.secondary

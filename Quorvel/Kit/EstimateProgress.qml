@@ -23,6 +23,7 @@ Item {
     }
 
     Text {
+        textFormat: Text.PlainText
         id: dash
         objectName: "dash"
         visible: !reading.hasEstimate
@@ -73,6 +74,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "text"
             Layout.alignment: Qt.AlignVCenter
             text: reading.text

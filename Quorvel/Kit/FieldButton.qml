@@ -25,6 +25,7 @@ Button {
     implicitHeight: Math.max(30, implicitContentHeight + topPadding + bottomPadding)
 
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         color: Brand.primary

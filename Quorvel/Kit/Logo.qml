@@ -23,6 +23,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: "Quorvel"
             font.pixelSize: Math.max(1, root.height * 0.62)

@@ -1,5 +1,7 @@
 #include "Kit/TermsSentence.h"
 
+#include "Kit/StyledText.h"
+
 namespace Quorvel {
 
 namespace {
@@ -31,7 +33,7 @@ TermsSentence TermsSentence::make(const QString& lead, const QString& termsUrl, 
     }
     sentence.hasLinks = true;
     sentence.terms = *terms;
-    sentence.text = lead + QStringLiteral(" the <a href=\"terms\">terms of service</a>");
+    sentence.text = styledTextPiece(lead) + QStringLiteral(" the <a href=\"terms\">terms of service</a>");
     if (privacy) {
         sentence.privacy = *privacy;
         sentence.text += QStringLiteral(" and the <a href=\"privacy\">privacy policy</a>");

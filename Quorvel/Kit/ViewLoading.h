@@ -8,10 +8,13 @@ class QUrl;
 
 namespace Quorvel {
 
-// Qt Quick Controls' Fusion style, which follows the system palette (light
-// or dark), and the icon theme of the views' symbols (useIconTheme). Call
-// once, before the first view loads: the app's main and the screen tests'
-// main both do.
+// The app's Quick Controls style, `standardStyle` (Quorvel/Style): Qt's
+// Fusion, which follows the system palette (light or dark), with every
+// control that shows text drawing it as plain text, so a name from outside
+// never reads as markup. Also the icon theme of the views' symbols
+// (useIconTheme). Call once, before the first view loads: the app's main and
+// the screen tests' main both do.
+inline constexpr char standardStyle[] = "Quorvel.Style";
 void useStandardStyle();
 
 // Loads a view into the engine with its initial properties and returns its

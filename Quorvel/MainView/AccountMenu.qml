@@ -47,8 +47,8 @@ Item {
                 enabled: false
                 contentItem: ColumnLayout {
                     spacing: 1
-                    Label { text: account.fullName; font.weight: Font.DemiBold; color: Brand.primary }
-                    Label { text: account.email; color: Brand.secondary; font.pixelSize: Brand.calloutSize }
+                    Label { text: account.fullName; font.weight: Font.DemiBold; color: Brand.primary; elide: Text.ElideRight; Layout.fillWidth: true }
+                    Label { text: account.email; color: Brand.secondary; font.pixelSize: Brand.calloutSize; elide: Text.ElideRight; Layout.fillWidth: true }
                 }
             }
             MenuSeparator {}

@@ -48,7 +48,7 @@ Rectangle {
             textFormat: Text.StyledText
             font.pixelSize: Brand.calloutSize
             color: Brand.primary
-            text: "<b>" + root.escaped(bannerModel.headline) + "</b>" + root.escaped(bannerModel.detail)
+            text: bannerModel.message
             Accessible.ignored: true
         }
         BrandButton {
@@ -68,9 +68,5 @@ Rectangle {
         anchors.bottom: parent.bottom
         height: 1
         color: Brand.separator
-    }
-
-    function escaped(text) {
-        return text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
     }
 }

@@ -2,6 +2,7 @@
 
 #include "AppModel/AppModel.h"
 #include "Desktop/Desktop.h"
+#include "Kit/StyledText.h"
 #include "ProposalInbox/ProposalInbox.h"
 #include "Proposals/AgentProposal.h"
 #include "Proposals/ProposalsSummary.h"
@@ -74,6 +75,12 @@ QString ProposalBannerModel::subject(const std::vector<AgentProposal>& proposals
     // An empty name names no one: it reads as no name at all.
     if (proposals.empty() || proposals.front().client.value_or(QString()).isEmpty()) return QStringLiteral("An agent");
     return *proposals.front().client;
+}
+
+QString ProposalBannerModel::message() const
+{
+    if (m_headline.isEmpty()) return {};
+    return QStringLiteral("<b>") + styledTextPiece(m_headline) + QStringLiteral("</b>") + styledTextPiece(detail());
 }
 
 QString ProposalBannerModel::headlineFor(const std::vector<AgentProposal>& proposals)

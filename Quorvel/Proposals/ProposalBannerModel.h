@@ -33,6 +33,8 @@ class ProposalBannerModel : public QObject {
     // The first sentence, set in semibold; the second follows in regular weight.
     Q_PROPERTY(QString headline READ headline NOTIFY changed)
     Q_PROPERTY(QString detail READ detail CONSTANT)
+    // Both as the banner's styled text: the headline in bold, escaped.
+    Q_PROPERTY(QString message READ message NOTIFY changed)
 
 public:
     explicit ProposalBannerModel(QObject* parent = nullptr);
@@ -46,6 +48,7 @@ public:
     bool shown() const { return !m_headline.isEmpty(); }
     QString headline() const { return m_headline; }
     static QString detail() { return QStringLiteral(" Nothing is saved until you add it."); }
+    QString message() const;
 
     // Who proposed the proposals: the one client name they share (the first
     // proposal's, "An agent" when it names none or an empty one), else "Your

@@ -39,6 +39,7 @@ Item {
         anchors.centerIn: parent
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             objectName: "donutTotal"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.donut.totalText
@@ -48,6 +49,7 @@ Item {
             color: Brand.primary
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("total")
             font.pixelSize: Brand.captionSize

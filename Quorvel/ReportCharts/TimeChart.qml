@@ -40,6 +40,7 @@ Item {
                     color: modelData.color
                 }
                 Text {
+                    textFormat: Text.PlainText
                     text: modelData.title
                     font.pixelSize: Brand.captionSize
                     color: Brand.secondary
@@ -56,10 +57,11 @@ Item {
         anchors.bottom: view.bottom
         anchors.left: parent.left
         width: Math.max(24, widest.implicitWidth + 4)
-        Text { id: widest; visible: false; font.pixelSize: Brand.caption2Size; text: root.chart.tickLabels.length > 0 ? root.chart.tickLabels[root.chart.tickLabels.length - 1] : "" }
+        Text { id: widest; textFormat: Text.PlainText; visible: false; font.pixelSize: Brand.caption2Size; text: root.chart.tickLabels.length > 0 ? root.chart.tickLabels[root.chart.tickLabels.length - 1] : "" }
         Repeater {
             model: root.chart.tickLabels
             delegate: Text {
+                textFormat: Text.PlainText
                 required property string modelData
                 required property int index
                 readonly property real tick: root.chart.ticks[index]
@@ -136,6 +138,7 @@ Item {
         Repeater {
             model: root.chart.axisLabels
             delegate: Text {
+                textFormat: Text.PlainText
                 required property string modelData
                 required property int index
                 readonly property real slot: view.plotArea.width / Math.max(1, root.chart.bucketCount)

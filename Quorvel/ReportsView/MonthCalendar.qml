@@ -75,6 +75,7 @@ ColumnLayout {
                 opacity: modelData.enabled ? 1 : 0.3
 
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: modelData.number
                     font.pixelSize: Brand.calloutSize

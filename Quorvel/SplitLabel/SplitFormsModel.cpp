@@ -2,6 +2,7 @@
 
 #include "Entries/SplitPart.h"
 #include "Kit/Brand.h"
+#include "Kit/StyledText.h"
 #include "Records/ProjectResponse.h"
 #include "SplitLabel/SplitLabel.h"
 #include "Workspace/Catalog.h"
@@ -121,7 +122,7 @@ QString SplitFormsModel::labelText() const
     QString text;
     for (const SplitLabel::Run& run : SplitLabel::labelRuns(partsOf(m_parts), *m_catalog, m_secondary)) {
         const QColor color = run.style == SplitLabel::Run::Style::name ? run.color : m_secondary;
-        text += QStringLiteral("<font color=\"%1\">%2</font>").arg(color.name(QColor::HexArgb), run.text.toHtmlEscaped());
+        text += QStringLiteral("<font color=\"%1\">%2</font>").arg(color.name(QColor::HexArgb), styledTextPiece(run.text));
     }
     return text;
 }

@@ -31,6 +31,7 @@ ColumnLayout {
         Layout.bottomMargin: 6
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             text: tableModel.groupingTitle
             font.pixelSize: Brand.captionSize
             font.weight: Font.Medium
@@ -142,6 +143,7 @@ ColumnLayout {
                 }
                 Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.preferredWidth: 90
                     horizontalAlignment: Text.AlignRight
                     text: line.duration
@@ -168,6 +170,7 @@ ColumnLayout {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         objectName: "sharePercent"
                         Layout.preferredWidth: 40
                         horizontalAlignment: Text.AlignRight
@@ -178,6 +181,7 @@ ColumnLayout {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: tableModel.showMoney
                     Layout.preferredWidth: 100
                     horizontalAlignment: Text.AlignRight
@@ -192,6 +196,7 @@ ColumnLayout {
     }
 
     component HeaderText: Text {
+        textFormat: Text.PlainText
         font.pixelSize: Brand.captionSize
         font.weight: Font.Medium
         color: Brand.secondary

@@ -64,6 +64,7 @@ ScrollView {
                 title: qsTr("Breakdown")
                 accessory: [
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Group by")
                         font.pixelSize: Brand.calloutSize
@@ -84,6 +85,7 @@ ScrollView {
                         }
                     },
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("then")
                         font.pixelSize: Brand.calloutSize
@@ -141,6 +143,7 @@ ScrollView {
                     }
 
                     Text {
+                        textFormat: Text.PlainText
                         id: emptyText
                         objectName: "emptySummary"
                         visible: !summaryModel.hasGroups

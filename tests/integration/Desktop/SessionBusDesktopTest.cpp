@@ -154,6 +154,30 @@ TEST_F(SessionBusDesktop, ButtonsOnlyWhereTheServerShowsActions)
     EXPECT_TRUE(server->notified[0].actions.isEmpty());
 }
 
+// Bodies carry names and descriptions. A server that announces body markup
+// reads the body as a little HTML: there "&", "<" and ">" are escaped, so it
+// shows what was typed; elsewhere the body goes as it is. Titles never are markup.
+void expectBodySent(FakeNotificationServer* server, const QString& sent)
+{
+    Notifier notifier(std::make_unique<FreedesktopNotificationCenter>());
+    notifier.post(Notifier::Kind::reminder, QStringLiteral("R&D <b>"), QStringLiteral("R&D <b> \"a<b\" <a href=\"x\">"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->notified.size() == 1; }));
+    EXPECT_EQ(server->notified[0].summary, QStringLiteral("R&D <b>"));
+    EXPECT_EQ(server->notified[0].body, sent);
+}
+
+TEST_F(SessionBusDesktop, BodiesAreEscapedForServersThatReadMarkup)
+{
+    expectBodySent(serve({QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup")}),
+                   QStringLiteral("R&amp;D &lt;b&gt; \"a&lt;b\" &lt;a href=\"x\"&gt;"));
+}
+
+TEST_F(SessionBusDesktop, BodiesGoAsTheyAreToServersWithoutMarkup)
+{
+    expectBodySent(serve({QStringLiteral("actions"), QStringLiteral("body")}),
+                   QStringLiteral("R&D <b> \"a<b\" <a href=\"x\">"));
+}
+
 TEST_F(SessionBusDesktop, DeniedWhenNobodyShowsNotifications)
 {
     Notifier notifier(std::make_unique<FreedesktopNotificationCenter>());

@@ -1,0 +1,16 @@
+import QtQuick
+import QtQuick.Controls.Fusion as F
+import QtQuick.Templates as T
+
+// Fusion's CheckDelegate, its text drawn plain (see PlainIconLabel).
+F.CheckDelegate {
+    id: control
+
+    contentItem: PlainIconLabel {
+        control: control
+        leftPadding: control.mirrored ? control.indicator.width + control.spacing : 0
+        rightPadding: !control.mirrored ? control.indicator.width + control.spacing : 0
+        alignment: control.display === T.AbstractButton.IconOnly || control.display === T.AbstractButton.TextUnderIcon ? Qt.AlignCenter : Qt.AlignLeft
+        color: control.highlighted ? F.Fusion.highlightedText(control.palette) : control.palette.text
+    }
+}

@@ -1,0 +1,14 @@
+import QtQuick
+import QtQuick.Controls.Fusion as F
+import QtQuick.Templates as T
+
+// Fusion's ItemDelegate, its text drawn plain (see PlainIconLabel).
+F.ItemDelegate {
+    id: control
+
+    contentItem: PlainIconLabel {
+        control: control
+        alignment: control.display === T.AbstractButton.IconOnly || control.display === T.AbstractButton.TextUnderIcon ? Qt.AlignCenter : Qt.AlignLeft
+        color: control.highlighted ? F.Fusion.highlightedText(control.palette) : control.palette.text
+    }
+}

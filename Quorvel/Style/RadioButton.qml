@@ -1,0 +1,18 @@
+import QtQuick
+import QtQuick.Controls.Fusion as F
+
+// Fusion's RadioButton, its label drawn as plain text.
+F.RadioButton {
+    id: control
+
+    contentItem: Text {
+        leftPadding: control.indicator && !control.mirrored ? control.indicator.width + control.spacing : 0
+        rightPadding: control.indicator && control.mirrored ? control.indicator.width + control.spacing : 0
+        text: control.text
+        textFormat: Text.PlainText
+        font: control.font
+        color: control.palette.windowText
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+    }
+}
