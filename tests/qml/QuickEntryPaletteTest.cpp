@@ -225,10 +225,11 @@ TEST_F(QuickEntryPaletteTest, EachSentenceSavesWhatItsPreviewShows)
         EXPECT_EQ(tags, c.tags);
         EXPECT_EQ(saved.value(QStringLiteral("isBillable")).toBool(), c.billable);
         EXPECT_EQ(preview->detail.value_or(QString()).contains(QStringLiteral("Billable")), c.billable);
-        if (c.stop)
+        if (c.stop) {
             EXPECT_EQ(saved.value(QStringLiteral("stop")).toString(), *c.stop);
-        else
+        } else {
             EXPECT_FALSE(saved.contains(QStringLiteral("stop")) && !saved.value(QStringLiteral("stop")).isNull());
+        }
     }
 }
 
