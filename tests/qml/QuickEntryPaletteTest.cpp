@@ -225,11 +225,35 @@ TEST_F(QuickEntryPaletteTest, EachSentenceSavesWhatItsPreviewShows)
         EXPECT_EQ(tags, c.tags);
         EXPECT_EQ(saved.value(QStringLiteral("isBillable")).toBool(), c.billable);
         EXPECT_EQ(preview->detail.value_or(QString()).contains(QStringLiteral("Billable")), c.billable);
-        if (c.stop)
+        if (c.stop) {
             EXPECT_EQ(saved.value(QStringLiteral("stop")).toString(), *c.stop);
-        else
+        } else {
             EXPECT_FALSE(saved.contains(QStringLiteral("stop")) && !saved.value(QStringLiteral("stop")).isNull());
+        }
     }
+}
+
+// A project's own row starts its timer with the project's billable flag, as
+// the timer shows it at once and as the editor would save it.
+TEST_F(QuickEntryPaletteTest, AProjectRowStartsABillableProjectsTimerBillable)
+{
+    using QuorvelStandin::StandinCatalog;
+    server.catalog().setProjects(
+        workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Website"),
+                                                      QJsonObject{{QStringLiteral("isBillable"), true}})});
+    start(false);
+    show();
+    QQuickWindow* window = controller->window();
+    QuorvelTest::typeText(window, QStringLiteral("Websi"));
+    ASSERT_TRUE(controller->quick().selectedRow());
+    ASSERT_EQ(controller->quick().selectedRow()->id, QStringLiteral("project:p1"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }, 10000));
+    ASSERT_TRUE(runUntil([&] { return outbox->pendingChanges().empty() && running().size() == 1; }, 10000));
+    EXPECT_EQ(running().first().value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
+    EXPECT_TRUE(running().first().value(QStringLiteral("isBillable")).toBool());
+    ASSERT_TRUE(tracker->running());
+    EXPECT_TRUE(tracker->running()->isBillable);
 }
 
 // "+15" moves the running timer's start, also when a no-break space or another

@@ -289,9 +289,10 @@ TEST_F(TimerScreenTest, TheManualFormShowsAndAddsTheNewDayAfterMidnight)
 {
     open();
     // The device's clock a moment before midnight in Berlin (23:00 UTC).
-    Instant device = *minute(wednesday + 9 * 60 - 1).addingSeconds(59.5);
+    // Shared with the bar, which may read it until the view goes.
+    auto device = std::make_shared<Instant>(*minute(wednesday + 9 * 60 - 1).addingSeconds(59.5));
     Quorvel::TimerBarContext context = bar->context();
-    context.localNow = [&device] { return device; };
+    context.localNow = [device] { return *device; };
     bar->setContext(std::move(context));
     click(item("mode-manual"));
     Quorvel::ManualTimesModel* form = nullptr;
@@ -302,7 +303,7 @@ TEST_F(TimerScreenTest, TheManualFormShowsAndAddsTheNewDayAfterMidnight)
     EXPECT_EQ(form->dayPicker()->day(), wednesdayKey);
     const QString shownBefore = form->dayPicker()->shownText();
 
-    device = *minute(wednesday + 9 * 60).addingSeconds(1);
+    *device = *minute(wednesday + 9 * 60).addingSeconds(1);
     ASSERT_TRUE(runUntil([&] { return form->dayPicker()->day() == thursday; }, 5000));
     EXPECT_NE(form->dayPicker()->shownText(), shownBefore);
     form->setStartText(QStringLiteral("00:05"));
@@ -318,7 +319,7 @@ TEST_F(TimerScreenTest, TheManualFormShowsAndAddsTheNewDayAfterMidnight)
 
     // A picked day is kept across the next midnight.
     form->setDay(wednesdayKey);
-    device = *minute(wednesday + 33 * 60).addingSeconds(1);
+    *device = *minute(wednesday + 33 * 60).addingSeconds(1);
     server.settle(300);
     EXPECT_EQ(form->dayPicker()->day(), wednesdayKey);
     EXPECT_EQ(form->selectedDay(), wednesdayKey);
