@@ -16,6 +16,7 @@
 #include "e2e/WalkDriver.h"
 #include "support/AppWindows.h"
 #include "support/DataHome.h"
+#include "support/HostileText.h"
 #include "support/Paths.h"
 #include "support/TestSavePanel.h"
 
@@ -125,7 +126,17 @@ protected:
     static inline const QString email = QStringLiteral("ada@example.com");
     static inline const QString password = QStringLiteral("analytical engine");
     static inline const QString fullName = QStringLiteral("Ada Lovelace");
-    const QuorvelStandin::NewUserSeed seed;
+    // The workspace's name, and a second project's, would be markup if a
+    // view read them so: the first crashed Qt's icon label at every start,
+    // the second is an image on a server that counts its callers.
+    static QuorvelStandin::NewUserSeed hostileSeed()
+    {
+        QuorvelStandin::NewUserSeed seed;
+        seed.workspaceName = QuorvelTest::brokenImage;
+        return seed;
+    }
+    const QuorvelStandin::NewUserSeed seed = hostileSeed();
+    QuorvelTest::HitServer hits;
 
     void SetUp() override
     {
@@ -139,6 +150,11 @@ protected:
         server.reports();
         server.hub();
         QuorvelStandin::seedNewUser(server, email, seed);
+        ASSERT_TRUE(hits.isListening());
+        QJsonArray projects = server.catalog().projects(seed.workspaceId);
+        projects.append(QuorvelStandin::StandinCatalog::project(QStringLiteral("p-image"), hits.image(),
+                                                               QJsonObject{{QStringLiteral("color"), QStringLiteral("#E8833A")}}));
+        server.catalog().setProjects(seed.workspaceId, projects);
         quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
     }
 
@@ -793,6 +809,8 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     ASSERT_TRUE(until([&] { return server.heldCount() == 0; }));
     ASSERT_NE(rowShowing(QStringLiteral("Review PR")), nullptr);
     picture(10, "restarted");
+    // Nothing asked for the image the project's name holds.
+    EXPECT_EQ(hits.hits, 0);
 }
 
 } // namespace

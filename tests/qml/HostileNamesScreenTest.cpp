@@ -141,6 +141,29 @@ protected:
         return found;
     }
     QList<QQuickItem*> textItems() const { return QuorvelTest::textItems(view->window()); }
+    // Opens the submenu under the item titled `title` until it shows an item titled `shown`: a click
+    // that lands while the menu's pointer hover opens the same submenu can leave it closed, so a
+    // person clicks again.
+    QQuickItem* submenuItem(const QString& title, const QString& shown)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QQuickItem* parentItem = menuItem(title);
+            if (!parentItem) return nullptr;
+            click(parentItem);
+            QQuickItem* found = nullptr;
+            if (runUntil([&] { return (found = visibleMenuItem(shown)) != nullptr; }, 2000)) return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* visibleMenuItem(const QString& text) const
+    {
+        for (QQuickItem* item : textItems())
+            for (QQuickItem* up = item; up; up = up->parentItem())
+                if (up->inherits("QQuickMenuItem") && up->isVisible() && up->property("text").toString() == text
+                    && up->opacity() == 1.0)
+                    return up;
+        return nullptr;
+    }
 
     // Every name on the screen reads as plain text, the hostile names in
     // `shown` show as typed, and nothing was fetched.
@@ -202,16 +225,14 @@ TEST_F(HostileNamesScreenTest, TheMainWindowItsMenusAndTheEntryListShowNamesAsTy
     click(view->find<QQuickItem>(QStringLiteral("EntryRow:e2")), Qt::ControlModifier);
     click(view->find<QQuickItem>(QStringLiteral("EntryRow:e2")), {}, Qt::RightButton);
     ASSERT_TRUE(opened(QStringLiteral("entryMenu")));
-    click(menuItem(QStringLiteral("Project")));
-    ASSERT_NE(menuItem(image), nullptr);
+    ASSERT_NE(submenuItem(QStringLiteral("Project"), image), nullptr);
     expectLiteral(window, {broken, image}, QStringLiteral("entry-menu-projects"));
     QTest::keyClick(window, Qt::Key_Escape);
     QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_TRUE(runUntil([&] { return !view->find<QObject>(QStringLiteral("entryMenu"))->property("visible").toBool(); }));
     click(view->find<QQuickItem>(QStringLiteral("EntryRow:e2")), {}, Qt::RightButton);
     ASSERT_TRUE(opened(QStringLiteral("entryMenu")));
-    click(menuItem(QStringLiteral("Add Tag")));
-    ASSERT_NE(menuItem(image), nullptr);
+    ASSERT_NE(submenuItem(QStringLiteral("Add Tag"), image), nullptr);
     expectLiteral(window, {broken, image}, QStringLiteral("entry-menu-tags"));
     QTest::keyClick(window, Qt::Key_Escape);
     QTest::keyClick(window, Qt::Key_Escape);
