@@ -4,6 +4,7 @@
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
 #include "FacadeHarness.h"
+#include "Coding/DecodingError.h"
 #include "IsoInstant.h"
 #include "Records/ClientResponse.h"
 #include "Records/ProjectResponse.h"
@@ -139,6 +140,21 @@ TEST_F(FacadeTest, UnreachableServerIsAConnectionError)
         std::rethrow_exception(failure);
     } catch (const ConnectionError& e) {
         EXPECT_EQ(e.errorDescription(), QStringLiteral("Couldn't reach Quorvel. Check your connection and try again."));
+    }
+}
+
+TEST_F(FacadeTest, A40MiBAnswerToMeFailsAsADecodingErrorNamingTheLimit)
+{
+    Answer huge = Answer::json(200, R"({"id":")");
+    huge.fillerLength = 40 * 1024 * 1024;
+    huge.fillerByte = 'u';
+    server.script("GET", "/api/me", huge);
+    const auto failure = failureOf(client->me());
+    ASSERT_TRUE(failsWith<DecodingError>(failure));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DecodingError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("32 MiB"))) << e.description().toStdString();
     }
 }
 
