@@ -6,16 +6,24 @@
 
 namespace Quorvel {
 
+namespace {
+
+const QString adwaita = QStringLiteral("Adwaita");
+
+} // namespace
+
 void useIconTheme()
 {
-    if (!QIcon::themeName().isEmpty()) return;
     QStringList paths = QIcon::themeSearchPaths();
     for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
         const QString icons = data + QStringLiteral("/icons");
         if (!paths.contains(icons)) paths << icons;
     }
     QIcon::setThemeSearchPaths(paths);
-    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    // Every theme, "hicolor" and themes that inherit only from it included,
+    // looks up what it lacks in Adwaita.
+    QIcon::setFallbackThemeName(adwaita);
+    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(adwaita);
 }
 
 } // namespace Quorvel

@@ -2,11 +2,13 @@
 
 namespace Quorvel {
 
-// Makes the user's icon theme reachable for the views' symbols. Without a
-// platform theme (offscreen, or a desktop without one) QIcon::themeName() is
-// empty: then the "icons" folders of the generic data locations join the
-// theme search path and the theme is "Adwaita". A theme the platform already
-// set is kept. Called by useStandardStyle().
+// Makes the views' symbols independent of the desktop session. The "icons"
+// folders of the generic data locations join the theme search path, and
+// Adwaita (installed with the app's dependencies) is the fallback theme: a
+// symbol the user's theme lacks (a bare window manager's theme is "hicolor",
+// which has almost none) comes from Adwaita by name, while the user's theme
+// still draws the symbols it has. Without any theme (offscreen) the theme is
+// Adwaita. Called by useStandardStyle().
 void useIconTheme();
 
 } // namespace Quorvel
