@@ -360,6 +360,8 @@ TEST_F(QuorvelAppScreenTest, TheSettingsWindowHoldsTheSettingsView)
     auto* showTimer = findIn<QQuickItem>(settings, QStringLiteral("showMenuBarTimer"));
     ASSERT_NE(showTimer, nullptr);
     EXPECT_TRUE(showTimer->property("checked").toBool());
+    // On Linux the timer shows in the tray, and the setting says so.
+    EXPECT_EQ(showTimer->property("title").toString(), QStringLiteral("Show the timer in the tray"));
     EXPECT_TRUE(findIn<QQuickItem>(settings, QStringLiteral("checksAutomatically"))->isVisible());
     EXPECT_FALSE(saveWindow(settings, QStringLiteral("app-settings")).isEmpty());
 
