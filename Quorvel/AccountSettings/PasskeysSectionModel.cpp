@@ -3,6 +3,7 @@
 #include "AppModel/AppModel.h"
 #include "Connection/QuorvelClient.h"
 #include "Kit/FormErrors.h"
+#include "Kit/PlatformWords.h"
 #include "Notices/Notices.h"
 #include "QuickEntry/PaletteMatch.h"
 #include "Records/PasskeyResponse.h"
@@ -138,10 +139,11 @@ bool PasskeysSectionModel::canAdd() const { return m_canAdd; }
 
 QString PasskeysSectionModel::explanation() const
 {
-    return hasPassword() ? QStringLiteral("Sign in with Touch ID, Face ID or your device passcode. Your password "
-                                         "remains available for account recovery.")
-                         : QStringLiteral("Sign in with Touch ID, Face ID or your device passcode, as well as with "
-                                         "Google or Apple.");
+    return PlatformWords::text(hasPassword()
+                                   ? QStringLiteral("Sign in with Touch ID, Face ID or your device passcode. Your "
+                                                    "password remains available for account recovery.")
+                                   : QStringLiteral("Sign in with Touch ID, Face ID or your device passcode, as well "
+                                                    "as with Google or Apple."));
 }
 
 QString PasskeysSectionModel::removalMessage() const

@@ -66,8 +66,16 @@ Item {
                 Button {
                     objectName: "previousButton"
                     implicitWidth: 30
-                    icon.name: SymbolTable.iconName("chevron.left")
-                    display: AbstractButton.IconOnly
+                    contentItem: Item {
+                        implicitWidth: 12
+                        implicitHeight: 12
+                        SymbolIcon {
+                            objectName: "chevronSymbol"
+                            anchors.centerIn: parent
+                            name: "chevron.left"
+                            size: 12
+                        }
+                    }
                     ToolTip.visible: hovered
                     ToolTip.text: screen.previousHelp
                     Accessible.name: screen.previousHelp
@@ -82,8 +90,16 @@ Item {
                 Button {
                     objectName: "nextButton"
                     implicitWidth: 30
-                    icon.name: SymbolTable.iconName("chevron.right")
-                    display: AbstractButton.IconOnly
+                    contentItem: Item {
+                        implicitWidth: 12
+                        implicitHeight: 12
+                        SymbolIcon {
+                            objectName: "chevronSymbol"
+                            anchors.centerIn: parent
+                            name: "chevron.right"
+                            size: 12
+                        }
+                    }
                     ToolTip.visible: hovered
                     ToolTip.text: screen.nextHelp
                     Accessible.name: screen.nextHelp

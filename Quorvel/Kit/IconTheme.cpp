@@ -6,6 +6,12 @@
 
 namespace Quorvel {
 
+namespace {
+
+const QString adwaita = QStringLiteral("Adwaita");
+
+} // namespace
+
 void useIconTheme()
 {
     QStringList paths = QIcon::themeSearchPaths();
@@ -14,10 +20,10 @@ void useIconTheme()
         if (!paths.contains(icons)) paths << icons;
     }
     QIcon::setThemeSearchPaths(paths);
-    // The platform's theme stays when it draws the symbols; a bare platform
-    // names none, or "hicolor", which has no symbolic icons at all.
-    if (!QIcon::themeName().isEmpty() && QIcon::hasThemeIcon(QString::fromLatin1(symbolProbe))) return;
-    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    // Every theme, "hicolor" and themes that inherit only from it included,
+    // looks up what it lacks in Adwaita.
+    QIcon::setFallbackThemeName(adwaita);
+    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(adwaita);
 }
 
 } // namespace Quorvel

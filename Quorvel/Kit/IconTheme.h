@@ -2,15 +2,13 @@
 
 namespace Quorvel {
 
-// Makes the user's icon theme reachable for the views' symbols: the "icons"
-// folders of the generic data locations join the theme search path, and a
-// theme the platform set is kept when it has the symbolic icons (it holds
-// `symbolProbe`). Otherwise (offscreen, a bare X session whose generic theme
-// is "hicolor", which draws none of them) the theme is "Adwaita". Called by
-// useStandardStyle().
+// Makes the views' symbols independent of the desktop session. The "icons"
+// folders of the generic data locations join the theme search path, and
+// Adwaita (installed with the app's dependencies) is the fallback theme: a
+// symbol the user's theme lacks (a bare window manager's theme is "hicolor",
+// which has almost none) comes from Adwaita by name, while the user's theme
+// still draws the symbols it has. Without any theme (offscreen) the theme is
+// Adwaita. Called by useStandardStyle().
 void useIconTheme();
-
-// A symbolic icon that every theme drawing the symbols has: the check mark.
-inline constexpr const char* symbolProbe = "object-select-symbolic";
 
 } // namespace Quorvel

@@ -1,5 +1,7 @@
 #include "Kit/SymbolTable.h"
 
+#include <QIcon>
+
 #include <array>
 #include <cstring>
 
@@ -94,17 +96,23 @@ const SymbolRow* SymbolTable::row(const QString& symbol)
     return nullptr;
 }
 
-QString SymbolTable::iconName(const QString& symbol) const
+QString SymbolTable::themeIconName(const QString& symbol)
 {
     const SymbolRow* r = row(symbol);
-    return r ? QString::fromLatin1(r->iconName) : QString();
+    if (!r || std::strlen(r->iconName) == 0) return {};
+    const QString name = QString::fromLatin1(r->iconName);
+    return QIcon::hasThemeIcon(name) ? name : QString();
 }
+
+QString SymbolTable::iconName(const QString& symbol) const { return themeIconName(symbol); }
 
 QUrl SymbolTable::drawing(const QString& symbol) const
 {
     const SymbolRow* r = row(symbol);
     if (!r) return placeholderDrawing();
-    return std::strlen(r->drawing) > 0 ? drawingUrl(r->drawing) : QUrl();
+    if (std::strlen(r->drawing) > 0) return drawingUrl(r->drawing);
+    // A theme icon that no theme on this machine has: a glyph still shows.
+    return themeIconName(symbol).isEmpty() ? placeholderDrawing() : QUrl();
 }
 
 QUrl SymbolTable::placeholderDrawing() { return drawingUrl("UnknownSymbol"); }

@@ -34,10 +34,12 @@ public:
     // The row of a symbol; null for a name the table does not hold.
     static const SymbolRow* row(const QString& symbol);
 
-    // The theme icon name of a symbol; empty when it is drawn by us or unknown.
+    // The theme icon name of a symbol, when the icon themes (the user's, then
+    // the fallback) have it; empty when it is drawn by us, unknown or missing.
+    static QString themeIconName(const QString& symbol);
     Q_INVOKABLE QString iconName(const QString& symbol) const;
-    // The drawing of a symbol: its own, the placeholder for an unknown name,
-    // an empty URL for a theme icon.
+    // The drawing of a symbol: its own, the placeholder for an unknown name
+    // or a theme icon no installed theme has, an empty URL for a theme icon.
     Q_INVOKABLE QUrl drawing(const QString& symbol) const;
 
     // The drawing shown for a name the table does not hold.

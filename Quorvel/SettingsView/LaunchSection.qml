@@ -38,7 +38,7 @@ SettingsSection {
     }
     SettingsSwitch {
         objectName: "showMenuBarTimer"
-        title: qsTr("Show the timer in the menu bar")
+        title: PlatformWords.of(qsTr("Show the timer in the menu bar"))
         checked: root.desktop.settings.showMenuBarTimer
         onToggled: (on) => root.general.setShowMenuBarTimer(on)
     }

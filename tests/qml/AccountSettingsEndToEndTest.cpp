@@ -176,7 +176,7 @@ TEST_F(AccountSettingsEndToEndTest, ANewUserChangesTheirAccountAndDeletesIt)
     ASSERT_TRUE(runUntil([&] { return noticeText() == Quorvel::DataSectionModel::exportedNotice; }));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QuorvelStandin::StandinAccount::exportBytes());
+    EXPECT_EQ(file.readAll(), server.account().exportBytes(email));
 
     // The deletion with the password.
     const QString store = storePath(model->me()->id);

@@ -1,6 +1,8 @@
 #include "support/LoadedView.h"
 
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QtQml/qqml.h>
@@ -101,4 +103,25 @@ TEST(ProjectLabel, ALongNameStaysOnOneLineBesideTheDot)
     EXPECT_TRUE(name->property("truncated").toBool());
     EXPECT_EQ(name->property("lineCount").toInt(), 1);
     EXPECT_EQ(view.find<QQuickItem>(QStringLiteral("dot"))->width(), 9);
+}
+
+// A name with emoji draws them in colour from the colour emoji font the
+// setup installs, not as empty boxes in the text's grey.
+TEST(ProjectLabel, EmojiInANameDrawInColour)
+{
+    LoadedView view(QStringLiteral("qrc:/Quorvel/Projects/ProjectLabel.qml"),
+                    {{QStringLiteral("projectName"), QStringLiteral("\U0001F680\U0001F34E\U0001F49A")},
+                     {QStringLiteral("projectColor"), QStringLiteral("#808080")}});
+    ASSERT_TRUE(view.show()) << view.warnings().join(QLatin1Char('\n')).toStdString();
+    QQuickItem* name = view.find<QQuickItem>(QStringLiteral("name"));
+    ASSERT_NE(name, nullptr);
+    const QImage image = view.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const QRect box = name->mapRectToScene(name->boundingRect()).toAlignedRect() & image.rect();
+    int coloured = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - pixel.green()) + std::abs(pixel.green() - pixel.blue()) > 60) ++coloured;
+        }
+    EXPECT_GT(coloured, 20);
 }

@@ -12,6 +12,8 @@
 
 #include "AppModel/AppSection.h"
 #include "Desktop/Desktop.h"
+#include "Kit/IconTheme.h"
+#include "Kit/SymbolTable.h"
 #include "DesktopSettings/DesktopSettings.h"
 #include "LoginItem.h"
 #include "MemoryTrayIcon.h"
@@ -22,6 +24,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -37,6 +41,60 @@ using QuorvelTest::saveWindow;
 namespace {
 
 using QuorvelTest::centre;
+
+// The pixels of an item's middle (a square of 60% of its smaller side) that
+// stand apart from the commonest colour there, its background: a button
+// whose symbol is blank has none.
+int glyphPixels(const QImage& screen, QQuickItem* item)
+{
+    const QRectF box = item->mapRectToScene(item->boundingRect());
+    const qreal side = std::min(box.width(), box.height()) * 0.6;
+    const QPoint middle = (box.center() * screen.devicePixelRatio()).toPoint();
+    const int half = int(side * screen.devicePixelRatio() / 2);
+    QHash<QRgb, int> counts;
+    QList<QColor> pixels;
+    for (int y = middle.y() - half; y <= middle.y() + half; ++y)
+        for (int x = middle.x() - half; x <= middle.x() + half; ++x) {
+            if (!screen.rect().contains(x, y)) continue;
+            const QRgb rgb = screen.pixel(x, y);
+            ++counts[rgb];
+            pixels << QColor(rgb);
+        }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) std::tie(background, most) = std::tuple(it.key(), it.value());
+    const QColor ground(background);
+    int apart = 0;
+    for (const QColor& pixel : pixels)
+        if (std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green())
+                + std::abs(pixel.blue() - ground.blue()) > 90)
+            ++apart;
+    return apart;
+}
+
+// The icon theme as a session leaves it, restored when the test ends.
+class SessionIconTheme {
+public:
+    explicit SessionIconTheme(const QString& name)
+    {
+        QIcon::setFallbackThemeName(QString());
+        QIcon::setThemeName(name);
+    }
+    ~SessionIconTheme()
+    {
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setFallbackThemeName(fallback);
+        QIcon::setThemeName(theme);
+    }
+    SessionIconTheme(const SessionIconTheme&) = delete;
+    SessionIconTheme& operator=(const SessionIconTheme&) = delete;
+
+private:
+    QString theme = QIcon::themeName();
+    QString fallback = QIcon::fallbackThemeName();
+    QStringList paths = QIcon::themeSearchPaths();
+};
 
 class ReadyBackend final : public Quorvel::UpdaterBackend {
 public:
@@ -302,6 +360,8 @@ TEST_F(QuorvelAppScreenTest, TheSettingsWindowHoldsTheSettingsView)
     auto* showTimer = findIn<QQuickItem>(settings, QStringLiteral("showMenuBarTimer"));
     ASSERT_NE(showTimer, nullptr);
     EXPECT_TRUE(showTimer->property("checked").toBool());
+    // On Linux the timer shows in the tray, and the setting says so.
+    EXPECT_EQ(showTimer->property("title").toString(), QStringLiteral("Show the timer in the tray"));
     EXPECT_TRUE(findIn<QQuickItem>(settings, QStringLiteral("checksAutomatically"))->isVisible());
     EXPECT_FALSE(saveWindow(settings, QStringLiteral("app-settings")).isEmpty());
 
@@ -335,3 +395,50 @@ TEST(MenuBarExtraPlacement, ThePanelSitsAtTheItemOrThePointerAndStaysOnTheScreen
         EXPECT_EQ(MenuBarExtraModel::placePanel(c.item, c.cursor, size, screen), c.at);
     }
 }
+
+// A bare window manager leaves the icon theme "hicolor", which holds almost
+// none of the symbols; offscreen there is none at all. Either way the app's
+// symbols come from Adwaita: the start button, the timer bar's project
+// button and the calendar's chevrons show a glyph, and every theme icon of
+// the symbol table resolves.
+class SymbolsUnderAnyIconTheme : public QuorvelAppScreenTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SymbolsUnderAnyIconTheme, TheTimerBarAndTheCalendarShowTheirSymbols)
+{
+    const QString theme = QString::fromLatin1(GetParam());
+    SessionIconTheme session(theme);
+    Quorvel::useIconTheme(); // as the program's start does
+    for (const Quorvel::SymbolRow& row : Quorvel::SymbolTable::rows()) {
+        if (*row.iconName) {
+            EXPECT_FALSE(Quorvel::SymbolTable::themeIconName(QString::fromLatin1(row.symbol)).isEmpty()) << row.symbol;
+        }
+    }
+    const QString prefix = theme.isEmpty() ? QStringLiteral("symbols-no-theme-") : QStringLiteral("symbols-hicolor-");
+
+    makeApp(QProcessEnvironment());
+    signInThroughTheApp();
+    QQuickWindow* window = app->mainWindow();
+    QQuickItem* start = findIn<QQuickItem>(window, QStringLiteral("startButton"));
+    QQuickItem* project = findIn<QQuickItem>(window, QStringLiteral("projectButton"));
+    ASSERT_TRUE(start && project);
+    ASSERT_TRUE(runUntil([&] { return start->isVisible() && project->isVisible(); }));
+    QImage screen = window->grabWindow();
+    EXPECT_GT(glyphPixels(screen, start), 8);
+    EXPECT_GT(glyphPixels(screen, project), 8);
+    saveWindow(window, prefix + QStringLiteral("timer"));
+
+    app->model().setSection(Quorvel::AppSection::calendar);
+    QQuickItem* previous = nullptr;
+    QQuickItem* next = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        previous = findIn<QQuickItem>(window, QStringLiteral("previousButton"));
+        next = findIn<QQuickItem>(window, QStringLiteral("nextButton"));
+        return previous && next && previous->isVisible() && next->isVisible() && previous->width() > 0;
+    }));
+    screen = window->grabWindow();
+    EXPECT_GT(glyphPixels(screen, previous), 4);
+    EXPECT_GT(glyphPixels(screen, next), 4);
+    saveWindow(window, prefix + QStringLiteral("calendar"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, SymbolsUnderAnyIconTheme, ::testing::Values("hicolor", ""));

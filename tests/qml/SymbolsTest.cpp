@@ -74,17 +74,18 @@ TEST(Symbols, EveryRowResolves)
 
 // A bare X session's generic platform theme is "hicolor", which has none of
 // the symbolic icons: the symbols (the pickers' check marks among them) are
-// then drawn from Adwaita, not left blank. A theme that has them stays.
-TEST(Symbols, AThemeWithoutSymbolicIconsGivesWayToAdwaita)
+// then looked up in Adwaita, not left blank, and the platform's theme stays.
+TEST(Symbols, AThemeWithoutSymbolicIconsLooksThemUpInAdwaita)
 {
     const QString before = QIcon::themeName();
-    for (const char* platform : {"hicolor", "Adwaita"}) {
+    for (const char* platform : {"hicolor", "Adwaita", ""}) {
         SCOPED_TRACE(platform);
         QIcon::setThemeName(QString::fromLatin1(platform));
         Quorvel::useIconTheme();
-        EXPECT_EQ(QIcon::themeName(), QStringLiteral("Adwaita"));
-        EXPECT_TRUE(QIcon::hasThemeIcon(QString::fromLatin1(Quorvel::symbolProbe)));
-        EXPECT_TRUE(QIcon::hasThemeIcon(SymbolTable().iconName(QStringLiteral("checkmark"))));
+        EXPECT_EQ(QIcon::themeName(), *platform ? QString::fromLatin1(platform) : QStringLiteral("Adwaita"));
+        const QString checkmark = SymbolTable().iconName(QStringLiteral("checkmark"));
+        EXPECT_FALSE(checkmark.isEmpty());
+        EXPECT_TRUE(QIcon::hasThemeIcon(checkmark));
     }
     QIcon::setThemeName(before);
 }

@@ -121,9 +121,22 @@ QJsonObject StandinAccount::meObject(const QString& email)
     return me;
 }
 
-QByteArray StandinAccount::exportBytes()
+QByteArray StandinAccount::exportBytes(const QString& email)
 {
-    return QByteArrayLiteral("{\"profile\":{\"fullName\":\"Ada\"},\"timeEntries\":[{\"description\":\"Écrire\"}]}\n");
+    QJsonArray entries;
+    if (m_timeEntries)
+        for (const auto& w : user(email).workspaces)
+            for (const QJsonObject& entry : m_timeEntries->entries(w.id)) {
+                QJsonObject exported = entry;
+                exported.insert(QStringLiteral("workspaceId"), w.id);
+                entries.append(exported);
+            }
+    const QJsonObject profile{{QStringLiteral("email"), email},
+                              {QStringLiteral("fullName"), m_auth.fullName(email).value_or(QString())},
+                              {QStringLiteral("timeZone"), user(email).timeZone.value_or(timeZone())}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("profile"), profile}, {QStringLiteral("timeEntries"), entries}})
+               .toJson(QJsonDocument::Compact)
+        + '\n';
 }
 
 std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
@@ -179,7 +192,7 @@ std::optional<Answer> StandinAccount::handle(const RecordedRequest& request)
     }
 
     if (path == "/api/me/export")
-        return Answer::json(200, exportBytes())
+        return Answer::json(200, exportBytes(*email))
             .header("Content-Disposition", "attachment; filename=\"" + exportFileName().toUtf8() + '"');
 
     const QJsonDocument body = QJsonDocument::fromJson(request.body);

@@ -83,8 +83,9 @@ public:
     // The zone of every user's record until PUT /api/me/profile sets another.
     static QString timeZone() { return QStringLiteral("Europe/Berlin"); }
     // The bytes GET /api/me/export answers (with a Content-Disposition that
-    // names exportFileName()).
-    static QByteArray exportBytes();
+    // names exportFileName()): the user's profile and the entries of the
+    // user's workspaces, as JSON.
+    QByteArray exportBytes(const QString& email);
     static QString exportFileName() { return QStringLiteral("quorvel-export.json"); }
     // Runs after a password change and before its answer, with the user and
     // the access token of the request (the sessions' part signs the others out).

@@ -2,11 +2,14 @@
 
 #include "standin/StandinAuth.h"
 #include "standin/StandinText.h"
+#include "standin/StandinTimeEntries.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace QuorvelStandin {
 
@@ -74,6 +77,12 @@ void applyProjectRequest(QJsonObject& project, const QJsonObject& body)
     project.insert(QStringLiteral("isBillable"), body.value(QStringLiteral("isBillable")).toBool());
 }
 
+Answer tagNameInUse()
+{
+    return Answer::problem(400, R"({"status":400,"title":"One or more validation errors occurred.",)"
+                                R"("errors":{"name":["A tag with this name already exists."]}})");
+}
+
 } // namespace
 
 QJsonObject StandinCatalog::project(const QString& id, const QString& name, QJsonObject more)
@@ -130,6 +139,48 @@ QJsonArray StandinCatalog::clients(const QString& workspaceId) const
     return counted;
 }
 
+QJsonArray StandinCatalog::withTrackedTime(const QString& workspaceId, QJsonArray projects) const
+{
+    if (!m_timeEntries) return projects;
+    QHash<QString, qint64> byProject;
+    QHash<QString, qint64> byTask;
+    for (const QJsonObject& entry : m_timeEntries->entries(workspaceId)) {
+        const QString projectId = entry.value(QStringLiteral("projectId")).toString();
+        const QString taskId = entry.value(QStringLiteral("taskId")).toString();
+        const QDateTime start = QDateTime::fromString(entry.value(QStringLiteral("start")).toString(), Qt::ISODateWithMs);
+        const QDateTime stop = QDateTime::fromString(entry.value(QStringLiteral("stop")).toString(), Qt::ISODateWithMs);
+        const qint64 seconds = start.isValid() && stop.isValid() ? std::max<qint64>(0, start.secsTo(stop)) : 0;
+        if (!projectId.isEmpty()) byProject[projectId] += seconds;
+        if (!taskId.isEmpty()) byTask[taskId] += seconds;
+    }
+    for (qsizetype i = 0; i < projects.size(); ++i) {
+        QJsonObject project = projects[i].toObject();
+        const QString id = project.value(QStringLiteral("id")).toString();
+        if (byProject.contains(id)) project.insert(QStringLiteral("trackedSeconds"), byProject.value(id));
+        QJsonArray tasks = project.value(QStringLiteral("tasks")).toArray();
+        for (qsizetype t = 0; t < tasks.size(); ++t) {
+            QJsonObject task = tasks[t].toObject();
+            const QString taskId = task.value(QStringLiteral("id")).toString();
+            if (byTask.contains(taskId)) task.insert(QStringLiteral("trackedSeconds"), byTask.value(taskId));
+            tasks[t] = task;
+        }
+        project.insert(QStringLiteral("tasks"), tasks);
+        projects[i] = project;
+    }
+    return projects;
+}
+
+bool StandinCatalog::tagNameTaken(const QString& workspaceId, const QString& name, const QString& exceptId) const
+{
+    for (const QJsonValue& t : m_tags.value(workspaceId)) {
+        const QJsonObject tag = t.toObject();
+        if (tag.value(QStringLiteral("id")).toString() != exceptId
+            && tag.value(QStringLiteral("name")).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 Answer StandinCatalog::create(const QString& workspaceId, const QByteArray& list, const QJsonObject& body)
 {
     const std::optional<QString> name = nameOf(body);
@@ -144,6 +195,7 @@ Answer StandinCatalog::create(const QString& workspaceId, const QByteArray& list
         m_clients[workspaceId].append(item);
         item = withCount(workspaceId, item);
     } else {
+        if (tagNameTaken(workspaceId, *name, QString())) return tagNameInUse();
         m_tags[workspaceId].append(item);
     }
     return record(201, item);
@@ -273,6 +325,7 @@ Answer StandinCatalog::tagAction(const QString& workspaceId, const QList<QByteAr
     const std::optional<QString> name = nameOf(QJsonDocument::fromJson(request.body).object());
     if (!name) return blankName();
     QJsonObject item = tags[at].toObject();
+    if (tagNameTaken(workspaceId, *name, item.value(QStringLiteral("id")).toString())) return tagNameInUse();
     item.insert(QStringLiteral("name"), *name);
     tags[at] = item;
     return record(200, item);
@@ -304,7 +357,7 @@ std::optional<Answer> StandinCatalog::handle(const RecordedRequest& request)
     if (list == "tags") {
         items = m_tags.value(workspaceId);
     } else {
-        items = list == "projects" ? m_projects.value(workspaceId) : clients(workspaceId);
+        items = list == "projects" ? withTrackedTime(workspaceId, m_projects.value(workspaceId)) : clients(workspaceId);
         const QUrlQuery query(QString::fromUtf8(request.query));
         if (query.queryItemValue(QStringLiteral("includeArchived")) != QLatin1String("true"))
             items = activeOnly(items);

@@ -12,6 +12,7 @@
 namespace QuorvelStandin {
 
 class StandinAuth;
+class StandinTimeEntries;
 
 // The stand-in's catalog per workspace, behind the bearer tokens of
 // StandinAuth:
@@ -29,6 +30,10 @@ class StandinAuth;
 class StandinCatalog {
 public:
     explicit StandinCatalog(const StandinAuth& auth) : m_auth(auth) {}
+    // The entries that the projects' and tasks' tracked time is counted
+    // from: a project or task that some entry names answers the seconds of
+    // its stopped entries; one no entry names keeps its seeded time.
+    void setTimeEntries(const StandinTimeEntries* entries) { m_timeEntries = entries; }
 
     // The answer when the request is one of the catalog operations.
     std::optional<Answer> handle(const RecordedRequest& request);
@@ -63,8 +68,11 @@ private:
     Answer taskAction(const QString& workspaceId, const QString& projectId, const QList<QByteArray>& rest,
                       const RecordedRequest& request);
     QJsonObject withCount(const QString& workspaceId, QJsonObject client) const;
+    QJsonArray withTrackedTime(const QString& workspaceId, QJsonArray projects) const;
+    bool tagNameTaken(const QString& workspaceId, const QString& name, const QString& exceptId) const;
 
     const StandinAuth& m_auth;
+    const StandinTimeEntries* m_timeEntries = nullptr;
     QHash<QString, QJsonArray> m_projects;
     QHash<QString, QJsonArray> m_clients;
     QHash<QString, QJsonArray> m_tags;

@@ -297,7 +297,10 @@ bool StandinServer::setRefusingConnections(bool refusing)
 
 StandinCatalog& StandinServer::catalog()
 {
-    if (!m_catalog) m_catalog = std::make_unique<StandinCatalog>(auth());
+    if (!m_catalog) {
+        m_catalog = std::make_unique<StandinCatalog>(auth());
+        m_catalog->setTimeEntries(&timeEntries());
+    }
     return *m_catalog;
 }
 

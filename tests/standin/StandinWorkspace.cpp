@@ -5,7 +5,10 @@
 #include "standin/StandinTimeEntries.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace QuorvelStandin {
 
@@ -19,6 +22,34 @@ QJsonArray limited(const QJsonArray& items, const QUrlQuery& query)
     QJsonArray cut;
     for (int i = 0; i < limit; ++i) cut.append(items.at(i));
     return cut;
+}
+
+// The workspace's stopped entries with a description that holds `search`
+// (any case) and, when given, of the project: the latest first, one per
+// description.
+QList<QJsonObject> latestByDescription(const QList<QJsonObject>& entries, const QUrlQuery& query)
+{
+    const QString search = query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
+    const QString projectId = query.queryItemValue(QStringLiteral("projectId"), QUrl::FullyDecoded);
+    QList<QJsonObject> sorted;
+    for (const QJsonObject& entry : entries) {
+        const QString description = entry.value(QStringLiteral("description")).toString();
+        if (description.trimmed().isEmpty() || entry.value(QStringLiteral("stop")).toString().isEmpty()) continue;
+        if (!description.contains(search, Qt::CaseInsensitive)) continue;
+        if (!projectId.isEmpty() && entry.value(QStringLiteral("projectId")).toString() != projectId) continue;
+        sorted.append(entry);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value(QStringLiteral("start")).toString() > b.value(QStringLiteral("start")).toString();
+    });
+    QSet<QString> seen;
+    QList<QJsonObject> latest;
+    for (const QJsonObject& entry : sorted)
+        if (!seen.contains(entry.value(QStringLiteral("description")).toString())) {
+            seen.insert(entry.value(QStringLiteral("description")).toString());
+            latest.append(entry);
+        }
+    return latest;
 }
 
 } // namespace
@@ -57,8 +88,30 @@ std::optional<Answer> StandinWorkspace::handle(const RecordedRequest& request)
     const QString workspaceId = QString::fromUtf8(QByteArray::fromPercentEncoding(segments[0]));
     const QUrlQuery query(QString::fromUtf8(request.query));
     if (route == "settings") return Answer::json(200, compactJson(m_settings.value(workspaceId, defaultSettings())));
-    if (route == "suggestions") return Answer::json(200, compactJson(limited(m_suggestions.value(workspaceId), query)));
-    if (route == "descriptions") return Answer::json(200, compactJson(limited(m_descriptions.value(workspaceId), query)));
+    // Seeded lists stand as they are; otherwise the entries answer.
+    if (route == "suggestions") {
+        if (m_suggestions.contains(workspaceId))
+            return Answer::json(200, compactJson(limited(m_suggestions.value(workspaceId), query)));
+        QJsonArray suggestions;
+        for (const QJsonObject& entry : latestByDescription(m_entries.entries(workspaceId), query)) {
+            QJsonObject suggestion{{QStringLiteral("description"), entry.value(QStringLiteral("description"))},
+                                   {QStringLiteral("tagIds"), entry.value(QStringLiteral("tagIds")).toArray()},
+                                   {QStringLiteral("isBillable"), entry.value(QStringLiteral("isBillable")).toBool()},
+                                   {QStringLiteral("shares"), QJsonArray()}};
+            for (const char* key : {"projectId", "taskId"})
+                if (entry.value(QLatin1String(key)).isString()) suggestion.insert(QLatin1String(key), entry.value(QLatin1String(key)));
+            suggestions.append(suggestion);
+        }
+        return Answer::json(200, compactJson(limited(suggestions, query)));
+    }
+    if (route == "descriptions") {
+        if (m_descriptions.contains(workspaceId))
+            return Answer::json(200, compactJson(limited(m_descriptions.value(workspaceId), query)));
+        QJsonArray descriptions;
+        for (const QJsonObject& entry : latestByDescription(m_entries.entries(workspaceId), query))
+            descriptions.append(entry.value(QStringLiteral("description")));
+        return Answer::json(200, compactJson(limited(descriptions, query)));
+    }
 
     const QJsonDocument body = QJsonDocument::fromJson(request.body);
     if (!body.isObject() || !body.object().value(QStringLiteral("ids")).isArray())

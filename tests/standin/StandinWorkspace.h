@@ -18,7 +18,9 @@ class StandinTimeEntries;
 // GET …/settings (a member's defaults unless a test set others), POST
 // …/time-entries/bulk-update (200 with the changed entries, unknown ids
 // skipped) and …/bulk-delete (204), and GET …/time-entries/suggestions and
-// …/descriptions (the seeded lists, cut to "limit").
+// …/descriptions (the seeded lists, or else the descriptions of the stopped
+// entries holding "search", of "projectId" when given, the latest first and
+// each once; cut to "limit").
 class StandinWorkspace {
 public:
     StandinWorkspace(const StandinAuth& auth, StandinTimeEntries& entries) : m_auth(auth), m_entries(entries) {}

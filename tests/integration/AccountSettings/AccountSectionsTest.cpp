@@ -336,7 +336,7 @@ TEST_F(AccountSectionsTest, TheExportWritesTheServersBytesOrSaysWhyItCouldNot)
         } else if (c.written) {
             QFile file(*c.answer);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), QuorvelStandin::StandinAccount::exportBytes());
+            EXPECT_EQ(file.readAll(), server.account().exportBytes(email));
             EXPECT_EQ(noticeText(), DataSectionModel::exportedNotice);
         } else {
             EXPECT_FALSE(QFileInfo::exists(*c.answer));

@@ -116,7 +116,8 @@ TEST_F(PasskeysSectionTest, AnAccountWithoutAPasswordAddsWithNone)
     loadSection();
     EXPECT_FALSE(section.hasPassword());
     EXPECT_EQ(section.explanation(),
-              QStringLiteral("Sign in with Touch ID, Face ID or your device passcode, as well as with Google or Apple."));
+              QStringLiteral("Passkeys are unavailable on Linux. Sign in with Google or Apple; the passkeys listed here "
+                             "work on your other devices."));
     EXPECT_EQ(section.removalMessage(), QStringLiteral("You can still sign in with Google or Apple, or with another passkey."));
     section.setName(QStringLiteral("Laptop"));
     EXPECT_TRUE(section.canAdd());
@@ -140,8 +141,8 @@ TEST_F(PasskeysSectionTest, AnAbsentUserCountsAsHavingAPassword)
     section.setApp(model.get());
     EXPECT_TRUE(section.hasPassword());
     EXPECT_FALSE(section.offersAdding());
-    EXPECT_EQ(section.explanation(), QStringLiteral("Sign in with Touch ID, Face ID or your device passcode. Your "
-                                                    "password remains available for account recovery."));
+    EXPECT_EQ(section.explanation(), QStringLiteral("Passkeys are unavailable on Linux. Sign in with your password; "
+                                                    "the passkeys listed here work on your other devices."));
 }
 
 TEST_F(PasskeysSectionTest, RemovalAsksFirstAndAFailedRemovalReloads)

@@ -1,25 +1,32 @@
 // quorvel-standin: the stand-in server as a program of its own, for trying
 // the app by hand (scripts/run). It listens on 127.0.0.1 only.
 //
-//   quorvel-standin [--port N] [--state FILE] [--user EMAIL:PASSWORD]
+//   quorvel-standin [--port N] [--state FILE] [--user EMAIL:PASSWORD] [--empty]
 //
 // --port: the port to take (a free one when it is taken; 0: a free one).
 // --state: loads the file at start and writes it anew, by atomic replace,
 //          after each change it accepted.
-// --user: makes the user (with one workspace, "Demo") unless it exists.
+// --user: makes the user (with one workspace, "Demo") unless it exists; the
+//         workspace starts with a few clients, projects, tags and two weeks
+//         of entries (StandinDemo.h).
+// --empty: the users it makes start with an empty workspace.
+// Every module the app uses is served; the user's sign-ins list this device.
 // Prints "listening http://127.0.0.1:<port>" once it listens.
 
 #include "standin/StandinAccount.h"
 #include "standin/StandinAuth.h"
 #include "standin/StandinCatalog.h"
+#include "standin/StandinDemo.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinServer.h"
+#include "standin/StandinSessions.h"
 #include "standin/StandinState.h"
 #include "standin/StandinTimeEntries.h"
 #include "standin/StandinWorkspace.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QTimer>
 
@@ -35,7 +42,8 @@ int main(int argc, char** argv)
     const QCommandLineOption stateOption(QStringLiteral("state"), QStringLiteral("State file."), QStringLiteral("file"));
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("A user to make."),
                                        QStringLiteral("email:password"));
-    parser.addOptions({portOption, stateOption, userOption});
+    const QCommandLineOption emptyOption(QStringLiteral("empty"), QStringLiteral("Start new users without demo data."));
+    parser.addOptions({portOption, stateOption, userOption, emptyOption});
     parser.process(app);
 
     QuorvelStandin::StandinServer server;
@@ -45,6 +53,11 @@ int main(int argc, char** argv)
     server.catalog();
     server.workspace();
     server.hub();
+    server.reports();
+    server.savedReports();
+    server.sessions();
+    server.agentActivity();
+    server.proposals();
 
     const QString statePath = parser.value(stateOption);
     if (!statePath.isEmpty()) QuorvelStandin::restore(server, QuorvelStandin::loadState(statePath));
@@ -56,9 +69,17 @@ int main(int argc, char** argv)
             return 2;
         }
         const QString email = user.left(colon);
+        // This device, signed in now (sign-ins are not kept between runs).
+        QuorvelStandin::StandinSessions::Session device;
+        device.deviceName = QStringLiteral("This computer");
+        device.lastActiveAt = QDateTime::currentDateTimeUtc();
+        device.isCurrent = true;
+        server.sessions().addSession(email, device);
         if (server.auth().fullName(email)) continue; // kept from an earlier run
         server.auth().addUser(email, user.mid(colon + 1), QStringLiteral("Demo User"));
         server.account().setWorkspaces(email, {{QStringLiteral("demo"), QStringLiteral("Demo")}});
+        if (!parser.isSet(emptyOption))
+            QuorvelStandin::seedDemoWorkspace(server, email, QStringLiteral("demo"), QDate::currentDate());
     }
 
     bool portOk = false;
