@@ -2,6 +2,7 @@
 #include "AgentLogs/IgnoredRepositories.h"
 #include "CalendarView/CalendarBlock.h"
 #include "CalendarView/CalendarClock.h"
+#include "SplitLabel/SplitLabel.h"
 #include "qml/UtcTimes.h"
 #include "support/Async.h"
 #include "support/DarkPalette.h"
@@ -14,6 +15,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,47 @@ TEST(CalendarPiecesScreen, ADayOfBlocksActivityBackgroundAndClock)
     QGuiApplication::setPalette(QuorvelTest::darkPalette());
     renderDay(QStringLiteral("calendar-pieces-dark"));
     QGuiApplication::setPalette(original);
+}
+
+// A split block's project line: each project's name, as typed, in its tint
+// with its percent, largest first, the parts apart by " · ".
+TEST(CalendarPiecesScreen, ASplitBlockNamesItsProjectsWithTheirPercents)
+{
+    using QuorvelTest::CalendarPieces::entry;
+    using QuorvelTest::CalendarPieces::project;
+    using QuorvelTest::CalendarPieces::share;
+    Pieces pieces;
+    const QString hostile = QStringLiteral("<b>Web</b> & \"Co\"");
+    pieces.projects = std::make_unique<QuorvelKit::Catalog>(QuorvelKit::Catalog::ProjectList{
+        project(QStringLiteral("web"), hostile, QStringLiteral("#3FA34D")),
+        project(QStringLiteral("internal"), QStringLiteral("Internal"), QStringLiteral("#E8833A"))});
+    Quorvel::CalendarBlock split;
+    split.entry = entry("sync", "Client sync", QStringLiteral("web"), fixtureAt(8, 30), fixtureAt(9, 45));
+    split.entry.shares = {share("internal", 30), share("web", 70)};
+    pieces.add(split);
+
+    LoadedView view(QuorvelTest::fixtureUrl(QStringLiteral("views/CalendarPieces.qml")),
+                    {{QStringLiteral("time"), QVariant::fromValue(pieces.time)},
+                     {QStringLiteral("day"), QVariant::fromValue(ActivityDay{})},
+                     {QStringLiteral("days"), QStringList{fixtureDay.description()}},
+                     {QStringLiteral("blocks"), pieces.blocks()}},
+                    QSize(820, 470));
+    ASSERT_NE(view.root(), nullptr) << view.warnings().join('\n').toStdString();
+    ASSERT_TRUE(view.show());
+    QQuickItem* line = view.find<QQuickItem>(QStringLiteral("projectLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    const QString styled = line->property("text").toString();
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(styled).toPlainText(), hostile + QStringLiteral(" 70% \u00B7 Internal 30%"));
+    EXPECT_FALSE(styled.contains(QStringLiteral("<b>")));
+    const bool dark = pieces.models.front()->dark();
+    for (const char* hex : {"#3FA34D", "#E8833A"})
+        EXPECT_TRUE(styled.contains(
+            Quorvel::SplitLabel::textColor(QString::fromLatin1(hex), dark, QColor()).name(QColor::HexArgb)))
+            << hex;
+    EXPECT_EQ(pieces.models.front()->projectLine(), hostile + QStringLiteral(" 70% \u00B7 Internal 30%"));
+    EXPECT_FALSE(view.saveScreen(QStringLiteral("calendar-split-block")).isEmpty());
+    EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
 }
 
 // The fixture's activity lies between 09:29 and 09:40: drawn at ten times
