@@ -2,6 +2,7 @@
 #include "AgentLogs/IgnoredRepositories.h"
 #include "CalendarView/CalendarBlock.h"
 #include "CalendarView/CalendarClock.h"
+#include "CalendarView/SplitPreview.h"
 #include "SplitLabel/SplitLabel.h"
 #include "qml/UtcTimes.h"
 #include "support/Async.h"
@@ -12,6 +13,8 @@
 #include "support/TimeEntries.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
@@ -236,6 +239,28 @@ TEST(CalendarPiecesScreen, ASplitBlockNamesItsProjectsWithTheirPercents)
     EXPECT_EQ(pieces.models.front()->projectLine(), hostile + QStringLiteral(" 70% \u00B7 Internal 30%"));
     EXPECT_FALSE(view.saveScreen(QStringLiteral("calendar-split-block")).isEmpty());
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
+}
+
+// A preview's bands and their hatching stay inside the block's rounded
+// corners: the corner pixels are left as they were.
+TEST(CalendarPiecesScreen, APreviewsHatchingStaysInsideTheCorners)
+{
+    Quorvel::SplitPreviewCanvas canvas;
+    canvas.setSize(QSizeF(120, 80));
+    Quorvel::SplitPreview::Layout layout;
+    layout.size = QSizeF(120, 80);
+    layout.bands = {{QRectF(0, 0, 120, 40), QColor(0x4A, 0x90, 0xD9), std::nullopt},
+                    {QRectF(0, 40, 120, 40), QColor(0x3F, 0xA3, 0x4D), QLineF(0, 40, 120, 40)}};
+    canvas.setLayout(QVariant::fromValue(layout));
+    QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        canvas.paint(&painter);
+    }
+    for (const QPoint corner : {QPoint(0, 0), QPoint(119, 0), QPoint(0, 79), QPoint(119, 79)})
+        EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    EXPECT_GT(qAlpha(image.pixel(60, 20)), 0); // the band itself is drawn
 }
 
 // The fixture's activity lies between 09:29 and 09:40: drawn at ten times
