@@ -4,6 +4,7 @@
 #include "AgentLogs/AgentLogFormat.h"
 #include "AgentLogsOnboarding/ShareBarModel.h"
 #include "AppModel/AppModel.h"
+#include "BranchRulesEditor/BranchRulesEditorModel.h"
 #include "Desktop/Desktop.h"
 #include "Desktop/DesktopServices.h"
 #include "Kit/Brand.h"
@@ -464,9 +465,7 @@ void AgentLogsOnboardingModel::updateReview()
 QVariant AgentLogsOnboardingModel::branchRulesValue() const
 {
     if (!m_branchRules) return {};
-    return QVariantMap{{QStringLiteral("key"), m_branchRules->key},
-                       {QStringLiteral("name"), m_branchRules->name},
-                       {QStringLiteral("identity"), m_branchRules->identity.value_or(QString())}};
+    return BranchRulesEditorModel::repositoryValue(*m_branchRules);
 }
 
 void AgentLogsOnboardingModel::editBranchRules(const QString& key)

@@ -90,6 +90,14 @@ void BranchRulesEditorModel::start(const QuorvelKit::ActivityRepository& reposit
     update();
 }
 
+QVariantMap BranchRulesEditorModel::repositoryValue(const QuorvelKit::ActivityRepository& repository)
+{
+    return QVariantMap{{QStringLiteral("key"), repository.key},
+                       {QStringLiteral("name"), repository.name},
+                       {QStringLiteral("identity"), repository.identity.value_or(QString())},
+                       {QStringLiteral("origin"), repository.origin.value_or(QString())}};
+}
+
 void BranchRulesEditorModel::begin(const QVariant& repository, QObject* tracker, QObject* splits)
 {
     const QVariantMap map = repository.toMap();

@@ -116,8 +116,11 @@ public:
     // else the matcher's guess, and the given rules, else the stored ones.
     void start(const QuorvelKit::ActivityRepository& repository, QuorvelKit::Tracker* tracker, SplitAdvisor* splits,
                std::optional<std::vector<QuorvelKit::BranchRule>> rules = std::nullopt);
-    // The same from QML: {key, name, identity, origin}.
+    // The same from QML: {key, name, identity, origin}, as repositoryValue
+    // gives it.
     Q_INVOKABLE void begin(const QVariant& repository, QObject* tracker, QObject* splits);
+    // The repository as its hosts hand it to the editor's `repository`.
+    static QVariantMap repositoryValue(const QuorvelKit::ActivityRepository& repository);
 
     const std::vector<Draft>& drafts() const { return m_drafts; }
     const std::optional<QString>& projectId() const { return m_projectId; }

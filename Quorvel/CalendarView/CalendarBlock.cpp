@@ -4,6 +4,7 @@
 #include "AppModel/AppModel.h"
 #include "AppModel/EntryEditing.h"
 #include "Kit/Brand.h"
+#include "Kit/StyledText.h"
 #include "Records/ProjectResponse.h"
 #include "SplitLabel/SplitLabel.h"
 #include "Support/Performance.h"
@@ -93,7 +94,8 @@ void CalendarBlockModel::setBlock(CalendarBlock block)
 void CalendarBlockModel::setClock(std::function<QuorvelAPI::Instant()> clock)
 {
     m_clock = clock ? std::move(clock) : std::function<QuorvelAPI::Instant()>(&QuorvelKit::AppClock::now);
-    rebuild();
+    // Before its first block a model has nothing to build.
+    if (m_built) rebuild();
 }
 
 AppModel* CalendarBlockModel::app() const { return m_app; }
@@ -110,6 +112,7 @@ void CalendarBlockModel::setDark(bool dark)
     if (dark == m_dark) return;
     m_dark = dark;
     emit appearanceChanged();
+    emit changed(); // the project line's tints
 }
 
 void CalendarBlockModel::setSecondaryColor(const QColor& color)
@@ -123,7 +126,21 @@ void CalendarBlockModel::setSecondaryColor(const QColor& color)
 void CalendarBlockModel::rebuild()
 {
     m_content = m_block.content(m_clock(), m_secondary);
+    m_built = true;
     emit changed();
+}
+
+QString CalendarBlockModel::projectLineStyled() const
+{
+    if (!m_block.catalog) return {};
+    const QuorvelAPI::ProjectResponse* project = m_block.catalog->project(m_block.entry.projectId);
+    QString text;
+    for (const SplitLabel::Run& run :
+         SplitLabel::blockRuns(project, m_content.parts, *m_block.catalog, m_dark, m_secondary)) {
+        const QColor color = run.style == SplitLabel::Run::Style::name ? run.color : m_secondary;
+        text += QStringLiteral("<font color=\"%1\">%2</font>").arg(color.name(QColor::HexArgb), styledTextPiece(run.text));
+    }
+    return text;
 }
 
 QStringList CalendarBlockModel::partColors() const

@@ -120,6 +120,10 @@ class CalendarBlockModel : public QObject {
     Q_PROPERTY(QVariantList threadParts READ threadParts NOTIFY changed)
     Q_PROPERTY(bool showsProjectLine READ showsProjectLine NOTIFY changed)
     Q_PROPERTY(QString projectLine READ projectLine NOTIFY changed)
+    // The project line as styled text: each name escaped and tinted with
+    // SplitLabel::textColor in the appearance, the separators and percents
+    // in the secondary colour.
+    Q_PROPERTY(QString projectLineStyled READ projectLineStyled NOTIFY changed)
     Q_PROPERTY(bool showsTime READ showsTime NOTIFY changed)
     Q_PROPERTY(double topInset READ topInset NOTIFY changed)
     Q_PROPERTY(double bottomInset READ bottomInset NOTIFY changed)
@@ -175,6 +179,7 @@ public:
     QVariantList threadParts() const;
     bool showsProjectLine() const { return m_content.showsProjectLine; }
     QString projectLine() const { return m_content.projectLine; }
+    QString projectLineStyled() const;
     bool showsTime() const { return m_content.showsTime; }
     double topInset() const { return m_content.topInset; }
     double bottomInset() const { return m_content.bottomInset; }
@@ -205,6 +210,7 @@ private:
     CalendarBlock m_block;
     CalendarBlock::Content m_content;
     std::function<QuorvelAPI::Instant()> m_clock;
+    bool m_built = false; // content built for a block at least once
     QPointer<AppModel> m_app;
     bool m_dark = false;
     QColor m_secondary;

@@ -138,8 +138,8 @@ Item {
         Label {
             objectName: "projectLine"
             visible: root.block.showsProjectLine
-            text: root.block.projectLine
-            textFormat: Text.PlainText
+            text: root.block.projectLineStyled
+            textFormat: Text.StyledText
             font.pixelSize: Brand.captionSize
             color: Brand.primary
             elide: Text.ElideRight

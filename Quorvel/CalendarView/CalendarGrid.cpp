@@ -107,6 +107,8 @@ CalendarGrid::CalendarGrid(QObject* parent)
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &CalendarGrid::onWake);
+    const QPointer<CalendarGrid> self(this);
+    m_dragBlock->setClock([self] { return self ? self->now() : QuorvelKit::AppClock::now(); });
 }
 
 CalendarGrid::~CalendarGrid() = default;
@@ -415,8 +417,6 @@ void CalendarGrid::updateDragOverlay()
             block.suggestion.reset();
             block.previewing = false;
             block.onTake = nullptr;
-            const QPointer<CalendarGrid> self(this);
-            m_dragBlock->setClock([self] { return self ? self->now() : QuorvelKit::AppClock::now(); });
             m_dragBlock->setBlock(std::move(block));
             showsBlock = true;
         } else if (const auto* create = std::get_if<QuorvelKit::CalendarDrag::CreateState>(&*m_interaction)) {

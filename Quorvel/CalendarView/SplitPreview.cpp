@@ -216,7 +216,7 @@ void SplitPreviewCanvas::paint(QPainter* painter)
         for (const SplitPreview::Band& band : layout->bands) {
             painter->fillRect(band.rect, withOpacity(band.color, look.bandFill));
             painter->save();
-            painter->setClipRect(band.rect);
+            painter->setClipRect(band.rect, Qt::IntersectClip); // within the rounded corners
             painter->translate(band.rect.topLeft());
             Hatching::draw(painter, band.rect.width(), band.rect.height(), look.hatchingSpacing,
                            withOpacity(band.color, look.hatching));

@@ -10,6 +10,8 @@ Item {
     id: root
 
     required property var row
+    // The tracker whose catalog names a split's projects.
+    required property QtObject tracker
 
     objectName: "ContextRow"
     implicitWidth: content.implicitWidth + 24
@@ -45,7 +47,7 @@ Item {
         }
         SplitLabel {
             visible: root.row.label === "split"
-            catalog: null
+            catalog: root.tracker
             parts: root.row.splitParts
             font.pixelSize: Brand.calloutSize
         }

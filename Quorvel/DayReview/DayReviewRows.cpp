@@ -4,6 +4,7 @@
 #include "Kit/ClockText.h"
 #include "Records/ProjectResponse.h"
 #include "Records/TaskResponse.h"
+#include "SplitLabel/SplitLabel.h"
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
@@ -94,12 +95,7 @@ QVariantMap contextRow(const QuorvelAPI::TimeEntryResponse& entry, const Quorvel
     QVariantList parts;
     if (QuorvelKit::isSplit(entry)) {
         label = QStringLiteral("split");
-        for (const QuorvelKit::SplitPart& part : QuorvelKit::splitParts(entry)) {
-            const QuorvelAPI::ProjectResponse* partProject = part.projectId ? catalog.project(part.projectId) : nullptr;
-            parts.append(QVariantMap{{QStringLiteral("name"), partProject ? partProject->name : QString()},
-                                     {QStringLiteral("color"), partProject ? partProject->color : QString()},
-                                     {QStringLiteral("percent"), part.percent}});
-        }
+        parts = SplitLabel::partValues(QuorvelKit::splitParts(entry), catalog);
     } else if (project) {
         label = QStringLiteral("project");
         projectName = project->name;

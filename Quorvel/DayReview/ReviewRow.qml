@@ -116,7 +116,7 @@ Item {
                 }
                 SplitLabel {
                     visible: rowModel.label === "split"
-                    catalog: null
+                    catalog: root.tracker
                     parts: rowModel.splitParts
                     font.pixelSize: Brand.calloutSize
                 }

@@ -10,6 +10,7 @@
 #include "Records/ProjectResponse.h"
 #include "Records/TaskResponse.h"
 #include "SplitAdvisor/SplitAdvisor.h"
+#include "SplitLabel/SplitLabel.h"
 #include "SplitSuggestionView/EvidenceStrip.h"
 #include "Time/Durations.h"
 #include "Workspace/Catalog.h"
@@ -202,12 +203,7 @@ void ReviewRowModel::recomputeOnce()
         m_description = m_descriptionMissing ? QStringLiteral("No description") : entry->description;
         if (QuorvelKit::isSplit(*entry)) {
             m_label = QStringLiteral("split");
-            for (const QuorvelKit::SplitPart& part : QuorvelKit::splitParts(*entry)) {
-                const QuorvelAPI::ProjectResponse* partProject = part.projectId ? catalog.project(part.projectId) : nullptr;
-                m_splitParts.append(QVariantMap{{QStringLiteral("name"), partProject ? partProject->name : QString()},
-                                                {QStringLiteral("color"), partProject ? partProject->color : QString()},
-                                                {QStringLiteral("percent"), part.percent}});
-            }
+            m_splitParts = SplitLabel::partValues(QuorvelKit::splitParts(*entry), catalog);
         } else if (project) {
             m_label = QStringLiteral("project");
             m_projectName = project->name;

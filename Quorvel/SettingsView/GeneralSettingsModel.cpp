@@ -7,6 +7,7 @@
 #include "ActivitySync/ActivitySync.h"
 #include "AgentLogs/AgentLogFormat.h"
 #include "AppModel/AppModel.h"
+#include "BranchRulesEditor/BranchRulesEditorModel.h"
 #include "Connection/QuorvelClient.h"
 #include "Desktop/Desktop.h"
 #include "DesktopSettings/DesktopSettings.h"
@@ -193,10 +194,7 @@ QVariant GeneralSettingsModel::branchRules() const
     if (!m_branchRules) return QVariant::fromValue(nullptr);
     const auto repository = repositoryOf(*m_branchRules);
     if (!repository) return QVariant::fromValue(nullptr);
-    return QVariantMap{{key("key"), repository->key},
-                       {key("name"), repository->name},
-                       {key("identity"), repository->identity.value_or(QString())},
-                       {key("origin"), repository->origin.value_or(QString())}};
+    return BranchRulesEditorModel::repositoryValue(*repository);
 }
 
 QVariant GeneralSettingsModel::choosingProject() const

@@ -35,7 +35,9 @@ std::vector<double> partSeconds(const Parts& parts, double seconds)
 Parts setPercent(Parts parts, std::size_t index, qint64 percent)
 {
     if (index >= parts.size()) return parts;
-    return applyPercents(std::move(parts), SplitMath::setPercent(percents(parts), index, percent));
+    // Computed before the parts move on: an argument list has no order.
+    const std::vector<qint64> next = SplitMath::setPercent(percents(parts), index, percent);
+    return applyPercents(std::move(parts), next);
 }
 
 Parts setDuration(Parts parts, std::size_t index, double typed, double entrySeconds)
@@ -92,7 +94,8 @@ Parts addProject(Parts parts, const std::optional<QString>& projectId, const std
 
 Parts splitEqually(Parts parts)
 {
-    return applyPercents(std::move(parts), SplitMath::even(qint64(parts.size())));
+    const std::vector<qint64> next = SplitMath::even(qint64(parts.size()));
+    return applyPercents(std::move(parts), next);
 }
 
 bool canSplitEqually(const Parts& parts) { return percents(parts) != SplitMath::even(qint64(parts.size())); }

@@ -7,6 +7,7 @@
 #include "Workspace/Catalog.h"
 
 #include <QStringList>
+#include <QVariantMap>
 
 #include <algorithm>
 #include <functional>
@@ -82,10 +83,23 @@ QString projectList(const std::vector<QuorvelKit::SplitPart>& parts, const Quorv
 QString text(const QuorvelAPI::ProjectResponse* project, const std::optional<std::vector<QuorvelKit::SplitPart>>& parts,
              const QuorvelKit::Catalog& catalog)
 {
-    if (!parts) return project ? project->name : noProject;
-    QStringList names;
-    for (const QuorvelKit::SplitPart& part : *parts) names.append(partProjectName(part, catalog));
-    return names.join(QStringLiteral(" + "));
+    QString line;
+    for (const Run& run : blockRuns(project, parts, catalog, false, QColor())) line += run.text;
+    return line;
+}
+
+QVariantList partValues(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog)
+{
+    QVariantList values;
+    for (const QuorvelKit::SplitPart& part : parts) {
+        const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
+        values.append(QVariantMap{{QStringLiteral("projectId"), part.projectId.value_or(QString())},
+                                  {QStringLiteral("taskId"), part.taskId.value_or(QString())},
+                                  {QStringLiteral("name"), project ? project->name : QString()},
+                                  {QStringLiteral("color"), project ? project->color : QString()},
+                                  {QStringLiteral("percent"), part.percent}});
+    }
+    return values;
 }
 
 QColor textColor(const std::optional<QString>& hex, bool dark, const QColor& secondary)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -36,11 +37,17 @@ QString partTitle(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& 
 // Each part's title, a space, its percent and "%", joined with ", ".
 QString projectList(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog);
 
-// With parts: their project names ("No project" for a part without one or
-// one the catalog lacks) joined with " + "; without parts, the project's
-// name or "No project". The calendar's one-line block text.
+// The text of blockRuns: with parts, each project's name ("No project" for a
+// part without one or one the catalog lacks), " " and its percent with "%",
+// joined with " · "; without parts, the project's name or "No project". The
+// calendar's one-line block text.
 QString text(const QuorvelAPI::ProjectResponse* project, const std::optional<std::vector<QuorvelKit::SplitPart>>& parts,
              const QuorvelKit::Catalog& catalog);
+
+// The parts as the QML forms read them: maps of "projectId", "taskId" and
+// "percent" (none as an empty text), with the project's "name" and "color"
+// for hosts that show them without a catalog.
+QVariantList partValues(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog);
 
 // The colour of text over a block tinted with a project's colour: each
 // channel c / 255 × 0.75 + 0.02 (light) or + 0.2375 (dark); `secondary`

@@ -255,6 +255,8 @@ Pane {
                 repository: banner.branchRules.repository
                 tracker: root.tracker
                 splits: root.desktop ? root.desktop.splits : null
+                desktop: root.desktop
+                onDismissed: banner.closeBranchRules()
             }
         }
     }

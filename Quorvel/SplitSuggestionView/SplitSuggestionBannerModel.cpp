@@ -1,6 +1,7 @@
 #include "SplitSuggestionView/SplitSuggestionBannerModel.h"
 
 #include "AppModel/TimeStretch.h"
+#include "BranchRulesEditor/BranchRulesEditorModel.h"
 #include "DayReview/ReviewRowModel.h"
 #include "Desktop/Desktop.h"
 #include "Kit/ClockText.h"
@@ -229,7 +230,7 @@ void SplitSuggestionBannerModel::setLinking(int row)
 QVariant SplitSuggestionBannerModel::branchRules() const
 {
     if (!m_branchRules) return {};
-    return QVariantMap{{QStringLiteral("repository"), QVariant::fromValue(*m_branchRules)},
+    return QVariantMap{{QStringLiteral("repository"), BranchRulesEditorModel::repositoryValue(*m_branchRules)},
                        {QStringLiteral("name"), m_branchRules->name}};
 }
 

@@ -2,6 +2,8 @@
 #include "AgentLogs/IgnoredRepositories.h"
 #include "CalendarView/CalendarBlock.h"
 #include "CalendarView/CalendarClock.h"
+#include "CalendarView/SplitPreview.h"
+#include "SplitLabel/SplitLabel.h"
 #include "qml/UtcTimes.h"
 #include "support/Async.h"
 #include "support/DarkPalette.h"
@@ -11,9 +13,12 @@
 #include "support/TimeEntries.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +198,69 @@ TEST(CalendarPiecesScreen, ADayOfBlocksActivityBackgroundAndClock)
     QGuiApplication::setPalette(QuorvelTest::darkPalette());
     renderDay(QStringLiteral("calendar-pieces-dark"));
     QGuiApplication::setPalette(original);
+}
+
+// A split block's project line: each project's name, as typed, in its tint
+// with its percent, largest first, the parts apart by " · ".
+TEST(CalendarPiecesScreen, ASplitBlockNamesItsProjectsWithTheirPercents)
+{
+    using QuorvelTest::CalendarPieces::entry;
+    using QuorvelTest::CalendarPieces::project;
+    using QuorvelTest::CalendarPieces::share;
+    Pieces pieces;
+    const QString hostile = QStringLiteral("<b>Web</b> & \"Co\"");
+    pieces.projects = std::make_unique<QuorvelKit::Catalog>(QuorvelKit::Catalog::ProjectList{
+        project(QStringLiteral("web"), hostile, QStringLiteral("#3FA34D")),
+        project(QStringLiteral("internal"), QStringLiteral("Internal"), QStringLiteral("#E8833A"))});
+    Quorvel::CalendarBlock split;
+    split.entry = entry("sync", "Client sync", QStringLiteral("web"), fixtureAt(8, 30), fixtureAt(9, 45));
+    split.entry.shares = {share("internal", 30), share("web", 70)};
+    pieces.add(split);
+
+    LoadedView view(QuorvelTest::fixtureUrl(QStringLiteral("views/CalendarPieces.qml")),
+                    {{QStringLiteral("time"), QVariant::fromValue(pieces.time)},
+                     {QStringLiteral("day"), QVariant::fromValue(ActivityDay{})},
+                     {QStringLiteral("days"), QStringList{fixtureDay.description()}},
+                     {QStringLiteral("blocks"), pieces.blocks()}},
+                    QSize(820, 470));
+    ASSERT_NE(view.root(), nullptr) << view.warnings().join('\n').toStdString();
+    ASSERT_TRUE(view.show());
+    QQuickItem* line = view.find<QQuickItem>(QStringLiteral("projectLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    const QString styled = line->property("text").toString();
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(styled).toPlainText(), hostile + QStringLiteral(" 70% \u00B7 Internal 30%"));
+    EXPECT_FALSE(styled.contains(QStringLiteral("<b>")));
+    const bool dark = pieces.models.front()->dark();
+    for (const char* hex : {"#3FA34D", "#E8833A"})
+        EXPECT_TRUE(styled.contains(
+            Quorvel::SplitLabel::textColor(QString::fromLatin1(hex), dark, QColor()).name(QColor::HexArgb)))
+            << hex;
+    EXPECT_EQ(pieces.models.front()->projectLine(), hostile + QStringLiteral(" 70% \u00B7 Internal 30%"));
+    EXPECT_FALSE(view.saveScreen(QStringLiteral("calendar-split-block")).isEmpty());
+    EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
+}
+
+// A preview's bands and their hatching stay inside the block's rounded
+// corners: the corner pixels are left as they were.
+TEST(CalendarPiecesScreen, APreviewsHatchingStaysInsideTheCorners)
+{
+    Quorvel::SplitPreviewCanvas canvas;
+    canvas.setSize(QSizeF(120, 80));
+    Quorvel::SplitPreview::Layout layout;
+    layout.size = QSizeF(120, 80);
+    layout.bands = {{QRectF(0, 0, 120, 40), QColor(0x4A, 0x90, 0xD9), std::nullopt},
+                    {QRectF(0, 40, 120, 40), QColor(0x3F, 0xA3, 0x4D), QLineF(0, 40, 120, 40)}};
+    canvas.setLayout(QVariant::fromValue(layout));
+    QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        canvas.paint(&painter);
+    }
+    for (const QPoint corner : {QPoint(0, 0), QPoint(119, 0), QPoint(0, 79), QPoint(119, 79)})
+        EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+    EXPECT_GT(qAlpha(image.pixel(60, 20)), 0); // the band itself is drawn
 }
 
 // The fixture's activity lies between 09:29 and 09:40: drawn at ten times

@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 
@@ -328,4 +329,29 @@ TEST_F(DayReviewScreenTest, TheEditorOpensOverTheReviewInTheMainWindow)
     }));
     EXPECT_FALSE(desktop->reviewing());
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+// A split entry shown for context names its projects with their percents.
+TEST_F(DayReviewScreenTest, ASplitContextEntryShowsItsProjectsAndPercents)
+{
+    seedEntry("e1", "Checkout redesign review", at(9, 0, -1), at(10, 30, -1), QStringLiteral("p1"));
+    seedEntry("c1", "Pairing", at(10, 30, -1), at(11, 30, -1), std::nullopt, true);
+    startOffers();
+    const QuorvelKit::UserTime time = model->tracker()->time();
+    QuorvelTest::waitFor(model->tracker()->fetchEntries(time.startOfDay(day(-7)), time.startOfDay(day(1))));
+    ASSERT_TRUE(runUntil([&] { return entry("c1").has_value() && model->tracker()->catalog().projects().size() == 2; }));
+    review->byDay = true;
+    review->found = {item("e1")};
+    show({day(-1)});
+    QQuickItem* row = find(QStringLiteral("row:entry|c1"));
+    ASSERT_NE(row, nullptr);
+    QQuickItem* label = within(row, QStringLiteral("SplitLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    QQuickItem* line = within(label, QStringLiteral("splitLabelText"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(line->property("text").toString()).toPlainText(),
+              QStringLiteral("Acme 50% \u00B7 Beta 50%"));
+    EXPECT_GT(line->width(), 0);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("day-review-split-context")).isEmpty());
 }

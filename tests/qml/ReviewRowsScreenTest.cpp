@@ -15,8 +15,11 @@
 #include "Workspace/Tracker.h"
 
 #include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 
@@ -232,5 +235,41 @@ TEST(ReviewRowsScreen, OnePopoverAtATime)
     QMetaObject::invokeMethod(second, "close");
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->linking() == -1; }));
     EXPECT_FALSE(second->property("opened").toBool());
+    EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
+}
+
+// A split entry's row names its projects with their percents, on screen and
+// to the screen reader: the drift row's entry is Acme and Website at 50%.
+TEST(ReviewRowsScreen, ASplitEntryShowsItsProjectsAndPercents)
+{
+    Rows rows;
+    LoadedView view(QuorvelTest::fixtureUrl(QStringLiteral("views/ReviewRows.qml")),
+                    {{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(rows.tracker.get()))},
+                     {QStringLiteral("splits"), QVariant::fromValue(rows.fixture.advisor.get())},
+                     {QStringLiteral("items"), rows.values()}},
+                    QSize(860, 760));
+    ASSERT_NE(view.root(), nullptr) << view.warnings().join('\n').toStdString();
+    ASSERT_TRUE(view.show());
+    QQuickItem* drift = view.find<QQuickItem>(QStringLiteral("row2"));
+    ASSERT_NE(drift, nullptr);
+    QQuickItem* label = drift->findChild<QQuickItem*>(QStringLiteral("SplitLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible());
+    QQuickItem* line = label->findChild<QQuickItem*>(QStringLiteral("splitLabelText"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(line->property("text").toString()).toPlainText(),
+              QStringLiteral("Acme 50% \u00B7 Website 50%"));
+    EXPECT_GT(line->width(), 0);
+    QQmlExpression spoken(qmlContext(label), label, QStringLiteral("Accessible.name"));
+    EXPECT_EQ(spoken.evaluate().toString(), QStringLiteral("Split: Acme 50%, Website 50%"));
+
+    // The catalog renaming a project renames it in the row.
+    using QuorvelTest::CalendarPieces::project;
+    rows.tracker->catalog().setProjects({project("acme", "Acme Labs", "#4A90D9"), project("web", "Website", "#3FA34D"),
+                                         project("internal", "Internal", "#E8833A")});
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QTextDocumentFragment::fromHtml(line->property("text").toString()).toPlainText()
+               == QStringLiteral("Acme Labs 50% \u00B7 Website 50%");
+    }));
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
 }

@@ -115,7 +115,7 @@ TEST_F(BlockTest, TextsAndTints)
     EXPECT_EQ((*c.parts)[2].projectId, QStringLiteral("acme"));
     EXPECT_EQ(c.accessibilityLabel,
               QStringLiteral("Review PR, split: Internal 50%, Website 25%, Acme 25%, 09:00 \u2013 10:30"));
-    EXPECT_EQ(c.projectLine, QStringLiteral("Internal + Website + Acme"));
+    EXPECT_EQ(c.projectLine, QStringLiteral("Internal 50% \u00B7 Website 25% \u00B7 Acme 25%"));
 
     // An unknown project: the secondary tint and "no project".
     c = content(block(QRectF(0, 0, 120, 60), QStringLiteral("gone")));
@@ -191,6 +191,27 @@ TEST_F(BlockTest, TheModelRebuildsOnlyADifferentBlock)
     model.setBlock(b);
     EXPECT_EQ(drawn, before + 2);
     EXPECT_EQ(model.y(), 10);
+    QuorvelKit::Performance::setRecorder({});
+    QLoggingCategory::setFilterRules(QString());
+}
+
+// A new model is built once, by its first block: setting its clock before
+// has nothing to build.
+TEST_F(BlockTest, ANewModelIsBuiltByItsFirstBlockOnly)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("com.quorvelhq.performance.debug=true"));
+    int drawn = 0;
+    QuorvelKit::Performance::setRecorder([&drawn](const QuorvelKit::Performance::Mark& mark) {
+        if (QByteArray(mark.name) == "Calendar block drawn") ++drawn;
+    });
+    Quorvel::CalendarBlockModel model;
+    model.setClock([] { return at(12); });
+    EXPECT_EQ(drawn, 0);
+    model.setBlock(block(QRectF(0, 0, 120, 60)));
+    EXPECT_EQ(drawn, 1);
+    // Another clock afterwards builds again: "now" may differ.
+    model.setClock([] { return at(13); });
+    EXPECT_EQ(drawn, 2);
     QuorvelKit::Performance::setRecorder({});
     QLoggingCategory::setFilterRules(QString());
 }

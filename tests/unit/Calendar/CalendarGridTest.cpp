@@ -8,11 +8,13 @@
 #include "Entries/EntryRequest.h"
 #include "Records/WorkspaceSettingsResponse.h"
 #include "SplitAdvisor/SplitAdvisor.h"
+#include "Support/Performance.h"
 #include "support/Async.h"
 #include "support/TimeEntries.h"
 #include "unit/SplitAdvisor/AdvisorCases.h"
 
 #include <QAbstractItemModelTester>
+#include <QLoggingCategory>
 #include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
@@ -415,6 +417,45 @@ TEST_F(CalendarGridTest, CreatingOutlinesAtLeastAQuarter)
     EXPECT_FALSE(grid.showsOutline());
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0].newRange, (QuorvelKit::DateInterval{march(5, 9), march(5, 10)}));
+}
+
+// Each block's content is built once when it appears, and during a drag only
+// the dragged block is built again, once for a step that moves it and never
+// for one that leaves it where it was.
+TEST_F(CalendarGridTest, BlocksAreBuiltOncePerChange)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("com.quorvelhq.performance.debug=true"));
+    int drawn = 0;
+    QuorvelKit::Performance::setRecorder([&drawn](const QuorvelKit::Performance::Mark& mark) {
+        if (QByteArray(mark.name) == QuorvelKit::PerformanceNames::calendarBlockDrawn) ++drawn;
+    });
+    show(marchWeek(), 756);
+    drawn = 0;
+    setEntries({entry("a", march(5, 9), march(5, 10)), entry("b", march(3, 9), march(3, 10))});
+    EXPECT_EQ(drawn, 2);
+
+    const QPointF from = point(3, 570);
+    grid.dragChanged(from, from, grid.segments(), 100);
+    grid.dragChanged(from, from + QPointF(0, 48), grid.segments(), 100);
+    ASSERT_TRUE(grid.showsDragBlock());
+    struct Step {
+        const char* name;
+        double dy;
+        int built;
+    };
+    for (const Step& step : std::vector<Step>{{"a quarter later", 60, 1},
+                                               {"the same point", 60, 0},
+                                               {"within the same quarter", 61, 0},
+                                               {"a quarter earlier", 48, 1}}) {
+        SCOPED_TRACE(step.name);
+        drawn = 0;
+        grid.dragChanged(from, from + QPointF(0, step.dy), grid.segments(), 100);
+        EXPECT_EQ(drawn, step.built);
+    }
+    grid.dragEnded(from, from + QPointF(0, 48), grid.segments(), 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 1; }));
+    QuorvelKit::Performance::setRecorder({});
+    QLoggingCategory::setFilterRules(QString());
 }
 
 TEST_F(CalendarGridTest, ClicksOpenDragsSave)

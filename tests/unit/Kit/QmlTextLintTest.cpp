@@ -29,6 +29,8 @@ const QSet<QString> styledTextViews{
     QStringLiteral("Auth/ExternalSignInButtons.qml"),
     // A split's project names, each escaped, in the projects' colours.
     QStringLiteral("SplitLabel/SplitLabel.qml"),
+    // A calendar block's project line: the same runs, tinted for the block.
+    QStringLiteral("CalendarView/CalendarBlock.qml"),
     // The app's own sentence; nothing from outside.
     QStringLiteral("DayReview/AllDone.qml"),
     // The proposals' headline (an agent's client name), escaped, in bold.

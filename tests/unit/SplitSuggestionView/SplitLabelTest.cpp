@@ -1,6 +1,8 @@
 #include "Entries/SplitPart.h"
+#include "Records/ProjectResponse.h"
 #include "SplitLabel/SplitLabel.h"
 #include "support/CalendarPieces.h"
+#include "Workspace/Catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,42 @@ TEST(SplitLabelTest, TitlesAndTheProjectList)
     EXPECT_EQ(runs[3].text, QStringLiteral("No project"));
     EXPECT_EQ(runs[3].color, labelGrey);
     EXPECT_TRUE(Label::labelRuns({}, *projects, labelGrey).empty());
+}
+
+// A calendar block's line: the label's runs, names tinted for the block.
+TEST(SplitLabelTest, TheBlockTextAndItsRuns)
+{
+    const auto projects = catalog();
+    const std::vector<SplitPart> parts{labelPart("acme", 60, "design"), labelPart("web", 30), labelPart("gone", 10)};
+    const auto* acme = projects->project(QStringLiteral("acme"));
+    struct Case {
+        const char* name;
+        const QuorvelAPI::ProjectResponse* project;
+        std::optional<std::vector<SplitPart>> parts;
+        QString text;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"three parts", nullptr, parts, QStringLiteral("Acme 60% · Website 30% · No project 10%")},
+             {"one part", nullptr, std::vector<SplitPart>{labelPart("web", 100)}, QStringLiteral("Website 100%")},
+             {"no parts: the project", acme, std::nullopt, QStringLiteral("Acme")},
+             {"no parts and no project", nullptr, std::nullopt, QStringLiteral("No project")},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Label::text(c.project, c.parts, *projects), c.text);
+        QString joined;
+        for (const Label::Run& run : Label::blockRuns(c.project, c.parts, *projects, false, labelGrey)) joined += run.text;
+        EXPECT_EQ(joined, c.text);
+    }
+    // Names take the text colour over their project's tint; an unknown project the secondary colour.
+    for (bool dark : {false, true}) {
+        const std::vector<Label::Run> runs = Label::blockRuns(nullptr, parts, *projects, dark, labelGrey);
+        ASSERT_EQ(runs.size(), 8u);
+        EXPECT_EQ(runs[0].color, Label::textColor(QStringLiteral("#4A90D9"), dark, labelGrey));
+        EXPECT_EQ(runs[1].style, Label::Run::Style::secondary);
+        EXPECT_EQ(runs[2].text, QStringLiteral(" · "));
+        EXPECT_EQ(runs[3].color, Label::textColor(QStringLiteral("#3FA34D"), dark, labelGrey));
+        EXPECT_EQ(runs[6].color, labelGrey);
+    }
 }
 
 TEST(SplitLabelTest, TextColourOverATint)
