@@ -16,6 +16,7 @@ using QuorvelAPI::TimeEntryResponse;
 Outbox::Outbox(std::shared_ptr<const QuorvelClient> api, std::shared_ptr<LocalStore> store, Pauses pauses)
     : m_api(std::move(api))
     , m_store(std::move(store))
+    , m_appended(std::make_shared<Notifier>())
     , m_retry(new QTimer(this))
     , m_pauses(pauses)
 {
@@ -32,6 +33,7 @@ Outbox::~Outbox()
     auto waiters = std::exchange(m_waiters, {});
     for (auto& [seq, list] : waiters)
         for (const auto& waiter : list) waiter->deliver(Outcome{Outcome::Queued{}});
+    m_appended->notify();
 }
 
 QCoro::Task<std::unique_ptr<Outbox>> Outbox::init(std::shared_ptr<const QuorvelClient> api,
@@ -160,6 +162,7 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
             co_return std::nullopt;
         }
         if (--m_appending[entryId] == 0) m_appending.erase(entryId);
+        m_appended->notify();
         if (failure) std::rethrow_exception(failure);
         insertSorted(Pending{seq, std::move(change), std::nullopt});
         emit pendingChanged();
@@ -233,8 +236,10 @@ QCoro::Task<bool> Outbox::commit(std::vector<qint64> deleted, std::vector<qint64
         stored = false;
     }
     if (!self || stored) co_return stored;
+    // The write may have failed before this call returned, while the caller
+    // still holds the row it is about to drop: every seq counts.
     for (const qint64 seq : deleted)
-        if (!find(seq) && std::find(m_unsavedDeletes.begin(), m_unsavedDeletes.end(), seq) == m_unsavedDeletes.end())
+        if (std::find(m_unsavedDeletes.begin(), m_unsavedDeletes.end(), seq) == m_unsavedDeletes.end())
             m_unsavedDeletes.push_back(seq);
     for (const LocalStore::OutboxRow& written : rows)
         if (Pending* row = find(written.seq)) row->unsaved = true;

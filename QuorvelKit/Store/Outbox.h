@@ -21,6 +21,7 @@ class QTimer;
 
 namespace QuorvelKit {
 
+class Notifier;
 class LocalStore;
 class QuorvelClient;
 
@@ -199,6 +200,9 @@ private:
     std::map<qint64, std::vector<std::shared_ptr<Waiter>>> m_waiters;
     // Entries with an append under way, and how many.
     std::map<QString, int> m_appending;
+    // Told when an append lands, and when the outbox goes; shared with the
+    // frame that waits on it.
+    std::shared_ptr<Notifier> m_appended;
     // Rows gone from memory whose delete from the table failed.
     std::vector<qint64> m_unsavedDeletes;
     QTimer* m_retry = nullptr;

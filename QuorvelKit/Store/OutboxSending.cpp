@@ -153,6 +153,16 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::send(std::shared_ptr<const
 QCoro::Task<void> Outbox::markSent(qint64 seq, EntryChange change, std::optional<TimeEntryResponse> entry)
 {
     QPointer<Outbox> self(this);
+    if (entry) {
+        // A later change of the entry still on its way to the table would
+        // miss the new version: its row lands first. Nothing is written
+        // meanwhile, so an end here leaves the table as before the answer.
+        const std::shared_ptr<Notifier> appended = m_appended;
+        while (m_appending.contains(change.entryId())) {
+            co_await appended->next();
+            if (!self) co_return;
+        }
+    }
     // The row's delete and the new base version of the entry's later rows
     // are one write, posted before anything else can run: a kill or a
     // closing account leaves the table before the answer or after it, never
