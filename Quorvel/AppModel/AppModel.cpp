@@ -164,7 +164,9 @@ AppModel::~AppModel()
     if (m_refreshing) m_refreshing->quiet.cancel();
     QObject::disconnect(m_sessionWatch);
     QObject::disconnect(m_keyringWatch);
-    // The tracker goes before the account whose outbox it refers to.
+    // The tracker goes before the account whose outbox it refers to, and
+    // ends its work even where a frame still holds it.
+    if (m_tracker) m_tracker->close();
     m_tracker.reset();
     m_account.reset();
 }
@@ -241,9 +243,11 @@ void AppModel::setServerInfo(std::optional<QuorvelAPI::ServerResponse> info)
 void AppModel::setTracker(std::shared_ptr<Tracker> tracker)
 {
     if (m_tracker == tracker) return;
-    // Released after the observers moved on to the new one.
+    // Released after the observers moved on to the new one; its work ends
+    // here, whoever still holds it.
     const std::shared_ptr<Tracker> old = std::exchange(m_tracker, std::move(tracker));
     emit trackerChanged();
+    if (old) old->close();
 }
 
 void AppModel::setConfirmingSignOut(bool confirming)
@@ -541,14 +545,15 @@ void AppModel::meDidChange()
     setTracker(tracker);
     m_account->liveSync().watch(workspace->id);
     m_trackerLoad = CancelToken();
-    loadTracker(this, std::move(tracker), m_trackerLoad);
+    loadTracker(this, tracker.get(), m_trackerLoad);
 }
 
-QCoro::Task<void> AppModel::loadTracker(QPointer<AppModel> self, std::shared_ptr<Tracker> tracker, CancelToken cancel)
+QCoro::Task<void> AppModel::loadTracker(QPointer<AppModel> self, QPointer<Tracker> tracker, CancelToken cancel)
 {
-    // Neither step throws; the tracker stays alive until both ended.
+    // Neither step throws. The tracker is held weakly: each step ends
+    // quietly once it is gone or closed.
     co_await tracker->restoreSnapshot();
-    if (!self || cancel.isCancelled()) co_return;
+    if (!self || !tracker || cancel.isCancelled()) co_return;
     co_await tracker->load();
 }
 

@@ -406,7 +406,7 @@ private:
     void sectionDidChange();
     void sessionDidEnd();
     void tickMenuBarClock();
-    static QCoro::Task<void> loadTracker(QPointer<AppModel> self, std::shared_ptr<QuorvelKit::Tracker> tracker,
+    static QCoro::Task<void> loadTracker(QPointer<AppModel> self, QPointer<QuorvelKit::Tracker> tracker,
                                          QuorvelKit::CancelToken cancel);
     static QCoro::Task<void> poll(QPointer<AppModel> self, QuorvelKit::CancelToken cancel,
                                   std::chrono::milliseconds interval);

@@ -34,6 +34,9 @@ constexpr const char* selectOutbox = "SELECT seq, change FROM outbox ORDER BY se
 constexpr const char* insertOutbox = "INSERT INTO outbox (change, created_at) VALUES (?, ?)";
 constexpr const char* updateOutbox = "UPDATE outbox SET change = ? WHERE seq = ?";
 constexpr const char* deleteOutbox = "DELETE FROM outbox WHERE seq = ?";
+constexpr const char* beginWrite = "BEGIN IMMEDIATE";
+constexpr const char* commitWrite = "COMMIT";
+constexpr const char* rollbackWrite = "ROLLBACK";
 constexpr const char* readVersion = "PRAGMA user_version";
 constexpr const char* schemaScript =
     "PRAGMA journal_mode = WAL;\n"
@@ -411,6 +414,28 @@ QCoro::Task<void> LocalStore::deleteOutboxRow(qint64 seq)
         try {
             perform(deleteOutbox, {seq});
         } catch (...) {
+        }
+    }));
+}
+
+QCoro::Task<void> LocalStore::writeOutbox(std::vector<qint64> deleted, std::vector<OutboxRow> rewritten)
+{
+    return finished(m_executor.run([this, deleted = std::move(deleted), rewritten = std::move(rewritten)] {
+        if (deleted.empty() && rewritten.empty()) return;
+        // Encoded first: a change that does not encode writes nothing.
+        std::vector<std::pair<QByteArray, qint64>> updates;
+        updates.reserve(rewritten.size());
+        for (const OutboxRow& row : rewritten) updates.emplace_back(storedForm(row.change), row.seq);
+        perform(beginWrite, {});
+        try {
+            for (const qint64 seq : deleted) perform(deleteOutbox, {seq});
+            for (const auto& [data, seq] : updates) perform(updateOutbox, {data, seq});
+            perform(commitWrite, {});
+        } catch (...) {
+            // SQLite may have rolled back already; a second rollback fails
+            // harmlessly.
+            if (m_connection) sqlite3_exec(m_connection->handle, rollbackWrite, nullptr, nullptr, nullptr);
+            throw;
         }
     }));
 }

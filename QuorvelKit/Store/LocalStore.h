@@ -41,7 +41,8 @@ private:
 // callers co_await them.
 //
 // Every statement is a fixed text with bound values. Each runs on its own,
-// without a transaction around it. Documents and outbox rows are written with
+// without a transaction around it, but for writeOutbox, whose deletes and
+// rewrites commit together. Documents and outbox rows are written with
 // CodingOptions::localDocument() (compact, dates as seconds since 2001).
 //
 // The destructor lets the operations already posted finish (their callers
@@ -147,6 +148,12 @@ public:
     QCoro::Task<void> replaceOutboxChange(qint64 seq, EntryChange change);
     // Never fails; a failure is ignored, a seq without a row changes nothing.
     QCoro::Task<void> deleteOutboxRow(qint64 seq);
+    // Deletes the rows of `deleted` and rewrites the changes of `rewritten`
+    // (keeping their seq and created_at) in one transaction: after a failure,
+    // a kill or a power cut the table holds all of it or none. Seqs without a
+    // row change nothing. Throws QuorvelAPI::EncodingError (nothing written)
+    // or StoreError (rolled back).
+    QCoro::Task<void> writeOutbox(std::vector<qint64> deleted, std::vector<OutboxRow> rewritten);
 
     // Runs the first statement of `sql` with `values` bound at 1, 2, … and
     // gives every result row. Throws StoreError with SQLite's message.

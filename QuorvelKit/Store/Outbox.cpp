@@ -16,6 +16,7 @@ using QuorvelAPI::TimeEntryResponse;
 Outbox::Outbox(std::shared_ptr<const QuorvelClient> api, std::shared_ptr<LocalStore> store, Pauses pauses)
     : m_api(std::move(api))
     , m_store(std::move(store))
+    , m_appended(std::make_shared<Notifier>())
     , m_retry(new QTimer(this))
     , m_pauses(pauses)
 {
@@ -32,6 +33,7 @@ Outbox::~Outbox()
     auto waiters = std::exchange(m_waiters, {});
     for (auto& [seq, list] : waiters)
         for (const auto& waiter : list) waiter->deliver(Outcome{Outcome::Queued{}});
+    m_appended->notify();
 }
 
 QCoro::Task<std::unique_ptr<Outbox>> Outbox::init(std::shared_ptr<const QuorvelClient> api,
@@ -62,8 +64,10 @@ QCoro::Task<bool> Outbox::load()
     std::vector<Pending> merged;
     merged.reserve(rows->size() + m_pending.size());
     for (auto& row : *rows)
-        // A stored row may have been sent before the app last closed.
-        if (!find(row.seq)) merged.push_back(Pending{row.seq, std::move(row.change), std::nullopt, true});
+        // A stored row may have been sent before the app last closed. A row
+        // whose delete failed is gone already.
+        if (!find(row.seq) && std::find(m_unsavedDeletes.begin(), m_unsavedDeletes.end(), row.seq) == m_unsavedDeletes.end())
+            merged.push_back(Pending{row.seq, std::move(row.change), std::nullopt, true});
     for (auto& row : m_pending) merged.push_back(std::move(row));
     std::stable_sort(merged.begin(), merged.end(), [](const Pending& a, const Pending& b) { return a.seq < b.seq; });
     const bool changed = !rows->empty() || m_loadFailed;
@@ -93,46 +97,55 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
     // A row the server may already hold is never merged into: merging assumes
     // the server has not seen it. The change goes behind it as its own row and
     // takes the version the server answers for the row ahead.
+    // A row whose merge is still being written is not merged into again: a
+    // failed earlier write would take the later change back with it.
     std::optional<std::optional<EntryChange>> merged;
-    if (last && !last->mayBeApplied && m_sending != last->seq && !m_appending.contains(entryId))
+    if (last && !last->mayBeApplied && last->writes == 0 && m_sending != last->seq && !m_appending.contains(entryId))
         merged = last->change.merging(change);
 
     if (merged && !*merged) {
-        // Created and deleted before the server heard of it.
+        // Created and deleted before the server heard of it. A failed delete
+        // is done again before the next send, so the create never goes out.
         seq = last->seq;
         drop(seq);
         resume(seq, Outcome{Outcome::Sent{}});
-        try {
-            co_await store->deleteOutboxRow(seq);
-        } catch (...) {
-            // The row comes back at the next load and its delete is absorbed.
-        }
+        co_await commit(std::vector<qint64>(1, seq), std::vector<qint64>());
         co_return std::nullopt;
     }
 
     if (merged) {
         seq = last->seq;
         const EntryChange previous = last->change;
-        const EntryChange replacement = **merged;
-        find(seq)->change = replacement;
+        Pending* row = find(seq);
+        row->change = **merged;
+        // Not sent until the table holds it: a kill after the server applied
+        // it would otherwise leave the older change to be sent again.
+        ++row->writes;
         emit pendingChanged();
-        // Listen before the write: the row may be sent and answered meanwhile.
         waiter = std::make_shared<Waiter>();
         m_waiters[seq].push_back(waiter);
         std::exception_ptr failure;
         try {
-            co_await store->replaceOutboxChange(seq, replacement);
+            co_await store->replaceOutboxChange(seq, row->change);
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self) co_return std::nullopt;
-        if (failure && !waiter->outcome() && m_sending != seq) {
-            // Not stored and not on the wire: memory goes back to what the
-            // table holds, unless a later merge replaced the change.
+        if (!self) {
+            if (failure) std::rethrow_exception(failure);
+            co_return std::nullopt;
+        }
+        row = find(seq);
+        if (row) --row->writes;
+        if (failure) {
             forget(seq, waiter);
-            if (Pending* row = find(seq); row && row->change == replacement) {
-                row->change = previous;
+            if (row) {
+                // Memory goes back to the change the table holds, with any
+                // version given to the row meanwhile; that is written again
+                // before the next send, in case a re-stamp stored the merge.
+                row->change = previous.withVersion(row->change.version());
+                row->unsaved = true;
                 emit pendingChanged();
+                startFlush();
             }
             std::rethrow_exception(failure);
         }
@@ -149,6 +162,7 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
             co_return std::nullopt;
         }
         if (--m_appending[entryId] == 0) m_appending.erase(entryId);
+        m_appended->notify();
         if (failure) std::rethrow_exception(failure);
         insertSorted(Pending{seq, std::move(change), std::nullopt});
         emit pendingChanged();
@@ -178,25 +192,19 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
 QCoro::Task<void> Outbox::keepMine(qint64 seq)
 {
     QPointer<Outbox> self(this);
-    const std::shared_ptr<LocalStore> store = m_store;
     Pending* row = find(seq);
     if (!row || !row->conflict) co_return;
-    const EntryChange restamped = row->change.withVersion(row->conflict->version);
-    row->change = restamped;
+    row->change = row->change.withVersion(row->conflict->version);
     row->conflict.reset();
     emit pendingChanged();
-    try {
-        co_await store->replaceOutboxChange(seq, restamped);
-    } catch (...) {
-        // The flush still sends the re-stamped change.
-    }
+    // A failed write is done again before the flush sends the row.
+    co_await commit(std::vector<qint64>(), std::vector<qint64>(1, seq));
     if (!self) co_return;
     co_await flush();
 }
 
 QCoro::Task<void> Outbox::keepServer(qint64 seq)
 {
-    const std::shared_ptr<LocalStore> store = m_store;
     const Pending* row = find(seq);
     if (!row || !row->conflict) co_return;
     const QString entryId = row->change.entryId();
@@ -211,13 +219,46 @@ QCoro::Task<void> Outbox::keepServer(qint64 seq)
     m_pending = std::move(kept);
     emit pendingChanged();
     for (qint64 s : removed) resume(s, Outcome{Outcome::Queued{}});
-    for (qint64 s : removed) {
-        try {
-            co_await store->deleteOutboxRow(s);
-        } catch (...) {
-            // The row comes back at the next load.
-        }
+    co_await commit(std::move(removed), std::vector<qint64>());
+}
+
+QCoro::Task<bool> Outbox::commit(std::vector<qint64> deleted, std::vector<qint64> rewritten)
+{
+    QPointer<Outbox> self(this);
+    const std::shared_ptr<LocalStore> store = m_store;
+    std::vector<LocalStore::OutboxRow> rows;
+    for (const qint64 seq : rewritten)
+        if (const Pending* row = find(seq)) rows.push_back(LocalStore::OutboxRow{seq, row->change});
+    bool stored = true;
+    try {
+        co_await store->writeOutbox(deleted, rows);
+    } catch (...) {
+        stored = false;
     }
+    if (!self || stored) co_return stored;
+    // The write may have failed before this call returned, while the caller
+    // still holds the row it is about to drop: every seq counts.
+    for (const qint64 seq : deleted)
+        if (std::find(m_unsavedDeletes.begin(), m_unsavedDeletes.end(), seq) == m_unsavedDeletes.end())
+            m_unsavedDeletes.push_back(seq);
+    for (const LocalStore::OutboxRow& written : rows)
+        if (Pending* row = find(written.seq)) row->unsaved = true;
+    co_return false;
+}
+
+QCoro::Task<bool> Outbox::saveBehind()
+{
+    std::vector<qint64> deleted = std::exchange(m_unsavedDeletes, {});
+    std::vector<qint64> rewritten;
+    for (Pending& row : m_pending)
+        if (std::exchange(row.unsaved, false)) rewritten.push_back(row.seq);
+    co_return co_await commit(std::move(deleted), std::move(rewritten));
+}
+
+bool Outbox::hasUnsaved() const
+{
+    return !m_unsavedDeletes.empty()
+           || std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.unsaved; });
 }
 
 std::vector<EntryChange> Outbox::pendingChanges() const
@@ -290,6 +331,13 @@ bool Outbox::hasConflict(const QString& entryId) const
 {
     return std::any_of(m_pending.begin(), m_pending.end(),
                        [&](const Pending& p) { return p.conflict && p.change.entryId() == entryId; });
+}
+
+bool Outbox::isHeld(const QString& entryId) const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(), [&](const Pending& p) {
+        return (p.conflict || p.writes > 0) && p.change.entryId() == entryId;
+    });
 }
 
 void Outbox::insertSorted(Pending row)

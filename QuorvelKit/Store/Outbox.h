@@ -21,6 +21,7 @@ class QTimer;
 
 namespace QuorvelKit {
 
+class Notifier;
 class LocalStore;
 class QuorvelClient;
 
@@ -29,6 +30,13 @@ class QuorvelClient;
 // sent; changes go out one at a time in `seq` order, a change refused because
 // the entry changed elsewhere is held as a conflict until the user keeps one
 // side, and transient failures are retried after a growing pause.
+//
+// The table never holds less than the server needs to go on: an answered
+// row's delete and the new base version of the entry's later rows are one
+// transaction, and every store write is posted before the outbox awaits
+// anything, so a kill or a closing account at any point leaves the table
+// either before or after the whole step. A write that fails is written again
+// before the next send.
 //
 // A main-thread object. Its coroutines hold a QPointer to it and return once
 // it is gone; it may be destroyed at any time, and every submitter still
@@ -48,6 +56,13 @@ public:
         // an answer, or it was read back from the table. Never merged into;
         // memory only.
         bool mayBeApplied = false;
+        // Writes of this row's change still under way (a merge): the row and
+        // every other row of its entry wait until the table holds it. Memory
+        // only.
+        int writes = 0;
+        // The change is not known to be in the table (its write failed): it
+        // is written before anything more is sent. Memory only.
+        bool unsaved = false;
     };
 
     // What a waiting submitter learns about its change.
@@ -91,10 +106,13 @@ public:
     void setPauses(Pauses pauses) { m_pauses = pauses; }
 
     // Queues the change, merged into the entry's last queued row when that
-    // one has never been sent (nor read back from the table), and waits for its outcome unless the outbox is
-    // offline, could not load its rows, or the entry holds a conflict. Fails
-    // when the store cannot take the change (nothing is queued then) or when
-    // the server refuses it for good.
+    // one has never been sent (nor read back from the table) and no write of
+    // it is under way, and waits for its outcome unless the outbox is
+    // offline, could not load its rows, or the entry holds a conflict. A
+    // merged row is not sent before the table holds the merged change. Fails
+    // when the store cannot take the change (nothing is queued then, and a
+    // merged row goes back to what the table holds) or when the server
+    // refuses it for good.
     QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> submit(EntryChange change);
     // Sends until no row can be sent or a send fails transiently. Never fails.
     QCoro::Task<void> flush();
@@ -143,7 +161,16 @@ private:
     static QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> send(std::shared_ptr<const QuorvelClient> api,
                                                                           EntryChange change);
     QCoro::Task<void> markSent(qint64 seq, EntryChange change, std::optional<QuorvelAPI::TimeEntryResponse> entry);
-    QCoro::Task<void> restamp(QString entryId, qint64 fromSeq, std::optional<QString> version);
+    // Gives the entry's rows from `fromSeq` on the version in memory; the
+    // seqs of the rows it changed, for the caller to store.
+    std::vector<qint64> restamp(const QString& entryId, qint64 fromSeq, const std::optional<QString>& version);
+    // Deletes the rows `deleted` from the table and writes the changes that
+    // memory holds now for `rewritten`, in one transaction posted before the
+    // first await. A failed write is left to saveBehind. False when it failed.
+    QCoro::Task<bool> commit(std::vector<qint64> deleted, std::vector<qint64> rewritten);
+    // Writes what a failed commit left behind; false when that fails again.
+    QCoro::Task<bool> saveBehind();
+    bool hasUnsaved() const;
     // Returns true when the flush goes on with the next row.
     QCoro::Task<bool> handleFailure(qint64 seq, EntryChange change, std::exception_ptr error);
     void drop(qint64 seq);
@@ -157,6 +184,8 @@ private:
     Pending* find(qint64 seq);
     const Pending* nextRow() const;
     bool hasConflict(const QString& entryId) const;
+    // A conflict or a write under way holds every row of the entry back.
+    bool isHeld(const QString& entryId) const;
     void insertSorted(Pending row);
     void setOffline(bool offline);
     void setLoadFailed(bool failed);
@@ -171,6 +200,11 @@ private:
     std::map<qint64, std::vector<std::shared_ptr<Waiter>>> m_waiters;
     // Entries with an append under way, and how many.
     std::map<QString, int> m_appending;
+    // Told when an append lands, and when the outbox goes; shared with the
+    // frame that waits on it.
+    std::shared_ptr<Notifier> m_appended;
+    // Rows gone from memory whose delete from the table failed.
+    std::vector<qint64> m_unsavedDeletes;
     QTimer* m_retry = nullptr;
     int m_failures = 0;
     Pauses m_pauses;

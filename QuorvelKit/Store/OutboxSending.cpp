@@ -77,7 +77,22 @@ QCoro::Task<void> Outbox::flushSteps()
             co_return;
         }
     }
-    while (const Pending* row = nextRow()) {
+    for (;;) {
+        if (hasUnsaved()) {
+            // What the table lacks goes in before anything more is sent: a
+            // row sent against memory alone could be sent again, against an
+            // older version, after a restart.
+            const bool saved = co_await saveBehind();
+            if (!self) co_return;
+            if (!saved) {
+                ++m_failures;
+                resumeAll(Outcome{Outcome::Queued{}});
+                scheduleRetry();
+                co_return;
+            }
+        }
+        const Pending* row = nextRow();
+        if (!row) break;
         const qint64 seq = row->seq;
         const EntryChange change = row->change;
         m_sending = seq;
@@ -105,7 +120,7 @@ QCoro::Task<void> Outbox::flushSteps()
 const Outbox::Pending* Outbox::nextRow() const
 {
     for (const Pending& p : m_pending)
-        if (!hasConflict(p.change.entryId())) return &p;
+        if (!isHeld(p.change.entryId())) return &p;
     return nullptr;
 }
 
@@ -138,7 +153,23 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::send(std::shared_ptr<const
 QCoro::Task<void> Outbox::markSent(qint64 seq, EntryChange change, std::optional<TimeEntryResponse> entry)
 {
     QPointer<Outbox> self(this);
-    const std::shared_ptr<LocalStore> store = m_store;
+    if (entry) {
+        // A later change of the entry still on its way to the table would
+        // miss the new version: its row lands first. Nothing is written
+        // meanwhile, so an end here leaves the table as before the answer.
+        const std::shared_ptr<Notifier> appended = m_appended;
+        while (m_appending.contains(change.entryId())) {
+            co_await appended->next();
+            if (!self) co_return;
+        }
+    }
+    // The row's delete and the new base version of the entry's later rows
+    // are one write, posted before anything else can run: a kill or a
+    // closing account leaves the table before the answer or after it, never
+    // with the later rows against a version the server has moved past.
+    const std::vector<qint64> restamped =
+        entry ? restamp(change.entryId(), seq + 1, entry->version) : std::vector<qint64>();
+    auto written = commit(std::vector<qint64>(1, seq), restamped);
     // Listeners take the answer in while the row still shows it queued.
     emit sent(change, entry);
     if (!self) co_return;
@@ -146,43 +177,27 @@ QCoro::Task<void> Outbox::markSent(qint64 seq, EntryChange change, std::optional
     setOffline(false);
     m_failures = 0;
     resume(seq, Outcome{Outcome::Sent{entry}});
-    try {
-        co_await store->deleteOutboxRow(seq);
-    } catch (...) {
-        // The row comes back at the next load; its re-send is absorbed.
-    }
-    if (!self || !entry) co_return;
-    co_await restamp(change.entryId(), seq, entry->version);
+    // A failed write is done again before the next send.
+    co_await std::move(written);
 }
 
-QCoro::Task<void> Outbox::restamp(QString entryId, qint64 fromSeq, std::optional<QString> version)
+std::vector<qint64> Outbox::restamp(const QString& entryId, qint64 fromSeq, const std::optional<QString>& version)
 {
-    QPointer<Outbox> self(this);
-    const std::shared_ptr<LocalStore> store = m_store;
-    std::vector<qint64> seqs;
-    for (const Pending& p : m_pending)
-        if (p.seq >= fromSeq && p.change.entryId() == entryId) seqs.push_back(p.seq);
-    for (qint64 seq : seqs) {
-        // Rows may leave or change while a write is awaited: find each anew.
-        Pending* row = find(seq);
-        if (!row) continue;
-        const EntryChange restamped = row->change.withVersion(version);
-        if (restamped == row->change) continue;
-        row->change = restamped;
-        emit pendingChanged();
-        try {
-            co_await store->replaceOutboxChange(seq, restamped);
-        } catch (...) {
-            // Memory goes on with the new version.
-        }
-        if (!self) co_return;
+    std::vector<qint64> changed;
+    for (Pending& row : m_pending) {
+        if (row.seq < fromSeq || row.change.entryId() != entryId) continue;
+        EntryChange restamped = row.change.withVersion(version);
+        if (restamped == row.change) continue;
+        row.change = std::move(restamped);
+        changed.push_back(row.seq);
     }
+    if (!changed.empty()) emit pendingChanged();
+    return changed;
 }
 
 QCoro::Task<bool> Outbox::handleFailure(qint64 seq, EntryChange change, std::exception_ptr error)
 {
     QPointer<Outbox> self(this);
-    const std::shared_ptr<LocalStore> store = m_store;
     const NormalizedError normalized = classify(error);
 
     if (const auto* refused = std::get_if<APIError>(&normalized); refused && refused->isEntryChanged()) {
@@ -195,8 +210,9 @@ QCoro::Task<bool> Outbox::handleFailure(qint64 seq, EntryChange change, std::exc
         }
         if (const auto* stop = std::get_if<EntryChange::StopChange>(&change.value);
             stop && !server.stop && stop->version != std::optional<QString>(server.version)) {
-            // The entry still runs: stop it at the version the server holds.
-            co_await restamp(change.entryId(), seq, server.version);
+            // The entry still runs: stop it at the version the server holds,
+            // stored before it is sent again.
+            co_await commit(std::vector<qint64>(), restamp(change.entryId(), seq, server.version));
             co_return true;
         }
         if (Pending* row = find(seq)) {
@@ -213,16 +229,13 @@ QCoro::Task<bool> Outbox::handleFailure(qint64 seq, EntryChange change, std::exc
     if (!isTransient(error)) {
         drop(seq);
         setOffline(false);
+        auto written = commit(std::vector<qint64>(1, seq), std::vector<qint64>());
         const auto waiting = m_waiters.find(seq);
         const bool waits = waiting != m_waiters.end() && !waiting->second.empty();
         emit rejected(change, error, waits);
         if (!self) co_return false;
         resume(seq, Outcome{Outcome::Rejected{error}});
-        try {
-            co_await store->deleteOutboxRow(seq);
-        } catch (...) {
-            // The row comes back at the next load.
-        }
+        co_await std::move(written);
         co_return true;
     }
 

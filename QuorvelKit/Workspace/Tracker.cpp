@@ -50,6 +50,17 @@ Tracker::~Tracker() = default;
 
 Outbox* Tracker::outbox() const { return m_outbox; }
 
+void Tracker::close()
+{
+    if (m_closed) return;
+    m_closed = true;
+    if (m_outbox) disconnect(m_outbox, nullptr, this, nullptr);
+    m_outbox = nullptr;
+    m_store.reset();
+    m_clock = &AppClock::now;
+    m_refreshAgain = false;
+}
+
 void Tracker::setSettings(std::optional<WorkspaceSettingsResponse> settings)
 {
     assign(this, m_settings, std::move(settings), &Tracker::settingsChanged);

@@ -138,8 +138,17 @@ public:
     const UserTime& time() const { return m_time; }
     Catalog& catalog() { return m_catalog; }
     const Catalog& catalog() const { return m_catalog; }
-    // Null once the outbox is gone.
+    // Null once the outbox is gone or the tracker closed.
     Outbox* outbox() const;
+
+    // Ends the tracker's work with its account: every coroutine of it ends
+    // at its next step, what it was fetching is dropped, no snapshot is
+    // written, the store is let go, changes fail as they do once the outbox
+    // is gone, and the clock is the app's own again (a clock given by the
+    // account's owner may go with it). A frame that still holds the tracker
+    // then finds an inert object. A second call does nothing.
+    void close();
+    bool isClosed() const { return m_closed; }
 
     // ---- Observed state ----
 
@@ -293,6 +302,17 @@ signals:
 private:
     friend struct QuorvelTest::TrackerProbe;
 
+    // A coroutine's hold on its tracker: false once the tracker is gone or
+    // closed.
+    class Alive {
+    public:
+        explicit Alive(Tracker* tracker) : m_tracker(tracker) {}
+        explicit operator bool() const { return m_tracker && !m_tracker->m_closed; }
+
+    private:
+        QPointer<Tracker> m_tracker;
+    };
+
     // The observed fields' setters: each assigns, and notifies, only on a
     // real change.
     void setSettings(std::optional<QuorvelAPI::WorkspaceSettingsResponse> settings);
@@ -343,12 +363,13 @@ private:
     ServerEntries m_server;
     std::vector<DayKey> m_calendarDays;
     const std::shared_ptr<QuorvelClient> m_api;
-    const std::shared_ptr<LocalStore> m_store;
+    std::shared_ptr<LocalStore> m_store;
     Clock m_clock;
     // Local changes so far (noteChange).
     quint64 m_changes = 0;
     bool m_refreshing = false;
     bool m_refreshAgain = false;
+    bool m_closed = false;
 };
 
 } // namespace QuorvelKit

@@ -19,8 +19,8 @@ using QuorvelAPI::WorkspaceSettingsResponse;
 
 QCoro::Task<void> Tracker::restoreSnapshot()
 {
-    if (!m_store) co_return;
-    QPointer<Tracker> self(this);
+    if (!m_store || m_closed) co_return;
+    const Alive self(this);
     const std::shared_ptr<LocalStore> store = m_store;
     auto read = store->loadDocument<Snapshot>(Snapshot::documentKey(m_workspace.id));
     std::optional<Snapshot> snapshot = co_await std::move(read);
@@ -41,7 +41,8 @@ QCoro::Task<void> Tracker::restoreSnapshot()
 
 QCoro::Task<void> Tracker::load()
 {
-    QPointer<Tracker> self(this);
+    if (m_closed) co_return;
+    const Alive self(this);
     if (m_state.is<LoadState::Failed>()) setState(LoadState::loading());
     const std::shared_ptr<QuorvelClient> api = m_api;
     const QString workspaceId = m_workspace.id;
@@ -90,8 +91,8 @@ QCoro::Task<void> Tracker::load()
 
 QCoro::Task<void> Tracker::loadMore()
 {
-    if (m_isLoadingMore) co_return;
-    QPointer<Tracker> self(this);
+    if (m_isLoadingMore || m_closed) co_return;
+    const Alive self(this);
     setIsLoadingMore(true);
     const DateInterval week = weekRange(-m_weeksLoaded);
     std::exception_ptr failure;
@@ -109,11 +110,12 @@ QCoro::Task<void> Tracker::loadMore()
 
 QCoro::Task<void> Tracker::refresh()
 {
+    if (m_closed) co_return;
     if (m_refreshing) {
         m_refreshAgain = true;
         co_return;
     }
-    QPointer<Tracker> self(this);
+    const Alive self(this);
     m_refreshing = true;
     do {
         m_refreshAgain = false;
@@ -124,11 +126,12 @@ QCoro::Task<void> Tracker::refresh()
 
 QCoro::Task<void> Tracker::refreshOnce()
 {
+    if (m_closed) co_return;
     if (m_weeksLoaded <= 0 || !m_state.is<LoadState::Loaded>()) {
         co_await load();
         co_return;
     }
-    QPointer<Tracker> self(this);
+    const Alive self(this);
     const std::shared_ptr<QuorvelClient> api = m_api;
     const QString workspaceId = m_workspace.id;
     const Instant from = weekRange(-(m_weeksLoaded - 1)).start;
@@ -172,7 +175,8 @@ QCoro::Task<void> Tracker::refreshOnce()
 
 QCoro::Task<void> Tracker::refreshRunning()
 {
-    QPointer<Tracker> self(this);
+    if (m_closed) co_return;
+    const Alive self(this);
     const std::shared_ptr<QuorvelClient> api = m_api;
     auto call = api->currentTimeEntry();
     Attempt<std::optional<TimeEntryResponse>> running = co_await attempt(std::move(call));
@@ -206,7 +210,8 @@ QCoro::Task<void> Tracker::fetchDays(std::vector<DayKey> days)
 
 QCoro::Task<void> Tracker::fetchAndFold(Instant from, Instant to)
 {
-    QPointer<Tracker> self(this);
+    if (m_closed) co_return;
+    const Alive self(this);
     const std::shared_ptr<QuorvelClient> api = m_api;
     const QString workspaceId = m_workspace.id;
     for (;;) {
@@ -222,7 +227,7 @@ QCoro::Task<void> Tracker::fetchAndFold(Instant from, Instant to)
 
 QCoro::Task<std::pair<Tracker::EntryList, bool>> Tracker::fetchEntries(Instant from, Instant to)
 {
-    QPointer<Tracker> self(this);
+    const Alive self(this);
     auto call = fetchAndFold(from, to);
     const bool fetchFailed = co_await failed(std::move(call));
     if (!self) co_return std::pair<EntryList, bool>{EntryList{}, !fetchFailed};
@@ -264,7 +269,8 @@ Tracker::Snapshot Tracker::snapshot() const
 
 QCoro::Task<void> Tracker::writeSnapshot()
 {
-    if (!m_store || !m_state.is<LoadState::Loaded>()) co_return;
+    // A closed tracker writes nothing: its account's store has closed.
+    if (!m_store || m_closed || !m_state.is<LoadState::Loaded>()) co_return;
     // Encoded here, on the main thread, from the state of this moment.
     QByteArray json;
     try {

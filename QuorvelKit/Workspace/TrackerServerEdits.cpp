@@ -31,7 +31,7 @@ QCoro::Task<void> Tracker::bulkUpdate(std::vector<QString> ids, std::optional<QS
                                       std::optional<std::vector<QString>> addTagIds,
                                       std::optional<std::vector<QString>> removeTagIds)
 {
-    QPointer<Tracker> self(this);
+    const Alive self(this);
     const std::shared_ptr<QuorvelClient> api = m_api;
     auto call = api->bulkUpdateTimeEntries(std::move(ids), m_workspace.id, std::move(description),
                                            std::move(project), isBillable, std::move(addTagIds),
@@ -48,7 +48,7 @@ QCoro::Task<void> Tracker::bulkUpdate(std::vector<QString> ids, std::optional<QS
 
 QCoro::Task<void> Tracker::bulkDelete(std::vector<QString> ids)
 {
-    QPointer<Tracker> self(this);
+    const Alive self(this);
     const std::shared_ptr<QuorvelClient> api = m_api;
     // An entry with changes still queued is deleted through the outbox, as a
     // single delete is: a queued create and its delete fold into nothing, and
@@ -111,7 +111,7 @@ std::vector<QString> Tracker::keptDescriptions(std::vector<QString> descriptions
 
 QCoro::Task<std::vector<TimeEntrySuggestion>> Tracker::suggestEntries(QString text)
 {
-    QPointer<Tracker> self(this);
+    const Alive self(this);
     const QString trimmed = trimmingWhitespaceAndNewlines(text);
     const std::shared_ptr<QuorvelClient> api = m_api;
     if (!api) co_return std::vector<TimeEntrySuggestion>{}; // a tracker without a server suggests nothing
@@ -123,7 +123,7 @@ QCoro::Task<std::vector<TimeEntrySuggestion>> Tracker::suggestEntries(QString te
 
 QCoro::Task<std::vector<QString>> Tracker::suggestDescriptions(QString text, std::optional<QString> projectId)
 {
-    QPointer<Tracker> self(this);
+    const Alive self(this);
     const QString trimmed = trimmingWhitespaceAndNewlines(text);
     const std::shared_ptr<QuorvelClient> api = m_api;
     if (!api) co_return std::vector<QString>{}; // a tracker without a server suggests nothing
@@ -135,7 +135,7 @@ QCoro::Task<std::vector<QString>> Tracker::suggestDescriptions(QString text, std
 
 QCoro::Task<void> Tracker::refreshCatalog(bool reloadEntries)
 {
-    QPointer<Tracker> self(this);
+    const Alive self(this);
     const std::shared_ptr<const QuorvelClient> api = m_api;
     auto call = m_catalog.refresh(api, m_workspace.id);
     co_await quietly(std::move(call));
@@ -160,7 +160,7 @@ bool Tracker::canCreateTags() const
 
 QCoro::Task<TagResponse> Tracker::createTag(QString name)
 {
-    QPointer<Tracker> self(this);
+    const Alive self(this);
     const std::shared_ptr<QuorvelClient> api = m_api;
     auto call = api->createTag(trimmingWhitespaceAndNewlines(name), m_workspace.id);
     TagResponse tag = co_await std::move(call);
@@ -170,7 +170,7 @@ QCoro::Task<TagResponse> Tracker::createTag(QString name)
 
 QCoro::Task<ProjectResponse> Tracker::createProject(QString name)
 {
-    QPointer<Tracker> self(this);
+    const Alive self(this);
     const std::shared_ptr<QuorvelClient> api = m_api;
     // Archived projects count too.
     const QString color = ProjectColors::color(m_catalog.projects().size());

@@ -10,6 +10,11 @@ namespace {
 
 constexpr qint64 microsPerSecond = 1'000'000;
 constexpr qint64 microsPerDay = 86'400 * microsPerSecond;
+// 0001-01-01T00:00:00Z and the last microsecond of 9999-12-31 in UTC: an
+// offset may carry a four-digit local time past either end, and no writer of
+// the system writes such an instant back.
+constexpr qint64 firstMicros = -62'135'596'800'000'000;
+constexpr qint64 lastMicros = 253'402'300'799'999'999;
 
 class Reader {
 public:
@@ -106,7 +111,9 @@ std::optional<Instant> readISO8601(QStringView text, const ISO8601Rules& rules)
 
     const qint64 days = CivilDate::daysFromCivil(*year, *month, *day);
     const qint64 seconds = qint64(*hour) * 3600 + *minute * 60 + *second - qint64(offsetMinutes) * 60;
-    return Instant::fromMicros(days * microsPerDay + seconds * microsPerSecond + fraction);
+    const qint64 micros = days * microsPerDay + seconds * microsPerSecond + fraction;
+    if (micros < firstMicros || micros > lastMicros) return std::nullopt;
+    return Instant::fromMicros(micros);
 }
 
 } // namespace QuorvelAPI

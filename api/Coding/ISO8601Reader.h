@@ -12,7 +12,8 @@ namespace QuorvelAPI {
 // (LenientISO8601DateTranscoder) and the agent logs' timestamps share one
 // grammar: YYYY-MM-DD "T" HH:MM:SS, an optional "." and one or more digits,
 // then a zone "Z" or ±HH:MM (hours ≤ 23, minutes ≤ 59), all of it ASCII and
-// nothing after; the date and time must exist.
+// nothing after; the date and time must exist, and the instant must lie in
+// the years 0001 to 9999 in UTC.
 struct ISO8601Rules {
     // Fraction digits kept: 3 (milliseconds) or 6 (microseconds). Later
     // digits are dropped, never rounded.

@@ -52,6 +52,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJSValue>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -197,7 +200,15 @@ protected:
         for (QQuickWindow* window : {app->mainWindow(), app->panelWindow(), app->settingsWindow()})
             QuorvelTest::releaseItems(window);
         app.reset();
-        WalkDriver::waitUntil([] { return false; }, 50);
+        // The instance has ended once none of its requests is under way: the
+        // app-wide session has no reply left and the stand-in has read and
+        // answered everything that came (its hub sockets closed).
+        const QPointer<QNetworkAccessManager> manager = Quorvel::AppModel::sharedURLSession().manager;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(until([&] {
+            return (!manager || manager->findChildren<QNetworkReply*>().isEmpty())
+                   && server.activeConnectionCount() == 0;
+        })) << server.activeConnectionCount();
     }
 
     QQuickWindow* main() const { return app->mainWindow(); }

@@ -293,6 +293,39 @@ TEST_F(LocalStoreTest, StoreFaultsOfWritesReachTheCaller)
     EXPECT_EQ(rows[0].change, change(0));
 }
 
+// Deletes and rewrites of one writeOutbox land together: a failure at any of
+// its statements, or at the commit, leaves every row as it was, and the
+// store takes the next write as usual.
+TEST_F(LocalStoreTest, OneOutboxWriteLandsWholeOrNotAtAll)
+{
+    std::string failing;
+    LocalStore store(url(), {.faultHook = [&](std::string_view sql) -> std::optional<StoreError> {
+                                 if (!failing.empty() && sql.starts_with(failing)) return StoreError(QStringLiteral("disk I/O error"));
+                                 return std::nullopt;
+                             }});
+    const qint64 first = QuorvelTest::waitFor(store.appendOutbox(change(0)));
+    const qint64 second = QuorvelTest::waitFor(store.appendOutbox(change(1)));
+    const qint64 third = QuorvelTest::waitFor(store.appendOutbox(change(2)));
+    const std::vector<LocalStore::OutboxRow> before = loaded(store);
+
+    for (const char* statement : {"BEGIN", "DELETE FROM outbox", "UPDATE outbox", "COMMIT"}) {
+        SCOPED_TRACE(statement);
+        failing = statement;
+        EXPECT_THROW(QuorvelTest::waitFor(store.writeOutbox({first}, {{second, change(5)}, {third, change(6)}})),
+                     StoreError);
+        failing.clear();
+        EXPECT_EQ(loaded(store), before);
+    }
+
+    QuorvelTest::waitFor(store.writeOutbox({first, third + 10}, {{second, change(5)}, {third + 20, change(6)}}));
+    const auto rows = loaded(store);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (LocalStore::OutboxRow{second, change(5)}));
+    EXPECT_EQ(rows[1], (LocalStore::OutboxRow{third, change(2)}));
+    QuorvelTest::waitFor(store.writeOutbox({}, {})); // nothing to do
+    EXPECT_EQ(loaded(store).size(), 2u);
+}
+
 // ---- documents
 
 TEST_F(LocalStoreTest, Documents)

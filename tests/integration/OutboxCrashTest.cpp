@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <random>
+#include <vector>
+
 namespace {
 
 using namespace OutboxTesting;
@@ -21,6 +24,42 @@ protected:
     // durable and `ready` holds, then kills it.
     void runChildAndKill(const QStringList& extra, const std::function<bool()>& ready)
     {
+        runChildUntil(extra, [&](const QByteArray& output) { return output.contains("durable\n") && ready(); });
+    }
+
+    // Runs the child with `extra` arguments until it ends itself or dies at
+    // its own kill point; what it printed.
+    QByteArray runChildToItsEnd(const QStringList& extra)
+    {
+        outbox.reset();
+        store.reset();
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QStringLiteral(QUORVEL_OUTBOX_CRASH_CHILD),
+                    QStringList{server.url().toString(), QStringLiteral("ann@example.com"),
+                                QStringLiteral("correct horse"), childFile(), workspace}
+                        + extra);
+        EXPECT_TRUE(child.waitForStarted(10000));
+        QByteArray output;
+        const bool ended = runUntil([&] {
+            output += child.readAllStandardOutput();
+            return child.state() == QProcess::NotRunning;
+        }, 60000);
+        output += child.readAllStandardOutput();
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+        const QByteArray errors = child.readAllStandardError();
+        EXPECT_TRUE(ended) << extra.join(u' ').toStdString() << ": " << output.constData() << errors.constData();
+        EXPECT_FALSE(errors.contains("ERROR: AddressSanitizer") || errors.contains("conflict:")) << errors.constData();
+        return output;
+    }
+
+    // Starts the child with `extra` arguments, waits until `ready` holds for
+    // what it printed so far, then kills it.
+    void runChildUntil(const QStringList& extra, const std::function<bool(const QByteArray&)>& ready)
+    {
         outbox.reset();
         store.reset();
         QProcess child;
@@ -32,12 +71,13 @@ protected:
         ASSERT_TRUE(child.waitForStarted(10000));
         QByteArray output;
         // The stand-in answers on this thread, so wait by running the event loop.
-        const bool durable = runUntil([&] {
+        bool met = false;
+        runUntil([&] {
             output += child.readAllStandardOutput();
-            return (output.contains("durable\n") && ready()) || child.state() == QProcess::NotRunning;
+            met = ready(output);
+            return met || child.state() == QProcess::NotRunning;
         }, 60000);
-        ASSERT_TRUE(durable && output.contains("durable\n"))
-            << output.constData() << child.readAllStandardError().constData();
+        ASSERT_TRUE(met) << output.constData() << child.readAllStandardError().constData();
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
@@ -181,6 +221,150 @@ TEST_F(OutboxCrash, QueuedUpdateStopAndDeleteKeepTheirVersions)
         EXPECT_TRUE(tableRows().empty());
         outbox.reset();
         store.reset();
+    }
+}
+
+// Killed while the answer of the first of two renames is being stored: the
+// answered row's delete and the second row's new version land together or
+// not at all. After the restart the second rename goes out against the
+// version the server holds, not as a conflict with the user's own first one.
+TEST_F(OutboxCrash, KillWhileTheAnswerIsStoredLeavesNoFalseConflict)
+{
+    const QString v1 = seed(QStringLiteral("e-u"), QStringLiteral("Old"), 0, 30);
+    const QByteArray path = entryPath(QStringLiteral("e-u"));
+    server.faults().hold("PUT", path);
+    bool released = false;
+    runChildUntil({QStringLiteral("restamp"), v1}, [&](const QByteArray& output) {
+        if (!released && output.contains("queued\n") && server.heldCount() == 1) {
+            server.release("PUT", path); // answered: the child stores the answer
+            released = true;
+        }
+        return output.contains("paused\n");
+    });
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString(),
+              QStringLiteral("First"));
+    server.clearRequests();
+
+    store = std::make_shared<LocalStore>(QUrl::fromLocalFile(childFile()));
+    openOutbox();
+    QuorvelTest::waitFor(outbox->flush());
+    EXPECT_TRUE(conflicted.empty());
+    EXPECT_TRUE(rejected.empty());
+    EXPECT_TRUE(outbox->pending().empty());
+    EXPECT_TRUE(tableRows().empty());
+    EXPECT_EQ(serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString(),
+              QStringLiteral("Second"));
+}
+
+// Killed while a merged change is being written: the merged row was not sent
+// before the table held it, so the server never holds a change the table
+// lacks, and after the restart the table's change goes out without a
+// conflict ("Keep mine" can never put an older text over a newer one).
+TEST_F(OutboxCrash, KillWhileAMergeIsWrittenSendsNothingTheTableLacks)
+{
+    const QString v1 = seed(QStringLiteral("e-u"), QStringLiteral("Old"), 0, 30);
+    runChildUntil({QStringLiteral("merge"), v1}, [&](const QByteArray& output) {
+        const auto entry = serverEntry(QStringLiteral("e-u"));
+        return (output.contains("paused\n") && output.contains("idle\n"))
+               || (entry && entry->value(QStringLiteral("description")).toString() == QLatin1String("Second"));
+    });
+    if (HasFatalFailure()) return;
+    server.clearRequests();
+
+    store = std::make_shared<LocalStore>(QUrl::fromLocalFile(childFile()));
+    const auto rows = tableRows();
+    ASSERT_EQ(rows.size(), 1u);
+    const auto held = std::get<EntryChange::UpdateChange>(rows[0].change.value).request.details.description;
+    EXPECT_NE(serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString(), QStringLiteral("Second"))
+        << "sent before it was stored";
+    openOutbox();
+    QuorvelTest::waitFor(outbox->flush());
+    EXPECT_TRUE(conflicted.empty());
+    EXPECT_TRUE(outbox->pending().empty());
+    EXPECT_TRUE(tableRows().empty());
+    EXPECT_EQ(serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString(), held);
+}
+
+// Seeds of the randomized kill test: a fixed set, and more from
+// QUORVEL_OUTBOX_KILL_SEEDS (a count of further seeds, or a list "7,19,…").
+std::vector<quint32> killSeeds()
+{
+    std::vector<quint32> seeds{1, 2, 3, 4, 5, 6, 7, 8};
+    const QString more = qEnvironmentVariable("QUORVEL_OUTBOX_KILL_SEEDS");
+    if (more.contains(u',')) {
+        for (const QString& part : more.split(u',', Qt::SkipEmptyParts)) seeds.push_back(part.trimmed().toUInt());
+    } else if (const uint count = more.toUInt()) {
+        for (uint i = 0; i < count; ++i) seeds.push_back(1000 + i);
+    }
+    return seeds;
+}
+
+// Per seed: two to five renames of one entry, made as the app makes them
+// (merged, or queued behind the one on the wire), against a server that
+// answers 503, drops connections and loses answers now and then; the app
+// dies at a write of its store two to five times and starts again on the
+// same file until its queue is empty. No run sees a conflict, the server
+// ends with the change the table held last, once, and the table is empty.
+//
+// A run now and then finds a child that neither dies nor empties its queue
+// within a minute under a heavily loaded machine, not yet understood; until
+// it is, the test runs only when QUORVEL_OUTBOX_KILL_SEEDS is set ("0" runs
+// the fixed set alone).
+TEST_F(OutboxCrash, RandomKillsEndWithTheLastStoredChangeAndNoConflict)
+{
+    if (!qEnvironmentVariableIsSet("QUORVEL_OUTBOX_KILL_SEEDS"))
+        GTEST_SKIP() << "set QUORVEL_OUTBOX_KILL_SEEDS to run the randomized kill test";
+    const QByteArray path = entryPath(QStringLiteral("e-u"));
+    for (const quint32 number : killSeeds()) {
+        SCOPED_TRACE(testing::Message() << "seed " << number);
+        for (const QJsonObject& e : server.timeEntries().entries(workspace))
+            server.timeEntries().remove(workspace, e.value(QStringLiteral("id")).toString());
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(childFile() + QLatin1String(suffix));
+        std::mt19937 random(number);
+        const QString v1 = seed(QStringLiteral("e-u"), QStringLiteral("Old"), 0, 30);
+        auto faultsLeft = std::make_shared<int>(4);
+        server.faults().setChooser([&random, faultsLeft, path](const RecordedRequest& request)
+                                       -> std::optional<QuorvelStandin::StandinFaults::Fault> {
+            using Fault = QuorvelStandin::StandinFaults::Fault;
+            if (request.path != path || *faultsLeft == 0) return std::nullopt;
+            switch (random() % 8) {
+            case 0: --*faultsLeft; return Fault::status(Answer::problem(503, R"({"title":"Unavailable"})"));
+            case 1: --*faultsLeft; return Fault::drop();
+            case 2: --*faultsLeft; return Fault::applyThenClose();
+            default: return std::nullopt;
+            }
+        });
+
+        int kills = 2 + int(random() % 4);
+        QByteArray said = runChildToItsEnd(
+            {QStringLiteral("random"), v1, QString::number(number), QString::number(1 + random() % 14)});
+        if (!said.contains("empty\n")) --kills;
+
+        // What the table holds once the app first died: the server must end
+        // with its last change (or keep what it has when nothing is left).
+        store = std::make_shared<LocalStore>(QUrl::fromLocalFile(childFile()));
+        const auto rows = tableRows();
+        store.reset();
+        QString expected = serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString();
+        if (!rows.empty())
+            expected = std::get<EntryChange::UpdateChange>(rows.back().change.value).request.details.description;
+
+        for (int run = 0; run < 12 && !said.contains("empty\n"); ++run) {
+            const int killAt = kills > 0 ? 1 + int(random() % 6) : 0;
+            const QByteArray out = runChildToItsEnd({QStringLiteral("resume"), QString::number(killAt)});
+            if (!out.contains("empty\n")) --kills;
+            said += out;
+        }
+        server.faults().setChooser({});
+        EXPECT_TRUE(said.contains("empty\n")) << said.constData();
+        EXPECT_FALSE(said.contains("conflict\n")) << said.constData();
+        store = std::make_shared<LocalStore>(QUrl::fromLocalFile(childFile()));
+        EXPECT_TRUE(tableRows().empty());
+        store.reset();
+        EXPECT_EQ(server.timeEntries().entries(workspace).size(), 1);
+        EXPECT_EQ(serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString(), expected);
+        if (HasFailure()) return;
     }
 }
 

@@ -196,21 +196,26 @@ TEST_F(OutboxFaults, FailedRewriteOfAMergeKeepsTheOlderChangeEverywhere)
               QStringLiteral("Older"));
 }
 
-// The row of an accepted change stays in the table when its delete fails;
-// after a restart it is sent again and the server absorbs it.
+// The row of an accepted change stays in the table when its delete fails:
+// nothing more is sent until the delete is done, and when the app ends first
+// the row goes out again after the restart and the server absorbs it.
 TEST_F(OutboxFaults, RowWhoseDeleteFailedIsResentWithoutADuplicate)
 {
     const QString v1 = seed(QStringLiteral("e-2"), QStringLiteral("Old"), 60, 90);
-    storeFaults->fail("DELETE FROM outbox", 2);
+    storeFaults->fail("DELETE FROM outbox");
     const auto created = submit(create(QStringLiteral("e-1")));
     ASSERT_TRUE(runUntil([&] { return created->done; }));
+    ASSERT_TRUE(created->entry);
     const auto updated = submit(update(QStringLiteral("e-2"), v1, QStringLiteral("Renamed"), 60, 90));
-    ASSERT_TRUE(runUntil([&] { return updated->done; }));
-    ASSERT_TRUE(created->entry && updated->entry);
-    EXPECT_TRUE(outbox->pending().empty());
-    ASSERT_EQ(tableRows().size(), 2u); // after the deletes: the store keeps call order
-    EXPECT_EQ(storeFaults->failedCount(), 2);
+    ASSERT_TRUE(runUntil([&] { return updated->done && backoffs.size() >= 2; }));
+    EXPECT_FALSE(updated->error);
+    EXPECT_FALSE(updated->entry); // queued behind the missing delete
+    EXPECT_TRUE(requestsTo("PUT", entryPath(QStringLiteral("e-2"))).isEmpty());
+    ASSERT_EQ(outbox->pending().size(), 1u);
+    ASSERT_EQ(tableRows().size(), 2u);
 
+    outbox.reset();
+    storeFaults->clear();
     sent.clear();
     openOutbox();
     ASSERT_EQ(outbox->pending().size(), 2u);
@@ -223,6 +228,128 @@ TEST_F(OutboxFaults, RowWhoseDeleteFailedIsResentWithoutADuplicate)
     EXPECT_EQ(server.timeEntries().entries(workspace).size(), 2);
     EXPECT_EQ(serverEntry(QStringLiteral("e-2"))->value(QStringLiteral("description")).toString(),
               QStringLiteral("Renamed"));
+}
+
+// A delete that failed once is done again before the next send, and the
+// queue goes on without a restart.
+TEST_F(OutboxFaults, FailedDeleteIsDoneAgainBeforeTheNextSend)
+{
+    storeFaults->fail("DELETE FROM outbox", 1);
+    const auto first = submit(create(QStringLiteral("e-1")));
+    ASSERT_TRUE(runUntil([&] { return first->done; }));
+    const auto second = submit(create(QStringLiteral("e-2"), QStringLiteral("New"), 60, 90));
+    ASSERT_TRUE(runUntil([&] { return second->done; }));
+    EXPECT_TRUE(second->entry);
+    EXPECT_TRUE(outbox->pending().empty());
+    const auto rows = tableRows();
+    EXPECT_TRUE(rows.empty()) << rows.size() << " first " << (rows.empty() ? QString() : rows[0].change.entryId()).toStdString() << " failed " << storeFaults->failedCount() << " backoffs " << backoffs.size();
+    EXPECT_EQ(requestsTo("POST", entriesPath).size(), 2);
+}
+
+// A change of the entry queued behind the one on the wire: the accepted row's
+// delete and the new version of the later row are one write. The account
+// closes while that write waits at the delete; after it the later row is sent
+// against the version the server answered, so it is no conflict.
+TEST_F(OutboxFaults, ClosingTheAccountAtTheDeleteKeepsTheLaterRowsVersion)
+{
+    const QString v1 = seed(QStringLiteral("e-u"), QStringLiteral("Old"), 0, 30);
+    const QByteArray path = entryPath(QStringLiteral("e-u"));
+    server.faults().hold("PUT", path);
+    submit(update(QStringLiteral("e-u"), v1, QStringLiteral("First")));
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    submit(update(QStringLiteral("e-u"), v1, QStringLiteral("Second")));
+    ASSERT_TRUE(runUntil([&] { return outbox->pending().size() == 2; }));
+    ASSERT_EQ(tableRows().size(), 2u);
+
+    storeFaults->pause("DELETE FROM outbox");
+    server.release("PUT", path);
+    ASSERT_TRUE(runUntil([&] { return storeFaults->pausedCount() == 1; }));
+    outbox.reset(); // sign-out or quit
+    storeFaults->release();
+
+    conflicted.clear();
+    openOutbox();
+    ASSERT_EQ(outbox->pending().size(), 1u);
+    QuorvelTest::waitFor(outbox->flush());
+    EXPECT_TRUE(conflicted.empty());
+    EXPECT_TRUE(outbox->pending().empty());
+    EXPECT_TRUE(tableRows().empty());
+    EXPECT_EQ(serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString(),
+              QStringLiteral("Second"));
+}
+
+// The new version of a later row cannot be written: the accepted row's delete
+// is rolled back with it, nothing more is sent, and after a restart the
+// server absorbs the first change again and takes the later one against its
+// answer's version.
+TEST_F(OutboxFaults, FailedRestampHoldsTheQueueAndLosesNothing)
+{
+    const QString v1 = seed(QStringLiteral("e-u"), QStringLiteral("Old"), 0, 30);
+    const QByteArray path = entryPath(QStringLiteral("e-u"));
+    server.faults().hold("PUT", path);
+    const auto first = submit(update(QStringLiteral("e-u"), v1, QStringLiteral("First")));
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    const auto second = submit(update(QStringLiteral("e-u"), v1, QStringLiteral("Second")));
+    ASSERT_TRUE(runUntil([&] { return outbox->pending().size() == 2; }));
+
+    storeFaults->fail("UPDATE outbox");
+    server.release("PUT", path);
+    ASSERT_TRUE(runUntil([&] { return first->done && second->done && backoffs.size() >= 2; }));
+    EXPECT_TRUE(first->entry);
+    EXPECT_FALSE(second->entry); // queued
+    EXPECT_EQ(requestsTo("PUT", path).size(), 1);
+    const auto rows = tableRows();
+    ASSERT_EQ(rows.size(), 2u); // all of the write or none
+    EXPECT_EQ(rows[1].change.version(), std::optional<QString>(v1));
+
+    outbox.reset();
+    storeFaults->clear();
+    conflicted.clear();
+    openOutbox();
+    QuorvelTest::waitFor(outbox->flush());
+    EXPECT_TRUE(conflicted.empty());
+    EXPECT_TRUE(outbox->pending().empty());
+    EXPECT_TRUE(tableRows().empty());
+    EXPECT_EQ(serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString(),
+              QStringLiteral("Second"));
+}
+
+// A merged change is not sent before the table holds it: the second change
+// merges into the first the moment that one is queued, and while the rewrite
+// waits no flush puts the row on the wire.
+TEST_F(OutboxFaults, MergedRowWaitsForItsRewriteBeforeItIsSent)
+{
+    const QString v1 = seed(QStringLiteral("e-u"), QStringLiteral("Old"), 0, 30);
+    const QByteArray path = entryPath(QStringLiteral("e-u"));
+    storeFaults->pause("UPDATE outbox");
+    std::shared_ptr<Submission> merged;
+    bool submitted = false;
+    const auto merging = QObject::connect(outbox.get(), &Outbox::pendingChanged, outbox.get(), [&] {
+        if (submitted || outbox->pending().size() != 1) return;
+        submitted = true; // the merge tells of itself inside the call
+        merged = submit(update(QStringLiteral("e-u"), v1, QStringLiteral("Second")));
+    });
+    const auto first = submit(update(QStringLiteral("e-u"), v1, QStringLiteral("First")));
+    ASSERT_TRUE(runUntil([&] { return storeFaults->pausedCount() == 1; }));
+    QObject::disconnect(merging);
+    ASSERT_TRUE(merged);
+    ASSERT_EQ(outbox->pending().size(), 1u);
+    EXPECT_EQ(std::get<EntryChange::UpdateChange>(outbox->pending()[0].change.value).request.details.description,
+              QStringLiteral("Second")); // shown at once
+
+    QuorvelTest::waitFor(outbox->flush()); // finds nothing it may send
+    EXPECT_TRUE(requestsTo("PUT", path).isEmpty());
+
+    storeFaults->release();
+    ASSERT_TRUE(runUntil([&] { return first->done && merged->done; }));
+    EXPECT_FALSE(merged->error);
+    ASSERT_TRUE(merged->entry);
+    EXPECT_EQ(merged->entry->description, QStringLiteral("Second"));
+    const auto puts = requestsTo("PUT", path);
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(puts[0].body).object().value(QStringLiteral("description")).toString(),
+              QStringLiteral("Second"));
+    EXPECT_TRUE(tableRows().empty());
 }
 
 // The table cannot be read at start: nothing is sent, not even a new change,

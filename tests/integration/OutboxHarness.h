@@ -29,9 +29,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -59,6 +61,26 @@ public:
         std::lock_guard lock(m_mutex);
         m_rules.push_back({std::move(prefix), times, skip});
     }
+    // Holds the store's worker at the next statement that starts with
+    // `prefix`, before it runs, until `release`.
+    void pause(std::string prefix)
+    {
+        std::lock_guard lock(m_mutex);
+        m_pausePrefix = std::move(prefix);
+    }
+    // Statements held so far (the one held now included).
+    int pausedCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_paused;
+    }
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_pausePrefix.reset();
+        m_released = true;
+        m_wake.notify_all();
+    }
     void clear()
     {
         std::lock_guard lock(m_mutex);
@@ -73,7 +95,13 @@ public:
     static LocalStore::FaultHook hook(std::shared_ptr<StoreFaults> faults)
     {
         return [faults](std::string_view sql) -> std::optional<QuorvelKit::StoreError> {
-            std::lock_guard lock(faults->m_mutex);
+            std::unique_lock lock(faults->m_mutex);
+            if (faults->m_pausePrefix && sql.starts_with(*faults->m_pausePrefix)) {
+                faults->m_pausePrefix.reset();
+                faults->m_released = false;
+                ++faults->m_paused;
+                faults->m_wake.wait(lock, [&] { return faults->m_released; });
+            }
             for (auto it = faults->m_rules.begin(); it != faults->m_rules.end(); ++it) {
                 if (!sql.starts_with(it->prefix)) continue;
                 if (it->skip > 0) {
@@ -97,6 +125,10 @@ private:
     };
     std::vector<Rule> m_rules;
     int m_failed = 0;
+    std::optional<std::string> m_pausePrefix;
+    int m_paused = 0;
+    bool m_released = false;
+    std::condition_variable m_wake;
 };
 
 // One submission followed from outside.

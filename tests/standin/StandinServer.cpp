@@ -367,6 +367,17 @@ void StandinServer::settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
+int StandinServer::activeConnectionCount() const
+{
+    int active = int(std::count_if(m_connections.begin(), m_connections.end(), [](const std::unique_ptr<Connection>& c) {
+        return c->socket && (c->busy || !c->buffer.isEmpty() || c->socket->bytesAvailable() > 0);
+    }));
+    if (m_hub)
+        for (const auto& c : m_hub->connections())
+            if (c->socket) ++active;
+    return active;
+}
+
 void StandinServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {

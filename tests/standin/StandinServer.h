@@ -162,6 +162,10 @@ public:
     void settle(int ms = 100);
 
     int connectionCount() const { return m_connectionCount; }
+    // Connections with a request under way: bytes not yet read or handled,
+    // a request held or being answered, and hub sockets the client has not
+    // closed.
+    int activeConnectionCount() const;
 
 private:
     struct Connection;

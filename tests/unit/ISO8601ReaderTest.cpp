@@ -48,6 +48,11 @@ TEST(ISO8601Reader, ServerAndLogRulesDifferOnlyWhereTheySay)
         {"2024-03-05T09:30:00+24:00", std::nullopt, std::nullopt},
         {"2024-02-30T09:30:00Z", std::nullopt, std::nullopt},
         {"2024-03-05T09:30:00Z ", std::nullopt, std::nullopt},
+        // outside the years 0001 to 9999 in UTC
+        {"0000-06-01T00:00:00Z", std::nullopt, std::nullopt},
+        {"0001-01-01T00:30:00+01:00", std::nullopt, std::nullopt},
+        {"9999-12-31T23:30:00-01:00", std::nullopt, std::nullopt},
+        {"9999-12-31T23:59:59.9999999-00:01", std::nullopt, std::nullopt},
     };
     const auto at = [](std::optional<qint64> micros) {
         return micros ? std::optional(Instant::fromMicros(readerNineThirty + *micros)) : std::nullopt;

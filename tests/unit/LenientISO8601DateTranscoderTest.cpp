@@ -128,8 +128,8 @@ TEST(LenientISO8601DateTranscoder, WritesUtcMillisecondsFloored)
     }
 }
 
-// The reader takes four-digit years whose offsets may carry an instant past
-// them; such an instant is refused rather than written as text nobody reads.
+// An instant past the four-digit years is refused rather than written as
+// text nobody reads.
 TEST(LenientISO8601DateTranscoder, RefusesToWriteYearsOutsideFourDigits)
 {
     struct Case {
@@ -137,8 +137,8 @@ TEST(LenientISO8601DateTranscoder, RefusesToWriteYearsOutsideFourDigits)
         qint64 micros;
     };
     const Case cases[] = {
-        {"9999-12-31T23:30:00-01:00", LenientISO8601DateTranscoder::decode(u"9999-12-31T23:30:00-01:00").micros},
-        {"0000-01-01T00:00:00+01:00", LenientISO8601DateTranscoder::decode(u"0000-01-01T00:00:00+01:00").micros},
+        {"10000-01-01T00:30:00Z", 253402300800000000 + 1'800'000'000},
+        {"-0001-12-31T23:00:00Z", -62167219200000000 - 3'600'000'000},
         {"one microsecond before year 1", -62135596800000000 - 1},
         {"the first instant of year 10000", 253402300800000000},
         {"the earliest instant", std::numeric_limits<qint64>::min()},
@@ -152,6 +152,37 @@ TEST(LenientISO8601DateTranscoder, RefusesToWriteYearsOutsideFourDigits)
     EXPECT_EQ(LenientISO8601DateTranscoder::encode(Instant::fromMicros(-62135596800000000)),
               QLatin1String("0001-01-01T00:00:00.000Z"));
     EXPECT_EQ(LenientISO8601DateTranscoder::encode(Instant::fromMicros(253402300799999999)),
+              QLatin1String("9999-12-31T23:59:59.999Z"));
+}
+
+// The reader takes what the writer writes and nothing more: a year 0000, or a
+// four-digit local time whose offset carries it past year 9999 or before
+// year 1, is a decoding error, so no entry reads that could not be saved.
+TEST(LenientISO8601DateTranscoder, RefusesToReadInstantsOutsideTheWrittenYears)
+{
+    const char* const texts[] = {
+        "0000-06-01T00:00:00Z",
+        "0000-12-31T23:59:59.999Z",
+        "0001-01-01T00:30:00+01:00",
+        "0001-01-01T00:00:00.000+0001",
+        "9999-12-31T23:30:00-01:00",
+        "9999-12-31T23:59:59.999-00:01",
+    };
+    for (const char* text : texts) {
+        const QString input = QString::fromLatin1(text);
+        SCOPED_TRACE(text);
+        try {
+            LenientISO8601DateTranscoder::decode(input);
+            ADD_FAILURE() << "read";
+        } catch (const DecodingError& e) {
+            EXPECT_EQ(e.kind(), DecodingError::Kind::dataCorrupted);
+            EXPECT_EQ(e.description(), "Not an ISO 8601 date: " + input);
+        }
+    }
+    // The last and first instants in UTC read, whatever their zone.
+    EXPECT_EQ(LenientISO8601DateTranscoder::decode(u"0001-01-01T01:00:00+01:00").micros, -62135596800000000);
+    EXPECT_EQ(LenientISO8601DateTranscoder::decode(u"9999-12-31T22:59:59.999-01:00").micros, 253402300799999000);
+    EXPECT_EQ(LenientISO8601DateTranscoder::encode(LenientISO8601DateTranscoder::decode(u"9999-12-31T22:59:59.999-01:00")),
               QLatin1String("9999-12-31T23:59:59.999Z"));
 }
 

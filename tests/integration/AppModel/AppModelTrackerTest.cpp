@@ -116,4 +116,47 @@ TEST_F(AppModelTrackerTest, OpeningTheOpenUsersAccountKeepsItsServices)
     EXPECT_EQ(liveSync->state(), LiveSync::State::connected);
 }
 
+// The account closes while its tracker's catalog fetch is held and a frame
+// still holds the tracker, as the desktop's day loading does. The tracker's
+// work ends with the account: when the answer comes it reads nothing of the
+// closed account (its clock is gone) and writes nothing to its store.
+TEST_F(AppModelTrackerTest, ClosingTheAccountEndsItsTrackersWorkWhileAFrameHoldsIt)
+{
+    model.reset();
+    auto clock = std::make_unique<Instant>(now);
+    AppModel::Seams given = seams();
+    given.clock = [at = clock.get()] { return *at; };
+    model = makeModel(given);
+    startOnline();
+    if (HasFatalFailure()) return;
+    const QString user = model->me()->id;
+    const std::shared_ptr<Tracker> held = model->sharedTracker();
+    ASSERT_TRUE(held);
+
+    const QByteArray projectsPath = "/api/workspaces/w1/projects";
+    server.faults().hold("GET", projectsPath);
+    auto refreshing = [](std::shared_ptr<Tracker> tracker) -> QCoro::Task<void> {
+        co_await tracker->refresh();
+    }(held);
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+
+    model->closeAccount(false);
+    EXPECT_TRUE(held->isClosed());
+    EXPECT_EQ(held->outbox(), nullptr);
+    clock.reset(); // the closed account's owner and its clock are gone
+    server.catalog().setProjects(workspace, QJsonArray{QuorvelStandin::StandinCatalog::project(
+                                                QStringLiteral("p9"), QStringLiteral("Late"))});
+    server.release("GET", projectsPath);
+    ASSERT_TRUE(runUntil([&] { return refreshing.isReady(); }));
+    QuorvelTest::waitFor(held->refresh()); // a later call does nothing either
+
+    QuorvelKit::LocalStore store(QUrl::fromLocalFile(storePath(user)));
+    const auto rows = QuorvelTest::waitFor(store.execute(QStringLiteral("SELECT value FROM document WHERE key = ?"),
+                                                         {QStringLiteral("workspace:") + workspace}));
+    ASSERT_EQ(rows.size(), 1u);
+    const auto* json = std::get_if<QByteArray>(&rows[0][0]);
+    ASSERT_TRUE(json);
+    EXPECT_FALSE(json->contains("Late")) << "written after the account closed";
+}
+
 } // namespace
