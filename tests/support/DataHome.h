@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QByteArray>
+#include "support/EnvironmentFolder.h"
+
 #include <QStandardPaths>
-#include <QString>
-#include <QTemporaryDir>
 
 namespace QuorvelTest {
 
@@ -11,30 +10,10 @@ namespace QuorvelTest {
 // test mode of the test binaries would put it under the real home), so code
 // that finds its files through QStandardPaths (LocalStore::fileURL) writes
 // there.
-class DataHome {
+class DataHome : public EnvironmentFolder {
 public:
-    DataHome() : m_previous(qgetenv("XDG_DATA_HOME")), m_hadPrevious(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
-        QStandardPaths::setTestModeEnabled(false);
-    }
-    ~DataHome()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        if (m_hadPrevious)
-            qputenv("XDG_DATA_HOME", m_previous);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
-    DataHome(const DataHome&) = delete;
-    DataHome& operator=(const DataHome&) = delete;
-
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
-    bool m_hadPrevious;
+    DataHome() : EnvironmentFolder("XDG_DATA_HOME") { QStandardPaths::setTestModeEnabled(false); }
+    ~DataHome() { QStandardPaths::setTestModeEnabled(true); }
 };
 
 } // namespace QuorvelTest
