@@ -221,6 +221,8 @@ TEST_F(AppModelTimerTest, ContinuingTakesTheStoppedEntryThatStartedLast)
             server.settle(50);
             EXPECT_EQ(server.requestCount("POST", entriesPath), 0);
         }
+        // The continued entry reaches the server before the next case clears it.
+        ASSERT_TRUE(runUntil([&] { return model->tracker()->outbox()->pendingCount() == 0; }));
         model.reset();
         settle(50);
     }
