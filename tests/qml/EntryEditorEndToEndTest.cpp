@@ -4,6 +4,7 @@
 // on another device settled with "Keep mine".
 #include "integration/AppModel/AppModelHarness.h"
 #include "qml/ProjectJson.h"
+#include "qml/MainWindowView.h"
 #include "support/LoadedView.h"
 
 #include "AppModel/AppSection.h"
@@ -53,12 +54,7 @@ protected:
         model = makeModel();
         model->setSection(Quorvel::AppSection::timer);
         desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
-        view = std::make_unique<LoadedView>(
-            QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}},
-            QSize(1100, 800));
+        view = QuorvelTest::loadMainWindow(*model, *desktop, QSize(1100, 800));
         ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
         ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));

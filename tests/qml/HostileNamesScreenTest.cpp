@@ -11,6 +11,7 @@
 #include "integration/AppModel/AppModelHarness.h"
 #include "integration/Desktop/DesktopHarness.h"
 #include "support/HostileText.h"
+#include "qml/MainWindowView.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
@@ -95,11 +96,7 @@ protected:
         defaults->setValue(QStringLiteral("section"), section);
         model = makeModel();
         desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
-        view = std::make_unique<LoadedView>(
-            QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}});
+        view = QuorvelTest::loadMainWindow(*model, *desktop);
         ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
         ASSERT_NE(waitFor(QStringLiteral("MainView")), nullptr);

@@ -5,6 +5,7 @@
 
 #include "integration/AppModel/AppModelHarness.h"
 #include "qml/ProjectJson.h"
+#include "qml/MainWindowView.h"
 #include "support/LoadedView.h"
 
 #include "Desktop/Desktop.h"
@@ -50,11 +51,7 @@ protected:
     {
         model = makeModel();
         desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
-        view = std::make_unique<LoadedView>(
-            QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}});
+        view = QuorvelTest::loadMainWindow(*model, *desktop);
         ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
         ASSERT_NE(waitFor(QStringLiteral("MainView")), nullptr);

@@ -6,6 +6,7 @@
 #include "integration/AppModel/AppModelHarness.h"
 #include "qml/QuorvelPluginImport.h"
 #include "qml/TestHostEnvironment.h"
+#include "qml/MainWindowView.h"
 #include "support/LoadedView.h"
 
 #include "Desktop/Desktop.h"
@@ -36,11 +37,7 @@ protected:
     std::unique_ptr<LoadedView> load()
     {
         desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
-        auto view = std::make_unique<LoadedView>(
-            QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}});
+        auto view = QuorvelTest::loadMainWindow(*model, *desktop);
         EXPECT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         return view;
     }

@@ -7,6 +7,7 @@
 
 #include "integration/AppModel/AppModelHarness.h"
 #include "support/DarkPalette.h"
+#include "qml/MainWindowView.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
@@ -136,11 +137,7 @@ protected:
     }
     void openWindow()
     {
-        view = std::make_unique<LoadedView>(
-            QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}});
+        view = QuorvelTest::loadMainWindow(*model, *desktop);
         ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
     }
