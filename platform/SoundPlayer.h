@@ -13,7 +13,9 @@ public:
     virtual ~SoundPlayer() = default;
     virtual void play(const QString& name) = 0;
 
-    // This computer's: on Linux no named sounds exist, so it plays nothing.
+    // This computer's: on Linux the desktop sound theme's sound of that name
+    // ("Glass" is the theme's "complete"), played by the first of pw-play,
+    // paplay and canberra-gtk-play on the path.
     static std::unique_ptr<SoundPlayer> system();
 };
 
