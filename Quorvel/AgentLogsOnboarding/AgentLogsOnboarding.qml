@@ -342,10 +342,13 @@ Item {
                                 // Depends on the count, so it follows the items once they are made.
                                 currentIndex: count > 0 ? indexOfValue(row.choice) : -1
                                 Accessible.name: qsTr("Project for ") + row.name
-                                // The divider stands for nothing: landing on it keeps the choice.
+                                // The divider stands for nothing: landing on it (by the arrow
+                                // keys) keeps the choice, and the picker follows it again.
                                 onActivated: (index) => {
-                                    if (sheetModel.projectChoices[index].divider) currentIndex = indexOfValue(row.choice)
-                                    else sheetModel.choose(row.choiceKey, valueAt(index))
+                                    if (sheetModel.projectChoices[index].divider)
+                                        currentIndex = Qt.binding(() => count > 0 ? indexOfValue(row.choice) : -1)
+                                    else
+                                        sheetModel.choose(row.choiceKey, valueAt(index))
                                 }
                                 delegate: ItemDelegate {
                                     id: choiceItem

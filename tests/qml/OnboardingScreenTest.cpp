@@ -330,6 +330,22 @@ TEST_F(OnboardingScreenTest, OneFolderUnderTwoIdentitiesInTheMainWindowsSheet)
     ASSERT_TRUE(runUntil([&] { return allNamed(view->window()->contentItem(), QStringLiteral("pickerDivider")).isEmpty()
                                       || !allNamed(view->window()->contentItem(), QStringLiteral("pickerDivider")).first()->isVisible(); }));
 
+    // The arrow keys go down to "Ignore Repository", then onto the divider:
+    // the choice stays, and the picker still follows the choice made elsewhere.
+    QQuickItem* picker = pickers.first();
+    ASSERT_EQ(picker->property("currentIndex").toInt(), 0);
+    picker->forceActiveFocus();
+    ASSERT_TRUE(runUntil([&] { return picker->hasActiveFocus(); }));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    ASSERT_EQ(sheet->choices().at(before.identity.value()), QStringLiteral("ignore"));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    EXPECT_EQ(sheet->choices().at(before.identity.value()), QStringLiteral("ignore"));
+    ASSERT_TRUE(runUntil([&] { return picker->property("currentIndex").toInt() == 1; }));
+    sheet->choose(before.identity.value(), QStringLiteral("p1"));
+    EXPECT_TRUE(runUntil([&] { return picker->property("currentIndex").toInt() == 3; }))
+        << "the picker no longer follows the choice";
+    sheet->choose(before.identity.value(), QString());
+
     // The second row's branch rules are its own identity's.
     QList<QQuickItem*> buttons = allNamed(rows.at(1), QStringLiteral("branchRulesButton"));
     ASSERT_EQ(buttons.size(), 1);
