@@ -119,13 +119,18 @@ Item {
     Component {
         id: loadingView
         ColumnLayout {
+            objectName: "loadingView"
             spacing: 12
+            // At least 280 tall while the findings load.
+            implicitHeight: Math.max(280, busy.implicitHeight + 12 + loadingLabel.implicitHeight)
             Item { Layout.fillHeight: true }
             BusyIndicator {
+                id: busy
                 Layout.alignment: Qt.AlignHCenter
                 running: true
             }
             Label {
+                id: loadingLabel
                 objectName: "loadingText"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.fillWidth: true
@@ -328,6 +333,7 @@ Item {
                                 }
                             }
                             ComboBox {
+                                id: picker
                                 objectName: "projectPicker"
                                 Layout.preferredWidth: 180
                                 model: sheetModel.projectChoices
@@ -336,7 +342,42 @@ Item {
                                 // Depends on the count, so it follows the items once they are made.
                                 currentIndex: count > 0 ? indexOfValue(row.choice) : -1
                                 Accessible.name: qsTr("Project for ") + row.name
-                                onActivated: (index) => sheetModel.choose(row.choiceKey, valueAt(index))
+                                // The divider stands for nothing: landing on it (by the arrow
+                                // keys) keeps the choice, and the picker follows it again.
+                                onActivated: (index) => {
+                                    if (sheetModel.projectChoices[index].divider)
+                                        currentIndex = Qt.binding(() => count > 0 ? indexOfValue(row.choice) : -1)
+                                    else
+                                        sheetModel.choose(row.choiceKey, valueAt(index))
+                                }
+                                delegate: ItemDelegate {
+                                    id: choiceItem
+                                    required property var modelData
+                                    required property int index
+                                    readonly property bool divider: !!modelData.divider
+                                    objectName: divider ? "pickerDivider" : "pickerItem"
+                                    width: ListView.view ? ListView.view.width : implicitWidth
+                                    height: divider ? 9 : implicitHeight
+                                    enabled: !divider
+                                    text: divider ? "" : modelData.text
+                                    highlighted: picker.highlightedIndex === index
+                                    // Project names are the server's: plain text.
+                                    contentItem: Label {
+                                        text: choiceItem.text
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        verticalAlignment: Text.AlignVCenter
+                                        color: choiceItem.highlighted ? choiceItem.palette.highlightedText : choiceItem.palette.text
+                                    }
+                                    Rectangle {
+                                        visible: choiceItem.divider
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        x: 8
+                                        width: parent.width - 16
+                                        height: 1
+                                        color: Brand.separator
+                                    }
+                                }
                             }
                             BranchRulesButton {
                                 objectName: "branchRulesButton"
@@ -344,7 +385,7 @@ Item {
                                 iconOnly: true
                                 desktop: root.desktop
                                 repository: ({ key: row.repositoryKey, name: row.name, identity: row.identity })
-                                onEdit: sheetModel.editBranchRules(row.repositoryKey)
+                                onEdit: sheetModel.editBranchRules(row.choiceKey)
                             }
                         }
                         Rectangle {

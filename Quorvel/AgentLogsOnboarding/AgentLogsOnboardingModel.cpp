@@ -26,7 +26,7 @@ using QuorvelKit::ActivityRepository;
 using QuorvelKit::DayKey;
 
 OnboardingRepositoryList::OnboardingRepositoryList(QObject* parent)
-    : IdListModel({role<&OnboardingRepositoryRow::id>("repositoryKey"),
+    : IdListModel({role<&OnboardingRepositoryRow::id>("rowId"), role<&OnboardingRepositoryRow::key>("repositoryKey"),
                    role<&OnboardingRepositoryRow::choiceKey>("choiceKey"),
                    role<&OnboardingRepositoryRow::name>("name"), role<&OnboardingRepositoryRow::origin>("origin"),
                    role<&OnboardingRepositoryRow::identity>("identity"),
@@ -243,7 +243,8 @@ QVariantList AgentLogsOnboardingModel::projectChoices() const
     const auto item = [](const QString& value, const QString& text) {
         return QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("text"), text}};
     };
-    QVariantList items{item({}, QStringLiteral("No Project")), item(ignoreChoice, QStringLiteral("Ignore Repository"))};
+    QVariantList items{item({}, QStringLiteral("No Project")), item(ignoreChoice, QStringLiteral("Ignore Repository")),
+                       QVariantMap{{QStringLiteral("divider"), true}}};
     if (m_tracker)
         for (const auto& project : m_tracker->catalog().projects())
             if (!project.archivedAt) items.append(item(project.id, project.name));
@@ -468,11 +469,11 @@ QVariant AgentLogsOnboardingModel::branchRulesValue() const
     return BranchRulesEditorModel::repositoryValue(*m_branchRules);
 }
 
-void AgentLogsOnboardingModel::editBranchRules(const QString& key)
+void AgentLogsOnboardingModel::editBranchRules(const QString& choiceKey)
 {
     if (!m_findings) return;
     for (const auto& listed : m_findings->repositories)
-        if (listed.repository.key == key && listed.repository.identity) {
+        if (listed.repository.identity == choiceKey) {
             m_branchRules = listed.repository;
             emit branchRulesChanged();
             return;
@@ -512,8 +513,9 @@ void AgentLogsOnboardingModel::updateRows()
         for (const auto& listed : m_findings->repositories) {
             const ActivityRepository& r = listed.repository;
             OnboardingRepositoryRow row;
-            row.id = r.key;
             row.choiceKey = choiceKey(r);
+            row.id = row.choiceKey;
+            row.key = r.key;
             row.name = r.name;
             row.origin = r.origin.value_or(QString());
             row.identity = r.identity.value_or(QString());

@@ -31,7 +31,10 @@ class Desktop;
 
 // One repository of the link step.
 struct OnboardingRepositoryRow {
-    QString id; // the repository's key
+    // The repository's choice key: its identity, else its key. One folder
+    // seen under two identities (its origin changed) gives two rows.
+    QString id;
+    QString key; // the repository's folder
     QString choiceKey;
     QString name;
     QString origin;
@@ -196,7 +199,7 @@ public:
     // Ends the sheet and opens the day review of the last seven days.
     Q_INVOKABLE void reviewLastWeek();
     // A row's branch-rules button and the editor's closing.
-    Q_INVOKABLE void editBranchRules(const QString& key);
+    Q_INVOKABLE void editBranchRules(const QString& choiceKey);
     Q_INVOKABLE void closeBranchRules();
     // After the editor closes: the advisor's chosen links into the listed choices.
     Q_INVOKABLE void refreshChoices();

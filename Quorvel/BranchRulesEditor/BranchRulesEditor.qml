@@ -227,10 +227,19 @@ Item {
                     }
                 }
                 BrandLinkButton {
+                    id: addRule
                     objectName: "addRuleButton"
-                    text: "+ " + qsTr("Add Rule")
+                    text: qsTr("Add Rule")
+                    leftPadding: 16
                     enabled: editorModel.canAddRule
                     onClicked: editorModel.addRule()
+                    SymbolIcon {
+                        objectName: "addRuleSymbol"
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "plus"
+                        size: 11
+                        color: addRule.enabled ? Brand.brandText : Brand.secondary
+                    }
                 }
                 Rectangle {
                     Layout.fillWidth: true

@@ -204,7 +204,8 @@ QRectF CalendarGrid::blockFrame(const DaySegment& segment, double w) const
     const double lanes = double(std::max<qint64>(1, segment.lanes));
     const double lw = (w - laneReserve()) / lanes;
     return QRectF(gutter + i * w + double(segment.lane) * lw + 2, minuteHeight * segment.startMinute,
-                  std::max(4.0, lw - 4), std::max(14.0, minuteHeight * (segment.endMinute - segment.startMinute)));
+                  std::max(4.0, lw - 4),
+                  std::max(blockMinHeight, minuteHeight * (segment.endMinute - segment.startMinute)));
 }
 
 double CalendarGrid::sparkInset(const QRectF& block, double w) const
@@ -312,7 +313,7 @@ void CalendarGrid::redraw()
     m_segments = QuorvelKit::Performance::measure(QuorvelKit::PerformanceNames::calendarLayout, [this] {
         if (!m_tracker || m_days.empty()) return Segments{};
         return QuorvelKit::CalendarLayout::segments(m_tracker->entriesOnDay(m_days), m_days, m_tracker->time(),
-                                                    now());
+                                                    now(), blockMinMinutes);
     });
     m_running = std::any_of(m_segments.begin(), m_segments.end(),
                             [](const DaySegment& s) { return !s.entry().stop.has_value(); });

@@ -161,6 +161,10 @@ public:
     static constexpr double gutter = 56;
     static constexpr double minuteHeight = 0.8;
     static constexpr double dayHeight = 1152;
+    // The smallest entry block, and the minutes it covers: blocks of shorter
+    // entries that would overlap on screen take lanes side by side.
+    static constexpr double blockMinHeight = 14;
+    static constexpr double blockMinMinutes = blockMinHeight / minuteHeight; // 17.5
     static constexpr double clickTolerance = 4;
     static constexpr double edgeZone = 6;
     static constexpr int anchorCount = 48;

@@ -152,26 +152,16 @@ Item {
                     }
                 }
 
-                // The agents' activity behind a split, one band per piece.
-                Rectangle {
+                // The agents' activity behind a split.
+                EvidenceStrip {
                     objectName: "evidence"
                     visible: rowModel.showsEvidence
+                    suggestion: rowModel.suggestion
+                    catalog: root.tracker
+                    time: rowModel.time
+                    showsTimes: false
                     Layout.fillWidth: true
                     Layout.maximumWidth: 360
-                    Layout.preferredHeight: 6
-                    radius: 3
-                    color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.06)
-                    Repeater {
-                        model: rowModel.evidence
-                        delegate: Rectangle {
-                            required property var modelData
-                            x: modelData.start * parent.width
-                            width: Math.max(1, modelData.width * parent.width)
-                            height: parent.height
-                            radius: 2
-                            color: modelData.color
-                        }
-                    }
                 }
 
                 Label {

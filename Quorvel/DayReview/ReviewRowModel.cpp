@@ -11,7 +11,6 @@
 #include "Records/TaskResponse.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "SplitLabel/SplitLabel.h"
-#include "SplitSuggestionView/EvidenceStrip.h"
 #include "Time/Durations.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
@@ -88,6 +87,7 @@ void ReviewRowModel::setItemValue(const QVariant& item)
 void ReviewRowModel::setItem(std::optional<ReviewItem> item)
 {
     m_item = std::move(item);
+    m_shown.clear(); // the suggestion the strip reads is the new item's
     emit inputChanged();
     recompute();
 }
@@ -143,6 +143,17 @@ std::optional<QString> ReviewRowModel::weakHint(const QuorvelKit::SplitSuggestio
     if (!suggestion.isWeak()) return std::nullopt;
     return QStringLiteral("The logs back this only lightly: ") + QString::number(std::lround(suggestion.coverage * 100))
         + QStringLiteral("% of the time, few prompts.");
+}
+
+QVariant ReviewRowModel::suggestion() const
+{
+    const SplitOffer* offer = m_item ? m_item->splitOffer() : nullptr;
+    return offer ? QVariant::fromValue(offer->suggestion) : QVariant();
+}
+
+QVariant ReviewRowModel::timeValue() const
+{
+    return m_tracker ? QVariant::fromValue(m_tracker->time()) : QVariant();
 }
 
 int ReviewRowModel::linking() const
@@ -221,7 +232,6 @@ void ReviewRowModel::recomputeOnce()
     // Notes.
     m_notes.clear();
     m_showsEvidence = false;
-    m_evidence.clear();
     m_weakHint.clear();
     m_questions.clear();
     m_placeholders.clear();
@@ -235,15 +245,6 @@ void ReviewRowModel::recomputeOnce()
     } else if (const SplitOffer* offer = item.splitOffer()) {
         const QuorvelKit::SplitSuggestion& suggestion = offer->suggestion;
         m_showsEvidence = true;
-        const double length = suggestion.range.duration();
-        for (const QuorvelKit::SplitSuggestion::Piece& piece : suggestion.pieces) {
-            if (length <= 0) break;
-            m_evidence.append(QVariantMap{
-                {QStringLiteral("start"), piece.range.start.secondsSince(suggestion.range.start) / length},
-                {QStringLiteral("width"), piece.range.duration() / length},
-                {QStringLiteral("color"), EvidenceStrip::targetColor(piece.target, catalog, m_secondary)},
-            });
-        }
         m_weakHint = weakHint(suggestion).value_or(QString());
         m_unlinked = suggestion.unlinkedRepositories();
         for (const QuorvelKit::ActivityRepository& repository : m_unlinked) {
@@ -271,7 +272,7 @@ void ReviewRowModel::recomputeOnce()
     const QVariantList shown{m_readiness,   m_hasEntry,    m_stripeHatched, m_stripeColor, m_description,
                              m_descriptionMissing, m_label, m_projectName, m_projectColor, m_taskName,
                              m_splitParts,  m_timesText,   m_durationText, m_notes,       m_showsEvidence,
-                             m_evidence,    m_weakHint,    m_blockerNote,  m_questions,   m_placeholders,
+                             m_weakHint,    m_blockerNote,  m_questions,   m_placeholders,
                              m_buttons,     itemId()};
     if (shown != m_shown) {
         m_shown = shown;

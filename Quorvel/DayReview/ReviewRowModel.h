@@ -70,9 +70,10 @@ class ReviewRowModel : public QObject {
     // a project), before the hint and the blocker.
     Q_PROPERTY(QStringList notes READ notes NOTIFY changed)
     Q_PROPERTY(bool showsEvidence READ showsEvidence NOTIFY changed)
-    // The split's evidence as bands: maps of "start" and "width" (fractions
-    // of the range) and "color".
-    Q_PROPERTY(QVariantList evidence READ evidence NOTIFY changed)
+    // For the EvidenceStrip of a split offer: its SplitSuggestion and the
+    // tracker's UserTime, handed through QML untouched.
+    Q_PROPERTY(QVariant suggestion READ suggestion NOTIFY changed)
+    Q_PROPERTY(QVariant time READ timeValue NOTIFY changed)
     Q_PROPERTY(QString weakHint READ weakHint NOTIFY changed)
     Q_PROPERTY(QString blockerNote READ blockerNote NOTIFY changed)
     // "Choose a project for " and each repository's name, in part order.
@@ -132,7 +133,8 @@ public:
     QString durationText() const { return m_durationText; }
     QStringList notes() const { return m_notes; }
     bool showsEvidence() const { return m_showsEvidence; }
-    QVariantList evidence() const { return m_evidence; }
+    QVariant suggestion() const;
+    QVariant timeValue() const;
     QString weakHint() const { return m_weakHint; }
     QString blockerNote() const { return m_blockerNote; }
     QStringList repositoryQuestions() const { return m_questions; }
@@ -208,7 +210,6 @@ private:
     QString m_durationText;
     QStringList m_notes;
     bool m_showsEvidence = false;
-    QVariantList m_evidence;
     QString m_weakHint;
     QString m_blockerNote;
     QStringList m_questions;

@@ -329,7 +329,7 @@ QCoro::Task<std::optional<Desktop::Saved>> Desktop::saveReviewItem(ReviewItem it
     }
 
     const UntrackedBlock& block = std::get<UntrackedBlock>(item.value);
-    if (tracker->isDateLocked(block.stretch.range.start)) co_return Saved{NeedsDetails{}};
+    if (tracker->isDateLocked(block.stretch.range.start)) co_return std::nullopt;
     std::optional<std::vector<QuorvelKit::EntryRequest>> requests =
         m_services.dayReview->entryRequests(block, *tracker);
     if (!requests || requests->empty() || applier.missingDetails(*requests, *tracker))

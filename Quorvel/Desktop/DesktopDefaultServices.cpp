@@ -369,6 +369,11 @@ std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& adv
     return std::make_unique<AdvisorService>(advisor, watcher);
 }
 
+std::unique_ptr<DayReviewInterface> makeDayReviewService(SplitAdvisor& advisor, AppModel& model)
+{
+    return std::make_unique<DayReviewService>(advisor, model);
+}
+
 // ---- What the interfaces answer in place of every service ----
 
 std::vector<QuorvelKit::SplitPart>
@@ -410,7 +415,7 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& set
     services.applier = makeSplitApplierService();
     services.activitySync = std::make_unique<SyncService>(*services.activitySyncModel);
     services.proposals = std::make_unique<InboxService>(*services.proposalInbox);
-    services.dayReview = std::make_unique<DayReviewService>(*services.splitAdvisor, model);
+    services.dayReview = makeDayReviewService(*services.splitAdvisor, model);
     services.connector = std::make_unique<AgentConnector>(model);
     services.makeNotifier = [] { return std::make_unique<Notifier>(); };
     services.makeHotKeys = [] { return std::make_unique<HotKeys>(); };

@@ -49,6 +49,7 @@ class UserTime;
 namespace Quorvel {
 
 class SplitAdvisor;
+class AppModel;
 
 // Watches the agents' log folders; `revision` rises when a log changes.
 class ActivityWatcherInterface {
@@ -257,6 +258,10 @@ std::unique_ptr<SplitApplierInterface> makeSplitApplierService();
 // make it; `watcher` may be null.
 std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor,
                                                                ActivityWatcherInterface* watcher);
+
+// The day review over the app's split advisor and the model's open
+// workspace, as the app's default services make it.
+std::unique_ptr<DayReviewInterface> makeDayReviewService(SplitAdvisor& advisor, AppModel& model);
 
 // Entries that agents proposed.
 class ProposalInboxInterface {

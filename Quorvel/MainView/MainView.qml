@@ -143,10 +143,11 @@ Item {
         padding: 0
         closePolicy: Popup.CloseOnEscape
         // The proposals review, the entry editor and the onboarding have their own sizes; the other sheets share one.
-        // The entry editor is as tall as its form (it scrolls when the window is lower).
+        // The entry editor and the onboarding are as tall as their content (the editor scrolls when the window is lower).
         readonly property size wanted: kind === "proposals" ? Qt.size(760, 600)
                                      : kind === "editor" ? Qt.size(600, sheetContent.item ? sheetContent.item.implicitHeight : 720)
-                                     : kind === "onboarding" ? Qt.size(600, 600) : Qt.size(640, 480)
+                                     : kind === "onboarding" ? Qt.size(600, sheetContent.item ? sheetContent.item.implicitHeight : 600)
+                                     : Qt.size(640, 480)
         width: Math.min(parent ? parent.width - 80 : wanted.width, wanted.width)
         height: Math.min(parent ? parent.height - 80 : wanted.height, wanted.height)
         readonly property string kind: viewModel.sheetName

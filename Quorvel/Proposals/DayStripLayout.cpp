@@ -32,27 +32,20 @@ DayStripLayout::Layout DayStripLayout::layout(Instant dayStart, const std::vecto
     layout.end = window.end;
     layout.hours = window.hours;
     layout.step = window.step;
-    const qint64 length = layout.end.micros - layout.start.micros;
 
-    auto position = [&](Instant t) { return double(t.micros - layout.start.micros) / double(length); };
-    for (qint64 h = 0; h <= layout.hours; h += layout.step) {
-        const Instant at = plus(layout.start, h * hour);
+    auto position = [&](Instant t) { return ReviewStrip::x(t, window, 1); };
+    for (const Instant at : ReviewStrip::marks(window))
         layout.marks.push_back({position(at), ProposalRowModel::clock(at, time)});
-    }
     for (const EntrySpan& e : entries) {
-        const Instant start = std::max(e.start, layout.start);
-        const Instant end = std::min(std::max(e.end, e.start), layout.end);
-        layout.entries.push_back({position(start), position(end), e.color, e.help});
+        const QuorvelKit::DateInterval fitted = ReviewStrip::fit({e.start, e.end}, window);
+        layout.entries.push_back({position(fitted.start), position(fitted.end), e.color, e.help});
     }
     for (const ProposalSpan& p : proposals) {
-        const Instant start = std::max(p.start, layout.start);
-        const Instant end = std::min(p.end, layout.end);
-        layout.proposals.push_back({position(start), position(end), p.color, QString()});
+        const QuorvelKit::DateInterval fitted = ReviewStrip::fit({p.start, p.end}, window);
+        layout.proposals.push_back({position(fitted.start), position(fitted.end), p.color, QString()});
     }
     return layout;
 }
-
-double DayStripLayout::labelX(double x, double width) { return std::min(width - labelReach, std::max(x - 12, 0.0)); }
 
 DayStripLayout::DayStripLayout(QObject* parent)
     : QObject(parent)
@@ -82,7 +75,7 @@ QVariantList DayStripLayout::marks() const
     for (const Mark& m : m_layout.marks) {
         const double x = m.position * m_width;
         list.append(QVariantMap{{QStringLiteral("x"), x},
-                                {QStringLiteral("labelX"), labelX(x, m_width)},
+                                {QStringLiteral("labelX"), ReviewStrip::labelX(x, m_width)},
                                 {QStringLiteral("label"), m.label}});
     }
     return list;

@@ -81,7 +81,6 @@ public:
     static constexpr qint64 hour = 3600;
     // How far after the day's start the strip may reach.
     static constexpr qint64 maxReach = 48 * hour;
-    static constexpr double labelReach = 26;
     static constexpr double entryMinWidth = 2;
     static constexpr double proposalMinWidth = 4;
 
@@ -89,8 +88,6 @@ public:
     // proposal spans in drawing order; labels in the user's clock.
     static Layout layout(QuorvelAPI::Instant dayStart, const std::vector<EntrySpan>& entries,
                          const std::vector<ProposalSpan>& proposals, const QuorvelKit::UserTime& time);
-    // A label's left edge for a mark at `x` on a strip `width` wide.
-    static double labelX(double x, double width);
 
     explicit DayStripLayout(QObject* parent = nullptr);
 

@@ -249,6 +249,7 @@ Item {
         ProposalRow {
             property var info: ({})
             row: info
+            catalog: root.tracker
             onAccepted: reviewModel.accept(info.id)
             onEdited: reviewModel.edit(info.id)
             onDiscarded: reviewModel.discard(info.id)

@@ -13,6 +13,8 @@ Rectangle {
     objectName: "ProposalRow"
 
     required property var row
+    // The tracker or its catalog: names and colours of a split's projects.
+    property var catalog: null
     signal accepted()
     signal edited()
     signal discarded()
@@ -121,22 +123,13 @@ Rectangle {
                     }
                 }
             }
-            RowLayout {
+            SplitLabel {
                 objectName: "splitLine"
                 visible: root.row.projectLine === "split"
-                spacing: 6
-                SplitDots {
-                    parts: root.row.splitColors.map(c => c.length > 0 ? c : "#8E8E93")
-                    Layout.alignment: Qt.AlignVCenter
-                }
-                Label {
-                    text: root.row.splitText
-                    textFormat: Text.PlainText
-                    font.pixelSize: Brand.calloutSize
-                    color: Brand.primary
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
-                }
+                catalog: root.catalog
+                parts: root.row.splitParts || []
+                font.pixelSize: Brand.calloutSize
+                Layout.fillWidth: true
             }
             ProjectLabel {
                 objectName: "projectLine"

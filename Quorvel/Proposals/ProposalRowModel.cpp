@@ -44,29 +44,9 @@ QString rangeText(Instant start, std::optional<Instant> stop, const UserTime& ti
     return clock(start, time) + QChar(0x2013) + (stop ? clock(*stop, time) : QStringLiteral("now"));
 }
 
-QString partColor(const SplitPart& part, const Catalog& catalog)
-{
-    const auto* project = catalog.project(part.projectId);
-    return project ? project->color : QString();
-}
-
-QString splitProjectList(const std::vector<SplitPart>& parts, const Catalog& catalog)
-{
-    QStringList texts;
-    for (const SplitPart& part : parts) {
-        QString text = SplitLabel::noProject;
-        if (const auto* project = catalog.project(part.projectId)) {
-            text = project->name;
-            if (const auto* task = catalog.task(part.taskId)) text += QStringLiteral(" · ") + task->name;
-        }
-        texts.append(text + QLatin1Char(' ') + QString::number(part.percent) + QLatin1Char('%'));
-    }
-    return texts.join(QStringLiteral(", "));
-}
-
 QString projectText(const EntryDetails& details, const Catalog& catalog)
 {
-    if (details.isSplit()) return splitProjectList(details.shares, catalog);
+    if (details.isSplit()) return SplitLabel::projectList(details.shares, catalog);
     const auto* project = catalog.project(details.projectId);
     if (!project) return SplitLabel::noProject;
     QString text = project->name;
@@ -114,8 +94,7 @@ Row make(const QuorvelKit::Tracker& tracker, const AgentProposal& proposal, cons
         }
     } else if (details.isSplit()) {
         row.projectLine = ProjectLine::split;
-        row.splitText = splitProjectList(details.shares, catalog);
-        for (const SplitPart& part : details.shares) row.splitColors.append(partColor(part, catalog));
+        row.splitParts = SplitLabel::partValues(details.shares, catalog);
     } else if (project) {
         row.projectLine = ProjectLine::project;
         row.projectName = project->name;
@@ -187,8 +166,7 @@ QVariantMap toVariant(const Row& row)
         {QStringLiteral("projectColor"), row.projectColor},
         {QStringLiteral("taskName"), row.taskName},
         {QStringLiteral("clientName"), row.clientName},
-        {QStringLiteral("splitText"), row.splitText},
-        {QStringLiteral("splitColors"), row.splitColors},
+        {QStringLiteral("splitParts"), row.splitParts},
         {QStringLiteral("parts"), parts},
         {QStringLiteral("changes"), changes},
         {QStringLiteral("reason"), row.reason},

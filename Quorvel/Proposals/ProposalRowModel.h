@@ -64,8 +64,7 @@ struct Row {
     QString projectColor;
     QString taskName;
     QString clientName;
-    QString splitText;
-    QStringList splitColors;
+    QVariantList splitParts; // for SplitLabel, as SplitLabel::partValues gives them
     std::vector<PartLine> parts;
     std::vector<ChangeLine> changes;
     QString reason;
@@ -95,13 +94,6 @@ QString rangeText(QuorvelAPI::Instant start, std::optional<QuorvelAPI::Instant> 
 // The work of the details in words: the split's parts with their percents,
 // "No project", or the project's name with " · " and the task's.
 QString projectText(const QuorvelKit::EntryDetails& details, const QuorvelKit::Catalog& catalog);
-// The parts of a split: per part its project's name (with " · " and the
-// task's when known, "No project" when unset or unknown), a space and the
-// percent with "%"; joined with ", ".
-QString splitProjectList(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog);
-// A part's colour text, "" when its project is unset or unknown.
-QString partColor(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog);
-
 } // namespace ProposalRowModel
 
 } // namespace Quorvel

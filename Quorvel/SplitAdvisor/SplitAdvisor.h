@@ -187,6 +187,8 @@ public:
     // kept days, their load times, revisions and stamps, the learned links
     // and both offers.
     Context checkContext(const QuorvelKit::UserTime& time);
+    // The links as they stand, without a context check.
+    QuorvelKit::RepositoryLinks currentLinks() const;
     // The context check with the time settings of the last context change
     // (the device's zone before any); answers the kept days.
     const std::map<DayKey, ActivityDay>& checkContextNow();
@@ -214,8 +216,10 @@ public:
 
     // ---- Engine inputs ----
 
-    // The links of repositories to projects as the engine reads them.
-    QuorvelKit::RepositoryLinks links() const;
+    // The links of repositories to projects as the engine reads them, after
+    // the context check with the last time seen (a changed context has
+    // dropped the learned links of the old one).
+    QuorvelKit::RepositoryLinks links();
     // The engine's matcher for the current links and projects, kept while
     // neither they nor the time settings change; a new one empties the
     // answer caches.
@@ -240,7 +244,11 @@ public:
     // ---- Stored state ----
 
     void saveLinks() override;
+    // Stores the ignored hashes, the unsent ignores and the names of the
+    // hashes that are ignored or queued (`isIgnoredOrQueued`).
     void saveIgnored() override;
+    // The hash is ignored, or a change of it waits to be sent.
+    bool isIgnoredOrQueued(const QString& hash) const;
     void saveStatements();
     // Dismisses the split suggestions of entries not dismissed before.
     void markDismissed(const std::vector<QString>& entryIds) override;

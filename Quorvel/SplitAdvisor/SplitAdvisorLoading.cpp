@@ -222,7 +222,13 @@ std::vector<QuorvelKit::DayKey> SplitAdvisor::entryDays(const Entries& entries, 
 
 // ---- Engine inputs ----
 
-QuorvelKit::RepositoryLinks SplitAdvisor::links() const
+QuorvelKit::RepositoryLinks SplitAdvisor::links()
+{
+    checkContextNow();
+    return currentLinks();
+}
+
+QuorvelKit::RepositoryLinks SplitAdvisor::currentLinks() const
 {
     QuorvelKit::RepositoryLinks links;
     for (const auto& [identity, project] : m_chosen) links.chosen.insert(identity, project);
@@ -248,7 +254,7 @@ const QuorvelKit::RepositoryLinks::Matcher& SplitAdvisor::refreshInputs(const Qu
     if (m_workedFrom && m_workedFrom->inputs == m_inputs && m_workedFrom->projects == projects
         && m_workedFrom->time == time)
         return m_workedFrom->matcher;
-    m_workedFrom = std::make_shared<const WorkedFrom>(WorkedFrom{m_inputs, projects, time, links().matcher(projects)});
+    m_workedFrom = std::make_shared<const WorkedFrom>(WorkedFrom{m_inputs, projects, time, currentLinks().matcher(projects)});
     m_worked.clear();
     m_drifts.clear();
     return m_workedFrom->matcher;

@@ -253,9 +253,14 @@ void SplitAdvisor::saveIgnored()
     defaults.setStringList(Keys::ignored, listOf(m_ignoredHashes));
     std::map<QString, QString> names;
     for (const auto& [hash, name] : m_ignoredNames)
-        if (m_ignoredHashes.count(hash) || m_unsentIgnores.count(hash)) names.emplace(hash, name);
+        if (isIgnoredOrQueued(hash)) names.emplace(hash, name);
     defaults.setStringMap(Keys::ignoredNames, names);
     defaults.setBoolMap(Keys::unsentIgnores, m_unsentIgnores);
+}
+
+bool SplitAdvisor::isIgnoredOrQueued(const QString& hash) const
+{
+    return m_ignoredHashes.count(hash) > 0 || m_unsentIgnores.count(hash) > 0;
 }
 
 void SplitAdvisor::saveStatements() { encodeStored(*m_defaults, Keys::statements, m_statements); }

@@ -14,7 +14,7 @@ constexpr double kMinuteLimit = 1e15;
 
 // Sorts one day's segments and gives each its lane and the lane count of its
 // overlap group. Equal keys keep their input order.
-void assignLanes(std::vector<DaySegment>& day, std::vector<DaySegment>& result)
+void assignLanes(std::vector<DaySegment>& day, std::vector<DaySegment>& result, double shortest)
 {
     std::stable_sort(day.begin(), day.end(), [](const DaySegment& a, const DaySegment& b) {
         if (a.startMinute != b.startMinute) return a.startMinute < b.startMinute;
@@ -36,8 +36,8 @@ void assignLanes(std::vector<DaySegment>& day, std::vector<DaySegment>& result)
     for (DaySegment& segment : day) {
         const double s = segment.startMinute;
         const double e = segment.endMinute;
-        // A segment occupies at least one minute for overlap purposes.
-        const double reach = e <= s + 1 ? s + 1 : e;
+        // A segment occupies at least `shortest` minutes for overlap purposes.
+        const double reach = e <= s + shortest ? s + shortest : e;
         if (s >= groupEnd && !group.empty()) closeGroup();
 
         const auto free = std::find_if(laneEnds.begin(), laneEnds.end(), [s](double end) { return end <= s; });
@@ -88,7 +88,7 @@ double snap(double minute, double step)
 }
 
 std::vector<DaySegment> segments(const std::vector<QuorvelAPI::TimeEntryResponse>& entries,
-                                 const std::vector<DayKey>& days, const UserTime& time, Instant now)
+                                 const std::vector<DayKey>& days, const UserTime& time, Instant now, double shortest)
 {
     std::vector<DaySegment> result;
     for (const DayKey& day : days) {
@@ -105,7 +105,7 @@ std::vector<DaySegment> segments(const std::vector<QuorvelAPI::TimeEntryResponse
             const double endMinute = end >= dayEnd ? minutesPerDay : minuteOfDay(end, time);
             daySegments.emplace_back(entry, day, startMinute, endMinute, start < dayStart, end > dayEnd);
         }
-        assignLanes(daySegments, result);
+        assignLanes(daySegments, result, std::max(shortest, 1.0));
     }
     return result;
 }

@@ -31,9 +31,13 @@ Instant dateAtMinute(DayKey day, double minute, const UserTime& time);
 double snap(double minute, double step);
 
 // The segments of the entries on the days, day by day in the order given,
-// with lanes. `now` is the end of a running entry.
+// with lanes. `now` is the end of a running entry. For overlap a segment
+// reaches at least `shortest` minutes past its start (one by default; a
+// view whose blocks have a smallest height passes the minutes it covers, so
+// that blocks which overlap on screen stand side by side).
 std::vector<DaySegment> segments(const std::vector<QuorvelAPI::TimeEntryResponse>& entries,
-                                 const std::vector<DayKey>& days, const UserTime& time, Instant now);
+                                 const std::vector<DayKey>& days, const UserTime& time, Instant now,
+                                 double shortest = 1);
 
 // The seven days of the week that holds `day`, first weekday first.
 std::vector<DayKey> weekDays(DayKey day, const UserTime& time);

@@ -324,6 +324,36 @@ TEST_F(CalendarScreenTest, ADayWithItsActivityColumn)
     expectNoWarnings();
 }
 
+// Entries of a minute or two, one after another, are drawn side by side
+// at the smallest block height, each title readable, none over another.
+TEST_F(CalendarScreenTest, ShortEntriesOneAfterAnotherStandSideBySide)
+{
+    put("one", "<b>One</b> minute", feb(26, 14), feb(26, 14, 1), "p1");
+    put("two", "Two minutes", feb(26, 14, 1), feb(26, 14, 3), "p2");
+    put("three", "Three", feb(26, 14, 3), feb(26, 14, 4), "p3");
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1280, 780)));
+    ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 9; }, 20000));
+    scrollTo(13 * 60);
+    std::vector<QRectF> frames;
+    for (const char* id : {"one", "two", "three"}) {
+        const QString name = QStringLiteral("calendarBlock-") + QString::fromLatin1(id) + QStringLiteral("|2025-02-26");
+        QQuickItem* block = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (block = findItem(name)) != nullptr; })) << id;
+        const QRectF frame(block->x(), block->y(), block->width(), block->height());
+        EXPECT_EQ(frame.height(), 14) << id;
+        for (const QRectF& other : frames) EXPECT_FALSE(frame.intersects(other)) << id << " lies over another block";
+        frames.push_back(frame);
+        QQuickItem* title = nullptr;
+        for (QQuickItem* child : block->findChildren<QQuickItem*>(QStringLiteral("title"))) title = child;
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_GT(title->width(), 0) << id;
+    }
+    server.settle(100);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("calendar-short-entries")).isEmpty());
+    expectNoWarnings();
+}
+
 TEST_F(CalendarScreenTest, TheErrorCoverWithTryAgain)
 {
     ASSERT_NO_FATAL_FAILURE(open(QSize(1000, 560)));

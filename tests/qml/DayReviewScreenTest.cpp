@@ -3,6 +3,7 @@
 // review card on the timer screen. Then the review driven from the keyboard
 // as a new user would, with the stand-in's entries checked after each step.
 #include "integration/Desktop/DesktopOffersHarness.h"
+#include "standin/StandinWorkspace.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
@@ -354,4 +355,29 @@ TEST_F(DayReviewScreenTest, ASplitContextEntryShowsItsProjectsAndPercents)
               QStringLiteral("Acme 50% \u00B7 Beta 50%"));
     EXPECT_GT(line->width(), 0);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("day-review-split-context")).isEmpty());
+}
+
+// Agent work of a day that was locked after the review gathered it: Take
+// checks it once more and saves nothing, and no editor opens over the
+// locked day.
+TEST_F(DayReviewScreenTest, TakingAnUntrackedItemOfANowLockedDaySavesNothing)
+{
+    // Days before the harness's Monday are locked for a member.
+    server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
+    QJsonObject settings = QuorvelStandin::StandinWorkspace::defaultSettings();
+    settings.insert(QStringLiteral("lockedBefore"), isoText(at(12, 0)).left(10));
+    server.workspace().setSettings(workspace, settings);
+    ASSERT_NO_FATAL_FAILURE(seed());
+    review->found = {untracked()};
+    const QStringList before = serverEntries();
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->isDayLocked(day(-1)); }));
+    show({day(-1)});
+    ASSERT_EQ(reviewModel->selected(), QStringLiteral("untracked|") + day(-1).description() + QStringLiteral("|840"));
+    countTasks();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitForTask());
+    server.settle(200);
+    EXPECT_FALSE(model->isEditing()) << "the editor opened over a locked day";
+    EXPECT_EQ(serverEntries(), before);
+    EXPECT_EQ(model->account()->outbox().pendingCount(), 0);
 }

@@ -5,6 +5,7 @@
 // step; the editor shows three rules, their preview and a validation
 // message.
 #include "integration/Desktop/DesktopHarness.h"
+#include "qml/MainWindowView.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
@@ -29,6 +30,21 @@ using QuorvelKit::AttentionSegment;
 using QuorvelKit::DayKey;
 using QuorvelTest::LoadedView;
 using QuorvelTest::centre;
+
+// Every item under `root` (itself included) with the object name, in tree order.
+void collect(QQuickItem* root, const QString& name, QList<QQuickItem*>& found)
+{
+    if (!root) return;
+    if (root->objectName() == name) found.append(root);
+    for (QQuickItem* child : root->childItems()) collect(child, name, found);
+}
+
+QList<QQuickItem*> allNamed(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> found;
+    collect(root, name, found);
+    return found;
+}
 
 ActivityRepository clonedRepository(const QString& name)
 {
@@ -226,4 +242,123 @@ TEST_F(OnboardingScreenTest, TheBranchRulesEditorWithThreeRulesAPreviewAndAMessa
     EXPECT_FALSE(item(QStringLiteral("saveButton"))->isEnabled());
     QTest::qWait(50);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("branch-rules-editor")).isEmpty());
+}
+
+// The sheet as the main window shows it, with one folder whose origin
+// changed within the two weeks: two rows, each with its own origin and its
+// own branch-rules editor; the picker's divider between "Ignore
+// Repository" and the projects (named with markup); the editor's "Add
+// Rule" with its plus symbol; and the sheet as tall as its content.
+TEST_F(OnboardingScreenTest, OneFolderUnderTwoIdentitiesInTheMainWindowsSheet)
+{
+    const QString hostileProject = QStringLiteral("<b>Back</b>end & <i>co</i>");
+    server.catalog().setProjects(
+        workspace, QJsonArray{QuorvelStandin::StandinCatalog::project("p1", "Acme", QJsonObject{{"color", "#4A90D9"}}),
+                              QuorvelStandin::StandinCatalog::project("p3", hostileProject, QJsonObject{{"color", "#5CB85C"}})});
+    start(false);
+    ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->catalog().projects().size() == 2; }));
+    const QString name = QStringLiteral("<img src=x>shop &amp;");
+    const ActivityRepository before(QStringLiteral("/src/shop"), name, QStringLiteral("github.com/acme/shop-old"), true,
+                                    QStringLiteral("origin:github.com/acme/shop-old"));
+    const ActivityRepository after(QStringLiteral("/src/shop"), name, QStringLiteral("github.com/acme/shop"), true,
+                                   QStringLiteral("origin:github.com/acme/shop"));
+    splits()->checkContext(model->tracker()->time());
+    std::map<DayKey, ActivityDay> kept;
+    ActivityDay older;
+    older.day = day(-9);
+    older.attention = {segment(before, at(-9, 9), 3600, {"main"})};
+    kept.emplace(older.day, older);
+    ActivityDay newer;
+    newer.day = day(-2);
+    newer.attention = {segment(after, at(-2, 9), 1800, {"main", "fix/cart"})};
+    kept.emplace(newer.day, newer);
+    splits()->setKeptDays(std::move(kept));
+
+    desktop->setOnboarding(true);
+    view = QuorvelTest::loadMainWindow(*model, *desktop, QSize(1100, 820));
+    ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    QObject* onboarding = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (onboarding = view->find<QObject>(QStringLiteral("AgentLogsOnboarding"))) != nullptr; }));
+    auto* sheet = qobject_cast<AgentLogsOnboardingModel*>(onboarding->property("onboarding").value<QObject*>());
+    ASSERT_NE(sheet, nullptr);
+    sheet->setClock([this] { return now; });
+    ASSERT_TRUE(view->show());
+    ASSERT_TRUE(runUntil([&] { return !sheet->loading() && item(QStringLiteral("foundStep")) != nullptr; }));
+
+    // The sheet is as tall as its content.
+    auto* frame = view->find<QObject>(QStringLiteral("sheet"));
+    ASSERT_NE(frame, nullptr);
+    auto* content = qobject_cast<QQuickItem*>(onboarding);
+    ASSERT_TRUE(runUntil([&] { return std::abs(frame->property("height").toDouble() - content->implicitHeight()) < 0.5; }))
+        << frame->property("height").toDouble() << " for content of " << content->implicitHeight();
+    EXPECT_LT(content->implicitHeight(), 600);
+    EXPECT_DOUBLE_EQ(frame->property("width").toDouble(), 600);
+
+    click(item(QStringLiteral("primaryButton")));
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("linkStep")) != nullptr; }));
+    ASSERT_EQ(sheet->repositories().count(), 2) << "one row per identity";
+    ASSERT_TRUE(runUntil([&] { return allNamed(view->window()->contentItem(), QStringLiteral("repositoryRow_") + name).size() == 2; }));
+    EXPECT_EQ(sheet->repositories().row(0).origin, QStringLiteral("github.com/acme/shop-old"));
+    EXPECT_EQ(sheet->repositories().row(1).origin, QStringLiteral("github.com/acme/shop"));
+    ASSERT_TRUE(runUntil([&] { return std::abs(frame->property("height").toDouble() - content->implicitHeight()) < 0.5; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("onboarding-two-identities")).isEmpty());
+
+    // The picker: No Project, Ignore Repository, a divider, then the projects as text.
+    const QList<QQuickItem*> rows = allNamed(view->window()->contentItem(), QStringLiteral("repositoryRow_") + name);
+    QList<QQuickItem*> pickers = allNamed(rows.at(0), QStringLiteral("projectPicker"));
+    ASSERT_EQ(pickers.size(), 1);
+    click(pickers.first());
+    QList<QQuickItem*> dividers;
+    ASSERT_TRUE(runUntil([&] {
+        dividers = allNamed(view->window()->contentItem(), QStringLiteral("pickerDivider"));
+        return dividers.size() == 1 && dividers.first()->isVisible();
+    }));
+    EXPECT_FALSE(dividers.first()->isEnabled());
+    const QList<QQuickItem*> choices = allNamed(view->window()->contentItem(), QStringLiteral("pickerItem"));
+    ASSERT_EQ(choices.size(), 4);
+    EXPECT_EQ(choices.at(1)->property("text").toString(), QStringLiteral("Ignore Repository"));
+    EXPECT_LT(choices.at(1)->y(), dividers.first()->y());
+    EXPECT_LT(dividers.first()->y(), choices.at(2)->y());
+    EXPECT_EQ(choices.at(3)->property("text").toString(), hostileProject);
+    QQuickItem* label = choices.at(3)->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("textFormat").toInt(), int(Qt::PlainText));
+    QTest::qWait(50);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("onboarding-picker")).isEmpty());
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return allNamed(view->window()->contentItem(), QStringLiteral("pickerDivider")).isEmpty()
+                                      || !allNamed(view->window()->contentItem(), QStringLiteral("pickerDivider")).first()->isVisible(); }));
+
+    // The arrow keys go down to "Ignore Repository", then onto the divider:
+    // the choice stays, and the picker still follows the choice made elsewhere.
+    QQuickItem* picker = pickers.first();
+    ASSERT_EQ(picker->property("currentIndex").toInt(), 0);
+    picker->forceActiveFocus();
+    ASSERT_TRUE(runUntil([&] { return picker->hasActiveFocus(); }));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    ASSERT_EQ(sheet->choices().at(before.identity.value()), QStringLiteral("ignore"));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    EXPECT_EQ(sheet->choices().at(before.identity.value()), QStringLiteral("ignore"));
+    ASSERT_TRUE(runUntil([&] { return picker->property("currentIndex").toInt() == 1; }));
+    sheet->choose(before.identity.value(), QStringLiteral("p1"));
+    EXPECT_TRUE(runUntil([&] { return picker->property("currentIndex").toInt() == 3; }))
+        << "the picker no longer follows the choice";
+    sheet->choose(before.identity.value(), QString());
+
+    // The second row's branch rules are its own identity's.
+    QList<QQuickItem*> buttons = allNamed(rows.at(1), QStringLiteral("branchRulesButton"));
+    ASSERT_EQ(buttons.size(), 1);
+    click(buttons.first());
+    ASSERT_TRUE(runUntil([&] { return sheet->branchRulesValue().isValid(); }));
+    EXPECT_EQ(sheet->branchRulesValue().toMap().value(QStringLiteral("identity")).toString(), after.identity.value());
+    QQuickItem* add = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (add = item(QStringLiteral("addRuleButton"))) && add->isVisible(); }));
+    EXPECT_EQ(add->property("text").toString(), QStringLiteral("Add Rule"));
+    const QList<QQuickItem*> plus = allNamed(add, QStringLiteral("addRuleSymbol"));
+    ASSERT_EQ(plus.size(), 1);
+    EXPECT_TRUE(plus.first()->isVisible());
+    EXPECT_EQ(plus.first()->property("name").toString(), QStringLiteral("plus"));
+    QTest::qWait(50);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("onboarding-branch-rules")).isEmpty());
 }

@@ -8,6 +8,10 @@
 
 #include "support/Paths.h"
 
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QTextDocumentFragment>
+
 namespace {
 
 using namespace AppModelTesting;
@@ -58,6 +62,41 @@ TEST_F(ProposalsScreenTest, TheReviewWithTwoDaysLightAndDark)
     expectNoWarnings();
     view.reset();
     QGuiApplication::setPalette(original);
+}
+
+// A split proposed without part descriptions names its projects, markup
+// and all, with their percents in the split's own label.
+TEST_F(ProposalsScreenTest, ASplitCardShowsTheSplitsLabel)
+{
+    const QString hostile = QStringLiteral("<b>Back</b>end & <i>co</i>");
+    server.catalog().setProjects(workspace,
+                                 QJsonArray{ProposalsScreenTesting::projectJson("p1", "Website", "#4A90D9"),
+                                            ProposalsScreenTesting::projectJson("p2", hostile.toUtf8().constData(), "#D9534A")});
+    defaults->setValue(QStringLiteral("section"), QStringLiteral("timer"));
+    QJsonArray shares{QJsonObject{{"projectId", "p1"}, {"isBillable", false}, {"percent", 70}},
+                      QJsonObject{{"projectId", "p2"}, {"isBillable", false}, {"percent", 30}}};
+    proposeEntry(QStringLiteral("s1"), QStringLiteral("Importer"), 40, 100, work("p1", shares));
+    startAndLoad();
+    openWindow();
+    QQuickItem* banner = waitFor(QStringLiteral("bannerReview"));
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(runUntil([&] { return banner->isVisible() && banner->width() > 0; }));
+    click(banner);
+    QQuickItem* line = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (line = view->find<QQuickItem>(QStringLiteral("splitLine"))) && line->isVisible(); }));
+    EXPECT_EQ(line->objectName(), QStringLiteral("splitLine"));
+    QQuickItem* text = nullptr;
+    for (QQuickItem* child : line->childItems())
+        if (child->objectName() == QStringLiteral("splitLabelText")) text = child;
+    ASSERT_NE(text, nullptr) << "the split line is not the split's label";
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(text->property("text").toString()).toPlainText(),
+              QStringLiteral("Website 70% \u00B7 ") + hostile + QStringLiteral(" 30%"));
+    QQmlExpression spoken(qmlContext(line), line, QStringLiteral("Accessible.name"));
+    EXPECT_EQ(spoken.evaluate().toString(), QStringLiteral("Split: Website 70%, ") + hostile + QStringLiteral(" 30%"));
+    EXPECT_GT(text->width(), 0);
+    settle(50);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("proposal-review-split")).isEmpty());
+    expectNoWarnings();
 }
 
 TEST_F(ProposalsScreenTest, NothingWaiting)

@@ -3,6 +3,7 @@
 // agent activity: the findings, the choices, saving and the review step.
 #include "integration/Desktop/DesktopHarness.h"
 #include "support/Async.h"
+#include "standin/StandinWorkspace.h"
 
 #include "Activity/ActivityDay.h"
 #include "AgentLogsOnboarding/AgentLogsOnboardingModel.h"
@@ -12,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -32,6 +34,14 @@ AttentionSegment segment(const ActivityRepository& repository, Instant from, qin
     AttentionSegment s;
     s.repository = repository;
     s.range = {from, *from.addingSeconds(double(seconds))};
+    return s;
+}
+
+// A segment with a prompt at its start: agent work a person asked for.
+AttentionSegment prompted(const ActivityRepository& repository, Instant from, qint64 seconds)
+{
+    AttentionSegment s = segment(repository, from, seconds);
+    s.prompts = {from};
     return s;
 }
 
@@ -94,6 +104,15 @@ protected:
     }
 
     Quorvel::SplitAdvisor* splits() const { return desktop->splits(); }
+    // The app's advisor over the harness's settings, with agent activity in
+    // use (untracked work is looked for only then); before open().
+    void useTheAppsAdvisor()
+    {
+        ASSERT_TRUE(logs.isValid());
+        agentLogs = logs.path();
+        settings.setUseAgentLogs(true);
+        settings.setActivitySources({QuorvelKit::AgentSource::claude});
+    }
     // The user's zone on the stand-in, known before the app starts.
     QuorvelKit::UserTime userTime() const
     {
@@ -116,6 +135,7 @@ protected:
     }
 
     std::unique_ptr<AgentLogsOnboardingModel> sheet;
+    QTemporaryDir logs;
     const ActivityRepository web = foundRepository(QStringLiteral("/src/web"), QStringLiteral("web"), QStringLiteral("origin:host/acme/web"));
     const ActivityRepository webCopy =
         foundRepository(QStringLiteral("/work/web-copy"), QStringLiteral("web"), QStringLiteral("origin:host/acme/web"));
@@ -247,4 +267,63 @@ TEST_F(OnboardingModelTest, ReviewStepCountsTheItemsAndOpensTheLastWeeksReview)
     ASSERT_EQ(asked.size(), 7u);
     EXPECT_EQ(asked.front(), day(-6));
     EXPECT_EQ(asked.back(), today());
+}
+
+// The week's entries whose time agents spent on other projects or in
+// repositories without one, to the second: an hour of Acme work of which
+// 20 minutes went to Web (linked by name) and 10 to a repository without
+// a project.
+TEST_F(OnboardingModelTest, ElsewhereCountsTheSecondsOnOtherProjectsAndWithoutOne)
+{
+    const ActivityRepository scratch =
+        foundRepository(QStringLiteral("/src/scratch"), QStringLiteral("scratch"), QStringLiteral("origin:host/acme/scratch"));
+    put(QStringLiteral("plain"), at(-2, 9), at(-2, 10), QStringLiteral("p1"));
+    open({activityOn(-2, {prompted(acme, at(-2, 9), 1800), prompted(web, at(-2, 9, 30), 1200),
+                          prompted(scratch, at(-2, 9, 50), 600)})});
+    sheet->computeFindings();
+    ASSERT_TRUE(sheet->findings());
+    const auto& elsewhere = sheet->findings()->elsewhere;
+    EXPECT_EQ(elsewhere.entries, 1);
+    EXPECT_DOUBLE_EQ(elsewhere.otherProjects, 1200);
+    EXPECT_DOUBLE_EQ(elsewhere.unlinked, 600);
+    EXPECT_DOUBLE_EQ(sheet->findings()->untracked, 0);
+}
+
+// Agent work with no timer: what an entry covers does not count, also an
+// entry begun before the week (23:30 the evening before its oldest day)
+// and the running entry up to now; blocks the user dismissed do not count.
+TEST_F(OnboardingModelTest, UntrackedCountsOnlyUncoveredWorkThatIsNotDismissed)
+{
+    ASSERT_NO_FATAL_FAILURE(useTheAppsAdvisor());
+    now = at(0, 10);
+    put(QStringLiteral("evening"), at(-7, 23, 30), at(-6, 1, 0), QStringLiteral("p1"));
+    put(QStringLiteral("running"), at(0, 8), std::nullopt, QStringLiteral("p1"));
+    open({activityOn(-6, {prompted(api, at(-6, 0, 10), 1200), prompted(api, at(-6, 14), 900)}),
+          activityOn(-3, {prompted(api, at(-3, 15), 1500)}),
+          activityOn(0, {prompted(api, at(0, 9), 1200)})});
+    Quorvel::UntrackedBlock dismissed;
+    dismissed.day = day(-3);
+    dismissed.minute = 15 * 60;
+    splits()->dismissUntracked(dismissed);
+    sheet->computeFindings();
+    ASSERT_TRUE(sheet->findings());
+    EXPECT_DOUBLE_EQ(sheet->findings()->untracked, 900);
+    EXPECT_DOUBLE_EQ(sheet->findings()->tracked, 0) << "the evening entry began before the week";
+}
+
+// Agent work on a locked day is not untracked: it can't be tracked any more.
+TEST_F(OnboardingModelTest, UntrackedLeavesOutLockedDays)
+{
+    ASSERT_NO_FATAL_FAILURE(useTheAppsAdvisor());
+    // A member, for whom the lock holds.
+    server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
+    QJsonObject rules = QuorvelStandin::StandinWorkspace::defaultSettings();
+    rules.insert(QStringLiteral("lockedBefore"), day(-3).description());
+    server.workspace().setSettings(workspace, rules);
+    open({activityOn(-4, {prompted(api, at(-4, 14), 1200)}), activityOn(-3, {prompted(api, at(-3, 14), 900)})});
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->isDayLocked(day(-4)); }));
+    ASSERT_FALSE(model->tracker()->isDayLocked(day(-3)));
+    sheet->computeFindings();
+    ASSERT_TRUE(sheet->findings());
+    EXPECT_DOUBLE_EQ(sheet->findings()->untracked, 900);
 }

@@ -477,9 +477,13 @@ protected:
             applier = ap.get();
             services.applier = std::move(ap);
         }
-        auto r = std::make_unique<FakeDayReview>();
-        review = r.get();
-        services.dayReview = std::move(r);
+        if (realReview && splitAdvisor) {
+            services.dayReview = Quorvel::makeDayReviewService(*services.splitAdvisor, *model);
+        } else {
+            auto r = std::make_unique<FakeDayReview>();
+            review = r.get();
+            services.dayReview = std::move(r);
+        }
         services.wallClock = [this] { return wall; };
         services.makeIdleSource = [this] {
             auto source = std::make_unique<QuorvelPlatform::MemoryIdleSource>();
@@ -596,6 +600,9 @@ protected:
     // The fake advisor keeps links and ignores in the desktop's real advisor.
     bool realLinks = false;
     FakeApplier* applier = nullptr;
+    // The app's own day review over the real advisor (with `agentLogs`) in
+    // place of the fake (then `review` is null).
+    bool realReview = false;
     FakeDayReview* review = nullptr;
     FakeQuickEntry* quick = nullptr;
     // The device's clock, which times the undo window.

@@ -228,8 +228,11 @@ TEST_F(ProposalRowModelTest, PartLinesWhenAnyShareHasADescription)
     EXPECT_EQ(s.title, QStringLiteral("No description"));
     EXPECT_TRUE(s.titleIsEmpty);
     EXPECT_EQ(s.projectLine, ProposalRow::ProjectLine::split);
-    EXPECT_EQ(s.splitText, QStringLiteral("Website 70%, Backend 30%"));
-    EXPECT_EQ(s.splitColors, (QStringList{QStringLiteral("#4A90D9"), QStringLiteral("#D94A4A")}));
+    ASSERT_EQ(s.splitParts.size(), 2);
+    EXPECT_EQ(s.splitParts[0].toMap().value(QStringLiteral("projectId")), QStringLiteral("pa"));
+    EXPECT_EQ(s.splitParts[0].toMap().value(QStringLiteral("percent")), 70);
+    EXPECT_EQ(s.splitParts[1].toMap().value(QStringLiteral("projectId")), QStringLiteral("pb"));
+    EXPECT_EQ(s.splitParts[1].toMap().value(QStringLiteral("percent")), 30);
 }
 
 TEST_F(ProposalRowModelTest, TimesInTheUsersClock)

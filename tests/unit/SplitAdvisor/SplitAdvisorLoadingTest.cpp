@@ -146,6 +146,23 @@ TEST_F(SplitAdvisorLoadingTest, BeforeAnyContextTheDeviceTimeServes)
     EXPECT_EQ(advisor.checkContextNow().size(), 1u);
 }
 
+// The links read after a change of context are those of the new one: the
+// learned links of the old context are gone, the user's own answers stay.
+TEST_F(SplitAdvisorLoadingTest, LinksAreReadAfterTheContextCheck)
+{
+    SplitAdvisor& advisor = f.make();
+    advisor.checkContext(utcTime());
+    advisor.setLearned({{QStringLiteral("origin:codehost/acme/web"), QStringLiteral("p1")}});
+    advisor.setChosen({{QStringLiteral("origin:codehost/acme/api"), QStringLiteral("p2")}});
+    EXPECT_EQ(advisor.links().learned.value(QStringLiteral("origin:codehost/acme/web")), QStringLiteral("p1"));
+
+    f.settings->setActivitySources({AgentSource::claude, AgentSource::codex});
+    const QuorvelKit::RepositoryLinks links = advisor.links();
+    EXPECT_TRUE(links.learned.isEmpty());
+    EXPECT_EQ(links.chosen.value(QStringLiteral("origin:codehost/acme/api")), QStringLiteral("p2"));
+    EXPECT_TRUE(advisor.learnedLinks().isEmpty());
+}
+
 // ---- The reload rule and refresh ----
 
 TEST_F(SplitAdvisorLoadingTest, APastDayIsLoadedOncePerContext)

@@ -205,6 +205,9 @@ TEST_F(SplitAdvisorStateTest, SavedIgnoredNamesKeepOnlyIgnoredOrQueuedHashes)
     EXPECT_EQ(stored("ignoredRepositoryNames").toMap(), textMembers({{"h1", "One"}, {"h2", "Two"}}));
     EXPECT_EQ(advisor.ignoredNames().size(), 3u);
     EXPECT_FALSE(f.defaults->contains(QStringLiteral("ignoredRepositoriesAccount")));
+    EXPECT_TRUE(advisor.isIgnoredOrQueued(QStringLiteral("h1")));
+    EXPECT_TRUE(advisor.isIgnoredOrQueued(QStringLiteral("h2")));
+    EXPECT_FALSE(advisor.isIgnoredOrQueued(QStringLiteral("h3")));
 }
 
 TEST_F(SplitAdvisorStateTest, TheStoredDismissalsKeepTheirLast500)

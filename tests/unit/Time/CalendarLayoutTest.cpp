@@ -171,6 +171,33 @@ TEST(CalendarLayout, Segments)
     }
 }
 
+// A view whose blocks are at least 17.5 minutes tall lays out short
+// entries by what they cover on screen: one after another they stand side
+// by side until one starts past the reach of the others.
+TEST(CalendarLayout, TheShortestReachOfAView)
+{
+    const UserTime time = userTime();
+    const std::vector<TimeEntryResponse> entries{on7("a", 10, 0, 10, 1), on7("b", 10, 1, 10, 3), on7("c", 10, 3, 10, 4),
+                                                 on7("d", 10, 30, 10, 31)};
+    std::vector<ExpectedSegment> byMinute;
+    for (const auto& s : CalendarLayout::segments(entries, {march7}, time, at(2025, 3, 7, 12))) byMinute.push_back(seen(s));
+    EXPECT_EQ(byMinute, (std::vector<ExpectedSegment>{{"a", march7, 600, 601, false, false, 0, 1},
+                                                      {"b", march7, 601, 603, false, false, 0, 1},
+                                                      {"c", march7, 603, 604, false, false, 0, 1},
+                                                      {"d", march7, 630, 631, false, false, 0, 1}}));
+    std::vector<ExpectedSegment> onScreen;
+    for (const auto& s : CalendarLayout::segments(entries, {march7}, time, at(2025, 3, 7, 12), 17.5))
+        onScreen.push_back(seen(s));
+    EXPECT_EQ(onScreen, (std::vector<ExpectedSegment>{{"a", march7, 600, 601, false, false, 0, 3},
+                                                      {"b", march7, 601, 603, false, false, 1, 3},
+                                                      {"c", march7, 603, 604, false, false, 2, 3},
+                                                      {"d", march7, 630, 631, false, false, 0, 1}}));
+    // Below one minute the one minute holds.
+    std::vector<ExpectedSegment> tiny;
+    for (const auto& s : CalendarLayout::segments(entries, {march7}, time, at(2025, 3, 7, 12), 0)) tiny.push_back(seen(s));
+    EXPECT_EQ(tiny, byMinute);
+}
+
 TEST(CalendarLayout, SegmentIdentityAndEquality)
 {
     const TimeEntryResponse entry = on7("e7", 9, 0, 10, 0);
