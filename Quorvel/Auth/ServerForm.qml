@@ -31,8 +31,6 @@ ColumnLayout {
         text: form.error
     }
 
-    // The radios show the form's choice: a click asks for it, and the
-    // bindings are set again, so a choice the form keeps is what shows.
     ColumnLayout {
         spacing: 4
         Accessible.name: "Server"
@@ -40,19 +38,13 @@ ColumnLayout {
             objectName: "cloud"
             text: "Quorvel Cloud"
             checked: !form.own
-            onToggled: {
-                form.own = false
-                checked = Qt.binding(() => !form.own)
-            }
+            onToggled: if (checked) form.own = false
         }
         RadioButton {
             objectName: "own"
             text: "Your own server"
             checked: form.own
-            onToggled: {
-                form.own = true
-                checked = Qt.binding(() => form.own)
-            }
+            onToggled: if (checked) form.own = true
         }
     }
 

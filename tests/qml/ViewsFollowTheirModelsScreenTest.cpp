@@ -1,18 +1,28 @@
 // The main window's views follow what they read, against the stateful
-// stand-in: a proposal arriving or answered redraws the calendar, a log
+// stand-in: the entry list's review counts follow the agents' activity as it
+// loads and the switch that turns it off, a proposal arriving or answered
+// redraws the calendar, the palette lists the split offer as it comes and
+// goes, a log
 // folder made later shows the agent-logs offer, the workspace menu marks the
 // current workspace whatever is clicked, a replaced notice moves in again,
 // and the passkeys section reloads each time the settings window shows.
 
 #include "qml/ProposalsScreenHarness.h"
 
+#include "integration/Activity/LoaderFixture.h"
+#include "support/CalendarPieces.h"
+
 #include "Notices/Notices.h"
+#include "SplitAdvisor/SplitAdvisor.h"
+#include "Timer/EntryListModel.h"
 #include "Updates/Updates.h"
 #include "WorkspaceSwitcher/WorkspaceSwitcherModel.h"
 #include "support/HomeFolder.h"
 
 #include <QAbstractItemModel>
+#include <QDateTime>
 #include <QDir>
+#include <QGuiApplication>
 
 #include <functional>
 
@@ -58,6 +68,118 @@ protected:
     // Outlives the view: the harness lets the view go first.
     Quorvel::Updates updates{false, QString(), {}};
 };
+
+// The day headers' review counts follow the agents' activity: the untracked
+// work of a real Claude log shows as soon as the activity has loaded, with
+// no change of the entries, and goes when the agent logs are turned off.
+TEST_F(ViewsFollowTheirModelsScreenTest, TheEntryListsReviewCountsFollowTheAgentActivity)
+{
+    // The real clock (the activity loader reads logs up to it), in a zone
+    // where it is early afternoon, so the day's morning is today's.
+    const Instant current = Instant::fromMillis(QDateTime::currentMSecsSinceEpoch());
+    const int utcHour = QDateTime::currentDateTimeUtc().time().hour();
+    const int offset = 13 - utcHour;
+    // "Etc/GMT-3" is three hours ahead of UTC.
+    const QString zone = offset == 0 ? QStringLiteral("Etc/GMT")
+                                     : QStringLiteral("Etc/GMT") + (offset > 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                                           + QString::number(std::abs(offset));
+    server.account().setTimeZone(email, zone);
+    now = current;
+    const Instant base = *current.addingSeconds(-3 * 3600);
+    auto after = [&](int minutes) { return *base.addingSeconds(minutes * 60.0); };
+
+    QuorvelTest::HomeFolder userHome;
+    const QByteArray cwd = QFile::encodeName(userHome.path() + QStringLiteral("/work/app"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(cwd)));
+    LoaderTest::writeFile(userHome.path() + QStringLiteral("/.claude/projects/-work-app/s1.jsonl"),
+                          LoaderTest::lines({LoaderTest::claudePrompt("s1", cwd, after(30)),
+                                             LoaderTest::claudeReply("s1", cwd, after(33)),
+                                             LoaderTest::claudeReply("s1", cwd, after(38)),
+                                             LoaderTest::claudeReply("s1", cwd, after(44)),
+                                             LoaderTest::claudeReply("s1", cwd, after(50))}));
+    settings.setUseAgentLogs(true);
+    settings.setActivitySources({QuorvelKit::AgentSource::claude});
+    defaults->setValue(QStringLiteral("section"), QStringLiteral("timer"));
+    server.timeEntries().put(workspace, QJsonObject{{QStringLiteral("id"), QStringLiteral("e1")},
+                                                    {QStringLiteral("description"), QStringLiteral("Homepage copy")},
+                                                    {QStringLiteral("projectId"), QStringLiteral("p1")},
+                                                    {QStringLiteral("tagIds"), QJsonArray()},
+                                                    {QStringLiteral("isBillable"), false},
+                                                    {QStringLiteral("shares"), QJsonArray()},
+                                                    {QStringLiteral("start"), isoText(after(0))},
+                                                    {QStringLiteral("stop"), isoText(after(20))}});
+    startAndLoad();
+    ASSERT_EQ(model->tracker()->time().timeZoneIdentifier(), zone);
+    openWindow();
+    ASSERT_NE(waitFor(QStringLiteral("EntryRow:e1")), nullptr);
+
+    const QString day = model->tracker()->time().dayKey(after(30)).description();
+    ASSERT_EQ(model->tracker()->time().dayKey(after(0)).description(), day);
+    QQuickItem* header = waitFor(QStringLiteral("DayHeader:") + day);
+    ASSERT_NE(header, nullptr);
+    auto* button = header->findChild<QQuickItem*>(QStringLiteral("ReviewDayButton"));
+    ASSERT_NE(button, nullptr);
+    auto* list = view->find<Quorvel::EntryListModel>(QStringLiteral("entryListModel"));
+    ASSERT_NE(list, nullptr);
+    auto toReview = [&] { return list->dayInfo(day).value(QStringLiteral("toReview")).toInt(); };
+
+    ASSERT_TRUE(runUntil([&] { return toReview() == 1 && button->isVisible(); }, 10000))
+        << "the loaded activity did not reach the day's header";
+    EXPECT_EQ(ProposalsScreenTesting::text(button->findChild<QQuickItem*>(QStringLiteral("reviewCount"))), QStringLiteral("1 to review"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("entry-list-review-count")).isEmpty());
+
+    settings.setUseAgentLogs(false);
+    ASSERT_TRUE(runUntil([&] { return toReview() == 0 && !button->isVisible(); }))
+        << "turning the agent logs off left the count";
+    expectNoWarnings();
+}
+
+// The palette follows the advisor's offer while it shows: the offer made
+// after a stop appears under "From agent activity" with no key pressed, and
+// leaves once it is answered elsewhere.
+TEST_F(ViewsFollowTheirModelsScreenTest, ThePaletteListsTheSplitOfferAsItComesAndGoes)
+{
+    seedEntry(QStringLiteral("e1"), QStringLiteral("Homepage copy"), "p1", 0, 30);
+    startAndLoad();
+    const std::optional<QuorvelAPI::TimeEntryResponse> entry = model->tracker()->entry(QStringLiteral("e1"));
+    ASSERT_TRUE(entry.has_value());
+
+    desktop->quickEntry().toggle();
+    QQuickWindow* palette = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->objectName() == QLatin1String("quickEntryPanel") && window->isVisible())
+                palette = qobject_cast<QQuickWindow*>(window);
+        return palette != nullptr;
+    }));
+    auto row = [&]() -> QQuickItem* {
+        QQuickItem* found = nullptr;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (found || !item->isVisible()) return;
+            if (item->objectName() == QLatin1String("quickRow:suggestion")) found = item;
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(palette->contentItem());
+        return found;
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+    settle(100);
+    EXPECT_EQ(row(), nullptr);
+
+    // The advisor's offer for the stopped entry, as its look after a stop sets it.
+    using QuorvelTest::CalendarPieces::part;
+    Quorvel::SplitOffer offer{*entry, QuorvelTest::CalendarPieces::byPercent({part(QStringLiteral("p1"), 60),
+                                                                              part(QStringLiteral("p2"), 40)},
+                                                                             entry->start, *entry->stop)};
+    desktop->splits()->setOffer(offer);
+    ASSERT_TRUE(runUntil([&] { return row() != nullptr; })) << "the offer waited for a key";
+
+    // Answered in the main window: the offer is gone there and here.
+    desktop->splits()->clearOffers(QStringLiteral("e1"));
+    ASSERT_TRUE(runUntil([&] { return row() == nullptr; })) << "the answered offer stayed listed";
+    desktop->quickEntry().toggle();
+    ASSERT_TRUE(runUntil([&] { return !palette->isVisible(); }));
+}
 
 // A proposal that arrives from the server shows in the calendar as soon as
 // the inbox hears of it, and leaves it once it is discarded, with no other
