@@ -5,8 +5,8 @@ import Quorvel
 
 // The account's passkeys: the list with a "Remove" button per passkey, the
 // form that adds one (where passkeys are available), the error line, and
-// the explanation under the section. The list loads each time the section
-// shows; a removal asks first.
+// the explanation under the section. The list loads when the section is
+// made and each time it shows; a removal asks first.
 ColumnLayout {
     id: root
     objectName: "PasskeysSection"
@@ -21,8 +21,11 @@ ColumnLayout {
         app: root.model
     }
 
+    // Shown: the section is visible in a window on screen. Each showing
+    // loads the list: the tab made current, the settings window opened again.
+    readonly property bool shown: visible && Window.window !== null && Window.window.visible
+    onShownChanged: if (shown) section.load()
     Component.onCompleted: section.load()
-    onVisibleChanged: if (visible) section.load()
 
     Label {
         text: "Passkeys"

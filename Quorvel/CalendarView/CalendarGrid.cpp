@@ -65,6 +65,7 @@ CalendarGrid::Services CalendarGrid::fromApp(AppModel* app, Desktop* desktop, Qu
     const QPointer<Desktop> controller(desktop);
     const QPointer<QuorvelKit::Tracker> tracked(tracker);
     s.advisor = desktop ? desktop->splits() : nullptr;
+    s.inbox = desktop ? desktop->proposals() : nullptr;
     s.overlayScrollers = [] { return QuorvelPlatform::overlayScrollers(); };
     s.proposals = [controller, tracked] {
         if (!controller || !tracked || !controller->proposals()) return std::vector<QuorvelKit::AgentProposal>{};
@@ -133,12 +134,16 @@ QuorvelKit::Tracker* CalendarGrid::tracker() const { return m_tracker; }
 void CalendarGrid::setServices(Services services)
 {
     m_services = std::move(services);
+    for (const auto& c : m_serviceConnections) disconnect(c);
+    m_serviceConnections.clear();
     if (SplitAdvisor* advisor = m_services.advisor) {
         for (auto signal : {&SplitAdvisor::inputsChanged, &SplitAdvisor::keptDaysChanged,
                             &SplitAdvisor::dismissedUntrackedChanged, &SplitAdvisor::putOffChanged,
                             &SplitAdvisor::enabledChanged, &SplitAdvisor::dismissedChanged})
-            connect(advisor, signal, this, &CalendarGrid::scheduleRedraw, Qt::UniqueConnection);
+            m_serviceConnections.push_back(connect(advisor, signal, this, &CalendarGrid::scheduleRedraw));
     }
+    if (ProposalInbox* inbox = m_services.inbox)
+        m_serviceConnections.push_back(connect(inbox, &ProposalInbox::allChanged, this, &CalendarGrid::scheduleRedraw));
     scheduleRedraw();
 }
 

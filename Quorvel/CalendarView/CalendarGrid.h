@@ -44,6 +44,7 @@ namespace Quorvel {
 class AppModel;
 class CalendarBlockModel;
 class Desktop;
+class ProposalInbox;
 class SplitAdvisor;
 struct CalendarBlock;
 struct EntryEditing;
@@ -176,6 +177,9 @@ public:
         QPointer<SplitAdvisor> advisor;
         // The workspace's waiting proposals, in the inbox's order.
         std::function<std::vector<QuorvelKit::AgentProposal>()> proposals;
+        // The inbox whose changes redraw the proposals and the review counts;
+        // may be null.
+        QPointer<ProposalInbox> inbox;
         // Opens the proposals review.
         std::function<void()> reviewProposals;
         std::function<std::vector<ReviewItem>(const std::vector<DayKey>&)> reviewItems;
@@ -389,6 +393,7 @@ private:
     bool m_shown = false;
     std::optional<Instant> m_wake;
     std::vector<QMetaObject::Connection> m_sourceConnections;
+    std::vector<QMetaObject::Connection> m_serviceConnections;
 };
 
 } // namespace Quorvel

@@ -10,6 +10,7 @@
 #include "DesktopSettings/DesktopSettings.h"
 #include "SplitAdvisor/SplitAdvisor.h"
 #include "LogindSleepWatcher.h"
+#include "ProposalInbox/ProposalInbox.h"
 #include "Support/Performance.h"
 #include "Support/PerformanceNames.h"
 #include "Support/UserDefaults.h"
@@ -168,6 +169,9 @@ void CalendarViewModel::wire()
                             &SplitAdvisor::keptDaysChanged})
             m_connections.push_back(connect(advisor, signal, this, changed));
     }
+    // The review count reads the waiting proposals too.
+    if (ProposalInbox* inbox = m_services.grid.inbox)
+        m_connections.push_back(connect(inbox, &ProposalInbox::allChanged, this, changed));
     m_connections.push_back(connect(m_grid, &CalendarGrid::tickChanged, this, changed));
     // The monotonic clock stops while the computer sleeps: the minute task
     // arms again when it wakes.

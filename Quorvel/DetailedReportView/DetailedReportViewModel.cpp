@@ -127,9 +127,9 @@ DetailedRow DetailedReportViewModel::row(const QuorvelAPI::DetailedEntry& entry,
 
 // ---- State ----
 
-void DetailedReportViewModel::connectReport(ReportsState& state)
+QMetaObject::Connection DetailedReportViewModel::connectReport(ReportsState& state)
 {
-    connect(&state, &ReportsState::detailedChanged, this, [this] { refresh(); });
+    return connect(&state, &ReportsState::detailedChanged, this, [this] { refresh(); });
 }
 
 void DetailedReportViewModel::refresh()

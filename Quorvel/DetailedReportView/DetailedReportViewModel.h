@@ -130,7 +130,7 @@ signals:
 
 protected:
     void refresh() override;
-    void connectReport(ReportsState& state) override;
+    QMetaObject::Connection connectReport(ReportsState& state) override;
 
 private:
     DetailedRowList* m_rows;

@@ -140,9 +140,9 @@ void WeeklyReportViewModel::chooseGrouping(int index)
     writeSettings(std::move(next));
 }
 
-void WeeklyReportViewModel::connectReport(ReportsState& state)
+QMetaObject::Connection WeeklyReportViewModel::connectReport(ReportsState& state)
 {
-    connect(&state, &ReportsState::weeklyChanged, this, [this] { refresh(); });
+    return connect(&state, &ReportsState::weeklyChanged, this, [this] { refresh(); });
 }
 
 void WeeklyReportViewModel::refresh()

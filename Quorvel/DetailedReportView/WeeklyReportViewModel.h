@@ -103,7 +103,7 @@ signals:
 
 protected:
     void refresh() override;
-    void connectReport(ReportsState& state) override;
+    QMetaObject::Connection connectReport(ReportsState& state) override;
 
 private:
     WeeklyGridLineList* m_lines;

@@ -107,7 +107,7 @@ Item {
             width: parent.width
             inset: 20
             shown: root.notices.hasNotice
-            key: root.notices.hasNotice ? root.notices.notice.text : ""
+            key: root.notices.hasNotice ? root.notices.notice.key : ""
             sourceComponent: root.notices.hasNotice ? noticeView : null
         }
     }

@@ -19,6 +19,8 @@ namespace Quorvel {
 class Notice {
     Q_GADGET
     QML_VALUE_TYPE(notice)
+    // The id as text: what tells one notice from the next on screen.
+    Q_PROPERTY(QString key READ key CONSTANT)
     Q_PROPERTY(QString text READ text CONSTANT)
     Q_PROPERTY(Quorvel::Notice::Kind kind READ kind CONSTANT)
     Q_PROPERTY(bool isError READ isError CONSTANT)
@@ -39,6 +41,7 @@ public:
     Notice(QUuid id, QString text, Kind kind, std::optional<Action> action);
 
     QUuid id() const { return m_id; }
+    QString key() const { return m_id.toString(QUuid::WithoutBraces); }
     QString text() const { return m_text; }
     Kind kind() const { return m_kind; }
     bool isError() const { return m_kind == Kind::error; }

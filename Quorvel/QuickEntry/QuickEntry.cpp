@@ -6,6 +6,7 @@
 #include "Notices/Notices.h"
 #include "QuickEntry/QuickEntryRows.h"
 #include "QuickEntry/SplitDraft.h"
+#include "SplitAdvisor/SplitAdvisor.h"
 #include "Records/WorkspaceSummary.h"
 #include "Support/Assign.h"
 #include "Support/Overloaded.h"
@@ -73,6 +74,7 @@ QuickEntryContext QuickEntryContext::fromApp(AppModel& app, Desktop& desktop)
         if (!controller) return std::nullopt;
         return controller->splitService().offer();
     };
+    c.advisor = desktop.splits();
     c.dismissSuggestion = [controller](const QString& entryId, const QString& workspaceId) {
         if (controller) controller->splitService().dismissSuggestion(entryId, workspaceId);
     };
@@ -96,6 +98,10 @@ QuickEntry::QuickEntry(AppModel& app, Desktop& desktop, QObject* parent)
 
 QuickEntry::QuickEntry(QuickEntryContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
+    if (SplitAdvisor* advisor = m_context.advisor)
+        for (auto signal : {&SplitAdvisor::offerChanged, &SplitAdvisor::inputsChanged, &SplitAdvisor::keptDaysChanged,
+                            &SplitAdvisor::enabledChanged, &SplitAdvisor::dismissedChanged})
+            connect(advisor, signal, this, &QuickEntry::adviceChanged);
     m_rowsSource = [](QuickEntry& quick, QuorvelKit::Tracker& tracker, Instant now) {
         return QuickEntryRows{&quick, &tracker, now}.sections();
     };

@@ -42,6 +42,7 @@ namespace Quorvel {
 class AppModel;
 class Desktop;
 class Notices;
+class SplitAdvisor;
 class SplitDraft;
 
 // What the palette reaches of the app: the app model's tracker, user,
@@ -78,6 +79,9 @@ struct QuickEntryContext {
         splitSuggestion;
     std::function<std::optional<SplitOffer>()> splitOffer;
     std::function<void(const QString& entryId, const QString& workspaceId)> dismissSuggestion;
+    // The advisor whose offer, suggestions and switch the rows read: its
+    // changes reach `adviceChanged`. May be null.
+    QPointer<SplitAdvisor> advisor;
     // The present moment; AppClock::now when empty.
     std::function<Instant()> clock;
     // The web app's address with a path appended (AppModel::webURL).
@@ -270,6 +274,9 @@ signals:
     void chosenChanged();
     void caretRequestChanged();
     void doneChanged();
+    // The advisor's offer, suggestions or switch changed: the rows built
+    // from them are stale.
+    void adviceChanged();
     // A launched action or an undo ended (its outcome already applied).
     void actionEnded();
     void undoEnded();

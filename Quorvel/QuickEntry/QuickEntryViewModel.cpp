@@ -74,7 +74,7 @@ QuickEntryViewModel::QuickEntryViewModel(QuickEntry* quick, QObject* parent)
 {
     for (auto signal : {&QuickEntry::textChanged, &QuickEntry::queryChanged, &QuickEntry::pageChanged,
                         &QuickEntry::chipsChanged, &QuickEntry::errorChanged, &QuickEntry::followTopChanged,
-                        &QuickEntry::chosenChanged})
+                        &QuickEntry::chosenChanged, &QuickEntry::doneChanged, &QuickEntry::adviceChanged})
         connect(quick, signal, this, &QuickEntryViewModel::changedUnderneath);
     refresh();
 }

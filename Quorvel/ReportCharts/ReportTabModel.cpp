@@ -39,7 +39,7 @@ void ReportTabModel::setReportsState(ReportsState* state)
     m_state = state;
     if (m_state) {
         m_settingsConnection = connect(m_state, &ReportsState::settingsChanged, this, [this] { refresh(); });
-        connectReport(*m_state);
+        m_reportConnection = connectReport(*m_state);
     }
     emit inputsChanged();
     refresh();

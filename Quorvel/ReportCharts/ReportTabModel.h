@@ -52,8 +52,9 @@ protected:
 
     // Rebuilds everything the subclass shows from the inputs.
     virtual void refresh() = 0;
-    // The state's signal that tells this tab's report changed.
-    virtual void connectReport(ReportsState& state) = 0;
+    // Connects the state's signal that tells this tab's report changed to
+    // `refresh()`; the base keeps the connection and drops it with the state.
+    virtual QMetaObject::Connection connectReport(ReportsState& state) = 0;
 
     QuorvelKit::Tracker* tracker() const;
     // The state's settings, the empty ones without a state.

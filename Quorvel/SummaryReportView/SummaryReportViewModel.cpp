@@ -45,9 +45,9 @@ std::vector<ReportGrouping> SummaryReportViewModel::secondGroupings(Grouping gro
     return groupings;
 }
 
-void SummaryReportViewModel::connectReport(ReportsState& state)
+QMetaObject::Connection SummaryReportViewModel::connectReport(ReportsState& state)
 {
-    connect(&state, &ReportsState::summaryChanged, this, [this] { refresh(); });
+    return connect(&state, &ReportsState::summaryChanged, this, [this] { refresh(); });
 }
 
 void SummaryReportViewModel::refresh()

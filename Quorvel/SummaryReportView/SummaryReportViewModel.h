@@ -79,7 +79,7 @@ signals:
 
 protected:
     void refresh() override;
-    void connectReport(ReportsState& state) override;
+    QMetaObject::Connection connectReport(ReportsState& state) override;
 
 private:
     void report(const Pair& pair);

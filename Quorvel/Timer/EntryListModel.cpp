@@ -141,9 +141,14 @@ void EntryListModel::connectInputs()
                       << connect(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, redraw)
                       << connect(tracker, &QObject::destroyed, this, redraw);
     }
+    // The rows' suggestion chips and the days' review counts read the
+    // advisor's activity, switch, dismissals and put-offs.
     if (SplitAdvisor* advisor = m_context.advisor)
-        m_connections << connect(advisor, &SplitAdvisor::offerChanged, this, redraw)
-                      << connect(advisor, &SplitAdvisor::driftOfferChanged, this, redraw);
+        for (auto signal : {&SplitAdvisor::offerChanged, &SplitAdvisor::driftOfferChanged, &SplitAdvisor::inputsChanged,
+                            &SplitAdvisor::keptDaysChanged, &SplitAdvisor::enabledChanged,
+                            &SplitAdvisor::dismissedChanged, &SplitAdvisor::dismissedUntrackedChanged,
+                            &SplitAdvisor::putOffChanged})
+            m_connections << connect(advisor, signal, this, redraw);
     if (ProposalInbox* inbox = m_context.inbox)
         m_connections << connect(inbox, &ProposalInbox::allChanged, this, redraw);
 }

@@ -27,23 +27,27 @@ void TimerViewModel::setTrackerObject(QObject* tracker)
 void TimerViewModel::setDesktop(Desktop* desktop)
 {
     if (desktop == m_desktop) return;
-    if (m_desktop && m_desktop->settings()) disconnect(m_desktop->settings(), nullptr, this, nullptr);
+    for (const auto& connection : m_desktopConnections) disconnect(connection);
+    m_desktopConnections.clear();
     m_desktop = desktop;
-    // An answer to the agent-logs offer takes it away.
-    if (m_desktop && m_desktop->settings())
-        connect(m_desktop->settings(), &DesktopSettings::agentLogsDecidedChanged, this, &TimerViewModel::inputsChanged);
+    if (m_desktop) {
+        // An answer to the agent-logs offer takes it away; a log folder made
+        // since shows it.
+        m_desktopConnections.push_back(connect(m_desktop, &Desktop::ticked, this, &TimerViewModel::update));
+        if (DesktopSettings* settings = m_desktop->settings())
+            m_desktopConnections.push_back(
+                connect(settings, &DesktopSettings::agentLogsDecidedChanged, this, &TimerViewModel::update));
+    }
     emit inputsChanged();
-}
-
-bool TimerViewModel::showsAgentLogsOffer() const
-{
-    return m_desktop && AgentLogsOffer::shouldShow(m_desktop->settings());
+    update();
 }
 
 void TimerViewModel::update()
 {
     QuorvelKit::assign(this, m_subtitle, TimerBarModel::subtitleFor(m_tracker ? m_tracker->running() : std::nullopt),
                        &TimerViewModel::subtitleChanged);
+    QuorvelKit::assign(this, m_showsAgentLogsOffer, m_desktop && AgentLogsOffer::shouldShow(m_desktop->settings()),
+                       &TimerViewModel::showsAgentLogsOfferChanged);
 }
 
 } // namespace Quorvel

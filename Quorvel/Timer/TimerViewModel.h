@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <vector>
+
 Q_MOC_INCLUDE("Desktop/Desktop.h")
 
 namespace QuorvelKit {
@@ -17,14 +19,17 @@ class Desktop;
 
 // The timer screen's own rules: the window's subtitle, which names the
 // running entry ("", "Running" or "Running: " and its description, not
-// trimmed), and whether the offer to read the agents' logs shows.
+// trimmed), and whether the offer to read the agents' logs shows. The offer
+// is asked again whenever the screen is drawn again: at every change of the
+// tracker's entries, of the answer in the desktop settings, and at each turn
+// of the desktop controller's loop, so a log folder made later shows it.
 class TimerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
-    Q_PROPERTY(bool showsAgentLogsOffer READ showsAgentLogsOffer NOTIFY inputsChanged)
+    Q_PROPERTY(bool showsAgentLogsOffer READ showsAgentLogsOffer NOTIFY showsAgentLogsOfferChanged)
 
 public:
     explicit TimerViewModel(QObject* parent = nullptr);
@@ -34,11 +39,12 @@ public:
     Desktop* desktop() const { return m_desktop; }
     void setDesktop(Desktop* desktop);
     const QString& subtitle() const { return m_subtitle; }
-    bool showsAgentLogsOffer() const;
+    bool showsAgentLogsOffer() const { return m_showsAgentLogsOffer; }
 
 signals:
     void inputsChanged();
     void subtitleChanged();
+    void showsAgentLogsOfferChanged();
 
 private:
     void update();
@@ -46,7 +52,9 @@ private:
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<Desktop> m_desktop;
     QMetaObject::Connection m_connection;
+    std::vector<QMetaObject::Connection> m_desktopConnections;
     QString m_subtitle;
+    bool m_showsAgentLogsOffer = false;
 };
 
 } // namespace Quorvel

@@ -73,6 +73,8 @@ public:
     // "createdAt"}), in order: GET /api/me/passkeys lists them, DELETE
     // /api/me/passkeys/<id> removes one (404 problem when it has no such id).
     void setPasskeys(const QString& email, QList<QJsonObject> passkeys) { user(email).passkeys = std::move(passkeys); }
+    // The user's time zone as /api/me answers it (Europe/Berlin unless set).
+    void setTimeZone(const QString& email, QString zone) { user(email).timeZone = std::move(zone); }
     QList<QJsonObject> passkeys(const QString& email) { return user(email).passkeys; }
     // The user's record says whether the account has a password (true unless set).
     void setHasPassword(const QString& email, bool hasPassword) { user(email).hasPassword = hasPassword; }

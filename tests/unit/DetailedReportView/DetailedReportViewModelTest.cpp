@@ -14,6 +14,7 @@
 #include "support/TimeEntries.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -233,6 +234,22 @@ TEST_F(DetailedModel, RowsAndTheEmptyLine)
 
     state->setDetailed(QuorvelAPI::json::decodeBody<DetailedReport>(QuorvelTest::readFixture("reports/detailed-page-1.json")));
     EXPECT_EQ(model->rows()->count(), 50);
+}
+
+// A model handed another reports state follows that state's report only:
+// the former state's report no longer redraws it.
+TEST_F(DetailedModel, AFormerStatesReportNoLongerRedrawsTheTable)
+{
+    open(WorkspaceRole::member);
+    ReportsState next(QStringLiteral("w1"), std::make_shared<QuorvelKit::MemoryUserDefaults>());
+    model->setReportsState(&next);
+    QSignalSpy redrawn(model.get(), &DetailedViewModel::changed);
+    state->setDetailed(reportPage(3));
+    EXPECT_EQ(redrawn.count(), 0);
+    EXPECT_FALSE(model->hasReport());
+    next.setDetailed(reportPage(3));
+    EXPECT_EQ(redrawn.count(), 1);
+    EXPECT_TRUE(model->hasReport());
 }
 
 } // namespace DetailedReportViewModelTests
