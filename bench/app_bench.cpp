@@ -12,6 +12,7 @@
 //    running (≤ 60: only the clock's text changes).
 //
 //   app_bench [--smoke] [--entries=N] [--steps=N] [--idle-seconds=S] [--runs=N]
+//             [--parts=start,weeks,older]
 //
 // Every app and bare window runs in a process of its own (this program
 // again, with --child); the stand-in runs as its own program, so the figures
@@ -342,9 +343,13 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
             QElapsedTimer wall;
             wall.start();
             const double cpu = threadCpuMs();
-            list->loadMore();
-            if (!runUntil([&] { return !list->loadingMore(); }, 120000) || tracker->weeksLoaded() != weeks + 1
-                || !watch.nextFrame(window)) {
+            // A load the server failed is tried again, as a person would.
+            for (int attempt = 1; attempt <= 3 && tracker->weeksLoaded() == weeks; ++attempt) {
+                if (attempt > 1) std::fprintf(stderr, "app_bench: older week %d failed, trying again\n", n);
+                list->loadMore();
+                if (!runUntil([&] { return !list->loadingMore(); }, 120000)) break;
+            }
+            if (tracker->weeksLoaded() != weeks + 1 || !watch.nextFrame(window)) {
                 std::fprintf(stderr, "app_bench: older week %d did not load\n", n);
                 return 1;
             }
@@ -484,6 +489,9 @@ int parent(QApplication& application)
     const int steps = option(QStringLiteral("steps"), smoke ? 3 : 20);
     const int idleSeconds = option(QStringLiteral("idle-seconds"), smoke ? 2 : 60);
     const int runs = option(QStringLiteral("runs"), smoke ? 1 : 5);
+    QStringList parts = {QStringLiteral("start"), QStringLiteral("weeks"), QStringLiteral("older")};
+    for (const QString& argument : arguments)
+        if (argument.startsWith(QStringLiteral("--parts="))) parts = argument.section(u'=', 1).split(u',');
 
     Bench bench;
     if (!bench.home.isValid() || !bench.startStandin(QStringLiteral(QUORVEL_STANDIN_PROGRAM), entries)) {
@@ -505,58 +513,64 @@ int parent(QApplication& application)
 
     bool allOk = true;
     bool allMet = true;
-    // Start-up, warm: a first run writes the snapshot.
-    std::vector<double> bareStarts;
-    Figures bare;
-    for (int r = 0; r < runs; ++r) {
-        bare = bench.run({QStringLiteral("--child=bare"), QStringLiteral("--idle-seconds=0")},
-                         bench.home.filePath(QStringLiteral("bare")));
-        allOk = allOk && bare.ok;
-        bareStarts.push_back(bare.startMs);
-    }
-    const Figures cold = appRun(QStringLiteral("start"), 0);
-    allOk = allOk && cold.ok;
-    std::vector<double> appStarts;
-    Figures warm;
-    for (int r = 0; r < runs; ++r) {
-        warm = appRun(QStringLiteral("start"), r == runs - 1 ? idleSeconds : 0);
-        allOk = allOk && warm.ok;
-        appStarts.push_back(warm.startMs);
-    }
-    const double bareStart = median(bareStarts);
-    const double appStart = median(appStarts);
-    std::printf("start-up to the first frame with this week's entries, median of %d (floor: ≤ 2 × the bare window)\n", runs);
-    std::printf("  bare window %8.0f ms\n  app, warm   %8.0f ms  (%.2f ×)  %s\n  app, cold   %8.0f ms\n", bareStart,
-                appStart, bareStart > 0 ? appStart / bareStart : 0.0, qPrintable(verdict(appStart <= 2 * bareStart)),
-                cold.startMs);
-    allMet = allMet && appStart <= 2 * bareStart;
+    if (parts.contains(QStringLiteral("start"))) {
+        // Start-up, warm: a first run writes the snapshot.
+        std::vector<double> bareStarts;
+        Figures bare;
+        for (int r = 0; r < runs; ++r) {
+            bare = bench.run({QStringLiteral("--child=bare"), QStringLiteral("--idle-seconds=0")},
+                             bench.home.filePath(QStringLiteral("bare")));
+            allOk = allOk && bare.ok;
+            bareStarts.push_back(bare.startMs);
+        }
+        const Figures cold = appRun(QStringLiteral("start"), 0);
+        allOk = allOk && cold.ok;
+        std::vector<double> appStarts;
+        Figures warm;
+        for (int r = 0; r < runs; ++r) {
+            warm = appRun(QStringLiteral("start"), r == runs - 1 ? idleSeconds : 0);
+            allOk = allOk && warm.ok;
+            appStarts.push_back(warm.startMs);
+        }
+        const double bareStart = median(bareStarts);
+        const double appStart = median(appStarts);
+        std::printf("start-up to the first frame with this week's entries, median of %d (floor: ≤ 2 × the bare window)\n", runs);
+        std::printf("  bare window %8.0f ms\n  app, warm   %8.0f ms  (%.2f ×)  %s\n  app, cold   %8.0f ms\n", bareStart,
+                    appStart, bareStart > 0 ? appStart / bareStart : 0.0, qPrintable(verdict(appStart <= 2 * bareStart)),
+                    cold.startMs);
+        allMet = allMet && appStart <= 2 * bareStart;
 
-    const double bareRss = bare.values[QStringLiteral("rss-start")].toDouble() / 1024;
-    const double startRss = warm.values[QStringLiteral("rss-start")].toDouble() / 1024;
-    const double sectionsRss = warm.values[QStringLiteral("rss-sections")].toDouble() / 1024;
-    std::printf("resident memory (floor: ≤ 1.5 × the bare window after start, ≤ 2 × after every section)\n");
-    std::printf("  bare window          %7.1f MB\n", bareRss);
-    std::printf("  app after start      %7.1f MB  (%.2f ×)  %s\n", startRss, bareRss > 0 ? startRss / bareRss : 0.0,
-                qPrintable(verdict(startRss <= 1.5 * bareRss)));
-    std::printf("  app after sections   %7.1f MB  (%.2f ×)  %s\n", sectionsRss, bareRss > 0 ? sectionsRss / bareRss : 0.0,
-                qPrintable(verdict(sectionsRss <= 2 * bareRss)));
-    allMet = allMet && startRss <= 1.5 * bareRss && sectionsRss <= 2 * bareRss;
+        const double bareRss = bare.values[QStringLiteral("rss-start")].toDouble() / 1024;
+        const double startRss = warm.values[QStringLiteral("rss-start")].toDouble() / 1024;
+        const double sectionsRss = warm.values[QStringLiteral("rss-sections")].toDouble() / 1024;
+        std::printf("resident memory (floor: ≤ 1.5 × the bare window after start, ≤ 2 × after every section)\n");
+        std::printf("  bare window          %7.1f MB\n", bareRss);
+        std::printf("  app after start      %7.1f MB  (%.2f ×)  %s\n", startRss, bareRss > 0 ? startRss / bareRss : 0.0,
+                    qPrintable(verdict(startRss <= 1.5 * bareRss)));
+        std::printf("  app after sections   %7.1f MB  (%.2f ×)  %s\n", sectionsRss, bareRss > 0 ? sectionsRss / bareRss : 0.0,
+                    qPrintable(verdict(sectionsRss <= 2 * bareRss)));
+        allMet = allMet && startRss <= 1.5 * bareRss && sectionsRss <= 2 * bareRss;
 
-    if (idleSeconds > 0) {
-        const double stopped = warm.values[QStringLiteral("frames-stopped")].toDouble();
-        const double running = warm.values[QStringLiteral("frames-running")].toDouble();
-        std::printf("frames per minute while idle, over %d s (floor: none stopped, ≤ 60 running)\n", idleSeconds);
-        std::printf("  timer stopped %6.1f  %s\n  timer running %6.1f  %s\n", stopped, qPrintable(verdict(stopped == 0)),
-                    running, qPrintable(verdict(running <= 60)));
-        allMet = allMet && stopped == 0 && running <= 60;
+        if (idleSeconds > 0) {
+            const double stopped = warm.values[QStringLiteral("frames-stopped")].toDouble();
+            const double running = warm.values[QStringLiteral("frames-running")].toDouble();
+            std::printf("frames per minute while idle, over %d s (floor: none stopped, ≤ 60 running)\n", idleSeconds);
+            std::printf("  timer stopped %6.1f  %s\n  timer running %6.1f  %s\n", stopped, qPrintable(verdict(stopped == 0)),
+                        running, qPrintable(verdict(running <= 60)));
+            allMet = allMet && stopped == 0 && running <= 60;
+        }
     }
 
-    const Figures weeks = appRun(QStringLiteral("weeks"), 0);
-    allOk = allOk && weeks.ok;
-    printSteps("calendar week steps back from this week", weeks.rows, allMet);
-    const Figures older = appRun(QStringLiteral("older"), 0);
-    allOk = allOk && older.ok;
-    printSteps("\"Load the Week Before\" in the entry list", older.rows, allMet);
+    if (parts.contains(QStringLiteral("weeks"))) {
+        const Figures weeks = appRun(QStringLiteral("weeks"), 0);
+        allOk = allOk && weeks.ok;
+        printSteps("calendar week steps back from this week", weeks.rows, allMet);
+    }
+    if (parts.contains(QStringLiteral("older"))) {
+        const Figures older = appRun(QStringLiteral("older"), 0);
+        allOk = allOk && older.ok;
+        printSteps("\"Load the Week Before\" in the entry list", older.rows, allMet);
+    }
 
     std::printf("%s\n", allMet ? "every goal met" : "some goals not met");
     bench.standin.terminate();
