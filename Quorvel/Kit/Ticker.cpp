@@ -4,15 +4,17 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace Quorvel {
 
 Ticker::Ticker(QObject* parent) : QObject(parent), m_timer(new QTimer(this)), m_clock(&QuorvelKit::AppClock::now)
 {
     connect(m_timer, &QTimer::timeout, this, [this] {
         ++m_tick;
-        // The minute schedule's timer is single-shot: it is armed again from
-        // the clock, so ticks stay on whole minutes.
-        if (m_minutely) restart();
+        // The minute and fast schedules' timer is single-shot: it is armed
+        // again from the clock, so ticks stay on whole minutes or seconds.
+        if (m_minutely || m_fast) restart();
         emit ticked();
     });
     restart();
@@ -42,6 +44,14 @@ std::chrono::milliseconds Ticker::untilNextMinute(QuorvelAPI::Instant now)
     return std::chrono::milliseconds(minute - intoMinute) + minuteMargin;
 }
 
+std::chrono::milliseconds Ticker::untilNextPeriod(QuorvelAPI::Instant now, std::chrono::milliseconds period)
+{
+    const qint64 length = std::max<qint64>(1, period.count());
+    qint64 intoPeriod = now.flooredMillis() % length;
+    if (intoPeriod < 0) intoPeriod += length;
+    return std::chrono::milliseconds(length - intoPeriod) + secondMargin;
+}
+
 std::chrono::milliseconds Ticker::interval() const
 {
     if (m_minutely) return untilNextMinute(m_clock());
@@ -63,9 +73,10 @@ void Ticker::setClock(std::function<QuorvelAPI::Instant()> clock)
 
 void Ticker::restart()
 {
-    m_timer->setSingleShot(m_minutely);
-    m_timer->setTimerType(m_minutely ? Qt::PreciseTimer : Qt::CoarseTimer);
-    m_timer->start(interval());
+    const bool aligned = m_minutely || m_fast;
+    m_timer->setSingleShot(aligned);
+    m_timer->setTimerType(aligned ? Qt::PreciseTimer : Qt::CoarseTimer);
+    m_timer->start(!m_minutely && m_fast ? untilNextPeriod(m_clock(), m_fastInterval) : interval());
 }
 
 } // namespace Quorvel

@@ -225,6 +225,13 @@ private:
     {
         for (int i = 0; i < int(next.size());) {
             if (i < int(m_rows.size()) && m_rows[i].id == next[i].id) {
+                // An equal row has equal roles: nothing to compare or tell.
+                if constexpr (std::equality_comparable<Row>) {
+                    if (m_rows[i] == next[i]) {
+                        ++i;
+                        continue;
+                    }
+                }
                 QList<int> roles;
                 for (int r = 0; r < int(m_roles.size()); ++r)
                     if (m_roles[r].value(m_rows[i]) != m_roles[r].value(next[i])) roles.append(Qt::UserRole + r);

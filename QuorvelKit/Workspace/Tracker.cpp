@@ -34,6 +34,8 @@ Tracker::Tracker(std::shared_ptr<QuorvelClient> api, Outbox* outbox, std::shared
     m_server.workspaceId = m_workspace.id;
     connect(this, &Tracker::serverEntriesChanged, this, &Tracker::visibleChanged);
     connect(this, &Tracker::serverRunningChanged, this, &Tracker::visibleChanged);
+    // First: the overlay is worked out anew before any listener reads it.
+    connect(&m_catalog, &Catalog::projectsChanged, this, [this] { ++m_projectsRevision; });
     connect(&m_catalog, &Catalog::projectsChanged, this, &Tracker::visibleChanged);
     if (!m_outbox) return;
     connect(m_outbox, &Outbox::pendingChanged, this, &Tracker::visibleChanged);
@@ -83,6 +85,7 @@ void Tracker::setServer(ServerEntries server)
     const bool entriesChanged = server.entries != m_server.entries;
     const bool runningChanged = server.running != m_server.running;
     m_server = std::move(server);
+    ++m_serverRevision;
     // Both are in place before either signal: a listener reads one moment.
     QPointer<Tracker> self(this);
     if (entriesChanged) emit serverEntriesChanged();
@@ -112,26 +115,42 @@ bool Tracker::billableDefault(const std::optional<QString>& projectId) const
     return project && project->isBillable;
 }
 
-Tracker::Overlay Tracker::overlay() const
+Tracker::Overlay Tracker::overlay() const { return currentOverlay(); }
+
+const Tracker::Overlay& Tracker::currentOverlay() const
 {
-    return Performance::measure(PerformanceNames::trackerEntries, [this] {
-        return EntryChange::applyPending(
-            m_outbox ? m_outbox->pendingChanges() : std::vector<EntryChange>{}, m_server.entries, m_server.running,
-            m_workspace.id, [this](const std::optional<QString>& projectId) { return billableDefault(projectId); });
+    // The overlay of the inputs as they are now: the server's lists (by
+    // their revision), the outbox and its queue (compared whole: it is
+    // short) and the catalog's projects (by their revision). The same
+    // inputs give the same overlay, so it is laid anew only when one moved.
+    const Outbox* outbox = m_outbox.data();
+    std::vector<EntryChange> pending = outbox ? outbox->pendingChanges() : std::vector<EntryChange>{};
+    OverlayInputs& cache = m_overlayInputs;
+    if (cache.valid && cache.server == m_serverRevision && cache.projects == m_projectsRevision
+        && cache.outbox == outbox && cache.pending == pending)
+        return cache.overlay;
+    cache.overlay = Performance::measure(PerformanceNames::trackerEntries, [&] {
+        return EntryChange::applyPending(pending, m_server.entries, m_server.running, m_workspace.id,
+                                         [this](const std::optional<QString>& projectId) { return billableDefault(projectId); });
     });
+    cache.valid = true;
+    cache.server = m_serverRevision;
+    cache.projects = m_projectsRevision;
+    cache.outbox = outbox;
+    cache.pending = std::move(pending);
+    return cache.overlay;
 }
 
-std::optional<TimeEntryResponse> Tracker::running() const { return overlay().running; }
+std::optional<TimeEntryResponse> Tracker::running() const { return currentOverlay().running; }
 
 Tracker::EntryList Tracker::entries() const
 {
     const std::optional<Instant> start = loadedRange();
     const Instant end = weekRange(0).end;
-    EntryList visible = overlay().entries;
     EntryList kept;
-    for (auto& entry : visible) {
+    for (const auto& entry : currentOverlay().entries) {
         const bool inRange = (!start || entry.start >= *start) && entry.start < end;
-        if (!entry.stop || inRange) kept.push_back(std::move(entry));
+        if (!entry.stop || inRange) kept.push_back(entry);
     }
     return kept;
 }
@@ -144,29 +163,28 @@ Tracker::EntryList Tracker::entriesOnDay(const std::vector<DayKey>& days) const
     const Instant end = m_time.startOfDay(m_time.addingDays(1, *last));
 
     // One overlay gives both the list and the running entry.
-    Overlay visible = overlay();
+    const Overlay& visible = currentOverlay();
+    EntryList kept;
+    for (const auto& entry : visible.entries)
+        if (entry.start < end && endOf(entry) > start) kept.push_back(entry);
     if (visible.running && visible.running->workspaceId == m_workspace.id) {
         const QString& id = visible.running->id;
         const bool listed = std::any_of(visible.entries.begin(), visible.entries.end(),
                                         [&](const TimeEntryResponse& entry) { return entry.id == id; });
-        if (!listed) visible.entries.push_back(std::move(*visible.running));
+        if (!listed && visible.running->start < end && endOf(*visible.running) > start) kept.push_back(*visible.running);
     }
-
-    EntryList kept;
-    for (auto& entry : visible.entries)
-        if (entry.start < end && endOf(entry) > start) kept.push_back(std::move(entry));
     return kept;
 }
 
 std::optional<TimeEntryResponse> Tracker::entry(const QString& id) const
 {
-    Overlay visible = overlay();
+    const Overlay& visible = currentOverlay();
     if (visible.running && visible.running->id == id && visible.running->workspaceId == m_workspace.id)
-        return std::move(visible.running);
+        return visible.running;
     const auto found = std::find_if(visible.entries.begin(), visible.entries.end(),
                                     [&](const TimeEntryResponse& entry) { return entry.id == id; });
     if (found == visible.entries.end()) return std::nullopt;
-    return std::move(*found);
+    return *found;
 }
 
 DateInterval Tracker::weekRange(qint64 offset) const

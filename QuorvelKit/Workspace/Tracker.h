@@ -45,8 +45,11 @@ class QuorvelClient;
 // The model of one open workspace: the entries the server sent for the
 // ranges fetched so far, the server's running entry, the workspace's settings
 // and its catalog. What it shows is never the server's lists alone: every
-// read lays the outbox's queued changes over them afresh, so a change shows
-// the moment it is queued, online or not. Nothing derived is cached.
+// read lays the outbox's queued changes over them, so a change shows the
+// moment it is queued, online or not. The one thing kept between reads is
+// that overlay, for as long as its inputs (the server's lists, the outbox's
+// queue, the catalog's projects) are the same; nothing else derived is
+// cached.
 //
 // A main-thread object. Each observed field notifies only on a real change,
 // and only the tracker's own operations change them (loading, the snapshot,
@@ -334,6 +337,10 @@ private:
     // then replaces them.
     void changeServer(const std::function<void(ServerEntries&)>& change);
 
+    // The overlay of the inputs of this moment, laid anew only when one of
+    // them moved since the last read.
+    const Overlay& currentOverlay() const;
+
     // A local change reached the server's lists: answers to fetches that
     // began before it are stale.
     void noteChange() { ++m_changes; }
@@ -367,6 +374,22 @@ private:
     Clock m_clock;
     // Local changes so far (noteChange).
     quint64 m_changes = 0;
+    // Bumped on every assignment of the server's lists and every change of
+    // the catalog's projects.
+    quint64 m_serverRevision = 0;
+    quint64 m_projectsRevision = 0;
+    // The last overlay and the inputs it was laid from.
+    struct OverlayInputs {
+        bool valid = false;
+        quint64 server = 0;
+        quint64 projects = 0;
+        const Outbox* outbox = nullptr;
+        std::vector<EntryChange> pending;
+        Overlay overlay;
+    };
+    mutable OverlayInputs m_overlayInputs;
+    // The snapshot this tracker wrote last.
+    std::shared_ptr<const Snapshot> m_writtenSnapshot;
     bool m_refreshing = false;
     bool m_refreshAgain = false;
     bool m_closed = false;

@@ -271,15 +271,15 @@ QCoro::Task<void> Tracker::writeSnapshot()
 {
     // A closed tracker writes nothing: its account's store has closed.
     if (!m_store || m_closed || !m_state.is<LoadState::Loaded>()) co_return;
-    // Encoded here, on the main thread, from the state of this moment.
-    QByteArray json;
-    try {
-        json = snapshot().encoded();
-    } catch (...) {
-        co_return;
-    }
+    // Taken here, on the main thread, from the state of this moment; encoded
+    // and written on the store's worker, and only when it differs from the
+    // one this tracker wrote last (a value that does not encode is dropped
+    // there, as before).
+    auto taken = std::make_shared<const Snapshot>(snapshot());
+    if (m_writtenSnapshot && *m_writtenSnapshot == *taken) co_return;
+    m_writtenSnapshot = taken;
     const std::shared_ptr<LocalStore> store = m_store;
-    co_await store->saveDocumentData(std::move(json), Snapshot::documentKey(m_workspace.id));
+    co_await store->saveDocument(*taken, Snapshot::documentKey(m_workspace.id));
 }
 
 } // namespace QuorvelKit

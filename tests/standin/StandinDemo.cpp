@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace QuorvelStandin {
 
 namespace {
@@ -46,7 +48,97 @@ QJsonObject demoProject(const char* id, const char* name, const char* color, con
     return StandinCatalog::project(QLatin1String(id), QLatin1String(name), more);
 }
 
+QTimeZone userZone(StandinServer& server, const QString& email)
+{
+    return QTimeZone(server.account().record(email).value(QStringLiteral("timeZone")).toString().toUtf8());
+}
+
+QJsonObject demoEntry(const QString& id, const QString& description, const QString& projectId, const QString& taskId,
+                      const QJsonArray& tagIds, bool billable, const QDateTime& start, const QDateTime& stop)
+{
+    QJsonObject entry{{QStringLiteral("id"), id},
+                      {QStringLiteral("description"), description},
+                      {QStringLiteral("projectId"), projectId},
+                      {QStringLiteral("start"), start.toUTC().toString(Qt::ISODate)},
+                      {QStringLiteral("stop"), stop.toUTC().toString(Qt::ISODate)},
+                      {QStringLiteral("tagIds"), tagIds},
+                      {QStringLiteral("isBillable"), billable},
+                      {QStringLiteral("shares"), QJsonArray()}};
+    if (!taskId.isEmpty()) entry.insert(QStringLiteral("taskId"), taskId);
+    return entry;
+}
+
+constexpr const char* largeColors[] = {"#4A90D9", "#D9822B", "#9B59B6", "#3BA55C", "#E74C3C", "#16A085", "#F1C40F", "#7F8C8D"};
+constexpr const char* largeWords[] = {"Review",  "Planning", "Design", "Build",    "Fix",      "Call",
+                                      "Report",  "Research", "Sync",   "Release",  "Support",  "Testing",
+                                      "Writing", "Budget",   "Launch", "Workshop", "Interview", "Refactor"};
+
 } // namespace
+
+void seedLargeWorkspace(StandinServer& server, const QString& email, const QString& workspaceId,
+                        const LargeWorkspace& size, const QDateTime& now)
+{
+    StandinCatalog& catalog = server.catalog();
+    QJsonArray clients;
+    for (int c = 0; c < size.clients; ++c)
+        clients.append(StandinCatalog::client(QStringLiteral("large-client-%1").arg(c), QStringLiteral("Client %1").arg(c + 1)));
+    catalog.setClients(workspaceId, clients);
+
+    QJsonArray projects;
+    QList<QString> firstTasks(size.projects);
+    for (int p = 0; p < size.projects; ++p) {
+        const QString id = QStringLiteral("large-project-%1").arg(p);
+        QJsonObject more{{QStringLiteral("color"), QLatin1String(largeColors[p % std::size(largeColors)])},
+                         {QStringLiteral("isBillable"), p % 3 == 0}};
+        // Every sixth project has no client.
+        if (size.clients > 0 && p % 6 != 5)
+            more.insert(QStringLiteral("clientId"), QStringLiteral("large-client-%1").arg(p % size.clients));
+        QJsonObject project = StandinCatalog::project(
+            id, QStringLiteral("%1 %2").arg(QLatin1String(largeWords[p % std::size(largeWords)])).arg(p + 1), more);
+        if (p % 10 == 0) {
+            firstTasks[p] = id + QStringLiteral("-design");
+            project.insert(QStringLiteral("tasks"),
+                           QJsonArray{StandinCatalog::task(firstTasks[p], id, QStringLiteral("Design")),
+                                      StandinCatalog::task(id + QStringLiteral("-build"), id, QStringLiteral("Build"))});
+        }
+        projects.append(project);
+    }
+    catalog.setProjects(workspaceId, projects);
+
+    QJsonArray tags;
+    for (int t = 0; t < size.tags; ++t)
+        tags.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("large-tag-%1").arg(t)},
+                                {QStringLiteral("name"), QStringLiteral("Tag %1").arg(t + 1)}});
+    catalog.setTags(workspaceId, tags);
+
+    // Spread evenly: entry i on day i * days / entries, the day's entries
+    // half an hour apart from 07:00, 25 minutes each.
+    const QTimeZone zone = userZone(server, email);
+    const QDate today = now.toTimeZone(zone).date();
+    const QDate first = today.addDays(1 - qint64(size.days));
+    const qint64 perDay = std::max<qint64>(1, (qint64(size.entries) + size.days - 1) / size.days);
+    for (int i = 0; i < size.entries; ++i) {
+        const qint64 dayIndex = qint64(i) * size.days / size.entries;
+        const qint64 slot = i - (dayIndex * size.entries + size.days - 1) / size.days;
+        const QDateTime start =
+            QDateTime(first.addDays(dayIndex), QTime(7, 0), zone).addSecs(std::min(slot, perDay - 1) * 30 * 60);
+        const QDateTime stop = start.addSecs(25 * 60);
+        if (stop > now) continue; // later today: not yet tracked
+        const int p = size.projects > 0 ? int((qint64(i) * 7) % size.projects) : -1;
+        QJsonArray tagIds;
+        if (size.tags > 0) {
+            tagIds.append(QStringLiteral("large-tag-%1").arg(i % size.tags));
+            if (size.tags > 1) tagIds.append(QStringLiteral("large-tag-%1").arg((i * 3 + 1) % size.tags));
+        }
+        const QString description = QStringLiteral("%1 %2")
+                                        .arg(QLatin1String(largeWords[(i / 3) % std::size(largeWords)]))
+                                        .arg(i % 97);
+        server.timeEntries().put(workspaceId,
+                                 demoEntry(QStringLiteral("large-entry-%1").arg(i), description,
+                                           p >= 0 ? QStringLiteral("large-project-%1").arg(p) : QString(),
+                                           p >= 0 && i % 2 ? firstTasks[p] : QString(), tagIds, p % 3 == 0, start, stop));
+    }
+}
 
 void seedDemoWorkspace(StandinServer& server, const QString& email, const QString& workspaceId, QDate today)
 {
@@ -70,7 +162,7 @@ void seedDemoWorkspace(StandinServer& server, const QString& email, const QStrin
     catalog.setTags(workspaceId, tags);
 
     // The weekdays of the fortnight up to today, oldest first.
-    const QTimeZone zone(server.account().record(email).value(QStringLiteral("timeZone")).toString().toUtf8());
+    const QTimeZone zone = userZone(server, email);
     QList<QDate> days;
     for (QDate day = today; days.size() < demoWeekdays; day = day.addDays(-1))
         if (day.dayOfWeek() <= 5) days.prepend(day);
@@ -81,16 +173,12 @@ void seedDemoWorkspace(StandinServer& server, const QString& email, const QStrin
             const QDateTime start = QDateTime(days[d], QTime(0, 0), zone).addSecs(qint64(e.startMinute) * 60);
             const QDateTime stop = start.addSecs(qint64(e.minutes) * 60);
             if (stop > now) continue; // later today: not yet tracked
-            QJsonObject entry{{QStringLiteral("id"), QStringLiteral("demo-entry-%1").arg(++number)},
-                              {QStringLiteral("description"), QLatin1String(e.description)},
-                              {QStringLiteral("projectId"), QLatin1String(e.projectId)},
-                              {QStringLiteral("start"), start.toUTC().toString(Qt::ISODate)},
-                              {QStringLiteral("stop"), stop.toUTC().toString(Qt::ISODate)},
-                              {QStringLiteral("tagIds"), *e.tagId ? QJsonArray{QLatin1String(e.tagId)} : QJsonArray()},
-                              {QStringLiteral("isBillable"), QLatin1String(e.projectId) == QLatin1String("demo-website")},
-                              {QStringLiteral("shares"), QJsonArray()}};
-            if (*e.taskId) entry.insert(QStringLiteral("taskId"), QLatin1String(e.taskId));
-            server.timeEntries().put(workspaceId, entry);
+            server.timeEntries().put(
+                workspaceId,
+                demoEntry(QStringLiteral("demo-entry-%1").arg(++number), QLatin1String(e.description),
+                          QLatin1String(e.projectId), QLatin1String(e.taskId),
+                          *e.tagId ? QJsonArray{QLatin1String(e.tagId)} : QJsonArray(),
+                          QLatin1String(e.projectId) == QLatin1String("demo-website"), start, stop));
         }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace QuorvelStandin {
@@ -12,5 +13,22 @@ class StandinServer;
 // (one billable, one with tasks), four tags, and the weekdays of the two
 // weeks up to `today` tracked, a few entries a day, in the user's zone.
 void seedDemoWorkspace(StandinServer& server, const QString& email, const QString& workspaceId, QDate today);
+
+// The size of a workspace after years of use.
+struct LargeWorkspace {
+    int entries = 20000;
+    int days = 3 * 365;
+    int projects = 300;
+    int clients = 50;
+    int tags = 100;
+};
+
+// A workspace of that size, the same on every run for the same `now`: the
+// clients, the projects (most with a client, every tenth with two tasks) and
+// the tags, and the entries spread evenly over the days up to `now`, a
+// working day's worth each day from 07:00 in the user's zone, none later
+// than `now`, each with a project and two tags.
+void seedLargeWorkspace(StandinServer& server, const QString& email, const QString& workspaceId,
+                        const LargeWorkspace& size, const QDateTime& now);
 
 } // namespace QuorvelStandin

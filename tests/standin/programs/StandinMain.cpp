@@ -2,6 +2,7 @@
 // the app by hand (scripts/run). It listens on 127.0.0.1 only.
 //
 //   quorvel-standin [--port N] [--state FILE] [--user EMAIL:PASSWORD] [--empty]
+//                   [--entries N]
 //
 // --port: the port to take (a free one when it is taken; 0: a free one).
 // --state: loads the file at start and writes it anew, by atomic replace,
@@ -10,6 +11,9 @@
 //         workspace starts with a few clients, projects, tags and two weeks
 //         of entries (StandinDemo.h).
 // --empty: the users it makes start with an empty workspace.
+// --entries: the users it makes start with a workspace of years of use
+//            instead: N entries over three years, 300 projects, 50 clients
+//            and 100 tags (StandinDemo.h).
 // Every module the app uses is served; the user's sign-ins list this device.
 // Prints "listening http://127.0.0.1:<port>" once it listens.
 
@@ -31,6 +35,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -43,8 +48,22 @@ int main(int argc, char** argv)
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("A user to make."),
                                        QStringLiteral("email:password"));
     const QCommandLineOption emptyOption(QStringLiteral("empty"), QStringLiteral("Start new users without demo data."));
-    parser.addOptions({portOption, stateOption, userOption, emptyOption});
+    const QCommandLineOption entriesOption(QStringLiteral("entries"),
+                                           QStringLiteral("Start new users with a workspace of this many entries."),
+                                           QStringLiteral("count"));
+    parser.addOptions({portOption, stateOption, userOption, emptyOption, entriesOption});
     parser.process(app);
+    std::optional<QuorvelStandin::LargeWorkspace> large;
+    if (parser.isSet(entriesOption)) {
+        bool entriesOk = false;
+        const int entries = parser.value(entriesOption).toInt(&entriesOk);
+        if (!entriesOk || entries < 0 || entries > 1000000) {
+            std::fprintf(stderr, "quorvel-standin: --entries takes a number up to 1000000\n");
+            return 2;
+        }
+        large.emplace();
+        large->entries = entries;
+    }
 
     QuorvelStandin::StandinServer server;
     // The stateful parts, made before the state is read into them.
@@ -78,7 +97,11 @@ int main(int argc, char** argv)
         if (server.auth().fullName(email)) continue; // kept from an earlier run
         server.auth().addUser(email, user.mid(colon + 1), QStringLiteral("Demo User"));
         server.account().setWorkspaces(email, {{QStringLiteral("demo"), QStringLiteral("Demo")}});
-        if (!parser.isSet(emptyOption))
+        if (parser.isSet(emptyOption)) continue;
+        if (large)
+            QuorvelStandin::seedLargeWorkspace(server, email, QStringLiteral("demo"), *large,
+                                               QDateTime::currentDateTimeUtc());
+        else
             QuorvelStandin::seedDemoWorkspace(server, email, QStringLiteral("demo"), QDate::currentDate());
     }
 

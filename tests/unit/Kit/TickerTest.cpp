@@ -1,7 +1,14 @@
 #include "Kit/Ticker.h"
 #include "support/TimeEntries.h"
 
+#include "Time/AppClock.h"
+
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <cstdlib>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -36,4 +43,47 @@ TEST(Ticker, TicksAtTheMinuteOfItsClock)
     EXPECT_GT(ticker.interval().count(), 59'000);
     ticker.setMinutely(false);
     EXPECT_EQ(ticker.interval(), Quorvel::Ticker::slowInterval);
+}
+
+TEST(Ticker, TheSecondScheduleWaitsForTheNextWholePeriod)
+{
+    const Instant noon = QuorvelTest::at(2026, 3, 5, 12, 0, 0, "UTC");
+    const struct {
+        double seconds;
+        qint64 period;
+        qint64 expected;
+    } cases[] = {{0, 1000, 1010}, {0.001, 1000, 1009}, {0.999, 1000, 11}, {0.5, 1000, 510}, {0.003, 5, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(Quorvel::Ticker::untilNextPeriod(*noon.addingSeconds(c.seconds), std::chrono::milliseconds(c.period))
+                      .count(),
+                  c.expected);
+    }
+}
+
+// Two running times shown from moments half a second apart still tick
+// together, on the whole second, so the window draws once for both.
+TEST(Ticker, FastTickersTickTogetherOnTheWholeSecond)
+{
+    Quorvel::Ticker first;
+    first.setFast(true);
+    QSignalSpy firstTicks(&first, &Quorvel::Ticker::ticked);
+    // Half a second past the first ticker's tick.
+    ASSERT_TRUE(firstTicks.wait(5000));
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sinceTick.elapsed() >= 450; }, 5000));
+
+    Quorvel::Ticker second;
+    second.setFast(true);
+    std::optional<qint64> firstAt, secondAt;
+    QObject::connect(&first, &Quorvel::Ticker::ticked, &first, [&] {
+        if (!firstAt) firstAt = QuorvelKit::AppClock::now().flooredMillis();
+    });
+    QObject::connect(&second, &Quorvel::Ticker::ticked, &second, [&] {
+        if (!secondAt) secondAt = QuorvelKit::AppClock::now().flooredMillis();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstAt && secondAt; }, 5000));
+    EXPECT_LT(std::abs(*firstAt - *secondAt), 250);
+    EXPECT_LT(*secondAt % 1000, 500);
 }

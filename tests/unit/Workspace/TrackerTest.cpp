@@ -13,6 +13,7 @@
 #include "TrackerPieces.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -467,9 +468,12 @@ TEST_F(TrackerTest, VisibleChangedFollowsWhatTheOverlayReads)
     }
 }
 
-TEST_F(TrackerTest, EveryReadComputesTheOverlayAfresh)
+// Reads between changes share one overlay; a change of any of its inputs
+// (the server's lists, the outbox's queue, the outbox itself, the catalog's
+// projects) lays it anew at the next read, which shows the change.
+TEST_F(TrackerTest, ReadsBetweenChangesShareOneOverlay)
 {
-    open({create("n1", at(2025, 3, 26, 9, 0))});
+    open({create("n1", at(2025, 3, 26, 9, 0)), create("n2", at(2025, 3, 26, 11, 0), at(2025, 3, 26, 12, 0))});
     QuorvelTest::probe(*tracker).setWeeksLoaded(1);
     auto& category = const_cast<QLoggingCategory&>(QuorvelKit::Performance::category());
     category.setEnabled(QtDebugMsg, true);
@@ -480,17 +484,54 @@ TEST_F(TrackerTest, EveryReadComputesTheOverlayAfresh)
         if (mark.kind == QuorvelKit::Performance::Mark::Kind::begin) ++begins;
         if (mark.kind == QuorvelKit::Performance::Mark::Kind::end) ++ends;
     });
+    const auto readAll = [&] {
+        for (int round = 0; round < 2; ++round) {
+            (void)tracker->overlay();
+            (void)tracker->running();
+            (void)tracker->entries();
+            (void)tracker->entriesOnDay({DayKey{2025, 3, 26}});
+            (void)tracker->entry(QStringLiteral("n1"));
+        }
+    };
 
-    for (int round = 0; round < 2; ++round) {
-        (void)tracker->overlay();
-        (void)tracker->running();
-        (void)tracker->entries();
-        (void)tracker->entriesOnDay({DayKey{2025, 3, 26}});
-        (void)tracker->entry(QStringLiteral("n1"));
+    readAll();
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+
+    const TimeEntryResponse server = timeEntry(QStringLiteral("s1"), at(2025, 3, 26, 7, 0), at(2025, 3, 26, 8, 0));
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> shows;
+    } cases[] = {
+        {"server entries", [&] { QuorvelTest::probe(*tracker).setServerEntries({server}); },
+         [&] { EXPECT_TRUE(tracker->entry(QStringLiteral("s1"))); }},
+        {"catalog projects", [&] { tracker->catalog().setProjects({trackerProject("p", true)}); },
+         [&] { EXPECT_EQ(tracker->catalog().projects().size(), 1u); }},
+        {"the outbox's queue",
+         [&] {
+             const std::size_t before = outbox->pending().size();
+             tracker->deleteById(QStringLiteral("n2"));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return outbox->pending().size() != before; }, 5000));
+         },
+         [&] { EXPECT_FALSE(tracker->entry(QStringLiteral("n2"))); }},
+        {"the outbox gone", [&] { outbox.reset(); },
+         [&] {
+             EXPECT_FALSE(tracker->running());
+             EXPECT_EQ(entryIdsOf(tracker->entries()), QStringList{"s1"});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        begins = 0;
+        ends = 0;
+        readAll();
+        EXPECT_EQ(begins, 1);
+        EXPECT_EQ(ends, 1);
+        c.shows();
     }
 
     QuorvelKit::Performance::setRecorder({});
     category.setEnabled(QtDebugMsg, false);
-    EXPECT_EQ(begins, 10);
-    EXPECT_EQ(ends, 10);
 }

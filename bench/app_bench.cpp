@@ -1,0 +1,603 @@
+// The whole app against a stand-in server with years of entries, each figure
+// printed beside its floor:
+//  - the n-th calendar week step back from this week and the n-th "Load the
+//    Week Before" of the entry list (n = 1, 10, 20): main-thread CPU and the
+//    time until the next frame is drawn, against 50 ms and 1.5 × the first;
+//  - start-up to the first frame that shows this week's entries (the
+//    workspace's snapshot already in the store), against a bare Qt Quick
+//    window with one Text (the same Qt, style and display), ≤ 2 ×;
+//  - resident memory after start and after visiting every section, against
+//    the bare window, ≤ 1.5 × and ≤ 2 ×;
+//  - frames drawn per minute while idle with the timer stopped (none) and
+//    running (≤ 60: only the clock's text changes).
+//
+//   app_bench [--smoke] [--entries=N] [--steps=N] [--idle-seconds=S] [--runs=N]
+//             [--parts=start,weeks,older]
+//
+// Every app and bare window runs in a process of its own (this program
+// again, with --child); the stand-in runs as its own program, so the figures
+// are this process's alone. --smoke: a small account, 3 steps, 2 idle
+// seconds and one run, to keep it building and running.
+#include "AppModel/Account.h"
+#include "AppModel/AppModel.h"
+#include "AppModel/AppSection.h"
+#include "CalendarView/CalendarView.h"
+#include "Client/URLLoadingTransport.h"
+#include "Connection/AuthSession.h"
+#include "Connection/MemoryTokenStore.h"
+#include "Entries/EntryDetails.h"
+#include "Kit/ViewLoading.h"
+#include "LoginItem.h"
+#include "MemoryTrayIcon.h"
+#include "Shell/QuorvelApp.h"
+#include "Support/Performance.h"
+#include "Support/PerformanceNames.h"
+#include "Sync/LiveSync.h"
+#include "Timer/EntryListModel.h"
+#include "Workspace/Tracker.h"
+#include "support/Async.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
+
+namespace {
+
+const QString benchEmail = QStringLiteral("bench@quorvel.test");
+const QString benchPassword = QStringLiteral("bench-password");
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    const auto match = line.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+void say(const char* key, const QString& value)
+{
+    std::printf("%s %s\n", key, qPrintable(value));
+    std::fflush(stdout);
+}
+
+// Runs the event loop until `done` holds or `ms` have passed; whether it held.
+bool runUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// Counts the window's frames and the performance events the app marks.
+struct Watch {
+    int frames = 0;
+    std::map<QString, int> events; // name, or name + " " + message
+
+    explicit Watch(QQuickWindow* window)
+    {
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++frames; });
+        QuorvelKit::Performance::setRecorder([this](const QuorvelKit::Performance::Mark& mark) {
+            if (mark.kind != QuorvelKit::Performance::Mark::Kind::event) return;
+            const QString name = QString::fromLatin1(mark.name);
+            ++events[name];
+            if (!mark.message.isEmpty()) ++events[name + u' ' + mark.message];
+        });
+    }
+    int count(const QString& name) const
+    {
+        const auto it = events.find(name);
+        return it == events.end() ? 0 : it->second;
+    }
+    // Asks for a frame and waits until it is drawn.
+    bool nextFrame(QQuickWindow* window)
+    {
+        const int before = frames;
+        window->update();
+        return runUntil([&] { return frames > before; }, 30000);
+    }
+};
+
+// The performance marks are on for the events above; their debug lines are dropped.
+void quietPerformanceMarks()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("com.quorvelhq.performance.debug=true"));
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (context.category && qstrcmp(context.category, "com.quorvelhq.performance") == 0) return;
+        if (previous) previous(type, context, text);
+    });
+}
+
+// ---- The children ----
+
+int bareChild(int idleSeconds)
+{
+    Quorvel::useStandardStyle();
+    QQmlApplicationEngine engine;
+    engine.loadData(R"(import QtQuick
+import QtQuick.Controls
+ApplicationWindow {
+    visible: true
+    width: 1100
+    height: 720
+    title: "Quorvel"
+    Text { anchors.centerIn: parent; text: "Quorvel" }
+})");
+    auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (!window) return 1;
+    int frames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
+    if (!runUntil([&] { return frames > 0; }, 60000)) return 1;
+    say("ready", QStringLiteral("1"));
+    say("rss-start", QString::number(residentKiB()));
+    if (idleSeconds > 0) {
+        const int before = frames;
+        QElapsedTimer timer;
+        timer.start();
+        runUntil([] { return false; }, idleSeconds * 1000);
+        say("frames-idle", QString::number(double(frames - before) * 60000.0 / double(timer.elapsed()), 'f', 1));
+    }
+    return 0;
+}
+
+// The app as its main makes it, but for the token store (the parent's
+// sign-in, in memory), the tray and login item (in memory) and no desktop
+// background work (hot keys, notifications, sleep watching).
+std::unique_ptr<Quorvel::QuorvelApp> makeApp(const QUrl& server, const QString& tokenFile)
+{
+    auto tokens = std::make_shared<QuorvelKit::MemoryTokenStore>();
+    QFile file(tokenFile);
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 2) return nullptr;
+    tokens->set(QString::fromUtf8(lines[1]), QString::fromUtf8(lines[0]));
+    file.remove();
+
+    Quorvel::useStandardStyle();
+    Quorvel::QuorvelApp::Options options = Quorvel::QuorvelApp::defaultOptions();
+    options.tokens = tokens;
+    options.fixedServer = server;
+    options.loginItem = std::make_shared<QuorvelPlatform::MemoryLoginItem>();
+    options.trayIcon = std::make_shared<QuorvelPlatform::MemoryTrayIcon>();
+    options.desktopBackgroundWork = false;
+    return std::make_unique<Quorvel::QuorvelApp>(std::move(options));
+}
+
+// The object of this name in the window's items or among their QObject children.
+QObject* findNamed(QQuickItem* item, const QString& name)
+{
+    if (!item) return nullptr;
+    if (item->objectName() == name) return item;
+    for (QObject* child : item->children())
+        if (child->objectName() == name) return child;
+    for (QQuickItem* child : item->childItems())
+        if (QObject* found = findNamed(child, name)) return found;
+    return nullptr;
+}
+
+Quorvel::EntryListModel* entryList(QQuickWindow* window)
+{
+    return qobject_cast<Quorvel::EntryListModel*>(findNamed(window->contentItem(), QStringLiteral("entryListModel")));
+}
+
+int appChild(const QString& measure, const QUrl& server, const QString& tokenFile, int steps, int idleSeconds)
+{
+    quietPerformanceMarks();
+    std::unique_ptr<Quorvel::QuorvelApp> app = makeApp(server, tokenFile);
+    if (!app || !app->mainWindow()) return 1;
+    QQuickWindow* window = app->mainWindow();
+    Watch watch(window);
+    Quorvel::AppModel& model = app->model();
+    if (model.section() != Quorvel::AppSection::timer) model.setSection(Quorvel::AppSection::timer);
+
+    // The first frame drawn with this week's entries listed.
+    bool listed = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (listed) return;
+        const Quorvel::EntryListModel* list = entryList(window);
+        if (list && list->rowCount() > 0) listed = true;
+    });
+    if (!runUntil([&] { return listed; }, 120000)) {
+        std::fprintf(stderr, "app_bench: no entries were drawn\n");
+        return 1;
+    }
+    say("ready", QStringLiteral("1"));
+
+    // Started: the first load done and live sync connected.
+    const bool settled = runUntil(
+        [&] {
+            QuorvelKit::Tracker* tracker = model.tracker();
+            return tracker && tracker->state().is<QuorvelKit::Tracker::LoadState::Loaded>() && model.hasAccount()
+                && model.account()->liveSync().state() == QuorvelKit::LiveSync::State::connected;
+        },
+        120000);
+    if (!settled) {
+        std::fprintf(stderr, "app_bench: the app did not finish loading\n");
+        return 1;
+    }
+    watch.nextFrame(window);
+    QuorvelKit::Tracker* tracker = model.tracker();
+
+    if (measure == QLatin1String("start")) {
+        say("rss-start", QString::number(residentKiB()));
+        for (const Quorvel::AppSection& section : Quorvel::AppSection::allCases()) {
+            const QString drawn = QString::fromLatin1(QuorvelKit::PerformanceNames::sectionDrawn) + u' ' + section.rawValue();
+            const int before = watch.count(drawn);
+            model.setSection(section);
+            if (model.section() != section) continue;
+            runUntil([&] { return watch.count(drawn) > before || before > 0; }, 30000);
+            watch.nextFrame(window);
+        }
+        say("rss-sections", QString::number(residentKiB()));
+        model.setSection(Quorvel::AppSection::timer);
+        watch.nextFrame(window);
+        if (idleSeconds > 0) {
+            // From the first second without a frame (what the section change
+            // set moving has come to rest), or, while the timer runs, from
+            // the first frame after a quiet half second.
+            auto settle = [&](int quietMs) {
+                QElapsedTimer quiet;
+                quiet.start();
+                int seen = watch.frames;
+                runUntil(
+                    [&] {
+                        if (watch.frames != seen) {
+                            seen = watch.frames;
+                            quiet.restart();
+                        }
+                        return quiet.elapsed() >= quietMs;
+                    },
+                    10000);
+            };
+            auto idleFrames = [&] {
+                const int before = watch.frames;
+                QElapsedTimer timer;
+                timer.start();
+                runUntil([] { return false; }, idleSeconds * 1000);
+                return double(watch.frames - before) * 60000.0 / double(timer.elapsed());
+            };
+            settle(1000);
+            say("frames-stopped", QString::number(idleFrames(), 'f', 1));
+            QuorvelKit::EntryDetails details;
+            details.description = QStringLiteral("Benchmark");
+            const bool started = QuorvelTest::waitFor(model.startTimer(details), std::chrono::seconds(60));
+            if (!started || !runUntil([&] { return tracker->running().has_value(); }, 30000)) {
+                std::fprintf(stderr, "app_bench: the timer did not start\n");
+                return 1;
+            }
+            settle(500);
+            const int ticked = watch.frames;
+            runUntil([&] { return watch.frames > ticked; }, 5000);
+            say("frames-running", QString::number(idleFrames(), 'f', 1));
+            QuorvelTest::waitFor(model.stopTimer(tracker->now()), std::chrono::seconds(60));
+        }
+    } else if (measure == QLatin1String("weeks")) {
+        model.setSection(Quorvel::AppSection::calendar);
+        Quorvel::CalendarViewModel* calendar = nullptr;
+        runUntil(
+            [&] {
+                QObject* view = findNamed(window->contentItem(), QStringLiteral("CalendarView"));
+                if (view) calendar = view->property("viewModel").value<Quorvel::CalendarViewModel*>();
+                return calendar != nullptr;
+            },
+            30000);
+        if (!calendar) {
+            std::fprintf(stderr, "app_bench: no calendar\n");
+            return 1;
+        }
+        int ended = 0;
+        QObject::connect(calendar, &Quorvel::CalendarViewModel::loadEnded, calendar, [&] { ++ended; });
+        runUntil([&] { return ended > 0; }, 60000);
+        watch.nextFrame(window);
+        for (int n = 1; n <= steps; ++n) {
+            const int before = ended;
+            QElapsedTimer wall;
+            wall.start();
+            const double cpu = threadCpuMs();
+            calendar->previous();
+            if (!runUntil([&] { return ended > before; }, 120000) || !watch.nextFrame(window)) {
+                std::fprintf(stderr, "app_bench: week step %d did not end\n", n);
+                return 1;
+            }
+            say("step", QStringLiteral("%1 %2 %3").arg(n).arg(threadCpuMs() - cpu, 0, 'f', 1).arg(wall.nsecsElapsed() / 1e6, 0, 'f', 1));
+        }
+    } else if (measure == QLatin1String("older")) {
+        Quorvel::EntryListModel* list = entryList(window);
+        if (!list) return 1;
+        for (int n = 1; n <= steps; ++n) {
+            const qint64 weeks = tracker->weeksLoaded();
+            QElapsedTimer wall;
+            wall.start();
+            const double cpu = threadCpuMs();
+            // A load the server failed is tried again, as a person would.
+            for (int attempt = 1; attempt <= 3 && tracker->weeksLoaded() == weeks; ++attempt) {
+                if (attempt > 1) std::fprintf(stderr, "app_bench: older week %d failed, trying again\n", n);
+                list->loadMore();
+                if (!runUntil([&] { return !list->loadingMore(); }, 120000)) break;
+            }
+            if (tracker->weeksLoaded() != weeks + 1 || !watch.nextFrame(window)) {
+                std::fprintf(stderr, "app_bench: older week %d did not load\n", n);
+                return 1;
+            }
+            say("older", QStringLiteral("%1 %2 %3").arg(n).arg(threadCpuMs() - cpu, 0, 'f', 1).arg(wall.nsecsElapsed() / 1e6, 0, 'f', 1));
+        }
+    }
+    std::fflush(stdout);
+    // The figures are out; the app's teardown is not measured.
+    std::_Exit(0);
+}
+
+// ---- The parent ----
+
+struct Figures {
+    std::map<QString, QString> values;
+    std::vector<QStringList> rows; // "step"/"older" lines
+    double startMs = 0;
+    bool ok = false;
+};
+
+class Bench {
+public:
+    QTemporaryDir home;
+    QProcess standin;
+    QUrl server;
+    QNetworkAccessManager manager;
+
+    bool startStandin(const QString& program, int entries)
+    {
+        standin.setProgram(program);
+        standin.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--user"),
+                              benchEmail + u':' + benchPassword, QStringLiteral("--entries"), QString::number(entries)});
+        standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        standin.start();
+        if (!standin.waitForStarted(30000)) return false;
+        QByteArray out;
+        while (!out.contains('\n')) {
+            if (!standin.waitForReadyRead(120000)) return false;
+            out += standin.readAllStandardOutput();
+        }
+        const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+        if (!line.startsWith("listening ")) return false;
+        server = QUrl(QString::fromUtf8(line.mid(10)) + u'/');
+        return true;
+    }
+
+    // A fresh sign-in for a child, written to a file only this user reads.
+    QString signIn()
+    {
+        auto tokens = std::make_shared<QuorvelKit::MemoryTokenStore>();
+        QuorvelKit::AuthSession session(server, tokens, QStringLiteral("Benchmark"),
+                                        std::make_shared<QuorvelAPI::URLLoadingTransport>(&manager, std::chrono::seconds(30)));
+        QuorvelTest::waitFor(session.signIn(benchEmail, benchPassword), std::chrono::seconds(60));
+        const QString path = home.filePath(QStringLiteral("token"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(session.storeKey().toUtf8() + '\n' + tokens->get(session.storeKey()).value_or(QString()).toUtf8());
+        return path;
+    }
+
+    Figures run(const QStringList& arguments, const QString& dataFolder)
+    {
+        Figures figures;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QDir().mkpath(dataFolder + QStringLiteral("/data"));
+        QDir().mkpath(dataFolder + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("HOME"), dataFolder);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dataFolder + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("QuorvelServerURL"), server.toString());
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer timer;
+        timer.start();
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        QByteArray pending;
+        while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
+            if (child.bytesAvailable() == 0) child.waitForReadyRead(1000);
+            pending += child.readAllStandardOutput();
+            qsizetype end;
+            while ((end = pending.indexOf('\n')) >= 0) {
+                const QStringList words = QString::fromUtf8(pending.left(end)).split(u' ');
+                pending.remove(0, end + 1);
+                if (words.size() < 2) continue;
+                if (words[0] == QLatin1String("ready")) figures.startMs = double(timer.nsecsElapsed()) / 1e6;
+                if (words[0] == QLatin1String("step") || words[0] == QLatin1String("older")) figures.rows.push_back(words.mid(1));
+                else figures.values[words[0]] = words[1];
+            }
+        }
+        figures.ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        if (!figures.ok) std::fprintf(stderr, "app_bench: %s failed\n", qPrintable(arguments.join(u' ')));
+        return figures;
+    }
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString verdict(bool met) { return met ? QStringLiteral("met") : QStringLiteral("NOT MET"); }
+
+void printSteps(const char* title, const std::vector<QStringList>& rows, bool& allMet)
+{
+    std::printf("%s (main-thread CPU ms / ms until drawn; floor: 50 ms CPU, n-th ≤ 1.5 × the 1st)\n", title);
+    if (rows.empty()) {
+        allMet = false;
+        return;
+    }
+    const double first = rows.front().value(1).toDouble();
+    const int last = int(rows.size());
+    for (const QStringList& row : rows) {
+        const int n = row.value(0).toInt();
+        if (n != 1 && n != 10 && n != 20 && n != last) continue;
+        const double cpu = row.value(1).toDouble();
+        const bool met = cpu <= 50 && cpu <= 1.5 * std::max(first, 1.0);
+        allMet = allMet && met;
+        std::printf("  n = %2d: %8.1f ms CPU %8.1f ms drawn  (%.2f × the 1st)  %s\n", n, cpu, row.value(2).toDouble(),
+                    first > 0 ? cpu / first : 0.0, qPrintable(verdict(met)));
+    }
+}
+
+int parent(QApplication& application)
+{
+    const QStringList arguments = application.arguments();
+    auto option = [&](const QString& name, int fallback) {
+        for (const QString& argument : arguments)
+            if (argument.startsWith(QStringLiteral("--") + name + u'=')) return argument.section(u'=', 1).toInt();
+        return fallback;
+    };
+    const bool smoke = arguments.contains(QStringLiteral("--smoke"));
+    const int entries = option(QStringLiteral("entries"), smoke ? 2000 : 20000);
+    const int steps = option(QStringLiteral("steps"), smoke ? 3 : 20);
+    const int idleSeconds = option(QStringLiteral("idle-seconds"), smoke ? 2 : 60);
+    const int runs = option(QStringLiteral("runs"), smoke ? 1 : 5);
+    QStringList parts = {QStringLiteral("start"), QStringLiteral("weeks"), QStringLiteral("older")};
+    for (const QString& argument : arguments)
+        if (argument.startsWith(QStringLiteral("--parts="))) parts = argument.section(u'=', 1).split(u',');
+
+    Bench bench;
+    if (!bench.home.isValid() || !bench.startStandin(QStringLiteral(QUORVEL_STANDIN_PROGRAM), entries)) {
+        std::fprintf(stderr, "app_bench: the stand-in did not start\n");
+        return 1;
+    }
+    QFile load(QStringLiteral("/proc/loadavg"));
+    load.open(QIODevice::ReadOnly);
+    std::printf("account: %d entries over three years, 300 projects, 50 clients, 100 tags; load average %s\n", entries,
+                load.readAll().trimmed().constData());
+    const QString appData = bench.home.filePath(QStringLiteral("app"));
+    auto appRun = [&](const QString& measure, int idle) {
+        const QString token = bench.signIn();
+        return bench.run({QStringLiteral("--child=app"), QStringLiteral("--measure=") + measure,
+                          QStringLiteral("--server=") + bench.server.toString(), QStringLiteral("--token=") + token,
+                          QStringLiteral("--steps=%1").arg(steps), QStringLiteral("--idle-seconds=%1").arg(idle)},
+                         appData);
+    };
+
+    bool allOk = true;
+    bool allMet = true;
+    if (parts.contains(QStringLiteral("start"))) {
+        // Start-up, warm: a first run writes the snapshot.
+        std::vector<double> bareStarts;
+        Figures bare;
+        for (int r = 0; r < runs; ++r) {
+            bare = bench.run({QStringLiteral("--child=bare"), QStringLiteral("--idle-seconds=0")},
+                             bench.home.filePath(QStringLiteral("bare")));
+            allOk = allOk && bare.ok;
+            bareStarts.push_back(bare.startMs);
+        }
+        const Figures cold = appRun(QStringLiteral("start"), 0);
+        allOk = allOk && cold.ok;
+        std::vector<double> appStarts;
+        Figures warm;
+        for (int r = 0; r < runs; ++r) {
+            warm = appRun(QStringLiteral("start"), r == runs - 1 ? idleSeconds : 0);
+            allOk = allOk && warm.ok;
+            appStarts.push_back(warm.startMs);
+        }
+        const double bareStart = median(bareStarts);
+        const double appStart = median(appStarts);
+        std::printf("start-up to the first frame with this week's entries, median of %d (floor: ≤ 2 × the bare window)\n", runs);
+        std::printf("  bare window %8.0f ms\n  app, warm   %8.0f ms  (%.2f ×)  %s\n  app, cold   %8.0f ms\n", bareStart,
+                    appStart, bareStart > 0 ? appStart / bareStart : 0.0, qPrintable(verdict(appStart <= 2 * bareStart)),
+                    cold.startMs);
+        allMet = allMet && appStart <= 2 * bareStart;
+
+        const double bareRss = bare.values[QStringLiteral("rss-start")].toDouble() / 1024;
+        const double startRss = warm.values[QStringLiteral("rss-start")].toDouble() / 1024;
+        const double sectionsRss = warm.values[QStringLiteral("rss-sections")].toDouble() / 1024;
+        std::printf("resident memory (floor: ≤ 1.5 × the bare window after start, ≤ 2 × after every section)\n");
+        std::printf("  bare window          %7.1f MB\n", bareRss);
+        std::printf("  app after start      %7.1f MB  (%.2f ×)  %s\n", startRss, bareRss > 0 ? startRss / bareRss : 0.0,
+                    qPrintable(verdict(startRss <= 1.5 * bareRss)));
+        std::printf("  app after sections   %7.1f MB  (%.2f ×)  %s\n", sectionsRss, bareRss > 0 ? sectionsRss / bareRss : 0.0,
+                    qPrintable(verdict(sectionsRss <= 2 * bareRss)));
+        allMet = allMet && startRss <= 1.5 * bareRss && sectionsRss <= 2 * bareRss;
+
+        if (idleSeconds > 0) {
+            const double stopped = warm.values[QStringLiteral("frames-stopped")].toDouble();
+            const double running = warm.values[QStringLiteral("frames-running")].toDouble();
+            std::printf("frames per minute while idle, over %d s (floor: none stopped, ≤ 60 running)\n", idleSeconds);
+            std::printf("  timer stopped %6.1f  %s\n  timer running %6.1f  %s\n", stopped, qPrintable(verdict(stopped == 0)),
+                        running, qPrintable(verdict(running <= 60)));
+            allMet = allMet && stopped == 0 && running <= 60;
+        }
+    }
+
+    if (parts.contains(QStringLiteral("weeks"))) {
+        const Figures weeks = appRun(QStringLiteral("weeks"), 0);
+        allOk = allOk && weeks.ok;
+        printSteps("calendar week steps back from this week", weeks.rows, allMet);
+    }
+    if (parts.contains(QStringLiteral("older"))) {
+        const Figures older = appRun(QStringLiteral("older"), 0);
+        allOk = allOk && older.ok;
+        printSteps("\"Load the Week Before\" in the entry list", older.rows, allMet);
+    }
+
+    std::printf("%s\n", allMet ? "every goal met" : "some goals not met");
+    bench.standin.terminate();
+    bench.standin.waitForFinished(10000);
+    // A smoke run passes when every part ran; the figures themselves are read by people.
+    return allOk ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvel"));
+    QApplication::setOrganizationDomain(QStringLiteral("quorvelhq.com"));
+    const QStringList arguments = application.arguments();
+    auto value = [&](const QString& name) {
+        for (const QString& argument : arguments)
+            if (argument.startsWith(QStringLiteral("--") + name + u'=')) return argument.section(u'=', 1);
+        return QString();
+    };
+    const QString child = value(QStringLiteral("child"));
+    const int idleSeconds = value(QStringLiteral("idle-seconds")).toInt();
+    if (child == QLatin1String("bare")) return bareChild(idleSeconds);
+    if (child == QLatin1String("app"))
+        return appChild(value(QStringLiteral("measure")), QUrl(value(QStringLiteral("server"))), value(QStringLiteral("token")),
+                        value(QStringLiteral("steps")).toInt(), idleSeconds);
+    return parent(application);
+}
