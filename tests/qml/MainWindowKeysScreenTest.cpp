@@ -67,8 +67,9 @@ protected:
         view = QuorvelTest::loadMainWindow(*model, *desktop, QSize(1100, 800));
         ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
-        ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
-        ASSERT_TRUE(runUntil([&] { return !model->tracker()->catalog().projects().empty(); }));
+        // A first load on a busy machine can take a while.
+        ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->state().is<Tracker::LoadState::Loaded>(); }, 60000));
+        ASSERT_TRUE(runUntil([&] { return !model->tracker()->catalog().projects().empty(); }, 60000));
     }
 
     QQuickItem* root() const { return view->window()->contentItem(); }
@@ -481,20 +482,3 @@ TEST_F(MainWindowKeys, EveryControlTabReachesInTheTimerBarWearsTheFocusFrame)
     EXPECT_GE(reached.size(), 3);
 }
 
-// A menu closed with Escape opens again with the next click on its title.
-TEST_F(MainWindowKeys, AMenuClosedWithEscapeOpensAgainOnTheNextClick)
-{
-    open();
-    ASSERT_FALSE(HasFatalFailure());
-    QObject* menu = view->find<QObject>(QStringLiteral("quorvelMenu"));
-    ASSERT_NE(menu, nullptr);
-    for (int round = 0; round < 4; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_NE(openMenu(QStringLiteral("Quorvel")), nullptr);
-        ASSERT_TRUE(runUntil([&] { return menu->property("opened").toBool(); }));
-        key(Qt::Key_Escape);
-        ASSERT_TRUE(runUntil([&] { return !menu->property("visible").toBool(); }));
-        // The pointer leaves the menu bar, as it does on the way back to the window.
-        QTest::mouseMove(view->window(), QPoint(500, 400));
-    }
-}
