@@ -63,8 +63,11 @@ ColumnLayout {
         keyNavigationEnabled: false
         currentIndex: -1
 
-        // The row of this id, or -1.
+        // The row of this id, or -1: the row the last click or key went
+        // to when it is that one, else a made row of that id.
         function indexOf(id) {
+            const current = itemAtIndex(currentIndex)
+            if (current && current.rowId === id) return currentIndex
             for (let i = 0; i < count; ++i) {
                 const item = itemAtIndex(i)
                 if (item && item.rowId === id) return i
@@ -77,6 +80,7 @@ ColumnLayout {
             if (count === 0) return
             const at = indexOf(root.selection)
             const next = at < 0 ? 0 : Math.max(0, Math.min(count - 1, at + by))
+            currentIndex = next
             positionViewAtIndex(next, ListView.Contain)
             const item = itemAtIndex(next)
             if (item && item.rowId !== root.selection) root.select(item.rowId)

@@ -52,7 +52,10 @@ Rectangle {
         onClicked: mouse => {
             if (!row.table)
                 return
-            if (row.ListView.view) row.ListView.view.forceActiveFocus(Qt.MouseFocusReason)
+            if (row.ListView.view) {
+                row.ListView.view.currentIndex = row.ListView.view.indexAt(row.x + 1, row.y + 1)
+                row.ListView.view.forceActiveFocus(Qt.MouseFocusReason)
+            }
             row.table.select(row.rowId)
             if (mouse.button === Qt.RightButton)
                 row.table.menuRequested(row.rowId)
