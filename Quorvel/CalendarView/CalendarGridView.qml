@@ -153,12 +153,16 @@ Item {
 
                     Repeater {
                         model: root.grid.untracked
-                        UntrackedOverlay {}
+                        UntrackedOverlay {
+                            onAdd: root.grid.addUntracked(pieceId)
+                        }
                     }
 
                     Repeater {
                         model: root.grid.proposals
-                        ProposalOverlay {}
+                        ProposalOverlay {
+                            onReview: root.grid.reviewProposals()
+                        }
                     }
 
                     CalendarBlock {

@@ -7,7 +7,9 @@ import Quorvel
 // colour (the accent without one) over the window's background, with the
 // proposed description and, when there is room, what kind of proposal it
 // is. It takes no clicks itself: the grid routes a click on it to the
-// proposals review. One row of the grid's proposal list.
+// proposals review. Its accessibility press action asks for the review
+// (`review`), also on a locked day, where a click begins nothing. One row
+// of the grid's proposal list.
 Item {
     id: root
 
@@ -24,6 +26,8 @@ Item {
 
     readonly property color tone: colorText === "" ? Brand.marigold : Brand.fromHex(colorText)
 
+    signal review()
+
     objectName: "proposalPiece-" + pieceId
     x: pieceX
     y: pieceY
@@ -32,6 +36,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: help
+    Accessible.onPressAction: root.review()
 
     // Over the window's background, so it hides the grid beneath.
     Rectangle {

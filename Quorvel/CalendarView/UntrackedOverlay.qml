@@ -23,6 +23,9 @@ Item {
 
     readonly property color tone: colorText === "" ? Brand.secondary : Brand.fromHex(colorText)
 
+    // The accessibility press action adds an entry for the block.
+    signal add()
+
     objectName: "untrackedPiece-" + pieceId
     x: pieceX
     y: pieceY
@@ -31,6 +34,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: help
+    Accessible.onPressAction: root.add()
 
     HatchedEdge {
         anchors.fill: parent

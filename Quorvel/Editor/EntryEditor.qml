@@ -39,13 +39,24 @@ Item {
                                      && !root.editor.confirmingDelete
                                      && !(sections.item !== null && sections.item.completing)
 
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: root.keysFree
-        onActivated: root.editor.defaultAction()
+    // Return that no field took (the Date field reads its text first; the
+    // Duration field keeps it), and Return in Start or End after their
+    // commit; Escape from any field of the sheet (a host's popup closes the
+    // sheet the same way when nothing in it has the focus).
+    focus: true
+    function runDefaultAction() {
+        if (root.keysFree) root.editor.defaultAction()
     }
-    // Escape from any field of the sheet (a host's popup closes the sheet
-    // the same way when nothing in it has the focus).
+    Keys.onReturnPressed: (event) => { root.runDefaultAction(); event.accepted = true }
+    Keys.onEnterPressed: (event) => { root.runDefaultAction(); event.accepted = true }
+    Connections {
+        target: root.editor ? root.editor.startField : null
+        function onSubmitted() { root.runDefaultAction() }
+    }
+    Connections {
+        target: root.editor ? root.editor.endField : null
+        function onSubmitted() { root.runDefaultAction() }
+    }
     Keys.onEscapePressed: (event) => {
         if (root.keysFree) {
             root.editor.close()

@@ -4,6 +4,7 @@
 // editor only while it exists.
 #include "Editor/EntryEditor.h"
 
+#include "Editor/DayPickerModel.h"
 #include "Editor/EntryErrorKeys.h"
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
@@ -114,6 +115,10 @@ void EntryEditor::save(bool stopping)
 
 QCoro::Task<void> EntryEditor::saveNow(bool stopping)
 {
+    // A date typed but never committed counts too: the entry moves to that
+    // day before its times are read.
+    if (m_dayPicker)
+        m_dayPicker->commit();
     commitStart();
     commitEnd();
     commitDuration();

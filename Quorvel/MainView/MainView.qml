@@ -141,6 +141,9 @@ Item {
         anchors.centerIn: parent
         modal: true
         padding: 0
+        // The open sheet has the keys: its Return and Escape, and Escape
+        // closes it when nothing in it takes the key.
+        focus: true
         closePolicy: Popup.CloseOnEscape
         // The proposals review, the entry editor and the onboarding have their own sizes; the other sheets share one.
         // The entry editor and the onboarding are as tall as their content (the editor scrolls when the window is lower).
@@ -167,6 +170,7 @@ Item {
         contentItem: Loader {
             id: sheetContent
             objectName: "sheetContent"
+            focus: true
             active: sheet.kind !== "none"
             sourceComponent: {
                 switch (sheet.kind) {

@@ -7,7 +7,9 @@ import Quorvel
 // `rows`, each a TableRow given as `delegate`. Columns are {title, width}:
 // a width of -1 fills the room left, any other is fixed; the rows use the
 // same widths. Single selection by row id; a right-click asks for the row's
-// menu and a double-click (or Return) is the row's primary action.
+// menu and a double-click (or Return) is the row's primary action. A click
+// gives the table the keys (Tab reaches it too): Up and Down move the
+// selection and keep its row in view, Return is the primary action.
 ColumnLayout {
     id: root
 
@@ -57,6 +59,35 @@ ColumnLayout {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+        activeFocusOnTab: true
+        keyNavigationEnabled: false
+        currentIndex: -1
+
+        // The row of this id, or -1: the row the last click or key went
+        // to when it is that one, else a made row of that id.
+        function indexOf(id) {
+            const current = itemAtIndex(currentIndex)
+            if (current && current.rowId === id) return currentIndex
+            for (let i = 0; i < count; ++i) {
+                const item = itemAtIndex(i)
+                if (item && item.rowId === id) return i
+            }
+            return -1
+        }
+        // One row up (-1) or down (+1) from the selected one (from the
+        // first row when none is selected), kept in view.
+        function step(by) {
+            if (count === 0) return
+            const at = indexOf(root.selection)
+            const next = at < 0 ? 0 : Math.max(0, Math.min(count - 1, at + by))
+            currentIndex = next
+            positionViewAtIndex(next, ListView.Contain)
+            const item = itemAtIndex(next)
+            if (item && item.rowId !== root.selection) root.select(item.rowId)
+        }
+        Keys.onUpPressed: step(-1)
+        Keys.onDownPressed: step(1)
         Keys.onReturnPressed: if (root.selection.length > 0) root.activated(root.selection)
+        Keys.onEnterPressed: if (root.selection.length > 0) root.activated(root.selection)
     }
 }

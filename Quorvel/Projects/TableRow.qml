@@ -2,17 +2,21 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvel
+import Quorvel.Style as QuorvelStyle
 
 // One row of a CatalogTable: its cells (the children, laid out in a row
 // with the table's spacing and margins), the selection fill, and the
-// mouse: a click selects, a right-click selects and asks for the menu, a
-// double-click is the primary action.
+// mouse: a click selects (and gives the table the keys), a right-click
+// selects and asks for the menu, a double-click is the primary action. The
+// selected row wears the focus frame while the table has the keys.
 Rectangle {
     id: row
 
     property string rowId
+    objectName: "row:" + rowId
     readonly property Item table: ListView.view ? ListView.view.table : null
     readonly property bool selected: table !== null && table.selection === rowId
+    readonly property bool keyed: selected && ListView.view !== null && ListView.view.activeFocus
     default property alias cells: cellRow.data
 
     width: ListView.view ? ListView.view.width : implicitWidth
@@ -36,12 +40,22 @@ Rectangle {
         color: Qt.rgba(Brand.separator.r, Brand.separator.g, Brand.separator.b, 0.5)
     }
 
+    QuorvelStyle.FocusFrame {
+        objectName: "focusFrame"
+        shown: row.keyed
+        inset: 2
+    }
+
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         onClicked: mouse => {
             if (!row.table)
                 return
+            if (row.ListView.view) {
+                row.ListView.view.currentIndex = row.ListView.view.indexAt(row.x + 1, row.y + 1)
+                row.ListView.view.forceActiveFocus(Qt.MouseFocusReason)
+            }
             row.table.select(row.rowId)
             if (mouse.button === Qt.RightButton)
                 row.table.menuRequested(row.rowId)

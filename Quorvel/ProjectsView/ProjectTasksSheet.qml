@@ -6,7 +6,8 @@ import Quorvel
 // A project's tasks over its ProjectTasksModel: the header with the time
 // tracked, the tasks open before done, the add row for those who may
 // manage the project, and "Done". Checkboxes show the catalog's value and
-// change once the catalog has been reloaded.
+// change once the catalog has been reloaded. The sheet has the keys while it
+// shows: Return that nothing in it takes is "Done", and so is Escape.
 Dialog {
     id: root
     objectName: "tasksSheet"
@@ -21,12 +22,16 @@ Dialog {
     modal: true
     padding: 24
     closePolicy: Popup.CloseOnEscape
+    focus: true
 
     Component.onCompleted: open()
     onRejected: root.done()
 
     contentItem: ColumnLayout {
         spacing: 14
+        focus: true
+        Keys.onReturnPressed: root.done()
+        Keys.onEnterPressed: root.done()
 
         RowLayout {
             visible: root.sheet.hasProject

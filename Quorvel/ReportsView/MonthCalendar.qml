@@ -2,21 +2,49 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvel
+import Quorvel.Style as QuorvelStyle
 
 // One month of a range picker: the month's title between the arrows that
 // move it, the weekday letters and the days in weeks, as RangePickerModel
 // lays them out. A day that may not be chosen is faded and takes no click.
+// Tab gives it the keys: the arrows choose the day before or after the
+// chosen one (Up and Down a week), and the chosen day wears the focus frame.
 ColumnLayout {
     id: root
 
     required property string title
     required property var weekdays
     required property var cells
+    // The chosen day ("2026-12-14"), where the arrow keys start; empty for none.
+    property string chosenDay: ""
 
     signal choose(string day)
     signal move(int step)
 
     spacing: 6
+    activeFocusOnTab: true
+
+    // The day `days` away from the chosen one (from the month's first day
+    // when none is chosen), as "yyyy-mm-dd".
+    function dayFrom(days) {
+        let from = root.chosenDay
+        if (from.length === 0) {
+            const first = root.cells.find(cell => cell.inMonth)
+            if (!first) return ""
+            from = first.day
+        }
+        const parts = from.split("-")
+        const date = new Date(Date.UTC(parseInt(parts[0], 10), parseInt(parts[1], 10) - 1, parseInt(parts[2], 10) + days))
+        return date.toISOString().slice(0, 10)
+    }
+    function step(days) {
+        const day = dayFrom(days)
+        if (day.length > 0) root.choose(day)
+    }
+    Keys.onLeftPressed: step(-1)
+    Keys.onRightPressed: step(1)
+    Keys.onUpPressed: step(-7)
+    Keys.onDownPressed: step(7)
 
     RowLayout {
         Layout.fillWidth: true
@@ -81,6 +109,11 @@ ColumnLayout {
                     font.pixelSize: Brand.calloutSize
                     font.weight: modelData.selected ? Font.DemiBold : Font.Normal
                     color: modelData.selected ? Brand.brandInk : modelData.inMonth ? Brand.primary : Brand.secondary
+                }
+
+                QuorvelStyle.FocusFrame {
+                    shown: root.activeFocus && modelData.selected
+                    inset: -1
                 }
 
                 MouseArea {

@@ -120,6 +120,8 @@ Item {
                         objectName: "rangePopover"
                         y: rangeMenu.height + 4
                         padding: 0
+                        // The open popover has the keys: the picker's arrows and Return, and Escape closes it.
+                        focus: true
                         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                         background: Rectangle {
                             radius: 8
@@ -128,6 +130,7 @@ Item {
                         }
                         contentItem: Loader {
                             active: rangePopup.visible
+                            focus: true
                             sourceComponent: RangePicker {
                                 tracker: root.tracker
                                 weekly: root.viewModel.isWeekly

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 namespace Quorvel {
 
 namespace {
@@ -176,6 +178,10 @@ void GeneralSettingsModel::chooseProject(const QString& key, const QVariant& pro
 
 void GeneralSettingsModel::unlink(const QString& key)
 {
+    // Only a repository linked to a project can be unlinked.
+    const auto row = std::find_if(m_linked->rows().begin(), m_linked->rows().end(),
+                                  [&key](const LinkedRepositoryRow& r) { return r.id == key; });
+    if (row == m_linked->rows().end() || !row->hasProject()) return;
     const auto repository = repositoryOf(key);
     if (repository && m_desktop) m_desktop->unlinkRepository(*repository);
 }

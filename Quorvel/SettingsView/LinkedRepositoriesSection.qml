@@ -136,6 +136,8 @@ SettingsSection {
                     objectName: "unlinkItem"
                     text: qsTr("Unlink")
                     visible: row.hasProject
+                    // A hidden item takes no keys either.
+                    enabled: row.hasProject
                     height: visible ? implicitHeight : 0
                     palette.windowText: Brand.red
                     onTriggered: root.general.unlink(row.key)

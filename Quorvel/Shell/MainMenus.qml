@@ -2,14 +2,35 @@ import QtQuick
 import QtQuick.Controls
 import Quorvel
 
-// The main window's menus, "Quorvel", "Timer" and "View", built from the
-// menu commands: each item's presence, enabled state, title and shortcut
-// come from `commands`; absent items take no room.
+// The main window's menus, "Quorvel", "Edit", "Timer" and "View", built
+// from the menu commands: each item's presence, enabled state, title and
+// shortcut come from `commands`; absent items take no room. The Edit
+// menu's Delete acts on the list that has the keys (an item with
+// `deleteCommand()` and `deleteEnabled`, such as the entry list).
 MenuBar {
     id: bar
     objectName: "mainMenus"
 
     required property MenuCommands commands
+
+    // The list that had the keys before a menu took them.
+    property Item deleteTarget: null
+    readonly property Item focusedItem: Window.activeFocusItem
+    onFocusedItemChanged: {
+        for (let item = focusedItem; item; item = item.parent) {
+            if (item === bar) return
+            for (let i = 0; i < bar.count; ++i) {
+                const menu = bar.menuAt(i)
+                if (menu && menu.contentItem && item === menu.contentItem.parent) return
+            }
+        }
+        deleteTarget = bar.deleteTargetOf(focusedItem)
+    }
+    function deleteTargetOf(item) {
+        for (; item; item = item.parent)
+            if (typeof item.deleteCommand === "function") return item
+        return null
+    }
 
     component CommandAction: Action {
         required property int command
@@ -92,6 +113,23 @@ MenuBar {
             height: visible ? implicitHeight : 0
         }
         CommandItem { objectName: "quit"; action: quit }
+    }
+    CommandMenu {
+        id: editMenu
+        objectName: "editMenu"
+        title: qsTr("Edit")
+        MenuItem {
+            objectName: "delete"
+            text: qsTr("Delete")
+            enabled: bar.deleteTarget !== null && bar.deleteTarget.deleteEnabled
+            onTriggered: {
+                const target = bar.deleteTarget
+                if (target) {
+                    target.forceActiveFocus()
+                    target.deleteCommand()
+                }
+            }
+        }
     }
     CommandMenu {
         objectName: "timerMenu"

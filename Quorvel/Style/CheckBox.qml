@@ -15,4 +15,8 @@ F.CheckBox {
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }
+
+    FocusFrame {
+        shown: control.visualFocus
+    }
 }

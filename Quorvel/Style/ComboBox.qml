@@ -16,4 +16,8 @@ F.ComboBox {
         highlighted: control.highlightedIndex === index
         hoverEnabled: control.hoverEnabled
     }
+
+    FocusFrame {
+        shown: control.visualFocus
+    }
 }

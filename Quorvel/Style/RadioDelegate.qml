@@ -13,4 +13,9 @@ F.RadioDelegate {
         alignment: control.display === T.AbstractButton.IconOnly || control.display === T.AbstractButton.TextUnderIcon ? Qt.AlignCenter : Qt.AlignLeft
         color: control.highlighted ? F.Fusion.highlightedText(control.palette) : control.palette.text
     }
+
+    FocusFrame {
+        shown: control.visualFocus
+        inset: 1
+    }
 }

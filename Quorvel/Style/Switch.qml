@@ -15,4 +15,8 @@ F.Switch {
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }
+
+    FocusFrame {
+        shown: control.visualFocus
+    }
 }

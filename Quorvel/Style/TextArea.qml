@@ -37,4 +37,11 @@ T.TextArea {
         elide: Text.ElideRight
         renderType: control.renderType
     }
+
+    // A field reached from the keyboard wears the focus frame.
+    FocusFrame {
+        shown: control.activeFocus && (control.focusReason === Qt.TabFocusReason
+                                       || control.focusReason === Qt.BacktabFocusReason
+                                       || control.focusReason === Qt.ShortcutFocusReason)
+    }
 }

@@ -62,4 +62,11 @@ T.TextField {
             color: F.Fusion.topShadow
         }
     }
+
+    // A field reached from the keyboard wears the focus frame.
+    FocusFrame {
+        shown: control.activeFocus && (control.focusReason === Qt.TabFocusReason
+                                       || control.focusReason === Qt.BacktabFocusReason
+                                       || control.focusReason === Qt.ShortcutFocusReason)
+    }
 }

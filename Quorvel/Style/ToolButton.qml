@@ -11,4 +11,8 @@ F.ToolButton {
         alignment: Qt.AlignCenter
         color: control.palette.buttonText
     }
+
+    FocusFrame {
+        shown: control.visualFocus
+    }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Quorvel
+import Quorvel.Style as QuorvelStyle
 
 // The timer screen's list of the loaded weeks: a spinner during the first
 // load, its error with "Try Again" when it failed, else "This week" with its
@@ -83,6 +84,21 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // The row the last click or key went to wears the focus frame while
+        // the list has the keys.
+        keyNavigationEnabled: false
+        currentIndex: entries.rowOf(entries.selection.cursor)
+        highlightMoveDuration: 0
+        highlightResizeDuration: 0
+        highlight: Item {
+            z: 2
+            QuorvelStyle.FocusFrame {
+                objectName: "entryFocusFrame"
+                shown: listView.activeFocus && listView.currentIndex >= 0
+                inset: 1
+            }
+        }
+
         header: ColumnLayout {
             width: listView.width
             spacing: 0
@@ -160,10 +176,17 @@ Item {
             }
         }
 
+        // The Delete command of the Edit menu, while the list has the keys.
+        readonly property bool deleteEnabled: entries.selection.count > 0
+        function deleteCommand() { entries.deleteSelected() }
+
         Keys.onPressed: event => {
             const shift = (event.modifiers & Qt.ShiftModifier) !== 0
             if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
                 entries.selection.move(event.key === Qt.Key_Up, shift)
+                // The row moved to stays in view, so Return and Delete act on what shows.
+                const row = entries.rowOf(entries.selection.cursor)
+                if (row >= 0) listView.positionViewAtIndex(row, ListView.Contain)
                 event.accepted = true
             } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
                 entries.primaryAction(entries.selection.ids)

@@ -168,6 +168,8 @@ public:
     Q_INVOKABLE void primaryAction(const QStringList& ids);
     // The Delete key: asks about the selected entries whose day is not locked.
     Q_INVOKABLE void deleteSelected();
+    // The list's row of this entry, -1 when none.
+    Q_INVOKABLE int rowOf(const QString& id) const { return indexOf(id); }
     Q_INVOKABLE void continueEntry(const QString& id);
     Q_INVOKABLE void openProposals();
     Q_INVOKABLE void openSuggestion(const QString& id);

@@ -22,6 +22,8 @@ class EntrySelection : public QObject {
     QML_UNCREATABLE("The entry list's model owns its selection.")
     Q_PROPERTY(QStringList ids READ ids NOTIFY changed)
     Q_PROPERTY(int count READ count NOTIFY changed)
+    // The row the last click or key went to; empty before any.
+    Q_PROPERTY(QString cursor READ cursor NOTIFY changed)
 
 public:
     explicit EntrySelection(QObject* parent = nullptr);
@@ -29,6 +31,7 @@ public:
     // The selected ids, in the list's order, then any no longer listed.
     QStringList ids() const;
     int count() const { return int(m_ids.size()); }
+    QString cursor() const { return m_cursor.value_or(QString()); }
     Q_INVOKABLE bool isSelected(const QString& id) const;
 
     // The ids that can be selected, in the list's order.

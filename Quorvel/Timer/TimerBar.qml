@@ -72,8 +72,9 @@ Item {
             tracker: root.tracker
             Binding on text { value: bar.draftDescription }
             onTextChanged: if (bar.draftDescription !== text) bar.draftDescription = text
-            Binding on isFocused { value: bar.descriptionFocused }
-            onIsFocusedChanged: if (bar.descriptionFocused !== isFocused) bar.descriptionFocused = isFocused
+            // The flag is the running description's while a timer runs.
+            Binding on isFocused { value: bar.descriptionFocused && description.visible }
+            onIsFocusedChanged: if (description.visible && bar.descriptionFocused !== isFocused) bar.descriptionFocused = isFocused
             Component.onCompleted: bar.attachDescriptionField(fieldModel)
         }
 

@@ -275,6 +275,8 @@ void TimerBarModel::setDraftDescription(const QString& description)
 void TimerBarModel::setDescriptionFocused(bool focused)
 {
     QuorvelKit::assign(this, m_descriptionFocused, focused, &TimerBarModel::descriptionFocusedChanged);
+    // While a timer runs the description shown is the running entry's.
+    if (m_runningDescription) m_runningDescription->setFocused(focused);
 }
 
 // ---- What shows ----
@@ -345,6 +347,12 @@ void TimerBarModel::recompute()
                                 [text](EntryRequest& request) { request.details.description = text; });
                     },
                     this);
+                // The running description's focus is the bar's one flag.
+                connect(m_runningDescription, &RunningDescriptionModel::isFocusedChanged, this,
+                        [this, shown = m_runningDescription] {
+                            if (shown == m_runningDescription) setDescriptionFocused(shown->isFocused());
+                        });
+                m_runningDescription->setFocused(m_descriptionFocused);
             }
             m_runningDescription->setEntry(*m_running);
             if (!m_runningDuration) {

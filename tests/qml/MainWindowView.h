@@ -7,6 +7,7 @@
 #include "Desktop/Desktop.h"
 #include "support/LoadedView.h"
 
+#include <QQuickItem>
 #include <QSize>
 #include <QVariant>
 
@@ -21,6 +22,36 @@ inline std::unique_ptr<LoadedView> loadMainWindow(Quorvel::AppModel& model, Quor
                                                     {QStringLiteral("desktop"), QVariant::fromValue(&desktop)},
                                                     {QStringLiteral("notices"), QVariant::fromValue(model.notices())}},
                                         size);
+}
+
+// The visible item of this name at or under `item` (screens of the main
+// window share names: the timer bar and the editor's sheet both have a
+// description field), or null.
+inline QQuickItem* findShown(QQuickItem* item, const QString& name)
+{
+    if (!item || !item->isVisible()) return nullptr;
+    if (item->objectName() == name) return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        if (QQuickItem* found = findShown(child, name)) return found;
+    return nullptr;
+}
+
+// Whether `item` is `ancestor` or stands inside it.
+inline bool isWithin(const QQuickItem* item, const QQuickItem* ancestor)
+{
+    for (; item; item = item->parentItem())
+        if (item == ancestor) return true;
+    return false;
+}
+
+// The content of the main window's sheet once the sheet stands open, or null.
+inline QQuickItem* openSheetContent(const LoadedView& view)
+{
+    QObject* sheet = view.find<QObject>(QStringLiteral("sheet"));
+    if (!sheet || !sheet->property("opened").toBool()) return nullptr;
+    auto* content = view.find<QQuickItem>(QStringLiteral("sheetContent"));
+    return content ? content->property("item").value<QQuickItem*>() : nullptr;
 }
 
 } // namespace QuorvelTest

@@ -287,7 +287,8 @@ TEST_F(QuorvelAppScreenTest, TheTimerMenuFollowsTheRunningEntryAndItsKeysWork)
     QObject* bar = findIn<QObject>(window, QStringLiteral("mainMenus"));
     ASSERT_NE(bar, nullptr);
     QQuickItem* timerTitle = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, timerTitle), Q_ARG(int, 1)));
+    // After "Quorvel" and "Edit".
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, timerTitle), Q_ARG(int, 2)));
     ASSERT_NE(timerTitle, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, centre(timerTitle));
     QQuickItem* toggle = nullptr;

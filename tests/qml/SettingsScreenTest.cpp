@@ -3,6 +3,7 @@
 // its hint and eating a window shortcut while it records, the branch-rules
 // sheet, and the four tabs at the window's fixed width.
 #include "integration/Desktop/DesktopHarness.h"
+#include "qml/MainWindowView.h"
 #include "support/AppWindows.h"
 #include "support/DarkPalette.h"
 #include "support/LoadedView.h"
@@ -204,6 +205,56 @@ TEST_F(SettingsScreenTest, TheBranchRulesSheetOpensForALinkedRow)
     EXPECT_FALSE(view->saveScreen(QStringLiteral("settings-branch-rules")).isEmpty());
     QMetaObject::invokeMethod(sheet, "close");
     ASSERT_TRUE(runUntil([&] { return !general->branchRules().isValid() || general->branchRules().isNull(); }));
+}
+
+// The menu of a repository linked to no project, in the app's settings
+// window: Down then Return never reach the hidden "Unlink".
+TEST_F(SettingsScreenTest, TheMenuOfARowWithoutAProjectOffersNoUnlinkToTheKeys)
+{
+    seedState();
+    view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/Shell/SettingsWindow.qml"),
+                                        QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                                                    {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
+                                                    {QStringLiteral("updates"), QVariant::fromValue(&updates)},
+                                                    {QStringLiteral("notices"), QVariant::fromValue(model->notices())}});
+    ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(view->show());
+    const ActivityRepository scratch = acmeRepository("scratch");
+    ASSERT_TRUE(scratch.identity.has_value());
+    Quorvel::SplitAdvisor* splits = desktop->splits();
+    ASSERT_EQ(splits->noProject().count(*scratch.identity), 1u);
+
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (row = item(QStringLiteral("linked-scratch"))) != nullptr && row->isVisible(); }));
+    QQuickItem* projectButton = QuorvelTest::findShown(row, QStringLiteral("projectButton"));
+    ASSERT_NE(projectButton, nullptr);
+    // Tab to the row's project button; the Menu key opens the row's menu.
+    for (int i = 0; i < 80 && !projectButton->hasActiveFocus(); ++i) QTest::keyClick(view->window(), Qt::Key_Tab);
+    ASSERT_TRUE(projectButton->hasActiveFocus());
+    QTest::keyClick(view->window(), Qt::Key_Menu);
+    QQuickItem* ignore = nullptr;
+    // The row's own menu (every row has one).
+    ASSERT_TRUE(runUntil([&] {
+        return (ignore = QuorvelTest::findShown(view->window()->contentItem(), QStringLiteral("ignoreItem"))) != nullptr;
+    }));
+    QQuickItem* unlink = nullptr;
+    for (QQuickItem* sibling : ignore->parentItem()->childItems())
+        if (sibling->objectName() == QStringLiteral("unlinkItem")) unlink = sibling;
+    ASSERT_NE(unlink, nullptr);
+    EXPECT_FALSE(unlink->isVisible());
+    EXPECT_FALSE(unlink->isEnabled());
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    EXPECT_TRUE(ignore->property("highlighted").toBool());
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !ignore->isVisible(); }));
+    EXPECT_EQ(splits->noProject().count(*scratch.identity), 1u);
+    // The model refuses it too.
+    general = qobject_cast<GeneralSettingsModel*>(
+        view->find<QObject>(QStringLiteral("GeneralSettings"))->property("general").value<QObject*>());
+    ASSERT_NE(general, nullptr);
+    general->unlink(scratch.key);
+    EXPECT_EQ(splits->noProject().count(*scratch.identity), 1u);
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(SettingsScreenTest, TheFourTabsKeepTheWindowWidth)
