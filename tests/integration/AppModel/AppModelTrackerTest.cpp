@@ -166,8 +166,13 @@ TEST_F(AppModelTrackerTest, ClosingTheAccountAbortsItsTrackersRequestsInFlight)
 {
     const QByteArray projectsPath = "/api/workspaces/w1/projects";
     server.faults().hold("GET", projectsPath);
+    server.clearRequests();
     auto refreshing = model->refreshNow();
-    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    // The catalog's last step: its other two lists are asked at once.
+    ASSERT_TRUE(runUntil([&] {
+        return server.heldCount() == 1 && server.requestCount("GET", "/api/workspaces/w1/clients") >= 1
+               && server.requestCount("GET", "/api/workspaces/w1/tags") >= 1;
+    }));
 
     server.clearRequests();
     model->closeAccount(false);
