@@ -44,7 +44,7 @@ const QString ignoreChoice = QStringLiteral("ignore");
 // Loads the week and the two weeks, then reports back; a sheet closed
 // meanwhile (the model gone) drops the result.
 QCoro::Task<void> startTask(QPointer<AgentLogsOnboardingModel> sheet, QPointer<Desktop> desktop,
-                            std::shared_ptr<QuorvelKit::Tracker> tracker, std::vector<DayKey> week,
+                            QPointer<QuorvelKit::Tracker> tracker, std::vector<DayKey> week,
                             std::vector<DayKey> twoWeeks)
 {
     try {
@@ -58,22 +58,13 @@ QCoro::Task<void> startTask(QPointer<AgentLogsOnboardingModel> sheet, QPointer<D
 }
 
 QCoro::Task<void> reloadWeek(QPointer<Desktop> desktop, std::vector<DayKey> week,
-                             std::shared_ptr<QuorvelKit::Tracker> tracker)
+                             QPointer<QuorvelKit::Tracker> tracker)
 {
     try {
         if (desktop && tracker) co_await desktop->loadDays(std::move(week), tracker);
     } catch (...) {
         // Not reported to the sheet.
     }
-}
-
-std::shared_ptr<QuorvelKit::Tracker> sharedTracker(Desktop* desktop, QuorvelKit::Tracker* tracker)
-{
-    if (!desktop || !tracker) return {};
-    const auto& shared = desktop->model().sharedTracker();
-    if (shared.get() == tracker) return shared;
-    // Not the app's tracker (a test's): borrowed for the sheet's tasks.
-    return std::shared_ptr<QuorvelKit::Tracker>(std::shared_ptr<void>(), tracker);
 }
 
 } // namespace
@@ -253,7 +244,7 @@ QVariantList AgentLogsOnboardingModel::projectChoices() const
 
 void AgentLogsOnboardingModel::start()
 {
-    startTask(this, m_desktop, sharedTracker(m_desktop, m_tracker), days(), repositoryDays());
+    startTask(this, m_desktop, m_tracker, days(), repositoryDays());
 }
 
 void AgentLogsOnboardingModel::loaded() { computeFindings(); }
@@ -400,7 +391,7 @@ void AgentLogsOnboardingModel::save()
         for (const auto& [repository, projectId] : links()) splits.linkRepository(repository, projectId);
         const auto ignoring = ignored();
         for (const auto& repository : ignoring) splits.ignoreRepository(repository);
-        if (!ignoring.empty()) reloadWeek(m_desktop, days(), sharedTracker(m_desktop, m_tracker));
+        if (!ignoring.empty()) reloadWeek(m_desktop, days(), m_tracker);
     }
     setStep(Step::review);
 }

@@ -627,7 +627,7 @@ QCoro::Task<void> AppModel::poll(QPointer<AppModel> self, CancelToken cancel, st
         if (!self || cancel.isCancelled()) co_return;
         // While connected, the hub's messages keep the running entry current.
         if (self->m_account && self->m_account->liveSync().state() == LiveSync::State::connected) continue;
-        if (const std::shared_ptr<Tracker> tracker = self->m_tracker) co_await tracker->refreshRunning();
+        if (const QPointer<Tracker> tracker = self->m_tracker.get()) co_await tracker->refreshRunning();
     }
 }
 

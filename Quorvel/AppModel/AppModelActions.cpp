@@ -38,7 +38,7 @@ void AppModel::showFailure(std::exception_ptr error, const QString& fallback)
 
 QCoro::Task<bool> AppModel::startTimer(QuorvelKit::EntryDetails details)
 {
-    const std::shared_ptr<Tracker> tracker = m_tracker;
+    const QPointer<Tracker> tracker = m_tracker.get();
     if (!tracker) co_return false;
     QPointer<AppModel> self(this);
     std::exception_ptr failure;
@@ -54,7 +54,7 @@ QCoro::Task<bool> AppModel::startTimer(QuorvelKit::EntryDetails details)
 
 QCoro::Task<bool> AppModel::stopTimer(Instant at)
 {
-    const std::shared_ptr<Tracker> tracker = m_tracker;
+    const QPointer<Tracker> tracker = m_tracker.get();
     if (!tracker) co_return false;
     QPointer<AppModel> self(this);
     const Tracker::StopOutcome outcome = co_await tracker->stopTimer(at);
@@ -90,7 +90,7 @@ QCoro::Task<void> AppModel::toggleTimer()
 
 QCoro::Task<void> AppModel::continueLastEntry()
 {
-    const std::shared_ptr<Tracker> tracker = m_tracker;
+    const QPointer<Tracker> tracker = m_tracker.get();
     std::optional<TimeEntryResponse> picked;
     if (tracker) {
         for (const TimeEntryResponse& entry : tracker->entries()) {
@@ -199,7 +199,7 @@ QCoro::Task<void> AppModel::runRefresh(QPointer<AppModel> self, std::shared_ptr<
         if (!self) co_return;
     }
     if (wanted.tracker) {
-        if (const std::shared_ptr<Tracker> tracker = self->m_tracker) {
+        if (const QPointer<Tracker> tracker = self->m_tracker.get()) {
             co_await tracker->refresh();
             if (!self) co_return;
         }
@@ -220,7 +220,7 @@ QCoro::Task<void> AppModel::refreshNow()
     } catch (...) {
     }
     if (!self) co_return;
-    if (const std::shared_ptr<Tracker> tracker = m_tracker) co_await tracker->refresh();
+    if (const QPointer<Tracker> tracker = m_tracker.get()) co_await tracker->refresh();
 }
 
 QCoro::Task<void> AppModel::refreshIfStale()
@@ -238,7 +238,7 @@ QCoro::Task<void> AppModel::refreshIfStale()
     } catch (...) {
     }
     if (!self) co_return;
-    if (const std::shared_ptr<Tracker> tracker = m_tracker) co_await tracker->refresh();
+    if (const QPointer<Tracker> tracker = m_tracker.get()) co_await tracker->refresh();
 }
 
 } // namespace Quorvel

@@ -197,7 +197,7 @@ void DayReviewViewModel::load()
             emit self->changed();
         }
         QPointer<Desktop> desktop = self->m_desktop;
-        std::shared_ptr<QuorvelKit::Tracker> tracker = desktop->model().sharedTracker();
+        QPointer<QuorvelKit::Tracker> tracker = desktop->model().tracker();
         try {
             co_await desktop->loadDays(scope, tracker);
         } catch (...) {

@@ -67,7 +67,7 @@ void ReviewCardModel::refresh()
             if (!self || !self->m_desktop) co_return;
             QPointer<Desktop> desktop = self->m_desktop;
             try {
-                co_await desktop->loadDays(days, desktop->model().sharedTracker());
+                co_await desktop->loadDays(days, desktop->model().tracker());
             } catch (...) {
                 // The card shows what is loaded.
             }

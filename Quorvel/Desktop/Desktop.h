@@ -309,7 +309,9 @@ public:
     static QString quickEntryBody();
 
     // The day review (DesktopReview.cpp).
-    QCoro::Task<void> loadDays(std::vector<QuorvelKit::DayKey> days, std::shared_ptr<QuorvelKit::Tracker> tracker);
+    // Fetches the days (with a day either side) and has the advisor look at
+    // them. Holds the tracker weakly: one let go meanwhile ends the load.
+    QCoro::Task<void> loadDays(std::vector<QuorvelKit::DayKey> days, QPointer<QuorvelKit::Tracker> tracker);
     void openDayReview(const std::vector<QuorvelKit::DayKey>& days);
     QCoro::Task<void> takeReviewItem(ReviewItem item);
     QCoro::Task<qint64> takeAllReviewItems(std::vector<ReviewItem> items);
@@ -406,12 +408,12 @@ private:
     // the entry, the second as a new entry. A refused second half puts the
     // entry back and throws the refusal; when that fails too, it throws
     // PartlySaved with the cut.
-    static QCoro::Task<SavedChange> cutEntry(QPointer<Desktop> self, std::shared_ptr<QuorvelKit::Tracker> tracker,
+    static QCoro::Task<SavedChange> cutEntry(QPointer<Desktop> self, QPointer<QuorvelKit::Tracker> tracker,
                                              TimeEntryResponse entry, QuorvelKit::EntryRequest first,
                                              QuorvelKit::EntryRequest second);
-    QCoro::Task<void> refreshOffers(std::shared_ptr<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day);
-    QCoro::Task<void> offerAfterStopTask(QString entryId, std::shared_ptr<QuorvelKit::Tracker> tracker);
-    QCoro::Task<void> offerDayReview(QuorvelKit::DayKey day, std::shared_ptr<QuorvelKit::Tracker> tracker);
+    QCoro::Task<void> refreshOffers(QPointer<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day);
+    QCoro::Task<void> offerAfterStopTask(QString entryId, QPointer<QuorvelKit::Tracker> tracker);
+    QCoro::Task<void> offerDayReview(QuorvelKit::DayKey day, QPointer<QuorvelKit::Tracker> tracker);
 
     // The time stamp of the last hot-key press.
     unsigned long m_pressStamp = 0;

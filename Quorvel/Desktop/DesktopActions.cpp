@@ -9,6 +9,7 @@
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitPart.h"
 #include "Notices/Notices.h"
+#include "Store/LocalStore.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
@@ -53,15 +54,23 @@ static QString driftTitle(const DriftOffer& offer, const QuorvelKit::Catalog& ca
 
 void Desktop::takeSplitOffer(const SplitOffer& offer)
 {
-    const std::shared_ptr<QuorvelKit::Tracker> tracker = m_model->sharedTracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
     if (!tracker) return;
     SplitAdvisorInterface& splits = *m_services.splits;
     const std::optional<TimeEntryResponse> entry = tracker->entry(offer.entry.id);
     splits.clearOffers(offer.entry.id);
     if (!entry || !splitFits(*entry, offer)) return;
 
-    [](QPointer<Desktop> self, SplitOffer offer, TimeEntryResponse entry,
-       std::shared_ptr<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
+    // Named now: the frame holds the tracker weakly, and it may be gone
+    // once the split is saved.
+    QString title = QStringLiteral("Split saved");
+    if (QuorvelKit::isRunning(*entry))
+        if (const auto target = splits.splitOffer(offer))
+            title = QStringLiteral("Switched to ")
+                + tracker->catalog().projectName(target->first, QStringLiteral("the other project"));
+
+    [](QPointer<Desktop> self, SplitOffer offer, TimeEntryResponse entry, QString title,
+       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
         std::optional<SplitApplierInterface::Outcome> outcome;
         std::exception_ptr failure;
         try {
@@ -73,17 +82,12 @@ void Desktop::takeSplitOffer(const SplitOffer& offer)
         if (failure) {
             self->reportFailure(failure, splitFailed, std::nullopt);
         } else if (const auto* change = std::get_if<SavedChange>(&*outcome)) {
-            QString title = QStringLiteral("Split saved");
-            if (QuorvelKit::isRunning(entry))
-                if (const auto target = self->splitService().splitOffer(offer))
-                    title = QStringLiteral("Switched to ")
-                        + tracker->catalog().projectName(target->first, QStringLiteral("the other project"));
             self->announceSaved(std::vector<SavedChange>{*change}, title);
         } else {
             self->editSplitOffer(offer);
         }
         emit self->taskFinished();
-    }(this, offer, *entry, tracker);
+    }(this, offer, *entry, std::move(title), tracker);
 }
 
 void Desktop::editSplitOffer(const SplitOffer& offer)
@@ -99,7 +103,7 @@ void Desktop::editSplitOffer(const SplitOffer& offer)
 
 // ---- Drift offers ----
 
-QCoro::Task<SavedChange> Desktop::cutEntry(QPointer<Desktop> self, std::shared_ptr<QuorvelKit::Tracker> tracker,
+QCoro::Task<SavedChange> Desktop::cutEntry(QPointer<Desktop> self, QPointer<QuorvelKit::Tracker> tracker,
                                            TimeEntryResponse entry, QuorvelKit::EntryRequest first,
                                            QuorvelKit::EntryRequest second)
 {
@@ -107,6 +111,8 @@ QCoro::Task<SavedChange> Desktop::cutEntry(QPointer<Desktop> self, std::shared_p
     co_await tracker->save(entry, std::move(first), QString());
     std::exception_ptr failure;
     try {
+        if (!tracker)
+            throw QuorvelKit::StoreError(QStringLiteral("The change was not saved: this account is no longer open."));
         co_await tracker->save(std::nullopt, std::move(second), newId);
     } catch (...) {
         failure = std::current_exception();
@@ -164,7 +170,7 @@ void Desktop::takeDriftOffer(const DriftOffer& offer)
 {
     SplitAdvisorInterface& splits = *m_services.splits;
     splits.answerDrift(offer);
-    const std::shared_ptr<QuorvelKit::Tracker> tracker = m_model->sharedTracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
     if (!tracker) return;
     const std::optional<TimeEntryResponse> entry = tracker->entry(offer.entry.id);
     if (!entry || splits.partsKey(QuorvelKit::splitParts(*entry)) != offer.statement) return;
@@ -174,8 +180,9 @@ void Desktop::takeDriftOffer(const DriftOffer& offer)
         return;
     }
 
-    [](QPointer<Desktop> self, DriftOffer offer, TimeEntryResponse entry, DriftCut cut,
-       std::shared_ptr<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
+    QString title = driftTitle(offer, tracker->catalog(), tracker->time());
+    [](QPointer<Desktop> self, DriftOffer offer, TimeEntryResponse entry, DriftCut cut, QString title,
+       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
         SavedChange change;
         std::exception_ptr failure;
         try {
@@ -192,11 +199,10 @@ void Desktop::takeDriftOffer(const DriftOffer& offer)
                     change.added.front(),
                     SplitAdvisorInterface::Statement{self->splitService().partsKey(cut.parts), offer.drift.moment(),
                                                      false, false});
-            self->announceSaved(std::vector<SavedChange>{change},
-                                driftTitle(offer, tracker->catalog(), tracker->time()));
+            self->announceSaved(std::vector<SavedChange>{change}, title);
         }
         emit self->taskFinished();
-    }(this, offer, *entry, std::move(*cut), tracker);
+    }(this, offer, *entry, std::move(*cut), std::move(title), tracker);
 }
 
 void Desktop::editDriftOffer(const DriftOffer& offer)
@@ -216,16 +222,18 @@ void Desktop::editDriftOffer(const DriftOffer& offer)
 
 void Desktop::startFrom()
 {
-    const std::shared_ptr<QuorvelKit::Tracker> tracker = m_model->sharedTracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
     if (!tracker || tracker->running() || !m_remindedOf) return;
     const Reminded reminded = *std::exchange(m_remindedOf, std::nullopt);
     if (tracker->isDateLocked(reminded.since)) {
         startEmptyTimer(m_model);
         return;
     }
-    const QString name = tracker->catalog().projectName(reminded.projectId, QStringLiteral("the project"));
-    [](QPointer<Desktop> self, Reminded reminded, QString name,
-       std::shared_ptr<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
+    const QString title = QStringLiteral("Started ")
+        + tracker->catalog().projectName(reminded.projectId, QStringLiteral("the project")) + QStringLiteral(" from ")
+        + clockTime(reminded.since, tracker->time());
+    [](QPointer<Desktop> self, Reminded reminded, QString title,
+       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
         QuorvelKit::EntryDetails details;
         details.projectId = reminded.projectId;
         QString id;
@@ -239,17 +247,15 @@ void Desktop::startFrom()
         if (failure) {
             self->showError(failure, reminderStartFailed);
         } else {
-            self->announceSaved(std::vector<SavedChange>{SavedChange{std::nullopt, {id}}},
-                                QStringLiteral("Started ") + name + QStringLiteral(" from ")
-                                    + clockTime(reminded.since, tracker->time()));
+            self->announceSaved(std::vector<SavedChange>{SavedChange{std::nullopt, {id}}}, title);
         }
         emit self->taskFinished();
-    }(this, reminded, name, tracker);
+    }(this, reminded, title, tracker);
 }
 
 void Desktop::takeEarlierStart(const EarlierStart& offer)
 {
-    const std::shared_ptr<QuorvelKit::Tracker> tracker = m_model->sharedTracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
     if (!tracker) return;
     const std::optional<TimeEntryResponse> running = tracker->running();
     if (!running || running->id != offer.entry.id || running->start != offer.entry.start
@@ -259,9 +265,10 @@ void Desktop::takeEarlierStart(const EarlierStart& offer)
     if (!running->projectId && !offer.entry.projectId && !QuorvelKit::isSplit(offer.entry) && offer.projectId)
         if (const QuorvelAPI::ProjectResponse* found = tracker->catalog().project(offer.projectId)) project = *found;
 
+    const QString time = clockTime(offer.start, tracker->time());
     [](QPointer<Desktop> self, TimeEntryResponse running, Instant start,
-       std::optional<QuorvelAPI::ProjectResponse> project,
-       std::shared_ptr<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
+       std::optional<QuorvelAPI::ProjectResponse> project, QString time,
+       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
             co_await tracker->updateRunning([start, project](QuorvelKit::EntryRequest& request) {
@@ -279,13 +286,12 @@ void Desktop::takeEarlierStart(const EarlierStart& offer)
         if (failure) {
             self->showError(failure, earlierFailed);
         } else {
-            const QString time = clockTime(start, tracker->time());
             self->announceSaved(std::vector<SavedChange>{SavedChange{running, {}}},
                                 project ? QStringLiteral("Started ") + project->name + QStringLiteral(" at ") + time
                                         : QStringLiteral("Started at ") + time);
         }
         emit self->taskFinished();
-    }(this, *running, offer.start, project, tracker);
+    }(this, *running, offer.start, project, time, tracker);
 }
 
 // ---- Proposals, review items, agent activity ----
@@ -301,7 +307,7 @@ void Desktop::openProposals()
 
 QCoro::Task<std::optional<Desktop::Saved>> Desktop::saveReviewItem(ReviewItem item)
 {
-    const std::shared_ptr<QuorvelKit::Tracker> tracker = m_model->sharedTracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
     if (!tracker) co_return std::nullopt;
     const QPointer<Desktop> self(this);
     SplitApplierInterface& applier = *m_services.applier;

@@ -26,7 +26,7 @@ void Desktop::checkChangeOffers(const std::optional<TimeEntryResponse>& running,
     SplitAdvisorInterface& splits = *m_services.splits;
     if (!splits.isEnabled()) return;
     if (!running && !m_settings->remindToTrack()) return;
-    const std::shared_ptr<QuorvelKit::Tracker> tracker = m_model->sharedTracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
     if (!tracker || m_checkingActivity) return;
 
     const SplitAdvisorKeys::Context context{true,           splits.sources(), tracker->time().timeZoneIdentifier(),
@@ -49,7 +49,7 @@ void Desktop::checkChangeOffers(const std::optional<TimeEntryResponse>& running,
     refreshOffers(tracker, tracker->time().dayKey(now));
 }
 
-QCoro::Task<void> Desktop::refreshOffers(std::shared_ptr<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day)
+QCoro::Task<void> Desktop::refreshOffers(QPointer<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day)
 {
     const QPointer<Desktop> self(this);
     try {
@@ -60,7 +60,8 @@ QCoro::Task<void> Desktop::refreshOffers(std::shared_ptr<QuorvelKit::Tracker> tr
     }
     if (!self) co_return;
     m_checkingActivity = false;
-    if (tracker->running()) offerChange(*tracker);
+    // Held weakly: no offer for a tracker let go meanwhile.
+    if (tracker && !tracker->isClosed() && tracker->running()) offerChange(*tracker);
     emit taskFinished();
 }
 
@@ -105,12 +106,12 @@ void Desktop::postDrift(const DriftOffer& offer, QuorvelKit::Tracker& tracker)
 
 void Desktop::offerAfterStop(const QString& entryId)
 {
-    const std::shared_ptr<QuorvelKit::Tracker> tracker = m_model->sharedTracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
     if (!tracker) return;
     offerAfterStopTask(entryId, tracker);
 }
 
-QCoro::Task<void> Desktop::offerAfterStopTask(QString entryId, std::shared_ptr<QuorvelKit::Tracker> tracker)
+QCoro::Task<void> Desktop::offerAfterStopTask(QString entryId, QPointer<QuorvelKit::Tracker> tracker)
 {
     const QPointer<Desktop> self(this);
     std::optional<SplitOffer> split;
@@ -120,6 +121,10 @@ QCoro::Task<void> Desktop::offerAfterStopTask(QString entryId, std::shared_ptr<Q
         // No offers from a failed look.
     }
     if (!self) co_return;
+    if (!tracker || tracker->isClosed()) {
+        emit taskFinished();
+        co_return;
+    }
 
     const bool wanted = !appActive() && m_settings->notifySwitches();
     const std::optional<DriftOffer> drift = m_services.splits->driftOffer();

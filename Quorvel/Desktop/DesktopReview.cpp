@@ -26,7 +26,7 @@ constexpr qint64 reviewCheckMicros = 600'000'000;
 
 } // namespace
 
-QCoro::Task<void> Desktop::loadDays(std::vector<QuorvelKit::DayKey> days, std::shared_ptr<QuorvelKit::Tracker> tracker)
+QCoro::Task<void> Desktop::loadDays(std::vector<QuorvelKit::DayKey> days, QPointer<QuorvelKit::Tracker> tracker)
 {
     if (days.empty() || !tracker) co_return;
     const QPointer<Desktop> self(this);
@@ -35,7 +35,9 @@ QCoro::Task<void> Desktop::loadDays(std::vector<QuorvelKit::DayKey> days, std::s
     const Instant from = time.startOfDay(time.addingDays(-1, *earliest));
     const Instant to = time.startOfDay(time.addingDays(1, *latest));
     co_await tracker->fetchEntries(from, to);
-    if (!self) co_return;
+    // Held weakly: a tracker let go meanwhile (its account closed, another
+    // workspace) is not kept for the advisor.
+    if (!self || !tracker || tracker->isClosed()) co_return;
     co_await m_services.splits->refresh(std::move(days), tracker.get());
 }
 
@@ -229,7 +231,7 @@ void Desktop::unlinkRepository(const QuorvelKit::ActivityRepository& repository)
 void Desktop::checkDayReview(Instant now)
 {
     if (!m_settings->notifyDayReview() || !m_settings->notifySwitches() || !m_services.splits->isEnabled()) return;
-    const std::shared_ptr<QuorvelKit::Tracker> tracker = m_model->sharedTracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
     if (!tracker) return;
     const std::optional<QuorvelKit::DayKey> day = m_settings->reminders().reviewDay(now, tracker->time());
     if (!day || m_dayReviewOffered == day) return;
@@ -240,7 +242,7 @@ void Desktop::checkDayReview(Instant now)
     offerDayReview(*day, tracker);
 }
 
-QCoro::Task<void> Desktop::offerDayReview(QuorvelKit::DayKey day, std::shared_ptr<QuorvelKit::Tracker> tracker)
+QCoro::Task<void> Desktop::offerDayReview(QuorvelKit::DayKey day, QPointer<QuorvelKit::Tracker> tracker)
 {
     const QPointer<Desktop> self(this);
     try {
@@ -250,6 +252,10 @@ QCoro::Task<void> Desktop::offerDayReview(QuorvelKit::DayKey day, std::shared_pt
         // The items of what is kept are offered.
     }
     if (!self) co_return;
+    if (!tracker || tracker->isClosed()) {
+        emit taskFinished();
+        co_return;
+    }
     const std::vector<ReviewItem> items = reviewItems({day}, *tracker);
     if (!items.empty() && m_dayReviewOffered != day) {
         m_dayReviewOffered = day;

@@ -53,13 +53,13 @@ void Desktop::announceSaved(std::vector<TakenChange> changes, const QString& tit
 void Desktop::undoLastTake()
 {
     removeDelivered(Notifier::Kind::splitSaved);
-    const std::shared_ptr<QuorvelKit::Tracker> tracker = m_model->sharedTracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
     if (!tracker || !m_lastTake) return;
     if (wallTime().secondsSince(m_lastTake->at) >= undoSeconds) return;
     Take take = *std::exchange(m_lastTake, std::nullopt);
 
     [](QPointer<Desktop> self, std::vector<TakenChange> changes,
-       std::shared_ptr<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
+       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
         for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
             if (!self) co_return;
             std::exception_ptr failure;
@@ -83,7 +83,7 @@ void Desktop::undoLastTake()
 
 QCoro::Task<void> Desktop::undoTakenItem(QString itemId, SavedChange change)
 {
-    const std::shared_ptr<QuorvelKit::Tracker> tracker = m_model->sharedTracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
     if (!tracker) co_return;
     const QPointer<Desktop> self(this);
     std::exception_ptr failure;

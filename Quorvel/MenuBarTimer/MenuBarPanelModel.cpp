@@ -57,7 +57,7 @@ QCoro::Task<void> stopVia(QPointer<MenuBarPanelModel> self, QPointer<AppModel> a
     if (self) emit self->finished();
 }
 
-QCoro::Task<void> continueVia(QPointer<MenuBarPanelModel> self, std::shared_ptr<QuorvelKit::Tracker> tracker,
+QCoro::Task<void> continueVia(QPointer<MenuBarPanelModel> self, QPointer<QuorvelKit::Tracker> tracker,
                               QPointer<Notices> notices, TimeEntryResponse entry)
 {
     try {
@@ -352,11 +352,11 @@ void MenuBarPanelModel::stop() { stopVia(this, m_model, m_desktop, now()); }
 
 void MenuBarPanelModel::continueEntry(const QString& id)
 {
-    if (!m_model || !m_model->sharedTracker()) return;
+    if (!m_model || !m_model->tracker()) return;
     const auto found = std::find_if(m_recentEntries.begin(), m_recentEntries.end(),
                                     [&](const TimeEntryResponse& entry) { return entry.id == id; });
     if (found == m_recentEntries.end()) return;
-    continueVia(this, m_model->sharedTracker(), m_model->notices(), *found);
+    continueVia(this, m_model->tracker(), m_model->notices(), *found);
 }
 
 void MenuBarPanelModel::openQuickEntry()

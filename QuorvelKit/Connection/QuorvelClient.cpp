@@ -40,6 +40,24 @@ QuorvelClient::QuorvelClient(AuthSession* session, std::shared_ptr<QuorvelAPI::C
 {
 }
 
+QuorvelClient::QuorvelClient(const QuorvelClient& base, QuorvelAPI::CallAbort abort)
+    : m_session(base.m_session)
+    , m_syncConnection(base.m_syncConnection)
+    , m_urlSession(base.m_urlSession)
+    , m_api(base.m_api.abortingWith(std::move(abort)))
+    , m_now(base.m_now)
+{
+}
+
+std::shared_ptr<QuorvelClient> QuorvelClient::abortingWith(std::shared_ptr<const QuorvelClient> base,
+                                                           QuorvelAPI::CallAbort abort)
+{
+    if (!base) return nullptr;
+    std::shared_ptr<QuorvelClient> aborting(new QuorvelClient(*base, std::move(abort)));
+    aborting->m_base = std::move(base);
+    return aborting;
+}
+
 QNetworkAccessManager* QuorvelClient::urlSession() const { return m_urlSession.data(); }
 
 } // namespace QuorvelKit

@@ -97,6 +97,14 @@ public:
     QuorvelClient(AuthSession* session, std::shared_ptr<QuorvelAPI::ClientTransport> transport,
                   QNetworkAccessManager* urlSession = nullptr);
 
+    // A facade over `base`'s session, live-sync id and transport whose calls
+    // abort when `abort` fires: a request in flight fails at once (a
+    // ConnectionError) and none is sent after. It keeps `base`, so the
+    // session lives as long as it does. The owner of a piece of work ends
+    // that work's requests with it. Null for a null `base`.
+    static std::shared_ptr<QuorvelClient> abortingWith(std::shared_ptr<const QuorvelClient> base,
+                                                       QuorvelAPI::CallAbort abort);
+
     QuorvelClient(const QuorvelClient&) = delete;
     QuorvelClient& operator=(const QuorvelClient&) = delete;
 
@@ -311,11 +319,15 @@ public:
     static QString reportFileName(ReportTab kind, const DayRange& range, ExportFormat format);
 
 private:
+    QuorvelClient(const QuorvelClient& base, QuorvelAPI::CallAbort abort);
+
     QPointer<AuthSession> m_session;
     std::shared_ptr<SyncConnection> m_syncConnection;
     QPointer<QNetworkAccessManager> m_urlSession; // not owned; null once destroyed
     QuorvelAPI::Client m_api;
     std::function<QuorvelAPI::Instant()> m_now;
+    // The facade this one aborts beside (abortingWith); null for the first.
+    std::shared_ptr<const QuorvelClient> m_base;
 };
 
 } // namespace QuorvelKit

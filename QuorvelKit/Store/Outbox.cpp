@@ -149,6 +149,10 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
             }
             std::rethrow_exception(failure);
         }
+        // The write held every row of the entry, so a flush meanwhile may
+        // have ended without them; a submitter already released (a failure
+        // ahead of the row) starts none below.
+        if (row && waiter->outcome()) startFlush();
     } else {
         ++m_appending[entryId];
         std::exception_ptr failure;

@@ -1,5 +1,6 @@
 #include "Workspace/Tracker.h"
 
+#include "Connection/QuorvelClient.h"
 #include "Store/Outbox.h"
 #include "Support/Assign.h"
 #include "Support/Performance.h"
@@ -29,7 +30,8 @@ Instant endOf(const TimeEntryResponse& entry)
 Tracker::Tracker(std::shared_ptr<QuorvelClient> api, Outbox* outbox, std::shared_ptr<LocalStore> store,
                  QuorvelAPI::WorkspaceSummary workspace, UserTime time, QObject* parent)
     : QObject(parent), m_workspace(std::move(workspace)), m_time(std::move(time)), m_outbox(outbox),
-      m_api(std::move(api)), m_store(std::move(store)), m_clock(&AppClock::now)
+      m_api(QuorvelClient::abortingWith(api, m_reads)), m_edits(std::move(api)), m_store(std::move(store)),
+      m_clock(&AppClock::now)
 {
     m_server.workspaceId = m_workspace.id;
     connect(this, &Tracker::serverEntriesChanged, this, &Tracker::visibleChanged);
@@ -48,7 +50,7 @@ Tracker::Tracker(std::shared_ptr<QuorvelClient> api, Outbox* outbox, std::shared
             [this](const EntryChange&, const TimeEntryResponse& server) { applyServerEntry(server); });
 }
 
-Tracker::~Tracker() = default;
+Tracker::~Tracker() { m_reads.abort(); }
 
 Outbox* Tracker::outbox() const { return m_outbox; }
 
@@ -56,6 +58,7 @@ void Tracker::close()
 {
     if (m_closed) return;
     m_closed = true;
+    m_reads.abort();
     if (m_outbox) disconnect(m_outbox, nullptr, this, nullptr);
     m_outbox = nullptr;
     m_store.reset();

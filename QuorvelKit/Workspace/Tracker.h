@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Client/CallAbort.h"
 #include "Time/DateInterval.h"
 #include "Coding/Instant.h"
 #include "Records/ProjectChoice.h"
@@ -145,7 +146,8 @@ public:
     Outbox* outbox() const;
 
     // Ends the tracker's work with its account: every coroutine of it ends
-    // at its next step, what it was fetching is dropped, no snapshot is
+    // at its next step, its reads in flight are aborted (their requests
+    // closed) and no more are sent, no snapshot is
     // written, the store is let go, changes fail as they do once the outbox
     // is gone, and the clock is the app's own again (a clock given by the
     // account's owner may go with it). A frame that still holds the tracker
@@ -369,7 +371,15 @@ private:
     bool m_isLoadingMore = false;
     ServerEntries m_server;
     std::vector<DayKey> m_calendarDays;
+    // Fired by close() and the destructor: every read of the tracker (loads,
+    // refreshes, the catalog, suggestions) in flight fails at once and none is
+    // sent after.
+    const QuorvelAPI::CallAbort m_reads;
+    // The reads' facade, aborted with m_reads.
     const std::shared_ptr<QuorvelClient> m_api;
+    // The server edits' facade (bulk edits, new tags and projects), never
+    // aborted: a change the user asked for is not cut off on its way.
+    const std::shared_ptr<QuorvelClient> m_edits;
     std::shared_ptr<LocalStore> m_store;
     Clock m_clock;
     // Local changes so far (noteChange).

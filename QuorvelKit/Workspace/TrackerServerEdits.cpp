@@ -32,7 +32,7 @@ QCoro::Task<void> Tracker::bulkUpdate(std::vector<QString> ids, std::optional<QS
                                       std::optional<std::vector<QString>> removeTagIds)
 {
     const Alive self(this);
-    const std::shared_ptr<QuorvelClient> api = m_api;
+    const std::shared_ptr<QuorvelClient> api = m_edits;
     auto call = api->bulkUpdateTimeEntries(std::move(ids), m_workspace.id, std::move(description),
                                            std::move(project), isBillable, std::move(addTagIds),
                                            std::move(removeTagIds));
@@ -49,7 +49,7 @@ QCoro::Task<void> Tracker::bulkUpdate(std::vector<QString> ids, std::optional<QS
 QCoro::Task<void> Tracker::bulkDelete(std::vector<QString> ids)
 {
     const Alive self(this);
-    const std::shared_ptr<QuorvelClient> api = m_api;
+    const std::shared_ptr<QuorvelClient> api = m_edits;
     // An entry with changes still queued is deleted through the outbox, as a
     // single delete is: a queued create and its delete fold into nothing, and
     // no queued change is sent after the entry is gone (a create would make it
@@ -161,7 +161,7 @@ bool Tracker::canCreateTags() const
 QCoro::Task<TagResponse> Tracker::createTag(QString name)
 {
     const Alive self(this);
-    const std::shared_ptr<QuorvelClient> api = m_api;
+    const std::shared_ptr<QuorvelClient> api = m_edits;
     auto call = api->createTag(trimmingWhitespaceAndNewlines(name), m_workspace.id);
     TagResponse tag = co_await std::move(call);
     if (self) m_catalog.upsertTag(tag);
@@ -171,7 +171,7 @@ QCoro::Task<TagResponse> Tracker::createTag(QString name)
 QCoro::Task<ProjectResponse> Tracker::createProject(QString name)
 {
     const Alive self(this);
-    const std::shared_ptr<QuorvelClient> api = m_api;
+    const std::shared_ptr<QuorvelClient> api = m_edits;
     // Archived projects count too.
     const QString color = ProjectColors::color(m_catalog.projects().size());
     auto call = api->createProject(trimmingWhitespaceAndNewlines(name), color, m_workspace.id);

@@ -27,9 +27,10 @@ protected:
         runChildUntil(extra, [&](const QByteArray& output) { return output.contains("durable\n") && ready(); });
     }
 
-    // Runs the child with `extra` arguments until it ends itself or dies at
-    // its own kill point; what it printed.
-    QByteArray runChildToItsEnd(const QStringList& extra)
+    // Runs the child with `extra` arguments until it ends itself, dies at
+    // its own kill point or `killWhen` holds (then it is killed); what it
+    // printed.
+    QByteArray runChildToItsEnd(const QStringList& extra, const std::function<bool()>& killWhen = {})
     {
         outbox.reset();
         store.reset();
@@ -41,9 +42,16 @@ protected:
                         + extra);
         EXPECT_TRUE(child.waitForStarted(10000));
         QByteArray output;
+        bool killed = false;
         const bool ended = runUntil([&] {
             output += child.readAllStandardOutput();
-            return child.state() == QProcess::NotRunning;
+            if (child.state() == QProcess::NotRunning) return true;
+            if (killWhen && killWhen()) {
+                child.kill();
+                killed = child.waitForFinished(10000);
+                return killed;
+            }
+            return false;
         }, 60000);
         output += child.readAllStandardOutput();
         if (!ended) {
@@ -52,6 +60,7 @@ protected:
         }
         const QByteArray errors = child.readAllStandardError();
         EXPECT_TRUE(ended) << extra.join(u' ').toStdString() << ": " << output.constData() << errors.constData();
+        if (killed) output += "killed\n";
         EXPECT_FALSE(errors.contains("ERROR: AddressSanitizer") || errors.contains("conflict:")) << errors.constData();
         return output;
     }
@@ -303,19 +312,16 @@ std::vector<quint32> killSeeds()
 // Per seed: two to five renames of one entry, made as the app makes them
 // (merged, or queued behind the one on the wire), against a server that
 // answers 503, drops connections and loses answers now and then; the app
-// dies at a write of its store two to five times and starts again on the
-// same file until its queue is empty. No run sees a conflict, the server
-// ends with the change the table held last, once, and the table is empty.
-//
-// A run now and then finds a child that neither dies nor empties its queue
-// within a minute under a heavily loaded machine, not yet understood; until
-// it is, the test runs only when QUORVEL_OUTBOX_KILL_SEEDS is set ("0" runs
-// the fixed set alone).
+// dies two to five times and starts again on the same file until its queue
+// is empty. Each death is at one of: a write statement of its store (the
+// child's own), a moment after its start, a change on the wire (the server
+// holds the request), or a change applied whose answer the server holds. No
+// run sees a conflict, the server ends with the change the table held last,
+// once, and the table is empty.
 TEST_F(OutboxCrash, RandomKillsEndWithTheLastStoredChangeAndNoConflict)
 {
-    if (!qEnvironmentVariableIsSet("QUORVEL_OUTBOX_KILL_SEEDS"))
-        GTEST_SKIP() << "set QUORVEL_OUTBOX_KILL_SEEDS to run the randomized kill test";
     const QByteArray path = entryPath(QStringLiteral("e-u"));
+    using Fault = QuorvelStandin::StandinFaults::Fault;
     for (const quint32 number : killSeeds()) {
         SCOPED_TRACE(testing::Message() << "seed " << number);
         for (const QJsonObject& e : server.timeEntries().entries(workspace))
@@ -324,10 +330,14 @@ TEST_F(OutboxCrash, RandomKillsEndWithTheLastStoredChangeAndNoConflict)
         std::mt19937 random(number);
         const QString v1 = seed(QStringLiteral("e-u"), QStringLiteral("Old"), 0, 30);
         auto faultsLeft = std::make_shared<int>(4);
-        server.faults().setChooser([&random, faultsLeft, path](const RecordedRequest& request)
-                                       -> std::optional<QuorvelStandin::StandinFaults::Fault> {
-            using Fault = QuorvelStandin::StandinFaults::Fault;
-            if (request.path != path || *faultsLeft == 0) return std::nullopt;
+        // The next change's fault when the run dies on the wire or with the
+        // answer held.
+        auto holdNext = std::make_shared<std::optional<Fault>>();
+        server.faults().setChooser([&random, faultsLeft, holdNext, path](const RecordedRequest& request)
+                                       -> std::optional<Fault> {
+            if (request.path != path) return std::nullopt;
+            if (*holdNext) return std::exchange(*holdNext, std::nullopt);
+            if (*faultsLeft == 0) return std::nullopt;
             switch (random() % 8) {
             case 0: --*faultsLeft; return Fault::status(Answer::problem(503, R"({"title":"Unavailable"})"));
             case 1: --*faultsLeft; return Fault::drop();
@@ -336,9 +346,29 @@ TEST_F(OutboxCrash, RandomKillsEndWithTheLastStoredChangeAndNoConflict)
             }
         });
 
+        // One run of the child that dies at a point of the seed's choice
+        // (none when `kill` is false).
+        auto runOnce = [&](QStringList arguments, int writeLimit, bool kill) {
+            const quint32 kind = kill ? random() % 4 : 4;
+            arguments << QString::number(kind == 0 ? 1 + int(random() % quint32(writeLimit)) : 0);
+            std::function<bool()> killWhen;
+            if (kind == 1) {
+                const qint64 after = 50 + qint64(random() % 1500);
+                auto started = std::make_shared<QDeadlineTimer>(after);
+                killWhen = [started] { return started->hasExpired(); };
+            } else if (kind == 2 || kind == 3) {
+                *holdNext = kind == 2 ? Fault::hold() : Fault::holdAnswer();
+                killWhen = [this] { return server.heldCount() == 1; };
+            }
+            QByteArray out = runChildToItsEnd(arguments, killWhen);
+            // What was held died with its connection.
+            server.release("PUT", path);
+            holdNext->reset();
+            return out;
+        };
+
         int kills = 2 + int(random() % 4);
-        QByteArray said = runChildToItsEnd(
-            {QStringLiteral("random"), v1, QString::number(number), QString::number(1 + random() % 14)});
+        QByteArray said = runOnce({QStringLiteral("random"), v1, QString::number(number)}, 14, true);
         if (!said.contains("empty\n")) --kills;
 
         // What the table holds once the app first died: the server must end
@@ -351,8 +381,7 @@ TEST_F(OutboxCrash, RandomKillsEndWithTheLastStoredChangeAndNoConflict)
             expected = std::get<EntryChange::UpdateChange>(rows.back().change.value).request.details.description;
 
         for (int run = 0; run < 12 && !said.contains("empty\n"); ++run) {
-            const int killAt = kills > 0 ? 1 + int(random() % 6) : 0;
-            const QByteArray out = runChildToItsEnd({QStringLiteral("resume"), QString::number(killAt)});
+            const QByteArray out = runOnce({QStringLiteral("resume")}, 6, kills > 0);
             if (!out.contains("empty\n")) --kills;
             said += out;
         }

@@ -352,6 +352,43 @@ TEST_F(OutboxFaults, MergedRowWaitsForItsRewriteBeforeItIsSent)
     EXPECT_TRUE(tableRows().empty());
 }
 
+// A row held while its merge is written goes out once the write lands, even
+// when a failure ahead of it already released its submitter as queued and the
+// retry that came meanwhile found nothing it could send.
+TEST_F(OutboxFaults, MergedRowIsSentOnceItsRewriteLandsAfterAFailureAhead)
+{
+    const QString v1 = seed(QStringLiteral("e-u"), QStringLiteral("Old"), 0, 30);
+    const QByteArray path = entryPath(QStringLiteral("e-u"));
+    server.faults().hold("PUT", path);
+    const auto first = submit(update(QStringLiteral("e-u"), v1, QStringLiteral("First")));
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    const auto second = submit(update(QStringLiteral("e-u"), v1, QStringLiteral("Second")));
+    ASSERT_TRUE(runUntil([&] { return outbox->pending().size() == 2; }));
+
+    storeFaults->pause("UPDATE outbox");
+    const auto third = submit(update(QStringLiteral("e-u"), v1, QStringLiteral("Third")));
+    ASSERT_TRUE(runUntil([&] { return storeFaults->pausedCount() == 1; }));
+    ASSERT_EQ(outbox->pending().size(), 2u); // merged into the second row
+
+    // The first change fails for now; its retry finds every row of the entry
+    // held behind the write.
+    server.script("PUT", path, Answer::problem(503, R"({"title":"Unavailable"})"));
+    server.release("PUT", path);
+    ASSERT_TRUE(runUntil([&] {
+        return first->done && second->done && backoffs.size() == 1 && !outbox->isRetryScheduled()
+               && !outbox->isFlushing();
+    }));
+    EXPECT_EQ(requestsTo("PUT", path).size(), 1);
+
+    storeFaults->release();
+    ASSERT_TRUE(runUntil([&] { return third->done && outbox->pending().empty(); }));
+    EXPECT_FALSE(third->error);
+    EXPECT_TRUE(conflicted.empty());
+    EXPECT_TRUE(tableRows().empty());
+    EXPECT_EQ(serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString(),
+              QStringLiteral("Third"));
+}
+
 // The table cannot be read at start: nothing is sent, not even a new change,
 // until a load succeeds; then everything goes in seq order.
 TEST_F(OutboxFaults, FailedLoadHoldsEverythingUntilTheRowsAreRead)

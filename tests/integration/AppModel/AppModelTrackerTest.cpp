@@ -159,4 +159,29 @@ TEST_F(AppModelTrackerTest, ClosingTheAccountEndsItsTrackersWorkWhileAFrameHolds
     EXPECT_FALSE(json->contains("Late")) << "written after the account closed";
 }
 
+// Closing the account aborts its tracker's reads in flight: the held catalog
+// request's connection is closed (not left for the answer to be dropped), the
+// refresh that waited on it ends, and the tracker asks nothing more.
+TEST_F(AppModelTrackerTest, ClosingTheAccountAbortsItsTrackersRequestsInFlight)
+{
+    const QByteArray projectsPath = "/api/workspaces/w1/projects";
+    server.faults().hold("GET", projectsPath);
+    server.clearRequests();
+    auto refreshing = model->refreshNow();
+    // The catalog's last step: its other two lists are asked at once.
+    ASSERT_TRUE(runUntil([&] {
+        return server.heldCount() == 1 && server.requestCount("GET", "/api/workspaces/w1/clients") >= 1
+               && server.requestCount("GET", "/api/workspaces/w1/tags") >= 1;
+    }));
+
+    server.clearRequests();
+    model->closeAccount(false);
+    EXPECT_FALSE(model->tracker());
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 0 && refreshing.isReady(); }));
+    server.settle(200);
+    for (const auto& request : server.requests())
+        EXPECT_FALSE(request.path.startsWith("/api/workspaces/")) << request.method.constData() << ' '
+                                                                 << request.path.constData();
+}
+
 } // namespace

@@ -89,6 +89,27 @@ TEST_F(DesktopControllerTest, TheFirstTickRunsBeforeFiveSeconds)
     EXPECT_GE(watcher->calls, 2); // at construction and in the tick
 }
 
+// The day loading (the review card's, the day review's, the onboarding's)
+// holds the tracker weakly: an account that closes while the days are fetched
+// lets its tracker go at once, the fetch is aborted, and the advisor is not
+// asked about a tracker that is gone.
+TEST_F(DesktopControllerTest, ClosingTheAccountWhileDaysLoadLetsTheTrackerGo)
+{
+    start();
+    if (HasFatalFailure()) return;
+    const QPointer<Tracker> tracker = model->tracker();
+    ASSERT_TRUE(tracker);
+    const int refreshes = int(advisor->refreshed.size());
+    server.faults().hold("GET", entriesPath);
+    auto loading = desktop->loadDays({tracker->time().dayKey(now)}, tracker.data());
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+
+    model->closeAccount(false);
+    EXPECT_FALSE(tracker) << "a frame kept the closed account's tracker";
+    ASSERT_TRUE(runUntil([&] { return loading.isReady() && server.heldCount() == 0; }));
+    EXPECT_EQ(int(advisor->refreshed.size()), refreshes);
+}
+
 TEST_F(DesktopControllerTest, SwitchingStraightToAnotherEntryOffersTheFirstWithoutAStop)
 {
     seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
