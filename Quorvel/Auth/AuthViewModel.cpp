@@ -7,7 +7,23 @@ namespace Quorvel {
 
 using QuorvelKit::assign;
 
-AuthViewModel::AuthViewModel(QObject* parent) : QObject(parent) {}
+AuthViewModel::AuthViewModel(QObject* parent) : QObject(parent)
+{
+    connect(this, &AuthViewModel::modeChanged, this, &AuthViewModel::linkRowChanged);
+    connect(this, &AuthViewModel::offersRegistrationChanged, this, &AuthViewModel::linkRowChanged);
+}
+
+QString AuthViewModel::linkRow() const
+{
+    switch (m_mode) {
+    case Mode::signIn: return m_offersRegistration ? QStringLiteral("createAccount") : QString();
+    case Mode::register_: return QStringLiteral("signIn");
+    case Mode::forgotPassword:
+    case Mode::server: return QStringLiteral("backToSignIn");
+    case Mode::resetSent: return QString();
+    }
+    return {};
+}
 
 void AuthViewModel::setApp(AppModel* app)
 {
@@ -29,13 +45,17 @@ void AuthViewModel::refresh()
     const auto& info = m_app ? m_app->serverInfo() : std::nullopt;
     assign(this, m_offersRegistration, !info || info->registrationOpen,
            &AuthViewModel::offersRegistrationChanged);
-    assign(this, m_serverLabel, m_app ? serverLabel(m_app->server(), m_app->cloud()) : QString(),
-           &AuthViewModel::serverLabelChanged);
+    QString cloudName = m_app ? m_app->cloudName() : QStringLiteral("Quorvel Cloud");
+    QString label = m_app ? serverLabel(m_app->server(), m_app->cloud(), cloudName) : QString();
+    if (cloudName == m_cloudName && label == m_serverLabel) return;
+    m_cloudName = std::move(cloudName);
+    m_serverLabel = std::move(label);
+    emit serverLabelChanged();
 }
 
-QString AuthViewModel::serverLabel(const QUrl& server, const QUrl& cloud)
+QString AuthViewModel::serverLabel(const QUrl& server, const QUrl& cloud, const QString& cloudName)
 {
-    if (server == cloud) return QStringLiteral("Quorvel Cloud");
+    if (server == cloud) return cloudName;
     const QString host = server.host(QUrl::FullyDecoded);
     if (!host.isEmpty()) return host;
     return server.toString(QUrl::FullyEncoded);
