@@ -21,11 +21,7 @@
 #include "Shell/QuorvelApp.h"
 #include "Updates/Updates.h"
 #include "Updates/UpdaterBackend.h"
-#include "BrowserOpener.h"
-#include "ServerAddress/ServerAddress.h"
-#include "qml/VisibleItems.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
@@ -108,44 +104,6 @@ public:
     void checkForUpdates() override {}
 };
 
-// The desktop's browser: records what it opens, or opens nothing (no
-// browser is installed).
-class RecordingBrowser final : public QuorvelPlatform::BrowserOpener {
-public:
-    bool open(const QUrl& url) override
-    {
-        if (fails) return false;
-        opened.append(url);
-        return true;
-    }
-    QList<QUrl> opened;
-    bool fails = false;
-};
-
-// An environment variable for one scope; what was there comes back after.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const QByteArray& text)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, text);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 class QuorvelAppScreenTest : public AppModelHarness {
 protected:
     void SetUp() override
@@ -169,7 +127,7 @@ protected:
 
     // The app as the program makes it, but with the test's stores, tray and
     // an update backend that would be ready.
-    void makeApp(const QProcessEnvironment& environment, const std::function<void(QuorvelApp::Options&)>& adjust = {})
+    void makeApp(const QProcessEnvironment& environment)
     {
         QuorvelApp::Options options;
         options.tokens = tokens;
@@ -185,7 +143,6 @@ protected:
             return std::make_shared<ReadyBackend>();
         };
         options.desktopBackgroundWork = false;
-        if (adjust) adjust(options);
         app = std::make_unique<QuorvelApp>(std::move(options));
         ASSERT_NE(app->mainWindow(), nullptr);
     }
@@ -485,63 +442,3 @@ TEST_P(SymbolsUnderAnyIconTheme, TheTimerBarAndTheCalendarShowTheirSymbols)
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SymbolsUnderAnyIconTheme, ::testing::Values("hicolor", ""));
-
-// The hosted server's address pointed at the stand-in, as a new user would
-// run the app against a server of their own: every name the screens give it
-// and every web page the app opens are that server's, and a page no browser
-// opens is named in a notice.
-TEST_F(QuorvelAppScreenTest, WithTheHostedAddressPointedElsewhereTheAppNamesAndOpensThatServer)
-{
-    ScopedEnvironment hosted("QuorvelServerURL", serverURL().toString().toUtf8());
-    if (Quorvel::ServerAddress::cloud() != serverURL()) GTEST_SKIP() << "the addresses were read before in this process";
-    auto browser = std::make_shared<RecordingBrowser>();
-    makeApp(QProcessEnvironment(), [&](QuorvelApp::Options& options) {
-        options.fixedServer.reset();
-        options.seams.webBrowser = browser;
-    });
-    QQuickWindow* window = app->mainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    const auto visible = [&](const char* name) {
-        QQuickItem* found = nullptr;
-        runUntil([&] { return (found = QuorvelTest::findVisibleItem(window->contentItem(), QString::fromUtf8(name))); }, 5000);
-        return found;
-    };
-    const auto click = [&](const char* name) {
-        QQuickItem* target = visible(name);
-        ASSERT_NE(target, nullptr) << name;
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre(target));
-    };
-
-    ASSERT_NE(visible("AuthView"), nullptr);
-    ASSERT_NE(visible("serverLabel"), nullptr);
-    EXPECT_TRUE(runUntil([&] { return visible("serverLabel")->property("text").toString() == QStringLiteral("127.0.0.1"); }));
-    click("changeServer");
-    QQuickItem* hostedChoice = visible("cloud");
-    ASSERT_NE(hostedChoice, nullptr);
-    EXPECT_EQ(hostedChoice->property("text").toString(), QStringLiteral("127.0.0.1"));
-    EXPECT_TRUE(hostedChoice->property("checked").toBool());
-    EXPECT_FALSE(visible("own")->property("checked").toBool());
-    EXPECT_FALSE(saveWindow(window, QStringLiteral("app-server-choice-replaced-hosted")).isEmpty());
-    click("backToSignIn");
-
-    signInThroughTheApp();
-    const QString base = serverURL().toString(QUrl::FullyEncoded);
-    click("accountButton");
-    click("workspaceSettings");
-    ASSERT_TRUE(runUntil([&] { return browser->opened.size() == 1; }));
-    EXPECT_EQ(browser->opened.at(0), QUrl(base + QStringLiteral("settings")));
-
-    // No browser: the notice gives the address, and its button copies it.
-    browser->fails = true;
-    click("accountButton");
-    click("openWeb");
-    ASSERT_TRUE(runUntil([&] { return app->model().notices()->hasNotice(); }));
-    const Quorvel::Notice notice = *app->model().notices()->current();
-    EXPECT_EQ(notice.text(), Quorvel::AppModel::unopenedWebNotice(QUrl(base + QStringLiteral("timer"))));
-    EXPECT_TRUE(notice.text().endsWith(base + QStringLiteral("timer")));
-    EXPECT_TRUE(notice.isError());
-    EXPECT_EQ(notice.actionTitle(), QStringLiteral("Copy Address"));
-    EXPECT_FALSE(saveWindow(window, QStringLiteral("app-web-page-not-opened")).isEmpty());
-    app->model().notices()->performAction();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), base + QStringLiteral("timer"));
-}

@@ -189,7 +189,7 @@ TEST_F(AppModelSignOutTest, ASignOutWhileTheUserIsStillAskedForStaysSignedOut)
         const char* name;
         bool fails;
     };
-    for (const Case c : {Case{"the server answers with the user", false}, Case{"the server fails", true}}) {
+    for (const Case& c : {Case{"the server answers with the user", false}, Case{"the server fails", true}}) {
         SCOPED_TRACE(c.name);
         signInOnline();
         const QStringList files = storeFiles(storePath(model->me()->id));
