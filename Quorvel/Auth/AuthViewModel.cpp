@@ -30,13 +30,13 @@ void AuthViewModel::setApp(AppModel* app)
     if (m_app == app) return;
     if (m_app) disconnect(m_app, nullptr, this, nullptr);
     m_app = app;
-    // A stored server that was refused: the screen opens on the server choice.
-    if (m_app && m_app->refusedServer()) setMode(Mode::server);
     if (m_app) {
         connect(m_app, &AppModel::serverChanged, this, &AuthViewModel::refresh);
         connect(m_app, &AppModel::serverInfoChanged, this, &AuthViewModel::refresh);
     }
     refresh();
+    // A stored server that was refused: the screen opens on the server choice.
+    if (m_app && m_app->refusedServer()) setMode(Mode::server);
     emit appChanged();
 }
 
@@ -97,7 +97,7 @@ QString AuthViewModel::subtitle() const
     case Mode::register_: return QStringLiteral("Start tracking your time in less than a minute.");
     case Mode::forgotPassword:
         return QStringLiteral("Enter the email you sign in with. We'll send you a link to choose a new password.");
-    case Mode::server: return QStringLiteral("Quorvel Cloud, or a Quorvel server that you or your team run.");
+    case Mode::server: return m_cloudName + QStringLiteral(", or a Quorvel server that you or your team run.");
     }
     return {};
 }

@@ -21,6 +21,9 @@ ApplicationWindow {
     // view's 900 by 560, a phase screen's 480 by 560, under the menus and toolbar.
     minimumWidth: mainView ? 900 : 480
     minimumHeight: 560 + (menuBar ? menuBar.height : 0) + header.height
+    // Not every window manager holds a program's resize to the minimum.
+    onWidthChanged: if (width < minimumWidth) width = minimumWidth
+    onHeightChanged: if (height < minimumHeight) height = minimumHeight
     visible: true
 
     required property AppModel model

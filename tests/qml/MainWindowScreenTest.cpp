@@ -165,6 +165,9 @@ TEST_F(MainWindowScreenTest, AtItsMinimumTheWindowLeavesEachScreenItsOwnMinimum)
     const auto atMinimum = [&](const char* name, QSize least) {
         SCOPED_TRACE(name);
         ASSERT_NE(waitForItem(*view, QString::fromUtf8(name)), nullptr);
+        // Asked for less, it keeps its minimum.
+        window->resize(300, 300);
+        EXPECT_TRUE(runUntil([&] { return window->size() == window->minimumSize(); }));
         window->resize(window->minimumSize());
         ASSERT_TRUE(runUntil([&] { return window->size() == window->minimumSize() && screen->width() == window->width(); }));
         EXPECT_GE(screen->width(), least.width());
