@@ -21,7 +21,7 @@ Notice::Notice(QUuid id, QString text, Kind kind, std::optional<Action> action)
 {
 }
 
-std::chrono::milliseconds Notices::sinceBoot()
+std::chrono::nanoseconds Notices::sinceBoot()
 {
     timespec now{};
 #ifdef CLOCK_BOOTTIME
@@ -29,8 +29,7 @@ std::chrono::milliseconds Notices::sinceBoot()
 #else
     clock_gettime(CLOCK_MONOTONIC, &now);
 #endif
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(now.tv_sec)
-                                                                 + std::chrono::nanoseconds(now.tv_nsec));
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 Notices::Notices(QObject* parent) : Notices(Durations{}, parent) {}
@@ -80,13 +79,14 @@ void Notices::checkDeadline()
         m_timer->stop();
         return;
     }
-    const std::chrono::milliseconds left = m_deadline - m_clock();
-    if (left <= std::chrono::milliseconds(0)) {
+    const std::chrono::nanoseconds left = m_deadline - m_clock();
+    if (left <= std::chrono::nanoseconds(0)) {
         m_timer->stop();
         setCurrent(std::nullopt);
         return;
     }
-    m_timer->start(std::min(left, longestLook));
+    // Rounded up: the timer never fires before the deadline it waits for.
+    m_timer->start(std::min(std::chrono::ceil<std::chrono::milliseconds>(left), longestLook));
 }
 
 void Notices::setCurrent(std::optional<Notice> notice)

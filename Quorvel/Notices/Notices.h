@@ -85,8 +85,8 @@ public:
     };
 
     // A clock that keeps counting while the computer sleeps: time since boot.
-    using Clock = std::function<std::chrono::milliseconds()>;
-    static std::chrono::milliseconds sinceBoot();
+    using Clock = std::function<std::chrono::nanoseconds()>;
+    static std::chrono::nanoseconds sinceBoot();
 
     explicit Notices(QObject* parent = nullptr);
     explicit Notices(Durations durations, QObject* parent = nullptr);
@@ -133,7 +133,7 @@ private:
     std::optional<Notice> m_current;
     QTimer* m_timer = nullptr;
     QUuid m_hiding;
-    std::chrono::milliseconds m_deadline{0};
+    std::chrono::nanoseconds m_deadline{0};
 };
 
 } // namespace Quorvel
