@@ -23,10 +23,17 @@ const QJsonObject& builtValues()
 
 QVariant value(const QString& key)
 {
-    if (qEnvironmentVariableIsSet(key.toLocal8Bit().constData())) return qEnvironmentVariable(key.toLocal8Bit().constData());
+    if (isOverridden(key)) return qEnvironmentVariable(key.toLocal8Bit().constData());
+    return builtValue(key);
+}
+
+QVariant builtValue(const QString& key)
+{
     const auto found = builtValues().constFind(key);
     if (found == builtValues().constEnd()) return {};
     return found->toVariant();
 }
+
+bool isOverridden(const QString& key) { return qEnvironmentVariableIsSet(key.toLocal8Bit().constData()); }
 
 } // namespace QuorvelPlatform::AppInfo

@@ -13,4 +13,10 @@ namespace QuorvelPlatform::AppInfo {
 // kind), or the environment's text; an invalid QVariant when neither has it.
 QVariant value(const QString& key);
 
+// The key's value as built, whatever the environment says.
+QVariant builtValue(const QString& key);
+
+// Whether the environment overrides the key.
+bool isOverridden(const QString& key);
+
 } // namespace QuorvelPlatform::AppInfo

@@ -37,6 +37,10 @@
 class QNetworkAccessManager;
 class QTimer;
 
+namespace QuorvelPlatform {
+class BrowserOpener;
+}
+
 namespace QuorvelAPI {
 class ClientTransport;
 }
@@ -164,12 +168,10 @@ public:
         // The platform's sign-in drivers, kept for the model's whole life.
         std::shared_ptr<BrowserSignIn> browserSignIn = std::make_shared<BrowserSignIn>();
         std::shared_ptr<PasskeyAuthorization> passkeyAuthorization = std::make_shared<PasskeyAuthorization>();
+        // The desktop's browser for the web app's pages; the system's when null.
+        std::shared_ptr<QuorvelPlatform::BrowserOpener> webBrowser;
     };
 
-    // The app's model: the keychain's token store, the app's URL session, the
-    // user's settings and the built-in addresses. Throws MissingServerError
-    // when the build has no usable hosted server address.
-    static std::unique_ptr<AppModel> makeDefault();
 
     // `fixedServer`, when given, is the server whatever the defaults say.
     AppModel(std::shared_ptr<QuorvelKit::TokenStore> tokens, URLSession urlSession,
@@ -250,6 +252,9 @@ public:
     const URLSession& urlSession() const { return m_urlSession; }
     const std::shared_ptr<QuorvelKit::UserDefaults>& defaults() const { return m_defaults; }
     const QUrl& cloud() const { return m_cloud; }
+    // What the screens call the hosted server: "Quorvel Cloud", or its host
+    // when the environment put another server in place of the built one.
+    QString cloudName() const;
     // The own server stored at start that was not used (plain http to a host
     // outside this computer and the local network); none once the user chose
     // a server on the sign-in screen.
@@ -276,8 +281,21 @@ public:
     // Whether GET <address>/health answers 200 with the body "Healthy".
     // Never throws.
     QCoro::Task<bool> checkServer(QUrl address) const;
+    // The server's terms and privacy addresses, as the sign-in screens show
+    // them: the terms' address (empty when the server names none) and the
+    // privacy policy's, only beside terms.
+    struct TermsAddresses {
+        QString terms;
+        std::optional<QString> privacy;
+    };
+    TermsAddresses termsAddresses() const;
     // The web app's page at `path` for the current server.
     QUrl webURL(const QString& path) const;
+    // Opens that page in the user's browser; when no browser opens it, an
+    // error notice gives the address, with a button that copies it.
+    void openWeb(const QString& path);
+    // The notice of an address no browser opened.
+    static QString unopenedWebNotice(const QUrl& url);
     // Moves the state kept under former hosted addresses to the hosted one.
     static void migrateFormerServer(const QUrl& cloud, const QList<QUrl>& formerServers,
                                     QuorvelKit::TokenStore& tokens, QuorvelKit::UserDefaults& defaults);
@@ -453,6 +471,10 @@ private:
     QTimer* m_clock = nullptr;
     QuorvelAPI::Instant m_lastRefresh = QuorvelAPI::Instant::fromMicros(std::numeric_limits<qint64>::min());
     bool m_startRan = false;
+    // Counts the times the model left its account (a sign-out, an ended
+    // session): an answer awaited from before one belongs to an account that
+    // is gone, and opens nothing.
+    quint64 m_departures = 0;
     // Removals of closed stores by file, until they end.
     std::map<QString, QFuture<void>> m_removals;
 

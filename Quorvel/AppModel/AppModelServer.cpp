@@ -4,16 +4,21 @@
 
 #include "AppModel/AppModel.h"
 
+#include "BrowserOpener.h"
 #include "Client/ClientTransport.h"
 #include "Connection/AuthSession.h"
 #include "Connection/QuorvelClient.h"
 #include "Connection/TokenStore.h"
+#include "DesktopBrowserOpener.h"
+#include "Notices/Notices.h"
 #include "ServerAddress/ServerAddress.h"
 #include "Store/LocalStore.h"
 #include "Support/AbsoluteText.h"
 #include "Support/UserDefaults.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <filesystem>
 #include <system_error>
@@ -125,6 +130,39 @@ QCoro::Task<bool> AppModel::checkServer(QUrl address) const
     } catch (...) {
         co_return false;
     }
+}
+
+AppModel::TermsAddresses AppModel::termsAddresses() const
+{
+    if (!m_serverInfo || !m_serverInfo->termsUrl) return {};
+    return {*m_serverInfo->termsUrl, m_serverInfo->privacyUrl};
+}
+
+QString AppModel::cloudName() const
+{
+    if (ServerAddress::isReplacedCloud(m_cloud)) {
+        const QString host = m_cloud.host(QUrl::FullyDecoded);
+        return host.isEmpty() ? m_cloud.toString(QUrl::FullyEncoded) : host;
+    }
+    return QStringLiteral("Quorvel Cloud");
+}
+
+QString AppModel::unopenedWebNotice(const QUrl& url)
+{
+    return QStringLiteral("Couldn't open a browser. Open this address yourself: ") + url.toString(QUrl::FullyEncoded);
+}
+
+void AppModel::openWeb(const QString& path)
+{
+    const QUrl url = webURL(path);
+    QuorvelPlatform::DesktopBrowserOpener desktop;
+    QuorvelPlatform::BrowserOpener& browser = m_seams.webBrowser ? *m_seams.webBrowser : desktop;
+    if (browser.open(url)) return;
+    m_notices->show(unopenedWebNotice(url), Notice::Kind::error,
+                    Notice::Action{QStringLiteral("Copy Address"), [url] {
+                                       if (QClipboard* clipboard = QGuiApplication::clipboard())
+                                           clipboard->setText(url.toString(QUrl::FullyEncoded));
+                                   }});
 }
 
 QUrl AppModel::webURL(const QString& path) const

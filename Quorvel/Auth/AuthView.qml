@@ -29,6 +29,21 @@ ScrollView {
 
     Component.onCompleted: viewModel.appeared()
 
+    // Each change of mode fades the card's new content in.
+    Connections {
+        target: viewModel
+        function onModeChanged() { modeFade.restart() }
+    }
+    NumberAnimation {
+        id: modeFade
+        target: cardColumn
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: 250
+        easing.type: Easing.InOutQuad
+    }
+
     ColumnLayout {
         width: root.availableWidth
         spacing: 28
@@ -114,7 +129,7 @@ ScrollView {
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 4
-                visible: viewModel.modeName === "signIn" && viewModel.offersRegistration
+                visible: viewModel.linkRow === "createAccount"
                 Label { text: "New to Quorvel?"; color: Brand.secondary; font.pixelSize: Brand.bodySize }
                 BrandLinkButton {
                     objectName: "createAccount"
@@ -126,7 +141,7 @@ ScrollView {
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
                 spacing: 4
-                visible: viewModel.modeName === "register"
+                visible: viewModel.linkRow === "signIn"
                 Label { text: "Already have an account?"; color: Brand.secondary; font.pixelSize: Brand.bodySize }
                 BrandLinkButton {
                     objectName: "signInLink"
@@ -138,7 +153,7 @@ ScrollView {
             BrandLinkButton {
                 objectName: "backToSignIn"
                 Layout.alignment: Qt.AlignHCenter
-                visible: viewModel.modeName === "forgotPassword" || viewModel.modeName === "server"
+                visible: viewModel.linkRow === "backToSignIn"
                 text: "Back to sign in"
                 font.pixelSize: Brand.bodySize
                 onClicked: viewModel.showSignIn()

@@ -7,20 +7,36 @@ namespace Quorvel {
 
 using QuorvelKit::assign;
 
-AuthViewModel::AuthViewModel(QObject* parent) : QObject(parent) {}
+AuthViewModel::AuthViewModel(QObject* parent) : QObject(parent)
+{
+    connect(this, &AuthViewModel::modeChanged, this, &AuthViewModel::linkRowChanged);
+    connect(this, &AuthViewModel::offersRegistrationChanged, this, &AuthViewModel::linkRowChanged);
+}
+
+QString AuthViewModel::linkRow() const
+{
+    switch (m_mode) {
+    case Mode::signIn: return m_offersRegistration ? QStringLiteral("createAccount") : QString();
+    case Mode::register_: return QStringLiteral("signIn");
+    case Mode::forgotPassword:
+    case Mode::server: return QStringLiteral("backToSignIn");
+    case Mode::resetSent: return QString();
+    }
+    return {};
+}
 
 void AuthViewModel::setApp(AppModel* app)
 {
     if (m_app == app) return;
     if (m_app) disconnect(m_app, nullptr, this, nullptr);
     m_app = app;
-    // A stored server that was refused: the screen opens on the server choice.
-    if (m_app && m_app->refusedServer()) setMode(Mode::server);
     if (m_app) {
         connect(m_app, &AppModel::serverChanged, this, &AuthViewModel::refresh);
         connect(m_app, &AppModel::serverInfoChanged, this, &AuthViewModel::refresh);
     }
     refresh();
+    // A stored server that was refused: the screen opens on the server choice.
+    if (m_app && m_app->refusedServer()) setMode(Mode::server);
     emit appChanged();
 }
 
@@ -29,13 +45,17 @@ void AuthViewModel::refresh()
     const auto& info = m_app ? m_app->serverInfo() : std::nullopt;
     assign(this, m_offersRegistration, !info || info->registrationOpen,
            &AuthViewModel::offersRegistrationChanged);
-    assign(this, m_serverLabel, m_app ? serverLabel(m_app->server(), m_app->cloud()) : QString(),
-           &AuthViewModel::serverLabelChanged);
+    QString cloudName = m_app ? m_app->cloudName() : QStringLiteral("Quorvel Cloud");
+    QString label = m_app ? serverLabel(m_app->server(), m_app->cloud(), cloudName) : QString();
+    if (cloudName == m_cloudName && label == m_serverLabel) return;
+    m_cloudName = std::move(cloudName);
+    m_serverLabel = std::move(label);
+    emit serverLabelChanged();
 }
 
-QString AuthViewModel::serverLabel(const QUrl& server, const QUrl& cloud)
+QString AuthViewModel::serverLabel(const QUrl& server, const QUrl& cloud, const QString& cloudName)
 {
-    if (server == cloud) return QStringLiteral("Quorvel Cloud");
+    if (server == cloud) return cloudName;
     const QString host = server.host(QUrl::FullyDecoded);
     if (!host.isEmpty()) return host;
     return server.toString(QUrl::FullyEncoded);
@@ -77,7 +97,7 @@ QString AuthViewModel::subtitle() const
     case Mode::register_: return QStringLiteral("Start tracking your time in less than a minute.");
     case Mode::forgotPassword:
         return QStringLiteral("Enter the email you sign in with. We'll send you a link to choose a new password.");
-    case Mode::server: return QStringLiteral("Quorvel Cloud, or a Quorvel server that you or your team run.");
+    case Mode::server: return m_cloudName + QStringLiteral(", or a Quorvel server that you or your team run.");
     }
     return {};
 }

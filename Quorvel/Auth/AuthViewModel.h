@@ -32,7 +32,13 @@ class AuthViewModel : public QObject {
     // Sign-in offers "Create an account" unless the server said registration is closed.
     Q_PROPERTY(bool offersRegistration READ offersRegistration NOTIFY offersRegistrationChanged)
     Q_PROPERTY(bool showsServerRow READ showsServerRow NOTIFY modeChanged)
+    // The footer's link row of the mode: "createAccount" ("New to Quorvel?"
+    // with "Create an account"), "signIn" ("Already have an account?" with
+    // "Sign in"), "backToSignIn", or "" for none.
+    Q_PROPERTY(QString linkRow READ linkRow NOTIFY linkRowChanged)
     Q_PROPERTY(QString serverLabel READ serverLabel NOTIFY serverLabelChanged)
+    // The hosted server's name in the server choice (AppModel::cloudName).
+    Q_PROPERTY(QString cloudName READ cloudName NOTIFY serverLabelChanged)
 
 public:
     // Written `register_` here; QML reads `modeName`.
@@ -52,11 +58,14 @@ public:
     QString subtitle() const;
     bool offersRegistration() const { return m_offersRegistration; }
     bool showsServerRow() const { return m_mode == Mode::signIn || m_mode == Mode::register_; }
+    QString linkRow() const;
     QString serverLabel() const { return m_serverLabel; }
+    QString cloudName() const { return m_cloudName; }
 
-    // "Quorvel Cloud" for the hosted server, else the host (not encoded), else
+    // `cloudName` for the hosted server, else the host (not encoded), else
     // the whole address.
-    static QString serverLabel(const QUrl& server, const QUrl& cloud);
+    static QString serverLabel(const QUrl& server, const QUrl& cloud,
+                               const QString& cloudName = QStringLiteral("Quorvel Cloud"));
 
     // The screen appeared: loads the server's information once.
     Q_INVOKABLE void appeared();
@@ -73,6 +82,7 @@ signals:
     void emailChanged();
     void offersRegistrationChanged();
     void serverLabelChanged();
+    void linkRowChanged();
 
 private:
     void setMode(Mode mode);
@@ -84,6 +94,7 @@ private:
     QString m_resetAddress;
     bool m_offersRegistration = true;
     QString m_serverLabel;
+    QString m_cloudName = QStringLiteral("Quorvel Cloud");
     bool m_loadStarted = false;
 };
 

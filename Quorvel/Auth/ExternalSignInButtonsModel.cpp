@@ -36,6 +36,11 @@ ExternalSignInButtonsModel::ExternalSignInButtonsModel(QObject* parent) : QObjec
     connect(&m_buttons, &ProviderButtonList::countChanged, this, &ExternalSignInButtonsModel::shownChanged);
 }
 
+ExternalSignInButtonsModel::~ExternalSignInButtonsModel()
+{
+    if (!m_opening.isEmpty() && m_signingIn) m_signingIn->browserSignIn().cancel();
+}
+
 void ExternalSignInButtonsModel::setForm(AuthFormModel* form)
 {
     if (m_form == form) return;
@@ -77,12 +82,9 @@ void ExternalSignInButtonsModel::refresh()
     }
     m_buttons.setRows(std::move(rows));
 
-    QString terms;
-    QVariant privacy;
-    if (app && app->serverInfo() && app->serverInfo()->termsUrl) {
-        terms = *app->serverInfo()->termsUrl;
-        if (app->serverInfo()->privacyUrl) privacy = *app->serverInfo()->privacyUrl;
-    }
+    const AppModel::TermsAddresses addresses = app ? app->termsAddresses() : AppModel::TermsAddresses{};
+    const QString terms = addresses.terms;
+    const QVariant privacy = addresses.privacy ? QVariant(*addresses.privacy) : QVariant();
     if (terms != m_termsUrl || privacy != m_privacyUrl) {
         m_termsUrl = terms;
         m_privacyUrl = privacy;
@@ -98,6 +100,7 @@ void ExternalSignInButtonsModel::start(const QString& provider)
     m_form->setErrors({});
     m_form->setPending(true);
     QuorvelKit::assign(this, m_opening, provider, &ExternalSignInButtonsModel::openingChanged);
+    m_signingIn = app;
     refresh();
     signInWithBrowser(this, app, provider, m_invitation,
                       [](ExternalSignInButtonsModel* block, std::exception_ptr failure) { block->finished(failure); });
@@ -105,8 +108,8 @@ void ExternalSignInButtonsModel::start(const QString& provider)
 
 void ExternalSignInButtonsModel::cancel()
 {
-    if (m_opening.isEmpty() || !m_form || !m_form->app()) return;
-    m_form->app()->browserSignIn().cancel();
+    if (m_opening.isEmpty() || !m_signingIn) return;
+    m_signingIn->browserSignIn().cancel();
 }
 
 void ExternalSignInButtonsModel::finished(std::exception_ptr failure)
@@ -116,6 +119,7 @@ void ExternalSignInButtonsModel::finished(std::exception_ptr failure)
         m_form->setPending(false);
     }
     QuorvelKit::assign(this, m_opening, QString(), &ExternalSignInButtonsModel::openingChanged);
+    m_signingIn.clear();
     refresh();
 }
 

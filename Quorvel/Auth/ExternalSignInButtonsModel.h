@@ -14,6 +14,7 @@ Q_MOC_INCLUDE("Auth/AuthFormModel.h")
 
 namespace Quorvel {
 
+class AppModel;
 class AuthFormModel;
 
 // One "Continue with …" button.
@@ -53,6 +54,9 @@ class ExternalSignInButtonsModel : public QObject {
 
 public:
     explicit ExternalSignInButtonsModel(QObject* parent = nullptr);
+    // A sign-in this block started ends with it: its Cancel goes too (the
+    // user left the form for another one).
+    ~ExternalSignInButtonsModel() override;
 
     AuthFormModel* form() const { return m_form; }
     void setForm(AuthFormModel* form);
@@ -88,6 +92,8 @@ private:
     QString m_termsUrl;
     QVariant m_privacyUrl;
     QString m_opening;
+    // The app model whose browser sign-in this block started.
+    QPointer<AppModel> m_signingIn;
     std::optional<QString> m_invitation;
 };
 

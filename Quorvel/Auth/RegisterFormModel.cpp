@@ -53,12 +53,9 @@ void RegisterFormModel::attached()
 void RegisterFormModel::refreshTerms()
 {
     AppModel* const model = app();
-    QString terms;
-    QVariant privacy;
-    if (model && model->serverInfo() && model->serverInfo()->termsUrl) {
-        terms = *model->serverInfo()->termsUrl;
-        if (model->serverInfo()->privacyUrl) privacy = *model->serverInfo()->privacyUrl;
-    }
+    const AppModel::TermsAddresses addresses = model ? model->termsAddresses() : AppModel::TermsAddresses{};
+    const QString terms = addresses.terms;
+    const QVariant privacy = addresses.privacy ? QVariant(*addresses.privacy) : QVariant();
     if (terms == m_termsUrl && privacy == m_privacyUrl) return;
     m_termsUrl = terms;
     m_privacyUrl = privacy;

@@ -36,7 +36,7 @@ ColumnLayout {
         Accessible.name: "Server"
         RadioButton {
             objectName: "cloud"
-            text: "Quorvel Cloud"
+            text: root.view.cloudName
             checked: !form.own
             onToggled: if (checked) form.own = false
         }

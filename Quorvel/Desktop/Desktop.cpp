@@ -311,10 +311,12 @@ void Desktop::registerShortcuts()
         collected.append({found->second, binding});
         actions.append({found->second, action});
     }
-    const QList<KeyCombo> refusedCombos = hotKeys().register_(collected);
+    // By position: of two actions with one combination only the later one
+    // was refused; the first one works.
+    QList<qsizetype> refusedAt;
+    hotKeys().register_(collected, &refusedAt);
     QList<ShortcutAction> refused;
-    for (const auto& [combo, action] : actions)
-        if (refusedCombos.contains(combo)) refused.append(action);
+    for (const qsizetype position : refusedAt) refused.append(actions[position].second);
     setRefusedShortcuts(std::move(refused));
 }
 

@@ -5,6 +5,7 @@
 #include "AppActivation.h"
 #include "AppModel/AppModel.h"
 #include "Entries/EntryDetails.h"
+#include "Notices/Notices.h"
 #include "Time/Durations.h"
 #include "Time/UserTime.h"
 #include "Workspace/Tracker.h"
@@ -45,6 +46,8 @@ void Desktop::willSleep() { m_asleepSince = currentTime(); }
 
 void Desktop::didWake()
 {
+    // A notice whose time ran out while the computer slept goes now.
+    m_model->notices()->checkTime();
     if (!m_settings->detectIdle()) return;
     const std::optional<TimeEntryResponse> running = runningEntry();
     if (!m_asleepSince || !m_model->tracker() || !running) return;

@@ -38,13 +38,15 @@ HotKeys::~HotKeys()
     m_grabber->setPressHandler({});
 }
 
-QList<KeyCombo> HotKeys::register_(const QList<std::pair<KeyCombo, Action>>& bindings)
+QList<KeyCombo> HotKeys::register_(const QList<std::pair<KeyCombo, Action>>& bindings, QList<qsizetype>* refusedAt)
 {
     for (const auto& [id, registration] : m_registered) m_grabber->ungrab(id);
     m_registered.clear();
+    if (refusedAt) refusedAt->clear();
 
     QList<KeyCombo> refused;
-    for (const auto& [combo, action] : bindings) {
+    for (qsizetype position = 0; position < bindings.size(); ++position) {
+        const auto& [combo, action] = bindings[position];
         if (!(combo.modifiers & KeyCombo::anchoringModifiers)) continue;
         const unsigned id = m_nextId++;
         // X lets a client grab a combination it already holds, with no
@@ -54,8 +56,10 @@ QList<KeyCombo> HotKeys::register_(const QList<std::pair<KeyCombo, Action>>& bin
         const std::optional<int> evdev = KeyCodes::evdevCode(combo.keyCode);
         if (!taken && evdev && m_grabber->grab(id, *evdev, grabberModifiers(combo.modifiers)))
             m_registered.emplace(id, Registration{combo, action});
-        else
+        else {
             refused.append(combo);
+            if (refusedAt) refusedAt->append(position);
+        }
     }
     return refused;
 }

@@ -37,8 +37,11 @@ public:
     // Releases every earlier binding, then grabs each combination in order.
     // A combination without control, option or command is skipped: neither
     // grabbed nor returned. Returns the combinations the system refused, in
-    // the input's order; the others are bound all the same.
-    QList<KeyCombo> register_(const QList<std::pair<KeyCombo, Action>>& bindings);
+    // the input's order; the others are bound all the same. `refusedAt`, when
+    // given, receives the refused bindings' positions in `bindings`: of two
+    // bindings of one combination only the later is refused.
+    QList<KeyCombo> register_(const QList<std::pair<KeyCombo, Action>>& bindings,
+                              QList<qsizetype>* refusedAt = nullptr);
 
     const std::map<unsigned, Registration>& registered() const { return m_registered; }
     unsigned nextId() const { return m_nextId; }

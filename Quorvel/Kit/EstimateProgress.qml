@@ -79,6 +79,8 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             text: reading.text
             color: reading.exceeded ? Brand.red : Brand.secondary
+            // Digits of one width: the reading does not jitter as time passes.
+            font.family: "DejaVu Sans"
             font.pixelSize: Brand.captionSize
             maximumLineCount: 1
             elide: Text.ElideRight

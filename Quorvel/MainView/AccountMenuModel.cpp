@@ -2,15 +2,9 @@
 
 #include "AppModel/AppModel.h"
 
-#include <QDesktopServices>
-
 namespace Quorvel {
 
-AccountMenuModel::AccountMenuModel(QObject* parent)
-    : QObject(parent)
-    , m_opener([](const QUrl& url) { QDesktopServices::openUrl(url); })
-{
-}
+AccountMenuModel::AccountMenuModel(QObject* parent) : QObject(parent) {}
 
 AccountMenuModel::~AccountMenuModel() = default;
 
@@ -37,7 +31,11 @@ bool AccountMenuModel::showsWorkspaceItems() const
 
 void AccountMenuModel::openWeb(const QString& path) const
 {
-    if (m_model && m_opener) m_opener(m_model->webURL(path));
+    if (!m_model) return;
+    if (m_opener)
+        m_opener(m_model->webURL(path));
+    else
+        m_model->openWeb(path);
 }
 
 void AccountMenuModel::signOut() const

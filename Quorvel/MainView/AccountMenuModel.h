@@ -28,7 +28,8 @@ class AccountMenuModel : public QObject {
     Q_PROPERTY(bool showsWorkspaceItems READ showsWorkspaceItems NOTIFY changed)
 
 public:
-    // Hands an address to the system to open; QDesktopServices::openUrl by default.
+    // Hands an address to the system to open; none: the app model opens it
+    // (AppModel::openWeb, which says so when no browser opens it).
     using Opener = std::function<void(const QUrl&)>;
 
     explicit AccountMenuModel(QObject* parent = nullptr);

@@ -74,6 +74,8 @@ Control {
                     Label {
                         objectName: "timerElapsed"
                         text: timer.elapsed
+                        // Digits of one width: the time does not jitter as it counts.
+                        font.family: "DejaVu Sans"
                         font.pixelSize: Brand.captionSize + 1
                         color: Brand.secondary
                     }

@@ -61,9 +61,13 @@ private:
 // The app-wide service for in-app notices: at most one is current, and a new
 // one replaces the old at once. Each shown notice hides by itself after its
 // time (8 s with an action, else 6 s for an error and 3 s for a success),
-// counted from its own showing; one single-shot timer, restarted by every
-// `show`, hides the notice it was started for and nothing else. Qt's timers
-// do not count time spent asleep, so a notice may outlast a suspend.
+// counted from its own showing on a clock that keeps counting while the
+// computer sleeps (Qt's timers do not). Each `show` sets the notice's
+// deadline on that clock; one single-shot timer, restarted by every `show`,
+// looks at the deadline at least once a second and hides the notice it was
+// started for, and nothing else, once the deadline has passed. After a
+// suspend the notice is gone within a second of waking (at once when the
+// desktop's wake-up calls `checkTime`).
 //
 // One instance, made by the app model and used on the main thread only.
 // Views read `notice` while `hasNotice` holds, and call `performAction` (its
@@ -83,8 +87,14 @@ public:
         std::chrono::milliseconds withAction = std::chrono::seconds(8);
     };
 
+    // A clock that keeps counting while the computer sleeps: time since boot.
+    using Clock = std::function<std::chrono::nanoseconds()>;
+    static std::chrono::nanoseconds sinceBoot();
+
     explicit Notices(QObject* parent = nullptr);
     explicit Notices(Durations durations, QObject* parent = nullptr);
+    // Tests give a clock of their own.
+    Notices(Durations durations, Clock clock, QObject* parent = nullptr);
     ~Notices() override;
 
     // Makes a new notice with a fresh id current, replacing any on screen,
@@ -109,18 +119,24 @@ public:
     // How long a notice of this kind, with or without an action, stays.
     std::chrono::milliseconds duration(Notice::Kind kind, bool hasAction) const;
 
+    // Hides the notice whose time ran out meanwhile (the computer woke up).
+    void checkTime();
+
 signals:
     void currentChanged();
     void hasNoticeChanged();
 
 private:
-    void hide();
+    // Hides the notice `m_hiding` names when its deadline has passed, else
+    // looks again later.
+    void checkDeadline();
 
     const Durations m_durations;
+    const Clock m_clock;
     std::optional<Notice> m_current;
-    // Hides the notice `m_hiding` names when it times out.
     QTimer* m_timer = nullptr;
     QUuid m_hiding;
+    std::chrono::nanoseconds m_deadline{0};
 };
 
 } // namespace Quorvel

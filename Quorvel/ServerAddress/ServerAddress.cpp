@@ -134,12 +134,35 @@ std::optional<QUrl> cloud()
     return url;
 }
 
+namespace {
+
+// Whether "QuorvelServerURL" comes from the environment with another address
+// than the build's; read once, with cloud().
+bool cloudReplaced()
+{
+    static const bool replaced = [] {
+        const QString key = QStringLiteral("QuorvelServerURL");
+        return QuorvelPlatform::AppInfo::isOverridden(key)
+            && serverURL(QuorvelPlatform::AppInfo::builtValue(key)) != cloud();
+    }();
+    return replaced;
+}
+
+} // namespace
+
 QUrl cloudWebApp()
 {
-    static const QUrl url = serverURL(QuorvelPlatform::AppInfo::value(QStringLiteral("QuorvelWebURL")))
-                                .value_or(cloud().value_or(QUrl()));
+    static const QUrl url = [] {
+        const QString key = QStringLiteral("QuorvelWebURL");
+        const std::optional<QUrl> web = cloudReplaced() && !QuorvelPlatform::AppInfo::isOverridden(key)
+            ? std::nullopt
+            : serverURL(QuorvelPlatform::AppInfo::value(key));
+        return web.value_or(cloud().value_or(QUrl()));
+    }();
     return url;
 }
+
+bool isReplacedCloud(const QUrl& address) { return cloud() && address == *cloud() && cloudReplaced(); }
 
 QList<QUrl> formerServers()
 {

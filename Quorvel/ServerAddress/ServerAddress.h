@@ -61,9 +61,14 @@ bool isLocalHost(const QString& lowerCaseHost);
 // (serverURL: plain http only to a local host).
 std::optional<QUrl> cloud();
 // The hosted web app (serverURL of "QuorvelWebURL"); the hosted server's
-// address when that gives none.
+// address when that gives none. The built web app belongs to the built
+// server: while the environment points "QuorvelServerURL" at another
+// address and leaves "QuorvelWebURL" as built, the web app is that server's.
 // Call only when cloud() has a value.
 QUrl cloudWebApp();
+// Whether `address` is the hosted server the environment put in place of
+// the built one: a server the app names by its host, not "Quorvel Cloud".
+bool isReplacedCloud(const QUrl& address);
 // The addresses the hosted server had before.
 QList<QUrl> formerServers();
 

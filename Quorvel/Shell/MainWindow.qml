@@ -17,9 +17,13 @@ ApplicationWindow {
     title: mainView ? mainView.title : "Quorvel"
     width: 1100
     height: 720
-    // Larger freely, never smaller than the content's minimum.
-    minimumWidth: mainView ? 800 : 480
-    minimumHeight: 480
+    // Larger freely, never smaller than the content's minimum: the split
+    // view's 900 by 560, a phase screen's 480 by 560, under the menus and toolbar.
+    minimumWidth: mainView ? 900 : 480
+    minimumHeight: 560 + (menuBar ? menuBar.height : 0) + header.height
+    // Not every window manager holds a program's resize to the minimum.
+    onWidthChanged: if (width < minimumWidth) width = minimumWidth
+    onHeightChanged: if (height < minimumHeight) height = minimumHeight
     visible: true
 
     required property AppModel model

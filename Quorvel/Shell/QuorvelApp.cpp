@@ -4,6 +4,7 @@
 #include "Connection/Keychain.h"
 #include "Desktop/Desktop.h"
 #include "DesktopSettings/DesktopSettings.h"
+#include "Kit/BringForward.h"
 #include "Kit/ViewLoading.h"
 #include "MenuBarTimer/MenuBarLabel.h"
 #include "Notices/Notices.h"
@@ -42,14 +43,6 @@ QIcon appIcon() { return QIcon(QStringLiteral(":/Quorvel/resources/quorvel.svg")
 
 QQuickWindow* asWindow(const QPointer<QObject>& object) { return qobject_cast<QQuickWindow*>(object.data()); }
 
-void bringForward(QWindow* window)
-{
-    if (!window) return;
-    window->show();
-    window->raise();
-    window->requestActivate();
-}
-
 } // namespace
 
 QuorvelApp::Options QuorvelApp::defaultOptions()
@@ -78,7 +71,6 @@ QuorvelApp::QuorvelApp(Options options)
                                                    m_options.loginItem);
     m_desktop = std::make_unique<Desktop>(*m_model, *m_settings,
                                           !m_runningTests && m_options.desktopBackgroundWork);
-    m_runningTests = Quorvel::isRunningTests(m_options.environment);
     m_updates = std::make_unique<Updates>(!m_runningTests, m_options.updatePublicKey, m_options.updaterBackend);
 
     QGuiApplication::setWindowIcon(appIcon());

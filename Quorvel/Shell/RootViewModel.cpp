@@ -3,6 +3,7 @@
 #include "AppModel/Account.h"
 #include "AppModel/AppModel.h"
 #include "Desktop/Desktop.h"
+#include "Kit/BringForward.h"
 #include "Store/Outbox.h"
 
 #include <QMetaEnum>
@@ -35,6 +36,7 @@ void RootViewModel::setModel(AppModel* model)
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
     disconnect(m_outboxConnection);
+    disconnect(m_outboxLoadConnection);
     m_model = model;
     if (m_model) {
         connect(m_model, &AppModel::phaseChanged, this, &RootViewModel::updateScreen);
@@ -58,12 +60,8 @@ void RootViewModel::setDesktop(Desktop* desktop)
 void RootViewModel::attachWindow(QObject* window)
 {
     if (!m_desktop) return;
-    m_desktop->setOpenMainWindow([window = QPointer<QWindow>(qobject_cast<QWindow*>(window))] {
-        if (!window) return;
-        window->show();
-        window->raise();
-        window->requestActivate();
-    });
+    m_desktop->setOpenMainWindow(
+        [window = QPointer<QWindow>(qobject_cast<QWindow*>(window))] { bringForward(window.data()); });
 }
 
 void RootViewModel::updateScreen()
@@ -88,9 +86,14 @@ void RootViewModel::updateScreen()
 void RootViewModel::followOutbox()
 {
     disconnect(m_outboxConnection);
-    if (m_model && m_model->account())
-        m_outboxConnection = connect(&m_model->account()->outbox(), &QuorvelKit::Outbox::pendingChanged, this,
-                                     &RootViewModel::signOutMessageChanged);
+    disconnect(m_outboxLoadConnection);
+    if (m_model && m_model->account()) {
+        QuorvelKit::Outbox* outbox = &m_model->account()->outbox();
+        m_outboxConnection =
+            connect(outbox, &QuorvelKit::Outbox::pendingChanged, this, &RootViewModel::signOutMessageChanged);
+        m_outboxLoadConnection =
+            connect(outbox, &QuorvelKit::Outbox::loadFailedChanged, this, &RootViewModel::signOutMessageChanged);
+    }
     emit signOutMessageChanged();
 }
 
@@ -102,14 +105,20 @@ QString RootViewModel::screenName() const
 QString RootViewModel::signOutMessage() const
 {
     const Account* account = m_model ? m_model->account() : nullptr;
-    return signOutMessage(account ? account->outbox().pendingCount() : 0);
+    if (!account) return signOutMessage(0);
+    // An outbox that could not read its table may hold more than it shows.
+    if (account->outbox().loadFailed()) return signOutMessage(std::nullopt);
+    return signOutMessage(account->outbox().pendingCount());
 }
 
-QString RootViewModel::signOutMessage(int unsent)
+QString RootViewModel::signOutMessage(std::optional<int> unsent)
 {
-    if (unsent == 1)
+    if (!unsent)
+        return tr("Some changes may not have reached the server yet. If you sign out now, they are lost.");
+    if (*unsent == 0) return tr("Every change has reached the server. Signing out now loses nothing.");
+    if (*unsent == 1)
         return tr("1 change hasn't reached the server yet. If you sign out now, it is lost.");
-    return tr("%1 changes haven't reached the server yet. If you sign out now, they are lost.").arg(unsent);
+    return tr("%1 changes haven't reached the server yet. If you sign out now, they are lost.").arg(*unsent);
 }
 
 void RootViewModel::start()

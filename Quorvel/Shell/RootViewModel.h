@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 Q_MOC_INCLUDE("Desktop/Desktop.h")
 
 class QProcessEnvironment;
@@ -49,9 +51,11 @@ public:
     Q_INVOKABLE void attachWindow(QObject* window);
     Screen screen() const { return m_screen; }
     QString screenName() const;
-    // The question's message for the open account's unsent changes (0 without one).
+    // The question's message for the open account's unsent changes (0 without
+    // one; an unknown number when its outbox could not read what it kept).
     QString signOutMessage() const;
-    static QString signOutMessage(int unsent);
+    // For a number of unsent changes; none: the number is not known.
+    static QString signOutMessage(std::optional<int> unsent);
 
     // The start task: starts the app model, except in a unit-test host.
     Q_INVOKABLE void start();
@@ -75,6 +79,7 @@ private:
     QPointer<Desktop> m_desktop;
     Screen m_screen = Screen::progress;
     QMetaObject::Connection m_outboxConnection;
+    QMetaObject::Connection m_outboxLoadConnection;
 };
 
 } // namespace Quorvel

@@ -7,13 +7,17 @@
 #include "qml/QuorvelPluginImport.h"
 #include "qml/TestHostEnvironment.h"
 #include "qml/MainWindowView.h"
+#include "qml/VisibleItems.h"
 #include "support/LoadedView.h"
 
+#include "Auth/BrowserSignIn.h"
+#include "BrowserOpener.h"
 #include "Desktop/Desktop.h"
 #include "DesktopSettings/DesktopSettings.h"
 #include "Entries/EntryDetails.h"
 #include "LoginItem.h"
 
+#include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -25,6 +29,17 @@ using QuorvelTest::TestHostEnvironment;
 namespace {
 
 using QuorvelTest::centre;
+
+// The desktop's browser: records what it is asked to open.
+class RecordingBrowser final : public QuorvelPlatform::BrowserOpener {
+public:
+    bool open(const QUrl& url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    QList<QUrl> opened;
+};
 
 class MainWindowScreenTest : public AppModelHarness {
 protected:
@@ -136,6 +151,37 @@ TEST_F(MainWindowScreenTest, SignedInShowsTheMainViewOrTheScreenWithoutAWorkspac
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }
 
+// At its smallest the window leaves the screen under the menus and the
+// toolbar the sizes it needs: 480 by 560 for the sign-in screen, 900 by 560
+// for the signed-in split view.
+TEST_F(MainWindowScreenTest, AtItsMinimumTheWindowLeavesEachScreenItsOwnMinimum)
+{
+    model = makeModel();
+    auto view = load();
+    ASSERT_TRUE(view->show());
+    QQuickWindow* window = view->window();
+    QQuickItem* screen = view->find<QQuickItem>(QStringLiteral("screen"));
+    ASSERT_NE(screen, nullptr);
+    const auto atMinimum = [&](const char* name, QSize least) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(waitForItem(*view, QString::fromUtf8(name)), nullptr);
+        // Asked for less, it keeps its minimum.
+        window->resize(300, 300);
+        EXPECT_TRUE(runUntil([&] { return window->size() == window->minimumSize(); }));
+        window->resize(window->minimumSize());
+        ASSERT_TRUE(runUntil([&] { return window->size() == window->minimumSize() && screen->width() == window->width(); }));
+        EXPECT_GE(screen->width(), least.width());
+        EXPECT_GE(screen->height(), least.height());
+    };
+    atMinimum("AuthView", QSize(480, 560));
+    const QSize signedOut = window->minimumSize();
+
+    QuorvelTest::waitFor(model->signIn(email, password));
+    atMinimum("MainView", QSize(900, 560));
+    EXPECT_GT(window->minimumWidth(), signedOut.width());
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-minimum")).isEmpty());
+}
+
 TEST_F(MainWindowScreenTest, TheSignOutQuestionFollowsTheOutboxAndDismissingItKeepsTheStore)
 {
     storeSignIn();
@@ -164,7 +210,7 @@ TEST_F(MainWindowScreenTest, TheSignOutQuestionFollowsTheOutboxAndDismissingItKe
     // The change reaches the server while the question is open.
     server.release("POST", entriesPath);
     ASSERT_TRUE(runUntil([&] { return model->account()->outbox().pendingCount() == 0; }));
-    EXPECT_EQ(text(message), QStringLiteral("0 changes haven't reached the server yet. If you sign out now, they are lost."));
+    EXPECT_EQ(text(message), QStringLiteral("Every change has reached the server. Signing out now loses nothing."));
 
     QQuickItem* cancel = view->find<QQuickItem>(QStringLiteral("cancel"));
     ASSERT_NE(cancel, nullptr);
@@ -174,6 +220,90 @@ TEST_F(MainWindowScreenTest, TheSignOutQuestionFollowsTheOutboxAndDismissingItKe
     EXPECT_EQ(model->phaseKind(), PhaseKind::signedIn);
     EXPECT_TRUE(model->hasAccount());
     EXPECT_TRUE(QFile::exists(storePath(user)));
+}
+
+// The account's store cannot read the changes it kept: the question is asked
+// with nothing known to be waiting, and says the number is not known.
+TEST_F(MainWindowScreenTest, TheSignOutQuestionOfAnOutboxThatCouldNotLoadNamesNoNumber)
+{
+    storeSignIn();
+    model = makeModel(seams(), [](const QUrl& server, const QString& user) {
+        QuorvelKit::LocalStore::Options options;
+        options.faultHook = [](std::string_view sql) -> std::optional<QuorvelKit::StoreError> {
+            if (sql.starts_with("SELECT seq, change FROM outbox")) return QuorvelKit::StoreError(QStringLiteral("disk I/O error"));
+            return std::nullopt;
+        };
+        return std::make_shared<QuorvelKit::LocalStore>(QuorvelKit::LocalStore::fileURL(server, user), std::move(options));
+    });
+    auto view = load();
+    ASSERT_TRUE(view->show());
+    ASSERT_NE(waitForItem(*view, QStringLiteral("MainView")), nullptr);
+    ASSERT_TRUE(model->account()->outbox().loadFailed());
+    ASSERT_EQ(model->account()->outbox().pendingCount(), 0);
+
+    model->requestSignOut();
+    ASSERT_TRUE(model->confirmingSignOut());
+    QObject* question = waitForItem<QObject>(*view, QStringLiteral("signOutQuestion"));
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(runUntil([&] { return question->property("opened").toBool(); }));
+    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("signOutMessage"))),
+              QStringLiteral("Some changes may not have reached the server yet. If you sign out now, they are lost."));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("sign-out-question-unknown")).isEmpty());
+}
+
+// A browser sign-in is under way when the user follows a link to another
+// form: the sign-in ends with the form that offered its Cancel, and the next
+// one opens the browser again and signs in.
+TEST_F(MainWindowScreenTest, LeavingTheFormOfABrowserSignInEndsItAndTheNextOneSignsIn)
+{
+    server.account().setServer({{"hosted", false}, {"registrationOpen", true},
+                                {"signInProviders", QJsonArray{QJsonObject{{"name", "google"}, {"displayName", "Google"}}}}});
+    auto opener = std::make_shared<RecordingBrowser>();
+    QPointer<QQuickWindow> shown;
+    AppModel::Seams s = seams();
+    s.browserSignIn = std::make_shared<Quorvel::BrowserSignIn>(
+        opener, Quorvel::BrowserSignIn::Window{[&shown]() -> QObject* { return shown.data(); }, [](QObject*) {}});
+    model = makeModel(s);
+    auto view = load();
+    ASSERT_TRUE(view->show());
+    shown = view->window();
+    const auto click = [&](const char* name) {
+        QQuickItem* target = nullptr;
+        runUntil([&] { return (target = QuorvelTest::findVisibleItem(view->window()->contentItem(), QString::fromUtf8(name))); }, 5000);
+        ASSERT_NE(target, nullptr) << name;
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(target));
+    };
+    Quorvel::BrowserSignIn& browser = model->browserSignIn();
+
+    const struct {
+        const char* away;
+        const char* back;
+    } links[] = {{"forgotPassword", "backToSignIn"}, {"createAccount", "signInLink"}, {"changeServer", "backToSignIn"}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.away);
+        click("provider-google");
+        ASSERT_TRUE(runUntil([&] { return browser.isBusy(); }));
+        click(link.away);
+        ASSERT_TRUE(runUntil([&] { return !browser.isBusy(); }));
+        click(link.back);
+        ASSERT_NE(waitForItem(*view, QStringLiteral("SignInForm")), nullptr);
+    }
+    EXPECT_EQ(opener->opened.size(), 3);
+
+    // Cancel ends a sign-in, and the one after it is not refused.
+    click("provider-google");
+    ASSERT_TRUE(runUntil([&] { return browser.isBusy(); }));
+    click("cancel");
+    ASSERT_TRUE(runUntil([&] { return !browser.isBusy(); }));
+    EXPECT_FALSE(QuorvelTest::findVisibleItem(view->window()->contentItem(), QStringLiteral("banner")));
+
+    server.auth().addExternalCode(QStringLiteral("code-1"), email);
+    click("provider-google");
+    ASSERT_TRUE(runUntil([&] { return browser.isBusy(); }));
+    EXPECT_EQ(opener->opened.size(), 5);
+    browser.receiveCallback(QUrl(QStringLiteral("quorvel://auth/callback?code=code-1")));
+    ASSERT_NE(waitForItem(*view, QStringLiteral("MainView")), nullptr);
+    EXPECT_EQ(model->phaseKind(), PhaseKind::signedIn);
 }
 
 TEST_F(MainWindowScreenTest, SignOutAnywaySignsOutToTheSignInScreen)

@@ -180,4 +180,50 @@ TEST_F(AppModelSignOutTest, AChangeLeftByAnEndedSessionWaitsThroughAnotherUserAn
     EXPECT_TRUE(runUntil([&] { return storedRows(ann) == 0; }));
 }
 
+// A remembered account opens from its store while the server is still asked
+// who is signed in; the user signs out before it answers. Whatever the late
+// answer says, the sign-out stands.
+TEST_F(AppModelSignOutTest, ASignOutWhileTheUserIsStillAskedForStaysSignedOut)
+{
+    struct Case {
+        const char* name;
+        bool fails;
+    };
+    for (const Case& c : {Case{"the server answers with the user", false}, Case{"the server fails", true}}) {
+        SCOPED_TRACE(c.name);
+        signInOnline();
+        const QStringList files = storeFiles(storePath(model->me()->id));
+        model.reset();
+        if (c.fails)
+            server.faults().hold("GET", mePath);
+        else
+            server.faults().holdAnswer("GET", mePath);
+
+        model = makeModel();
+        bool started = false;
+        [](AppModel* m, bool* done) -> QCoro::Task<void> {
+            co_await m->start();
+            *done = true;
+        }(model.get(), &started);
+        ASSERT_TRUE(runUntil([&] { return model->phaseKind() == PhaseKind::signedIn && server.heldCount() == 1; }));
+
+        const int logouts = server.requestCount("POST", logoutPath);
+        model->requestSignOut();
+        ASSERT_TRUE(runUntil([&] { return server.requestCount("POST", logoutPath) == logouts + 1; }));
+        ASSERT_TRUE(runUntil([&] { return !anyExists(files); }));
+        ASSERT_EQ(model->phaseKind(), PhaseKind::signedOut);
+
+        if (c.fails) server.script("GET", mePath, Answer::problem(500, R"({"title":"Server error","status":500})"));
+        server.release("GET", mePath);
+        ASSERT_TRUE(runUntil([&] { return started; }));
+        server.settle(100);
+        EXPECT_EQ(model->phaseKind(), PhaseKind::signedOut);
+        EXPECT_EQ(model->signInNotice(), std::nullopt);
+        EXPECT_FALSE(model->hasAccount());
+        EXPECT_FALSE(model->me());
+        EXPECT_FALSE(anyExists(files));
+        EXPECT_FALSE(defaults->value(accountKey()).isValid());
+    }
+}
+
 } // namespace

@@ -381,27 +381,32 @@ TEST_F(AuthFormsTest, TheScreensModesLabelsAndSharedAddress)
         const char* mode;
         const char* title;
         bool serverRow;
+        const char* linkRow; // registration is closed: sign-in has none
     };
     view->setEmail(QStringLiteral("a@b.de"));
     const Step steps[] = {
-        {&AuthViewModel::showRegister, "register", "Create your account", true},
-        {&AuthViewModel::showSignIn, "signIn", "Sign in", true},
-        {&AuthViewModel::showForgotPassword, "forgotPassword", "Forgot your password?", false},
-        {&AuthViewModel::showServer, "server", "Choose a server", false},
-        {&AuthViewModel::showSignIn, "signIn", "Sign in", true},
+        {&AuthViewModel::showRegister, "register", "Create your account", true, "signIn"},
+        {&AuthViewModel::showSignIn, "signIn", "Sign in", true, ""},
+        {&AuthViewModel::showForgotPassword, "forgotPassword", "Forgot your password?", false, "backToSignIn"},
+        {&AuthViewModel::showServer, "server", "Choose a server", false, "backToSignIn"},
+        {&AuthViewModel::showSignIn, "signIn", "Sign in", true, ""},
     };
+    QSignalSpy linkRows(view.get(), &AuthViewModel::linkRowChanged);
     for (const Step& s : steps) {
         SCOPED_TRACE(s.mode);
         (view.get()->*s.go)();
         EXPECT_EQ(view->modeName(), QLatin1String(s.mode));
         EXPECT_EQ(view->title(), QLatin1String(s.title));
         EXPECT_EQ(view->showsServerRow(), s.serverRow);
+        EXPECT_EQ(view->linkRow(), QLatin1String(s.linkRow));
         EXPECT_EQ(view->email(), QStringLiteral("a@b.de"));
     }
+    EXPECT_EQ(linkRows.count(), 5);
     view->showResetSent(QStringLiteral("a@b.de"));
     EXPECT_EQ(view->modeName(), QStringLiteral("resetSent"));
     EXPECT_EQ(view->subtitle(), QStringLiteral("If an account uses a@b.de, we sent it a link to choose a new password."));
     EXPECT_FALSE(view->showsServerRow());
+    EXPECT_EQ(view->linkRow(), QString());
 }
 
 TEST_F(AuthFormsTest, ForgottenPasswordSendsTheTrimmedAddress)

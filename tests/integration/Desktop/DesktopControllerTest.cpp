@@ -174,6 +174,24 @@ TEST_F(DesktopControllerTest, ARefusedHotKeyIsListedUntilItIsRegisteredAgain)
     EXPECT_EQ(refused.count(), 1);
 }
 
+// Two actions given one combination: the first one holds it and works, and
+// only the later one is marked as refused.
+TEST_F(DesktopControllerTest, OfTwoActionsWithOneCombinationOnlyTheLaterIsRefused)
+{
+    start();
+    const Quorvel::KeyCombo quick = settings.shortcuts().at(ShortcutAction::quickEntry);
+    settings.setShortcut(ShortcutAction::newEntry, quick);
+    desktop->registerShortcuts();
+    EXPECT_EQ(desktop->refusedShortcuts(), QList<ShortcutAction>{ShortcutAction::newEntry});
+    EXPECT_EQ(desktop->refusedShortcutNames(), QStringList{QStringLiteral("newEntry")});
+
+    model->setSection(Quorvel::AppSection::reports);
+    grabber->press(hotKeyId(ShortcutAction::quickEntry));
+    EXPECT_EQ(quickEntryToggles, 1);
+    EXPECT_EQ(model->section(), Quorvel::AppSection(Quorvel::AppSection::reports));
+    EXPECT_FALSE(model->wantsDescriptionFocus());
+}
+
 TEST_F(DesktopControllerTest, TheHotKeysRunTheirBindings)
 {
     start();

@@ -223,4 +223,30 @@ TEST(NoticesTime, AfterADismissTheOldTimerChangesNothing)
     EXPECT_EQ(changed.count(), 0);
 }
 
+// The computer sleeps while a notice shows: Qt's timers stand still, the
+// notices' clock goes on. After the wake-up the notice is gone within a
+// second, or at once when the wake-up is told; a notice with time left stays.
+TEST(NoticesTime, ANoticeWhoseTimeRanOutDuringASleepGoesAfterTheWakeUp)
+{
+    const Notices::Durations longTimes{.success = 1h, .error = 1h, .withAction = 1h};
+    auto now = std::make_shared<std::chrono::milliseconds>(0);
+    Notices notices(longTimes, [now] { return *now; });
+
+    notices.show(QStringLiteral("Saved"), Notice::Kind::success);
+    *now += 1h + 1ms; // asleep
+    QElapsedTimer awake;
+    awake.start();
+    ASSERT_TRUE(runNoticesUntil([&] { return !notices.hasNotice(); }, 3000));
+    EXPECT_LT(awake.elapsed(), 2000);
+
+    // Told of the wake-up: at once; not yet due: it stays.
+    notices.show(QStringLiteral("Saved"), Notice::Kind::success);
+    *now += 30min;
+    notices.checkTime();
+    EXPECT_TRUE(notices.hasNotice());
+    *now += 31min;
+    notices.checkTime();
+    EXPECT_FALSE(notices.hasNotice());
+}
+
 } // namespace

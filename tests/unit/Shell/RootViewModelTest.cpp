@@ -9,15 +9,16 @@ using Quorvel::RootViewModel;
 TEST(RootViewModel, TheSignOutQuestionNamesTheUnsentChanges)
 {
     const struct {
-        int unsent;
+        std::optional<int> unsent;
         const char* message;
     } cases[] = {
         {1, "1 change hasn't reached the server yet. If you sign out now, it is lost."},
         {3, "3 changes haven't reached the server yet. If you sign out now, they are lost."},
-        {0, "0 changes haven't reached the server yet. If you sign out now, they are lost."},
+        {0, "Every change has reached the server. Signing out now loses nothing."},
+        {std::nullopt, "Some changes may not have reached the server yet. If you sign out now, they are lost."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RootViewModel::signOutMessage(c.unsent), QString::fromUtf8(c.message)) << c.unsent;
+        EXPECT_EQ(RootViewModel::signOutMessage(c.unsent), QString::fromUtf8(c.message)) << c.unsent.value_or(-1);
 
     RootViewModel withoutModel;
     EXPECT_EQ(withoutModel.signOutMessage(), RootViewModel::signOutMessage(0));
