@@ -46,7 +46,7 @@ TEST(PlatformWords, TheAppsTextsThatSayThisMacComeFromTheTable)
         QString expected;
     } cases[] = {
         {"plain http", QStringLiteral("Use an https address. Only a server on this Mac or the local network can be plain http."),
-         Quorvel::OwnServerError(Quorvel::OwnServerError::Kind::needsHTTPS).description(),
+         Quorvel::ServerAddress::OwnServerError(Quorvel::ServerAddress::OwnServerError::Kind::needsHTTPS).description(),
          QStringLiteral("Use an https address. Only a server on this computer or the local network can be plain http.")},
         {"activity footer", QStringLiteral("this Mac"), Quorvel::AgentSettingsModel::activityFooter(),
          QStringLiteral("this computer")},
