@@ -15,6 +15,7 @@ Rectangle {
     readonly property bool selected: table !== null && table.selection === rowId
     default property alias cells: cellRow.data
 
+    objectName: "tableRow:" + rowId
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitHeight: Math.max(32, cellRow.implicitHeight + 10)
     color: selected ? Brand.selectionFill : "transparent"
