@@ -3,6 +3,7 @@
 #include "AppActivation.h"
 #include "AppModel/AppModel.h"
 #include "Agents/AgentConnections.h"
+#include "Kit/PlatformWords.h"
 #include "Connection/QuorvelClient.h"
 #include "Desktop/Desktop.h"
 #include "Records/SessionResponse.h"
@@ -169,11 +170,7 @@ QString AgentSettingsModel::emptyText() const
 
 QString AgentSettingsModel::activityFooter()
 {
-#ifdef Q_OS_MACOS
-    const QString place = QStringLiteral("this Mac");
-#else
-    const QString place = QStringLiteral("this computer");
-#endif
+    const QString place = PlatformWords::text(QStringLiteral("this Mac"));
     return QStringLiteral("Agents see your agent activity only while \u201CSync agent activity to your account\u201D is "
                           "on in General: when you prompted agents, in which repository and on which branches. "
                           "Prompts and commits never leave ")

@@ -88,23 +88,33 @@ Item {
                 rowId: clientId
 
                 RowLayout {
+                    objectName: "clientCell"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 100
                     spacing: 6
                     Label {
+                        objectName: "clientName"
                         text: name
                         textFormat: Text.PlainText
                         color: Brand.primary
                         elide: Text.ElideRight
-                        Layout.preferredWidth: implicitWidth
+                        maximumLineCount: 1
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         Layout.minimumWidth: 40
                     }
                     ArchivedBadge { visible: archived }
                     Item { Layout.fillWidth: true }
                 }
                 Label {
+                    objectName: "projectsCell"
                     text: projectsText
                     color: Brand.secondary
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
                     Layout.preferredWidth: 160
+                    Layout.maximumWidth: 160
+                    Layout.minimumWidth: 120
                 }
             }
         }

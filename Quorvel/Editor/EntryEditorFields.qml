@@ -18,6 +18,9 @@ RowLayout {
 
     component Popover: Popup {
         padding: 0
+        // Kept inside the window: moved in from an edge it would cross,
+        // and above its button when there is no room below.
+        margins: 8
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle {

@@ -8,6 +8,9 @@ namespace {
 
 constexpr std::array platformWordsRows{
     PlatformWordsRow{"Show the timer in the menu bar", "Show the timer in the tray"},
+    PlatformWordsRow{"Use an https address. Only a server on this Mac or the local network can be plain http.",
+                     "Use an https address. Only a server on this computer or the local network can be plain http."},
+    PlatformWordsRow{"this Mac", "this computer"},
     PlatformWordsRow{"Sign in with Touch ID, Face ID or your device passcode. Your password remains available for "
                      "account recovery.",
                      "Passkeys are unavailable on Linux. Sign in with your password; the passkeys listed here work on "

@@ -8,8 +8,9 @@
 
 namespace Quorvel {
 
-// A text that names the Mac's menu bar or its biometrics, and what it says
-// where the app runs without them: the tray, and passkeys unavailable.
+// A text that names the Mac, its menu bar or its biometrics, and what it
+// says where the app runs without them: this computer, the tray, and
+// passkeys unavailable.
 struct PlatformWordsRow {
     const char* mac;
     const char* here;

@@ -143,7 +143,7 @@ void MainViewModel::setSubtitle(const QString& subtitle)
 {
     if (subtitle == m_subtitle) return;
     m_subtitle = subtitle;
-    update();
+    emit subtitleChanged();
 }
 
 void MainViewModel::update()
@@ -160,8 +160,7 @@ void MainViewModel::update()
     QuorvelKit::assign(this, m_offerCard, offerCardFor(hasTracker(), editing, split, drift),
                        &MainViewModel::offerCardChanged);
 
-    QString title = m_model ? m_model->section().title() : QString();
-    if (!m_subtitle.isEmpty()) title += QStringLiteral(" \u2014 ") + m_subtitle;
+    const QString title = m_model ? m_model->section().title() : QString();
     QuorvelKit::assign(this, m_title, title, &MainViewModel::titleChanged);
 
     const auto workspace = m_model ? m_model->currentWorkspace() : std::nullopt;

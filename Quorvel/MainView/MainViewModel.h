@@ -43,7 +43,8 @@ class MainViewModel : public QObject {
     Q_PROPERTY(bool reviewing READ reviewing NOTIFY reviewingChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     // The shown screen's subtitle (the timer's running entry), "" for none.
-    Q_PROPERTY(QString subtitle READ subtitle WRITE setSubtitle NOTIFY titleChanged)
+    // It stays out of the window's title, which is the section's name.
+    Q_PROPERTY(QString subtitle READ subtitle WRITE setSubtitle NOTIFY subtitleChanged)
     // The current workspace's id ("" without one): the detail column is
     // built anew when it changes.
     Q_PROPERTY(QString workspaceId READ workspaceId NOTIFY workspaceIdChanged)
@@ -81,7 +82,7 @@ public:
     OfferCard offerCard() const { return m_offerCard; }
     bool reviewing() const { return m_reviewing; }
     QString offerCardName() const;
-    // The section's title, followed by " — " and the subtitle when there is one.
+    // The selected section's title, whatever its screen's subtitle.
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     void setSubtitle(const QString& subtitle);
@@ -116,6 +117,7 @@ signals:
     void offerCardChanged();
     void reviewingChanged();
     void titleChanged();
+    void subtitleChanged();
     void workspaceChanged();
     void workspaceIdChanged();
     void trackerChanged();

@@ -47,8 +47,8 @@ Item {
             }
             onLoaded: root.viewModel.sectionDrawn(root.sectionName)
         }
-        // The screen's subtitle (the timer names its running entry) follows
-        // the section's title in the window's title.
+        // The screen's subtitle (the timer names its running entry); the
+        // window's title is the section's name alone.
         Binding {
             target: root.viewModel
             property: "subtitle"

@@ -72,6 +72,7 @@ Rectangle {
                         anchors.topMargin: row.topPadding
                         spacing: 8
                         SymbolIcon {
+                            objectName: "sectionIcon"
                             visible: !row.heading
                             name: row.modelData.symbol
                             color: row.selected ? Brand.marigold : Brand.secondary

@@ -5,10 +5,11 @@ import Quorvel
 
 // The catalog screens' table: a header of column titles and the rows of
 // `rows`, each a TableRow given as `delegate`. Columns are {title, width}:
-// a width of -1 fills the room left, any other is fixed; the rows use the
-// same widths. Single selection by row id; a right-click asks for the row's
-// menu and a double-click (or Return) is the row's primary action. A click
-// gives the table the keys (Tab reaches it too): Up and Down move the
+// a width of -1 fills the room left (from its `ideal` width, 100 unless
+// given), any other is fixed unless a `minimum` lets it shrink; the rows
+// use the same widths. Single selection by row id; a right-click asks for
+// the row's menu and a double-click (or Return) is the row's primary action.
+// A click gives the table the keys (Tab reaches it too): Up and Down move the
 // selection and keep its row in view, Return is the primary action.
 ColumnLayout {
     id: root
@@ -41,9 +42,12 @@ ColumnLayout {
                 font.weight: Font.Medium
                 color: Brand.secondary
                 elide: Text.ElideRight
-                Layout.fillWidth: modelData.width < 0
-                Layout.preferredWidth: modelData.width < 0 ? 100 : modelData.width
-                Layout.minimumWidth: modelData.minimum || 0
+                // A column with a minimum shrinks down to it, from its width.
+                Layout.fillWidth: modelData.width < 0 || modelData.minimum !== undefined
+                Layout.preferredWidth: modelData.width < 0 ? (modelData.ideal || 100) : modelData.width
+                Layout.maximumWidth: modelData.width < 0 ? Infinity : modelData.width
+                Layout.minimumWidth: modelData.minimum !== undefined ? modelData.minimum
+                                   : modelData.width < 0 ? 0 : modelData.width
             }
         }
     }

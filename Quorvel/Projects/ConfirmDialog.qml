@@ -20,14 +20,35 @@ Dialog {
     anchors.centerIn: parent
     width: 420
     modal: true
+    // Padded like the other sheets: 24 around the title, the message and the buttons.
+    padding: 24
+    topPadding: 12
+    bottomPadding: 0
     closePolicy: Popup.CloseOnEscape
 
     onShownChanged: shown ? open() : close()
     Component.onCompleted: if (shown) open()
     onClosed: dismissed()
 
+    header: Label {
+        objectName: "title"
+        text: root.title
+        textFormat: Text.PlainText
+        visible: root.title.length > 0
+        wrapMode: Text.Wrap
+        maximumLineCount: 3
+        elide: Text.ElideRight
+        font.pixelSize: 17
+        font.weight: Font.DemiBold
+        color: Brand.primary
+        leftPadding: 24
+        rightPadding: 24
+        topPadding: 24
+        bottomPadding: root.message.length > 0 ? 0 : 4
+    }
+
     contentItem: Item {
-        implicitWidth: 396
+        implicitWidth: 372
         implicitHeight: root.message.length > 0 ? messageLabel.implicitHeight : 0
 
         Label {
@@ -35,7 +56,7 @@ Dialog {
             objectName: "message"
             // A fixed width: a wrapping text whose width followed the
             // dialog's would feed its own height back into the dialog.
-            width: 396
+            width: 372
             visible: root.message.length > 0
             text: root.message
             wrapMode: Text.Wrap
@@ -44,6 +65,12 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        leftPadding: 24
+        rightPadding: 24
+        topPadding: 16
+        bottomPadding: 24
+        spacing: 8
+        background: null
         Button {
             objectName: "cancel"
             text: qsTr("Cancel")

@@ -19,6 +19,7 @@ Rectangle {
     readonly property bool keyed: selected && ListView.view !== null && ListView.view.activeFocus
     default property alias cells: cellRow.data
 
+    objectName: "tableRow:" + rowId
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitHeight: Math.max(32, cellRow.implicitHeight + 10)
     color: selected ? Brand.selectionFill : "transparent"

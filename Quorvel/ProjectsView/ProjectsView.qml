@@ -145,7 +145,7 @@ Item {
             visible: !projects.isEmpty
             Layout.fillWidth: true
             Layout.fillHeight: true
-            columns: [{ title: qsTr("Project"), width: -1, minimum: 200 },
+            columns: [{ title: qsTr("Project"), width: -1, minimum: 200, ideal: 280 },
                       { title: qsTr("Client"), width: 160, minimum: 100 },
                       { title: qsTr("Tasks"), width: 70 },
                       { title: qsTr("Tracked"), width: 90 },
@@ -175,18 +175,24 @@ Item {
                 required property double estimateSeconds
                 rowId: projectId
 
+                // The name keeps to one line and is cut short at the
+                // column's edge; the marks after it keep their size.
                 RowLayout {
+                    objectName: "projectCell"
                     Layout.fillWidth: true
                     Layout.minimumWidth: 200
+                    Layout.preferredWidth: 280
                     spacing: 7
                     ProjectDot { color: projectColor; size: 9 }
                     Label {
+                        objectName: "projectName"
                         text: name
                         textFormat: Text.PlainText
                         color: Brand.primary
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        Layout.preferredWidth: implicitWidth
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         Layout.minimumWidth: 40
                     }
                     SymbolIcon {
@@ -213,27 +219,38 @@ Item {
                     Item { Layout.fillWidth: true }
                 }
                 Label {
+                    objectName: "clientCell"
                     text: clientText
                     textFormat: Text.PlainText
                     color: hasClient ? Brand.primary : Brand.secondary
                     elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
                     Layout.preferredWidth: 160
+                    Layout.maximumWidth: 160
                     Layout.minimumWidth: 100
                 }
                 Label {
+                    objectName: "tasksCell"
                     text: tasksText
                     color: Brand.secondary
                     Layout.preferredWidth: 70
+                    Layout.minimumWidth: 70
                 }
                 Label {
+                    objectName: "trackedCell"
                     text: trackedText
                     color: Brand.primary
                     Layout.preferredWidth: 90
+                    Layout.minimumWidth: 90
                 }
                 EstimateProgress {
+                    objectName: "estimateCell"
                     tracked: trackedSeconds
                     estimate: hasEstimate ? estimateSeconds : undefined
+                    Layout.fillWidth: true
                     Layout.preferredWidth: 170
+                    Layout.maximumWidth: 170
                     Layout.minimumWidth: 120
                 }
             }

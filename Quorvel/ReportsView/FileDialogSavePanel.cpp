@@ -2,8 +2,11 @@
 
 #include "Support/Async.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 
 namespace Quorvel {
 
@@ -23,6 +26,13 @@ QString FileDialogSavePanel::nameFilter(const QString& extension)
     return title + QStringLiteral(" (*.") + extension + u')';
 }
 
+QString FileDialogSavePanel::startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
 QCoro::Task<std::optional<QString>> FileDialogSavePanel::choosePath(QString proposedName, QString extension)
 {
     // The dialog goes when the question ends (or with its parent, first).
@@ -31,6 +41,7 @@ QCoro::Task<std::optional<QString>> FileDialogSavePanel::choosePath(QString prop
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(nameFilter(extension));
     dialog->setDefaultSuffix(extension);
+    dialog->setDirectory(startFolder());
     dialog->selectFile(proposedName);
 
     QuorvelKit::Notifier notifier;

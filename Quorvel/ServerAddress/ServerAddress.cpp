@@ -1,6 +1,7 @@
 #include "ServerAddress/ServerAddress.h"
 
 #include "AppInfo.h"
+#include "Kit/PlatformWords.h"
 #include "Support/Trimming.h"
 
 #include <QHostAddress>
@@ -49,12 +50,8 @@ QString OwnServerError::description() const
     case Kind::notAnAddress:
         return QStringLiteral("Enter the server's address, e.g. quorvel.example.com.");
     case Kind::needsHTTPS:
-#ifdef Q_OS_MACOS
-        return QStringLiteral("Use an https address. Only a server on this Mac or the local network can be plain http.");
-#else
-        return QStringLiteral(
-            "Use an https address. Only a server on this computer or the local network can be plain http.");
-#endif
+        return PlatformWords::text(
+            QStringLiteral("Use an https address. Only a server on this Mac or the local network can be plain http."));
     }
     return {};
 }

@@ -99,7 +99,7 @@ std::optional<ChangeOffer> SplitAdvisor::changeOffer(const QuorvelAPI::TimeEntry
         if (!offer) return std::nullopt;
         if (const auto stored = m_statements.find(entry.id); stored != m_statements.end() && stored->second.notified)
             return std::nullopt;
-        return ChangeOffer{std::move(*offer)};
+        return std::optional<ChangeOffer>{std::in_place, std::in_place_type<DriftOffer>, std::move(*offer)};
     }
     if (m_offeredSwitches.count(entry.id)) return std::nullopt;
     std::optional<QuorvelKit::SplitSuggestion> suggested = suggestion(entry, time, projects, now);
@@ -111,7 +111,9 @@ std::optional<ChangeOffer> SplitAdvisor::changeOffer(const QuorvelAPI::TimeEntry
     const auto& second = (*stretches)[1];
     if (first.projectId != *entry.projectId || second.projectId == *entry.projectId) return std::nullopt;
     if (now.secondsSince(second.range.start) < minimum) return std::nullopt;
-    return ChangeOffer{SplitOffer{entry, std::move(*suggested)}};
+    // Built in its place: no variant is made to be moved and dropped.
+    return std::optional<ChangeOffer>{std::in_place, std::in_place_type<SplitOffer>,
+                                      SplitOffer{entry, std::move(*suggested)}};
 }
 
 void SplitAdvisor::markOffered(const ChangeOffer& offer)

@@ -98,9 +98,12 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 12
 
+        // The texts take the room the markers, the times and the duration
+        // leave; they never push those aside.
         ColumnLayout {
             spacing: 4
             Layout.fillWidth: true
+            Layout.preferredWidth: 0
             Layout.minimumWidth: 60
 
             Label {
@@ -113,10 +116,13 @@ Item {
                 maximumLineCount: 1
                 Layout.fillWidth: true
             }
+            // The project and the chips are cut short in a narrow row,
+            // and nothing of them reaches past the line.
             RowLayout {
                 objectName: "labelLine"
                 visible: root.showsLabelLine
                 spacing: 10
+                clip: true
                 Layout.fillWidth: true
 
                 SplitLabel {
@@ -124,6 +130,9 @@ Item {
                     catalog: root.listModel.catalog
                     parts: root.splitParts
                     font.pixelSize: Brand.calloutSize
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: Math.min(implicitWidth, 40)
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                 }
                 Item {
                     visible: root.isSplit
@@ -142,15 +151,19 @@ Item {
                     projectColor: root.projectColor
                     taskName: root.taskName
                     clientName: root.clientName
-                    Layout.fillWidth: false
-                    Layout.minimumWidth: implicitWidth
-                    Layout.preferredWidth: implicitWidth
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: Math.min(implicitWidth, 40)
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                 }
                 Repeater {
                     model: root.tags
                     TagChip {
                         required property string modelData
+                        objectName: "tagChip"
                         name: modelData
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: Math.min(implicitWidth, 28)
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                     }
                 }
                 Item {
@@ -165,6 +178,7 @@ Item {
             name: "lock.fill"
             size: 11
             color: Brand.secondary
+            Layout.minimumWidth: implicitWidth
             ToolTip.visible: lockHover.hovered
             ToolTip.text: qsTr("Locked")
             Accessible.name: qsTr("Locked")
@@ -174,10 +188,12 @@ Item {
         }
         ProposalChip {
             visible: root.proposed
+            Layout.minimumWidth: implicitWidth
             action: () => root.listModel.openProposals()
         }
         SplitSuggestionChip {
             visible: root.hasSuggestion
+            Layout.minimumWidth: implicitWidth
             catalog: root.listModel.catalog
             time: root.listModel.userTime
             suggestion: root.hasSuggestion ? (root.listModel.revision, root.listModel.suggestionFor(root.entryId)) : null
@@ -191,6 +207,7 @@ Item {
             name: "dollarsign"
             size: 13
             color: Brand.secondary
+            Layout.minimumWidth: implicitWidth
             ToolTip.visible: billableHover.hovered
             ToolTip.text: qsTr("Billable")
             Accessible.name: qsTr("Billable")
@@ -204,6 +221,7 @@ Item {
             font.family: "DejaVu Sans"
             font.pixelSize: Brand.calloutSize
             color: Brand.secondary
+            Layout.minimumWidth: implicitWidth
         }
         Label {
             objectName: "duration"
@@ -225,6 +243,7 @@ Item {
             icon.height: 12
             implicitWidth: 26
             implicitHeight: 26
+            Layout.minimumWidth: 26
             contentItem: SymbolIcon {
                 name: "play.fill"
                 size: 12

@@ -2,8 +2,11 @@
 // and QML in this process, offscreen, against the stateful stand-in. The
 // walk registers, signs out and in again, runs a timer, edits an entry
 // offline and sees it sync, drags a new entry out on the calendar and moves
-// it, types a quick entry, reads a report and exports it, changes a setting,
-// and stops a timer offline before a sign-out it takes back. Each
+// it, types a quick entry, reads a report and exports it, looks at the
+// projects, changes a setting, and stops a timer offline before a sign-out
+// it takes back. It runs as under a bare window manager: no desktop session
+// named and the generic "hicolor" icon theme, over which the app's start
+// picks its symbols; the buttons of each screen show them. Each
 // step starts from the state the last one left, and leaves a picture under
 // screens/e2e/ in the build folder. Then the app starts a second time on the
 // same folders and shows the stored entries before the server answers.
@@ -16,6 +19,7 @@
 #include "e2e/WalkDriver.h"
 #include "support/AppWindows.h"
 #include "support/DataHome.h"
+#include "support/Glyphs.h"
 #include "support/HostileText.h"
 #include "support/Paths.h"
 #include "support/TestSavePanel.h"
@@ -26,6 +30,7 @@
 #include "Desktop/Desktop.h"
 #include "Desktop/DesktopServices.h"
 #include "DesktopSettings/DesktopSettings.h"
+#include "Kit/IconTheme.h"
 #include "LoginItem.h"
 #include "MemoryTrayIcon.h"
 #include "ReportsView/ReportsViewModel.h"
@@ -47,6 +52,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -140,9 +146,20 @@ protected:
     }
     const QuorvelStandin::NewUserSeed seed = hostileSeed();
     QuorvelTest::HitServer hits;
+    // The desktop session's variables the walk runs without, given back after.
+    QHash<QByteArray, QByteArray> desktopSession;
+    std::unique_ptr<QuorvelTest::SessionIconTheme> iconTheme;
 
     void SetUp() override
     {
+        // A bare window manager's session: no desktop named, and the icon
+        // theme its generic platform theme leaves, under the app's own start.
+        for (const char* variable : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION"}) {
+            if (qEnvironmentVariableIsSet(variable)) desktopSession.insert(variable, qgetenv(variable));
+            qunsetenv(variable);
+        }
+        iconTheme = std::make_unique<QuorvelTest::SessionIconTheme>(QStringLiteral("hicolor"));
+        Quorvel::useIconTheme();
         ASSERT_TRUE(config.isValid());
         ASSERT_TRUE(server.listen());
         server.auth();
@@ -165,6 +182,8 @@ protected:
     {
         closeApp();
         QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
+        iconTheme.reset();
+        for (auto it = desktopSession.cbegin(); it != desktopSession.cend(); ++it) qputenv(it.key().constData(), it.value());
     }
 
     // The app as the program makes it, on the test's folders, token store,
@@ -212,6 +231,20 @@ protected:
     }
 
     QQuickWindow* main() const { return app->mainWindow(); }
+
+    // Each of the named buttons (or, with a child's name after a slash, that
+    // child of it) shows its symbol: its middle is not all background.
+    void expectSymbols(int step, std::initializer_list<const char*> names)
+    {
+        const QImage screen = main()->grabWindow();
+        for (const char* name : names) {
+            const QStringList path = QString::fromLatin1(name).split(QLatin1Char('/'));
+            QQuickItem* item = WalkDriver::find(main(), path.front());
+            if (item && path.size() > 1) item = WalkDriver::findBelow(item, path.back());
+            ASSERT_NE(item, nullptr) << "step " << step << ": " << name;
+            EXPECT_GT(QuorvelTest::glyphPixels(screen, item), 4) << "step " << step << ": " << name << " shows no symbol";
+        }
+    }
 
     // Ends a step: a picture of the window that is not one colour, and no
     // broken QML wiring seen during the step.
@@ -501,6 +534,8 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     }));
     ASSERT_TRUE(until([&] { return textOf("durationText").startsWith(QStringLiteral("0:30:")); })) << textOf("durationText").toStdString();
     picture(3, "timer-running");
+    expectSymbols(3, {"stopButton", "tagsButton", "billableButton", "section:timer/sectionIcon",
+                      "section:calendar/sectionIcon", "section:reports/sectionIcon", "section:projects/sectionIcon"});
 
     showSection("calendar");
     QQuickItem* elapsed = waitFor("timerElapsed");
@@ -614,6 +649,7 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
         return moved && std::abs(moved->y() - (fromHour + 1) * 48.0) < 1;
     }));
     picture(5, "calendar-moved");
+    expectSymbols(5, {"previousButton", "nextButton", "addEntryButton/symbol"});
 
     // 6. Quick entry: the palette opened through the hot key's action; a
     // mention picked from its rows and a start typed after it; Return starts
@@ -672,6 +708,7 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
         return WalkDriver::findShowing(main()->contentItem(), QStringLiteral("groupName"), seed.projectName) != nullptr;
     }));
     picture(7, "reports");
+    expectSymbols(7, {"previousRange", "nextRange"});
 
     clickOn("tab-Detailed");
     ASSERT_TRUE(until([&] { return WalkDriver::find(main(), QStringLiteral("tab-Detailed"))->property("checked").toBool(); }));
@@ -707,6 +744,15 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     // Read, the notice is closed.
     clickOn("noticeDismiss");
     ASSERT_TRUE(until([&] { return !shows("NoticeView"); }));
+
+    // The projects: the seeded one with its tracked time, "+" on New Project.
+    showSection("projects");
+    ASSERT_NE(waitFor("ProjectsView"), nullptr);
+    ASSERT_TRUE(until([&] {
+        return WalkDriver::findShowing(main()->contentItem(), QStringLiteral("projectName"), seed.projectName) != nullptr;
+    }));
+    picture(7, "projects");
+    expectSymbols(7, {"newProject/symbol"});
 
     // 8. Settings: the menu-bar timer off and on again, stored and shown.
     QObject* bar = QuorvelTest::findInWindow(main(), QStringLiteral("mainMenus"));

@@ -107,12 +107,23 @@ TEST_F(MainViewScreenTest, TheCalendarSectionWithARunningTimerWhileOffline)
     click(view->find<QQuickItem>(QStringLiteral("openTimer")));
     EXPECT_EQ(model->section(), Quorvel::AppSection::timer);
     ASSERT_TRUE(runUntil([&] { return !visibleItem(QStringLiteral("SidebarTimer")); }));
-    // The timer's subtitle names the running entry.
-    ASSERT_TRUE(runUntil([&] { return view->window()->title() == QStringLiteral("Timer \u2014 Running: Site redesign"); }))
-        << view->window()->title().toStdString();
+    // The timer's subtitle names the running entry; the window's title stays the section's name.
+    auto* mainViewModel = view->find<QObject>(QStringLiteral("mainViewModel"));
+    ASSERT_NE(mainViewModel, nullptr);
+    ASSERT_TRUE(runUntil([&] { return mainViewModel->property("subtitle").toString() == QStringLiteral("Running: Site redesign"); }))
+        << mainViewModel->property("subtitle").toString().toStdString();
+    EXPECT_EQ(view->window()->title(), QStringLiteral("Timer"));
     click(view->find<QQuickItem>(QStringLiteral("section:reports")));
     EXPECT_EQ(defaults->value(QStringLiteral("section")), QVariant(QStringLiteral("reports")));
     ASSERT_NE(waitFor(QStringLiteral("ReportsView")), nullptr);
+    ASSERT_TRUE(runUntil([&] { return mainViewModel->property("subtitle").toString() == QStringLiteral("Your time in Work")
+                                      || mainViewModel->property("subtitle").toString() == QStringLiteral("Time tracked in Work"); }));
+    EXPECT_EQ(view->window()->title(), QStringLiteral("Reports"));
+    click(view->find<QQuickItem>(QStringLiteral("section:projects")));
+    ASSERT_NE(waitFor(QStringLiteral("ProjectsView")), nullptr);
+    ASSERT_TRUE(runUntil([&] { return mainViewModel->property("subtitle").toString()
+                                      == QStringLiteral("Group your time by project, and by task within a project"); }));
+    EXPECT_EQ(view->window()->title(), QStringLiteral("Projects"));
     expectNoWarnings();
 }
 

@@ -8,6 +8,7 @@
 #include "qml/TestHostEnvironment.h"
 #include "support/AppWindows.h"
 #include "support/LoadedView.h"
+#include "support/Glyphs.h"
 #include "support/Paths.h"
 
 #include "AppModel/AppSection.h"
@@ -40,61 +41,10 @@ using QuorvelTest::saveWindow;
 
 namespace {
 
+using QuorvelTest::glyphPixels;
+using QuorvelTest::SessionIconTheme;
+
 using QuorvelTest::centre;
-
-// The pixels of an item's middle (a square of 60% of its smaller side) that
-// stand apart from the commonest colour there, its background: a button
-// whose symbol is blank has none.
-int glyphPixels(const QImage& screen, QQuickItem* item)
-{
-    const QRectF box = item->mapRectToScene(item->boundingRect());
-    const qreal side = std::min(box.width(), box.height()) * 0.6;
-    const QPoint middle = (box.center() * screen.devicePixelRatio()).toPoint();
-    const int half = int(side * screen.devicePixelRatio() / 2);
-    QHash<QRgb, int> counts;
-    QList<QColor> pixels;
-    for (int y = middle.y() - half; y <= middle.y() + half; ++y)
-        for (int x = middle.x() - half; x <= middle.x() + half; ++x) {
-            if (!screen.rect().contains(x, y)) continue;
-            const QRgb rgb = screen.pixel(x, y);
-            ++counts[rgb];
-            pixels << QColor(rgb);
-        }
-    QRgb background = 0;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) std::tie(background, most) = std::tuple(it.key(), it.value());
-    const QColor ground(background);
-    int apart = 0;
-    for (const QColor& pixel : pixels)
-        if (std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green())
-                + std::abs(pixel.blue() - ground.blue()) > 90)
-            ++apart;
-    return apart;
-}
-
-// The icon theme as a session leaves it, restored when the test ends.
-class SessionIconTheme {
-public:
-    explicit SessionIconTheme(const QString& name)
-    {
-        QIcon::setFallbackThemeName(QString());
-        QIcon::setThemeName(name);
-    }
-    ~SessionIconTheme()
-    {
-        QIcon::setThemeSearchPaths(paths);
-        QIcon::setFallbackThemeName(fallback);
-        QIcon::setThemeName(theme);
-    }
-    SessionIconTheme(const SessionIconTheme&) = delete;
-    SessionIconTheme& operator=(const SessionIconTheme&) = delete;
-
-private:
-    QString theme = QIcon::themeName();
-    QString fallback = QIcon::fallbackThemeName();
-    QStringList paths = QIcon::themeSearchPaths();
-};
 
 class ReadyBackend final : public Quorvel::UpdaterBackend {
 public:
