@@ -13,7 +13,6 @@ Rectangle {
     id: row
 
     property string rowId
-    objectName: "row:" + rowId
     readonly property Item table: ListView.view ? ListView.view.table : null
     readonly property bool selected: table !== null && table.selection === rowId
     readonly property bool keyed: selected && ListView.view !== null && ListView.view.activeFocus

@@ -95,8 +95,9 @@ protected:
         desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
         QuorvelTest::waitFor(model->start());
         ASSERT_TRUE(model->tracker());
-        if (loaded)
+        if (loaded) {
             ASSERT_TRUE(runUntil([&] { return model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
+        }
         view = std::make_unique<LoadedView>(
             QStringLiteral("qrc:/Quorvel/Timer/EntryList.qml"),
             QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},

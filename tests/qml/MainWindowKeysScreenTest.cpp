@@ -358,7 +358,7 @@ TEST_F(MainWindowKeys, TheProjectsTableAndTheTasksSheetTakeTheirKeys)
 {
     open(Quorvel::AppSection::projects);
     ASSERT_FALSE(HasFatalFailure());
-    QQuickItem* research = shown("row:p2");
+    QQuickItem* research = shown("tableRow:p2");
     ASSERT_NE(research, nullptr);
     click(research);
     QQuickItem* rows = shown("rows");
@@ -366,14 +366,17 @@ TEST_F(MainWindowKeys, TheProjectsTableAndTheTasksSheetTakeTheirKeys)
     ASSERT_TRUE(runUntil([&] { return rows->hasActiveFocus(); }));
     EXPECT_TRUE(wearsFocusFrame(research));
     key(Qt::Key_Down);
-    QQuickItem* website = shown("row:p1");
+    QQuickItem* website = shown("tableRow:p1");
     ASSERT_NE(website, nullptr);
     ASSERT_TRUE(runUntil([&] { return wearsFocusFrame(website) && !wearsFocusFrame(research); }));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("keys-projects-table")).isEmpty());
     key(Qt::Key_Return);
     QObject* sheet = nullptr;
     ASSERT_TRUE(runUntil([&] { return (sheet = view->find<QObject>(QStringLiteral("tasksSheet"))) && sheet->property("opened").toBool(); }));
-    EXPECT_EQ(shown("projectName")->property("text").toString(), QStringLiteral("Website"));
+    // The table's cells carry the same name, so the title is looked for in the sheet.
+    QQuickItem* title = shown("projectName", qvariant_cast<QQuickItem*>(sheet->property("contentItem")));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Website"));
     key(Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return view->find<QObject>(QStringLiteral("tasksSheet")) == nullptr; }));
 

@@ -458,7 +458,9 @@ TEST_F(TextThatFitsScreenTest, TheSaveDialogStartsInDocumentsOrTheHome)
     for (const bool documents : {true, false}) {
         SCOPED_TRACE(documents ? "with Documents" : "without Documents");
         QuorvelTest::HomeFolder home;
-        if (documents) ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        if (documents) {
+            ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        }
         const QString expected = documents ? home.path() + QStringLiteral("/Documents") : home.path();
 
         open(QStringLiteral("reports"), QSize(1100, 640));
@@ -480,8 +482,9 @@ TEST_F(TextThatFitsScreenTest, TheSaveDialogStartsInDocumentsOrTheHome)
         }, 10000));
         EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(expected).canonicalPath());
         EXPECT_FALSE(dialog->selectedFiles().isEmpty());
-        if (!dialog->selectedFiles().isEmpty())
+        if (!dialog->selectedFiles().isEmpty()) {
             EXPECT_EQ(QFileInfo(dialog->selectedFiles().first()).dir().canonicalPath(), QDir(expected).canonicalPath());
+        }
         dialog->reject();
         ASSERT_TRUE(runUntil([&] {
             for (QWidget* widget : QApplication::topLevelWidgets())

@@ -88,9 +88,10 @@ TEST(ProposalBanner, SaysWhoProposedWhat)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ProposalBannerModel::headlineFor(c.proposals), c.headline);
-        if (!c.headline.isEmpty())
+        if (!c.headline.isEmpty()) {
             EXPECT_EQ(ProposalBannerModel::headlineFor(c.proposals) + ProposalBannerModel::detail(),
                       c.headline + QStringLiteral(" Nothing is saved until you add it."));
+        }
     }
 }
 

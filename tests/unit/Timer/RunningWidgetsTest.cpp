@@ -151,7 +151,9 @@ TEST(PomodoroStatus, WhatShowsForEachCase)
         if (!status) continue;
         EXPECT_EQ(status->text, *c.text);
         EXPECT_EQ(status->symbol, c.inputs.runningStart ? QStringLiteral("timer") : QStringLiteral("cup.and.saucer"));
-        if (!c.accessible.isEmpty()) EXPECT_EQ(status->accessibleLabel, c.accessible);
+        if (!c.accessible.isEmpty()) {
+            EXPECT_EQ(status->accessibleLabel, c.accessible);
+        }
     }
 }
 
