@@ -29,6 +29,8 @@ ApplicationWindow {
     required property AppModel model
     required property Desktop desktop
     required property Notices notices
+    // Whether the app runs inside a unit-test host (QuorvelApp's answer).
+    property bool testHost: false
     property Updates updates: null
 
     // "Settings…" in the menus: the app opens its settings window.
@@ -77,5 +79,6 @@ ApplicationWindow {
         model: window.model
         desktop: window.desktop
         notices: window.notices
+        testHost: window.testHost
     }
 }

@@ -93,7 +93,8 @@ QuorvelApp::QuorvelApp(Options options)
                             {{QStringLiteral("model"), model},
                              {QStringLiteral("desktop"), desktop},
                              {QStringLiteral("notices"), notices},
-                             {QStringLiteral("updates"), updates}});
+                             {QStringLiteral("updates"), updates},
+                             {QStringLiteral("testHost"), m_runningTests}});
     if (m_mainWindow) connect(m_mainWindow, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
     m_panelWindow = loadView(*m_engine, QUrl(QStringLiteral("qrc:/Quorvel/Shell/MenuBarExtra.qml")),
                              {{QStringLiteral("extra"), QVariant::fromValue(m_extra.get())},

@@ -11,6 +11,8 @@ Item {
     required property AppModel model
     required property Desktop desktop
     required property Notices notices
+    // Inside a unit-test host the start task starts nothing.
+    property bool testHost: false
     readonly property alias rootModel: viewModel
     // The signed-in main view while it shows, else null.
     readonly property var mainView: screen.item && screen.item.objectName === "MainView" ? screen.item : null
@@ -19,6 +21,7 @@ Item {
         id: viewModel
         model: root.model
         desktop: root.desktop
+        testHost: root.testHost
     }
 
     Component.onCompleted: viewModel.start()

@@ -123,7 +123,7 @@ QString RootViewModel::signOutMessage(std::optional<int> unsent)
 
 void RootViewModel::start()
 {
-    if (!m_model || isRunningTests(QProcessEnvironment::systemEnvironment()))
+    if (!m_model || m_testHost)
         return;
     runAction([model = m_model]() -> QCoro::Task<void> {
         if (model)

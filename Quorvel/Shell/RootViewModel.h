@@ -34,6 +34,9 @@ class RootViewModel : public ActionModel {
     // The screen's enum name ("progress", "signIn" …), which QML compares.
     Q_PROPERTY(QString screenName READ screenName NOTIFY screenChanged)
     Q_PROPERTY(QString signOutMessage READ signOutMessage NOTIFY signOutMessageChanged)
+    // Whether the app runs inside a unit-test host (the app's own answer,
+    // from the environment it was given): then the start task starts nothing.
+    Q_PROPERTY(bool testHost MEMBER m_testHost NOTIFY testHostChanged)
 
 public:
     enum class Screen { progress, signIn, unavailable, main, noWorkspace };
@@ -70,6 +73,7 @@ signals:
     void desktopChanged();
     void screenChanged();
     void signOutMessageChanged();
+    void testHostChanged();
 
 private:
     void updateScreen();
@@ -78,6 +82,7 @@ private:
     QPointer<AppModel> m_model;
     QPointer<Desktop> m_desktop;
     Screen m_screen = Screen::progress;
+    bool m_testHost = false;
     QMetaObject::Connection m_outboxConnection;
     QMetaObject::Connection m_outboxLoadConnection;
 };

@@ -5,7 +5,6 @@
 
 #include "integration/AppModel/AppModelHarness.h"
 #include "qml/QuorvelPluginImport.h"
-#include "qml/TestHostEnvironment.h"
 #include "qml/MainWindowView.h"
 #include "qml/VisibleItems.h"
 #include "support/LoadedView.h"
@@ -24,7 +23,6 @@
 
 using namespace AppModelTesting;
 using QuorvelTest::LoadedView;
-using QuorvelTest::TestHostEnvironment;
 
 namespace {
 
@@ -49,10 +47,10 @@ protected:
         AppModelHarness::TearDown();
     }
 
-    std::unique_ptr<LoadedView> load()
+    std::unique_ptr<LoadedView> load(bool testHost = false)
     {
         desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
-        auto view = QuorvelTest::loadMainWindow(*model, *desktop);
+        auto view = QuorvelTest::loadMainWindow(*model, *desktop, {}, testHost);
         EXPECT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         return view;
     }
@@ -75,11 +73,10 @@ protected:
 
 TEST_F(MainWindowScreenTest, InATestHostTheWindowStaysOnTheProgressIndicatorAndStartsNothing)
 {
-    TestHostEnvironment host;
     storeSignIn();
     server.clearRequests();
     model = makeModel();
-    auto view = load();
+    auto view = load(true);
     QQuickWindow* window = view->window();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->objectName(), QStringLiteral("main"));

@@ -15,12 +15,14 @@
 
 namespace QuorvelTest {
 
-inline std::unique_ptr<LoadedView> loadMainWindow(Quorvel::AppModel& model, Quorvel::Desktop& desktop, QSize size = {})
+inline std::unique_ptr<LoadedView> loadMainWindow(Quorvel::AppModel& model, Quorvel::Desktop& desktop, QSize size = {},
+                                                  bool testHost = false)
 {
     return std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
                                         QVariantMap{{QStringLiteral("model"), QVariant::fromValue(&model)},
                                                     {QStringLiteral("desktop"), QVariant::fromValue(&desktop)},
-                                                    {QStringLiteral("notices"), QVariant::fromValue(model.notices())}},
+                                                    {QStringLiteral("notices"), QVariant::fromValue(model.notices())},
+                                                    {QStringLiteral("testHost"), testHost}},
                                         size);
 }
 

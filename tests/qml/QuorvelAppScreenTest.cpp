@@ -5,7 +5,6 @@
 
 #include "integration/AppModel/AppModelHarness.h"
 #include "qml/QuorvelPluginImport.h"
-#include "qml/TestHostEnvironment.h"
 #include "support/AppWindows.h"
 #include "support/LoadedView.h"
 #include "support/Glyphs.h"
@@ -35,7 +34,6 @@
 using namespace AppModelTesting;
 using Quorvel::MenuBarExtraModel;
 using Quorvel::QuorvelApp;
-using QuorvelTest::TestHostEnvironment;
 using QuorvelTest::findIn;
 using QuorvelTest::saveWindow;
 
@@ -127,7 +125,6 @@ protected:
 
 TEST_F(QuorvelAppScreenTest, InATestHostTheAppStartsNothing)
 {
-    TestHostEnvironment host;
     storeSignIn();
     server.clearRequests();
     makeApp(testHost());
@@ -193,7 +190,6 @@ TEST_F(QuorvelAppScreenTest, TheAppKeepsRunningWithoutWindowsOnlyWhileTheTraySho
     EXPECT_TRUE(Quorvel::quitOnLastWindowClosed(false));
     EXPECT_FALSE(Quorvel::quitOnLastWindowClosed(true));
 
-    TestHostEnvironment host;
     makeApp(testHost());
     EXPECT_TRUE(app->menuBarExtra().trayVisible());
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
