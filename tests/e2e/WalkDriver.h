@@ -103,15 +103,7 @@ public:
     }
 
     // The first visible item so named below `within` (itself included); null when none.
-    static QQuickItem* findBelow(QQuickItem* within, const QString& name)
-    {
-        if (!within || !within->isVisible()) return nullptr;
-        if (within->objectName() == name) return within;
-        const QList<QQuickItem*> children = within->childItems();
-        for (QQuickItem* child : children)
-            if (QQuickItem* found = findBelow(child, name)) return found;
-        return nullptr;
-    }
+    static QQuickItem* findBelow(QQuickItem* within, const QString& name) { return QuorvelTest::findShown(within, name); }
     // The visible item so named below `within` whose text is `text`; null when none.
     static QQuickItem* findShowing(QQuickItem* within, const QString& name, const QString& text)
     {

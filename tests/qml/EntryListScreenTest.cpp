@@ -69,11 +69,8 @@ protected:
         if (view && view->window()) {
             if (QObject* menu = view->find<QObject>(QStringLiteral("entryMenu")))
                 QMetaObject::invokeMethod(menu, "show", Q_ARG(QVariant, QVariant(QVariantList{})), Q_ARG(QVariant, QVariant()));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            view->window()->grabWindow();
         }
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QuorvelTest::closeView(view);
         desktop.reset();
         AppModelHarness::TearDown();
     }

@@ -26,19 +26,6 @@ inline std::unique_ptr<LoadedView> loadMainWindow(Quorvel::AppModel& model, Quor
                                         size);
 }
 
-// The visible item of this name at or under `item` (screens of the main
-// window share names: the timer bar and the editor's sheet both have a
-// description field), or null.
-inline QQuickItem* findShown(QQuickItem* item, const QString& name)
-{
-    if (!item || !item->isVisible()) return nullptr;
-    if (item->objectName() == name) return item;
-    const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children)
-        if (QQuickItem* found = findShown(child, name)) return found;
-    return nullptr;
-}
-
 // Whether `item` is `ancestor` or stands inside it.
 inline bool isWithin(const QQuickItem* item, const QQuickItem* ancestor)
 {

@@ -59,12 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        if (view && view->window()) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            view->window()->grabWindow();
-        }
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QuorvelTest::closeView(view);
         desktop.reset();
         AppModelHarness::TearDown();
     }

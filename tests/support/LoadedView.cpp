@@ -5,6 +5,7 @@
 #include "Kit/ViewLoading.h"
 #include "support/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -84,6 +85,16 @@ void typeText(QWindow* window, const QString& text)
         else // no key of its own (a no-break space, a letter of another script): its text alone
             QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+void closeView(std::unique_ptr<LoadedView>& view)
+{
+    if (view && view->window()) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view->window()->grabWindow();
+    }
+    view.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace QuorvelTest

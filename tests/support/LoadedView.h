@@ -63,8 +63,26 @@ private:
     QStringList m_warnings;
 };
 
+// The visible item of this name at or under `item` (screens of the main
+// window share names: the timer bar and the editor's sheet both have a
+// description field), or null.
+inline QQuickItem* findShown(QQuickItem* item, const QString& name)
+{
+    if (!item || !item->isVisible()) return nullptr;
+    if (item->objectName() == name) return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        if (QQuickItem* found = findShown(child, name)) return found;
+    return nullptr;
+}
+
 // The item's centre in its window's coordinates, where a click on it lands.
 inline QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+// Closes a loaded view: items already gone are deleted and one more frame
+// is drawn, so the scene graph frees their nodes while the window lives;
+// then the view goes, and whatever it left to delete later.
+void closeView(std::unique_ptr<LoadedView>& view);
 
 // Types text into the window's focused item, one key click per character
 // (QTest::keyClicks takes only widgets); a character beyond ASCII comes as
