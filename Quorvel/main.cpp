@@ -1,6 +1,6 @@
-#include "AppModel/AppModel.h"
+#include "App/QuorvelApp.h"
 #include "Kit/ViewLoading.h"
-#include "Shell/QuorvelApp.h"
+#include "Services/AppModel/AppModel.h"
 #include "SingleInstance.h"
 
 #include <QApplication>

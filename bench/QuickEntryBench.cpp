@@ -6,9 +6,9 @@
 // case-insensitive contains pass over the same row titles per keystroke.
 // The median and the 95th percentile are printed with their ratios to the
 // baseline's; nothing is asserted (the goal is a keystroke under 8 ms).
-#include "QuickEntry/QuickEntry.h"
-#include "QuickEntry/QuickEntryListModel.h"
-#include "QuickEntry/QuickEntryViewModel.h"
+#include "Palette/QuickEntry.h"
+#include "Palette/QuickEntryListModel.h"
+#include "Palette/QuickEntryViewModel.h"
 #include "Records/ProjectResponse.h"
 #include "Records/WorkspaceSummary.h"
 #include "Support/UserDefaults.h"

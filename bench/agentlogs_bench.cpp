@@ -6,9 +6,9 @@
 //   agentlogs_bench [--corpus-mib=300] [--files=2000] [benchmark flags]
 #include "AgentLogCorpus.h"
 
-#include "AgentLogs/AgentActivityLoader.h"
 #include "AgentLogs/ActivityLedger.h"
 #include "AgentLogs/ActivityLineReader.h"
+#include "AgentLogs/AgentActivityLoader.h"
 #include "AgentLogs/AgentLogParser.h"
 #include "Support/BinaryPlist.h"
 #include "Time/UserTime.h"

@@ -18,10 +18,8 @@
 // again, with --child); the stand-in runs as its own program, so the figures
 // are this process's alone. --smoke: a small account, 3 steps, 2 idle
 // seconds and one run, to keep it building and running.
-#include "AppModel/Account.h"
-#include "AppModel/AppModel.h"
-#include "AppModel/AppSection.h"
-#include "CalendarView/CalendarView.h"
+#include "App/QuorvelApp.h"
+#include "Calendar/CalendarViewModel.h"
 #include "Client/URLLoadingTransport.h"
 #include "Connection/AuthSession.h"
 #include "Connection/MemoryTokenStore.h"
@@ -29,7 +27,9 @@
 #include "Kit/ViewLoading.h"
 #include "LoginItem.h"
 #include "MemoryTrayIcon.h"
-#include "Shell/QuorvelApp.h"
+#include "Services/AppModel/Account.h"
+#include "Services/AppModel/AppModel.h"
+#include "Services/AppModel/AppSection.h"
 #include "Support/Performance.h"
 #include "Support/PerformanceNames.h"
 #include "Sync/LiveSync.h"

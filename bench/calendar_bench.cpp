@@ -6,10 +6,10 @@
 //  2. an offscreen render of a 300-block week through a scripted 60-step
 //     drag: the median and p95 frame times and the "Calendar block drawn"
 //     events per step (about one is expected: the dragged block).
-#include "CalendarView/CalendarGrid.h"
+#include "Calendar/CalendarGrid.h"
 #include "Kit/ViewLoading.h"
 #include "Records/WorkspaceSummary.h"
-#include "SplitAdvisor/SplitOffers.h"
+#include "Services/SplitAdvisor/SplitOffers.h"
 #include "Support/Performance.h"
 #include "Support/PerformanceNames.h"
 #include "Time/UserTime.h"
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
     });
     Week w(300);
     QQmlApplicationEngine engine;
-    QObject* root = Quorvel::loadView(engine, QUrl(QStringLiteral("qrc:/Quorvel/CalendarView/CalendarGridView.qml")),
+    QObject* root = Quorvel::loadView(engine, QUrl(QStringLiteral("qrc:/Quorvel/Calendar/CalendarGridView.qml")),
                                       {{QStringLiteral("grid"), QVariant::fromValue(&w.grid)}});
     auto* item = qobject_cast<QQuickItem*>(root);
     if (!item) {

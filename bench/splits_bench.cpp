@@ -13,8 +13,8 @@
 //   splits_bench [--smoke] [benchmark flags]
 #include "Records/ProjectResponse.h"
 #include "Records/TimeEntryResponse.h"
-#include "Splits/RepositoryLinks.h"
-#include "Splits/SplitSuggestion.h"
+#include "Splitting/RepositoryLinks.h"
+#include "Splitting/SplitSuggestion.h"
 
 #include <benchmark/benchmark.h>
 

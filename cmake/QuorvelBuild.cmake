@@ -11,7 +11,7 @@ set(QUORVEL_UNITY_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
 # ordered to put the files that reach one of these (through any chain of the
 # project's includes) next to each other: touching one then rebuilds a few
 # full batches instead of every batch that holds one such file.
-set(QUORVEL_UNITY_HUBS "AppModel/AppModel.h;Workspace/Tracker.h" CACHE STRING
+set(QUORVEL_UNITY_HUBS "Services/AppModel/AppModel.h;Workspace/Tracker.h" CACHE STRING
   "Headers whose includers share unity batches, in order")
 
 set(QUORVEL_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)

@@ -1,9 +1,9 @@
 #include "Kit/ClockFieldModel.h"
 
 #include "Support/Assign.h"
+#include "Support/Trimming.h"
 #include "Time/AppClock.h"
 #include "Time/ClockTime.h"
-#include "Support/Trimming.h"
 #include "Time/UserTime.h"
 
 namespace Quorvel {

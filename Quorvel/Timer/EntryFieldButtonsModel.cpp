@@ -1,9 +1,9 @@
 #include "Timer/EntryFieldButtonsModel.h"
 
+#include "Catalog/Pickers/ProjectPickerModel.h"
+#include "Catalog/Pickers/TagPickerModel.h"
 #include "Kit/VariantValue.h"
-#include "Pickers/ProjectPickerModel.h"
-#include "Pickers/TagPickerModel.h"
-#include "SplitLabel/SplitLabel.h"
+#include "Splits/SplitLabel/SplitLabel.h"
 #include "Support/Assign.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"

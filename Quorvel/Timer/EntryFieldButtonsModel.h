@@ -8,8 +8,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-Q_MOC_INCLUDE("Pickers/ProjectPickerModel.h")
-Q_MOC_INCLUDE("Pickers/TagPickerModel.h")
+Q_MOC_INCLUDE("Catalog/Pickers/ProjectPickerModel.h")
+Q_MOC_INCLUDE("Catalog/Pickers/TagPickerModel.h")
 
 namespace QuorvelKit {
 class Tracker;

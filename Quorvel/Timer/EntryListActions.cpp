@@ -4,7 +4,7 @@
 
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitPart.h"
-#include "Notices/Notices.h"
+#include "Kit/Notices/Notices.h"
 #include "Time/Durations.h"
 #include "Timer/EntrySelection.h"
 #include "Workspace/ErrorDescription.h"

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AppModel/EntryEditing.h"
-#include "DayReview/ReviewItem.h"
+#include "Kit/EntryRowPresenter.h"
 #include "Kit/KeyedTask.h"
-#include "SplitAdvisor/SplitAdvisor.h"
+#include "Services/AppModel/EntryEditing.h"
+#include "Services/Review/ReviewItem.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Support/IdListModel.h"
 #include "Time/DayGroup.h"
 #include "Timer/EntryMenus.h"
-#include "Timer/EntryRowPresenter.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -17,8 +17,8 @@
 #include <optional>
 #include <vector>
 
-Q_MOC_INCLUDE("AppModel/AppModel.h")
-Q_MOC_INCLUDE("Desktop/Desktop.h")
+Q_MOC_INCLUDE("Services/AppModel/AppModel.h")
+Q_MOC_INCLUDE("Services/Desktop/Desktop.h")
 Q_MOC_INCLUDE("Timer/EntrySelection.h")
 
 namespace QuorvelKit {

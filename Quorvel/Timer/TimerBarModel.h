@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AppModel/EntryEditing.h"
-#include "Editor/ManualTimesModel.h"
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
 #include "Records/PreferencesResponse.h"
-#include "SplitAdvisor/SplitOffers.h"
-#include "Splits/SplitSuggestion.h"
+#include "Services/AppModel/EntryEditing.h"
+#include "Services/SplitAdvisor/SplitOffers.h"
+#include "Splitting/SplitSuggestion.h"
+#include "Timer/Editor/ManualTimesModel.h"
 #include "Timer/EntryFieldButtons.h"
 #include "Timer/EntryMode.h"
 
@@ -20,8 +20,8 @@
 #include <memory>
 #include <optional>
 
-Q_MOC_INCLUDE("AppModel/AppModel.h")
-Q_MOC_INCLUDE("Desktop/Desktop.h")
+Q_MOC_INCLUDE("Services/AppModel/AppModel.h")
+Q_MOC_INCLUDE("Services/Desktop/Desktop.h")
 Q_MOC_INCLUDE("Timer/EntryFieldButtonsModel.h")
 Q_MOC_INCLUDE("Timer/RunningDescriptionModel.h")
 Q_MOC_INCLUDE("Timer/RunningDurationModel.h")

@@ -1,8 +1,8 @@
 #include "Timer/TimerViewModel.h"
 
-#include "Desktop/Desktop.h"
-#include "DesktopSettings/DesktopSettings.h"
-#include "SplitSuggestionView/AgentLogsOfferCheck.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Splits/SplitSuggestionView/AgentLogsOfferCheck.h"
 #include "Support/Assign.h"
 #include "Timer/TimerBarModel.h"
 #include "Workspace/Tracker.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-Q_MOC_INCLUDE("Desktop/Desktop.h")
+Q_MOC_INCLUDE("Services/Desktop/Desktop.h")
 
 namespace QuorvelKit {
 class Tracker;

@@ -3,9 +3,9 @@
 #include "Activity/ActivityRepository.h"
 #include "Activity/AgentSession.h"
 #include "Activity/AgentSource.h"
-#include "Time/DateInterval.h"
 #include "Coding/Instant.h"
 #include "Support/TextSet.h"
+#include "Time/DateInterval.h"
 #include "Time/DayKey.h"
 
 #include <QHash>

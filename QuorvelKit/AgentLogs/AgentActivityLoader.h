@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Activity/ActivityDay.h"
-#include "AgentLogs/AgentActivityLoaderRecords.h"
 #include "AgentLogs/ActivityCache.h"
 #include "AgentLogs/ActivityFileInventory.h"
 #include "AgentLogs/ActivityLedger.h"
+#include "AgentLogs/AgentActivityLoaderRecords.h"
 #include "Support/CancelToken.h"
 #include "Support/SerialExecutor.h"
 #include "Time/UserTime.h"

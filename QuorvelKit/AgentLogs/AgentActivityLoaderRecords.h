@@ -8,8 +8,8 @@
 #include "AgentLogs/ActivityFileStamp.h"
 #include "AgentLogs/ActivityLineReader.h"
 #include "AgentLogs/AgentLogParser.h"
-#include "Coding/Instant.h"
 #include "AgentLogs/IgnoredRepositories.h"
+#include "Coding/Instant.h"
 #include "Time/DayKey.h"
 
 #include <QHash>

@@ -7,12 +7,12 @@
 #include "Connection/QuorvelClientCall.h"
 #include "Connection/TokenStore.h"
 #include "Connection/normalizeError.h"
-#include "Support/AbsoluteText.h"
 #include "Operations/ExternalSignInOperations.h"
 #include "Operations/PasskeyOperations.h"
 #include "Operations/PasswordOperations.h"
 #include "Operations/SignInOperations.h"
 #include "Operations/WorkspaceOperations.h"
+#include "Support/AbsoluteText.h"
 
 #include <QCoroFuture>
 #include <QFuture>

@@ -7,10 +7,10 @@
 #include "Operations/ReportExportOperations.h"
 #include "Operations/ReportOperations.h"
 #include "Operations/SavedReportOperations.h"
-#include "Reports/DayRange.h"
-#include "Reports/ReportFilter.h"
-#include "Reports/ReportSettings.h"
-#include "Reports/ReportTab.h"
+#include "Reporting/DayRange.h"
+#include "Reporting/ReportFilter.h"
+#include "Reporting/ReportSettings.h"
+#include "Reporting/ReportTab.h"
 
 namespace QuorvelKit {
 

@@ -1,7 +1,7 @@
 #include "Entries/EntryChange.h"
 
-#include "Support/Trimming.h"
 #include "Entries/SplitMath.h"
+#include "Support/Trimming.h"
 
 #include <QHash>
 

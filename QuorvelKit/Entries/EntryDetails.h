@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Coding/Record.h"
-#include "Records/TimeEntryResponse.h"
 #include "Entries/SplitPart.h"
+#include "Records/TimeEntryResponse.h"
 
 #include <QJsonValue>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Entries/EntryDetails.h"
 #include "Records/TimeEntryRequest.h"
 #include "Records/TimeEntryResponse.h"
-#include "Entries/EntryDetails.h"
 
 #include <QJsonValue>
 

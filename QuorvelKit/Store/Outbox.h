@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Records/TimeEntryResponse.h"
 #include "Entries/EntryChange.h"
+#include "Records/TimeEntryResponse.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "Time/UserTime.h"
 
-#include "Time/DateFormatters.h"
 #include "Support/Trimming.h"
+#include "Time/DateFormatters.h"
 #include "Time/TypedText.h"
 
 #include <QTimeZone>

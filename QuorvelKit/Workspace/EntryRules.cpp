@@ -1,9 +1,9 @@
 #include "Workspace/EntryRules.h"
 
 #include "Connection/APIError.h"
+#include "Entries/SplitMath.h"
 #include "Support/Trimming.h"
 #include "Time/UserTime.h"
-#include "Entries/SplitMath.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Coding/Record.h"
+#include "Entries/EntryDetails.h"
+#include "Entries/SplitPart.h"
 #include "Records/ProjectResponse.h"
 #include "Records/WorkspaceSettingsResponse.h"
-#include "Entries/EntryDetails.h"
 #include "Time/DayKey.h"
-#include "Entries/SplitPart.h"
 
 #include <QHashFunctions>
 #include <QString>

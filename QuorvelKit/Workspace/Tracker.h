@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Client/CallAbort.h"
-#include "Time/DateInterval.h"
 #include "Coding/Instant.h"
+#include "Entries/EntryChange.h"
 #include "Records/ProjectChoice.h"
 #include "Records/ProjectResponse.h"
 #include "Records/TagResponse.h"
@@ -10,7 +10,7 @@
 #include "Records/TimeEntrySuggestion.h"
 #include "Records/WorkspaceSettingsResponse.h"
 #include "Records/WorkspaceSummary.h"
-#include "Entries/EntryChange.h"
+#include "Time/DateInterval.h"
 #include "Time/DayKey.h"
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"

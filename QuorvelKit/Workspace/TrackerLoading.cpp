@@ -1,10 +1,10 @@
 // Loading weeks and days, refreshing, and the snapshot cache.
 #include "Workspace/Tracker.h"
 
-#include "Workspace/ErrorDescription.h"
 #include "Connection/QuorvelClient.h"
 #include "Store/LocalStore.h"
 #include "Support/Async.h"
+#include "Workspace/ErrorDescription.h"
 #include "Workspace/TrackerSnapshot.h"
 
 #include <QPointer>

@@ -2,11 +2,11 @@
 // through the outbox.
 #include "Workspace/Tracker.h"
 
-#include "Support/ProjectColors.h"
 #include "Connection/QuorvelClient.h"
-#include "Support/Trimming.h"
-#include "Support/Async.h"
 #include "Store/Outbox.h"
+#include "Support/Async.h"
+#include "Support/ProjectColors.h"
+#include "Support/Trimming.h"
 
 #include <QLocale>
 #include <QPointer>

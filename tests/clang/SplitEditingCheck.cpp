@@ -2,7 +2,7 @@
 // argument list is evaluated in an order each compiler picks, so an
 // operation that reads the parts in the same call that moves them works
 // under one and changes nothing under the other. Run by scripts/check-clang.
-#include "SplitEditor/SplitEditing.h"
+#include "Timer/SplitEditor/SplitEditing.h"
 #include "Workspace/Catalog.h"
 
 #include <cstdio>

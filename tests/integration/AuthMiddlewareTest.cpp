@@ -4,12 +4,12 @@
 #include "Operations/PasskeyOperations.h"
 #include "Operations/WorkspaceOperations.h"
 
+#include "Client/Client.h"
 #include "Connection/AuthMiddleware.h"
 #include "Connection/ProblemMiddleware.h"
 #include "Connection/SyncConnectionMiddleware.h"
-#include "Client/Client.h"
-#include "Operations/WorkspaceOperations.h"
 #include "Operations/PasskeyOperations.h"
+#include "Operations/WorkspaceOperations.h"
 
 using namespace QuorvelKit;
 using QuorvelStandin::Answer;

@@ -7,11 +7,11 @@
 #include "Records/NativePasskeyOptionsResponse.h"
 #include "Records/ServerResponse.h"
 
+#include "Client/Client.h"
 #include "Client/ClientErrors.h"
 #include "Connection/AuthMiddleware.h"
 #include "Connection/ProblemMiddleware.h"
 #include "Connection/SyncConnectionMiddleware.h"
-#include "Client/Client.h"
 #include "Operations/WorkspaceOperations.h"
 #include "Records/NativePasskeyOptionsResponse.h"
 #include "Records/ServerResponse.h"

@@ -4,14 +4,14 @@
 #include "Operations/SignInOperations.h"
 #include "Records/LogoutRequest.h"
 
+#include "Client/Client.h"
 #include "Connection/AuthMiddleware.h"
-#include "Sync/LiveSync.h"
 #include "Connection/SyncConnectionMiddleware.h"
+#include "Operations/SignInOperations.h"
+#include "Records/LogoutRequest.h"
+#include "Sync/LiveSync.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinTimeEntries.h"
-#include "Records/LogoutRequest.h"
-#include "Client/Client.h"
-#include "Operations/SignInOperations.h"
 
 #include <QJsonArray>
 #include <QMutex>

@@ -13,19 +13,19 @@
 #include "Records/TimeEntryResponse.h"
 #include "Records/WorkspaceSummary.h"
 
+#include "Client/Client.h"
 #include "Connection/AuthMiddleware.h"
 #include "Connection/AuthSession.h"
 #include "Connection/MemoryTokenStore.h"
 #include "Connection/ProblemMiddleware.h"
+#include "Operations/CurrentUserOperations.h"
+#include "Operations/SignInOperations.h"
+#include "Operations/WorkspaceOperations.h"
+#include "Records/LoginRequest.h"
+#include "Records/ServerResponse.h"
 #include "standin/StandinAccount.h"
 #include "standin/StandinTimeEntries.h"
 #include "support/Paths.h"
-#include "Client/Client.h"
-#include "Operations/CurrentUserOperations.h"
-#include "Operations/WorkspaceOperations.h"
-#include "Records/ServerResponse.h"
-#include "Records/LoginRequest.h"
-#include "Operations/SignInOperations.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

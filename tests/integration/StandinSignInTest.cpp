@@ -10,17 +10,17 @@
 #include "Records/RefreshRequest.h"
 #include "Records/RegisterRequest.h"
 
+#include "Client/Client.h"
 #include "Connection/APIError.h"
 #include "Connection/ProblemMiddleware.h"
 #include "Connection/normalizeError.h"
+#include "Operations/PasswordOperations.h"
+#include "Operations/SignInOperations.h"
+#include "Records/ForgotPasswordRequest.h"
 #include "Records/LoginRequest.h"
+#include "Records/LogoutRequest.h"
 #include "Records/RefreshRequest.h"
 #include "Records/RegisterRequest.h"
-#include "Client/Client.h"
-#include "Operations/SignInOperations.h"
-#include "Records/LogoutRequest.h"
-#include "Records/ForgotPasswordRequest.h"
-#include "Operations/PasswordOperations.h"
 
 using namespace QuorvelAPI;
 using QuorvelKit::APIError;

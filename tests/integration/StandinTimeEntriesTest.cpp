@@ -10,14 +10,14 @@
 #include "Records/LoginRequest.h"
 #include "Records/StopTimeEntryRequest.h"
 
+#include "Client/Client.h"
 #include "Connection/APIError.h"
 #include "Connection/ProblemMiddleware.h"
 #include "Connection/normalizeError.h"
-#include "standin/StandinTimeEntries.h"
-#include "Client/Client.h"
+#include "Operations/SignInOperations.h"
 #include "Operations/TimeEntryOperations.h"
 #include "Records/LoginRequest.h"
-#include "Operations/SignInOperations.h"
+#include "standin/StandinTimeEntries.h"
 
 using namespace QuorvelAPI;
 using QuorvelKit::APIError;

@@ -3,10 +3,10 @@
 #include "Operations/SignInOperations.h"
 #include "Records/LogoutRequest.h"
 
-#include "Connection/SyncConnectionMiddleware.h"
-#include "Records/LogoutRequest.h"
 #include "Client/Client.h"
+#include "Connection/SyncConnectionMiddleware.h"
 #include "Operations/SignInOperations.h"
+#include "Records/LogoutRequest.h"
 
 using namespace QuorvelAPI;
 using QuorvelKit::SyncConnection;

@@ -7,8 +7,8 @@
 
 #include "Client/URLLoadingTransport.h"
 #include "Connection/APIError.h"
-#include "Connection/normalizeError.h"
 #include "Connection/SyncConnectionMiddleware.h"
+#include "Connection/normalizeError.h"
 #include "Operations/SignInOperations.h"
 #include "standin/StandinFaults.h"
 

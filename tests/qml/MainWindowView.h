@@ -3,8 +3,8 @@
 // The main window as the app loads it: over the app model, its desktop and
 // the model's notices.
 
-#include "AppModel/AppModel.h"
-#include "Desktop/Desktop.h"
+#include "Services/AppModel/AppModel.h"
+#include "Services/Desktop/Desktop.h"
 #include "support/LoadedView.h"
 
 #include <QQuickItem>
@@ -18,7 +18,7 @@ namespace QuorvelTest {
 inline std::unique_ptr<LoadedView> loadMainWindow(Quorvel::AppModel& model, Quorvel::Desktop& desktop, QSize size = {},
                                                   bool testHost = false)
 {
-    return std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/Shell/MainWindow.qml"),
+    return std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/App/MainWindow.qml"),
                                         QVariantMap{{QStringLiteral("model"), QVariant::fromValue(&model)},
                                                     {QStringLiteral("desktop"), QVariant::fromValue(&desktop)},
                                                     {QStringLiteral("notices"), QVariant::fromValue(model.notices())},

@@ -5,19 +5,19 @@
 // helpers to seed entries and proposals, open the review or the main window
 // and find, click and wait on their items.
 
-#include "integration/AppModel/AppModelHarness.h"
-#include "support/DarkPalette.h"
+#include "integration/Services/AppModel/AppModelHarness.h"
 #include "qml/MainWindowView.h"
+#include "support/DarkPalette.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
-#include "Desktop/Desktop.h"
-#include "DesktopSettings/DesktopSettings.h"
+#include "AgentProposals/ProposalBannerModel.h"
+#include "AgentProposals/ProposalReviewModel.h"
+#include "Kit/Notices/Notices.h"
 #include "LoginItem.h"
-#include "Notices/Notices.h"
-#include "ProposalInbox/ProposalInbox.h"
-#include "Proposals/ProposalBannerModel.h"
-#include "Proposals/ProposalReviewModel.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/ProposalInbox/ProposalInbox.h"
 #include "standin/StandinProposals.h"
 
 #include <QGuiApplication>
@@ -122,7 +122,7 @@ protected:
 
     void openReview(QSize size = QSize(760, 600))
     {
-        view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/Proposals/ProposalReview.qml"),
+        view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/AgentProposals/ProposalReview.qml"),
                                             QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
                                                         {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
                                                         {QStringLiteral("tracker"), QVariant::fromValue<QObject*>(model->tracker())},

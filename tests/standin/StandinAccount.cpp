@@ -3,8 +3,8 @@
 #include "standin/StandinAgentActivity.h"
 #include "standin/StandinAuth.h"
 #include "standin/StandinProblems.h"
-#include "standin/StandinTimeEntries.h"
 #include "standin/StandinText.h"
+#include "standin/StandinTimeEntries.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,8 +2,8 @@
 
 #include "standin/StandinAuth.h"
 #include "standin/StandinProblems.h"
-#include "standin/StandinTimeEntries.h"
 #include "standin/StandinText.h"
+#include "standin/StandinTimeEntries.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "standin/StandinAuth.h"
 #include "standin/StandinCatalog.h"
 #include "standin/StandinProblems.h"
-#include "standin/StandinTimeEntries.h"
 #include "standin/StandinText.h"
+#include "standin/StandinTimeEntries.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

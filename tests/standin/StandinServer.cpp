@@ -3,14 +3,14 @@
 #include "standin/StandinAccount.h"
 #include "standin/StandinAgentActivity.h"
 #include "standin/StandinAuth.h"
-#include "standin/StandinFaults.h"
 #include "standin/StandinCatalog.h"
+#include "standin/StandinFaults.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinProposals.h"
 #include "standin/StandinReports.h"
 #include "standin/StandinSavedReports.h"
-#include "standin/StandinTimeEntries.h"
 #include "standin/StandinSessions.h"
+#include "standin/StandinTimeEntries.h"
 #include "standin/StandinWorkspace.h"
 
 #include <algorithm>

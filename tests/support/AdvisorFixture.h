@@ -4,11 +4,11 @@
 // a stream that delivers nothing by itself), a store in memory or on disk,
 // a clock the test moves and a days loader the test answers.
 
-#include "ActivityWatcher/ActivityWatcher.h"
-#include "DesktopSettings/DesktopSettings.h"
 #include "FolderEventStream.h"
 #include "LoginItem.h"
-#include "SplitAdvisor/SplitAdvisor.h"
+#include "Services/ActivityWatcher/ActivityWatcher.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Support/UserDefaults.h"
 #include "Time/UserTime.h"
 

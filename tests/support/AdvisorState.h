@@ -3,7 +3,7 @@
 // The split advisor's stored state as one JSON text, the same in any process:
 // what a test compares across a restart.
 
-#include "SplitAdvisor/SplitAdvisor.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

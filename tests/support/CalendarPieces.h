@@ -6,7 +6,7 @@
 #include "Records/ProjectResponse.h"
 #include "Records/TaskResponse.h"
 #include "Records/TimeEntryResponse.h"
-#include "Splits/SplitSuggestion.h"
+#include "Splitting/SplitSuggestion.h"
 #include "Workspace/Catalog.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 
 // Readable GoogleTest output for the report values.
 
-#include "Reports/DayRange.h"
-#include "Reports/ReportSettings.h"
+#include "Reporting/DayRange.h"
+#include "Reporting/ReportSettings.h"
 #include "support/QtPrinters.h"
 
 #include <ostream>

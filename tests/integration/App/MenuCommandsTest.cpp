@@ -2,15 +2,15 @@
 // enabled state, titles and shortcuts by the app's state, and what the
 // items do.
 
-#include "integration/AppModel/AppModelHarness.h"
+#include "integration/Services/AppModel/AppModelHarness.h"
 
-#include "AppModel/AppSection.h"
-#include "Desktop/Desktop.h"
-#include "DesktopSettings/DesktopSettings.h"
+#include "App/MenuCommands.h"
 #include "LoginItem.h"
-#include "Shell/MenuCommands.h"
-#include "Updates/Updates.h"
-#include "Updates/UpdaterBackend.h"
+#include "Services/AppModel/AppSection.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/Updates/UpdaterBackend.h"
+#include "Services/Updates/Updates.h"
 
 using namespace AppModelTesting;
 using Quorvel::MenuCommands;

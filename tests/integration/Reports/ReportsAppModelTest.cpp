@@ -1,11 +1,11 @@
 // The reports screen's model made for the app model: its kept state, the
 // data revision it follows, and reports the stateful stand-in computes from
 // the user's entries.
-#include "integration/AppModel/AppModelHarness.h"
+#include "integration/Services/AppModel/AppModelHarness.h"
 
 #include "Records/SummaryReport.h"
-#include "ReportsView/ReportsState.h"
-#include "ReportsView/ReportsViewModel.h"
+#include "Reports/ReportsState.h"
+#include "Reports/ReportsViewModel.h"
 #include "standin/StandinReports.h"
 
 using namespace AppModelTesting;

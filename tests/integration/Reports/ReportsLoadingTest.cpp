@@ -7,8 +7,8 @@
 
 #include "Connection/QuorvelClient.h"
 #include "Records/WorkspaceSummary.h"
-#include "ReportsView/ReportsState.h"
-#include "ReportsView/ReportsViewModel.h"
+#include "Reports/ReportsState.h"
+#include "Reports/ReportsViewModel.h"
 #include "Support/Performance.h"
 #include "Support/UserDefaults.h"
 #include "Workspace/Tracker.h"

@@ -7,7 +7,7 @@
 #include "Records/DetailedReport.h"
 #include "Records/SummaryReport.h"
 #include "Records/WeeklyReport.h"
-#include "Reports/ReportSettings.h"
+#include "Reporting/ReportSettings.h"
 #include "standin/StandinCatalog.h"
 #include "standin/StandinReports.h"
 #include "standin/StandinTimeEntries.h"

@@ -2,7 +2,7 @@
 // and several, the bulk changes and paging back, with the notices they show.
 #include "integration/Workspace/TrackerHarness.h"
 
-#include "Notices/Notices.h"
+#include "Kit/Notices/Notices.h"
 #include "Timer/EntryListModel.h"
 #include "Timer/EntrySelection.h"
 

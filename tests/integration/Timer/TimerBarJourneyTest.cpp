@@ -3,13 +3,13 @@
 // in place and its start moved through the duration's editor; the stop; then
 // an entry added by hand for yesterday; and the mode kept for the next start.
 
-#include "integration/AppModel/AppModelHarness.h"
+#include "integration/Services/AppModel/AppModelHarness.h"
 
-#include "Desktop/Desktop.h"
-#include "DesktopSettings/DesktopSettings.h"
-#include "Editor/DayPickerModel.h"
-#include "Editor/ManualTimesModel.h"
 #include "LoginItem.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Timer/Editor/DayPickerModel.h"
+#include "Timer/Editor/ManualTimesModel.h"
 #include "Timer/EntryFieldButtonsModel.h"
 #include "Timer/RunningDescriptionModel.h"
 #include "Timer/RunningDurationModel.h"

@@ -5,7 +5,7 @@
 // watcher said, one "name value" line each, as it goes.
 //
 // Argument: the home folder, which holds .claude/projects.
-#include "ActivityWatcher/ActivityWatcher.h"
+#include "Services/ActivityWatcher/ActivityWatcher.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

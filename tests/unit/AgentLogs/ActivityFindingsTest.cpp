@@ -1,4 +1,4 @@
-#include "Splits/ActivityFindings.h"
+#include "Splitting/ActivityFindings.h"
 
 #include <gtest/gtest.h>
 

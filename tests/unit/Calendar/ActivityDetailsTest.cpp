@@ -1,4 +1,4 @@
-#include "ActivityLane/ActivityDetails.h"
+#include "Calendar/ActivityLane/ActivityDetails.h"
 #include "unit/Calendar/CalendarFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "ActivityLane/ActivityBars.h"
-#include "ActivityLane/ActivityLane.h"
+#include "Calendar/ActivityLane/ActivityBars.h"
+#include "Calendar/ActivityLane/ActivityLane.h"
 #include "unit/Calendar/CalendarFixtures.h"
 
 #include <gtest/gtest.h>

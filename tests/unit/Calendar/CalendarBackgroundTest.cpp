@@ -1,7 +1,7 @@
-#include "CalendarView/CalendarBackground.h"
-#include "CalendarView/CalendarClock.h"
-#include "CalendarView/HatchedEdge.h"
-#include "CalendarView/Hatching.h"
+#include "Calendar/CalendarBackground.h"
+#include "Calendar/CalendarClock.h"
+#include "Calendar/HatchedEdge.h"
+#include "Calendar/Hatching.h"
 #include "Kit/Ticker.h"
 #include "unit/Calendar/CalendarFixtures.h"
 

@@ -1,5 +1,5 @@
-#include "AppModel/AppModel.h"
-#include "CalendarView/CalendarBlock.h"
+#include "Calendar/CalendarBlock.h"
+#include "Services/AppModel/AppModel.h"
 #include "Support/Performance.h"
 #include "support/CalendarPieces.h"
 #include "unit/Calendar/CalendarFixtures.h"

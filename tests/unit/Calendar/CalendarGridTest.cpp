@@ -1,17 +1,17 @@
 // The calendar grid's model: geometry, shades, first scroll, the minute
 // task's wake, pointer input, overlays and headers, over a real tracker and
 // a real split advisor (with its engine answered by the test).
-#include "AppModel/EntryEditing.h"
-#include "CalendarView/CalendarBlock.h"
-#include "CalendarView/CalendarGrid.h"
-#include "DayReview/ReviewItem.h"
+#include "Calendar/CalendarBlock.h"
+#include "Calendar/CalendarGrid.h"
 #include "Entries/EntryRequest.h"
 #include "Records/WorkspaceSettingsResponse.h"
-#include "SplitAdvisor/SplitAdvisor.h"
+#include "Services/AppModel/EntryEditing.h"
+#include "Services/Review/ReviewItem.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Support/Performance.h"
 #include "support/Async.h"
 #include "support/TimeEntries.h"
-#include "unit/SplitAdvisor/AdvisorCases.h"
+#include "unit/Services/SplitAdvisor/AdvisorCases.h"
 
 #include <QAbstractItemModelTester>
 #include <QLoggingCategory>

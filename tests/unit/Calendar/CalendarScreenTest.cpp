@@ -2,15 +2,15 @@
 // switch, Add Entry, the review button, and its three loads over a real
 // tracker, real desktop settings and a real split advisor, with the loads
 // answered by the test.
-#include "AppModel/EntryEditing.h"
-#include "CalendarView/CalendarState.h"
-#include "CalendarView/CalendarView.h"
-#include "DayReview/ReviewItem.h"
-#include "DesktopSettings/DesktopSettings.h"
+#include "Calendar/CalendarState.h"
+#include "Calendar/CalendarViewModel.h"
 #include "Records/WorkspaceSettingsResponse.h"
+#include "Services/AppModel/EntryEditing.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/Review/ReviewItem.h"
 #include "Support/CancelToken.h"
 #include "support/Async.h"
-#include "unit/SplitAdvisor/AdvisorCases.h"
+#include "unit/Services/SplitAdvisor/AdvisorCases.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>

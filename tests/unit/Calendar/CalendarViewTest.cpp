@@ -1,5 +1,5 @@
-#include "CalendarView/CalendarState.h"
-#include "CalendarView/CalendarView.h"
+#include "Calendar/CalendarState.h"
+#include "Calendar/CalendarViewModel.h"
 #include "Support/UserDefaults.h"
 #include "unit/Calendar/CalendarFixtures.h"
 

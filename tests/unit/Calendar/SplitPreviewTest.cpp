@@ -1,6 +1,6 @@
-#include "CalendarView/SplitPreview.h"
-#include "SplitApplier/SplitApplier.h"
-#include "SplitSuggestionView/SplitActionTitle.h"
+#include "Calendar/SplitPreview.h"
+#include "Kit/SplitActionTitle.h"
+#include "Services/SplitApplier/SplitApplier.h"
 #include "support/CalendarPieces.h"
 #include "unit/Calendar/CalendarFixtures.h"
 

@@ -1,9 +1,9 @@
 // The texts that name the Mac, its menu bar or its biometrics come from one
 // table, and on Linux none of what the app shows for them names the Mac.
 
-#include "AgentSettings/AgentSettingsModel.h"
+#include "Agents/AgentSettings/AgentSettingsModel.h"
 #include "Kit/PlatformWords.h"
-#include "ServerAddress/ServerAddress.h"
+#include "Services/ServerAddress/ServerAddress.h"
 
 #include "support/QtPrinters.h"
 

@@ -26,15 +26,15 @@ namespace {
 const QSet<QString> styledTextViews{
     // The terms sentence: the app's lead escaped, links named by tokens, never by addresses.
     QStringLiteral("Kit/TermsAgreement.qml"),
-    QStringLiteral("Auth/ExternalSignInButtons.qml"),
+    QStringLiteral("SignIn/ExternalSignInButtons.qml"),
     // A split's project names, each escaped, in the projects' colours.
-    QStringLiteral("SplitLabel/SplitLabel.qml"),
+    QStringLiteral("Splits/SplitLabel/SplitLabel.qml"),
     // A calendar block's project line: the same runs, tinted for the block.
-    QStringLiteral("CalendarView/CalendarBlock.qml"),
+    QStringLiteral("Calendar/CalendarBlock.qml"),
     // The app's own sentence; nothing from outside.
-    QStringLiteral("DayReview/AllDone.qml"),
+    QStringLiteral("Review/AllDone.qml"),
     // The proposals' headline (an agent's client name), escaped, in bold.
-    QStringLiteral("Proposals/ProposalBanner.qml"),
+    QStringLiteral("AgentProposals/ProposalBanner.qml"),
 };
 
 // The controls that show text; the app's style has a file for each.
@@ -224,7 +224,7 @@ TEST(QmlTextLint, FindsEachKindOfFault)
         {"styled text off the list", QStringLiteral("A/A.qml"), QStringLiteral("Label { textFormat: Text.StyledText }"), 1},
         {"rich text off the list", QStringLiteral("A/A.qml"), QStringLiteral("Text { textFormat: Text.RichText }"), 1},
         {"auto text off the list", QStringLiteral("A/A.qml"), QStringLiteral("Text { textFormat: Text.AutoText }"), 1},
-        {"styled text on the list", QStringLiteral("SplitLabel/SplitLabel.qml"),
+        {"styled text on the list", QStringLiteral("Splits/SplitLabel/SplitLabel.qml"),
          QStringLiteral("Label { textFormat: Text.StyledText }"), 0},
         {"Fusion imported", QStringLiteral("A/A.qml"), QStringLiteral("import QtQuick.Controls.Fusion\nItem { }"), 1},
         {"templates imported", QStringLiteral("A/A.qml"), QStringLiteral("import QtQuick.Templates as T\nItem { }"), 1},

@@ -1,7 +1,7 @@
 #include "Coding/Codec.h"
+#include "Entries/EntryDetails.h"
 #include "Records/ProjectResponse.h"
 #include "Records/TimeEntrySuggestion.h"
-#include "Entries/EntryDetails.h"
 
 #include <gtest/gtest.h>
 

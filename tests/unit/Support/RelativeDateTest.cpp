@@ -1,4 +1,4 @@
-#include "Support/RelativeDate.h"
+#include "Time/RelativeDate.h"
 
 #include <QDateTime>
 

@@ -2,7 +2,7 @@
 // them, over a real catalog.
 #include "Timer/EntryFieldButtonsModel.h"
 
-#include "SplitLabel/SplitLabel.h"
+#include "Splits/SplitLabel/SplitLabel.h"
 #include "Store/LocalStore.h"
 #include "Store/Outbox.h"
 #include "Workspace/Catalog.h"

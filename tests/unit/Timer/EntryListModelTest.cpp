@@ -3,7 +3,7 @@
 // the delete question and the selection.
 #include "Timer/EntryListModel.h"
 
-#include "Notices/Notices.h"
+#include "Kit/Notices/Notices.h"
 #include "Store/LocalStore.h"
 #include "Store/Outbox.h"
 #include "Support/Performance.h"

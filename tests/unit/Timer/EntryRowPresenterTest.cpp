@@ -1,5 +1,5 @@
 // The texts and marks of an entry's row.
-#include "Timer/EntryRowPresenter.h"
+#include "Kit/EntryRowPresenter.h"
 
 #include "Records/TimeEntryResponse.h"
 #include "Time/UserTime.h"

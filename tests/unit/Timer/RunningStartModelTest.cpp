@@ -10,10 +10,10 @@
 #include "Time/AppClock.h"
 #include "Workspace/Tracker.h"
 #include "support/Async.h"
+#include "support/PendingAnswer.h"
 #include "support/TimeEntries.h"
 #include "support/TimePrinters.h"
 #include "support/TrackerProbe.h"
-#include "support/PendingAnswer.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -4,12 +4,12 @@
 // advisor's chips, the focus request and the window's subtitle.
 #include "Timer/TimerBarModel.h"
 
-#include "Editor/ManualTimesModel.h"
-#include "Notices/Notices.h"
+#include "Kit/Notices/Notices.h"
 #include "Records/TimeEntrySuggestion.h"
 #include "Store/LocalStore.h"
 #include "Store/Outbox.h"
 #include "Support/UserDefaults.h"
+#include "Timer/Editor/ManualTimesModel.h"
 #include "Timer/EntryFieldButtonsModel.h"
 #include "Timer/RunningDescriptionModel.h"
 #include "Workspace/Tracker.h"

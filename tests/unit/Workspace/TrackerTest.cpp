@@ -7,8 +7,8 @@
 #include "Support/Performance.h"
 #include "support/Async.h"
 #include "support/TimeEntries.h"
-#include "support/TrackerProbe.h"
 #include "support/TimePrinters.h"
+#include "support/TrackerProbe.h"
 
 #include "TrackerPieces.h"
 

@@ -1,0 +1,85 @@
+#include "Agents/BranchRulesEditor/BranchRulesButtonModel.h"
+
+#include "Activity/ActivityRepository.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
+
+namespace Quorvel {
+
+QString BranchRulesTarget::id(const QuorvelKit::ActivityRepository& repository)
+{
+    return id(repository.key, repository.identity);
+}
+
+QString BranchRulesTarget::id(const QString& key, const std::optional<QString>& identity)
+{
+    return identity && !identity->isEmpty() ? *identity : key;
+}
+
+SplitAdvisor* BranchRulesButtonModel::splits() const { return m_splits; }
+
+QString BranchRulesButtonModel::title(bool shortForm, qint64 count)
+{
+    const QString base = shortForm ? QStringLiteral("Branches") : QStringLiteral("Different Projects by Branch");
+    if (count <= 0) return base + QChar(0x2026);
+    return base + QStringLiteral(" (") + QString::number(count) + u')' + QChar(0x2026);
+}
+
+QString BranchRulesButtonModel::help(const QString& name)
+{
+    return QStringLiteral("Send the work on some branches of ") + name
+        + QStringLiteral(" to another project, e.g. acme/* to the client's project");
+}
+
+void BranchRulesButtonModel::setSplits(SplitAdvisor* splits)
+{
+    if (m_splits == splits) return;
+    if (m_splits) disconnect(m_splits, nullptr, this, nullptr);
+    m_splits = splits;
+    if (m_splits) connect(m_splits, &SplitAdvisor::rulesChanged, this, &BranchRulesButtonModel::changed);
+    emit changed();
+}
+
+void BranchRulesButtonModel::setIdentity(const QString& identity)
+{
+    if (m_identity == identity) return;
+    m_identity = identity;
+    emit changed();
+}
+
+void BranchRulesButtonModel::setKey(const QString& key)
+{
+    if (m_key == key) return;
+    m_key = key;
+    emit changed();
+}
+
+void BranchRulesButtonModel::setName(const QString& name)
+{
+    if (m_name == name) return;
+    m_name = name;
+    emit changed();
+}
+
+void BranchRulesButtonModel::setShortForm(bool shortForm)
+{
+    if (m_short == shortForm) return;
+    m_short = shortForm;
+    emit changed();
+}
+
+int BranchRulesButtonModel::count() const
+{
+    if (!m_splits) return 0;
+    const auto links = m_splits->links();
+    const auto found = links.rules.constFind(m_identity);
+    return found == links.rules.constEnd() ? 0 : int(found->size());
+}
+
+QString BranchRulesButtonModel::targetId() const
+{
+    return BranchRulesTarget::id(m_key, m_identity.isEmpty() ? std::nullopt : std::optional(m_identity));
+}
+
+} // namespace Quorvel
+
+#include "moc_BranchRulesButtonModel.cpp"

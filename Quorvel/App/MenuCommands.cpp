@@ -1,0 +1,223 @@
+#include "MenuCommands.h"
+
+#include "Entries/EntryDetails.h"
+#include "Services/AppModel/AppModel.h"
+#include "Services/AppModel/AppSection.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/Updates/Updates.h"
+#include "Workspace/Tracker.h"
+
+#include <QKeySequence>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+namespace Quorvel {
+
+namespace {
+
+std::optional<AppSection> sectionOf(MenuCommands::Command command)
+{
+    switch (command) {
+    case MenuCommands::Command::TimerSection: return AppSection::timer;
+    case MenuCommands::Command::CalendarSection: return AppSection::calendar;
+    case MenuCommands::Command::ReportsSection: return AppSection::reports;
+    case MenuCommands::Command::ProjectsSection: return AppSection::projects;
+    case MenuCommands::Command::ClientsSection: return AppSection::clients;
+    case MenuCommands::Command::TagsSection: return AppSection::tags;
+    default: return std::nullopt;
+    }
+}
+
+// The platform's key for a standard action, if it has one.
+QString standardShortcut(QKeySequence::StandardKey key)
+{
+    return QKeySequence::keyBindings(key).value(0).toString(QKeySequence::PortableText);
+}
+
+} // namespace
+
+MenuCommands::MenuCommands(QObject* parent)
+    : ActionModel(parent)
+{
+}
+
+MenuCommands::~MenuCommands()
+{
+    for (const auto& c : m_connections) disconnect(c);
+    for (const auto& c : m_trackerConnections) disconnect(c);
+}
+
+void MenuCommands::setModel(AppModel* model)
+{
+    if (m_model == model) return;
+    m_model = model;
+    rewire();
+}
+
+void MenuCommands::setDesktop(Desktop* desktop)
+{
+    if (m_desktop == desktop) return;
+    m_desktop = desktop;
+    rewire();
+}
+
+void MenuCommands::setUpdates(Updates* updates)
+{
+    if (m_updates == updates) return;
+    m_updates = updates;
+    rewire();
+}
+
+void MenuCommands::rewire()
+{
+    for (const auto& c : m_connections) disconnect(c);
+    m_connections.clear();
+    const auto changed = [this] { bump(); };
+    if (m_model) {
+        m_connections.push_back(connect(m_model, &AppModel::phaseChanged, this, changed));
+        m_connections.push_back(connect(m_model, &AppModel::trackerChanged, this, [this] {
+            followTracker();
+            bump();
+        }));
+    }
+    if (m_desktop) {
+        m_connections.push_back(connect(m_desktop, &Desktop::betaFeaturesOnChanged, this, changed));
+        DesktopSettings* settings = m_desktop->settings();
+        m_connections.push_back(connect(settings, &DesktopSettings::betaFeaturesChanged, this, changed));
+        m_connections.push_back(connect(settings, &DesktopSettings::showAgentActivityChanged, this, changed));
+        m_connections.push_back(connect(settings, &DesktopSettings::useAgentLogsChanged, this, changed));
+    }
+    if (m_updates) m_connections.push_back(connect(m_updates, &Updates::canCheckChanged, this, changed));
+    followTracker();
+    emit inputsChanged();
+    bump();
+}
+
+void MenuCommands::followTracker()
+{
+    for (const auto& c : m_trackerConnections) disconnect(c);
+    m_trackerConnections.clear();
+    QuorvelKit::Tracker* tracker = m_model ? m_model->tracker() : nullptr;
+    if (!tracker) return;
+    const auto changed = [this] { bump(); };
+    m_trackerConnections.push_back(connect(tracker, &QuorvelKit::Tracker::serverRunningChanged, this, changed));
+    m_trackerConnections.push_back(connect(tracker, &QuorvelKit::Tracker::visibleChanged, this, changed));
+}
+
+void MenuCommands::bump()
+{
+    ++m_revision;
+    emit revisionChanged();
+}
+
+bool MenuCommands::hasTracker() const { return m_model && m_model->tracker(); }
+
+bool MenuCommands::hasRunningEntry() const { return hasTracker() && m_model->tracker()->running().has_value(); }
+
+QString MenuCommands::agentActivityTitle(bool betaFeaturesOn, bool showAgentActivity, bool useAgentLogs)
+{
+    return betaFeaturesOn && showAgentActivity && useAgentLogs ? tr("Hide Agent Activity") : tr("Show Agent Activity");
+}
+
+MenuCommands::Item MenuCommands::item(Command command) const
+{
+    const bool tracker = hasTracker();
+    if (const std::optional<AppSection> section = sectionOf(command))
+        return {true, tracker, section->title(), QStringLiteral("Ctrl+%1").arg(section->place())};
+    switch (command) {
+    case Command::CheckForUpdates: {
+        const bool available = m_updates && m_updates->isAvailable();
+        return {available, available && m_updates->canCheck(), tr("Check for Updates…"), {}};
+    }
+    case Command::Settings: return {true, true, tr("Settings…"), standardShortcut(QKeySequence::Preferences)};
+    case Command::SignOut: {
+        const auto phase = m_model ? m_model->phaseKind() : AppModel::PhaseKind::starting;
+        return {phase == AppModel::PhaseKind::signedIn || phase == AppModel::PhaseKind::unavailable, true,
+                tr("Sign Out"), {}};
+    }
+    case Command::Quit: return {true, true, tr("Quit"), standardShortcut(QKeySequence::Quit)};
+    case Command::NewEntry: return {true, tracker, tr("New Entry"), QStringLiteral("Ctrl+N")};
+    case Command::ToggleTimer:
+        if (hasRunningEntry()) return {true, true, tr("Stop Timer"), QStringLiteral("Ctrl+S")};
+        return {true, tracker, tr("Start Timer"), QStringLiteral("Ctrl+S")};
+    case Command::ContinueLastEntry: return {true, tracker, tr("Continue Last Entry"), QStringLiteral("Ctrl+Shift+O")};
+    case Command::Refresh: return {true, tracker, tr("Refresh"), QStringLiteral("Ctrl+R")};
+    case Command::AgentActivity: {
+        const bool beta = m_desktop && m_desktop->betaFeaturesOn();
+        const DesktopSettings* settings = m_desktop ? m_desktop->settings() : nullptr;
+        return {beta, tracker,
+                agentActivityTitle(beta, settings && settings->showAgentActivity(), settings && settings->useAgentLogs()),
+                QStringLiteral("Ctrl+Alt+A")};
+    }
+    default: return {};
+    }
+}
+
+QString MenuCommands::shortcutText(Command command) const
+{
+    return QKeySequence(item(command).shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+}
+
+void MenuCommands::later(std::function<QCoro::Task<void>()> work)
+{
+    QTimer::singleShot(0, this, [this, work = std::move(work)] { runAction(work); });
+}
+
+void MenuCommands::trigger(Command command)
+{
+    const Item it = item(command);
+    if (!it.present || !it.enabled) return;
+    QPointer<AppModel> model = m_model;
+    if (const std::optional<AppSection> section = sectionOf(command)) {
+        if (model) model->setSection(*section);
+        return;
+    }
+    switch (command) {
+    case Command::CheckForUpdates:
+        if (m_updates) m_updates->checkForUpdates();
+        return;
+    case Command::Settings: emit settingsRequested(); return;
+    case Command::SignOut:
+        if (model) model->requestSignOut();
+        return;
+    case Command::Quit: emit quitRequested(); return;
+    case Command::NewEntry:
+        if (!model) return;
+        model->setSection(AppSection::timer);
+        model->setWantsDescriptionFocus(true);
+        return;
+    case Command::ToggleTimer:
+        if (hasRunningEntry()) {
+            const QuorvelAPI::Instant at = model->now();
+            later([model, at]() -> QCoro::Task<void> {
+                if (model) co_await model->stopTimer(at);
+            });
+        } else {
+            // The menu has no details to give: the entry starts without any.
+            later([model]() -> QCoro::Task<void> {
+                if (model) co_await model->startTimer(QuorvelKit::EntryDetails{});
+            });
+        }
+        return;
+    case Command::ContinueLastEntry:
+        later([model]() -> QCoro::Task<void> {
+            if (model) co_await model->continueLastEntry();
+        });
+        return;
+    case Command::Refresh:
+        later([model]() -> QCoro::Task<void> {
+            if (model) co_await model->refreshNow();
+        });
+        return;
+    case Command::AgentActivity:
+        if (m_desktop) m_desktop->toggleAgentActivity();
+        return;
+    default: return;
+    }
+}
+
+} // namespace Quorvel
+
+#include "moc_MenuCommands.cpp"

@@ -1,0 +1,236 @@
+#pragma once
+
+#include "Activity/ActivityDay.h"
+#include "Activity/AgentSource.h"
+#include "AgentLogs/IgnoredRepositories.h"
+#include "Calendar/CalendarGrid.h"
+#include "Calendar/CalendarMode.h"
+#include "Kit/KeyedTask.h"
+#include "Services/SplitAdvisor/SplitAdvisorKeys.h"
+#include "Support/CancelToken.h"
+#include "Time/DayKey.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QSet>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace QuorvelPlatform {
+class SleepWatcher;
+}
+
+namespace QuorvelKit {
+class Tracker;
+class UserDefaults;
+class UserTime;
+} // namespace QuorvelKit
+
+namespace Quorvel {
+
+class AppModel;
+class CalendarState;
+class Desktop;
+class DesktopSettings;
+class SplitAdvisor;
+
+// The key of the calendar's activity load: equal requests read the same.
+struct CalendarActivityRequest {
+    std::vector<QuorvelKit::DayKey> days;
+    QString timeZone;
+    bool enabled = false;
+    std::set<QuorvelKit::AgentSource> sources;
+    SplitAdvisorKeys::Context context;
+    qint64 revision = 0;
+    friend bool operator==(const CalendarActivityRequest&, const CalendarActivityRequest&) = default;
+};
+
+// The calendar screen's model: which days the grid shows (one day or the
+// seven of a week around the kept anchor), the header's texts and states,
+// navigation, Add Entry, and three loads for the days shown, each restarted
+// when its key changes: the entries (keyed by the days), the agent activity
+// (keyed by the activity request) and the split advisor's refresh (keyed by
+// the advisor's request). A run applies its result only while its key is
+// current; a cancelled run shows no error and leaves `loadingActivity` to
+// the run that replaced it. The mode lives in the user defaults under
+// "calendarMode" ("day", else week). Made by the view (QML sets `app`,
+// `desktop`, `tracker` and `calendarState`, then `start`s it) or by C++.
+class CalendarViewModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(Quorvel::AppModel* app READ model WRITE setApp NOTIFY wiringChanged)
+    Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY wiringChanged)
+    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY wiringChanged)
+    Q_PROPERTY(Quorvel::CalendarState* calendarState READ state WRITE setState NOTIFY wiringChanged)
+    Q_PROPERTY(Quorvel::CalendarGrid* grid READ grid CONSTANT)
+    Q_PROPERTY(QString mode READ modeText WRITE setModeText NOTIFY modeChanged)
+    Q_PROPERTY(QString loadError READ loadErrorText NOTIFY loadErrorChanged)
+    Q_PROPERTY(bool hasLoadError READ hasLoadError NOTIFY loadErrorChanged)
+    Q_PROPERTY(QString activityError READ activityErrorText NOTIFY activityErrorChanged)
+    Q_PROPERTY(bool loadingActivity READ loadingActivity NOTIFY loadingActivityChanged)
+    Q_PROPERTY(QStringList days READ dayNames NOTIFY viewChanged)
+    Q_PROPERTY(QString title READ title NOTIFY viewChanged)
+    Q_PROPERTY(bool todayShown READ todayShown NOTIFY viewChanged)
+    Q_PROPERTY(QString previousHelp READ previousHelp NOTIFY modeChanged)
+    Q_PROPERTY(QString nextHelp READ nextHelp NOTIFY modeChanged)
+    Q_PROPERTY(bool betaFeaturesOn READ betaFeaturesOn NOTIFY viewChanged)
+    Q_PROPERTY(bool showsActivity READ showsActivity WRITE setShowsActivity NOTIFY viewChanged)
+    Q_PROPERTY(QString activityHelp READ activityHelp NOTIFY viewChanged)
+    Q_PROPERTY(int reviewCount READ reviewCount NOTIFY viewChanged)
+    Q_PROPERTY(QString reviewTitle READ reviewTitle NOTIFY viewChanged)
+
+public:
+    static inline const QString modeKey = QStringLiteral("calendarMode");
+    using DayKey = QuorvelKit::DayKey;
+    using Instant = QuorvelAPI::Instant;
+    using Days = std::vector<DayKey>;
+
+    // What the screen reaches of the app; `fromApp` fills it, tests give
+    // their own pieces.
+    struct Services {
+        QPointer<DesktopSettings> settings;
+        QPointer<SplitAdvisor> advisor;
+        std::function<std::vector<ReviewItem>(const Days&)> reviewItems;
+        std::function<void(const Days&)> openDayReview;
+        std::function<void(EntryEditing)> edit;
+        std::function<Instant()> now;
+        std::function<QCoro::Task<void>(Days)> loadDays;
+        std::function<QCoro::Task<std::vector<QuorvelKit::ActivityDay>>(
+            Days, QuorvelKit::UserTime, QSet<QuorvelKit::AgentSource>, QuorvelKit::IgnoredRepositories,
+            QuorvelKit::CancelToken)>
+            loadActivity;
+        std::function<QCoro::Task<void>(Days, QuorvelKit::CancelToken)> refresh;
+        CalendarGrid::Services grid;
+        // Tells when the computer wakes (the minute task arms again then).
+        std::function<std::unique_ptr<QuorvelPlatform::SleepWatcher>()> makeSleepWatcher;
+    };
+    static Services fromApp(AppModel* model, Desktop* desktop, QuorvelKit::Tracker* tracker);
+
+    explicit CalendarViewModel(QObject* parent = nullptr);
+    CalendarViewModel(AppModel* model, Desktop* desktop, QuorvelKit::Tracker* tracker, CalendarState* state,
+                      QObject* parent = nullptr);
+    ~CalendarViewModel() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    AppModel* model() const;
+    void setApp(AppModel* model);
+    Desktop* desktop() const;
+    void setDesktop(Desktop* desktop);
+    QuorvelKit::Tracker* tracker() const;
+    QObject* trackerObject() const;
+    void setTrackerObject(QObject* tracker);
+    CalendarState* state() const;
+    void setState(CalendarState* state);
+    // Replaces the services (tests); wires the grid with their grid part.
+    void setServices(Services services);
+    const Services& services() const { return m_services; }
+    CalendarGrid* grid() const { return m_grid; }
+
+    // The stored mode; writing it stores it.
+    CalendarMode savedMode() const { return m_savedMode; }
+    void setSavedMode(CalendarMode mode);
+    QString modeText() const { return calendarModeText(m_savedMode); }
+    void setModeText(const QString& text);
+
+    const std::optional<QString>& loadError() const { return m_loadError; }
+    QString loadErrorText() const { return m_loadError.value_or(QString()); }
+    bool hasLoadError() const { return m_loadError.has_value(); }
+    const std::optional<QString>& activityError() const { return m_activityError; }
+    QString activityErrorText() const { return m_activityError.value_or(QString()); }
+    bool loadingActivity() const { return m_loadingActivity; }
+    const std::optional<CalendarMode>& snapshotMode() const { return m_snapshotMode; }
+    bool snapshotActivity() const { return m_snapshotActivity; }
+
+    // The mode stored in `defaults`: week unless "day" exactly.
+    static CalendarMode storedMode(const QuorvelKit::UserDefaults& defaults);
+
+    // ---- Worked out on each read ----
+    Days days() const;
+    QStringList dayNames() const;
+    QString title() const;
+    bool todayShown() const;
+    QString previousHelp() const;
+    QString nextHelp() const;
+    bool betaFeaturesOn() const;
+    bool showsActivity() const;
+    void setShowsActivity(bool on);
+    QString activityHelp() const;
+    std::optional<std::vector<QuorvelKit::AgentSource>> gridSources() const;
+    CalendarActivityRequest activityRequest() const;
+    int reviewCount() const;
+    QString reviewTitle() const;
+    static QString reviewTitle(CalendarMode mode, int count);
+
+    // ---- Actions ----
+    Q_INVOKABLE void previous() { shift(-1); }
+    Q_INVOKABLE void next() { shift(1); }
+    Q_INVOKABLE void today();
+    void shift(int n);
+    Q_INVOKABLE void addEntry();
+    // The editor's range for Add Entry at `now`.
+    std::optional<QuorvelKit::DateInterval> addEntryRange(Instant now) const;
+    Q_INVOKABLE void openReview();
+    // Loads the days shown again in a task of its own; its result counts
+    // only while the same days are shown.
+    Q_INVOKABLE void tryAgain();
+    // The screen is shown (the loads run) or gone (they are cancelled).
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+    bool isStarted() const { return m_started; }
+
+signals:
+    void wiringChanged();
+    void modeChanged();
+    void loadErrorChanged();
+    void activityErrorChanged();
+    void loadingActivityChanged();
+    void viewChanged();
+    // A load or a Try Again ended (for tests).
+    void loadEnded();
+    void activityEnded();
+
+private:
+    void wire();
+    void update();
+    void runLoads();
+    void setLoadError(std::optional<QString> error);
+    void setActivityError(std::optional<QString> error);
+    void setLoadingActivity(bool loading);
+    Instant now() const;
+    SplitAdvisorKeys::Context context() const;
+    QCoro::Task<void> loadEntries(Days days, QuorvelKit::CancelToken token);
+    QCoro::Task<void> loadActivity(CalendarActivityRequest request, QuorvelKit::CancelToken token);
+
+    QPointer<AppModel> m_model;
+    QPointer<Desktop> m_desktop;
+    QPointer<QuorvelKit::Tracker> m_tracker;
+    QPointer<CalendarState> m_state;
+    Services m_services;
+    bool m_ownServices = false;
+    CalendarGrid* m_grid;
+    CalendarMode m_savedMode = CalendarMode::week;
+    std::optional<QString> m_loadError;
+    std::optional<QString> m_activityError;
+    bool m_loadingActivity = false;
+    std::optional<CalendarMode> m_snapshotMode;
+    bool m_snapshotActivity = true;
+    bool m_started = false;
+    bool m_updateQueued = false;
+    std::vector<QMetaObject::Connection> m_connections;
+    std::unique_ptr<QuorvelPlatform::SleepWatcher> m_sleep;
+    KeyedTask<Days> m_entriesTask;
+    KeyedTask<CalendarActivityRequest> m_activityTask;
+    KeyedTask<SplitAdvisorKeys::Request> m_advisorTask;
+};
+
+} // namespace Quorvel

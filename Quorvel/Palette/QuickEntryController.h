@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Services/Desktop/DesktopServices.h"
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QQuickItem;
+class QQuickWindow;
+class QWindow;
+
+namespace Quorvel {
+
+class AppModel;
+class Desktop;
+class QuickEntry;
+class QuickEntryViewModel;
+
+// The floating quick-entry palette: owns the palette's model and, from the
+// first showing on, its panel, a frameless window that stays on top, takes
+// the keyboard and hides as soon as it loses the focus. Each showing resets
+// the palette and places the panel again, in the upper part of the screen
+// under the pointer. Main thread only.
+class QuickEntryController : public QObject, public QuickEntryInterface {
+    Q_OBJECT
+
+public:
+    static constexpr int width = 640;
+    static constexpr int maximumHeight = 680;
+
+    // The app's palette: the model over the app and its desktop controller,
+    // which also raises the panel with the hot key's time stamp.
+    QuickEntryController(AppModel& app, Desktop& desktop, QObject* parent = nullptr);
+    // A palette over a model made elsewhere (tests); it becomes this
+    // controller's child.
+    explicit QuickEntryController(QuickEntry* quick, QObject* parent = nullptr);
+    ~QuickEntryController() override;
+
+    QuickEntry& quick() const { return *m_quick; }
+    QuickEntryViewModel& viewModel() const { return *m_viewModel; }
+    // None until the first showing.
+    QQuickWindow* window() const { return m_window.get(); }
+    bool isVisible() const;
+
+    void show() override;
+    void toggle() override;
+    void undoLast() override;
+    void hide();
+
+    // Ctrl with Return, Z or W, seen before the field; whether it was taken.
+    bool handleKeyEquivalent(int key, int modifiers);
+    // The panel takes clicks only over the card: on the next turn of the
+    // event loop its input mask becomes the card's current rectangle.
+    void refreshShadow();
+
+    // Where the panel goes on a screen's available area (y downwards): its
+    // top a fifth of the height below the area's top, 640 wide and centred,
+    // reaching at most 680 down and never past the area's bottom.
+    static QRect placement(const QRect& available);
+    // The screen under the pointer: the first whose geometry holds it, else
+    // the primary one.
+    static int screenIndexAt(const QPoint& pointer, const QList<QRect>& geometries, int primary);
+
+signals:
+    void shownChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setUp();
+    void makePanel();
+    // Shows the palette afresh; `timestamp` is the X time stamp of the key
+    // press that asked for it (the hot key's), 0 without one.
+    void open(unsigned long timestamp);
+    void place();
+    void activate(unsigned long timestamp);
+
+    QuickEntry* m_quick;
+    QuickEntryViewModel* m_viewModel;
+    QPointer<AppModel> m_app;
+    QPointer<Desktop> m_desktop;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_view;
+    // The panel hides on losing the focus only once it had it since it was
+    // shown: window managers report it inactive while they map it.
+    bool m_activeSinceShown = false;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,244 @@
+// The app model's everyday actions: the timer actions every screen uses, the
+// handling of changes the server refused and of changes live sync announced,
+// and the refresh runs.
+
+#include "Services/AppModel/AppModel.h"
+
+#include "Entries/EntryChange.h"
+#include "Entries/EntryDetails.h"
+#include "Kit/Notices/Notices.h"
+#include "Support/Async.h"
+#include "Workspace/ErrorDescription.h"
+#include "Workspace/Tracker.h"
+
+namespace Quorvel {
+
+using QuorvelAPI::Instant;
+using QuorvelAPI::TimeEntryResponse;
+using QuorvelKit::Tracker;
+
+namespace {
+
+const QString startFailed = QStringLiteral("Couldn't start the timer.");
+const QString stopFailed = QStringLiteral("Couldn't stop the timer.");
+
+// A stop this far behind the model's now was asked for a moment of its own.
+constexpr qint64 pastStopMicros = 1'000'000;
+
+} // namespace
+
+void AppModel::showFailure(std::exception_ptr error, const QString& fallback)
+{
+    QString text = QuorvelKit::errorDescription(error);
+    if (text.isEmpty()) text = fallback;
+    m_notices->show(text, Notice::Kind::error);
+}
+
+// ---- Timer actions ----
+
+QCoro::Task<bool> AppModel::startTimer(QuorvelKit::EntryDetails details)
+{
+    const QPointer<Tracker> tracker = m_tracker.get();
+    if (!tracker) co_return false;
+    QPointer<AppModel> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await tracker->startTimer(std::move(details), now());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return true;
+    if (self) showFailure(failure, startFailed);
+    co_return false;
+}
+
+QCoro::Task<bool> AppModel::stopTimer(Instant at)
+{
+    const QPointer<Tracker> tracker = m_tracker.get();
+    if (!tracker) co_return false;
+    QPointer<AppModel> self(this);
+    const Tracker::StopOutcome outcome = co_await tracker->stopTimer(at);
+    if (std::holds_alternative<Tracker::StopOutcome::Stopped>(outcome.value)) co_return true;
+    if (!self) co_return false;
+
+    if (const auto* failed = std::get_if<Tracker::StopOutcome::Failed>(&outcome.value)) {
+        showFailure(failed->error, stopFailed);
+        co_return false;
+    }
+    const auto& needs = std::get<Tracker::StopOutcome::NeedsDetails>(outcome.value);
+    m_notices->show(QStringLiteral("Add the details this workspace requires to stop the timer."),
+                    Notice::Kind::error);
+    EntryEditing editing;
+    editing.entry = needs.entry;
+    editing.stopping = true;
+    // Against the model's own clock, the one `at` was read from: a stop
+    // asked for "now" never becomes a stale stop time, however far the
+    // device's clock is off.
+    if (static_cast<__int128>(now().micros) - at.micros > pastStopMicros) editing.stopAt = at;
+    setEditing(std::move(editing));
+    co_return false;
+}
+
+QCoro::Task<void> AppModel::toggleTimer()
+{
+    const std::optional<TimeEntryResponse> running = m_tracker ? m_tracker->running() : std::nullopt;
+    if (running)
+        co_await stopTimer(now());
+    else
+        co_await startTimer(QuorvelKit::EntryDetails{});
+}
+
+QCoro::Task<void> AppModel::continueLastEntry()
+{
+    const QPointer<Tracker> tracker = m_tracker.get();
+    std::optional<TimeEntryResponse> picked;
+    if (tracker) {
+        for (const TimeEntryResponse& entry : tracker->entries()) {
+            if (!entry.stop) continue;
+            // Of equal starts the first listed stays.
+            if (!picked || entry.start > picked->start) picked = entry;
+        }
+    }
+    if (!picked) {
+        m_notices->show(QStringLiteral("There is no entry to continue yet."), Notice::Kind::error);
+        co_return;
+    }
+
+    QPointer<AppModel> self(this);
+    const QString description = picked->description;
+    std::exception_ptr failure;
+    try {
+        co_await tracker->continueEntry(std::move(*picked));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        showFailure(failure, startFailed);
+        co_return;
+    }
+    m_notices->show(QStringLiteral("Continuing “") + (description.isEmpty() ? QStringLiteral("No description") : description)
+                        + QStringLiteral("”"),
+                    Notice::Kind::success);
+}
+
+// ---- What the account's services report ----
+
+void AppModel::handleRejection(const QuorvelKit::EntryChange& change, std::exception_ptr error, bool waits)
+{
+    Q_UNUSED(change);
+    // A waiting submitter (a stop of the timer) says it in its own words.
+    if (!waits)
+        m_notices->show(QStringLiteral("A change couldn't be saved: ") + QuorvelKit::errorDescription(error),
+                        Notice::Kind::error);
+    requestRefresh(false, true);
+}
+
+void AppModel::handleSyncChange(const QString& topic, const std::optional<QString>& userId)
+{
+    if (topic == QLatin1String("entries")) {
+        // Without a user on either side the change counts as the user's own.
+        const std::optional<QString> signedIn = m_me ? std::optional<QString>(m_me->id) : std::nullopt;
+        requestRefresh(false, userId == signedIn);
+    } else if (topic == QLatin1String("catalog")) {
+        requestRefresh(false, true);
+    } else if (topic == QLatin1String("billing") || topic == QLatin1String("team")) {
+        requestRefresh(false, false);
+    } else if (topic == QLatin1String("settings")) {
+        requestRefresh(true, true);
+    } else if (topic == QLatin1String("me")) {
+        requestRefresh(true, false);
+    } else if (topic == QLatin1String("agentActivity")) {
+        setAgentActivityRevision(m_agentActivityRevision + 1);
+    } else if (topic == QLatin1String("agentProposals")) {
+        setAgentProposalsRevision(m_agentProposalsRevision + 1);
+    }
+}
+
+// ---- Refresh ----
+
+void AppModel::requestRefresh(bool account, bool tracker)
+{
+    m_refreshWanted.account = m_refreshWanted.account || account;
+    m_refreshWanted.tracker = m_refreshWanted.tracker || tracker;
+    if (m_refreshing) {
+        // A run that already took the flags reloads on; one more run follows
+        // it for what was asked since.
+        if (m_refreshing->working) {
+            m_refreshing->again = true;
+            return;
+        }
+        m_refreshing->quiet.cancel();
+    }
+    startRefreshRun();
+}
+
+void AppModel::startRefreshRun()
+{
+    m_refreshing = std::make_shared<RefreshRun>();
+    runRefresh(this, m_refreshing);
+}
+
+QCoro::Task<void> AppModel::runRefresh(QPointer<AppModel> self, std::shared_ptr<RefreshRun> run)
+{
+    try {
+        co_await QuorvelKit::sleep(self->m_seams.timings.refreshQuiet, run->quiet);
+    } catch (...) {
+        co_return; // replaced while it waited: the flags are the newer run's
+    }
+    if (!self || run->quiet.isCancelled() || self->m_refreshing != run) co_return;
+
+    run->working = true;
+    const RefreshWanted wanted = std::exchange(self->m_refreshWanted, RefreshWanted{});
+    self->setDataRevision(self->m_dataRevision + 1);
+    if (wanted.account) {
+        try {
+            co_await self->reloadMe();
+        } catch (...) {
+        }
+        if (!self) co_return;
+    }
+    if (wanted.tracker) {
+        if (const QPointer<Tracker> tracker = self->m_tracker.get()) {
+            co_await tracker->refresh();
+            if (!self) co_return;
+        }
+    }
+
+    if (self->m_refreshing != run) co_return;
+    self->m_refreshing.reset();
+    if (run->again) self->startRefreshRun();
+}
+
+QCoro::Task<void> AppModel::refreshNow()
+{
+    QPointer<AppModel> self(this);
+    setLastRefresh(now());
+    setDataRevision(m_dataRevision + 1);
+    try {
+        co_await reloadMe();
+    } catch (...) {
+    }
+    if (!self) co_return;
+    if (const QPointer<Tracker> tracker = m_tracker.get()) co_await tracker->refresh();
+}
+
+QCoro::Task<void> AppModel::refreshIfStale()
+{
+    if (m_phase.kind != PhaseKind::signedIn) co_return;
+    const Instant at = now();
+    const qint64 staleMicros = std::chrono::duration_cast<std::chrono::microseconds>(m_seams.timings.staleAfter).count();
+    // 128 bits: the first refresh counts from the distant past.
+    if (static_cast<__int128>(at.micros) - m_lastRefresh.micros <= staleMicros) co_return;
+
+    QPointer<AppModel> self(this);
+    setLastRefresh(at);
+    try {
+        co_await reloadMe();
+    } catch (...) {
+    }
+    if (!self) co_return;
+    if (const QPointer<Tracker> tracker = m_tracker.get()) co_await tracker->refresh();
+}
+
+} // namespace Quorvel

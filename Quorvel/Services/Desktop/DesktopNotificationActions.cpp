@@ -1,0 +1,153 @@
+// The answers to the app's notifications: one dispatch, first on the
+// pressed action, then on the notification's kind.
+#include "Services/Desktop/Desktop.h"
+
+#include "Entries/EntryDetails.h"
+#include "Services/AppModel/AppModel.h"
+#include "Services/Desktop/DesktopServices.h"
+#include "Workspace/Tracker.h"
+
+#include <QPointer>
+
+#include <utility>
+
+namespace Quorvel {
+
+namespace {
+
+// Started and not awaited: the app model reports what comes of it.
+QCoro::Task<void> startTimerTask(QPointer<AppModel> model, QuorvelKit::EntryDetails details)
+{
+    if (model) co_await model->startTimer(std::move(details));
+}
+
+QCoro::Task<void> stopTimerTask(QPointer<AppModel> model, QuorvelAPI::Instant at)
+{
+    if (model) co_await model->stopTimer(at);
+}
+
+} // namespace
+
+void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kind kind)
+{
+    using Action = Notifier::Action;
+    using Kind = Notifier::Kind;
+    SplitAdvisorInterface& splits = *m_services.splits;
+
+    if (!action) {
+        switch (kind) {
+        case Kind::reminder:
+        case Kind::breakOver:
+            showMainWindow();
+            m_model->setSection(AppSection::timer);
+            m_model->setWantsDescriptionFocus(true);
+            return;
+        case Kind::focusDone:
+        case Kind::splitSaved:
+        case Kind::quickEntry:
+            bringForward();
+            return;
+        case Kind::splitOffer:
+            if (const std::optional<SplitOffer> offer = splits.offer())
+                editSplitOffer(*offer);
+            else
+                bringForward();
+            return;
+        case Kind::switchOffer: {
+            const std::optional<ChangeOffer> offer = std::exchange(m_changeOffer, std::nullopt);
+            if (!offer) {
+                bringForward();
+            } else if (const auto* drift = std::get_if<DriftOffer>(&*offer)) {
+                editDriftOffer(*drift);
+            } else {
+                editSplitOffer(std::get<SplitOffer>(*offer));
+            }
+            return;
+        }
+        case Kind::proposals:
+            openProposals();
+            return;
+        case Kind::dayReview:
+            if (m_dayReviewOffered)
+                openDayReview({*m_dayReviewOffered});
+            else
+                bringForward();
+            return;
+        }
+        return;
+    }
+
+    switch (*action) {
+    case Action::startTimer:
+        startTimerTask(m_model, QuorvelKit::EntryDetails::empty());
+        return;
+    case Action::stopTimer:
+        stopTimerTask(m_model, currentTime());
+        return;
+    case Action::continueEntry: {
+        const std::optional<TimeEntryResponse> paused = std::exchange(m_pausedEntry, std::nullopt);
+        QuorvelKit::EntryDetails details = QuorvelKit::EntryDetails::empty();
+        if (paused) {
+            details = QuorvelKit::details(*paused);
+            details.isBillable = paused->isBillable;
+        }
+        startTimerTask(m_model, std::move(details));
+        return;
+    }
+    case Action::startFrom:
+        startFrom();
+        return;
+    case Action::split:
+        if (const std::optional<SplitOffer> offer = splits.offer()) takeSplitOffer(*offer);
+        return;
+    case Action::switchProject: {
+        const std::optional<ChangeOffer> offer = std::exchange(m_changeOffer, std::nullopt);
+        if (!offer) return;
+        if (const auto* drift = std::get_if<DriftOffer>(&*offer))
+            takeDriftOffer(*drift);
+        else
+            takeSplitOffer(std::get<SplitOffer>(*offer));
+        return;
+    }
+    case Action::keep:
+        switch (kind) {
+        case Kind::reminder:
+            return;
+        case Kind::switchOffer:
+            if (m_changeOffer)
+                if (const auto* drift = std::get_if<DriftOffer>(&*m_changeOffer)) {
+                    const DriftOffer answered = *drift;
+                    m_changeOffer.reset();
+                    splits.answerDrift(answered);
+                }
+            break;
+        case Kind::splitOffer:
+            if (const std::optional<SplitOffer> offer = splits.offer())
+                splits.dismissSuggestion(offer->entry.id, offer->entry.workspaceId);
+            break;
+        default:
+            break;
+        }
+        m_changeOffer.reset();
+        return;
+    case Action::undo:
+        if (kind == Kind::splitSaved)
+            undoLastTake();
+        else
+            quickEntry().undoLast();
+        return;
+    case Action::review:
+        if (kind != Kind::dayReview) {
+            openProposals();
+            return;
+        }
+        if (m_dayReviewOffered) {
+            openDayReview({*m_dayReviewOffered});
+        } else if (const QuorvelKit::Tracker* tracker = m_model->tracker()) {
+            openDayReview({tracker->time().dayKey(currentTime())});
+        }
+        return;
+    }
+}
+
+} // namespace Quorvel

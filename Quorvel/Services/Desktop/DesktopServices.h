@@ -1,0 +1,310 @@
+#pragma once
+
+// The services of other areas that the desktop controller calls, each seen
+// through an interface that holds exactly the operations the controller
+// uses. The default factory (DesktopDefaultServices.cpp) serves them with
+// the app's objects: the watcher, the split advisor, the split applier, the
+// activity sync, the proposals inbox, the day review and the agent connector
+// forward to the real ones. Tests pass fakes.
+
+#include "Activity/AgentSource.h"
+#include "Coding/Instant.h"
+#include "Entries/EntryRequest.h"
+#include "Entries/SplitPart.h"
+#include "Proposals/AgentProposal.h"
+#include "Services/AppModel/EntryEditing.h"
+#include "Services/Review/ReviewItem.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
+#include "Services/SplitAdvisor/SplitOffers.h"
+#include "Services/SplitApplier/SavedChange.h"
+#include "Splitting/SplitDrift.h"
+#include "Splitting/SplitSuggestion.h"
+#include "Splitting/UntrackedActivity.h"
+#include "Time/DateInterval.h"
+#include "Time/DayKey.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace QuorvelAPI {
+struct ProjectResponse;
+struct TimeEntryResponse;
+} // namespace QuorvelAPI
+
+namespace QuorvelKit {
+class Catalog;
+class Tracker;
+class UserTime;
+} // namespace QuorvelKit
+
+namespace Quorvel {
+
+class SplitAdvisor;
+class AppModel;
+
+// Watches the agents' log folders; `revision` rises when a log changes.
+class ActivityWatcherInterface {
+public:
+    virtual ~ActivityWatcherInterface() = default;
+    virtual qint64 revision() const = 0;
+    virtual bool isWatching() const = 0;
+    // Starts, changes or stops watching those agents' logs under the home
+    // folder; returns at once when nothing changed. No sources stops it.
+    virtual void watch(const std::set<QuorvelKit::AgentSource>& sources, const QString& home) = 0;
+};
+
+// Split suggestions: what one tick asks of the advisor.
+class SplitAdvisorInterface {
+public:
+    virtual ~SplitAdvisorInterface() = default;
+    virtual bool isEnabled() const = 0;
+    // The watcher it was given, or none.
+    virtual ActivityWatcherInterface* watcher() const = 0;
+    // Recomputes the context; a changed one resets the advisor's caches.
+    virtual void checkContextNow() = 0;
+    // Records a new statement when the running entry's agent work moved.
+    virtual void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant now) = 0;
+    // The agents whose logs are read.
+    virtual std::set<QuorvelKit::AgentSource> sources() const = 0;
+    // The recent stretch of agent work that no entry covers, or none.
+    virtual std::optional<QuorvelKit::UntrackedActivity::Stretch>
+    recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>& entries, const QuorvelKit::UserTime& time,
+                        const std::vector<QuorvelAPI::ProjectResponse>& projects, QuorvelAPI::Instant now) = 0;
+
+    // ---- Offers (what the change offers, the offer actions and the day
+    // review ask). The advisor's static texts and keys answer as they are. ----
+
+    using Context = SplitAdvisor::Context;
+    using Statement = SplitAdvisor::Statement;
+    using LinkChoice = SplitAdvisor::LinkChoice;
+
+    // The current context's parts the controller compares: the ignored
+    // repositories of the current account.
+    virtual QuorvelKit::IgnoredRepositories ignoring() const = 0;
+    // Reloads the agent activity of the days and recomputes the offers.
+    // Never fails.
+    virtual QCoro::Task<void> refresh(std::vector<QuorvelKit::DayKey> days, QuorvelKit::Tracker* tracker) = 0;
+    // The running entry's offer not announced yet, with switches at least
+    // `minimum` seconds long; none.
+    virtual std::optional<ChangeOffer> changeOffer(const QuorvelAPI::TimeEntryResponse& entry,
+                                                   QuorvelKit::Tracker& tracker, QuorvelAPI::Instant now,
+                                                   double minimum) = 0;
+    // The entry's split suggestion, or none; answered from the advisor's
+    // caches (the menu-bar panel and label ask once a second).
+    virtual std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse&,
+                                                                  const QuorvelKit::UserTime&,
+                                                                  const std::vector<QuorvelAPI::ProjectResponse>&,
+                                                                  QuorvelAPI::Instant)
+    {
+        return std::nullopt;
+    }
+    // The drift of a split entry, or none; cached as the suggestion is.
+    virtual std::optional<DriftOffer> driftOf(const QuorvelAPI::TimeEntryResponse&, const QuorvelKit::UserTime&,
+                                              const std::vector<QuorvelAPI::ProjectResponse>&, QuorvelAPI::Instant)
+    {
+        return std::nullopt;
+    }
+    // Where a switch offer's work went: the project and start of the second
+    // of exactly two time stretches; none otherwise.
+    virtual std::optional<std::pair<QString, QuorvelAPI::Instant>> splitOffer(const SplitOffer& offer) const
+    {
+        return SplitAdvisor::splitOffer(offer);
+    }
+    // The offer was announced.
+    virtual void markOffered(const ChangeOffer& offer) = 0;
+    // The offers of an entry that just ended: its split offer (kept as
+    // `offer`) or none; a drift is kept as `driftOffer`.
+    virtual QCoro::Task<std::optional<SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker* tracker) = 0;
+    virtual std::optional<DriftOffer> driftOffer() const = 0;
+    virtual std::optional<SplitOffer> offer() const = 0;
+    // The title, question and button of a drift offer.
+    virtual QString driftStatement(const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime& time,
+                                   const DriftOffer& offer) const
+    {
+        return SplitAdvisor::driftStatement(offer, catalog, time);
+    }
+    virtual QString driftQuestion(const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime&,
+                                  const DriftOffer& offer) const
+    {
+        return SplitAdvisor::driftQuestion(offer, catalog);
+    }
+    virtual QString driftActionTitle(const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime& time,
+                                     const DriftOffer& offer) const
+    {
+        return SplitAdvisor::driftActionTitle(offer, catalog, time);
+    }
+    // Forgets the split and drift offers of the entry.
+    virtual void clearOffers(const QString& entryId) = 0;
+    // Marks the drift's statement answered and clears the drift offer.
+    virtual void answerDrift(const DriftOffer& offer) = 0;
+    // Dismisses the entry's suggestion for good and queues that.
+    virtual void dismissSuggestion(const QString& entryId, const QString& workspaceId) = 0;
+    // Each part as project "/" task "/" percent, joined by ",".
+    virtual QString partsKey(const std::vector<QuorvelKit::SplitPart>& parts) const
+    {
+        return SplitAdvisor::partsKey(parts);
+    }
+    virtual void recordStatement(const QString& entryId, Statement statement) = 0;
+    // The editor request for an entry with its suggested split.
+    virtual EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
+                                         const std::optional<QuorvelKit::SplitSuggestion>& suggestion,
+                                         const QuorvelKit::Catalog& catalog) const = 0;
+    // The editor request for a new entry over an untracked block.
+    virtual EntryEditing editingForUntracked(const UntrackedBlock& block, const QuorvelKit::Tracker& tracker) = 0;
+    // Puts a review item off (it leaves the review), or brings it back.
+    virtual void putOff(const ReviewItem& item) = 0;
+    virtual void bringBack(const ReviewItem& item) = 0;
+    // The key under which the repository is now ignored, or none.
+    virtual std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository& repository) = 0;
+    virtual void unignoreRepository(const QString& key) = 0;
+    // The user's own placement of the repository, or none (automatic).
+    virtual std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository& repository) const = 0;
+    virtual void setLink(const QuorvelKit::ActivityRepository& repository, const std::optional<LinkChoice>& choice) = 0;
+};
+
+// Saves taken suggestions and takes them back.
+class SplitApplierInterface {
+public:
+    // What taking a suggestion came to: saved, or the editor is needed.
+    struct NeedsDetails {
+        friend bool operator==(const NeedsDetails&, const NeedsDetails&) = default;
+    };
+    using Outcome = std::variant<SavedChange, NeedsDetails>;
+    // An entry cut at a moment: up to the moment as it was, from it with
+    // the new parts.
+    using Cut = std::pair<QuorvelKit::EntryRequest, QuorvelKit::EntryRequest>;
+
+    virtual ~SplitApplierInterface() = default;
+    // Saves the suggested split of the entry. Throws the save's error.
+    virtual QCoro::Task<Outcome> apply(QuorvelKit::SplitSuggestion suggestion, QuorvelAPI::TimeEntryResponse entry,
+                                       QuorvelKit::Tracker* tracker) = 0;
+    // The entry cut at `moment` with `parts` from then on; none when the
+    // moment is outside the entry or there are no parts.
+    virtual std::optional<Cut> requests(const QuorvelAPI::TimeEntryResponse& entry, QuorvelAPI::Instant moment,
+                                        const std::vector<QuorvelKit::SplitPart>& parts) const = 0;
+    // The first workspace-rule problem of the requests, or none.
+    virtual std::optional<QString> missingDetails(const std::vector<QuorvelKit::EntryRequest>& requests,
+                                                  const QuorvelKit::Tracker& tracker) const = 0;
+    // Saves the requests in place of the entry (as new entries without
+    // one). Throws; a failure part way is rolled back, or thrown as
+    // PartlySaved when that fails too.
+    virtual QCoro::Task<SavedChange> saveSeparate(std::vector<QuorvelKit::EntryRequest> requests,
+                                                  std::optional<QuorvelAPI::TimeEntryResponse> entry,
+                                                  QuorvelKit::Tracker* tracker) = 0;
+    // The split's text: each project with until when it ran.
+    virtual QString changeSummary(const std::vector<QuorvelKit::SplitSuggestion::Part>& parts, const SplitOffer& offer,
+                                  const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime& time) const = 0;
+    // Undoes a saved change: deletes what it added, puts `before` back.
+    // Throws the first refusal.
+    virtual QCoro::Task<void> undo(SavedChange change, QuorvelKit::Tracker* tracker) = 0;
+    // The parts after taking the drift, `projectOf` looking projects up.
+    virtual std::vector<QuorvelKit::SplitPart>
+    applying(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::SplitDrift::Drift& drift,
+             const std::function<const QuorvelAPI::ProjectResponse*(const QString&)>& projectOf) const;
+};
+
+// The day review's items and their checks. Defaults: no items.
+class DayReviewInterface {
+public:
+    virtual ~DayReviewInterface() = default;
+    // The ordered items of the days, leaving out agent work inside `spans`.
+    virtual std::vector<ReviewItem> items(const std::vector<QuorvelKit::DayKey>&,
+                                          const std::vector<QuorvelAPI::TimeEntryResponse>&,
+                                          const QuorvelKit::UserTime&,
+                                          const std::vector<QuorvelAPI::ProjectResponse>&,
+                                          const std::vector<QuorvelKit::DateInterval>&, QuorvelAPI::Instant)
+    {
+        return {};
+    }
+    // What keeps the item from being saved in one click, or none.
+    virtual std::optional<QString> prepare(const ReviewItem&, const QuorvelKit::Tracker&) const { return std::nullopt; }
+    // "1 split, 2 untracked stretches".
+    virtual QString summaryText(const std::vector<ReviewItem>&) const { return {}; }
+    // The requests that save the block as new entries, or none.
+    virtual std::optional<std::vector<QuorvelKit::EntryRequest>> entryRequests(const UntrackedBlock&,
+                                                                               const QuorvelKit::Tracker&) const
+    {
+        return std::nullopt;
+    }
+    // The project of a key in the tracker's catalog, or none.
+    virtual const QuorvelAPI::ProjectResponse* projectOf(const QString& key, const QuorvelKit::Tracker& tracker) const;
+};
+
+// Pulls links and dismissals and uploads sessions.
+class ActivitySyncInterface {
+public:
+    virtual ~ActivitySyncInterface() = default;
+    // The periodic step, given the watcher's revision.
+    virtual void tick(qint64 revision) = 0;
+    virtual bool uploadWanted() const = 0;
+    // Asks for an upload (sets `uploadWanted`).
+    virtual void requestUpload() = 0;
+};
+
+// The split applier itself behind the interface: what the app uses, and
+// what a controller made without an applier gets.
+std::unique_ptr<SplitApplierInterface> makeSplitApplierService();
+
+// The split advisor behind the interface, as the app's default services
+// make it; `watcher` may be null.
+std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor,
+                                                               ActivityWatcherInterface* watcher);
+
+// The day review over the app's split advisor and the model's open
+// workspace, as the app's default services make it.
+std::unique_ptr<DayReviewInterface> makeDayReviewService(SplitAdvisor& advisor, AppModel& model);
+
+// Entries that agents proposed.
+class ProposalInboxInterface {
+public:
+    // The count of newly arrived proposals and the proposing agent's name.
+    using Arrival = std::function<void(qint64 count, const std::optional<QString>& agent)>;
+
+    virtual ~ProposalInboxInterface() = default;
+    virtual void setOnArrival(Arrival arrival) = 0;
+    // The periodic step: loads the proposals when due.
+    virtual void refresh(QuorvelAPI::Instant now) = 0;
+    // How many proposals wait in the tracker's workspace.
+    virtual qint64 pendingInWorkspace(const QuorvelKit::Tracker& tracker) const = 0;
+    virtual bool reviewing() const = 0;
+    virtual void setReviewing(bool) {}
+    // The waiting proposals of the tracker's workspace, in order.
+    virtual std::vector<QuorvelKit::AgentProposal> pending(const QuorvelKit::Tracker&) const { return {}; }
+    // The entry that adding the proposal would save, over the entry it
+    // changes (none for a new one).
+    virtual QuorvelKit::EntryRequest entryRequest(const QuorvelKit::AgentProposal& proposal,
+                                                  std::optional<QuorvelAPI::TimeEntryResponse> entry,
+                                                  QuorvelAPI::Instant now) const
+    {
+        return proposal.entryRequest(std::move(entry), now);
+    }
+};
+
+// The floating quick-entry palette.
+class QuickEntryInterface {
+public:
+    virtual ~QuickEntryInterface() = default;
+    // Shows the palette, or hides it when it is shown.
+    virtual void toggle() = 0;
+    virtual void show() = 0;
+    // Takes back the palette's last action while it is still undoable.
+    virtual void undoLast() = 0;
+};
+
+// Connects the agents to the server; held for the views, never called by
+// the controller.
+class AgentConnectorInterface {
+public:
+    virtual ~AgentConnectorInterface() = default;
+};
+
+} // namespace Quorvel

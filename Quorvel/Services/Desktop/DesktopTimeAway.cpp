@@ -1,0 +1,108 @@
+// Time away: idle stretches and sleeps longer than the user's limit, and the
+// question of what to do with that time.
+#include "Services/Desktop/Desktop.h"
+
+#include "AppActivation.h"
+#include "Entries/EntryDetails.h"
+#include "Kit/Notices/Notices.h"
+#include "Services/AppModel/AppModel.h"
+#include "Time/Durations.h"
+#include "Time/UserTime.h"
+#include "Workspace/Tracker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel {
+
+namespace {
+
+// The limit in seconds, whatever the settings hold (no overflow).
+double limitSeconds(qint64 idleMinutes) { return double(idleMinutes) * 60.0; }
+
+} // namespace
+
+void Desktop::checkIdle(const std::optional<TimeEntryResponse>& running, Instant now, double idle)
+{
+    if (!m_settings->detectIdle() || !running) {
+        m_awaySince.reset();
+        return;
+    }
+    if (!std::isfinite(idle)) return;
+    if (!m_awaySince && idle >= limitSeconds(m_settings->idleMinutes())) {
+        // The moment of the last input; an entry started after it counts from its start.
+        const Instant lastInput = now.addingSeconds(-idle).value_or(running->start);
+        m_awaySince = std::max(lastInput, running->start);
+        return;
+    }
+    if (m_awaySince && idle < 5) {
+        const Instant since = *m_awaySince;
+        m_awaySince.reset();
+        askAboutTimeAway(since, *running);
+    }
+}
+
+void Desktop::willSleep() { m_asleepSince = currentTime(); }
+
+void Desktop::didWake()
+{
+    // A notice whose time ran out while the computer slept goes now.
+    m_model->notices()->checkTime();
+    if (!m_settings->detectIdle()) return;
+    const std::optional<TimeEntryResponse> running = runningEntry();
+    if (!m_asleepSince || !m_model->tracker() || !running) return;
+    const Instant asleep = *m_asleepSince;
+    m_asleepSince.reset();
+    if (currentTime().secondsSince(asleep) < limitSeconds(m_settings->idleMinutes())) return;
+    m_awaySince.reset();
+    askAboutTimeAway(std::max(running->start, asleep), *running);
+}
+
+void Desktop::askAboutTimeAway(Instant since, const TimeEntryResponse& entry)
+{
+    const QuorvelKit::Tracker* tracker = m_model->tracker();
+    if (m_asking || !tracker) return;
+    m_asking = true;
+    m_asked = std::pair(since, entry);
+    const QString message =
+        QStringLiteral("You were away for ") + QuorvelKit::Durations::short_(currentTime().secondsSince(since));
+    const QString description = entry.description.isEmpty() ? QStringLiteral("No description") : entry.description;
+    const QString informative = QStringLiteral("Since ") + clockTime(since, tracker->time())
+        + QStringLiteral(", while “") + description + QStringLiteral("” was running. What should happen to that time?");
+    m_services.activation->activate(0);
+    m_prompt->ask(message, informative);
+    if (!m_presented && m_services.presentTimeAway) {
+        m_presented = true;
+        m_services.presentTimeAway(*m_prompt);
+    }
+}
+
+void Desktop::answerTimeAway(TimeAwayPrompt::Answer answer)
+{
+    if (!m_asked) return;
+    const auto [since, entry] = *m_asked;
+    m_asked.reset();
+    m_asking = false;
+    const std::optional<TimeEntryResponse> running = runningEntry();
+    if (answer == TimeAwayPrompt::Answer::keep || !running || running->id != entry.id) {
+        emit timeAwayAnswered();
+        return;
+    }
+    // Named values, not temporaries, become the task's parameters.
+    const std::optional<QuorvelKit::EntryDetails> again = answer == TimeAwayPrompt::Answer::discardAndContinue
+        ? std::optional(QuorvelKit::details(entry))
+        : std::nullopt;
+    const QPointer<Desktop> self(this);
+    const QPointer<AppModel> model(m_model);
+    // Started and not awaited: the app model reports a failed stop or start
+    // itself; the new timer starts only after the stop succeeded.
+    [](QPointer<Desktop> self, QPointer<AppModel> model, Instant at, std::optional<QuorvelKit::EntryDetails> again)
+        -> QCoro::Task<void> {
+        bool stopped = false;
+        if (model) stopped = co_await model->stopTimer(at);
+        if (stopped && again && model) co_await model->startTimer(*again);
+        if (self) emit self->timeAwayAnswered();
+    }(self, model, since, again);
+}
+
+} // namespace Quorvel

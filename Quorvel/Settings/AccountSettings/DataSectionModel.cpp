@@ -1,0 +1,163 @@
+#include "Settings/AccountSettings/DataSectionModel.h"
+
+#include "Connection/AuthSession.h"
+#include "Connection/QuorvelClient.h"
+#include "Kit/FormErrors.h"
+#include "Kit/Notices/Notices.h"
+#include "Kit/ScopeGuard.h"
+#include "Reports/FileDialogSavePanel.h"
+#include "SavePanel.h"
+#include "Services/AppModel/AppModel.h"
+#include "Support/Async.h"
+#include "Workspace/ErrorDescription.h"
+
+#include <QSaveFile>
+
+namespace Quorvel {
+
+DataSectionModel::DataSectionModel(QObject* parent)
+    : QObject(parent)
+    , m_savePanel(std::make_shared<FileDialogSavePanel>())
+{
+}
+
+DataSectionModel::~DataSectionModel() = default;
+
+void DataSectionModel::setApp(AppModel* app)
+{
+    if (m_app == app) return;
+    if (m_app) disconnect(m_app, nullptr, this, nullptr);
+    m_app = app;
+    if (app)
+        connect(app, &AppModel::meChanged, this, [this] {
+            emit appChanged();
+            emit deleteChanged();
+        });
+    emit appChanged();
+    emit deleteChanged();
+}
+
+void DataSectionModel::setSavePanel(std::shared_ptr<QuorvelPlatform::SavePanel> panel)
+{
+    m_savePanel = std::move(panel);
+}
+
+bool DataSectionModel::hasPassword() const
+{
+    return !m_app || !m_app->me() || m_app->me()->effectiveHasPassword();
+}
+
+void DataSectionModel::setPassword(const QString& password)
+{
+    if (m_password == password) return;
+    m_password = password;
+    emit deleteChanged();
+}
+
+void DataSectionModel::setExporting(bool exporting)
+{
+    if (m_exporting == exporting) return;
+    m_exporting = exporting;
+    emit exportingChanged();
+}
+
+void DataSectionModel::exportData()
+{
+    if (!m_app || m_exporting) return;
+    setExporting(true);
+    [](QPointer<DataSectionModel> self, std::shared_ptr<QuorvelKit::QuorvelClient> client,
+       QPointer<Notices> notices, std::shared_ptr<QuorvelPlatform::SavePanel> panel) -> QCoro::Task<void> {
+        ScopeGuard clear{[self] {
+            if (self) {
+                self->setExporting(false);
+                emit self->exportEnded();
+            }
+        }};
+        const auto fail = [&notices](const QString& description) {
+            if (notices) notices->show(description.isEmpty() ? exportFailed : description, Notice::Kind::error);
+        };
+        try {
+            QCoro::Task<QuorvelKit::DownloadedFile> call = client->exportMyData();
+            const QuorvelKit::DownloadedFile file = co_await std::move(call);
+            if (!panel) co_return;
+            QString name = file.fileName;
+            QString extension = QStringLiteral("json");
+            const std::optional<QString> path = co_await panel->choosePath(std::move(name), std::move(extension));
+            if (!path) co_return; // cancelled
+            QSaveFile out(*path);
+            const bool written =
+                out.open(QIODevice::WriteOnly) && out.write(file.bytes) == file.bytes.size() && out.commit();
+            if (!written) {
+                fail(out.errorString());
+                co_return;
+            }
+            if (notices) notices->show(exportedNotice, Notice::Kind::success);
+        } catch (...) {
+            fail(QuorvelKit::errorDescription(std::current_exception()));
+        }
+    }(QPointer<DataSectionModel>(this), m_app->client(), QPointer<Notices>(m_app->notices()), m_savePanel);
+}
+
+void DataSectionModel::openDelete()
+{
+    if (m_deleting) return;
+    m_deleting = true;
+    emit deleteChanged();
+}
+
+void DataSectionModel::cancelDelete()
+{
+    if (m_deleteRunning || !m_deleting) return;
+    m_deleting = false;
+    m_password.clear();
+    emit deleteChanged();
+}
+
+void DataSectionModel::confirmDelete()
+{
+    if (!m_app || !m_deleting || !canDelete()) return;
+    std::optional<QString> password;
+    if (hasPassword()) password = m_password;
+    m_deleteRunning = true;
+    emit deleteChanged();
+    [](QPointer<DataSectionModel> self, QPointer<AppModel> app, std::shared_ptr<QuorvelKit::QuorvelClient> client,
+       std::optional<QString> password) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await client->deleteAccount(std::move(password));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (!self) co_return;
+            const FormErrors errors = FormErrors::fromError(failure, {QStringLiteral("password")});
+            const auto field = errors.fields.find(QStringLiteral("password"));
+            self->m_deleteError =
+                field != errors.fields.end() ? field->second : QuorvelKit::errorDescription(failure);
+            self->m_deleteRunning = false;
+            emit self->deleteChanged();
+            emit self->deleteFailed();
+            co_return;
+        }
+        if (self) {
+            self->m_deleting = false;
+            self->m_deleteRunning = false;
+            emit self->deleteChanged();
+        }
+        // The signed-out state unloads the account's views, this section
+        // with them: nothing below may touch it.
+        if (!app) co_return;
+        app->enterSignedOut(deletedNotice);
+        app->closeAccount(true);
+        // The tokens go; the server's part of that cannot fail the user.
+        try {
+            QPointer<QuorvelKit::AuthSession> session = client->session();
+            if (session) co_await session->signOut();
+        } catch (...) {
+        }
+    }(QPointer<DataSectionModel>(this), m_app, m_app->client(), std::move(password));
+}
+
+} // namespace Quorvel
+
+#include "moc_DataSectionModel.cpp"

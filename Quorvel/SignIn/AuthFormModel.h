@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Kit/FormErrors.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+Q_MOC_INCLUDE("SignIn/AuthViewModel.h")
+
+namespace Quorvel {
+
+class AppModel;
+class AuthViewModel;
+
+// What every form of the sign-in screen has: the screen it belongs to (which
+// holds the app model and the shared e-mail address), its messages and its
+// pending flag. The external sign-in buttons write a host form's `pending`
+// and `errors`, so one flag disables every button of the form.
+//
+// Every primary action returns at once while `pending`: Return in a field
+// calls it directly, past the disabled button. Focus moves are requests
+// (`focusRequested`, "" for none) that the view carries out.
+class AuthFormModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The base of the sign-in forms.")
+    Q_PROPERTY(Quorvel::AuthViewModel* view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(Quorvel::FormErrors errors READ errors NOTIFY errorsChanged)
+    Q_PROPERTY(bool pending READ pending NOTIFY pendingChanged)
+
+public:
+    explicit AuthFormModel(QObject* parent = nullptr);
+
+    AuthViewModel* view() const { return m_view; }
+    void setView(AuthViewModel* view);
+    AppModel* app() const;
+    const FormErrors& errors() const { return m_errors; }
+    void setErrors(FormErrors errors);
+    bool pending() const { return m_pending; }
+    void setPending(bool pending);
+
+signals:
+    void viewChanged();
+    void errorsChanged();
+    void pendingChanged();
+    // The field that should take the focus; "" takes it from every field.
+    void focusRequested(const QString& field);
+
+protected:
+    // The view or its app model changed.
+    virtual void attached() {}
+
+private:
+    QPointer<AuthViewModel> m_view;
+    FormErrors m_errors;
+    bool m_pending = false;
+};
+
+} // namespace Quorvel

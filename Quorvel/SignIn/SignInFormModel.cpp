@@ -1,0 +1,111 @@
+#include "SignIn/SignInFormModel.h"
+
+#include "Services/AppModel/AppModel.h"
+#include "SignIn/AuthViewModel.h"
+#include "Support/Assign.h"
+#include "Support/Trimming.h"
+
+namespace Quorvel {
+
+using QuorvelKit::assign;
+
+namespace {
+
+const QSet<QString> knownNames{QStringLiteral("email"), QStringLiteral("password")};
+
+QCoro::Task<void> signIn(QPointer<SignInFormModel> form, QPointer<AppModel> app, QString email, QString password)
+{
+    std::exception_ptr failure;
+    try {
+        if (app) co_await app->signIn(email, password);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!form) co_return;
+    if (failure) form->setErrors(FormErrors::fromError(failure, knownNames));
+    form->setPending(false);
+}
+
+QCoro::Task<void> signInWithPasskey(QPointer<SignInFormModel> form, QPointer<AppModel> app)
+{
+    std::exception_ptr failure;
+    try {
+        if (app) co_await app->signInWithPasskey();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!form) co_return;
+    if (failure) form->setErrors(FormErrors::fromError(failure, {}));
+    form->setPending(false);
+}
+
+} // namespace
+
+SignInFormModel::SignInFormModel(QObject* parent) : AuthFormModel(parent)
+{
+    connect(this, &AuthFormModel::errorsChanged, this, &SignInFormModel::refresh);
+}
+
+void SignInFormModel::attached()
+{
+    if (AppModel* model = app()) {
+        connect(model, &AppModel::signInNoticeChanged, this, &SignInFormModel::refresh, Qt::UniqueConnection);
+        connect(model, &AppModel::serverChanged, this, &SignInFormModel::refresh, Qt::UniqueConnection);
+    }
+    refresh();
+}
+
+void SignInFormModel::refresh()
+{
+    AppModel* const model = app();
+    QString kind;
+    QString text;
+    if (errors().form) {
+        kind = QStringLiteral("error");
+        text = *errors().form;
+    } else if (model && model->signInNotice()) {
+        kind = QStringLiteral("notice");
+        text = *model->signInNotice();
+    }
+    if (kind != m_bannerKind || text != m_bannerText) {
+        m_bannerKind = kind;
+        m_bannerText = text;
+        emit bannerChanged();
+    }
+    assign(this, m_showsPasskey, model && model->passkeysAvailable(), &SignInFormModel::showsPasskeyChanged);
+}
+
+void SignInFormModel::setPassword(const QString& password)
+{
+    assign(this, m_password, password, &SignInFormModel::passwordChanged);
+}
+
+void SignInFormModel::submit()
+{
+    if (pending() || !view()) return;
+    const QString email = QuorvelKit::trimmingWhitespaceAndNewlines(view()->email());
+
+    FormErrors found;
+    if (const auto message = emailError(email)) found.fields[QStringLiteral("email")] = *message;
+    if (m_password.isEmpty()) found.fields[QStringLiteral("password")] = QStringLiteral("Enter your password.");
+    setErrors(found);
+    if (!found.fields.empty()) {
+        emit focusRequested(found.fields.count(QStringLiteral("email")) ? QStringLiteral("email")
+                                                                         : QStringLiteral("password"));
+        return;
+    }
+    setPending(true);
+    signIn(this, app(), email, m_password);
+}
+
+void SignInFormModel::usePasskey()
+{
+    if (pending()) return;
+    setErrors({});
+    setPending(true);
+    signInWithPasskey(this, app());
+}
+
+} // namespace Quorvel
+
+#include "moc_SignInFormModel.cpp"

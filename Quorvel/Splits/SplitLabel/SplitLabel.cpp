@@ -1,0 +1,147 @@
+#include "Splits/SplitLabel/SplitLabel.h"
+
+#include "Entries/SplitPart.h"
+#include "Kit/Brand.h"
+#include "Records/ProjectResponse.h"
+#include "Records/TaskResponse.h"
+#include "Workspace/Catalog.h"
+
+#include <QStringList>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <functional>
+
+namespace Quorvel::SplitLabel {
+
+namespace {
+
+const QString dot = QStringLiteral(" · ");
+
+QString partProjectName(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog)
+{
+    const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
+    return project ? project->name : noProject;
+}
+
+QString percentText(qint64 percent) { return u' ' + QString::number(percent) + u'%'; }
+
+// The hexadecimal reading of a colour text: one leading "#" dropped, an
+// unsigned 32-bit number; 0x808080 when empty or unreadable.
+quint32 colorNumber(const QString& text)
+{
+    QStringView digits(text);
+    if (digits.startsWith(u'#')) digits = digits.mid(1);
+    if (digits.isEmpty() || digits.size() > 8) return 0x808080;
+    quint32 value = 0;
+    for (QChar c : digits) {
+        int d = -1;
+        if (c >= u'0' && c <= u'9') d = c.unicode() - u'0';
+        else if (c >= u'a' && c <= u'f') d = c.unicode() - u'a' + 10;
+        else if (c >= u'A' && c <= u'F') d = c.unicode() - u'A' + 10;
+        if (d < 0) return 0x808080;
+        value = value * 16 + quint32(d);
+    }
+    return value;
+}
+
+std::vector<Run> partRuns(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog,
+                          const std::function<QColor(const QuorvelKit::SplitPart&)>& color)
+{
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) runs.push_back({dot, Run::Style::secondary, {}});
+        runs.push_back({partProjectName(parts[i], catalog), Run::Style::name, color(parts[i])});
+        runs.push_back({percentText(parts[i].percent), Run::Style::secondary, {}});
+    }
+    return runs;
+}
+
+} // namespace
+
+QColor partColor(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog, const QColor& secondary)
+{
+    const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
+    return project ? colorFromHex(project->color) : secondary;
+}
+
+QString partTitle(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog)
+{
+    const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
+    if (!project) return noProject;
+    if (const auto* task = catalog.task(part.taskId)) return project->name + dot + task->name;
+    return project->name;
+}
+
+QString projectList(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog)
+{
+    QStringList texts;
+    for (const QuorvelKit::SplitPart& part : parts) texts.append(partTitle(part, catalog) + percentText(part.percent));
+    return texts.join(QStringLiteral(", "));
+}
+
+QString text(const QuorvelAPI::ProjectResponse* project, const std::optional<std::vector<QuorvelKit::SplitPart>>& parts,
+             const QuorvelKit::Catalog& catalog)
+{
+    QString line;
+    for (const Run& run : blockRuns(project, parts, catalog, false, QColor())) line += run.text;
+    return line;
+}
+
+QVariantList partValues(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog)
+{
+    QVariantList values;
+    for (const QuorvelKit::SplitPart& part : parts) {
+        const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
+        values.append(QVariantMap{{QStringLiteral("projectId"), part.projectId.value_or(QString())},
+                                  {QStringLiteral("taskId"), part.taskId.value_or(QString())},
+                                  {QStringLiteral("name"), project ? project->name : QString()},
+                                  {QStringLiteral("color"), project ? project->color : QString()},
+                                  {QStringLiteral("percent"), part.percent}});
+    }
+    return values;
+}
+
+QColor textColor(const std::optional<QString>& hex, bool dark, const QColor& secondary)
+{
+    if (!hex) return secondary;
+    const quint32 value = colorNumber(*hex);
+    const double lift = dark ? 0.2375 : 0.02;
+    auto channel = [&](int shift) { return double((value >> shift) & 0xFF) / 255.0 * 0.75 + lift; };
+    return QColor::fromRgbF(float(channel(16)), float(channel(8)), float(channel(0)), 1.0f);
+}
+
+std::vector<Run> labelRuns(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog,
+                           const QColor& secondary)
+{
+    return partRuns(parts, catalog, [&](const QuorvelKit::SplitPart& part) { return partColor(part, catalog, secondary); });
+}
+
+std::vector<Run> blockRuns(const QuorvelAPI::ProjectResponse* project,
+                           const std::optional<std::vector<QuorvelKit::SplitPart>>& parts,
+                           const QuorvelKit::Catalog& catalog, bool dark, const QColor& secondary)
+{
+    auto colorOf = [&](const QuorvelAPI::ProjectResponse* p) {
+        return textColor(p ? std::optional<QString>(p->color) : std::nullopt, dark, secondary);
+    };
+    if (!parts) return {{project ? project->name : noProject, Run::Style::name, colorOf(project)}};
+    return partRuns(*parts, catalog,
+                    [&](const QuorvelKit::SplitPart& part) { return colorOf(catalog.project(part.projectId)); });
+}
+
+std::vector<double> threadWidths(const std::vector<qint64>& percents, double width)
+{
+    const double room = width - double(std::max<std::size_t>(percents.size(), 1) - 1) * 2;
+    std::vector<double> widths;
+    for (qint64 p : percents) widths.push_back(std::max(3.0, room * double(p) / 100));
+    return widths;
+}
+
+std::vector<double> meterWidths(const std::vector<qint64>& percents, double width)
+{
+    std::vector<double> widths;
+    for (qint64 p : percents) widths.push_back(std::max(0.0, width * double(p) / 100 - 1));
+    return widths;
+}
+
+} // namespace Quorvel::SplitLabel

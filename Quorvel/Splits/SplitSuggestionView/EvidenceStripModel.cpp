@@ -1,0 +1,136 @@
+#include "Splits/SplitSuggestionView/EvidenceStripModel.h"
+
+#include "Kit/ClockText.h"
+#include "Kit/VariantValue.h"
+#include "Splits/SplitSuggestionView/EvidenceStrip.h"
+#include "Workspace/Catalog.h"
+#include "Workspace/Tracker.h"
+
+namespace Quorvel {
+
+namespace {
+
+QVariantMap rectMap(const QRectF& r)
+{
+    return {{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()}, {QStringLiteral("w"), r.width()},
+            {QStringLiteral("h"), r.height()}};
+}
+
+QVariantList marks(const std::vector<EvidenceStrip::Mark>& marks)
+{
+    QVariantList list;
+    for (const EvidenceStrip::Mark& mark : marks) {
+        QVariantMap map = rectMap(mark.rect);
+        map[QStringLiteral("color")] = mark.color;
+        list.append(map);
+    }
+    return list;
+}
+
+} // namespace
+
+QuorvelKit::Catalog* catalogOf(QObject* object)
+{
+    if (auto* tracker = qobject_cast<QuorvelKit::Tracker*>(object)) return &tracker->catalog();
+    return qobject_cast<QuorvelKit::Catalog*>(object);
+}
+
+EvidenceStripModel::EvidenceStripModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void EvidenceStripModel::setSuggestion(const QVariant& suggestion)
+{
+    m_suggestion = suggestion;
+    emit inputsChanged();
+}
+
+QObject* EvidenceStripModel::catalog() const { return m_catalog.data(); }
+
+void EvidenceStripModel::setCatalog(QObject* catalog)
+{
+    QuorvelKit::Catalog* typed = catalogOf(catalog);
+    if (typed == m_catalog) return;
+    if (m_catalog) disconnect(m_catalog, nullptr, this, nullptr);
+    m_catalog = typed;
+    if (m_catalog) connect(m_catalog, &QuorvelKit::Catalog::projectsChanged, this, &EvidenceStripModel::inputsChanged);
+    emit inputsChanged();
+}
+
+void EvidenceStripModel::setTime(const QVariant& time)
+{
+    m_time = time;
+    emit inputsChanged();
+}
+
+void EvidenceStripModel::setSecondary(const QColor& secondary)
+{
+    if (secondary == m_secondary) return;
+    m_secondary = secondary;
+    emit inputsChanged();
+}
+
+QString EvidenceStripModel::summary() const
+{
+    const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
+    const auto* t = variantValue<QuorvelKit::UserTime>(m_time);
+    return s && t && m_catalog ? EvidenceStrip::summary(*s, *m_catalog, *t) : QString();
+}
+
+QString EvidenceStripModel::startText() const
+{
+    const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
+    const auto* t = variantValue<QuorvelKit::UserTime>(m_time);
+    return s && t ? clockText(s->range.start, *t) : QString();
+}
+
+QString EvidenceStripModel::endText() const
+{
+    const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
+    const auto* t = variantValue<QuorvelKit::UserTime>(m_time);
+    return s && t ? clockText(s->range.end, *t) : QString();
+}
+
+QVariantList EvidenceStripModel::rows() const
+{
+    QVariantList rows;
+    const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
+    if (!s || !m_catalog) return rows;
+    for (const EvidenceStrip::PopoverRow& row : EvidenceStrip::popoverRows(*s, *m_catalog, m_secondary))
+        rows.append(QVariantMap{{QStringLiteral("color"), row.color},
+                                {QStringLiteral("name"), row.name},
+                                {QStringLiteral("detail"), row.detail}});
+    return rows;
+}
+
+QString EvidenceStripModel::note() const
+{
+    const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
+    return s && m_catalog ? EvidenceStrip::popoverNote(*s, *m_catalog) : QString();
+}
+
+QVariantMap EvidenceStripModel::geometry(double width) const
+{
+    const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
+    if (!s || !m_catalog) return {{QStringLiteral("drawn"), false}};
+    const EvidenceStrip::Geometry g = EvidenceStrip::layout(*s, width, *m_catalog, m_secondary);
+    QVariantList open;
+    for (const EvidenceStrip::Hatched& hatched : g.open) {
+        QVariantMap map = rectMap(hatched.rect);
+        QVariantList lines;
+        for (const QLineF& line : hatched.lines) lines << line.x1() << line.y1() << line.x2() << line.y2();
+        map[QStringLiteral("lines")] = lines;
+        open.append(map);
+    }
+    return {{QStringLiteral("drawn"), g.drawn},
+            {QStringLiteral("baseLine"), rectMap(g.baseLine)},
+            {QStringLiteral("openColor"), g.openColor},
+            {QStringLiteral("open"), open},
+            {QStringLiteral("pieces"), marks(g.pieces)},
+            {QStringLiteral("prompts"), marks(g.prompts)}};
+}
+
+} // namespace Quorvel
+
+#include "moc_EvidenceStripModel.cpp"

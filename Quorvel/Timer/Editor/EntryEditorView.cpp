@@ -1,0 +1,464 @@
+// What the entry editor's sheet reads and writes beyond the form's state:
+// the catalog's names for the project and tag fields, the parts and
+// stretches as maps, the pickers' choices, the split advisor's suggestion
+// and the loading of the entry's days for it.
+#include "Timer/Editor/EntryEditor.h"
+
+#include "Catalog/Pickers/ProjectPickerModel.h"
+#include "Catalog/Pickers/TagPickerModel.h"
+#include "Kit/Notices/Notices.h"
+#include "Kit/VariantValue.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
+#include "Time/UserTime.h"
+#include "Timer/Editor/DayPickerModel.h"
+#include "Timer/Editor/EntryErrorKeys.h"
+#include "Timer/SplitEditor/SplitEditorErrors.h"
+#include "Workspace/Catalog.h"
+#include "Workspace/EntryRules.h"
+#include "Workspace/Tracker.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <QDateTime>
+
+#include <cmath>
+#include <map>
+
+namespace Quorvel {
+
+using QuorvelAPI::Instant;
+using QuorvelKit::DayKey;
+using QuorvelKit::SplitPart;
+
+namespace {
+
+QDateTime dateTimeOf(Instant instant)
+{
+    return QDateTime::fromMSecsSinceEpoch(instant.micros / 1000);
+}
+
+// A coroutine of its own (not a capturing lambda): its arguments live in its frame.
+QCoro::Task<void> refreshDays(QPointer<SplitAdvisor> advisor, std::vector<DayKey> days,
+                              QPointer<QuorvelKit::Tracker> tracker, QuorvelKit::CancelToken token)
+{
+    if (!advisor || !tracker)
+        co_return;
+    co_await advisor->refresh(std::move(days), tracker.data(), std::move(token));
+}
+
+} // namespace
+
+EntryEditorContext EntryEditorContext::make(QuorvelKit::Tracker* tracker, Notices* notices, SplitAdvisor* advisor,
+                                            std::function<Instant()> now, std::function<void()> close)
+{
+    EntryEditorContext context;
+    context.tracker = tracker;
+    context.notices = notices;
+    context.now = std::move(now);
+    context.close = std::move(close);
+    context.advisor = advisor;
+    if (!advisor || !tracker)
+        return context;
+    QPointer<SplitAdvisor> weakAdvisor(advisor);
+    QPointer<QuorvelKit::Tracker> weakTracker(tracker);
+    context.suggestion = [weakAdvisor, weakTracker](Instant start, Instant end, const std::optional<QString>& projectId)
+        -> std::optional<QuorvelKit::SplitSuggestion> {
+        if (!weakAdvisor || !weakTracker)
+            return std::nullopt;
+        const QuorvelKit::UserTime time = weakTracker->time();
+        weakAdvisor->checkContext(time);
+        if (!weakAdvisor->isEnabled())
+            return std::nullopt;
+        const auto& matcher = weakAdvisor->refreshInputs(time, weakTracker->catalog().projects());
+        return weakAdvisor->computeSuggestion(start, end, projectId, time, matcher);
+    };
+    context.isDismissed = [weakAdvisor](const QString& id) {
+        return weakAdvisor && weakAdvisor->dismissed().contains(id);
+    };
+    context.dismissSuggestion = [weakAdvisor](const QString& id, const QString& workspaceId) {
+        if (weakAdvisor)
+            weakAdvisor->dismissSuggestion(id, workspaceId);
+    };
+    context.request = [weakAdvisor, weakTracker](const std::vector<DayKey>& days) {
+        if (!weakAdvisor || !weakTracker)
+            return SplitAdvisorKeys::Request{};
+        return weakAdvisor->request(days, weakTracker->time());
+    };
+    context.refresh = [weakAdvisor, weakTracker](std::vector<DayKey> days, QuorvelKit::CancelToken token) {
+        return refreshDays(weakAdvisor, std::move(days), weakTracker, std::move(token));
+    };
+    return context;
+}
+
+QObject* EntryEditor::trackerObject() const
+{
+    return m_context.tracker.data();
+}
+
+QString EntryEditor::lockNotice() const
+{
+    const auto current = rules();
+    if (!isLocked() || !current || !m_context.tracker)
+        return {};
+    return current->lockMessage(m_context.tracker->time());
+}
+
+// ---- The split advisor ----
+
+std::optional<QuorvelKit::SplitSuggestion> EntryEditor::suggestion() const
+{
+    if (!m_context.suggestion)
+        return std::nullopt;
+    std::optional<QString> asked = m_projectId;
+    if (m_parts && !m_parts->empty()) {
+        const SplitPart* largest = &m_parts->front();
+        for (const SplitPart& part : *m_parts)
+            if (part.percent > largest->percent)
+                largest = &part;
+        if (largest->projectId)
+            asked = largest->projectId;
+    }
+    const Instant end = m_end.value_or(now());
+    auto found = m_context.suggestion(m_start, end, asked);
+    if (!found)
+        return std::nullopt;
+    if (m_editing.entry && m_context.isDismissed && m_context.isDismissed(m_editing.entry->id))
+        return std::nullopt;
+    std::map<QString, qint64> division;
+    if (m_parts) {
+        for (const SplitPart& part : *m_parts)
+            division[part.projectId.value_or(QString())] += part.percent;
+    } else {
+        division[m_projectId.value_or(QString())] += 100;
+    }
+    if (found->parts.size() == division.size()) {
+        bool matches = true;
+        for (const auto& part : found->parts) {
+            const QString* id = part.target.projectID();
+            const auto current = id ? division.find(*id) : division.end();
+            if (current == division.end() || std::llabs(current->second - part.percent) > 5) {
+                matches = false;
+                break;
+            }
+        }
+        if (matches)
+            return std::nullopt;
+    }
+    return found;
+}
+
+bool EntryEditor::showsSuggestion() const
+{
+    return !isLocked() && !m_stretches && suggestion().has_value();
+}
+
+QVariant EntryEditor::suggestionValue() const
+{
+    const auto found = suggestion();
+    return found ? QVariant::fromValue(*found) : QVariant();
+}
+
+void EntryEditor::dismissSuggestion()
+{
+    if (m_editing.entry && m_context.dismissSuggestion)
+        m_context.dismissSuggestion(m_editing.entry->id, m_editing.entry->workspaceId);
+    emit changed();
+}
+
+void EntryEditor::refreshAdvice()
+{
+    if (!m_context.request || !m_context.refresh || !m_context.tracker)
+        return;
+    const auto& time = m_context.tracker->time();
+    std::vector<DayKey> days{time.dayKey(m_start)};
+    const DayKey last = time.dayKey(m_end.value_or(now()));
+    if (last != days.front())
+        days.push_back(last);
+    auto refresh = m_context.refresh;
+    m_advice.run(m_context.request(days),
+                 [refresh, days](QuorvelKit::CancelToken token) { return refresh(days, std::move(token)); });
+}
+
+// ---- Parts and stretches as maps ----
+
+QVariantList EntryEditor::partsValue() const
+{
+    QVariantList list;
+    if (!m_parts)
+        return list;
+    for (const SplitPart& part : *m_parts) {
+        const auto* found = project(part.projectId);
+        QVariantMap map{{QStringLiteral("projectId"), idValue(part.projectId)},
+                        {QStringLiteral("taskId"), idValue(part.taskId)},
+                        {QStringLiteral("isBillable"), part.isBillable},
+                        {QStringLiteral("percent"), part.percent},
+                        {QStringLiteral("name"), found ? found->name : QString()},
+                        {QStringLiteral("color"), found ? found->color : QString()}};
+        if (part.description)
+            map.insert(QStringLiteral("description"), *part.description);
+        list.append(map);
+    }
+    return list;
+}
+
+void EntryEditor::setPartsValue(const QVariantList& parts)
+{
+    std::vector<SplitPart> list;
+    for (const QVariant& item : parts) {
+        const QVariantMap map = item.toMap();
+        SplitPart part;
+        part.projectId = optionalId(map.value(QStringLiteral("projectId")));
+        part.taskId = optionalId(map.value(QStringLiteral("taskId")));
+        part.isBillable = map.value(QStringLiteral("isBillable")).toBool();
+        part.percent = map.value(QStringLiteral("percent")).toLongLong();
+        const QVariant description = map.value(QStringLiteral("description"));
+        if (description.isValid() && !description.isNull())
+            part.description = description.toString();
+        list.push_back(std::move(part));
+    }
+    if (m_parts && *m_parts == list)
+        return;
+    setParts(std::move(list));
+}
+
+void EntryEditor::applyParts(const QVariant& parts)
+{
+    if (parts.metaType() == QMetaType::fromType<std::vector<QuorvelKit::SplitPart>>()) {
+        setParts(parts.value<std::vector<QuorvelKit::SplitPart>>());
+        return;
+    }
+    setPartsValue(parts.toList());
+}
+
+QVariantList EntryEditor::stretchesValue() const
+{
+    QVariantList list;
+    if (!m_stretches)
+        return list;
+    for (const TimeStretch& stretch : *m_stretches) {
+        const auto* found = project(stretch.projectId);
+        list.append(QVariantMap{{QStringLiteral("projectId"), stretch.projectId},
+                                {QStringLiteral("taskId"), idValue(stretch.taskId)},
+                                {QStringLiteral("name"), found ? found->name : QString()},
+                                {QStringLiteral("color"), found ? found->color : QString()},
+                                {QStringLiteral("start"), dateTimeOf(stretch.range.start)},
+                                {QStringLiteral("startText"), clockText(stretch.range.start)},
+                                {QStringLiteral("end"), dateTimeOf(stretch.range.end)}});
+    }
+    return list;
+}
+
+void EntryEditor::applyStretches(const QVariant& stretches)
+{
+    if (stretches.metaType() == QMetaType::fromType<std::vector<TimeStretch>>()) {
+        separate(stretches.value<std::vector<TimeStretch>>());
+        return;
+    }
+    std::vector<TimeStretch> list;
+    for (const QVariant& item : stretches.toList()) {
+        const QVariantMap map = item.toMap();
+        const QDateTime start = map.value(QStringLiteral("start")).toDateTime();
+        const QDateTime end = map.value(QStringLiteral("end")).toDateTime();
+        TimeStretch stretch;
+        stretch.projectId = map.value(QStringLiteral("projectId")).toString();
+        stretch.taskId = optionalId(map.value(QStringLiteral("taskId")));
+        stretch.range = QuorvelKit::DateInterval{Instant::fromMillis(start.toMSecsSinceEpoch()),
+                                                 Instant::fromMillis(end.toMSecsSinceEpoch())};
+        list.push_back(std::move(stretch));
+    }
+    separate(std::move(list));
+}
+
+QDateTime EntryEditor::startValue() const
+{
+    return dateTimeOf(m_start);
+}
+
+QVariant EntryEditor::endValue() const
+{
+    return m_end ? QVariant(dateTimeOf(*m_end)) : QVariant();
+}
+
+QVariant EntryEditor::partFocusValue() const
+{
+    return m_partFocus ? QVariant(int(*m_partFocus)) : QVariant();
+}
+
+QVariantMap EntryEditor::partErrors() const
+{
+    QVariantMap map;
+    for (const auto& [index, message] : SplitEditor::partMessages(m_errors.fields))
+        map.insert(QString::number(index), message);
+    return map;
+}
+
+// ---- The project and tag fields ----
+
+QVariant EntryEditor::projectIdValue() const
+{
+    return idValue(m_projectId);
+}
+
+QVariant EntryEditor::taskIdValue() const
+{
+    return idValue(m_taskId);
+}
+
+QString EntryEditor::projectName() const
+{
+    const auto* found = project(m_projectId);
+    return found ? found->name : QString();
+}
+
+QString EntryEditor::projectColor() const
+{
+    const auto* found = project(m_projectId);
+    return found ? found->color : QString();
+}
+
+QString EntryEditor::taskName() const
+{
+    if (!m_context.tracker)
+        return {};
+    const auto* task = m_context.tracker->catalog().task(m_taskId);
+    return task ? task->name : QString();
+}
+
+QString EntryEditor::projectAccessibleName() const
+{
+    const auto* found = project(m_projectId);
+    return found ? QStringLiteral("Project: ") + found->name : QStringLiteral("Choose project");
+}
+
+QString EntryEditor::projectError() const
+{
+    for (const QString& key : {EntryErrorKeys::projectId, EntryErrorKeys::taskId}) {
+        const auto found = m_errors.fields.find(key);
+        if (found != m_errors.fields.end())
+            return found->second;
+    }
+    return {};
+}
+
+QStringList EntryEditor::tagIdsValue() const
+{
+    return QStringList(m_tagIds.begin(), m_tagIds.end());
+}
+
+void EntryEditor::setTagIdsValue(const QStringList& ids)
+{
+    std::vector<QString> list(ids.begin(), ids.end());
+    if (list == m_tagIds)
+        return;
+    setTagIds(std::move(list));
+}
+
+QStringList EntryEditor::tagNames() const
+{
+    QStringList names;
+    for (const QString& id : m_tagIds) {
+        const auto* tag = m_context.tracker ? m_context.tracker->catalog().tag(id) : nullptr;
+        names.append(tag ? tag->name : QStringLiteral("\u2026"));
+    }
+    return names;
+}
+
+void EntryEditor::setChoosingProject(bool choosing)
+{
+    if (m_choosingProject == choosing)
+        return;
+    m_choosingProject = choosing;
+    emit changed();
+}
+
+void EntryEditor::setChoosingTags(bool choosing)
+{
+    if (m_choosingTags == choosing)
+        return;
+    m_choosingTags = choosing;
+    emit changed();
+}
+
+void EntryEditor::chooseProjectValue(const QVariant& projectId, const QVariant& taskId)
+{
+    chooseProject(optionalId(projectId), optionalId(taskId));
+}
+
+void EntryEditor::splitWithValue(const QVariant& projectId, const QVariant& taskId)
+{
+    splitWith(optionalId(projectId), optionalId(taskId));
+}
+
+bool EntryEditor::isTakenValue(const QVariant& projectId, const QVariant& taskId) const
+{
+    return isTaken(optionalId(projectId), optionalId(taskId));
+}
+
+void EntryEditor::attachProjectPicker(ProjectPickerModel* picker)
+{
+    if (!picker) return;
+    picker->setOnChange([self = QPointer(this)](std::optional<QString> projectId, std::optional<QString> taskId) {
+        if (self) self->chooseProject(std::move(projectId), std::move(taskId));
+    });
+}
+
+void EntryEditor::attachSplitPicker(ProjectPickerModel* picker)
+{
+    if (!picker) return;
+    picker->setOnChange([self = QPointer(this)](std::optional<QString> projectId, std::optional<QString> taskId) {
+        if (self) self->splitWith(std::move(projectId), std::move(taskId));
+    });
+}
+
+void EntryEditor::attachTagPicker(TagPickerModel* picker)
+{
+    if (!picker) return;
+    QPointer self(this);
+    picker->setOnChange([self](const QStringList& ids) {
+        if (self) self->setTagIdsValue(ids);
+    });
+    picker->setCurrentTagIds([self] { return self ? self->tagIdsValue() : QStringList(); });
+}
+
+// ---- The time row and the footer ----
+
+int EntryEditor::clockWidth() const
+{
+    return m_context.tracker && m_context.tracker->time().hour12() ? 84 : 70;
+}
+
+void EntryEditor::setDurationFocused(bool focused)
+{
+    if (focused == durationFocused())
+        return;
+    setFocus(focused ? std::optional(Field::duration) : std::nullopt);
+}
+
+void EntryEditor::setDescriptionFocused(bool focused)
+{
+    if (focused == descriptionFocused())
+        return;
+    setFocus(focused ? std::optional(Field::description) : std::nullopt);
+}
+
+void EntryEditor::setDurationTyped(const QString& text)
+{
+    setDurationText(text);
+}
+
+double EntryEditor::seconds() const
+{
+    return m_end.value_or(now()).secondsSince(m_start);
+}
+
+bool EntryEditor::showsStopTimer() const
+{
+    return footerButtons().contains(QStringLiteral("Stop Timer"));
+}
+
+QString EntryEditor::cancelTitle() const
+{
+    return isStopping() ? QStringLiteral("Keep Running") : QStringLiteral("Cancel");
+}
+
+} // namespace Quorvel

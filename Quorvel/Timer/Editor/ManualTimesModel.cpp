@@ -1,0 +1,381 @@
+#include "Timer/Editor/ManualTimesModel.h"
+
+#include "Kit/ClockFieldModel.h"
+#include "Kit/Notices/Notices.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
+#include "Services/SplitApplier/SplitApplier.h"
+#include "Support/Assign.h"
+#include "Time/ClockTime.h"
+#include "Time/Durations.h"
+#include "Timer/Editor/DayPickerModel.h"
+#include "Workspace/Catalog.h"
+#include "Workspace/EntryRules.h"
+#include "Workspace/ErrorDescription.h"
+#include "Workspace/Tracker.h"
+#include "Workspace/TrackerChanges.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+
+namespace Quorvel {
+
+using QuorvelAPI::Instant;
+using QuorvelKit::DayKey;
+using QuorvelKit::EntryDetails;
+
+namespace {
+
+QuorvelKit::UserTime timeOf(const QPointer<QuorvelKit::Tracker>& tracker)
+{
+    if (tracker) return tracker->time();
+    return QuorvelKit::UserTime(*QuorvelKit::UserTime::systemTimeZone(), 1, false, QuorvelKit::Durations::Format::hms);
+}
+
+} // namespace
+
+ManualTimesModel::ManualTimesModel(ManualTimesContext context, EntryDetails draft, OnAdded onAdded, QObject* parent)
+    : QObject(parent), m_context(std::move(context)), m_draft(std::move(draft)), m_onAdded(std::move(onAdded))
+{
+    if (!m_context.now) m_context.now = [] { return QuorvelAPI::Instant::fromMillis(QDateTime::currentMSecsSinceEpoch()); };
+    if (!m_context.deviceNow)
+        m_context.deviceNow = [] { return QuorvelAPI::Instant::fromMillis(QDateTime::currentMSecsSinceEpoch()); };
+    m_startField = new ClockFieldModel(this);
+    m_endField = new ClockFieldModel(this);
+    for (ClockFieldModel* field : {m_startField, m_endField}) {
+        field->setTime(timeOf(m_context.tracker));
+        field->setClock(m_context.now);
+        connect(field, &ClockFieldModel::textChanged, this, [this] {
+            setDurationError(QString());
+            refresh();
+        });
+    }
+    QPointer<ManualTimesModel> self(this);
+    m_dayPicker = new DayPickerModel(timeOf(m_context.tracker), today(),
+                                     [self](DayKey day) {
+                                         if (self) self->setDay(day);
+                                     },
+                                     this);
+    m_dayPicker->setEarliest(earliest());
+    if (auto* tracker = m_context.tracker.data()) {
+        connect(tracker, &QuorvelKit::Tracker::settingsChanged, this, [this] {
+            m_dayPicker->setEarliest(earliest());
+            emit changed();
+        });
+        connect(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, &ManualTimesModel::refresh);
+    }
+    if (auto* advisor = m_context.advisor.data()) {
+        connect(advisor, &SplitAdvisor::inputsChanged, this, &ManualTimesModel::refresh);
+        connect(advisor, &SplitAdvisor::keptDaysChanged, this, &ManualTimesModel::refresh);
+        connect(advisor, &SplitAdvisor::enabledChanged, this, &ManualTimesModel::refresh);
+    }
+    m_midnight = new QTimer(this);
+    m_midnight->setSingleShot(true);
+    m_midnight->setTimerType(Qt::PreciseTimer);
+    connect(m_midnight, &QTimer::timeout, this, &ManualTimesModel::followToday);
+    fillDefaults();
+    followToday();
+}
+
+ManualTimesModel::~ManualTimesModel() = default;
+
+void ManualTimesModel::setDraft(EntryDetails draft)
+{
+    if (draft == m_draft) return;
+    const bool newProject = draft.projectId != m_draft.projectId;
+    m_draft = std::move(draft);
+    if (newProject) refresh();
+}
+
+DayKey ManualTimesModel::selectedDay() const { return m_day ? *m_day : m_dayPicker->day(); }
+
+DayKey ManualTimesModel::today() const { return timeOf(m_context.tracker).dayKey(m_context.deviceNow()); }
+
+void ManualTimesModel::setDay(DayKey day)
+{
+    m_day = day;
+    m_midnight->stop();
+    m_dayPicker->setDay(day);
+    refresh();
+}
+
+void ManualTimesModel::followToday()
+{
+    if (m_day) return;
+    const QuorvelKit::UserTime time = timeOf(m_context.tracker);
+    const Instant now = m_context.deviceNow();
+    const DayKey day = time.dayKey(now);
+    m_dayPicker->setDay(day);
+    refresh();
+    // A little past the next midnight, so that the tick lands on the new day.
+    const Instant midnight = time.dateAtTime(time.addingDays(1, day), 0, 0);
+    const qint64 millis = std::max<qint64>(0, (midnight.micros - now.micros) / 1000) + 50;
+    m_midnight->start(int(std::min<qint64>(millis, 3600 * 1000)));
+}
+
+std::optional<DayKey> ManualTimesModel::earliest() const
+{
+    if (!m_context.tracker) return std::nullopt;
+    const std::optional<QuorvelKit::EntryRules> rules = m_context.tracker->rules();
+    if (!rules || rules->isAdmin || !rules->settings.lockedBefore) return std::nullopt;
+    return DayKey::parse(*rules->settings.lockedBefore);
+}
+
+QString ManualTimesModel::startText() const { return m_startField->text(); }
+
+void ManualTimesModel::setStartText(const QString& text) { m_startField->setText(text); }
+
+QString ManualTimesModel::endText() const { return m_endField->text(); }
+
+void ManualTimesModel::setEndText(const QString& text) { m_endField->setText(text); }
+
+QString ManualTimesModel::shownDuration() const
+{
+    if (m_durationText) return *m_durationText;
+    const auto range = interval();
+    return range ? QuorvelKit::Durations::clock(range->duration()) : QString();
+}
+
+void ManualTimesModel::setDurationText(QString text)
+{
+    if (m_durationText == text) return;
+    m_durationText = std::move(text);
+    m_durationError.clear();
+    emit changed();
+}
+
+void ManualTimesModel::setDurationError(QString text)
+{
+    if (m_durationError == text) return;
+    m_durationError = std::move(text);
+    emit changed();
+}
+
+void ManualTimesModel::setDurationFocused(bool focused)
+{
+    if (focused == m_durationFocused) return;
+    m_durationFocused = focused;
+    if (focused) {
+        const auto range = interval();
+        m_durationText = range ? QuorvelKit::Durations::clock(range->duration()) : QString();
+        emit changed();
+    } else {
+        commitDuration();
+    }
+}
+
+QString ManualTimesModel::addTitle() const
+{
+    return m_adding ? QStringLiteral("Adding…") : QStringLiteral("Add");
+}
+
+int ManualTimesModel::clockWidth() const { return timeOf(m_context.tracker).hour12() ? 76 : 56; }
+
+std::optional<QuorvelKit::DateInterval> ManualTimesModel::interval() const
+{
+    const QuorvelKit::UserTime time = timeOf(m_context.tracker);
+    const Instant now = m_context.now();
+    const auto start = time.parseClockTime(startText(), now);
+    if (!start) return std::nullopt;
+    const auto end = time.parseClockTime(endText(), now);
+    if (!end) return std::nullopt;
+    const DayKey day = selectedDay();
+    const Instant from = time.dateAtTime(day, start->hour, start->minute);
+    Instant to = time.dateAtTime(day, end->hour, end->minute);
+    if (to < from) to = time.dateAtTime(time.addingDays(1, day), end->hour, end->minute);
+    return QuorvelKit::DateInterval{from, to};
+}
+
+QVariant ManualTimesModel::suggestionValue() const
+{
+    return m_suggestion ? QVariant::fromValue(*m_suggestion) : QVariant();
+}
+
+QVariant ManualTimesModel::intervalStart() const
+{
+    const auto range = interval();
+    return range ? QVariant::fromValue(range->start.micros) : QVariant();
+}
+
+QVariant ManualTimesModel::intervalEnd() const
+{
+    const auto range = interval();
+    return range ? QVariant::fromValue(range->end.micros) : QVariant();
+}
+
+QObject* ManualTimesModel::catalog() const { return m_context.tracker ? &m_context.tracker->catalog() : nullptr; }
+
+QVariant ManualTimesModel::userTime() const
+{
+    return m_context.tracker ? QVariant::fromValue(m_context.tracker->time()) : QVariant();
+}
+
+QString ManualTimesModel::clockText(Instant instant) const
+{
+    const QuorvelKit::UserTime time = timeOf(m_context.tracker);
+    return QuorvelKit::ClockTime::format(time.hourAndMinute(instant), time.hour12());
+}
+
+void ManualTimesModel::fillDefaults()
+{
+    if (!startText().isEmpty()) return;
+    const Instant now = m_context.deviceNow();
+    setStartText(clockText(now.addingSeconds(-3600).value_or(now)));
+    setEndText(clockText(now));
+}
+
+void ManualTimesModel::commitDuration()
+{
+    QString refusal;
+    if (m_durationText) {
+        const std::optional<qint64> seconds = QuorvelKit::Durations::parse(*m_durationText);
+        const auto range = interval();
+        if (seconds && *seconds > longestDuration) {
+            // The end holds a time of day only: 30 hours would come back as 6.
+            refusal = QStringLiteral("Enter a duration under 24 hours.");
+        } else if (seconds && range) {
+            if (const auto end = range->start.addingSeconds(double(*seconds))) setEndText(clockText(*end));
+        }
+    }
+    m_durationText.reset();
+    m_durationError = refusal;
+    refresh();
+}
+
+void ManualTimesModel::refresh()
+{
+    const auto range = interval();
+    m_suggestion = (range && m_context.suggestion)
+                       ? m_context.suggestion(range->start, range->end, m_draft.projectId)
+                       : std::nullopt;
+    if (m_context.request && m_context.refresh) {
+        std::vector<DayKey> days;
+        if (range) {
+            const QuorvelKit::UserTime time = timeOf(m_context.tracker);
+            days = {time.dayKey(range->start), time.dayKey(range->end)};
+        }
+        const bool load = range.has_value();
+        auto refreshDays = m_context.refresh;
+        m_loading.run(m_context.request(days), [refreshDays, days, load](QuorvelKit::CancelToken token)
+                                                   -> QCoro::Task<void> {
+            if (!load) co_return;
+            co_await refreshDays(days, token);
+        });
+    }
+    emit changed();
+}
+
+EntryDetails ManualTimesModel::resolvedDetails(const EntryDetails& draft) const
+{
+    EntryDetails details = draft;
+    if (!details.isBillable && m_context.tracker)
+        if (const auto* project = m_context.tracker->catalog().project(details.projectId))
+            details.isBillable = project->isBillable;
+    return details;
+}
+
+void ManualTimesModel::showError(const QString& text)
+{
+    if (m_context.notices) m_context.notices->show(text, Notice::Kind::error);
+}
+
+void ManualTimesModel::openSplitEditor()
+{
+    const auto range = interval();
+    if (!range || !m_suggestion || !m_context.openEditor) return;
+    EntryEditing editing;
+    editing.newRange = *range;
+    editing.details = resolvedDetails(m_draft);
+    if (m_context.tracker) {
+        const auto& catalog = m_context.tracker->catalog();
+        if (auto stretches = SplitApplier::stretches(*m_suggestion, catalog))
+            editing.stretches = std::move(stretches);
+        else
+            editing.split = SplitApplier::shares(*m_suggestion, catalog);
+    }
+    QPointer<ManualTimesModel> self(this);
+    const QString keptEnd = endText();
+    const EntryDetails keptDraft = m_draft;
+    editing.onSaved = [self, keptEnd, keptDraft] {
+        if (!self) return;
+        self->setStartText(keptEnd);
+        if (self->m_onAdded) self->m_onAdded(keptDraft);
+    };
+    m_context.openEditor(std::move(editing));
+}
+
+void ManualTimesModel::add()
+{
+    [](QPointer<ManualTimesModel> self) -> QCoro::Task<void> {
+        if (!self) co_return;
+        try {
+            co_await self->addNow();
+        } catch (...) {
+        }
+    }(QPointer<ManualTimesModel>(this));
+}
+
+QCoro::Task<void> ManualTimesModel::addNow()
+{
+    if (m_adding) co_return;
+    const auto range = interval();
+    if (!range) {
+        showError(QStringLiteral("Enter a start and an end time, such as 9:00 and 10:30."));
+        co_return;
+    }
+    QPointer<QuorvelKit::Tracker> tracker = m_context.tracker;
+    if (!tracker) co_return;
+    if (const std::optional<QuorvelKit::EntryRules> rules = tracker->rules()) {
+        if (!rules->isAdmin && rules->settings.lockedBefore) {
+            const std::optional<DayKey> lockedBefore = DayKey::parse(*rules->settings.lockedBefore);
+            if (lockedBefore && selectedDay() < *lockedBefore) {
+                showError(rules->lockMessage(tracker->time()));
+                co_return;
+            }
+        }
+        const auto missing = rules->missingFields(m_draft, tracker->catalog().project(m_draft.projectId));
+        if (!missing.empty()) {
+            showError(missing.front().message);
+            co_return;
+        }
+    }
+    const EntryDetails details = resolvedDetails(m_draft);
+    const QString keptStart = startText();
+    const QString keptEnd = endText();
+    const EntryDetails keptDraft = m_draft;
+    m_adding = true;
+    emit changed();
+
+    QPointer<ManualTimesModel> self(this);
+    QPointer<Notices> notices = m_context.notices;
+    QuorvelKit::EntryRequest request{details, range->start, range->end, std::nullopt};
+    const auto save = m_context.save;
+    std::exception_ptr failure;
+    try {
+        if (save)
+            co_await save(std::move(request), QuorvelKit::TrackerChanges::newEntryId());
+        else
+            co_await tracker->save(std::nullopt, std::move(request), QuorvelKit::TrackerChanges::newEntryId());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QString text = QuorvelKit::errorDescription(failure);
+        if (text.isEmpty()) text = QStringLiteral("Couldn't add the time entry.");
+        if (notices) notices->show(text, Notice::Kind::error);
+        if (self) {
+            self->m_adding = false;
+            emit self->changed();
+        }
+        co_return;
+    }
+    if (!self) co_return;
+    if (self->startText() == keptStart) self->setStartText(keptEnd);
+    self->m_adding = false;
+    emit self->changed();
+    if (self->m_onAdded) self->m_onAdded(keptDraft);
+}
+
+} // namespace Quorvel
+
+#include "moc_ManualTimesModel.cpp"

@@ -1,0 +1,81 @@
+#pragma once
+
+// Agent work as the agents leave it on disk: git checkouts with an origin,
+// and sessions written where the agent keeps its logs.
+
+#include "integration/Services/Desktop/DesktopHarness.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace DesktopTesting {
+
+// A checkout in the folder `parent`/`folder` on branch main whose origin is
+// example.com/acme/<repository> (the folder's name when none is given).
+inline QString makeCheckout(const QString& parent, const QString& folder, const QString& repository = {})
+{
+    const QString root = parent + u'/' + folder;
+    QDir().mkpath(root + QStringLiteral("/.git"));
+    QFile head(root + QStringLiteral("/.git/HEAD"));
+    head.open(QIODevice::WriteOnly);
+    head.write("ref: refs/heads/main\n");
+    QFile config(root + QStringLiteral("/.git/config"));
+    config.open(QIODevice::WriteOnly);
+    config.write("[core]\n\tbare = false\n[remote \"origin\"]\n\turl = https://example.com/acme/"
+                 + (repository.isEmpty() ? folder : repository).toUtf8() + ".git\n");
+    return root;
+}
+
+// One agent session working in `folder` from `from` to `to`, a prompt and an
+// answer every two minutes (each saying `text`), written where the agent
+// keeps its logs under `logs`.
+inline void writeSession(const QString& logs, const QString& folder, Instant from, Instant to,
+                         const QString& text = QStringLiteral("Next step"))
+{
+    const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString encoded = folder;
+    encoded.replace(u'/', u'-');
+    const QString dir = logs + QStringLiteral("/claude/projects/") + encoded;
+    QDir().mkpath(dir);
+    QFile file(dir + u'/' + session + QStringLiteral(".jsonl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    int n = 0;
+    for (Instant at = from; at <= to; at = *at.addingSeconds(120), ++n) {
+        const bool user = n % 2 == 0;
+        const QJsonObject message =
+            user ? QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                               {QStringLiteral("content"), text}}
+                 : QJsonObject{{QStringLiteral("id"), QStringLiteral("msg_%1").arg(n)},
+                               {QStringLiteral("type"), QStringLiteral("message")},
+                               {QStringLiteral("role"), QStringLiteral("assistant")},
+                               {QStringLiteral("model"), QStringLiteral("claude-sonnet-4-5")},
+                               {QStringLiteral("content"),
+                                QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                       {QStringLiteral("text"), QStringLiteral("Done.")}}}}};
+        const QJsonObject line{{QStringLiteral("parentUuid"), QJsonValue()},
+                               {QStringLiteral("isSidechain"), false},
+                               {QStringLiteral("userType"), QStringLiteral("external")},
+                               {QStringLiteral("cwd"), folder},
+                               {QStringLiteral("sessionId"), session},
+                               {QStringLiteral("version"), QStringLiteral("2.0.1")},
+                               {QStringLiteral("gitBranch"), QStringLiteral("main")},
+                               {QStringLiteral("type"), user ? QStringLiteral("user") : QStringLiteral("assistant")},
+                               {QStringLiteral("message"), message},
+                               {QStringLiteral("uuid"), QStringLiteral("u-%1").arg(n)},
+                               {QStringLiteral("timestamp"), isoText(at)}};
+        file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    }
+    // Written when the session ended: older logs are not read for that day.
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.setFileTime(QDateTime::fromMSecsSinceEpoch(to.flooredMillis(), Qt::UTC), QFileDevice::FileModificationTime);
+}
+
+} // namespace DesktopTesting

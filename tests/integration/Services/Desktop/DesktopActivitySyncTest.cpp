@@ -1,0 +1,228 @@
+// Agent activity sync as the app composes it: the desktop controller made
+// the way QuorvelApp makes it (its default services: the real activity
+// sync, session uploader, split advisor and watcher) over the app model
+// signed in on the stateful stand-in, with a home folder holding real Claude
+// Code, Codex and Copilot logs. The controller is not live; the test runs
+// its ticks.
+#include "integration/Services/ActivitySync/PrivacyLogs.h"
+#include "integration/Services/Desktop/DesktopOffersHarness.h"
+
+#include "Activity/ActivityRepository.h"
+#include "AgentLogs/IgnoredRepositories.h"
+#include "Services/ActivitySync/ActivitySync.h"
+#include "Settings/GeneralSettingsModel.h"
+#include "Splits/SplitSuggestionView/SplitSuggestionBannerModel.h"
+#include "Time/AppClock.h"
+#include "standin/StandinAgentActivity.h"
+#include "standin/StandinFaults.h"
+#include "standin/StandinHub.h"
+#include "support/HomeFolder.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace {
+
+using namespace DesktopTesting;
+using QuorvelKit::ActivityRepository;
+using QuorvelStandin::Answer;
+
+class DesktopActivitySyncTest : public DesktopOffersHarness {
+protected:
+    static inline const QByteArray sessionsPath = "/api/me/agent-activity/sessions";
+    static inline const QByteArray linksPath = "/api/me/agent-activity/links";
+
+    void SetUp() override
+    {
+        DesktopOffersHarness::SetUp();
+        server.agentActivity();
+        // The real clock: the sync, the advisor and the loader all read it.
+        t0 = *QuorvelKit::AppClock::now().addingSeconds(-3600);
+        codexLog = PrivacyLogs::copyLogs(userHome.path(), t0);
+        settings.setUseAgentLogs(true);
+        settings.setActivitySources(
+            {QuorvelKit::AgentSource::claude, QuorvelKit::AgentSource::codex, QuorvelKit::AgentSource::copilot});
+        settings.setRemindToTrack(false);
+        settings.setNotifyDayReview(false);
+    }
+
+    void TearDown() override
+    {
+        if (sync()) runUntil([&] { return !sync()->working(); }, 10000);
+        DesktopOffersHarness::TearDown();
+    }
+
+    // The app model signed in, then the controller as the app makes it.
+    void startApp(bool syncOn)
+    {
+        if (syncOn)
+            server.agentActivity().setSettings(
+                email, {.sync = true, .titles = false, .syncedSince = QDateTime::currentDateTimeUtc().addDays(-1)});
+        model = makeModel();
+        startOnline();
+        desktop = std::make_unique<Desktop>(*model, settings, false);
+        ASSERT_NE(sync(), nullptr);
+        user = userId();
+    }
+
+    Quorvel::ActivitySync* sync() const { return desktop ? desktop->activitySyncModel() : nullptr; }
+
+    // One tick of the controller, and the exchange it started, if any.
+    bool tickAndWait()
+    {
+        desktop->tick();
+        if (!sync()->working()) return false;
+        return runUntil([&] { return !sync()->working(); }, 20000);
+    }
+
+    int sessionUploads() const { return server.requestCount("PUT", sessionsPath); }
+
+    ActivityRepository repositoryAt(const char* relative, const QString& remote) const
+    {
+        const QString root = userHome.path() + u'/' + QLatin1String(relative);
+        return ActivityRepository(root, QFileInfo(root).fileName(), remote, true);
+    }
+
+    // No request carried a prompt's text, a later line, the home folder or,
+    // once it is ignored, anything of the ignored repository. Before that its
+    // name and branch may go, as those of any repository.
+    void expectNothingPrivateSent(bool ignoring)
+    {
+        QStringList canaries = PrivacyLogs::otherCanaries + PrivacyLogs::titleCanaries;
+        if (!ignoring)
+            canaries.removeIf([](const QString& canary) {
+                return canary == QLatin1String("IGNFOLDERCANARY") || canary == QLatin1String("IGNBRANCHCANARY");
+            });
+        for (const auto& request : server.requests()) {
+            const PrivacyLogs::Sent sent = PrivacyLogs::sentText(request);
+            const std::string what = request.requestLine.toStdString();
+            for (const QString& canary : std::as_const(canaries))
+                EXPECT_FALSE(sent.whole.contains(canary)) << canary.toStdString() << " in " << what;
+            EXPECT_FALSE(sent.whole.contains(userHome.path())) << what;
+        }
+    }
+
+    QuorvelTest::HomeFolder userHome;
+    Instant t0;
+    QString codexLog;
+    QString user;
+};
+
+} // namespace
+
+TEST_F(DesktopActivitySyncTest, WithSyncOnTheAppUploadsItsSessionsAndSendsAndPullsTheUsersChoices)
+{
+    startApp(true);
+    EXPECT_FALSE(desktop->splits()->account());
+    ASSERT_TRUE(tickAndWait());
+    EXPECT_EQ(desktop->splits()->account(), std::optional(user));
+    ASSERT_GE(sessionUploads(), 1);
+    EXPECT_GE(server.agentActivity().sessions(email).size(), 3);
+    EXPECT_EQ(sync()->problem(), std::nullopt);
+    EXPECT_EQ(server.requestCount("GET", linksPath), 1);
+    expectNothingPrivateSent(false);
+    // The uploader keeps its state beside the activity ledger's folder.
+    EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/Quorvel/AgentActivityUploads.json")));
+
+    // Ignored from the day review: the ignore reaches the stand-in's list.
+    const ActivityRepository ignored = repositoryAt("work/IGNFOLDERCANARY", PrivacyLogs::ignoredRemote);
+    server.clearRequests();
+    desktop->ignoreRepository(ignored);
+    const QString hash = QuorvelKit::IgnoredRepositories::hash(*ignored.identity, user);
+    EXPECT_TRUE(desktop->splits()->ignoring().hashes.contains(hash));
+    ASSERT_TRUE(tickAndWait());
+    EXPECT_TRUE(server.agentActivity().ignored(email).contains(hash));
+    EXPECT_TRUE(desktop->splits()->unsentIgnores().empty());
+
+    // Linked from the banner: the link reaches the stand-in.
+    const ActivityRepository open = repositoryAt("work/openrepo", PrivacyLogs::openRemote);
+    QuorvelKit::SplitSuggestion suggestion;
+    QuorvelKit::SplitSuggestion::Part part;
+    part.target = QuorvelKit::SplitSuggestion::Target::repository(open);
+    part.percent = 100;
+    suggestion.parts.push_back(part);
+    Quorvel::SplitSuggestionBannerModel banner;
+    banner.setDesktop(desktop.get());
+    banner.setTracker(model->tracker());
+    banner.setSuggestion(QVariant::fromValue(suggestion));
+    banner.chooseProject(0, QStringLiteral("p1"), QVariant());
+    EXPECT_FALSE(desktop->splits()->unsentLinks().empty());
+    ASSERT_TRUE(tickAndWait());
+    const QMap<QString, QJsonObject> links = server.agentActivity().links(email);
+    ASSERT_TRUE(links.contains(*open.identity));
+    EXPECT_EQ(links[*open.identity].value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
+    EXPECT_EQ(links[*open.identity].value(QStringLiteral("workspaceId")).toString(), workspace);
+    EXPECT_TRUE(desktop->splits()->unsentLinks().empty());
+
+    // Set elsewhere and announced over live sync: the next tick pulls them in.
+    const QString other = QStringLiteral("origin:codehost.example/team/elsewhere");
+    QList<QJsonObject> rows = server.agentActivity().linkRows(email);
+    rows.append(QJsonObject{{QStringLiteral("identity"), other},
+                            {QStringLiteral("name"), QStringLiteral("elsewhere")},
+                            {QStringLiteral("workspaceId"), workspace},
+                            {QStringLiteral("projectId"), QStringLiteral("p2")},
+                            {QStringLiteral("branchRules"), QJsonArray()}});
+    server.agentActivity().setLinkRows(email, rows);
+    server.agentActivity().setDismissed(email, {QStringLiteral("entry-dismissed-elsewhere")});
+    const qint64 revision = model->agentActivityRevision();
+    server.hub().publish(QStringLiteral("agentActivity"), workspace, user);
+    ASSERT_TRUE(runUntil([&] { return model->agentActivityRevision() > revision; }));
+    ASSERT_TRUE(tickAndWait());
+    EXPECT_EQ(desktop->splits()->currentLink(ActivityRepository::make(other, QStringLiteral("elsewhere"))),
+              std::optional(Quorvel::SplitAdvisor::LinkChoice::project(QStringLiteral("p2"))));
+    EXPECT_TRUE(desktop->splits()->dismissed().contains(QStringLiteral("entry-dismissed-elsewhere")));
+    expectNothingPrivateSent(true);
+}
+
+TEST_F(DesktopActivitySyncTest, WithSyncOffNothingIsUploaded)
+{
+    startApp(false);
+    ASSERT_TRUE(tickAndWait()); // a pull: split suggestions are on
+    EXPECT_EQ(desktop->splits()->account(), std::optional(user));
+    server.clearRequests();
+    // A new session line and an asked-for upload change nothing while sync is off.
+    PrivacyLogs::writeText(codexLog, PrivacyLogs::codexPrompt(*QuorvelKit::AppClock::now().addingSeconds(-5)),
+                           QIODevice::Append);
+    desktop->activitySync().requestUpload();
+    desktop->tick();
+    settle(200);
+    runUntil([&] { return !sync()->working(); }, 10000);
+    EXPECT_EQ(sessionUploads(), 0);
+    EXPECT_TRUE(server.agentActivity().sessions(email).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Quorvel/AgentActivityUploads.json")));
+    expectNothingPrivateSent(false);
+}
+
+TEST_F(DesktopActivitySyncTest, TheSettingsSyncRowsGoThroughTheActivitySyncAndShowItsProblem)
+{
+    startApp(false);
+    Quorvel::GeneralSettingsModel general;
+    general.setDesktop(desktop.get());
+    general.setApp(model.get());
+    EXPECT_EQ(general.activitySync(), sync());
+    EXPECT_FALSE(general.syncOn());
+
+    // Turning sync on from the rows: the stand-in's upload fails, and the
+    // rows show the sync's problem.
+    server.faults().failWith("PUT", sessionsPath, Answer::problem(500, R"({"title":"The store is down.","status":500})"),
+                             1);
+    QSignalSpy ended(&general, &Quorvel::GeneralSettingsModel::syncChangeEnded);
+    general.changeSync(true, false);
+    ASSERT_TRUE(runUntil([&] { return ended.count() == 1; }));
+    EXPECT_TRUE(general.syncOn());
+    EXPECT_TRUE(server.agentActivity().settings(email).sync);
+    EXPECT_TRUE(sync()->uploadWanted());
+    ASSERT_TRUE(tickAndWait());
+    EXPECT_EQ(sessionUploads(), 1);
+    ASSERT_TRUE(sync()->problem());
+    EXPECT_EQ(general.syncErrorLine(), *sync()->problem());
+    EXPECT_FALSE(general.syncErrorLine().isEmpty());
+
+    // Turned off from the rows: the problem goes and the upload state is forgotten.
+    general.changeSync(false, false);
+    ASSERT_TRUE(runUntil([&] { return ended.count() == 2; }));
+    EXPECT_FALSE(general.syncOn());
+    EXPECT_EQ(sync()->problem(), std::nullopt);
+    EXPECT_TRUE(general.syncErrorLine().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Quorvel/AgentActivityUploads.json")));
+}

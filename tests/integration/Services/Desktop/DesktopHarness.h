@@ -1,0 +1,618 @@
+#pragma once
+
+// The desktop controller over the real app model and tracker, signed in on
+// the stateful stand-in. Later areas' services and the platform's sources
+// are fakes the test drives: the idle seconds, sleep and wake, the
+// notification centre, the key grabs, the app's active state, the sound and
+// the clock (the harness's `now`, which the app model reads too). The loop's
+// period is an hour, so ticks run when a test calls tick() (and once at
+// start-up).
+
+#include "integration/Services/AppModel/AppModelHarness.h"
+
+#include "AgentLogs/AgentActivityLoader.h"
+#include "AppActivation.h"
+#include "Entries/EntryRequest.h"
+#include "IdleSource.h"
+#include "Kit/Notices/Notices.h"
+#include "LoginItem.h"
+#include "MemoryHotKeyGrabber.h"
+#include "MemoryNotificationCenter.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/Desktop/DesktopServices.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/HotKeys/HotKeys.h"
+#include "Services/Notifier/Notifier.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
+#include "Services/SplitApplier/SavedChange.h"
+#include "Services/SplitApplier/SplitApplier.h"
+#include "SleepWatcher.h"
+#include "SoundPlayer.h"
+#include "Time/UserTime.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace DesktopTesting {
+
+using namespace AppModelTesting;
+using Quorvel::Desktop;
+using QuorvelPlatform::NotificationRequest;
+
+class FakeWatcher final : public Quorvel::ActivityWatcherInterface {
+public:
+    qint64 revision() const override { return rev; }
+    bool isWatching() const override { return watchingNow.value_or(!watched.empty()); }
+    void watch(const std::set<QuorvelKit::AgentSource>& sources, const QString&) override
+    {
+        watched = sources;
+        ++calls;
+    }
+    qint64 rev = 0;
+    std::set<QuorvelKit::AgentSource> watched;
+    std::optional<bool> watchingNow; // as watched when none
+    int calls = 0;
+};
+
+class FakeAdvisor final : public Quorvel::SplitAdvisorInterface {
+public:
+    bool isEnabled() const override { return enabled; }
+    Quorvel::ActivityWatcherInterface* watcher() const override { return watching; }
+    void checkContextNow() override { ++contextChecks; }
+    void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant) override
+    {
+        checkedRunning.append(running.id);
+    }
+    std::set<QuorvelKit::AgentSource> sources() const override { return sourceSet; }
+    std::optional<QuorvelKit::UntrackedActivity::Stretch>
+    recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>&, const QuorvelKit::UserTime&,
+                        const std::vector<QuorvelAPI::ProjectResponse>&, QuorvelAPI::Instant) override
+    {
+        return untracked;
+    }
+
+    // Offers: what the test sets is found; what the controller does is recorded.
+    QuorvelKit::IgnoredRepositories ignoring() const override { return ignored; }
+    QCoro::Task<void> refresh(std::vector<QuorvelKit::DayKey> days, QuorvelKit::Tracker*) override
+    {
+        refreshed.push_back(std::move(days));
+        co_return;
+    }
+    std::optional<Quorvel::ChangeOffer> changeOffer(const QuorvelAPI::TimeEntryResponse&, QuorvelKit::Tracker&,
+                                                    QuorvelAPI::Instant, double minimum) override
+    {
+        askedMinimum = minimum;
+        return change;
+    }
+    void markOffered(const Quorvel::ChangeOffer&) override
+    {
+        ++marked;
+        change.reset(); // announced once
+    }
+    QCoro::Task<std::optional<Quorvel::SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker*) override
+    {
+        computed.append(entryId);
+        if (afterStopDrift) drift = afterStopDrift;
+        co_return afterStop;
+    }
+    // The running entry's suggestion and drift, as the test sets them (any entry).
+    std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
+                                                          const QuorvelKit::UserTime&,
+                                                          const std::vector<QuorvelAPI::ProjectResponse>&,
+                                                          QuorvelAPI::Instant) override
+    {
+        if (dismissed.contains(entry.id)) return std::nullopt;
+        return suggested;
+    }
+    std::optional<Quorvel::DriftOffer> driftOf(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKit::UserTime&,
+                                               const std::vector<QuorvelAPI::ProjectResponse>&,
+                                               QuorvelAPI::Instant) override
+    {
+        if (!drifted || answered.contains(entry.id)) return std::nullopt;
+        Quorvel::DriftOffer offer = *drifted;
+        offer.entry = entry;
+        return offer;
+    }
+    std::optional<Quorvel::DriftOffer> driftOffer() const override { return drift; }
+    std::optional<Quorvel::SplitOffer> offer() const override { return split; }
+    QString driftStatement(const QuorvelKit::Catalog&, const QuorvelKit::UserTime&,
+                           const Quorvel::DriftOffer&) const override
+    {
+        return QStringLiteral("Acme went quiet");
+    }
+    QString driftQuestion(const QuorvelKit::Catalog&, const QuorvelKit::UserTime&,
+                          const Quorvel::DriftOffer&) const override
+    {
+        return QStringLiteral("End the split there?");
+    }
+    QString driftActionTitle(const QuorvelKit::Catalog&, const QuorvelKit::UserTime&,
+                             const Quorvel::DriftOffer&) const override
+    {
+        return QStringLiteral("End Split");
+    }
+    void clearOffers(const QString& entryId) override
+    {
+        cleared.append(entryId);
+        if (split && split->entry.id == entryId) split.reset();
+        if (drift && drift->entry.id == entryId) drift.reset();
+    }
+    void answerDrift(const Quorvel::DriftOffer& offer) override
+    {
+        answered.append(offer.entry.id);
+        drift.reset();
+    }
+    void dismissSuggestion(const QString& entryId, const QString& workspaceId) override
+    {
+        dismissed.append(entryId);
+        dismissedIn.append(workspaceId);
+        clearOffers(entryId);
+    }
+    void recordStatement(const QString& entryId, Statement statement) override
+    {
+        statements.push_back({entryId, std::move(statement)});
+    }
+    // The editor over the entry as it is, or over the block's range.
+    Quorvel::EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
+                                          const std::optional<QuorvelKit::SplitSuggestion>&,
+                                          const QuorvelKit::Catalog&) const override
+    {
+        Quorvel::EntryEditing editing;
+        editing.entry = entry;
+        return editing;
+    }
+    Quorvel::EntryEditing editingForUntracked(const Quorvel::UntrackedBlock& block, const QuorvelKit::Tracker&) override
+    {
+        Quorvel::EntryEditing editing;
+        editing.newRange = block.stretch.range;
+        return editing;
+    }
+    void putOff(const Quorvel::ReviewItem& item) override { putOffIds.append(item.id()); }
+    void bringBack(const Quorvel::ReviewItem& item) override { broughtBack.append(item.id()); }
+    // Links and ignores go to `linksOf`, a real advisor, when it is set.
+    std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository& repository) override
+    {
+        return linksOf ? linksOf->ignoreRepository(repository) : ignoreKey;
+    }
+    void unignoreRepository(const QString& key) override
+    {
+        unignored.append(key);
+        if (linksOf) linksOf->unignoreRepository(key);
+    }
+    std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository& repository) const override
+    {
+        return linksOf ? linksOf->currentLink(repository) : link;
+    }
+    void setLink(const QuorvelKit::ActivityRepository& repository, const std::optional<LinkChoice>& choice) override
+    {
+        links.push_back(choice);
+        if (linksOf) linksOf->setLink(repository, choice);
+    }
+    Quorvel::SplitAdvisor* linksOf = nullptr;
+
+    bool enabled = false;
+    Quorvel::ActivityWatcherInterface* watching = nullptr;
+    int contextChecks = 0;
+    QStringList checkedRunning;
+    std::optional<QuorvelKit::UntrackedActivity::Stretch> untracked;
+    std::set<QuorvelKit::AgentSource> sourceSet;
+    QuorvelKit::IgnoredRepositories ignored;
+    std::vector<std::vector<QuorvelKit::DayKey>> refreshed;
+    std::optional<Quorvel::ChangeOffer> change;
+    double askedMinimum = 0;
+    int marked = 0;
+    QStringList computed;
+    std::optional<Quorvel::SplitOffer> afterStop;
+    std::optional<Quorvel::DriftOffer> afterStopDrift;
+    std::optional<Quorvel::SplitOffer> split;
+    std::optional<Quorvel::DriftOffer> drift;
+    // What suggestion() and drift() answer (the drift over the entry asked about).
+    std::optional<QuorvelKit::SplitSuggestion> suggested;
+    std::optional<Quorvel::DriftOffer> drifted;
+    QStringList cleared;
+    QStringList answered;
+    QStringList dismissed;
+    QStringList dismissedIn; // the workspace of each dismissal
+    std::vector<std::pair<QString, Statement>> statements;
+    QStringList putOffIds;
+    QStringList broughtBack;
+    std::optional<QString> ignoreKey;
+    QStringList unignored;
+    std::optional<LinkChoice> link;
+    std::vector<std::optional<LinkChoice>> links;
+};
+
+// Saves through the real tracker: a taken split keeps the entry as it is
+// (the change records it), a cut is the entry's two halves, separate
+// requests are saved by the real applier, and an undo deletes what was
+// added and puts the entry back. Failures are set per call.
+class FakeApplier final : public Quorvel::SplitApplierInterface {
+public:
+    QCoro::Task<Outcome> apply(QuorvelKit::SplitSuggestion, QuorvelAPI::TimeEntryResponse entry,
+                               QuorvelKit::Tracker*) override
+    {
+        applied.append(entry.id);
+        if (failApply.contains(entry.id)) throw std::runtime_error("The server said no.");
+        if (needsDetails.contains(entry.id)) co_return NeedsDetails{};
+        co_return Quorvel::SavedChange{entry, {}};
+    }
+    std::optional<Cut> requests(const QuorvelAPI::TimeEntryResponse& entry, QuorvelAPI::Instant moment,
+                                const std::vector<QuorvelKit::SplitPart>& parts) const override
+    {
+        if (parts.empty() || moment <= entry.start || (entry.stop && moment >= *entry.stop)) return std::nullopt;
+        QuorvelKit::EntryRequest first = QuorvelKit::EntryRequest::fromEntry(entry);
+        first.stop = moment;
+        QuorvelKit::EntryRequest second = QuorvelKit::EntryRequest::fromEntry(entry);
+        second.details = second.details.applyingParts(parts);
+        second.start = moment;
+        return Cut{first, second};
+    }
+    std::optional<QString> missingDetails(const std::vector<QuorvelKit::EntryRequest>&,
+                                          const QuorvelKit::Tracker&) const override
+    {
+        return problem;
+    }
+    QCoro::Task<Quorvel::SavedChange> saveSeparate(std::vector<QuorvelKit::EntryRequest> requests,
+                                                   std::optional<QuorvelAPI::TimeEntryResponse> entry,
+                                                   QuorvelKit::Tracker* tracker) override
+    {
+        return Quorvel::SplitApplier::saveSeparate(std::move(requests), std::move(entry), tracker);
+    }
+    QString changeSummary(const std::vector<QuorvelKit::SplitSuggestion::Part>&, const Quorvel::SplitOffer&,
+                          const QuorvelKit::Catalog&, const QuorvelKit::UserTime&) const override
+    {
+        return QStringLiteral("Acme until 10:30, then Beta");
+    }
+    QCoro::Task<void> undo(Quorvel::SavedChange change, QuorvelKit::Tracker* tracker) override
+    {
+        const int call = undoCalls++;
+        if (failUndo.contains(call)) throw std::runtime_error("The undo was refused.");
+        QPointer<QuorvelKit::Tracker> held(tracker);
+        for (const QString& id : change.added) {
+            co_await held->deleteById(id);
+            if (!held) co_return;
+        }
+        if (change.before) {
+            const auto current = held->entry(change.before->id);
+            co_await held->save(current ? current : change.before, QuorvelKit::EntryRequest::fromEntry(*change.before),
+                                QString());
+        }
+        undone.push_back(change);
+    }
+
+    QStringList applied;
+    QSet<QString> failApply;
+    QSet<QString> needsDetails;
+    std::optional<QString> problem;
+    QSet<int> failUndo;
+    int undoCalls = 0;
+    std::vector<Quorvel::SavedChange> undone;
+};
+
+// The day review's items as the test sets them.
+class FakeDayReview final : public Quorvel::DayReviewInterface {
+public:
+    std::vector<Quorvel::ReviewItem> items(const std::vector<QuorvelKit::DayKey>& days,
+                                           const std::vector<QuorvelAPI::TimeEntryResponse>&,
+                                           const QuorvelKit::UserTime& time, const std::vector<QuorvelAPI::ProjectResponse>&,
+                                           const std::vector<QuorvelKit::DateInterval>& spans,
+                                           QuorvelAPI::Instant) override
+    {
+        askedDays.push_back(days);
+        askedSpans = spans;
+        if (!byDay) return found;
+        std::vector<Quorvel::ReviewItem> onDays;
+        for (const Quorvel::ReviewItem& item : found)
+            if (std::find(days.begin(), days.end(), time.dayKey(item.range().start)) != days.end()) onDays.push_back(item);
+        return onDays;
+    }
+    std::optional<QString> prepare(const Quorvel::ReviewItem& item, const QuorvelKit::Tracker&) const override
+    {
+        const auto it = blockers.find(item.id());
+        return it == blockers.end() ? std::nullopt : std::optional(it->second);
+    }
+    QString summaryText(const std::vector<Quorvel::ReviewItem>&) const override
+    {
+        return QStringLiteral("1 split, 2 untracked stretches");
+    }
+
+    std::vector<Quorvel::ReviewItem> found;
+    // Only the items that start on the days asked for, when set.
+    bool byDay = false;
+    std::map<QString, QString> blockers;
+    std::vector<std::vector<QuorvelKit::DayKey>> askedDays;
+    std::vector<QuorvelKit::DateInterval> askedSpans;
+};
+
+class FakeSync final : public Quorvel::ActivitySyncInterface {
+public:
+    void tick(qint64 revision) override { ticks.append(revision); }
+    bool uploadWanted() const override { return wanted; }
+    void requestUpload() override
+    {
+        wanted = true;
+        ++requests;
+    }
+    QList<qint64> ticks;
+    bool wanted = false;
+    int requests = 0;
+};
+
+class FakeInbox final : public Quorvel::ProposalInboxInterface {
+public:
+    void setOnArrival(Arrival given) override { arrival = std::move(given); }
+    void refresh(QuorvelAPI::Instant now) override { refreshed.append(now); }
+    qint64 pendingInWorkspace(const QuorvelKit::Tracker& tracker) const override
+    {
+        return qint64(pending(tracker).size());
+    }
+    bool reviewing() const override { return reviewingNow; }
+    void setReviewing(bool value) override { reviewingNow = value; }
+    // The waiting proposals of the tracker's workspace, of those the test set.
+    std::vector<QuorvelKit::AgentProposal> pending(const QuorvelKit::Tracker& tracker) const override
+    {
+        std::vector<QuorvelKit::AgentProposal> found;
+        for (const auto& proposal : waiting)
+            if (proposal.workspaceId == tracker.workspace().id) found.push_back(proposal);
+        return found;
+    }
+    std::vector<QuorvelKit::AgentProposal> waiting;
+    Arrival arrival;
+    bool reviewingNow = false;
+    QList<QuorvelAPI::Instant> refreshed;
+};
+
+class FakeQuickEntry final : public Quorvel::QuickEntryInterface {
+public:
+    explicit FakeQuickEntry(int& toggles) : m_toggles(toggles) {}
+    void toggle() override { ++m_toggles; }
+    void show() override { ++shows; }
+    void undoLast() override { ++undos; }
+    int undos = 0;
+    int shows = 0;
+
+private:
+    int& m_toggles;
+};
+
+// The app's active state as the test sets it; windows from Qt.
+class TestActivation final : public QuorvelPlatform::AppActivation {
+public:
+    bool isActive() const override { return active; }
+    void activate(unsigned long timestamp) override
+    {
+        activations.append(timestamp);
+        AppActivation::activate(timestamp);
+    }
+    void raise(QWindow* window, unsigned long timestamp) override
+    {
+        raised.append(window);
+        AppActivation::raise(window, timestamp);
+    }
+    bool active = false;
+    QList<unsigned long> activations;
+    QList<QWindow*> raised;
+};
+
+class DesktopHarness : public AppModelHarness {
+protected:
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        storeSignIn();
+        now = at(9, 0);
+    }
+
+    void TearDown() override
+    {
+        desktop.reset();
+        AppModelHarness::TearDown();
+    }
+
+    // The user's preferences on the server, laid over the usual ones; before start().
+    void setPreferences(const QJsonObject& preferences) { server.account().setPreferences(email, preferences); }
+
+    // Starts the app model (with the entries seeded so far) and then the
+    // controller, and lets its first tick run.
+    void start(bool live = true)
+    {
+        model = makeModel();
+        startOnline();
+        makeDesktop(live);
+        if (live) {
+            ASSERT_TRUE(runUntil([&] { return desktop->ticks() >= 1; }));
+        }
+    }
+
+    void makeDesktop(bool live)
+    {
+        Desktop::Services services;
+        services.keep = nullptr;
+        auto w = std::make_unique<FakeWatcher>();
+        watcher = w.get();
+        if (agentLogs) {
+            services.splitAdvisor = realAdvisor(*agentLogs);
+            splitAdvisor = services.splitAdvisor.get();
+            services.splits = Quorvel::makeSplitAdvisorService(*services.splitAdvisor, watcher);
+        } else {
+            services.splitAdvisor = std::make_shared<Quorvel::SplitAdvisor>();
+            auto a = std::make_unique<FakeAdvisor>();
+            advisor = a.get();
+            if (realLinks) a->linksOf = services.splitAdvisor.get();
+            services.splits = std::move(a);
+        }
+        services.activityChanges = std::move(w);
+        auto s = std::make_unique<FakeSync>();
+        sync = s.get();
+        services.activitySync = std::move(s);
+        auto i = std::make_unique<FakeInbox>();
+        inbox = i.get();
+        services.proposals = std::move(i);
+        services.makeNotifier = [this] {
+            if (makeCenter) return std::make_unique<Quorvel::Notifier>(makeCenter());
+            auto c = std::make_unique<QuorvelPlatform::MemoryNotificationCenter>();
+            center = c.get();
+            return std::make_unique<Quorvel::Notifier>(std::move(c));
+        };
+        services.makeHotKeys = [this] {
+            if (makeGrabber) return std::make_unique<Quorvel::HotKeys>(makeGrabber());
+            auto g = std::make_unique<QuorvelPlatform::MemoryHotKeyGrabber>();
+            grabber = g.get();
+            for (const auto& refusal : refusals) grabber->refused.append(refusal);
+            return std::make_unique<Quorvel::HotKeys>(std::move(g));
+        };
+        services.makeQuickEntry = [this](Quorvel::Desktop&) {
+            auto q = std::make_unique<FakeQuickEntry>(quickEntryToggles);
+            quick = q.get();
+            return q;
+        };
+        if (realApplier) {
+            services.applier = Quorvel::makeSplitApplierService();
+        } else {
+            auto ap = std::make_unique<FakeApplier>();
+            applier = ap.get();
+            services.applier = std::move(ap);
+        }
+        if (realReview && splitAdvisor) {
+            services.dayReview = Quorvel::makeDayReviewService(*services.splitAdvisor, *model);
+        } else {
+            auto r = std::make_unique<FakeDayReview>();
+            review = r.get();
+            services.dayReview = std::move(r);
+        }
+        services.wallClock = [this] { return wall; };
+        services.makeIdleSource = [this] {
+            auto source = std::make_unique<QuorvelPlatform::MemoryIdleSource>();
+            idle = source.get();
+            idle->seconds = 0;
+            return source;
+        };
+        services.makeSleepWatcher = [this] {
+            auto s = std::make_unique<QuorvelPlatform::SleepWatcher>();
+            sleep = s.get();
+            return s;
+        };
+        services.activation = activation;
+        services.sound = sound;
+        services.defaults = defaults;
+        services.presentTimeAway = [this](Quorvel::TimeAwayPrompt&) { ++presented; };
+        services.clock = [this] { return now; };
+        services.home = QDir::tempPath();
+        services.period = period;
+        desktop = std::make_unique<Desktop>(*model, settings, live, std::move(services));
+    }
+
+    // The app's split advisor over the harness's settings and clock, reading
+    // the agent logs under `root` (claude/, codex/, copilot/) with the shared
+    // activity loader.
+    std::shared_ptr<Quorvel::SplitAdvisor> realAdvisor(const QString& root)
+    {
+        Quorvel::SplitAdvisor::Seams seams;
+        auto loader = std::make_shared<QuorvelKit::AgentActivityLoader>(std::nullopt);
+        seams.load = [loader, root](std::vector<QuorvelKit::DayKey> days, QuorvelKit::UserTime time,
+                                    QSet<QuorvelKit::AgentSource> sources, QuorvelKit::IgnoredRepositories ignoring,
+                                    QString home, std::optional<QString>, QuorvelKit::CancelToken token) {
+            return loader->days(std::move(days), std::move(time), std::move(sources), std::move(ignoring),
+                                std::move(home), root, std::move(token));
+        };
+        seams.now = [this] { return now; };
+        seams.home = QDir::tempPath();
+        return std::make_shared<Quorvel::SplitAdvisor>(&settings, nullptr, defaults, now, std::move(seams));
+    }
+
+    // The running entry seen by the tracker.
+    std::optional<TimeEntryResponse> running() const
+    {
+        return model->tracker() ? model->tracker()->running() : std::nullopt;
+    }
+
+    // Starts a timer through the app model now and waits until it runs.
+    QString startTimer(const QString& description = {})
+    {
+        QuorvelKit::EntryDetails details;
+        details.description = description;
+        EXPECT_TRUE(QuorvelTest::waitFor(model->startTimer(details)));
+        const auto entry = running();
+        EXPECT_TRUE(entry);
+        return entry ? entry->id : QString();
+    }
+
+    // Waits until the server's entry has a stop.
+    std::optional<QString> serverStop(const QString& id)
+    {
+        std::optional<QString> stop;
+        runUntil([&] {
+            for (const QJsonObject& e : server.timeEntries().entries(workspace))
+                if (e.value(QStringLiteral("id")).toString() == id && e.contains(QStringLiteral("stop"))) {
+                    stop = e.value(QStringLiteral("stop")).toString();
+                    return true;
+                }
+            return false;
+        });
+        return stop;
+    }
+
+    // The notifications added to the centre with this identifier, in order.
+    QList<NotificationRequest> added(const QString& identifier) const
+    {
+        QList<NotificationRequest> found;
+        if (!center) return found;
+        for (const NotificationRequest& r : center->added)
+            if (r.identifier == identifier) found.append(r);
+        return found;
+    }
+
+    // A wall-clock time of the Monday in the user's zone (the harness's
+    // minute 0 is 10:00 there): at(9, 30) is 09:30; `day` counts days after
+    // that Monday.
+    static Instant at(int hour, int minuteOfHour, int day = 0)
+    {
+        return minute(day * 1440 + (hour - 10) * 60 + minuteOfHour);
+    }
+    // The same as a minute of the harness, for seeded entries.
+    static int minuteAt(int hour, int minuteOfHour) { return (hour - 10) * 60 + minuteOfHour; }
+
+    std::shared_ptr<QuorvelPlatform::MemoryLoginItem> loginItem = std::make_shared<QuorvelPlatform::MemoryLoginItem>();
+    Quorvel::DesktopSettings settings{defaults, [] {}, loginItem};
+    std::shared_ptr<TestActivation> activation = std::make_shared<TestActivation>();
+    std::shared_ptr<QuorvelPlatform::MemorySoundPlayer> sound = std::make_shared<QuorvelPlatform::MemorySoundPlayer>();
+    QList<std::pair<int, QuorvelPlatform::HotKeyGrabber::Modifiers>> refusals;
+    // The platform's notification centre in place of the memory one, when set.
+    std::function<std::unique_ptr<QuorvelPlatform::NotificationCenter>()> makeCenter;
+    // The key grabs of the platform in place of the memory ones, when set.
+    std::function<std::unique_ptr<QuorvelPlatform::HotKeyGrabber>()> makeGrabber;
+    std::chrono::milliseconds period = std::chrono::hours(1);
+    std::unique_ptr<Desktop> desktop;
+    FakeWatcher* watcher = nullptr;
+    FakeAdvisor* advisor = nullptr;
+    FakeSync* sync = nullptr;
+    FakeInbox* inbox = nullptr;
+    // The app's split advisor reading the agent logs under this folder in
+    // place of the fake (then `advisor` is null).
+    std::optional<QString> agentLogs;
+    Quorvel::SplitAdvisor* splitAdvisor = nullptr;
+    // The app's own split applier in place of the fake (then `applier` is null).
+    bool realApplier = false;
+    // The fake advisor keeps links and ignores in the desktop's real advisor.
+    bool realLinks = false;
+    FakeApplier* applier = nullptr;
+    // The app's own day review over the real advisor (with `agentLogs`) in
+    // place of the fake (then `review` is null).
+    bool realReview = false;
+    FakeDayReview* review = nullptr;
+    FakeQuickEntry* quick = nullptr;
+    // The device's clock, which times the undo window.
+    Instant wall = Instant::fromMillis(1'900'000'000'000);
+    QuorvelPlatform::MemoryNotificationCenter* center = nullptr;
+    QuorvelPlatform::MemoryHotKeyGrabber* grabber = nullptr;
+    QuorvelPlatform::MemoryIdleSource* idle = nullptr;
+    QuorvelPlatform::SleepWatcher* sleep = nullptr;
+    int quickEntryToggles = 0;
+    int presented = 0;
+};
+
+} // namespace DesktopTesting

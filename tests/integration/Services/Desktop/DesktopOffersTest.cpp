@@ -1,0 +1,366 @@
+// Change offers and offer actions: when the activity is looked at again,
+// what the switch, drift and split notifications say, and what taking an
+// offer saves on the stand-in (a cut whose second half is refused is put
+// back).
+#include "integration/Services/Desktop/DesktopOffersHarness.h"
+
+#include "Time/UserTime.h"
+
+namespace {
+
+using namespace DesktopTesting;
+using QuorvelStandin::Answer;
+
+class DesktopOffersTest : public DesktopOffersHarness {
+protected:
+    void tickAt(Instant when)
+    {
+        now = when;
+        desktop->tick();
+        settle(10);
+    }
+    qsizetype refreshes() const { return qsizetype(advisor->refreshed.size()); }
+    QList<std::pair<QString, QString>> switchButtons() const
+    {
+        QList<std::pair<QString, QString>> buttons;
+        if (const auto* category = center->category(QStringLiteral("switchOffer")))
+            for (const auto& action : category->actions) buttons.append({action.identifier, action.title});
+        return buttons;
+    }
+};
+
+TEST_F(DesktopOffersTest, TheActivityIsLookedAtOnANewRevisionContextOrEvery150SecondsUnwatched)
+{
+    seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
+    startOffers();
+    advisor->watching = watcher;
+    watcher->watchingNow = true;
+
+    tickAt(at(9, 0));
+    EXPECT_EQ(refreshes(), 1); // the first tick always looks
+    for (int m = 1; m <= 30; ++m) tickAt(at(9, m));
+    EXPECT_EQ(refreshes(), 1); // watched, no new revision
+    watcher->rev = 7;
+    tickAt(at(9, 31));
+    EXPECT_EQ(refreshes(), 2);
+    tickAt(at(9, 32));
+    EXPECT_EQ(refreshes(), 2);
+
+    std::set<QuorvelKit::AgentSource> sources = settings.activitySources();
+    if (!sources.erase(QuorvelKit::AgentSource::codex)) sources.insert(QuorvelKit::AgentSource::codex);
+    settings.setActivitySources(sources); // a source switched off or on
+    tickAt(at(9, 33));
+    EXPECT_EQ(refreshes(), 3);
+    advisor->ignored = QuorvelKit::IgnoredRepositories(QStringLiteral("acct"), {QStringLiteral("h1")});
+    tickAt(at(9, 34));
+    EXPECT_EQ(refreshes(), 4);
+
+    watcher->watchingNow = false; // nothing watched: by age
+    tickAt(at(9, 35));
+    EXPECT_EQ(refreshes(), 4);
+    tickAt(*at(9, 34).addingSeconds(149));
+    EXPECT_EQ(refreshes(), 4);
+    tickAt(*at(9, 34).addingSeconds(150));
+    EXPECT_EQ(refreshes(), 5);
+    EXPECT_EQ(advisor->refreshed.back(), std::vector<QuorvelKit::DayKey>{model->tracker()->time().dayKey(now)});
+}
+
+TEST_F(DesktopOffersTest, NothingIsLookedAtWhileSplitsAreOffOrNothingRunsWithoutReminders)
+{
+    startOffers();
+    advisor->enabled = false;
+    tickAt(at(9, 0));
+    EXPECT_EQ(refreshes(), 0);
+    advisor->enabled = true;
+    settings.setRemindToTrack(false);
+    tickAt(at(9, 10));
+    EXPECT_EQ(refreshes(), 0);
+    settings.setRemindToTrack(true);
+    tickAt(at(9, 20));
+    EXPECT_EQ(refreshes(), 1); // today is refreshed, no offer follows
+    EXPECT_TRUE(added(QStringLiteral("switchOffer")).isEmpty());
+}
+
+TEST_F(DesktopOffersTest, ASwitchIsOfferedOnceWithTheProjectsNamed)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> project;
+        QString title;
+        QString keep;
+    };
+    const Case cases[] = {
+        {"on Acme", QStringLiteral("p1"), QStringLiteral("Still on Acme?"), QStringLiteral("Still on Acme")},
+        {"on no project", std::nullopt, QStringLiteral("Still on this project?"), QStringLiteral("Still on this project")},
+        {"on a project the catalog lacks", QStringLiteral("p9"), QStringLiteral("Still on this project?"),
+         QStringLiteral("Still on this project")},
+    };
+    seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
+    startOffers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The running entry's own project counts, as the tracker has it.
+        QuorvelTest::waitFor(model->tracker()->updateRunning(
+            [&c](QuorvelKit::EntryRequest& request) { request.details.projectId = c.project; }));
+        ASSERT_TRUE(runUntil([&] { return running() && running()->projectId == c.project; }));
+        advisor->change = ChangeOffer{splitOffer(*running(), at(14, 30))};
+        desktop->offerChange(*model->tracker());
+        const auto posted = added(QStringLiteral("switchOffer"));
+        ASSERT_FALSE(posted.isEmpty());
+        EXPECT_EQ(posted.back().title, c.title);
+        EXPECT_EQ(posted.back().body, QStringLiteral("Your agents have been working in Beta since 14:30. Switch the "
+                                                     "timer to Beta from then?"));
+        EXPECT_EQ(switchButtons(), (QList<std::pair<QString, QString>>{
+                                       {QStringLiteral("switchProject"), QStringLiteral("Switch to Beta")},
+                                       {QStringLiteral("keep"), c.keep}}));
+        EXPECT_EQ(advisor->askedMinimum, 900);
+        ASSERT_TRUE(desktop->changeOffer());
+        // Once announced, the advisor has nothing new.
+        const qsizetype count = posted.size();
+        desktop->offerChange(*model->tracker());
+        EXPECT_EQ(added(QStringLiteral("switchOffer")).size(), count);
+    }
+}
+
+TEST_F(DesktopOffersTest, ASwitchWithoutTwoStretchesIsNotPostedNorMarked)
+{
+    seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
+    startOffers();
+    advisor->change = ChangeOffer{splitOffer(*entry(QStringLiteral("r1")))};
+    desktop->offerChange(*model->tracker());
+    EXPECT_TRUE(added(QStringLiteral("switchOffer")).isEmpty());
+    EXPECT_EQ(advisor->marked, 0);
+    EXPECT_FALSE(desktop->changeOffer());
+
+    settings.setNotifySwitches(false);
+    advisor->change = ChangeOffer{splitOffer(*entry(QStringLiteral("r1")), at(9, 0))};
+    desktop->offerChange(*model->tracker());
+    EXPECT_TRUE(added(QStringLiteral("switchOffer")).isEmpty());
+}
+
+TEST_F(DesktopOffersTest, AnEntryEndingInTheBackgroundGetsItsSplitOfferButNotWhileActive)
+{
+    struct Case {
+        const char* name;
+        QString description;
+        bool active;
+        QString title; // empty: nothing posted
+    };
+    const Case cases[] = {
+        {"active", QStringLiteral("Write docs"), true, QString()},
+        {"described", QStringLiteral("Write docs"), false, QStringLiteral("Split \u201CWrite docs\u201D?")},
+        {"undescribed", QString(), false, QStringLiteral("Split the time?")},
+    };
+    seedEntry(QStringLiteral("e1"), QStringLiteral("x"), at(8, 0), at(8, 30), QStringLiteral("p1"));
+    startOffers();
+    countTasks();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        center->added.clear();
+        activation->active = c.active;
+        TimeEntryResponse ended = *entry(QStringLiteral("e1"));
+        ended.description = c.description;
+        advisor->afterStop = splitOffer(ended);
+        const int before = tasks;
+        desktop->offerAfterStop(QStringLiteral("e1"));
+        ASSERT_TRUE(waitForTask(before + 1));
+        const auto posted = added(QStringLiteral("splitOffer"));
+        if (c.title.isEmpty()) {
+            EXPECT_TRUE(posted.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(posted.size(), 1);
+        EXPECT_EQ(posted[0].title, c.title);
+        EXPECT_EQ(posted[0].body, QStringLiteral("Your agents worked on more than one project: Acme until 10:30, then Beta."));
+        EXPECT_EQ(posted[0].categoryIdentifier, QStringLiteral("splitOffer"));
+        EXPECT_TRUE(posted[0].sound);
+    }
+}
+
+TEST_F(DesktopOffersTest, ASplitOfferThatNoLongerFitsSavesNothing)
+{
+    seedEntry(QStringLiteral("s1"), QStringLiteral("Split"), at(8, 0), at(8, 30), std::nullopt, true);
+    startOffers();
+    TimeEntryResponse offered = *entry(QStringLiteral("s1"));
+    offered.shares.clear(); // offered before it was split
+    advisor->split = splitOffer(offered);
+    desktop->takeSplitOffer(*advisor->split);
+    settle(50);
+    EXPECT_TRUE(applier->applied.isEmpty());
+    EXPECT_FALSE(advisor->split);
+    EXPECT_EQ(advisor->cleared, QStringList{QStringLiteral("s1")});
+}
+
+TEST_F(DesktopOffersTest, ATakenSplitIsAnnouncedAsASwitchOfTheRunningEntryOrASavedSplit)
+{
+    struct Case {
+        const char* name;
+        QString id;
+        QString to;
+        QString title;
+    };
+    const Case cases[] = {
+        {"running, to Beta", QStringLiteral("r1"), QStringLiteral("p2"), QStringLiteral("Switched to Beta")},
+        {"running, to a project not in the catalog", QStringLiteral("r1"), QStringLiteral("p9"),
+         QStringLiteral("Switched to the other project")},
+        {"stopped", QStringLiteral("e1"), QStringLiteral("p2"), QStringLiteral("Split saved")},
+    };
+    seedEntry(QStringLiteral("e1"), QStringLiteral("Done"), at(7, 0), at(7, 30), QStringLiteral("p1"));
+    seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
+    startOffers();
+    countTasks();
+    activation->active = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = tasks;
+        desktop->takeSplitOffer(splitOffer(*entry(c.id), at(8, 40), c.to));
+        ASSERT_TRUE(waitForTask(before + 1));
+        EXPECT_EQ(lastNotice(), c.title);
+        EXPECT_TRUE(shown.back().undo);
+        ASSERT_TRUE(desktop->lastTake());
+        EXPECT_EQ(desktop->lastTake()->changes.size(), 1u);
+    }
+    EXPECT_TRUE(added(QStringLiteral("splitSaved")).isEmpty()); // the app was active
+}
+
+TEST_F(DesktopOffersTest, AQuietDriftOfTheRunningEntryCutsItAtTheMoment)
+{
+    seedEntry(QStringLiteral("s1"), QStringLiteral("Split"), at(13, 0), std::nullopt, std::nullopt, true);
+    now = at(14, 30);
+    startOffers();
+    countTasks();
+    const TimeEntryResponse before = *entry(QStringLiteral("s1"));
+    desktop->takeDriftOffer(quietDrift(before, at(14, 5)));
+    ASSERT_TRUE(waitForTask());
+    EXPECT_EQ(advisor->answered, QStringList{QStringLiteral("s1")});
+    EXPECT_EQ(lastNotice(), QStringLiteral("Split ended at 14:05"));
+
+    const QJsonObject cut = serverEntry(QStringLiteral("s1"));
+    EXPECT_EQ(cut.value(QStringLiteral("stop")).toString(), isoText(at(14, 5)));
+    ASSERT_TRUE(runUntil([&] { return running() && running()->id != QStringLiteral("s1"); }));
+    EXPECT_EQ(running()->start, at(14, 5));
+    EXPECT_EQ(running()->projectId, QStringLiteral("p2"));
+    ASSERT_EQ(advisor->statements.size(), 1u);
+    EXPECT_EQ(advisor->statements[0].first, running()->id);
+    EXPECT_EQ(advisor->statements[0].second.at, at(14, 5));
+    EXPECT_FALSE(advisor->statements[0].second.notified);
+    ASSERT_TRUE(desktop->lastTake());
+    EXPECT_EQ(desktop->lastTake()->changes[0].change,
+              (SavedChange{before, {running()->id}}));
+}
+
+TEST_F(DesktopOffersTest, ADriftOutsideTheEntryOrAChangedEntryOpensTheEditorOrNothing)
+{
+    seedEntry(QStringLiteral("s1"), QStringLiteral("Split"), at(13, 0), at(14, 0), std::nullopt, true);
+    startOffers();
+    const TimeEntryResponse split = *entry(QStringLiteral("s1"));
+
+    desktop->takeDriftOffer(quietDrift(split, at(14, 30)));
+    ASSERT_TRUE(model->editing());
+    EXPECT_EQ(model->editing()->entry, split);
+    EXPECT_EQ(serverEntry(QStringLiteral("s1")).value(QStringLiteral("stop")).toString(), isoText(at(14, 0)));
+
+    model->setEditing(std::nullopt);
+    DriftOffer stale = quietDrift(split, at(13, 30));
+    stale.statement = QStringLiteral("p1//100");
+    desktop->takeDriftOffer(stale);
+    settle(50);
+    EXPECT_FALSE(model->editing());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(DesktopOffersTest, ARefusedSecondHalfPutsTheEntryBackOrKeepsTheCutForUndo)
+{
+    seedEntry(QStringLiteral("s1"), QStringLiteral("Split"), at(13, 0), std::nullopt, std::nullopt, true);
+    now = at(14, 30);
+    startOffers();
+    countTasks();
+    const TimeEntryResponse before = *entry(QStringLiteral("s1"));
+
+    // The create is refused: the entry runs again as it was.
+    server.faults().failWith("POST", entriesPath,
+                             Answer::problem(400, R"({"title":"The project is archived.","status":400})"), 1);
+    desktop->takeDriftOffer(quietDrift(before, at(14, 5)));
+    ASSERT_TRUE(waitForTask(1));
+    EXPECT_EQ(lastNotice(), QStringLiteral("The project is archived."));
+    EXPECT_TRUE(shown.back().error);
+    EXPECT_FALSE(shown.back().undo);
+    EXPECT_FALSE(desktop->lastTake());
+    ASSERT_TRUE(runUntil([&] { return !serverEntry(QStringLiteral("s1")).contains(QStringLiteral("stop")); }));
+    ASSERT_TRUE(runUntil([&] { return running() && running()->id == QStringLiteral("s1"); }));
+
+    // The create and the rollback are refused: the notice's Undo puts it back.
+    server.faults().failWith("POST", entriesPath,
+                             Answer::problem(400, R"({"title":"The project is archived.","status":400})"), 1);
+    applier->failUndo = {applier->undoCalls};
+    const TimeEntryResponse again = *entry(QStringLiteral("s1"));
+    desktop->takeDriftOffer(quietDrift(again, at(14, 5)));
+    ASSERT_TRUE(waitForTask(2));
+    EXPECT_EQ(lastNotice(), QStringLiteral("The project is archived."));
+    EXPECT_TRUE(shown.back().error);
+    EXPECT_TRUE(shown.back().undo);
+    EXPECT_EQ(serverEntry(QStringLiteral("s1")).value(QStringLiteral("stop")).toString(), isoText(at(14, 5)));
+    ASSERT_TRUE(desktop->lastTake());
+
+    model->notices()->performAction();
+    ASSERT_TRUE(waitForTask(3));
+    EXPECT_EQ(lastNotice(), QStringLiteral("Undone"));
+    ASSERT_TRUE(runUntil([&] { return !serverEntry(QStringLiteral("s1")).contains(QStringLiteral("stop")); }));
+    EXPECT_EQ(serverEntry(QStringLiteral("s1")).value(QStringLiteral("start")).toString(), isoText(at(13, 0)));
+}
+
+TEST_F(DesktopOffersTest, StartFromKeepsItsReminderWhileATimerRunsThenStartsFromTheWork)
+{
+    seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
+    now = at(10, 0);
+    startOffers();
+    countTasks();
+    desktop->setRemindedOf(Desktop::Reminded{QStringLiteral("p2"), at(9, 40)});
+    desktop->startFrom();
+    EXPECT_TRUE(desktop->remindedOf());
+
+    desktop->handleAction(Quorvel::Notifier::Action::stopTimer, Quorvel::Notifier::Kind::reminder);
+    ASSERT_TRUE(runUntil([&] { return !running(); }));
+    desktop->handleAction(Quorvel::Notifier::Action::startFrom, Quorvel::Notifier::Kind::reminder);
+    EXPECT_FALSE(desktop->remindedOf());
+    ASSERT_TRUE(waitForTask());
+    EXPECT_EQ(lastNotice(), QStringLiteral("Started Beta from 09:40"));
+    ASSERT_TRUE(running());
+    EXPECT_EQ(running()->start, at(9, 40));
+    EXPECT_EQ(running()->projectId, QStringLiteral("p2"));
+    EXPECT_EQ(desktop->lastTake()->changes[0].change, (SavedChange{std::nullopt, {running()->id}}));
+}
+
+TEST_F(DesktopOffersTest, AnEarlierStartNeedsTheSameEntryAndSetsAProjectOnlyOnABareEntry)
+{
+    seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(10, 0), std::nullopt, QStringLiteral("p1"));
+    now = at(10, 30);
+    startOffers();
+    countTasks();
+    TimeEntryResponse running = *entry(QStringLiteral("r1"));
+
+    TimeEntryResponse moved = running;
+    moved.start = at(9, 55); // changed by hand since
+    desktop->takeEarlierStart({moved, at(9, 40), QStringLiteral("p2")});
+    settle(50);
+    EXPECT_EQ(tasks, 0);
+
+    desktop->takeEarlierStart({running, at(9, 40), QStringLiteral("p2")});
+    ASSERT_TRUE(waitForTask());
+    EXPECT_EQ(lastNotice(), QStringLiteral("Started at 09:40"));
+    ASSERT_TRUE(runUntil([&] { return this->running() && this->running()->start == at(9, 40); }));
+    EXPECT_EQ(this->running()->projectId, QStringLiteral("p1"));
+    EXPECT_EQ(desktop->lastTake()->changes[0].change, (SavedChange{running, {}}));
+}
+
+TEST_F(DesktopOffersTest, ShowAgentActivityTwiceKeepsBothOn)
+{
+    startOffers(false);
+    settings.setBetaFeatures(false);
+    desktop->toggleAgentActivity();
+    desktop->toggleAgentActivity();
+    EXPECT_TRUE(settings.showAgentActivity());
+    EXPECT_TRUE(settings.useAgentLogs());
+}
+
+} // namespace

@@ -1,0 +1,482 @@
+// Keys where the app takes them: the main window over the app model and its
+// desktop against the stateful stand-in, every key sent to the window, and
+// the assertion read from the models and the screen. Sheets open through
+// the main window's sheet and popovers through their buttons.
+#include "integration/Services/AppModel/AppModelHarness.h"
+#include "qml/MainWindowView.h"
+#include "qml/ProjectJson.h"
+#include "support/LoadedView.h"
+
+#include "Agents/AgentLogsOnboarding/AgentLogsOnboardingModel.h"
+#include "LoginItem.h"
+#include "Reports/RangePickerModel.h"
+#include "Reports/ReportsViewModel.h"
+#include "Services/AppModel/AppSection.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/ProposalInbox/ProposalInbox.h"
+#include "Timer/Editor/EntryEditor.h"
+#include "Timer/EntryListModel.h"
+#include "Timer/EntrySelection.h"
+#include "standin/StandinProposals.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace AppModelTesting;
+using QuorvelTest::LoadedView;
+
+namespace {
+
+using QuorvelTest::centre;
+using QuorvelTest::findShown;
+using QuorvelTest::projectJson;
+
+class MainWindowKeys : public AppModelHarness {
+protected:
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        server.proposals();
+        server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
+        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9"),
+                                                           projectJson("p2", "Research", "#D9822B")});
+        storeSignIn();
+        now = minute(120);
+    }
+    void TearDown() override
+    {
+        QuorvelTest::closeView(view);
+        desktop.reset();
+        AppModelHarness::TearDown();
+    }
+
+    void open(Quorvel::AppSection section = Quorvel::AppSection::timer)
+    {
+        model = makeModel();
+        model->setSection(section);
+        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        view = QuorvelTest::loadMainWindow(*model, *desktop, QSize(1100, 800));
+        ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(view->show());
+        // A first load on a busy machine can take a while.
+        ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->state().is<Tracker::LoadState::Loaded>(); }, 60000));
+        ASSERT_TRUE(runUntil([&] { return !model->tracker()->catalog().projects().empty(); }, 60000));
+    }
+
+    QQuickItem* root() const { return view->window()->contentItem(); }
+    // The visible item of this name in the window, once it shows.
+    QQuickItem* shown(const QString& name, QQuickItem* under = nullptr)
+    {
+        QQuickItem* found = nullptr;
+        runUntil([&] { return (found = findShown(under ? under : root(), name)) != nullptr; }, 10000);
+        return found;
+    }
+    QQuickItem* shown(const char* name, QQuickItem* under = nullptr) { return shown(QString::fromLatin1(name), under); }
+    QQuickItem* sheetContent()
+    {
+        QQuickItem* content = nullptr;
+        runUntil([&] { return (content = QuorvelTest::openSheetContent(*view)) != nullptr; }, 10000);
+        return content;
+    }
+    void click(QQuickItem* item, int clicks = 1)
+    {
+        ASSERT_NE(item, nullptr);
+        if (clicks == 2)
+            QTest::mouseDClick(view->window(), Qt::LeftButton, {}, centre(item));
+        else
+            QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item));
+    }
+    // The menu bar's menu of this title, opened with a click on its title.
+    QQuickItem* openMenu(const QString& title)
+    {
+        QQuickItem* item = nullptr;
+        runUntil([&] { return (item = menuBarItem(root(), title)) != nullptr; }, 5000);
+        if (!item) return nullptr;
+        click(item);
+        return item;
+    }
+    static QQuickItem* menuBarItem(QQuickItem* under, const QString& title)
+    {
+        if (!under) return nullptr;
+        if (under->inherits("QQuickMenuBarItem") && under->property("text").toString() == title) return under;
+        const QList<QQuickItem*> children = under->childItems();
+        for (QQuickItem* child : children)
+            if (QQuickItem* found = menuBarItem(child, title)) return found;
+        return nullptr;
+    }
+    // Whether the item is inside the list's viewport, as far as it shows.
+    static bool inView(QQuickItem* item, QQuickItem* list)
+    {
+        if (!item || !list) return false;
+        const QRectF box = item->mapRectToItem(list, QRectF(0, 0, item->width(), item->height()));
+        return box.top() >= 0 && box.bottom() <= list->height() + 0.5;
+    }
+    // Whether the item wears a shown focus frame of its own.
+    static bool wearsFocusFrame(QQuickItem* item)
+    {
+        if (!item) return false;
+        const QList<QQuickItem*> children = item->childItems();
+        for (QQuickItem* child : children)
+            if (child->objectName() == QStringLiteral("focusFrame") && child->isVisible() && child->width() > 0) return true;
+        return false;
+    }
+    void settingsWith(const QJsonObject& changes)
+    {
+        QJsonObject settings = QuorvelStandin::StandinWorkspace::defaultSettings();
+        for (auto it = changes.begin(); it != changes.end(); ++it) settings.insert(it.key(), it.value());
+        server.workspace().setSettings(workspace, settings);
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(view->window(), key, modifiers); }
+    void type(const QString& text) { QuorvelTest::typeText(view->window(), text); }
+    QQuickItem* focused() const { return view->window()->activeFocusItem(); }
+    bool focusWithin(QQuickItem* item) const { return QuorvelTest::isWithin(focused(), item); }
+
+    // The list's entry "Landing page" (10 to 40) opened in the editor's
+    // sheet with a double click; null when the sheet did not open.
+    Quorvel::EntryEditor* editLandingPage()
+    {
+        seed(QStringLiteral("done"), QStringLiteral("Landing page"), 10, 40);
+        open();
+        if (HasFatalFailure()) return nullptr;
+        click(shown("EntryRow:done"), 2);
+        if (!runUntil([&] { return model->isEditing(); })) return nullptr;
+        QQuickItem* sheet = sheetContent();
+        return sheet ? sheet->property("editor").value<Quorvel::EntryEditor*>() : nullptr;
+    }
+    std::optional<QJsonObject> stored(const char* id) { return server.timeEntries().entry(workspace, QString::fromLatin1(id)); }
+    QString storedText(const char* id, const char* field)
+    {
+        const auto entry = stored(id);
+        return entry ? entry->value(QLatin1String(field)).toString() : QString();
+    }
+
+    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
+    std::unique_ptr<Quorvel::Desktop> desktop;
+    std::unique_ptr<LoadedView> view;
+};
+
+} // namespace
+
+// The sheet takes the keys as it opens: nothing in it was clicked, and
+// Escape closes it, Return saves.
+TEST_F(MainWindowKeys, TheEntryEditorSheetTakesEscapeAndReturnAsItOpens)
+{
+    Quorvel::EntryEditor* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runUntil([&] { return focusWithin(sheetContent()); }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    EXPECT_TRUE(runUntil([&] { return !view->find<QObject>(QStringLiteral("sheet"))->property("visible").toBool(); }));
+
+    click(shown("EntryRow:done"), 2);
+    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
+    sheet = sheetContent()->property("editor").value<Quorvel::EntryEditor*>();
+    ASSERT_NE(sheet, nullptr);
+    sheet->setDescription(QStringLiteral("Landing page, second pass"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    EXPECT_TRUE(runUntil([&] { return storedText("done", "description") == QStringLiteral("Landing page, second pass"); }));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+// The onboarding sheet's Return and Escape reach it in the main window.
+TEST_F(MainWindowKeys, TheOnboardingSheetTakesEscapeAsItOpens)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    desktop->setOnboarding(true);
+    QQuickItem* content = sheetContent();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->objectName(), QStringLiteral("AgentLogsOnboarding"));
+    auto* onboarding = content->property("onboarding").value<Quorvel::AgentLogsOnboardingModel*>();
+    ASSERT_NE(onboarding, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !onboarding->loading(); }));
+    ASSERT_NE(onboarding->stepName(), QStringLiteral("link"));
+    ASSERT_TRUE(runUntil([&] { return focusWithin(content); }));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("keys-onboarding-sheet")).isEmpty());
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !desktop->onboarding(); }));
+    EXPECT_TRUE(runUntil([&] { return !view->find<QObject>(QStringLiteral("sheet"))->property("visible").toBool(); }));
+}
+
+// A date typed into the Date field counts when Return saves: the entry
+// moves to that day. Return in Duration only reads the duration.
+TEST_F(MainWindowKeys, ReturnInTheEditorsDateFieldSavesOnTheTypedDay)
+{
+    Quorvel::EntryEditor* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    QQuickItem* date = shown("dayPicker", sheetContent());
+    ASSERT_NE(date, nullptr);
+    click(date);
+    ASSERT_TRUE(runUntil([&] { return date->hasActiveFocus(); }));
+    key(Qt::Key_A, Qt::ControlModifier);
+    // One number is that day of the shown month: two days back.
+    type(QStringLiteral("5"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    const qint64 twoDays = 2 * 24 * 60;
+    ASSERT_TRUE(runUntil([&] { return storedText("done", "start") == isoText(minute(int(10 - twoDays))); }))
+        << storedText("done", "start").toStdString();
+    EXPECT_EQ(storedText("done", "stop"), isoText(minute(int(40 - twoDays))));
+}
+
+TEST_F(MainWindowKeys, ReturnInTheEditorsDurationFieldOnlyReadsTheDuration)
+{
+    Quorvel::EntryEditor* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    QQuickItem* duration = shown("durationField", sheetContent());
+    ASSERT_NE(duration, nullptr);
+    click(duration);
+    ASSERT_TRUE(runUntil([&] { return duration->hasActiveFocus(); }));
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("1:00:00"));
+    key(Qt::Key_Return);
+    // The end follows the duration; the sheet stays open and nothing was sent.
+    ASSERT_TRUE(runUntil([&] { return sheet->endText() == sheet->clockText(minute(70)); })) << sheet->endText().toStdString();
+    EXPECT_TRUE(model->isEditing());
+    EXPECT_EQ(storedText("done", "stop"), isoText(minute(40)));
+    click(shown("mainButton", sheetContent()));
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    EXPECT_TRUE(runUntil([&] { return storedText("done", "stop") == isoText(minute(70)); }));
+}
+
+// "New Entry" (Ctrl+N) while a timer runs puts the keys in the running
+// entry's description; typing and Return save it.
+TEST_F(MainWindowKeys, NewEntryWhileATimerRunsFocusesTheRunningDescription)
+{
+    seed(QStringLiteral("run"), QStringLiteral("Reading"), 60, std::nullopt);
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->running().has_value(); }));
+    QQuickItem* description = shown("runningDescriptionSlot");
+    ASSERT_NE(description, nullptr);
+    EXPECT_FALSE(focusWithin(description));
+    key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(runUntil([&] {
+        auto* field = description->property("item").value<QQuickItem*>();
+        return field && field->hasActiveFocus();
+    }));
+    key(Qt::Key_End);
+    type(QStringLiteral(" notes"));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(runUntil([&] { return storedText("run", "description") == QStringLiteral("Reading notes"); }));
+    // Return gives the focus up.
+    auto* field = description->property("item").value<QQuickItem*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->hasActiveFocus());
+    EXPECT_FALSE(model->wantsDescriptionFocus());
+}
+
+// The arrow keys keep the selected row in view, so Return opens the entry
+// the user sees selected.
+TEST_F(MainWindowKeys, TheEntryListKeepsTheRowMovedToInView)
+{
+    for (int i = 0; i < 24; ++i)
+        seed(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Entry %1").arg(i), 80 - 3 * i - 3, 80 - 3 * i - 1);
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* list = shown("entryListView");
+    ASSERT_NE(list, nullptr);
+    QQuickItem* first = shown("EntryRow:e00");
+    ASSERT_NE(first, nullptr);
+    click(first);
+    ASSERT_TRUE(runUntil([&] { return list->hasActiveFocus(); }));
+    auto* entries = list->parentItem()->property("listModel").value<Quorvel::EntryListModel*>();
+    ASSERT_NE(entries, nullptr);
+    for (int i = 1; i < 24; ++i) {
+        key(Qt::Key_Down);
+        const QString id = QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_EQ(entries->selection()->ids(), QStringList{id});
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (row = findShown(list, QStringLiteral("EntryRow:") + id)) && inView(row, list); }))
+            << "row " << i << " is out of view";
+    }
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("keys-entry-list-scrolled")).isEmpty());
+    key(Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
+    QQuickItem* sheet = sheetContent();
+    ASSERT_NE(sheet, nullptr);
+    auto* editor = sheet->property("editor").value<Quorvel::EntryEditor*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->description(), QStringLiteral("Entry 23"));
+}
+
+// The Edit menu's Delete asks about the selected entries while the list has
+// the keys, and is off while a field has them.
+TEST_F(MainWindowKeys, TheEditMenusDeleteActsOnTheEntryListWithTheKeys)
+{
+    seed(QStringLiteral("done"), QStringLiteral("Landing page"), 10, 40);
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* list = shown("entryListView");
+    ASSERT_NE(list, nullptr);
+    auto* entries = list->parentItem()->property("listModel").value<Quorvel::EntryListModel*>();
+    ASSERT_NE(entries, nullptr);
+
+    // The timer bar's description has the keys: Delete is off.
+    QQuickItem* bar = shown("TimerBar");
+    ASSERT_NE(bar, nullptr);
+    click(shown("EntryRow:done"));
+    ASSERT_TRUE(runUntil([&] { return list->hasActiveFocus(); }));
+    QQuickItem* description = shown("descriptionField", bar);
+    ASSERT_NE(description, nullptr);
+    click(description);
+    ASSERT_TRUE(runUntil([&] { return focusWithin(description); }));
+    ASSERT_NE(openMenu(QStringLiteral("Edit")), nullptr);
+    QQuickItem* remove = shown("delete");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_FALSE(remove->isEnabled());
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return findShown(root(), QStringLiteral("delete")) == nullptr; }));
+
+    // The list has them: Delete asks about the selected entry.
+    click(shown("EntryRow:done"));
+    ASSERT_TRUE(runUntil([&] { return list->hasActiveFocus(); }));
+    ASSERT_NE(openMenu(QStringLiteral("Edit")), nullptr);
+    remove = shown("delete");
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(remove->isEnabled());
+    click(remove);
+    ASSERT_TRUE(runUntil([&] { return entries->deletingCount() == 1; }));
+    QObject* question = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (question = view->find<QObject>(QStringLiteral("deleteQuestion"))) && question->property("opened").toBool(); }));
+}
+
+// The projects table takes the keys from a click: Down moves the selection,
+// Return opens the project's tasks; the tasks sheet's Return is "Done" and
+// Escape closes it too.
+TEST_F(MainWindowKeys, TheProjectsTableAndTheTasksSheetTakeTheirKeys)
+{
+    open(Quorvel::AppSection::projects);
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* research = shown("tableRow:p2");
+    ASSERT_NE(research, nullptr);
+    click(research);
+    QQuickItem* rows = shown("rows");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(runUntil([&] { return rows->hasActiveFocus(); }));
+    EXPECT_TRUE(wearsFocusFrame(research));
+    key(Qt::Key_Down);
+    QQuickItem* website = shown("tableRow:p1");
+    ASSERT_NE(website, nullptr);
+    ASSERT_TRUE(runUntil([&] { return wearsFocusFrame(website) && !wearsFocusFrame(research); }));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("keys-projects-table")).isEmpty());
+    key(Qt::Key_Return);
+    QObject* sheet = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (sheet = view->find<QObject>(QStringLiteral("tasksSheet"))) && sheet->property("opened").toBool(); }));
+    // The table's cells carry the same name, so the title is looked for in the sheet.
+    QQuickItem* title = shown("projectName", qvariant_cast<QQuickItem*>(sheet->property("contentItem")));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Website"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return view->find<QObject>(QStringLiteral("tasksSheet")) == nullptr; }));
+
+    // Back in the table, Return opens it again; Escape closes it.
+    ASSERT_TRUE(runUntil([&] { return rows->hasActiveFocus(); }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return (sheet = view->find<QObject>(QStringLiteral("tasksSheet"))) && sheet->property("opened").toBool(); }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return view->find<QObject>(QStringLiteral("tasksSheet")) == nullptr; }));
+}
+
+// The range popover opened through the range menu has the keys: Tab reaches
+// a calendar, the arrows choose days and Return shows them.
+TEST_F(MainWindowKeys, TheRangePopoverTakesArrowsAndReturn)
+{
+    open(Quorvel::AppSection::reports);
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* reportsView = shown("ReportsView");
+    ASSERT_NE(reportsView, nullptr);
+    auto* reports = reportsView->property("viewModel").value<Quorvel::ReportsViewModel*>();
+    ASSERT_NE(reports, nullptr);
+    click(shown("rangeMenu"));
+    QQuickItem* custom = shown("menuItem:customRange");
+    ASSERT_NE(custom, nullptr);
+    click(custom);
+    ASSERT_TRUE(runUntil([&] { return reports->choosingRange(); }));
+    QQuickItem* picker = shown("RangePicker");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(runUntil([&] { return focusWithin(picker); }));
+    auto* range = picker->property("picker").value<Quorvel::RangePickerModel*>();
+    ASSERT_NE(range, nullptr);
+    const QString from = range->fromDay();
+
+    QQuickItem* calendar = shown("fromCalendar", picker);
+    ASSERT_NE(calendar, nullptr);
+    for (int i = 0; i < 8 && !calendar->hasActiveFocus(); ++i) key(Qt::Key_Tab);
+    ASSERT_TRUE(calendar->hasActiveFocus());
+    key(Qt::Key_Left);
+    key(Qt::Key_Up);
+    const QString wanted = QuorvelKit::DayKey::parse(from)->plusDays(-8).description();
+    ASSERT_EQ(range->fromDay(), wanted);
+    EXPECT_TRUE(wearsFocusFrame(shown(QStringLiteral("day-") + wanted, calendar)));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("keys-range-popover")).isEmpty());
+    key(Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !reports->choosingRange(); }));
+    EXPECT_EQ(reports->rangeFrom(), wanted);
+}
+
+// On a locked day a click on a proposal begins nothing; the overlay's
+// accessibility action still opens the review.
+TEST_F(MainWindowKeys, AProposalOnALockedDayOpensTheReviewByItsAccessibilityAction)
+{
+    settingsWith({{"lockedBefore", "2030-01-08"}});
+    const QString id = server.proposals().propose(
+        workspace,
+        QuorvelStandin::StandinProposals::Proposal{
+            .entryId = std::nullopt,
+            .fields = QJsonObject{{QStringLiteral("start"), isoText(minute(10))},
+                                  {QStringLiteral("stop"), isoText(minute(40))},
+                                  {QStringLiteral("description"), QStringLiteral("Refactor the parser")}},
+            .reason = QStringLiteral("Tracked from the session."),
+            .client = QStringLiteral("Codex")},
+        QStringLiteral("prop1"));
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    desktop->proposals()->refresh(now);
+    ASSERT_TRUE(runUntil([&] { return desktop->proposals()->hasLoaded() && !desktop->proposals()->loading(); }));
+    model->setSection(Quorvel::AppSection::calendar);
+    QQuickItem* piece = shown(QStringLiteral("proposalPiece-") + id + QStringLiteral("|2030-01-07"));
+    ASSERT_NE(piece, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(piece);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(runUntil([&] { return desktop->proposals()->reviewing(); }));
+    QQuickItem* sheet = sheetContent();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->objectName(), QStringLiteral("ProposalReview"));
+}
+
+// Tab through the timer bar: every control it reaches wears the focus frame.
+TEST_F(MainWindowKeys, EveryControlTabReachesInTheTimerBarWearsTheFocusFrame)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* bar = shown("TimerBar");
+    ASSERT_NE(bar, nullptr);
+    QQuickItem* description = shown("descriptionField", bar);
+    ASSERT_NE(description, nullptr);
+    click(description);
+    ASSERT_TRUE(runUntil([&] { return focusWithin(description); }));
+    key(Qt::Key_Escape);
+    QList<QQuickItem*> reached;
+    for (int i = 0; i < 12; ++i) {
+        key(Qt::Key_Tab);
+        QQuickItem* item = focused();
+        if (!QuorvelTest::isWithin(item, bar)) break;
+        if (reached.contains(item)) break;
+        reached.append(item);
+        EXPECT_TRUE(runUntil([&] { return wearsFocusFrame(item); }, 2000))
+            << "no focus frame on " << item->metaObject()->className() << " " << item->objectName().toStdString();
+        view->saveScreen(QStringLiteral("keys-timer-bar-tab-%1").arg(i));
+    }
+    EXPECT_GE(reached.size(), 3);
+}
+

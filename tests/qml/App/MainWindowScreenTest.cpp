@@ -1,0 +1,331 @@
+// The main window's screens by the app model's phase, against the stateful
+// stand-in: the progress indicator in a test host, the unavailable screen and
+// its retry, the signed-in window, the screen without a workspace, and the
+// question before a sign-out that would lose unsent changes.
+
+#include "integration/Services/AppModel/AppModelHarness.h"
+#include "qml/MainWindowView.h"
+#include "qml/QuorvelPluginImport.h"
+#include "qml/VisibleItems.h"
+#include "support/LoadedView.h"
+
+#include "BrowserOpener.h"
+#include "Entries/EntryDetails.h"
+#include "LoginItem.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/SignIn/BrowserSignIn.h"
+
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace AppModelTesting;
+using QuorvelTest::LoadedView;
+
+namespace {
+
+using QuorvelTest::centre;
+
+// The desktop's browser: records what it is asked to open.
+class RecordingBrowser final : public QuorvelPlatform::BrowserOpener {
+public:
+    bool open(const QUrl& url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+class MainWindowScreenTest : public AppModelHarness {
+protected:
+    void TearDown() override
+    {
+        desktop.reset();
+        AppModelHarness::TearDown();
+    }
+
+    std::unique_ptr<LoadedView> load(bool testHost = false)
+    {
+        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        auto view = QuorvelTest::loadMainWindow(*model, *desktop, {}, testHost);
+        EXPECT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+        return view;
+    }
+
+    template <typename T = QQuickItem>
+    static T* waitForItem(const LoadedView& view, const QString& name)
+    {
+        T* found = nullptr;
+        runUntil([&] { return (found = view.find<T>(name)) != nullptr; }, 10000);
+        return found;
+    }
+
+    static QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
+
+    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
+    std::unique_ptr<Quorvel::Desktop> desktop;
+};
+
+} // namespace
+
+TEST_F(MainWindowScreenTest, InATestHostTheWindowStaysOnTheProgressIndicatorAndStartsNothing)
+{
+    storeSignIn();
+    server.clearRequests();
+    model = makeModel();
+    auto view = load(true);
+    QQuickWindow* window = view->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->objectName(), QStringLiteral("main"));
+    EXPECT_EQ(window->title(), QStringLiteral("Quorvel"));
+    EXPECT_EQ(window->width(), 1100);
+    EXPECT_EQ(window->height(), 720);
+
+    ASSERT_TRUE(view->show());
+    EXPECT_NE(view->find<QQuickItem>(QStringLiteral("starting")), nullptr);
+    server.settle(200);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(model->phaseKind(), PhaseKind::starting);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("root-starting")).isEmpty());
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MainWindowScreenTest, TryAgainWaitsForTheHeldAccountLoadThenShowsTheNewPhase)
+{
+    storeSignIn();
+    server.script("GET", mePath, Answer::problem(500, R"({"title":"The server is down for maintenance.","status":500})"));
+    model = makeModel();
+    auto view = load();
+    ASSERT_TRUE(view->show());
+    ASSERT_NE(waitForItem(*view, QStringLiteral("UnavailableView")), nullptr);
+    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("message"))), QStringLiteral("The server is down for maintenance."));
+    QQuickItem* tryAgain = view->find<QQuickItem>(QStringLiteral("tryAgain"));
+    ASSERT_NE(tryAgain, nullptr);
+    EXPECT_EQ(text(tryAgain), QStringLiteral("Try Again"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("root-unavailable")).isEmpty());
+
+    // Still unavailable after a retry: the button comes back.
+    server.faults().hold("GET", mePath);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(tryAgain));
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    EXPECT_EQ(text(tryAgain), QStringLiteral("Trying again…"));
+    EXPECT_FALSE(tryAgain->isEnabled());
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(tryAgain));
+    server.settle(100);
+    EXPECT_EQ(server.heldCount(), 1);
+    server.script("GET", mePath, Answer::problem(500, R"({"title":"Still down.","status":500})"));
+    server.release("GET", mePath);
+    ASSERT_TRUE(runUntil([&] { return text(view->find<QQuickItem>(QStringLiteral("message"))) == QStringLiteral("Still down."); }));
+    tryAgain = view->find<QQuickItem>(QStringLiteral("tryAgain"));
+    ASSERT_NE(tryAgain, nullptr);
+    EXPECT_EQ(text(tryAgain), QStringLiteral("Try Again"));
+    EXPECT_TRUE(tryAgain->isEnabled());
+
+    // Return presses it; the server answers now and the signed-in window replaces the screen.
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_NE(waitForItem(*view, QStringLiteral("MainView")), nullptr);
+    EXPECT_TRUE(runUntil([&] { return view->find<QQuickItem>(QStringLiteral("UnavailableView")) == nullptr; }));
+}
+
+TEST_F(MainWindowScreenTest, SignedInShowsTheMainViewOrTheScreenWithoutAWorkspace)
+{
+    storeSignIn();
+    model = makeModel();
+    auto view = load();
+    ASSERT_TRUE(view->show());
+    ASSERT_NE(waitForItem(*view, QStringLiteral("MainView")), nullptr);
+    EXPECT_NE(view->find<QQuickItem>(QStringLiteral("sidebar")), nullptr);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window")).isEmpty());
+
+    server.account().setWorkspaces(email, {});
+    QuorvelTest::waitFor(model->reloadMe());
+    ASSERT_NE(waitForItem(*view, QStringLiteral("NoWorkspaceView")), nullptr);
+    EXPECT_TRUE(runUntil([&] { return view->find<QQuickItem>(QStringLiteral("MainView")) == nullptr; }));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("root-no-workspace")).isEmpty());
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+// At its smallest the window leaves the screen under the menus and the
+// toolbar the sizes it needs: 480 by 560 for the sign-in screen, 900 by 560
+// for the signed-in split view.
+TEST_F(MainWindowScreenTest, AtItsMinimumTheWindowLeavesEachScreenItsOwnMinimum)
+{
+    model = makeModel();
+    auto view = load();
+    ASSERT_TRUE(view->show());
+    QQuickWindow* window = view->window();
+    QQuickItem* screen = view->find<QQuickItem>(QStringLiteral("screen"));
+    ASSERT_NE(screen, nullptr);
+    const auto atMinimum = [&](const char* name, QSize least) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(waitForItem(*view, QString::fromUtf8(name)), nullptr);
+        // Asked for less, it keeps its minimum.
+        window->resize(300, 300);
+        EXPECT_TRUE(runUntil([&] { return window->size() == window->minimumSize(); }));
+        window->resize(window->minimumSize());
+        ASSERT_TRUE(runUntil([&] { return window->size() == window->minimumSize() && screen->width() == window->width(); }));
+        EXPECT_GE(screen->width(), least.width());
+        EXPECT_GE(screen->height(), least.height());
+    };
+    atMinimum("AuthView", QSize(480, 560));
+    const QSize signedOut = window->minimumSize();
+
+    QuorvelTest::waitFor(model->signIn(email, password));
+    atMinimum("MainView", QSize(900, 560));
+    EXPECT_GT(window->minimumWidth(), signedOut.width());
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-minimum")).isEmpty());
+}
+
+TEST_F(MainWindowScreenTest, TheSignOutQuestionFollowsTheOutboxAndDismissingItKeepsTheStore)
+{
+    storeSignIn();
+    model = makeModel();
+    auto view = load();
+    ASSERT_TRUE(view->show());
+    ASSERT_NE(waitForItem(*view, QStringLiteral("MainView")), nullptr);
+    ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
+    const QString user = model->me()->id;
+
+    server.faults().hold("POST", entriesPath);
+    auto started = model->startTimer(QuorvelKit::EntryDetails{.description = QStringLiteral("Draft")});
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    ASSERT_EQ(model->account()->outbox().pendingCount(), 1);
+
+    model->requestSignOut();
+    ASSERT_TRUE(model->confirmingSignOut());
+    QObject* question = waitForItem<QObject>(*view, QStringLiteral("signOutQuestion"));
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(runUntil([&] { return question->property("opened").toBool(); }));
+    QQuickItem* message = view->find<QQuickItem>(QStringLiteral("signOutMessage"));
+    EXPECT_EQ(text(message), QStringLiteral("1 change hasn't reached the server yet. If you sign out now, it is lost."));
+    EXPECT_EQ(question->property("title").toString(), QStringLiteral("Sign out with changes still waiting?"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("sign-out-question")).isEmpty());
+
+    // The change reaches the server while the question is open.
+    server.release("POST", entriesPath);
+    ASSERT_TRUE(runUntil([&] { return model->account()->outbox().pendingCount() == 0; }));
+    EXPECT_EQ(text(message), QStringLiteral("Every change has reached the server. Signing out now loses nothing."));
+
+    QQuickItem* cancel = view->find<QQuickItem>(QStringLiteral("cancel"));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(cancel));
+    ASSERT_TRUE(runUntil([&] { return !question->property("visible").toBool(); }));
+    EXPECT_FALSE(model->confirmingSignOut());
+    EXPECT_EQ(model->phaseKind(), PhaseKind::signedIn);
+    EXPECT_TRUE(model->hasAccount());
+    EXPECT_TRUE(QFile::exists(storePath(user)));
+}
+
+// The account's store cannot read the changes it kept: the question is asked
+// with nothing known to be waiting, and says the number is not known.
+TEST_F(MainWindowScreenTest, TheSignOutQuestionOfAnOutboxThatCouldNotLoadNamesNoNumber)
+{
+    storeSignIn();
+    model = makeModel(seams(), [](const QUrl& server, const QString& user) {
+        QuorvelKit::LocalStore::Options options;
+        options.faultHook = [](std::string_view sql) -> std::optional<QuorvelKit::StoreError> {
+            if (sql.starts_with("SELECT seq, change FROM outbox")) return QuorvelKit::StoreError(QStringLiteral("disk I/O error"));
+            return std::nullopt;
+        };
+        return std::make_shared<QuorvelKit::LocalStore>(QuorvelKit::LocalStore::fileURL(server, user), std::move(options));
+    });
+    auto view = load();
+    ASSERT_TRUE(view->show());
+    ASSERT_NE(waitForItem(*view, QStringLiteral("MainView")), nullptr);
+    ASSERT_TRUE(model->account()->outbox().loadFailed());
+    ASSERT_EQ(model->account()->outbox().pendingCount(), 0);
+
+    model->requestSignOut();
+    ASSERT_TRUE(model->confirmingSignOut());
+    QObject* question = waitForItem<QObject>(*view, QStringLiteral("signOutQuestion"));
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(runUntil([&] { return question->property("opened").toBool(); }));
+    EXPECT_EQ(text(view->find<QQuickItem>(QStringLiteral("signOutMessage"))),
+              QStringLiteral("Some changes may not have reached the server yet. If you sign out now, they are lost."));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("sign-out-question-unknown")).isEmpty());
+}
+
+// A browser sign-in is under way when the user follows a link to another
+// form: the sign-in ends with the form that offered its Cancel, and the next
+// one opens the browser again and signs in.
+TEST_F(MainWindowScreenTest, LeavingTheFormOfABrowserSignInEndsItAndTheNextOneSignsIn)
+{
+    server.account().setServer({{"hosted", false}, {"registrationOpen", true},
+                                {"signInProviders", QJsonArray{QJsonObject{{"name", "google"}, {"displayName", "Google"}}}}});
+    auto opener = std::make_shared<RecordingBrowser>();
+    QPointer<QQuickWindow> shown;
+    AppModel::Seams s = seams();
+    s.browserSignIn = std::make_shared<Quorvel::BrowserSignIn>(
+        opener, Quorvel::BrowserSignIn::Window{[&shown]() -> QObject* { return shown.data(); }, [](QObject*) {}});
+    model = makeModel(s);
+    auto view = load();
+    ASSERT_TRUE(view->show());
+    shown = view->window();
+    const auto click = [&](const char* name) {
+        QQuickItem* target = nullptr;
+        runUntil([&] { return (target = QuorvelTest::findVisibleItem(view->window()->contentItem(), QString::fromUtf8(name))); }, 5000);
+        ASSERT_NE(target, nullptr) << name;
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(target));
+    };
+    Quorvel::BrowserSignIn& browser = model->browserSignIn();
+
+    const struct {
+        const char* away;
+        const char* back;
+    } links[] = {{"forgotPassword", "backToSignIn"}, {"createAccount", "signInLink"}, {"changeServer", "backToSignIn"}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.away);
+        click("provider-google");
+        ASSERT_TRUE(runUntil([&] { return browser.isBusy(); }));
+        click(link.away);
+        ASSERT_TRUE(runUntil([&] { return !browser.isBusy(); }));
+        click(link.back);
+        ASSERT_NE(waitForItem(*view, QStringLiteral("SignInForm")), nullptr);
+    }
+    EXPECT_EQ(opener->opened.size(), 3);
+
+    // Cancel ends a sign-in, and the one after it is not refused.
+    click("provider-google");
+    ASSERT_TRUE(runUntil([&] { return browser.isBusy(); }));
+    click("cancel");
+    ASSERT_TRUE(runUntil([&] { return !browser.isBusy(); }));
+    EXPECT_FALSE(QuorvelTest::findVisibleItem(view->window()->contentItem(), QStringLiteral("banner")));
+
+    server.auth().addExternalCode(QStringLiteral("code-1"), email);
+    click("provider-google");
+    ASSERT_TRUE(runUntil([&] { return browser.isBusy(); }));
+    EXPECT_EQ(opener->opened.size(), 5);
+    browser.receiveCallback(QUrl(QStringLiteral("quorvel://auth/callback?code=code-1")));
+    ASSERT_NE(waitForItem(*view, QStringLiteral("MainView")), nullptr);
+    EXPECT_EQ(model->phaseKind(), PhaseKind::signedIn);
+}
+
+TEST_F(MainWindowScreenTest, SignOutAnywaySignsOutToTheSignInScreen)
+{
+    storeSignIn();
+    model = makeModel();
+    auto view = load();
+    ASSERT_TRUE(view->show());
+    ASSERT_NE(waitForItem(*view, QStringLiteral("MainView")), nullptr);
+    ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
+    const QString user = model->me()->id;
+    server.faults().hold("POST", entriesPath);
+    auto started = model->startTimer(QuorvelKit::EntryDetails{.description = QStringLiteral("Draft")});
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+
+    model->requestSignOut();
+    QObject* question = waitForItem<QObject>(*view, QStringLiteral("signOutQuestion"));
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(runUntil([&] { return question->property("opened").toBool(); }));
+    QQuickItem* anyway = view->find<QQuickItem>(QStringLiteral("signOutAnyway"));
+    ASSERT_NE(anyway, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(anyway));
+    ASSERT_NE(waitForItem(*view, QStringLiteral("AuthView")), nullptr);
+    EXPECT_EQ(model->phaseKind(), PhaseKind::signedOut);
+    EXPECT_FALSE(model->confirmingSignOut());
+    ASSERT_TRUE(runUntil([&] { return !QFile::exists(storePath(user)); }));
+    server.release("POST", entriesPath);
+}

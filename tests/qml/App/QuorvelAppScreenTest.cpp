@@ -1,0 +1,391 @@
+// The whole app in this process, offscreen, against the stateful stand-in:
+// its objects and windows as the program makes them, with a token store in
+// memory and a tray kept in memory. The desktop controller's background
+// work stays off throughout (no hot keys, D-Bus or sleep watching here).
+
+#include "integration/Services/AppModel/AppModelHarness.h"
+#include "qml/QuorvelPluginImport.h"
+#include "support/AppWindows.h"
+#include "support/Glyphs.h"
+#include "support/LoadedView.h"
+#include "support/Paths.h"
+
+#include "App/MenuBarExtraModel.h"
+#include "App/QuorvelApp.h"
+#include "Kit/IconTheme.h"
+#include "Kit/SymbolTable.h"
+#include "LoginItem.h"
+#include "MemoryTrayIcon.h"
+#include "Services/AppModel/AppSection.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/Updates/UpdaterBackend.h"
+#include "Services/Updates/Updates.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace AppModelTesting;
+using Quorvel::MenuBarExtraModel;
+using Quorvel::QuorvelApp;
+using QuorvelTest::findIn;
+using QuorvelTest::saveWindow;
+
+namespace {
+
+using QuorvelTest::glyphPixels;
+using QuorvelTest::SessionIconTheme;
+
+using QuorvelTest::centre;
+
+class ReadyBackend final : public Quorvel::UpdaterBackend {
+public:
+    bool automaticallyChecks() const override { return true; }
+    void setAutomaticallyChecks(bool) override {}
+    bool canCheck() const override { return true; }
+    void checkForUpdates() override {}
+};
+
+class QuorvelAppScreenTest : public AppModelHarness {
+protected:
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
+        tray->place = QRect(760, 0, 24, 24);
+    }
+
+    void TearDown() override
+    {
+        if (app && app->model().hasAccount())
+            runUntil([&] { return app->model().account()->liveSync().state() != LiveSync::State::connecting; }, 2000);
+        if (app)
+            for (QQuickWindow* window : {app->mainWindow(), app->panelWindow(), app->settingsWindow()})
+                QuorvelTest::releaseItems(window);
+        app.reset();
+        QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
+        AppModelHarness::TearDown();
+    }
+
+    // The app as the program makes it, but with the test's stores, tray and
+    // an update backend that would be ready.
+    void makeApp(const QProcessEnvironment& environment)
+    {
+        QuorvelApp::Options options;
+        options.tokens = tokens;
+        options.defaults = defaults;
+        options.fixedServer = serverURL();
+        options.environment = environment;
+        options.seams = seams();
+        options.loginItem = std::make_shared<QuorvelPlatform::MemoryLoginItem>();
+        options.trayIcon = tray;
+        options.updatePublicKey = QStringLiteral("ed25519:dGVzdA");
+        options.updaterBackend = [this](const QString&) {
+            ++backendsMade;
+            return std::make_shared<ReadyBackend>();
+        };
+        options.desktopBackgroundWork = false;
+        app = std::make_unique<QuorvelApp>(std::move(options));
+        ASSERT_NE(app->mainWindow(), nullptr);
+    }
+
+    static QProcessEnvironment testHost()
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("XCTestBundlePath"), QStringLiteral("/tmp/quorvel-tests"));
+        return environment;
+    }
+
+    // Signs in through the app's own model and waits for the main view.
+    void signInThroughTheApp()
+    {
+        QQuickWindow* window = app->mainWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(runUntil([&] { return findIn<QQuickItem>(window, QStringLiteral("AuthView")) != nullptr; }));
+        QuorvelTest::waitFor(app->model().signIn(email, password));
+        ASSERT_TRUE(runUntil([&] { return findIn<QQuickItem>(window, QStringLiteral("MainView")) != nullptr; }));
+        ASSERT_TRUE(runUntil([&] {
+            return app->model().tracker() && app->model().tracker()->state().is<Tracker::LoadState::Loaded>();
+        }));
+    }
+
+    std::shared_ptr<QuorvelPlatform::MemoryTrayIcon> tray = std::make_shared<QuorvelPlatform::MemoryTrayIcon>();
+    std::unique_ptr<QuorvelApp> app;
+    int backendsMade = 0;
+    bool quitOnLastWindowClosed = true;
+};
+
+} // namespace
+
+TEST_F(QuorvelAppScreenTest, InATestHostTheAppStartsNothing)
+{
+    storeSignIn();
+    server.clearRequests();
+    makeApp(testHost());
+    QQuickWindow* window = app->mainWindow();
+    EXPECT_EQ(window->objectName(), QStringLiteral("main"));
+    EXPECT_EQ(window->title(), QStringLiteral("Quorvel"));
+    EXPECT_EQ(window->size(), QSize(1100, 720));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    server.settle(200);
+    EXPECT_EQ(app->model().phaseKind(), PhaseKind::starting);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_TRUE(app->isRunningTests());
+    EXPECT_FALSE(app->desktop().isLive());
+    EXPECT_FALSE(app->updates().isAvailable());
+    EXPECT_EQ(backendsMade, 0);
+    EXPECT_FALSE(app->settingsWindow()->isVisible());
+    EXPECT_FALSE(app->panelWindow()->isVisible());
+
+    // The app's own icon, drawn from its SVG.
+    const QPixmap icon = QGuiApplication::windowIcon().pixmap(128, 128);
+    ASSERT_FALSE(icon.isNull());
+    QDir().mkpath(QuorvelTest::buildDir() + QStringLiteral("/screens"));
+    EXPECT_TRUE(icon.save(QuorvelTest::buildDir() + QStringLiteral("/screens/app-icon.png")));
+}
+
+TEST_F(QuorvelAppScreenTest, TheOneMainWindowHidesOnCloseAndComesBackAsItWas)
+{
+    makeApp(QProcessEnvironment());
+    EXPECT_FALSE(app->isRunningTests());
+    EXPECT_FALSE(app->desktop().isLive());
+    EXPECT_TRUE(app->updates().isAvailable());
+    signInThroughTheApp();
+    QQuickWindow* window = app->mainWindow();
+    EXPECT_EQ(window->size(), QSize(1100, 720));
+    EXPECT_GE(window->minimumWidth(), 480);
+
+    // The tray shows, so closing the window leaves the app running.
+    EXPECT_TRUE(tray->visible);
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    // Whatever refresh the first activation asks for is done before counting.
+    QuorvelTest::waitFor(app->model().refreshIfStale());
+    const int meReads = server.requestCount("GET", mePath);
+    QQuickItem* mainView = findIn<QQuickItem>(window, QStringLiteral("MainView"));
+    window->close();
+    ASSERT_TRUE(runUntil([&] { return !window->isVisible(); }));
+
+    app->desktop().showMainWindow();
+    ASSERT_TRUE(runUntil([&] { return window->isVisible(); }));
+    EXPECT_EQ(app->mainWindow(), window);
+    EXPECT_EQ(findIn<QQuickItem>(window, QStringLiteral("MainView")), mainView);
+    server.settle(100);
+    EXPECT_EQ(server.requestCount("GET", mePath), meReads);
+
+    // A later launch's "show" does the same.
+    window->close();
+    ASSERT_TRUE(runUntil([&] { return !window->isVisible(); }));
+    app->show();
+    EXPECT_TRUE(runUntil([&] { return window->isVisible(); }));
+}
+
+TEST_F(QuorvelAppScreenTest, TheAppKeepsRunningWithoutWindowsOnlyWhileTheTrayShows)
+{
+    EXPECT_TRUE(Quorvel::quitOnLastWindowClosed(false));
+    EXPECT_FALSE(Quorvel::quitOnLastWindowClosed(true));
+
+    makeApp(testHost());
+    EXPECT_TRUE(app->menuBarExtra().trayVisible());
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    app->settings().setShowMenuBarTimer(false);
+    EXPECT_FALSE(tray->visible);
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+    app->settings().setShowMenuBarTimer(true);
+    EXPECT_TRUE(tray->visible);
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+
+    // Without a tray host nothing shows, and the setting stays on.
+    for (QQuickWindow* window : {app->mainWindow(), app->panelWindow(), app->settingsWindow()})
+        QuorvelTest::releaseItems(window);
+    app.reset();
+    tray = std::make_shared<QuorvelPlatform::MemoryTrayIcon>();
+    tray->available = false;
+    makeApp(testHost());
+    EXPECT_FALSE(tray->visible);
+    EXPECT_FALSE(app->menuBarExtra().trayVisible());
+    EXPECT_TRUE(app->settings().showMenuBarTimer());
+    EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+TEST_F(QuorvelAppScreenTest, TheTimerMenuFollowsTheRunningEntryAndItsKeysWork)
+{
+    makeApp(QProcessEnvironment());
+    signInThroughTheApp();
+    QQuickWindow* window = app->mainWindow();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // Ctrl+S starts a timer without details; Ctrl+3 shows the reports.
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(runUntil([&] { return app->model().tracker()->running().has_value(); }));
+    QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(app->model().section(), Quorvel::AppSection::reports);
+    QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(app->model().section(), Quorvel::AppSection::timer);
+
+    // The Timer menu, open, reads "Stop Timer".
+    QObject* bar = findIn<QObject>(window, QStringLiteral("mainMenus"));
+    ASSERT_NE(bar, nullptr);
+    QQuickItem* timerTitle = nullptr;
+    // After "Quorvel" and "Edit".
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, timerTitle), Q_ARG(int, 2)));
+    ASSERT_NE(timerTitle, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(timerTitle));
+    QQuickItem* toggle = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        toggle = findIn<QQuickItem>(window, QStringLiteral("toggleTimer"));
+        return toggle && toggle->isVisible() && toggle->property("text").toString() == QStringLiteral("Stop Timer");
+    }));
+    EXPECT_TRUE(findIn<QQuickItem>(window, QStringLiteral("newEntry"))->isEnabled());
+    EXPECT_FALSE(saveWindow(window, QStringLiteral("app-timer-menu")).isEmpty());
+
+    // Choosing it stops the timer; the same place then reads "Start Timer".
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(toggle));
+    ASSERT_TRUE(runUntil([&] { return !app->model().tracker()->running().has_value(); }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(timerTitle));
+    EXPECT_TRUE(runUntil([&] {
+        QQuickItem* item = findIn<QQuickItem>(window, QStringLiteral("toggleTimer"));
+        return item && item->isVisible() && item->property("text").toString() == QStringLiteral("Start Timer");
+    }));
+    QTest::keyClick(window, Qt::Key_Escape);
+}
+
+TEST_F(QuorvelAppScreenTest, TheTrayPanelShowsTheRunningEntryAndOpensTheWindow)
+{
+    makeApp(QProcessEnvironment());
+    signInThroughTheApp();
+    QuorvelKit::EntryDetails details;
+    details.description = QStringLiteral("Write the quarterly report");
+    ASSERT_TRUE(QuorvelTest::waitFor(app->model().startTimer(details)));
+    // An hour and a bit later by the model's clock.
+    now = *now.addingSeconds(3725);
+    ASSERT_TRUE(runUntil([&] { return app->model().menuBarClockText() == QStringLiteral("1:02:05"); }));
+    EXPECT_EQ(tray->tip, QStringLiteral("1:02:05"));
+
+    app->mainWindow()->close();
+    tray->click();
+    QQuickWindow* panel = app->panelWindow();
+    ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_EQ(panel->flags() & Qt::Tool, Qt::Tool);
+    EXPECT_TRUE(panel->flags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(panel->width(), 320);
+    auto* description = findIn<QQuickItem>(panel, QStringLiteral("description"));
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->property("text").toString(), QStringLiteral("Write the quarterly report"));
+    EXPECT_EQ(findIn<QQuickItem>(panel, QStringLiteral("clock"))->property("text").toString(), QStringLiteral("1:02:05"));
+    EXPECT_FALSE(saveWindow(panel, QStringLiteral("app-tray-panel")).isEmpty());
+
+    // "Open Quorvel" brings the window back and closes the panel.
+    auto* open = findIn<QQuickItem>(panel, QStringLiteral("openQuorvel"));
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, centre(open));
+    EXPECT_TRUE(runUntil([&] { return app->mainWindow()->isVisible() && !panel->isVisible(); }));
+
+    // A second click on the item closes an open panel.
+    tray->click();
+    ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }));
+    app->menuBarExtra().togglePanel();
+    EXPECT_TRUE(runUntil([&] { return !panel->isVisible(); }));
+}
+
+TEST_F(QuorvelAppScreenTest, TheSettingsWindowHoldsTheSettingsView)
+{
+    makeApp(QProcessEnvironment());
+    signInThroughTheApp();
+    QMetaObject::invokeMethod(app->mainWindow(), "settingsRequested");
+    QQuickWindow* settings = app->settingsWindow();
+    ASSERT_TRUE(runUntil([&] { return settings->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    EXPECT_EQ(settings->title(), QStringLiteral("Settings"));
+    auto* showTimer = findIn<QQuickItem>(settings, QStringLiteral("showMenuBarTimer"));
+    ASSERT_NE(showTimer, nullptr);
+    EXPECT_TRUE(showTimer->property("checked").toBool());
+    // On Linux the timer shows in the tray, and the setting says so.
+    EXPECT_EQ(showTimer->property("title").toString(), QStringLiteral("Show the timer in the tray"));
+    EXPECT_TRUE(findIn<QQuickItem>(settings, QStringLiteral("checksAutomatically"))->isVisible());
+    EXPECT_FALSE(saveWindow(settings, QStringLiteral("app-settings")).isEmpty());
+
+    auto* showTimerSwitch = findIn<QQuickItem>(settings, QStringLiteral("showMenuBarTimerSwitch"));
+    ASSERT_NE(showTimerSwitch, nullptr);
+    EXPECT_EQ(settings->width(), 560);
+    QTest::mouseClick(settings, Qt::LeftButton, {}, centre(showTimerSwitch));
+    EXPECT_FALSE(app->settings().showMenuBarTimer());
+    EXPECT_FALSE(tray->visible);
+}
+
+TEST(MenuBarExtraPlacement, ThePanelSitsAtTheItemOrThePointerAndStaysOnTheScreen)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(320, 200);
+    const struct {
+        const char* name;
+        QRect item;
+        QPoint cursor;
+        QPoint at;
+    } cases[] = {
+        {"item at the top right", QRect(1800, 0, 24, 24), {}, QPoint(1824 - 320, 24)},
+        {"item at the top left", QRect(10, 0, 24, 24), {}, QPoint(10, 24)},
+        {"item at the bottom right", QRect(1800, 1056, 24, 24), {}, QPoint(1824 - 320, 1056 - 200)},
+        {"no item: the pointer", QRect(), QPoint(100, 50), QPoint(100, 51)},
+        {"pointer at the far right edge", QRect(), QPoint(1919, 10), QPoint(1600, 11)},
+        {"pointer at the bottom", QRect(), QPoint(300, 1079), QPoint(300, 879)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MenuBarExtraModel::placePanel(c.item, c.cursor, size, screen), c.at);
+    }
+}
+
+// A bare window manager leaves the icon theme "hicolor", which holds almost
+// none of the symbols; offscreen there is none at all. Either way the app's
+// symbols come from Adwaita: the start button, the timer bar's project
+// button and the calendar's chevrons show a glyph, and every theme icon of
+// the symbol table resolves.
+class SymbolsUnderAnyIconTheme : public QuorvelAppScreenTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SymbolsUnderAnyIconTheme, TheTimerBarAndTheCalendarShowTheirSymbols)
+{
+    const QString theme = QString::fromLatin1(GetParam());
+    SessionIconTheme session(theme);
+    Quorvel::useIconTheme(); // as the program's start does
+    for (const Quorvel::SymbolRow& row : Quorvel::SymbolTable::rows()) {
+        if (*row.iconName) {
+            EXPECT_FALSE(Quorvel::SymbolTable::themeIconName(QString::fromLatin1(row.symbol)).isEmpty()) << row.symbol;
+        }
+    }
+    const QString prefix = theme.isEmpty() ? QStringLiteral("symbols-no-theme-") : QStringLiteral("symbols-hicolor-");
+
+    makeApp(QProcessEnvironment());
+    signInThroughTheApp();
+    QQuickWindow* window = app->mainWindow();
+    QQuickItem* start = findIn<QQuickItem>(window, QStringLiteral("startButton"));
+    QQuickItem* project = findIn<QQuickItem>(window, QStringLiteral("projectButton"));
+    ASSERT_TRUE(start && project);
+    ASSERT_TRUE(runUntil([&] { return start->isVisible() && project->isVisible(); }));
+    QImage screen = window->grabWindow();
+    EXPECT_GT(glyphPixels(screen, start), 8);
+    EXPECT_GT(glyphPixels(screen, project), 8);
+    saveWindow(window, prefix + QStringLiteral("timer"));
+
+    app->model().setSection(Quorvel::AppSection::calendar);
+    QQuickItem* previous = nullptr;
+    QQuickItem* next = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        previous = findIn<QQuickItem>(window, QStringLiteral("previousButton"));
+        next = findIn<QQuickItem>(window, QStringLiteral("nextButton"));
+        return previous && next && previous->isVisible() && next->isVisible() && previous->width() > 0;
+    }));
+    screen = window->grabWindow();
+    EXPECT_GT(glyphPixels(screen, previous), 4);
+    EXPECT_GT(glyphPixels(screen, next), 4);
+    saveWindow(window, prefix + QStringLiteral("calendar"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, SymbolsUnderAnyIconTheme, ::testing::Values("hicolor", ""));

@@ -1,0 +1,383 @@
+// The calendar screen against the stateful stand-in and the fixture agent
+// logs: a week with overlapping entries, a running entry under the now line,
+// a locked day, a previewed split with its hint, a proposal beside a block,
+// untracked agent time and the week's activity lanes; the day with its
+// activity column; and the error cover with "Try Again".
+
+#include "integration/Services/AppModel/AppModelHarness.h"
+#include "qml/ProjectJson.h"
+#include "support/LoadedView.h"
+#include "support/Paths.h"
+#include "support/TimeEntries.h"
+
+#include "AgentLogs/AgentActivityLoader.h"
+#include "AgentLogs/IgnoredRepositories.h"
+#include "Calendar/CalendarClock.h"
+#include "Calendar/CalendarGrid.h"
+#include "Calendar/CalendarState.h"
+#include "Calendar/CalendarViewModel.h"
+#include "LoginItem.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/ProposalInbox/ProposalInbox.h"
+#include "Time/CalendarLayout.h"
+
+#include <QCoroTask>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace AppModelTesting;
+using QuorvelKit::AgentSource;
+using QuorvelKit::DayKey;
+using QuorvelTest::LoadedView;
+
+namespace {
+
+using QuorvelTest::projectJson;
+
+// 2025-02-d at h:m in Berlin (the stand-in user's zone).
+Instant feb(int d, int h, int m = 0) { return QuorvelTest::at(2025, d > 28 ? 3 : 2, d > 28 ? d - 28 : d, h, m); }
+
+QuorvelKit::SplitSuggestion byTime(Instant start, Instant cut, Instant end)
+{
+    using Target = QuorvelKit::SplitSuggestion::Target;
+    QuorvelKit::SplitSuggestion s;
+    s.range = {start, end};
+    s.coverage = 1;
+    for (const char* id : {"p1", "p3"}) {
+        QuorvelKit::SplitSuggestion::Part part;
+        part.target = Target::project(QString::fromLatin1(id));
+        part.attention = 1800;
+        part.percent = 50;
+        s.parts.push_back(part);
+        s.prompts.push_back({Target::project(QString::fromLatin1(id)), start});
+        s.prompts.push_back({Target::project(QString::fromLatin1(id)), start});
+    }
+    s.stretches = std::vector<QuorvelKit::SplitSuggestion::Stretch>{{Target::project("p1"), {start, cut}},
+                                                                     {Target::project("p3"), {cut, end}}};
+    return s;
+}
+
+class CalendarScreenTest : public AppModelHarness {
+protected:
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
+        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9", false),
+                                                           projectJson("p2", "Research", "#D9822B", false),
+                                                           projectJson("p3", "Internal", "#5BA55B", false)});
+        QJsonObject settings = QuorvelStandin::StandinWorkspace::defaultSettings();
+        settings.insert(QStringLiteral("lockedBefore"), QStringLiteral("2025-02-25"));
+        server.workspace().setSettings(workspace, settings);
+        storeSignIn();
+        // Thursday 27 February 2025, 14:10 in Berlin.
+        now = feb(27, 14, 10);
+        put("plan", "Sprint planning", feb(24, 9), feb(24, 10, 30), "p1");
+        put("design", "Design review", feb(25, 10), feb(25, 11, 30), "p1");
+        put("call", "Client call", feb(25, 10, 30), feb(25, 12), "p2");
+        put("api", "API review and notes", feb(26, 9), feb(26, 12), "p1");
+        put("write", "Write the release notes", feb(27, 13), std::nullopt, "p1");
+        put("fix", "Fix the login form", feb(28, 9), feb(28, 10), "p2");
+    }
+    void TearDown() override
+    {
+        if (screen) screen->stop();
+        if (view && view->window()) {
+            // Blocks whose rows went meanwhile free their painted nodes only
+            // when a frame is drawn after them.
+            for (int i = 0; i < 2; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                view->window()->grabWindow();
+            }
+        }
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.reset();
+        desktop.reset();
+        AppModelHarness::TearDown();
+    }
+
+    void put(const char* id, const char* description, Instant start, std::optional<Instant> stop, const char* project)
+    {
+        QJsonObject e{{QStringLiteral("id"), QString::fromLatin1(id)},
+                      {QStringLiteral("description"), QString::fromLatin1(description)},
+                      {QStringLiteral("tagIds"), QJsonArray()},
+                      {QStringLiteral("isBillable"), false},
+                      {QStringLiteral("shares"), QJsonArray()},
+                      {QStringLiteral("projectId"), QString::fromLatin1(project)},
+                      {QStringLiteral("start"), isoText(start)}};
+        if (stop) e.insert(QStringLiteral("stop"), isoText(*stop));
+        server.timeEntries().put(workspace, e);
+    }
+
+    void open(QSize size)
+    {
+        settings.setBetaFeatures(true);
+        settings.setUseAgentLogs(true);
+        settings.setShowAgentActivity(true);
+        settings.setActivitySources({AgentSource::claude, AgentSource::codex, AgentSource::copilot});
+        model = makeModel();
+        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        QuorvelTest::waitFor(model->start());
+        ASSERT_TRUE(model->tracker());
+        ASSERT_TRUE(runUntil([&] { return model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
+        ASSERT_TRUE(runUntil([&] { return model->me() && !model->tracker()->catalog().projects().empty(); }));
+        ASSERT_TRUE(runUntil([&] { return model->tracker()->rules().has_value(); }));
+        state = Quorvel::calendarState(*model, *model->tracker());
+        view = std::make_unique<LoadedView>(
+            QStringLiteral("qrc:/Quorvel/Calendar/CalendarView.qml"),
+            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
+                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
+                        {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))},
+                        {QStringLiteral("calendarState"), QVariant::fromValue(state.get())}},
+            size);
+        ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+        screen = view->root()->property("viewModel").value<Quorvel::CalendarViewModel*>();
+        ASSERT_NE(screen, nullptr);
+
+        // The fixture agent logs stand in for the home folder's; the advisor's
+        // suggestion, the proposal and the untracked stretch are the test's.
+        Quorvel::CalendarViewModel::Services s = screen->services();
+        s.loadActivity = [this](std::vector<DayKey> days, QuorvelKit::UserTime time, QSet<AgentSource> sources,
+                                QuorvelKit::IgnoredRepositories ignoring,
+                                QuorvelKit::CancelToken token) -> QCoro::Task<std::vector<QuorvelKit::ActivityDay>> {
+            QCoro::Task<std::vector<QuorvelKit::ActivityDay>> reading =
+                loader.days(std::move(days), std::move(time), std::move(sources), std::move(ignoring),
+                            emptyHome.path(), QuorvelTest::fixturesDir() + "/agentlogs", std::move(token));
+            std::vector<QuorvelKit::ActivityDay> result = co_await std::move(reading);
+            co_return result;
+        };
+        s.grid.suggestion = [](const QuorvelAPI::TimeEntryResponse& entry) -> std::optional<QuorvelKit::SplitSuggestion> {
+            if (entry.id != QStringLiteral("api")) return std::nullopt;
+            return byTime(entry.start, feb(26, 10, 20), feb(26, 12));
+        };
+        s.grid.canApply = [](const Quorvel::ReviewItem&) { return true; };
+        s.grid.proposals = [] {
+            QuorvelKit::AgentProposal p;
+            p.id = QStringLiteral("prop1");
+            p.workspaceId = QStringLiteral("w1");
+            p.fields.start = feb(28, 9, 15);
+            p.fields.stop = feb(28, 10, 45);
+            p.fields.description = QStringLiteral("Pair on the login fix");
+            p.client = QStringLiteral("Claude Code");
+            return std::vector{p};
+        };
+        s.grid.untracked = [](const std::vector<QuorvelKit::DateInterval>&) {
+            Quorvel::UntrackedBlock block;
+            block.day = DayKey{2025, 2, 28};
+            block.stretch.range = {feb(28, 13), feb(28, 14, 30)};
+            block.stretch.projects = {QStringLiteral("p2"), QStringLiteral("p3")};
+            block.minute = 13 * 60;
+            return std::vector{block};
+        };
+        screen->setServices(std::move(s));
+        // The clock's now line follows the test's clock.
+        auto* clock = view->find<QQuickItem>(QStringLiteral("CalendarClock"));
+        ASSERT_NE(clock, nullptr);
+        clock->property("clock").value<Quorvel::CalendarClockModel*>()->setClock([this] { return now; });
+        ASSERT_TRUE(view->show());
+        grid = screen->grid();
+    }
+
+    QQuickItem* item(const QString& name) { return view->find<QQuickItem>(name); }
+    QQuickItem* findItem(const QString& name) { return view->find<QQuickItem>(name); }
+
+    // A point of the grid in the window.
+    QPoint inWindow(QPointF gridPoint)
+    {
+        QQuickItem* area = findItem(QStringLiteral("calendarGridArea"));
+        EXPECT_NE(area, nullptr);
+        return area ? area->mapToScene(gridPoint).toPoint() : QPoint();
+    }
+    void scrollTo(double minute)
+    {
+        QQuickItem* scroll = findItem(QStringLiteral("calendarScroll"));
+        ASSERT_NE(scroll, nullptr);
+        scroll->setProperty("contentY", minute * 0.8);
+    }
+    void expectNoWarnings()
+    {
+        EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    }
+
+    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
+    QuorvelKit::AgentActivityLoader loader{std::nullopt};
+    QTemporaryDir emptyHome;
+    std::unique_ptr<Quorvel::Desktop> desktop;
+    std::shared_ptr<Quorvel::CalendarState> state;
+    std::unique_ptr<LoadedView> view;
+    Quorvel::CalendarViewModel* screen = nullptr;
+    Quorvel::CalendarGrid* grid = nullptr;
+};
+
+TEST_F(CalendarScreenTest, AWeekWithEverythingOnIt)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1280, 780)));
+    // Week of 24 February, activity read from the fixture logs (Saturday 1 March).
+    ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 6 && !state->activity().empty(); }, 20000));
+    ASSERT_TRUE(runUntil([&] { return !screen->loadingActivity(); }, 20000));
+    EXPECT_EQ(screen->title(), QuorvelKit::CalendarLayout::title(screen->days(), model->tracker()->time()));
+    EXPECT_EQ(screen->days().front(), (DayKey{2025, 2, 24}));
+    EXPECT_FALSE(item(QStringLiteral("todayButton"))->isEnabled());
+    EXPECT_TRUE(grid->dayHeaders().front().locked);
+    ASSERT_TRUE(runUntil([&] { return findItem(QStringLiteral("weekLane-5")) != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return findItem(QStringLiteral("proposalPiece-prop1|2025-02-28")) != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return findItem(QStringLiteral("untrackedPiece-2025-02-28|780")) != nullptr; }));
+    // The proposal lies over tracked time: the right half of Friday.
+    EXPECT_EQ(grid->proposalPieces(grid->columnWidth()).front().x,
+              56 + 4 * grid->columnWidth() + (grid->columnWidth() - 9) / 2);
+
+    scrollTo(8 * 60 + 30);
+    // Hover the ✦ of Wednesday's block: its split is previewed with the hint.
+    QRectF api;
+    for (const auto& s : grid->segments())
+        if (s.entry().id == QStringLiteral("api")) api = grid->blockFrame(s, grid->columnWidth());
+    const QPointF sparkInGrid(api.right() - 9, api.top() + 8);
+    // The ✦ offers the split once the advisor has its suggestion.
+    ASSERT_TRUE(runUntil([&] { return grid->sparkOffer(grid->segments(), sparkInGrid, grid->columnWidth()).has_value(); }));
+    // The pointer comes into the grid right onto it: entering is enough.
+    QTest::mouseMove(view->window(), inWindow(sparkInGrid));
+    EXPECT_TRUE(grid->showsHint());
+    // The week's headers may still settle under the resting pointer and
+    // take the preview away; a person nudges the pointer, and so does this.
+    int nudge = 0;
+    ASSERT_TRUE(runUntil([&] {
+        if (!grid->showsHint()) QTest::mouseMove(view->window(), inWindow(sparkInGrid) + QPoint(0, ++nudge % 2));
+        return grid->showsHint() && item(QStringLiteral("SplitPreviewHint"))->opacity() == 1;
+    }));
+    EXPECT_EQ(grid->previewing(), QStringLiteral("api"));
+    EXPECT_TRUE(grid->hintText().endsWith(QStringLiteral("Click \u2726 to Apply")));
+    server.settle(100);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("calendar-week")).isEmpty());
+
+    // "Previous week" and "Today" go there and back.
+    QTest::keyClick(view->window(), Qt::Key_Left, Qt::ControlModifier);
+    ASSERT_TRUE(runUntil([&] { return screen->days().front() == DayKey{2025, 2, 17}; }));
+    EXPECT_TRUE(item(QStringLiteral("todayButton"))->isEnabled());
+    QTest::keyClick(view->window(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(runUntil([&] { return screen->days().front() == DayKey{2025, 2, 24}; }));
+    expectNoWarnings();
+}
+
+// As a user would: drag an entry an hour later (the stand-in holds the new
+// times once the outbox has sent them), click free time (the editor opens
+// for the quarter-hour range), click the agent's proposal (the review opens).
+TEST_F(CalendarScreenTest, DraggingClickingAndTheProposal)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1280, 780)));
+    ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 6; }, 20000));
+    scrollTo(8 * 60 + 30);
+    ASSERT_TRUE(runUntil([&] { return findItem(QStringLiteral("calendarBlock-fix|2025-02-28")) != nullptr; }));
+    server.settle(50);
+
+    // Friday's "Fix the login form", 09:00–10:00, grabbed in its middle and
+    // dragged 48 points (an hour) down, in steps.
+    const double w = grid->columnWidth();
+    const QPointF from(56 + 4 * w + 10, (9 * 60 + 30) * 0.8);
+    QTest::mousePress(view->window(), Qt::LeftButton, {}, inWindow(from));
+    for (int step = 1; step <= 6; ++step)
+        QTest::mouseMove(view->window(), inWindow(from + QPointF(0, 8 * step)));
+    QTest::mouseRelease(view->window(), Qt::LeftButton, {}, inWindow(from + QPointF(0, 48)));
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = server.timeEntries().entry(workspace, QStringLiteral("fix"));
+        return entry && entry->value(QStringLiteral("start")).toString() == isoText(feb(28, 10)) &&
+               entry->value(QStringLiteral("stop")).toString() == isoText(feb(28, 11));
+    }, 20000));
+
+    // A click on free time: the editor opens for the quarter-hour range.
+    const QPointF free(56 + 2 * w + 20, (15 * 60 + 52) * 0.8);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, inWindow(free));
+    ASSERT_TRUE(runUntil([&] { return model->editing().has_value(); }));
+    EXPECT_EQ(model->editing()->newRange, (QuorvelKit::DateInterval{feb(26, 15, 45), feb(26, 16, 45)}));
+    model->setEditing(std::nullopt);
+
+    // A click on the proposal opens the proposals review.
+    const auto piece = grid->proposalPieces(w).front();
+    QTest::mouseClick(view->window(), Qt::LeftButton, {},
+                      inWindow(QPointF(piece.x + piece.width / 2, piece.y + piece.height / 2)));
+    ASSERT_TRUE(runUntil([&] { return desktop->proposals()->reviewing(); }));
+    EXPECT_FALSE(model->editing().has_value());
+    expectNoWarnings();
+}
+
+TEST_F(CalendarScreenTest, ADayWithItsActivityColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QSize(900, 760)));
+    state->setAnchor(DayKey{2025, 3, 1});
+    screen->setModeText(QStringLiteral("day"));
+    ASSERT_TRUE(runUntil([&] { return !state->activity().empty() && state->activity().front().day == DayKey{2025, 3, 1}; },
+                         20000));
+    ASSERT_TRUE(runUntil([&] { return !screen->loadingActivity(); }, 20000));
+    EXPECT_TRUE(grid->showsActivityColumn());
+    EXPECT_EQ(grid->activityColumnWidth(), 36 * 3 + 44);
+    EXPECT_EQ(grid->laneLabels().size(), 4);
+    ASSERT_TRUE(runUntil([&] { return findItem(QStringLiteral("ActivityColumn")) != nullptr; }));
+    scrollTo(8 * 60 + 30);
+    server.settle(100);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("calendar-day")).isEmpty());
+    screen->setModeText(QStringLiteral("week"));
+    expectNoWarnings();
+}
+
+// Entries of a minute or two, one after another, are drawn side by side
+// at the smallest block height, each title readable, none over another.
+TEST_F(CalendarScreenTest, ShortEntriesOneAfterAnotherStandSideBySide)
+{
+    put("one", "<b>One</b> minute", feb(26, 14), feb(26, 14, 1), "p1");
+    put("two", "Two minutes", feb(26, 14, 1), feb(26, 14, 3), "p2");
+    put("three", "Three", feb(26, 14, 3), feb(26, 14, 4), "p3");
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1280, 780)));
+    ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 9; }, 20000));
+    scrollTo(13 * 60);
+    std::vector<QRectF> frames;
+    for (const char* id : {"one", "two", "three"}) {
+        const QString name = QStringLiteral("calendarBlock-") + QString::fromLatin1(id) + QStringLiteral("|2025-02-26");
+        QQuickItem* block = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (block = findItem(name)) != nullptr; })) << id;
+        const QRectF frame(block->x(), block->y(), block->width(), block->height());
+        EXPECT_EQ(frame.height(), 14) << id;
+        for (const QRectF& other : frames) EXPECT_FALSE(frame.intersects(other)) << id << " lies over another block";
+        frames.push_back(frame);
+        QQuickItem* title = nullptr;
+        for (QQuickItem* child : block->findChildren<QQuickItem*>(QStringLiteral("title"))) title = child;
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_GT(title->width(), 0) << id;
+    }
+    server.settle(100);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("calendar-short-entries")).isEmpty());
+    expectNoWarnings();
+}
+
+TEST_F(CalendarScreenTest, TheErrorCoverWithTryAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1000, 560)));
+    ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 6; }));
+    Quorvel::CalendarViewModel::Services s = screen->services();
+    auto failing = std::make_shared<bool>(true);
+    auto load = s.loadDays;
+    s.loadDays = [failing, load](std::vector<DayKey> days) -> QCoro::Task<void> {
+        if (*failing) throw std::runtime_error("Couldn't reach the server. Check your connection and try again.");
+        QCoro::Task<void> loading = load(std::move(days));
+        co_await std::move(loading);
+    };
+    screen->setServices(std::move(s));
+    screen->previous();
+    ASSERT_TRUE(runUntil([&] { return screen->hasLoadError(); }));
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("loadErrorCover"))->isVisible(); }));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("calendar-error")).isEmpty());
+
+    *failing = false;
+    QTest::mouseClick(view->window(), Qt::LeftButton, {},
+                      item(QStringLiteral("tryAgainButton"))->mapToScene(QPointF(10, 10)).toPoint());
+    ASSERT_TRUE(runUntil([&] { return !screen->hasLoadError(); }));
+    EXPECT_FALSE(item(QStringLiteral("loadErrorCover"))->isVisible());
+    expectNoWarnings();
+}
+
+} // namespace

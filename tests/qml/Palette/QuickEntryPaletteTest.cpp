@@ -1,0 +1,286 @@
+// The palette as a user meets it: its controller's window rendered
+// offscreen over a tracker on a real store, the outbox and the stateful
+// stand-in. A sentence typed into the field and Return start a timer the
+// server then holds, the palette hides, and Ctrl+Z in the palette opened
+// again takes the timer back.
+
+#include "integration/Workspace/TrackerHarness.h"
+
+#include "support/AppWindows.h"
+#include "support/LoadedView.h"
+
+#include "standin/StandinCatalog.h"
+
+#include "Entries/EntryDetails.h"
+#include "Kit/Notices/Notices.h"
+#include "Palette/QuickEntry.h"
+#include "Palette/QuickEntryController.h"
+#include "Palette/QuickEntryViewModel.h"
+#include "QuickEntry/EntrySentence.h"
+#include "Support/UserDefaults.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using namespace TrackerTesting;
+using Quorvel::QuickEntry;
+using Quorvel::QuickEntryContext;
+using Quorvel::QuickEntryController;
+using Quorvel::QuickRow;
+using Quorvel::QuickSection;
+using QuorvelTest::findInItems;
+
+// The sentence's start row as the palette builds it from the typed text:
+// the description and the start read from the sentence, started through the
+// palette's own commit (which records the undo).
+std::vector<QuickSection> sentenceRows(QuickEntry& quick, Tracker& tracker, QuorvelAPI::Instant now)
+{
+    if (quick.query().isEmpty() || quick.depth() > 0) return {};
+    namespace EntrySentence = QuorvelKit::EntrySentence;
+    const auto reading = EntrySentence::read(quick.query(), quick.chips(), quick.sentenceOptions());
+    const auto span = EntrySentence::span(reading.time, now, tracker.time(),
+                                          [](const QuorvelKit::DayKey&) { return QList<QuorvelAPI::Instant>(); });
+    QuickRow row;
+    row.id = QStringLiteral("sentence:start");
+    row.title = QStringLiteral("Start “") + reading.description + QStringLiteral("”");
+    row.symbol = QStringLiteral("play.fill");
+    QPointer<QuickEntry> palette(&quick);
+    QuorvelKit::EntryDetails details;
+    details.description = reading.description;
+    row.primary = Quorvel::QuickAction{QStringLiteral("Start"), false,
+                                       [palette, details, start = span.start]() -> QCoro::Task<void> {
+                                           if (palette) co_await palette->startTimer(details, start, details.description);
+                                       }};
+    return {QuickSection{QStringLiteral("sentence"), std::nullopt, {row}}};
+}
+
+class QuickEntryPaletteTest : public TrackerHarness {
+protected:
+    void TearDown() override
+    {
+        controller.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TrackerHarness::TearDown();
+    }
+
+    // `testRows`: the test's one sentence row instead of the app's rows.
+    void start(bool testRows = true)
+    {
+        now = minute(180);
+        openTracker();
+        run(tracker->load());
+        QuickEntryContext c;
+        c.tracker = [this]() -> Tracker* { return tracker.get(); };
+        c.me = [] { return std::optional<QuorvelAPI::MeResponse>(); };
+        c.workspaceId = [] { return std::optional(workspace); };
+        c.defaults = defaults;
+        c.notices = &notices;
+        c.announce = [this](const QString& summary) { announced.append(summary); };
+        c.clock = [this] { return now; };
+        auto* quick = new QuickEntry(std::move(c));
+        if (testRows) quick->setRowsSource(sentenceRows);
+        controller = std::make_unique<QuickEntryController>(quick);
+    }
+
+    // Shows the palette and waits until its field has the keyboard.
+    void show()
+    {
+        controller->show();
+        QQuickWindow* window = controller->window();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        auto* field = qobject_cast<QQuickItem*>(findInItems(window->contentItem(), QStringLiteral("quickEntryField")));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
+    }
+
+    QList<QJsonObject> running()
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject& e : serverEntries())
+            if (!e.contains(QStringLiteral("stop")) || e.value(QStringLiteral("stop")).isNull()) found.append(e);
+        return found;
+    }
+
+    static qint64 millisOf(const QString& iso)
+    {
+        return QDateTime::fromString(iso, Qt::ISODateWithMs).toMSecsSinceEpoch();
+    }
+
+    std::shared_ptr<QuorvelKit::MemoryUserDefaults> defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
+    Quorvel::Notices notices;
+    QStringList announced;
+    std::unique_ptr<QuickEntryController> controller;
+};
+
+TEST_F(QuickEntryPaletteTest, ATypedSentenceStartsATimerAndCtrlZTakesItBack)
+{
+    start();
+    show();
+    QQuickWindow* window = controller->window();
+    EXPECT_EQ(window->objectName(), "quickEntryPanel");
+    EXPECT_EQ(window->title(), "Quorvel quick entry");
+
+    QuorvelTest::typeText(window, QStringLiteral("Write docs since 9:40"));
+    EXPECT_EQ(controller->quick().query(), "Write docs since 9:40");
+    ASSERT_FALSE(controller->viewModel().selectedId().isEmpty());
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }, 10000));
+    ASSERT_TRUE(runUntil([&] { return outbox->pendingChanges().empty() && running().size() == 1; }, 10000));
+    EXPECT_EQ(running().first().value(QStringLiteral("description")).toString(), "Write docs");
+
+    show();
+    EXPECT_TRUE(controller->viewModel().showRunningCard());
+    QSignalSpy undone(&controller->quick(), &QuickEntry::undoEnded);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(undone.wait(10000));
+    ASSERT_TRUE(runUntil([&] { return outbox->pendingChanges().empty() && serverEntries().isEmpty(); }, 10000));
+    EXPECT_TRUE(controller->isVisible());
+
+    // Ctrl+W hides it, the hot key's toggle opens it afresh.
+    QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(controller->isVisible());
+    controller->toggle();
+    EXPECT_TRUE(controller->isVisible());
+    EXPECT_EQ(controller->quick().query(), "");
+    controller->toggle();
+    EXPECT_FALSE(controller->isVisible());
+}
+
+} // namespace
+
+// The palette as the app fills it (its own rows, no stand-in rows): typed
+// sentences with mentions completed by Tab, "$" and time phrases, each
+// committed with Return. The preview row's detail is what the server then
+// holds, field by field: the project, the tags, "Billable" (from the sign or
+// the project's default) and the times.
+TEST_F(QuickEntryPaletteTest, EachSentenceSavesWhatItsPreviewShows)
+{
+    using QuorvelStandin::StandinCatalog;
+    server.catalog().setProjects(
+        workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Website"),
+                                                      QJsonObject{{QStringLiteral("isBillable"), true}}),
+                              StandinCatalog::project(QStringLiteral("p2"), QStringLiteral("Research"),
+                                                      QJsonObject{{QStringLiteral("isBillable"), false}})});
+    server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Focus"}}});
+    start(false);
+    ASSERT_TRUE(tracker->catalog().project(QStringLiteral("p1")));
+
+    // Typed pieces: text, or "\t" for Tab (completing the mention).
+    const struct {
+        QStringList typed;
+        QString description;
+        std::optional<QString> project;
+        QStringList tags;
+        bool billable;
+        QString start;
+        std::optional<QString> stop;
+        QString detail;
+    } cases[] = {
+        {{"@Webs", "\t", " since 9:40"}, "", "p1", {}, true, isoText(minute(-20)), std::nullopt,
+         "Website · Billable · since 09:40 (3:20)"},
+        {{"Lunch $ 12:00-12:30"}, "Lunch", std::nullopt, {}, true, isoText(minute(120)), isoText(minute(150)),
+         "Billable · 12:00–12:30 (0:30)"},
+        {{"Notes ", "@Rese", "\t", " 10:00-11:00"}, "Notes", "p2", {}, false, isoText(minute(0)), isoText(minute(60)),
+         "Research · 10:00–11:00 (1:00)"},
+        {{"Review ", "#Foc", "\t", " ", "@Webs", "\t", " $ 11:00-11:30"}, "Review", "p1", {"t1"}, true,
+         isoText(minute(60)), isoText(minute(90)), "Website · #Focus · Billable · 11:00–11:30 (0:30)"},
+        {{"Plan 9:00-9:30"}, "Plan", std::nullopt, {}, false, isoText(minute(-60)), isoText(minute(-30)),
+         "09:00–09:30 (0:30)"},
+    };
+    QQuickWindow* window = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.join(QString()).toStdString());
+        show();
+        window = controller->window();
+        for (const QString& piece : c.typed) {
+            if (piece == QStringLiteral("\t"))
+                QTest::keyClick(window, Qt::Key_Tab);
+            else
+                QuorvelTest::typeText(window, piece);
+        }
+        const std::optional<QuickRow> preview = controller->quick().selectedRow();
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->detail.value_or(QString()), c.detail);
+        const qsizetype before = serverEntries().size();
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }, 10000));
+        ASSERT_TRUE(runUntil([&] {
+            return outbox->pendingChanges().empty() && serverEntries().size() == before + 1;
+        }, 10000));
+        QJsonObject saved;
+        for (const QJsonObject& e : serverEntries())
+            if (e.value(QStringLiteral("start")).toString() == c.start) saved = e;
+        ASSERT_FALSE(saved.isEmpty());
+        EXPECT_EQ(saved.value(QStringLiteral("description")).toString(), c.description);
+        EXPECT_EQ(saved.value(QStringLiteral("projectId")).toString(), c.project.value_or(QString()));
+        QStringList tags;
+        for (const QJsonValue& tag : saved.value(QStringLiteral("tagIds")).toArray()) tags.append(tag.toString());
+        EXPECT_EQ(tags, c.tags);
+        EXPECT_EQ(saved.value(QStringLiteral("isBillable")).toBool(), c.billable);
+        EXPECT_EQ(preview->detail.value_or(QString()).contains(QStringLiteral("Billable")), c.billable);
+        if (c.stop) {
+            EXPECT_EQ(saved.value(QStringLiteral("stop")).toString(), *c.stop);
+        } else {
+            EXPECT_FALSE(saved.contains(QStringLiteral("stop")) && !saved.value(QStringLiteral("stop")).isNull());
+        }
+    }
+}
+
+// A project's own row starts its timer with the project's billable flag, as
+// the timer shows it at once and as the editor would save it.
+TEST_F(QuickEntryPaletteTest, AProjectRowStartsABillableProjectsTimerBillable)
+{
+    using QuorvelStandin::StandinCatalog;
+    server.catalog().setProjects(
+        workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Website"),
+                                                      QJsonObject{{QStringLiteral("isBillable"), true}})});
+    start(false);
+    show();
+    QQuickWindow* window = controller->window();
+    QuorvelTest::typeText(window, QStringLiteral("Websi"));
+    ASSERT_TRUE(controller->quick().selectedRow());
+    ASSERT_EQ(controller->quick().selectedRow()->id, QStringLiteral("project:p1"));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }, 10000));
+    ASSERT_TRUE(runUntil([&] { return outbox->pendingChanges().empty() && running().size() == 1; }, 10000));
+    EXPECT_EQ(running().first().value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
+    EXPECT_TRUE(running().first().value(QStringLiteral("isBillable")).toBool());
+    ASSERT_TRUE(tracker->running());
+    EXPECT_TRUE(tracker->running()->isBillable);
+}
+
+// "+15" moves the running timer's start, also when a no-break space or another
+// Unicode blank follows it (as some keyboards type after a number).
+TEST_F(QuickEntryPaletteTest, APlusFollowedByAnyBlankMovesTheStart)
+{
+    seed(QStringLiteral("r1"), QStringLiteral("Review"), 120, std::nullopt);
+    start(false);
+    for (const QString& typed : {QStringLiteral("+15\u00A0"), QStringLiteral("\u2009+15"), QStringLiteral("+15\u3000")}) {
+        SCOPED_TRACE(typed.toStdString());
+        show();
+        QQuickWindow* window = controller->window();
+        QuorvelTest::typeText(window, typed);
+        ASSERT_EQ(controller->quick().query(), typed);
+        const std::optional<QuickRow> row = controller->quick().selectedRow();
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->title, QStringLiteral("Started 15 min earlier"));
+        const QString before = server.timeEntries().entry(workspace, QStringLiteral("r1"))->value("start").toString();
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }, 10000));
+        ASSERT_TRUE(runUntil([&] {
+            const auto entry = server.timeEntries().entry(workspace, QStringLiteral("r1"));
+            return outbox->pendingChanges().empty() && entry
+                   && entry->value(QStringLiteral("start")).toString() != before;
+        }, 10000));
+        const auto entry = server.timeEntries().entry(workspace, QStringLiteral("r1"));
+        EXPECT_EQ(millisOf(entry->value(QStringLiteral("start")).toString()),
+                  millisOf(before) - 15 * 60 * 1000);
+    }
+}

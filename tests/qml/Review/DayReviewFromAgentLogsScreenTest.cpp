@@ -1,0 +1,139 @@
+// The day review in the main window over the app's own advisor and review,
+// reading agent sessions written to a real log folder: yesterday's entry
+// whose time the agents spent in a linked repository and in one without a
+// project (named with markup) is offered as a split, and its card draws the
+// evidence strip of that suggestion.
+#include "integration/Services/Desktop/AgentSessionLogs.h"
+#include "integration/Services/Desktop/DesktopOffersHarness.h"
+#include "qml/MainWindowView.h"
+
+#include "Activity/ActivityRepository.h"
+#include "Review/DayReviewViewModel.h"
+#include "Review/ReviewRowModel.h"
+#include "Services/Review/ReviewScope.h"
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace DesktopTesting;
+using QuorvelKit::ActivityRepository;
+using QuorvelTest::LoadedView;
+
+QQuickItem* inside(QQuickItem* root, const QString& name)
+{
+    if (!root || root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = inside(child, name)) return found;
+    return nullptr;
+}
+
+QVariant evaluate(QObject* item, const QString& expression)
+{
+    QQmlExpression e(qmlContext(item), item, expression);
+    return e.evaluate();
+}
+
+const QString hostileRepository = QStringLiteral("<img src=x>api &amp; \"co\"");
+
+class DayReviewFromAgentLogsScreenTest : public DesktopOffersHarness {
+protected:
+    void SetUp() override
+    {
+        DesktopOffersHarness::SetUp();
+        ASSERT_TRUE(folders.isValid());
+        realApplier = true;
+        realReview = true;
+        agentLogs = folders.path() + QStringLiteral("/logs");
+        web = makeCheckout(folders.path() + QStringLiteral("/src"), QStringLiteral("web"));
+        api = makeCheckout(folders.path() + QStringLiteral("/src"), hostileRepository, QStringLiteral("api"));
+        settings.setUseAgentLogs(true);
+        settings.setActivitySources({QuorvelKit::AgentSource::claude});
+        now = at(17, 30);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        DesktopOffersHarness::TearDown();
+    }
+
+    QuorvelKit::DayKey yesterday() const
+    {
+        const QuorvelKit::UserTime& time = model->tracker()->time();
+        return time.addingDays(-1, time.dayKey(now));
+    }
+
+    QTemporaryDir folders;
+    QString web;
+    QString api;
+    std::unique_ptr<LoadedView> view;
+};
+
+} // namespace
+
+TEST_F(DayReviewFromAgentLogsScreenTest, ASplitCardDrawsTheEvidenceStripOfItsSuggestion)
+{
+    // Yesterday the agents worked on the web app, paused, then worked in a
+    // repository without a project.
+    writeSession(*agentLogs, web, at(9, 2, -1), at(9, 30, -1), QStringLiteral("<b>Fix</b> the header"));
+    writeSession(*agentLogs, api, at(9, 50, -1), at(10, 18, -1), QStringLiteral("</div><script>x</script>"));
+    seedEntry(QStringLiteral("e1"), QStringLiteral("Ship the release"), at(9, 0, -1), at(10, 20, -1), std::nullopt);
+    startOffers();
+    splitAdvisor->linkRepository(
+        ActivityRepository(web, QStringLiteral("web"), QStringLiteral("https://example.com/acme/web.git"), true),
+        QStringLiteral("p1"));
+    const QuorvelKit::UserTime time = model->tracker()->time();
+    QuorvelTest::waitFor(model->tracker()->fetchEntries(time.startOfDay(yesterday()), time.startOfDay(time.dayKey(now))));
+    ASSERT_TRUE(runUntil([&] { return entry(QStringLiteral("e1")).has_value(); }));
+
+    desktop->setReviewing(Quorvel::ReviewScope{{yesterday()}});
+    view = QuorvelTest::loadMainWindow(*model, *desktop, QSize(1100, 720));
+    ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(view->show());
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (row = view->find<QQuickItem>(QStringLiteral("row:split|e1"))) != nullptr; }))
+        << "no split offer of the entry in the review";
+
+    QQuickItem* strip = inside(row, QStringLiteral("evidence"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(runUntil([&] { return strip->isVisible() && strip->width() > 0; }));
+    EXPECT_LE(strip->width(), 360);
+    EXPECT_EQ(strip->height(), 17) << "the strip without its times";
+    QQuickItem* start = inside(strip, QStringLiteral("evidenceStart"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(start->isVisible());
+
+    // What it draws: the pieces of both repositories, the hatched pause and
+    // a tick per prompt.
+    QQuickItem* drawing = inside(strip, QStringLiteral("evidenceDrawing"));
+    ASSERT_NE(drawing, nullptr);
+    const QVariantMap g = drawing->property("g").toMap();
+    ASSERT_TRUE(g.value(QStringLiteral("drawn")).toBool());
+    EXPECT_FALSE(g.value(QStringLiteral("open")).toList().isEmpty()) << "no hatched unaccounted time";
+    EXPECT_GE(g.value(QStringLiteral("pieces")).toList().size(), 2);
+    EXPECT_EQ(g.value(QStringLiteral("prompts")).toList().size(), 16);
+    for (const QVariant& tick : g.value(QStringLiteral("prompts")).toList()) {
+        const QVariantMap t = tick.toMap();
+        EXPECT_GE(t.value(QStringLiteral("x")).toDouble(), 0);
+        EXPECT_LE(t.value(QStringLiteral("x")).toDouble() + 1.5, strip->width() + 1e-9);
+    }
+
+    // Its spoken summary names the repository as it is.
+    const QString spoken = evaluate(strip, QStringLiteral("Accessible.name")).toString();
+    EXPECT_TRUE(spoken.startsWith(QStringLiteral("Agent activity from 09:00 to 10:20: Acme "))) << spoken.toStdString();
+    EXPECT_TRUE(spoken.contains(QStringLiteral("; ") + hostileRepository + u' ')) << spoken.toStdString();
+    EXPECT_TRUE(spoken.contains(QStringLiteral("The work moved to ") + hostileRepository + QStringLiteral(" at 09:50.")))
+        << spoken.toStdString();
+
+    // The question for the repository without a project shows its name as text.
+    QQuickItem* question = inside(row, QStringLiteral("question0"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->property("text").toString(), QStringLiteral("Choose a project for ") + hostileRepository);
+
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("day-review-evidence")).isEmpty());
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}

@@ -1,0 +1,346 @@
+// The entry editor in the main window against the stateful stand-in, driven
+// as a new user would: an entry of the list changed and saved, a stop that
+// the workspace's rules refuse completed in the editor, and an entry changed
+// on another device settled with "Keep mine".
+#include "integration/Services/AppModel/AppModelHarness.h"
+#include "qml/MainWindowView.h"
+#include "qml/ProjectJson.h"
+#include "support/LoadedView.h"
+
+#include "Kit/Notices/Notices.h"
+#include "LoginItem.h"
+#include "Services/AppModel/AppSection.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
+#include "Timer/Editor/EntryEditor.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace AppModelTesting;
+using QuorvelTest::LoadedView;
+
+namespace {
+
+using QuorvelTest::centre;
+using QuorvelTest::projectJson;
+
+class EntryEditorEndToEnd : public AppModelHarness {
+protected:
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
+        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9"),
+                                                           projectJson("p2", "Research", "#D9822B")});
+        storeSignIn();
+        now = minute(120);
+    }
+    void TearDown() override
+    {
+        QuorvelTest::closeView(view);
+        desktop.reset();
+        AppModelHarness::TearDown();
+    }
+
+    void open()
+    {
+        model = makeModel();
+        model->setSection(Quorvel::AppSection::timer);
+        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        view = QuorvelTest::loadMainWindow(*model, *desktop, QSize(1100, 800));
+        ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(view->show());
+        ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
+        ASSERT_TRUE(runUntil([&] { return !model->tracker()->catalog().projects().empty(); }));
+    }
+
+    template <typename T = QQuickItem>
+    T* waitFor(const QString& name)
+    {
+        T* found = nullptr;
+        runUntil([&] { return (found = view->find<T>(name)) != nullptr && visible(found); }, 10000);
+        return found;
+    }
+    static bool visible(QObject* object)
+    {
+        auto* item = qobject_cast<QQuickItem*>(object);
+        return !item || item->isVisible();
+    }
+    void click(QQuickItem* item, int clicks = 1)
+    {
+        ASSERT_NE(item, nullptr);
+        if (clicks == 2)
+            QTest::mouseDClick(view->window(), Qt::LeftButton, {}, centre(item));
+        else
+            QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item));
+    }
+    // A visible item of the editor's sheet (the timer bar has items of the same names).
+    static QQuickItem* findIn(QQuickItem* item, const QString& name)
+    {
+        if (!item || !item->isVisible()) return nullptr;
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findIn(child, name)) return found;
+        return nullptr;
+    }
+    QQuickItem* inSheet(const char* name)
+    {
+        QQuickItem* found = nullptr;
+        runUntil([&] { return (found = findIn(view->find<QQuickItem>(QStringLiteral("EntryEditor")), QString::fromLatin1(name))) != nullptr; }, 10000);
+        return found;
+    }
+    void type(const QString& text) { QuorvelTest::typeText(view->window(), text); }
+    Quorvel::EntryEditor* editor()
+    {
+        // The main window's sheet, once it stands open.
+        QObject* popup = waitFor<QObject>(QStringLiteral("sheet"));
+        if (!popup || !runUntil([&] { return popup->property("opened").toBool(); }))
+            return nullptr;
+        QQuickItem* sheet = waitFor(QStringLiteral("EntryEditor"));
+        return sheet ? sheet->property("editor").value<Quorvel::EntryEditor*>() : nullptr;
+    }
+    // The list's entry "Landing page" (10 to 40), opened in the editor's
+    // sheet with a double click; null when the sheet did not open.
+    Quorvel::EntryEditor* editLandingPage()
+    {
+        seed(QStringLiteral("done"), QStringLiteral("Landing page"), 10, 40);
+        open();
+        if (HasFatalFailure()) return nullptr;
+        click(waitFor(QStringLiteral("EntryRow:done")), 2);
+        if (!runUntil([&] { return model->isEditing(); })) return nullptr;
+        return editor();
+    }
+    std::optional<QJsonObject> stored(const char* id) { return server.timeEntries().entry(workspace, QString::fromLatin1(id)); }
+    QString notice() const
+    {
+        const auto current = model->notices()->current();
+        return current ? current->text() : QString();
+    }
+
+    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
+    std::unique_ptr<Quorvel::Desktop> desktop;
+    std::unique_ptr<LoadedView> view;
+};
+
+TEST_F(EntryEditorEndToEnd, AnEntryOfTheListGetsAnotherProjectAndEnd)
+{
+    Quorvel::EntryEditor* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->title(), QStringLiteral("Edit time entry"));
+
+    // The project field's picker: search, then Return chooses the highlighted row.
+    QQuickItem* projectButton = inSheet("projectButton");
+    ASSERT_NE(projectButton, nullptr);
+    click(projectButton);
+    ASSERT_TRUE(runUntil([&] { return sheet->choosingProject(); })) << centre(projectButton).x() << "," << centre(projectButton).y();
+    ASSERT_NE(waitFor(QStringLiteral("projectPicker")), nullptr);
+    type(QStringLiteral("Research"));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return sheet->projectId() == QStringLiteral("p2"); }));
+
+    // The end, typed into the End field.
+    QQuickItem* end = inSheet("endField");
+    ASSERT_NE(end, nullptr);
+    end->forceActiveFocus();
+    QTest::keyClick(view->window(), Qt::Key_A, Qt::ControlModifier);
+    type(sheet->clockText(minute(55)));
+    click(inSheet("mainButton"));
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = stored("done");
+        return entry && entry->value(QStringLiteral("projectId")).toString() == QStringLiteral("p2") &&
+               entry->value(QStringLiteral("stop")).toString() == isoText(minute(55));
+    })) << QJsonDocument(*stored("done")).toJson().toStdString();
+}
+
+// A tag created in the editor's tag picker while the popover is closed
+// (a click beside it) before the server answers: the tag still joins the
+// editor's tags, and the saved entry has it.
+TEST_F(EntryEditorEndToEnd, ATagCreatedAfterItsPopoverClosedJoinsTheEntry)
+{
+    Quorvel::EntryEditor* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->settings().has_value(); }));
+    const QByteArray tagsPath = "/api/workspaces/w1/tags";
+    server.faults().hold("POST", tagsPath);
+    click(inSheet("tagsButton"));
+    ASSERT_TRUE(runUntil([&] { return sheet->choosingTags(); }));
+    ASSERT_NE(waitFor(QStringLiteral("tagPicker")), nullptr);
+    type(QStringLiteral("Review"));
+    ASSERT_NE(waitFor(QStringLiteral("row:create")), nullptr);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    // A press beside the popover, on the sheet's own background, closes it.
+    QQuickItem* sheetItem = view->find<QQuickItem>(QStringLiteral("EntryEditor"));
+    ASSERT_NE(sheetItem, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, sheetItem->mapToScene(QPointF(6, 6)).toPoint());
+    ASSERT_TRUE(runUntil([&] { return !sheet->choosingTags() && !view->find<QQuickItem>(QStringLiteral("tagPicker")); }));
+    ASSERT_TRUE(model->isEditing());
+    server.release("POST", tagsPath);
+    ASSERT_TRUE(runUntil([&] { return sheet->tagIds().size() == 1; }));
+    const auto* tag = model->tracker()->catalog().tag(sheet->tagIds().front());
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->name, QStringLiteral("Review"));
+    EXPECT_EQ(sheet->tagNames(), QStringList{QStringLiteral("Review")});
+
+    click(inSheet("mainButton"));
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = stored("done");
+        return entry && entry->value(QStringLiteral("tagIds")).toArray() == QJsonArray{tag->id};
+    })) << QJsonDocument(*stored("done")).toJson().toStdString();
+}
+
+// The split editor's add picker: a project created there and the popover
+// closed before the server answers still becomes a part of the split.
+TEST_F(EntryEditorEndToEnd, AProjectCreatedForTheSplitAfterItsPopoverClosedBecomesAPart)
+{
+    Quorvel::EntryEditor* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->settings().has_value(); }));
+    click(inSheet("splitButton"));
+    ASSERT_TRUE(runUntil([&] { return sheet->choosingSplit(); }));
+    ASSERT_NE(waitFor(QStringLiteral("splitPicker")), nullptr);
+    type(QStringLiteral("Research"));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return sheet->parts() && sheet->parts()->size() == 2; }));
+
+    const QByteArray projectsPath = "/api/workspaces/w1/projects";
+    server.faults().hold("POST", projectsPath);
+    click(inSheet("addProject"));
+    ASSERT_NE(waitFor(QStringLiteral("addPicker")), nullptr);
+    type(QStringLiteral("Brand new"));
+    QTest::keyClick(view->window(), Qt::Key_Up);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    QQuickItem* sheetItem = view->find<QQuickItem>(QStringLiteral("EntryEditor"));
+    ASSERT_NE(sheetItem, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, sheetItem->mapToScene(QPointF(6, 6)).toPoint());
+    ASSERT_TRUE(runUntil([&] { return !view->find<QQuickItem>(QStringLiteral("addPicker")); }));
+    server.release("POST", projectsPath);
+    ASSERT_TRUE(runUntil([&] { return sheet->parts() && sheet->parts()->size() == 3; }))
+        << view->warnings().join(QLatin1Char('\n')).toStdString();
+    const auto* project = model->tracker()->catalog().project(sheet->parts()->back().projectId);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->name, QStringLiteral("Brand new"));
+
+    // A part's own picker chooses another project and closes.
+    view->saveScreen(QStringLiteral("editor-split-three-parts"));
+    click(inSheet("partProject0"));
+    ASSERT_NE(waitFor(QStringLiteral("partPicker0")), nullptr);
+    type(QStringLiteral("Website"));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return sheet->parts()->front().projectId == QStringLiteral("p1"); }));
+    EXPECT_TRUE(runUntil([&] { return !view->find<QQuickItem>(QStringLiteral("partPicker0")); }));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(EntryEditorEndToEnd, AStopTheRulesRefuseIsCompletedInTheEditor)
+{
+    QJsonObject rules = QuorvelStandin::StandinWorkspace::defaultSettings();
+    rules.insert(QStringLiteral("requireDescription"), true);
+    server.workspace().setSettings(workspace, rules);
+    seed(QStringLiteral("run"), QString(), 60, std::nullopt);
+    open();
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->running() && model->tracker()->rules(); }));
+
+    click(waitFor(QStringLiteral("stopButton")));
+    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
+    Quorvel::EntryEditor* sheet = editor();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->title(), QStringLiteral("Stop timer"));
+    EXPECT_EQ(sheet->mainTitle(), QStringLiteral("Save and Stop"));
+
+    QQuickItem* description = inSheet("descriptionField");
+    ASSERT_NE(description, nullptr);
+    description->forceActiveFocus();
+    type(QStringLiteral("Fixing the sign-up form"));
+    EXPECT_EQ(sheet->description(), QStringLiteral("Fixing the sign-up form"));
+    click(inSheet("mainButton"));
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }))
+        << sheet->description().toStdString() << " | " << sheet->errors().form.value_or(QString()).toStdString()
+        << " | " << sheet->errors().fields.size();
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = stored("run");
+        return entry && entry->contains(QStringLiteral("stop")) &&
+               entry->value(QStringLiteral("description")).toString() == QStringLiteral("Fixing the sign-up form");
+    }));
+    EXPECT_EQ(notice(), QStringLiteral("Timer stopped"));
+}
+
+TEST_F(EntryEditorEndToEnd, KeepMineAfterAnotherDeviceChangedTheEntry)
+{
+    seed(QStringLiteral("e1"), QStringLiteral("Homepage copy"), 10, 40);
+    open();
+    // Another device renames the entry while this one's rename waits.
+    QJsonObject elsewhere = *stored("e1");
+    elsewhere.insert(QStringLiteral("description"), QStringLiteral("Homepage copy (theirs)"));
+    server.timeEntries().put(workspace, elsewhere);
+    auto entry = *model->tracker()->entry(QStringLiteral("e1"));
+    QuorvelKit::EntryRequest request{QuorvelKit::details(entry), entry.start, entry.stop, std::nullopt};
+    request.details.description = QStringLiteral("Homepage copy (mine)");
+    QuorvelTest::waitFor(model->tracker()->save(entry, std::move(request), entry.id));
+    ASSERT_TRUE(runUntil([&] { return model->account()->outbox().conflicts().size() == 1; }));
+
+    click(waitFor(QStringLiteral("conflictsButton")));
+    ASSERT_NE(waitFor(QStringLiteral("EntryConflicts")), nullptr);
+    QQuickItem* keepMine = waitFor(QStringLiteral("keepMine"));
+    ASSERT_NE(keepMine, nullptr);
+    click(keepMine);
+    ASSERT_TRUE(runUntil([&] {
+        const auto stored = server.timeEntries().entry(workspace, QStringLiteral("e1"));
+        return stored && stored->value(QStringLiteral("description")).toString() == QStringLiteral("Homepage copy (mine)");
+    }));
+    // The last conflict settled: the popover closes by itself.
+    ASSERT_TRUE(runUntil([&] { return !visible(view->find<QQuickItem>(QStringLiteral("EntryConflicts"))); }));
+}
+
+// The description offers earlier descriptions as the user types: Escape
+// hides the list and leaves the sheet open, Return chooses without saving,
+// and the next Return saves the chosen text.
+TEST_F(EntryEditorEndToEnd, TheDescriptionCompletesFromEarlierOnes)
+{
+    server.workspace().setDescriptions(
+        workspace, QJsonArray{"Design review", "Design system notes", "Review PR", "Lunch"});
+    Quorvel::EntryEditor* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    QQuickItem* description = inSheet("descriptionField");
+    ASSERT_NE(description, nullptr);
+    click(description);
+    ASSERT_TRUE(runUntil([&] { return description->hasActiveFocus(); }));
+    QTest::keyClick(view->window(), Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("desi"));
+    QObject* list = waitFor<QObject>(QStringLiteral("descriptionSuggestions"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(waitFor(QStringLiteral("description:Design system notes")), nullptr);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("editor-description-completion")).isEmpty());
+
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    EXPECT_FALSE(list->property("visible").toBool());
+    EXPECT_TRUE(model->isEditing());
+
+    type(QStringLiteral("g"));
+    ASSERT_TRUE(runUntil([&] { return list->property("visible").toBool(); }));
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Down);
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    EXPECT_EQ(sheet->description(), QStringLiteral("Design system notes"));
+    EXPECT_EQ(description->property("text").toString(), QStringLiteral("Design system notes"));
+    EXPECT_FALSE(list->property("visible").toBool());
+    EXPECT_TRUE(model->isEditing());
+
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    ASSERT_TRUE(runUntil([&] {
+        const auto entry = stored("done");
+        return entry && entry->value(QStringLiteral("description")).toString() == QStringLiteral("Design system notes");
+    }));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#pragma once
+
+// The palette over a tracker with no server, listing its own sections (not
+// rows the test gives): the fixture catalog, a running entry and workspace
+// rules set directly, a fixed present moment, and report links caught before
+// they reach a browser.
+
+#include "unit/Palette/QuickEntryHarness.h"
+
+#include "Palette/QuickEntryRows.h"
+#include "Records/WorkspaceSettingsResponse.h"
+
+#include "Support/Trimming.h"
+#include "support/CaughtLinks.h"
+
+#include <QSignalSpy>
+#include <QUrl>
+
+namespace QuickEntryTesting {
+
+using Quorvel::QuickEntryRows;
+
+class SentenceRowsHarness : public QuickEntryHarness {
+protected:
+    void SetUp() override
+    {
+        QuickEntryHarness::SetUp();
+        now = QuorvelTest::at(2030, 1, 7, 14, 0);
+        openPalette();
+    }
+
+    void openPalette()
+    {
+        QuickEntryContext c = context();
+        c.webURL = [](const QString& path) { return QUrl(QStringLiteral("https://app.example.com") + path); };
+        quick = std::make_unique<QuickEntry>(std::move(c));
+        quick->setClose([this] { ++closes; });
+    }
+
+    QuickEntryRows rowsNow() const { return QuickEntryRows{quick.get(), tracker.get(), now}; }
+
+    // A timer that runs since the wall-clock time today.
+    TimeEntryResponse runFrom(int hour, int minute, int second = 0)
+    {
+        TimeEntryResponse entry = QuorvelTest::timeEntry(QStringLiteral("r1"), QuorvelTest::at(2030, 1, 7, hour, minute, second),
+                                                         std::nullopt);
+        entry.description = QStringLiteral("Fix login");
+        run(entry);
+        return entry;
+    }
+
+    void setRules(QuorvelAPI::WorkspaceSettingsResponse settings)
+    {
+        QuorvelTest::probe(*tracker).setSettings(std::move(settings));
+    }
+
+    EntrySentence::Reading read(const QString& text) const
+    {
+        return EntrySentence::read(text, quick->chips(), quick->sentenceOptions());
+    }
+
+    // The command rows of a typed text with the palette's chips.
+    std::vector<QuickRow> commands(const QString& text) const
+    {
+        return rowsNow().commandRows(QuorvelKit::trimmingWhitespace(text), read(text));
+    }
+
+    // Runs an action as the palette does and waits for its outcome.
+    void runAction(const QuickRow& row, const QuickAction& action)
+    {
+        QSignalSpy ended(quick.get(), &QuickEntry::actionEnded);
+        quick->run(row, action);
+        ASSERT_TRUE(runUntil([&] { return ended.count() >= 1; }));
+    }
+
+    static QStringList ids(const std::vector<QuickRow>& rows)
+    {
+        QStringList list;
+        for (const QuickRow& row : rows) list.append(row.id);
+        return list;
+    }
+    static QStringList ids(const std::vector<QuickSection>& sections)
+    {
+        QStringList list;
+        for (const QuickSection& section : sections) list.append(section.id);
+        return list;
+    }
+    static const QuickSection* section(const std::vector<QuickSection>& sections, const QString& id)
+    {
+        for (const QuickSection& s : sections)
+            if (s.id == id) return &s;
+        return nullptr;
+    }
+
+    QuorvelTest::CaughtLinks links;
+};
+
+} // namespace QuickEntryTesting
