@@ -196,8 +196,6 @@ public:
         // The entry's split suggestion now: the advisor's, by default.
         std::function<std::optional<QuorvelKit::SplitSuggestion>(const QuorvelAPI::TimeEntryResponse&)> suggestion;
         std::function<Instant()> now;
-        // Whether the scroll bars float over the content.
-        std::function<bool()> overlayScrollers;
     };
     static Services fromApp(AppModel* app, Desktop* desktop, QuorvelKit::Tracker* tracker);
 
@@ -223,6 +221,8 @@ public:
     double columnWidth() const;
     double laneReserve() const;
     QRectF blockFrame(const DaySegment& segment, double w) const;
+    // The room a block keeps free at its trailing edge: the scroll bar floats
+    // over the last 16 points of the grid.
     double sparkInset(const QRectF& block, double w) const;
     std::vector<double> shades() const;
     QList<double> shadeList() const;
