@@ -303,7 +303,6 @@ public:
     bool hintTrailing() const { return m_hint && m_hint->trailing; }
     int cursorShape() const { return m_cursor; }
     int tick() const { return m_tick; }
-    const std::vector<DayKey>& scrolledFor() const { return m_scrolledFor; }
 
     QStringList dayNames() const;
     QVariant timeValue() const;
