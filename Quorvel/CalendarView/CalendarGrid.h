@@ -165,7 +165,7 @@ public:
     // The smallest entry block, and the minutes it covers: blocks of shorter
     // entries that would overlap on screen take lanes side by side.
     static constexpr double blockMinHeight = 14;
-    static constexpr double blockMinMinutes = blockMinHeight / minuteHeight; // 17.5
+    static constexpr double blockMinMinutes = blockMinHeight / minuteHeight;
     static constexpr double clickTolerance = 4;
     static constexpr double edgeZone = 6;
     static constexpr int anchorCount = 48;
