@@ -122,7 +122,7 @@ public:
 // touch only the preview, the hidden segments, the hint and the cursor.
 class CalendarGrid : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(CalendarGridModel)
+    QML_ELEMENT
     QML_UNCREATABLE("The calendar screen makes its grid.")
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY geometryChanged)
     Q_PROPERTY(double activityColumnWidth READ activityColumnWidth NOTIFY geometryChanged)
