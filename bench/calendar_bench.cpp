@@ -96,7 +96,6 @@ struct Week {
         QuorvelTest::probe(*tracker).setServerEntries(entries(count));
         Quorvel::CalendarGrid::Services s;
         s.now = [now] { return now; };
-        s.overlayScrollers = [] { return true; };
         s.proposals = [] {
             std::vector<QuorvelKit::AgentProposal> list;
             for (int i = 0; i < 20; ++i) {

@@ -57,7 +57,6 @@ struct CalendarBlock {
     struct Content;
     Content content(QuorvelAPI::Instant now, const QColor& secondary) const;
 
-    // Fill opacity: 0.32 while dragging, else 0.2 in the dark appearance and 0.15 in the light one.
     double fillOpacity(bool dark) const { return dragging ? 0.32 : dark ? 0.2 : 0.15; }
 
     friend bool operator==(const CalendarBlock& a, const CalendarBlock& b);

@@ -4,7 +4,6 @@
 #include "Entries/EntryRequest.h"
 #include "Kit/Notices/Notices.h"
 #include "Kit/SplitActionTitle.h"
-#include "ScrollerStyle.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/AppModel/EntryEditing.h"
 #include "Services/Desktop/Desktop.h"
@@ -66,7 +65,6 @@ CalendarGrid::Services CalendarGrid::fromApp(AppModel* app, Desktop* desktop, Qu
     const QPointer<QuorvelKit::Tracker> tracked(tracker);
     s.advisor = desktop ? desktop->splits() : nullptr;
     s.inbox = desktop ? desktop->proposals() : nullptr;
-    s.overlayScrollers = [] { return QuorvelPlatform::overlayScrollers(); };
     s.proposals = [controller, tracked] {
         if (!controller || !tracked || !controller->proposals()) return std::vector<QuorvelKit::AgentProposal>{};
         return controller->proposals()->pendingInWorkspace(*tracked);
@@ -216,7 +214,6 @@ QRectF CalendarGrid::blockFrame(const DaySegment& segment, double w) const
 double CalendarGrid::sparkInset(const QRectF& block, double w) const
 {
     if (m_days.size() == 1 && m_sources) return 0;
-    if (!m_services.overlayScrollers || !m_services.overlayScrollers()) return 0;
     return std::max(0.0, block.right() - (w * double(m_days.size()) + gutter - 16));
 }
 

@@ -122,7 +122,7 @@ public:
 // touch only the preview, the hidden segments, the hint and the cursor.
 class CalendarGrid : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(CalendarGridModel)
+    QML_ELEMENT
     QML_UNCREATABLE("The calendar screen makes its grid.")
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY geometryChanged)
     Q_PROPERTY(double activityColumnWidth READ activityColumnWidth NOTIFY geometryChanged)
@@ -165,7 +165,7 @@ public:
     // The smallest entry block, and the minutes it covers: blocks of shorter
     // entries that would overlap on screen take lanes side by side.
     static constexpr double blockMinHeight = 14;
-    static constexpr double blockMinMinutes = blockMinHeight / minuteHeight; // 17.5
+    static constexpr double blockMinMinutes = blockMinHeight / minuteHeight;
     static constexpr double clickTolerance = 4;
     static constexpr double edgeZone = 6;
     static constexpr int anchorCount = 48;
@@ -196,8 +196,6 @@ public:
         // The entry's split suggestion now: the advisor's, by default.
         std::function<std::optional<QuorvelKit::SplitSuggestion>(const QuorvelAPI::TimeEntryResponse&)> suggestion;
         std::function<Instant()> now;
-        // Whether the scroll bars float over the content.
-        std::function<bool()> overlayScrollers;
     };
     static Services fromApp(AppModel* app, Desktop* desktop, QuorvelKit::Tracker* tracker);
 
@@ -223,6 +221,8 @@ public:
     double columnWidth() const;
     double laneReserve() const;
     QRectF blockFrame(const DaySegment& segment, double w) const;
+    // The room a block keeps free at its trailing edge: the scroll bar floats
+    // over the last 16 points of the grid.
     double sparkInset(const QRectF& block, double w) const;
     std::vector<double> shades() const;
     QList<double> shadeList() const;
@@ -303,7 +303,6 @@ public:
     bool hintTrailing() const { return m_hint && m_hint->trailing; }
     int cursorShape() const { return m_cursor; }
     int tick() const { return m_tick; }
-    const std::vector<DayKey>& scrolledFor() const { return m_scrolledFor; }
 
     QStringList dayNames() const;
     QVariant timeValue() const;

@@ -5,7 +5,7 @@ import Quorvel
 // The calendar grid: the day headers, a divider, and the scrolling 24-hour
 // grid with its gutter, day columns, blocks, overlays, drag outline, split
 // hint, clock and activity lanes. Everything it shows comes from `grid`
-// (a CalendarGridModel); pointer events go back to it in grid coordinates.
+// (a CalendarGrid); pointer events go back to it in grid coordinates.
 //
 // Object names, for tests that drive it:
 //   "CalendarGrid"            this view
@@ -21,7 +21,7 @@ import Quorvel
 Item {
     id: root
 
-    required property CalendarGridModel grid
+    required property CalendarGrid grid
     property AppModel app: null
     property Desktop desktop: null
 

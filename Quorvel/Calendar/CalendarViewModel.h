@@ -186,7 +186,6 @@ public:
     // The screen is shown (the loads run) or gone (they are cancelled).
     Q_INVOKABLE void start();
     Q_INVOKABLE void stop();
-    bool isStarted() const { return m_started; }
 
 signals:
     void wiringChanged();

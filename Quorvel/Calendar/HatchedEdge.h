@@ -7,8 +7,8 @@
 
 namespace Quorvel {
 
-// Hatching 5 points apart in `color`, shown only in a 4-point rim along the
-// rounded rectangle (radius 5) of its frame: the inside stays empty. The
+// Hatching `spacing` points apart in `color`, shown only in a `rim` wide band
+// along the rounded rectangle (`radius`) of its frame: the inside stays empty. The
 // calendar lays it over agent time that has no entry. It takes no pointer
 // input.
 class HatchedEdge : public QQuickPaintedItem {

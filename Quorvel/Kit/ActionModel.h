@@ -13,13 +13,14 @@ class Task;
 
 namespace Quorvel {
 
-// The base of every view model with actions: it owns `busy` and `errorText`
-// and starts each action through runAction, the one way a view's click or
-// key becomes work:
+// A base for a view model whose actions share one `busy` flag and one
+// `errorText`: it owns both and starts each action through runAction:
 //
-//   void TimerBarModel::stop()   // Q_INVOKABLE
+//   void RootViewModel::retry()   // Q_INVOKABLE
 //   {
-//       runAction([tracker = m_tracker] { return tracker->stopRunning(); });
+//       runAction([model = m_model]() -> QCoro::Task<void> {
+//           if (model) co_await model->loadAccount();
+//       });
 //   }
 //
 // runAction clears errorText, sets busy, calls `start` and awaits its task.

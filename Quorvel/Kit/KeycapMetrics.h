@@ -6,7 +6,7 @@
 
 namespace Quorvel {
 
-// The key cap's measures: a cap is at least 18 by 18 points, and a key of
+// The key cap's measures: a cap is at least `minimumSide` square, and a key of
 // two or more characters (as the user sees them) gets 3 points on each side.
 class KeycapMetrics : public QObject {
     Q_OBJECT

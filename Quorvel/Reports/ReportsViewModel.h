@@ -154,7 +154,6 @@ public:
     void setConfirmingDelete(bool confirming);
     bool choosingRange() const { return m_choosingRange; }
     void setChoosingRange(bool choosing);
-    const std::optional<QuorvelKit::ExportFormat>& exportingFormat() const { return m_exporting; }
     QString exportingName() const;
     QString exportLabel() const;
 

@@ -306,7 +306,7 @@ QVariantList GeneralSettingsModel::shortcutRows() const
             {key("title"), ShortcutActions::label(action)},
             {key("help"), refused ? refusedShortcutText : shortcutHelp(action)},
             {key("refused"), refused},
-            {key("combo"), ShortcutRecorder::variant(found == shortcuts.end() ? std::nullopt
+            {key("combo"), ShortcutRecorderModel::variant(found == shortcuts.end() ? std::nullopt
                                                                               : std::optional(found->second))},
         });
     }

@@ -174,7 +174,6 @@ public:
 
     bool notificationsDenied() const { return m_notificationsDenied; }
     QVariant branchRules() const;
-    const std::optional<QString>& branchRulesKey() const { return m_branchRules; }
     QVariant choosingProject() const;
     void setChoosingProject(const QVariant& key);
     bool changingSync() const { return m_changingSync; }

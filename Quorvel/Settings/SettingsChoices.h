@@ -31,8 +31,8 @@ QString everyText(qint64 minutes);
 // How long without input counts as away: 3, 5, 10, 15 and 30 minutes.
 std::vector<Choice> idleChoices();
 
-// The day buttons from left to right: Monday … Saturday, then Sunday (day
-// numbers 1 … 6, 0).
+// The day buttons' day numbers from left to right: Monday … Saturday, then
+// Sunday.
 inline constexpr std::array<int, 7> dayOrder{1, 2, 3, 4, 5, 6, 0};
 // The buttons' titles and spoken names, indexed by day number (0 = Sunday).
 const std::array<QString, 7>& dayNames();

@@ -66,7 +66,7 @@ bool isModifierKey(int key)
 
 } // namespace
 
-qint64 ShortcutRecorder::modifiersOf(Qt::KeyboardModifiers modifiers)
+qint64 ShortcutRecorderModel::modifiersOf(Qt::KeyboardModifiers modifiers)
 {
     qint64 flags = 0;
     if (modifiers & Qt::ControlModifier) flags |= KeyCombo::control;
@@ -76,14 +76,14 @@ qint64 ShortcutRecorder::modifiersOf(Qt::KeyboardModifiers modifiers)
     return flags;
 }
 
-std::optional<qint64> ShortcutRecorder::keyCodeOfQtKey(int key)
+std::optional<qint64> ShortcutRecorderModel::keyCodeOfQtKey(int key)
 {
     for (const auto& [qtKey, evdev] : kUsKeys)
         if (qtKey == key) return KeyCodes::keyCode(evdev);
     return std::nullopt;
 }
 
-ShortcutRecorder::Outcome ShortcutRecorder::handleKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode)
+ShortcutRecorderModel::Outcome ShortcutRecorderModel::handleKey(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode)
 {
     if (key == Qt::Key_Escape) return Stop{};
     if (isModifierKey(key)) return PassOn{};
@@ -95,20 +95,20 @@ ShortcutRecorder::Outcome ShortcutRecorder::handleKey(int key, Qt::KeyboardModif
     return Record{KeyCombo{*keyCode, flags}};
 }
 
-ShortcutRecorder::ShortcutRecorder(QObject* parent) : QObject(parent) {}
+ShortcutRecorderModel::ShortcutRecorderModel(QObject* parent) : QObject(parent) {}
 
-ShortcutRecorder::~ShortcutRecorder()
+ShortcutRecorderModel::~ShortcutRecorderModel()
 {
     if (m_installed && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
 }
 
-QVariant ShortcutRecorder::variant(const std::optional<KeyCombo>& combo)
+QVariant ShortcutRecorderModel::variant(const std::optional<KeyCombo>& combo)
 {
     if (!combo) return QVariant::fromValue(nullptr);
     return QVariantMap{{QStringLiteral("keyCode"), combo->keyCode}, {QStringLiteral("modifiers"), combo->modifiers}};
 }
 
-std::optional<KeyCombo> ShortcutRecorder::fromVariant(const QVariant& value)
+std::optional<KeyCombo> ShortcutRecorderModel::fromVariant(const QVariant& value)
 {
     const QVariantMap map = value.toMap();
     if (!map.contains(QStringLiteral("keyCode"))) return std::nullopt;
@@ -116,9 +116,9 @@ std::optional<KeyCombo> ShortcutRecorder::fromVariant(const QVariant& value)
                     map.value(QStringLiteral("modifiers")).toLongLong() & KeyCombo::allModifiers};
 }
 
-QVariant ShortcutRecorder::combo() const { return variant(m_combo); }
+QVariant ShortcutRecorderModel::combo() const { return variant(m_combo); }
 
-void ShortcutRecorder::setCombo(const QVariant& value)
+void ShortcutRecorderModel::setCombo(const QVariant& value)
 {
     std::optional<KeyCombo> combo = fromVariant(value);
     if (combo == m_combo) return;
@@ -127,13 +127,13 @@ void ShortcutRecorder::setCombo(const QVariant& value)
     emit labelChanged();
 }
 
-QString ShortcutRecorder::label() const
+QString ShortcutRecorderModel::label() const
 {
     if (m_recording) return m_hint.isEmpty() ? QStringLiteral("Press the keys\u2026") : m_hint;
     return m_combo ? m_combo->display() : QStringLiteral("Record Shortcut");
 }
 
-void ShortcutRecorder::start()
+void ShortcutRecorderModel::start()
 {
     setHint({});
     if (!m_installed && QCoreApplication::instance()) {
@@ -146,7 +146,7 @@ void ShortcutRecorder::start()
     emit labelChanged();
 }
 
-void ShortcutRecorder::stop()
+void ShortcutRecorderModel::stop()
 {
     if (m_installed && QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
     m_installed = false;
@@ -156,7 +156,7 @@ void ShortcutRecorder::stop()
     emit labelChanged();
 }
 
-void ShortcutRecorder::toggle()
+void ShortcutRecorderModel::toggle()
 {
     if (m_recording)
         stop();
@@ -164,7 +164,7 @@ void ShortcutRecorder::toggle()
         start();
 }
 
-void ShortcutRecorder::setHint(const QString& hint)
+void ShortcutRecorderModel::setHint(const QString& hint)
 {
     if (hint == m_hint) return;
     m_hint = hint;
@@ -172,7 +172,7 @@ void ShortcutRecorder::setHint(const QString& hint)
     emit labelChanged();
 }
 
-bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event)
+bool ShortcutRecorderModel::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_recording) return false;
     if (event->type() == QEvent::ShortcutOverride) {

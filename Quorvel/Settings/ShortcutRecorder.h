@@ -19,10 +19,9 @@ namespace Quorvel {
 // every key press before any window, menu or shortcut sees it: Escape stops,
 // a key with Ctrl, Alt or Super records it and stops, any other key shows
 // the hint and recording goes on. Presses of a modifier key itself pass on.
-// QML knows it as ShortcutRecorderModel, beside its view ShortcutRecorder.
-class ShortcutRecorder : public QObject {
+class ShortcutRecorderModel : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(ShortcutRecorderModel)
+    QML_ELEMENT
     Q_PROPERTY(QVariant combo READ combo WRITE setCombo NOTIFY comboChanged)
     Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
     // "" for none.
@@ -65,8 +64,8 @@ public:
     // The positional key code of a Qt key as a US keyboard places it.
     static std::optional<qint64> keyCodeOfQtKey(int key);
 
-    explicit ShortcutRecorder(QObject* parent = nullptr);
-    ~ShortcutRecorder() override;
+    explicit ShortcutRecorderModel(QObject* parent = nullptr);
+    ~ShortcutRecorderModel() override;
 
     QVariant combo() const;
     void setCombo(const QVariant& combo);

@@ -67,7 +67,6 @@ public:
     QString termsUrl() const { return m_termsUrl; }
     QVariant privacyUrl() const { return m_privacyUrl; }
     QString opening() const { return m_opening; }
-    void setInvitation(std::optional<QString> invitation) { m_invitation = std::move(invitation); }
 
     // The mark drawn for a provider's name: "google", "apple" or "" (none).
     static QString markFor(const QString& name);

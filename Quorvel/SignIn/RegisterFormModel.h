@@ -7,7 +7,7 @@
 namespace Quorvel {
 
 // The registration form: full name, the shared e-mail, a password of at
-// least 8 user-perceived characters and, when the server names terms, the
+// least `minimumPasswordLength` user-perceived characters and, when the server names terms, the
 // agreement. A new account is signed in and loaded; the form stays pending
 // until then.
 class RegisterFormModel : public AuthFormModel {

@@ -45,11 +45,12 @@ public:
 };
 
 // The description line with "Previous entries": while the field has the
-// focus it asks the tracker, 150 ms after the last change of text or focus,
-// for earlier entries that match the text, and lists them under the field;
+// focus it asks the tracker, `fetchDelay` after the last change of text or
+// focus, for earlier entries that match the text, and lists them under the
+// field;
 // the arrow keys and the pointer move the highlight, Return or a click
 // picks the highlighted entry (`onPick`), Return without one submits the
-// text (`onSubmit`). The list hides 200 ms after the focus leaves. The
+// text (`onSubmit`). The list hides `hideDelay` after the focus leaves. The
 // model never writes the text. Main thread only.
 class DescriptionFieldModel : public QObject {
     Q_OBJECT

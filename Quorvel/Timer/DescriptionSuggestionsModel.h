@@ -20,7 +20,7 @@ class Tracker;
 
 namespace Quorvel {
 
-// Completion for a plain description field: 150 ms after the last change
+// Completion for a plain description field: `fetchDelay` after the last change
 // of its text or project it asks the tracker for up to eight earlier
 // descriptions containing the text (never for a blank text, which empties
 // the list) and offers them in a small list under the field while the

@@ -147,8 +147,6 @@ public:
     // Replaces everything the bar works with (tests; QML sets the three above).
     void setContext(TimerBarContext context);
     const TimerBarContext& context() const { return m_context; }
-    // The earlier-start offer's minute clock.
-    Ticker* minuteTicker() const { return m_minuteTicker; }
 
     // ---- State ----
     EntryMode mode() const { return m_mode; }
@@ -179,7 +177,6 @@ public:
     QString chip() const;
     const std::optional<QuorvelKit::SplitSuggestion>& suggestion() const { return m_suggestion; }
     const std::optional<DriftOffer>& driftOffer() const { return m_drift; }
-    const std::optional<EarlierStart>& earlierStartOffer() const { return m_earlierStart; }
     QVariant chipSuggestion() const;
     QVariant driftOfferValue() const;
     bool showsEarlierStart() const { return m_earlierStart.has_value(); }

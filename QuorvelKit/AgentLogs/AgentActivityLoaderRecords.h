@@ -58,7 +58,7 @@ struct UploadKey {
     friend bool operator==(const UploadKey&, const UploadKey&) = default;
 };
 
-// Hashes of a log's bytes around a reading position o: with n = min(o, 4096),
+// Hashes of a log's bytes around a reading position o: with n = min(o, `window`),
 // `prefix` covers [0, n) and `boundary` [o − n, o).
 struct Fingerprint {
     static constexpr quint64 window = 4096;

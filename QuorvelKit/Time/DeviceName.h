@@ -12,7 +12,7 @@ namespace QuorvelKit {
 
 // The device name sent with every sign-in and registration:
 // "Linux app on " + the computer's name ("Mac app on " on macOS), at most
-// 100 user-perceived characters.
+// `maxCharacters` user-perceived characters.
 namespace DeviceName {
 
 inline constexpr qsizetype maxCharacters = 100;

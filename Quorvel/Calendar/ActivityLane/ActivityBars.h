@@ -18,7 +18,6 @@ namespace FocusBar {
 inline constexpr double interactiveRadius = 4;
 inline constexpr double stripRadius = 2.5;
 
-// Segment opacity: 0.95 under the pointer, else 0.8.
 inline double segmentOpacity(bool hovering) { return hovering ? 0.95 : 0.8; }
 inline double radius(bool interactive) { return interactive ? interactiveRadius : stripRadius; }
 
@@ -41,7 +40,6 @@ namespace RunBar {
 
 inline constexpr double radius = 4;
 
-// Fill opacity: 0.65 under the pointer, else 0.5.
 inline double opacity(bool hovering) { return hovering ? 0.65 : 0.5; }
 
 // "Codex, api, 14:05 to 14:40, 35m".

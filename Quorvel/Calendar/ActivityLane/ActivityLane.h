@@ -18,8 +18,8 @@ class UserTime;
 namespace Quorvel {
 
 // The geometry of the agent-activity column and its lanes: the focus lane
-// (44 points, bars 34 wide from x = 5), one lane per agent (36 points, bars
-// sharing 26 from x = 5) and the calendar's 5-point non-interactive strip.
+// (bars 34 wide from x = 5), one lane per agent (bars sharing 26 from x = 5)
+// and the calendar's non-interactive strip, at the widths below.
 // Pure; the views draw what these return.
 namespace ActivityLane {
 
@@ -52,9 +52,10 @@ struct Lane {
     bool interactive = true;
 };
 
-// The lane's width: 44 (focus), 36 (agent), 5 (not interactive).
+// The lane's width: `stripWidth` when not interactive, else the focus or
+// the agent lane's.
 double laneWidth(bool focus, bool interactive);
-// The column's width: 44 + 36 × the number of sources.
+// The column's width: the focus lane and one agent lane per source.
 double columnWidth(qsizetype sources);
 
 // The bar of an interval in sub-lane `lane` of `lanes`, in lane coordinates;

@@ -18,7 +18,7 @@ namespace Quorvel {
 // Notices, as it happens, that a coding agent wrote to one of its session
 // logs, and turns that into one change counter, `revision`. It watches the
 // agents' base folders in the home folder and throttles its reports, so a
-// busy agent raises the counter at most once per throttle (15 s).
+// busy agent raises the counter at most once per `throttle`.
 //
 // The desktop controller calls `watch` on every tick with the chosen agents
 // (none while split suggestions are off). Readers only read `revision` and

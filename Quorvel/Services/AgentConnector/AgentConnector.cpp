@@ -64,16 +64,6 @@ auto onPool(F job) -> QFuture<std::invoke_result_t<F>>
     return future;
 }
 
-// A task started from the event loop's point of view: it keeps its own
-// errors (there are none to keep; the connector's operations never throw).
-QCoro::Task<void> quietly(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-
 // Prints the three variables after a marker, each ended by a NUL, so that
 // whatever the profiles print before cannot be mistaken for them.
 const QString variablesScript = QStringLiteral(
@@ -238,12 +228,6 @@ QString AgentConnector::copyCommands(const QUrl& endpoint, Agent agent)
            AC::serverName;
 }
 
-QString AgentConnector::commandsToCopy(const QString& agent) const
-{
-    const auto named = agentNamed(agent);
-    return named ? copyCommands(endpoint(), *named) : QString();
-}
-
 ShellCommand::Options AgentConnector::commandOptions() const
 {
     ShellCommand::Options options;
@@ -261,18 +245,6 @@ void AgentConnector::cancel()
     m_cancel.cancel();
     if (m_running) m_running->terminate();
 }
-
-void AgentConnector::connectAgent(const QString& agent)
-{
-    if (const auto named = agentNamed(agent)) quietly(connect(*named));
-}
-
-void AgentConnector::signInAgent(const QString& agent)
-{
-    if (const auto named = agentNamed(agent)) quietly(signIn(*named));
-}
-
-void AgentConnector::refreshNow() { quietly(refresh()); }
 
 QCoro::Task<void> AgentConnector::connect(Agent agent)
 {

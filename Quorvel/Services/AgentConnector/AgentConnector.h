@@ -133,13 +133,6 @@ public:
     // command of it starts.
     Q_INVOKABLE void cancel();
 
-    // For views: the same operations, started from the event loop.
-    Q_INVOKABLE void connectAgent(const QString& agent);
-    Q_INVOKABLE void signInAgent(const QString& agent);
-    Q_INVOKABLE void refreshNow();
-    // The commands to copy for the current server.
-    Q_INVOKABLE QString commandsToCopy(const QString& agent) const;
-
     // The text a user pastes into a terminal (the endpoint quoted for a shell).
     static QString addCommand(const QUrl& endpoint, Agent agent);
     static QString removeCommand();

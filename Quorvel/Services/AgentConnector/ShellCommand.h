@@ -32,7 +32,7 @@ namespace Quorvel {
 // tools it runs.
 class ShellCommand {
 public:
-    // The most of a command's output that is kept: its last 64 KiB.
+    // The most of a command's output that is kept, from its end.
     static constexpr qsizetype outputLimit = 64 * 1024;
 
     struct Result {

@@ -276,8 +276,6 @@ void AppModel::setWantsDescriptionFocus(bool wants)
     QuorvelKit::assign(this, m_wantsDescriptionFocus, wants, &AppModel::wantsDescriptionFocusChanged);
 }
 
-void AppModel::setLastRefresh(Instant at) { QuorvelKit::assign(this, m_lastRefresh, at, &AppModel::lastRefreshChanged); }
-
 std::optional<QuorvelAPI::WorkspaceSummary> AppModel::currentWorkspace() const
 {
     if (!m_me) return std::nullopt;

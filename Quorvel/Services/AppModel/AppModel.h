@@ -130,7 +130,7 @@ public:
 
     // The app's one URL session: one network access manager for every
     // request of the app, and one transport over it whose requests time out
-    // after 20 s, shared by the sign-in session, the facade and the health
+    // after `requestTimeout`, shared by the sign-in session, the facade and the health
     // check. Live sync takes the manager and keeps its own time-outs.
     struct URLSession {
         QPointer<QNetworkAccessManager> manager;
@@ -401,7 +401,6 @@ signals:
     void sectionChanged();
     void wantsDescriptionFocusChanged();
     void menuBarClockChanged();
-    void lastRefreshChanged();
 
 private:
     // Setters of observed fields: each notifies only on a real change.
@@ -411,9 +410,6 @@ private:
     void setDataRevision(qint64 revision);
     void setAgentActivityRevision(qint64 revision);
     void setAgentProposalsRevision(qint64 revision);
-    void setLastRefresh(QuorvelAPI::Instant at);
-    // When the last full refresh started; the distant past at first.
-    QuorvelAPI::Instant lastRefresh() const { return m_lastRefresh; }
 
     // The facade, with its own session, for an address.
     std::shared_ptr<QuorvelKit::QuorvelClient> makeClient(const QUrl& server) const;
@@ -469,6 +465,7 @@ private:
     QuorvelKit::CancelToken m_polling;
     QuorvelKit::CancelToken m_trackerLoad;
     QTimer* m_clock = nullptr;
+    // When the last full refresh started; the distant past at first.
     QuorvelAPI::Instant m_lastRefresh = QuorvelAPI::Instant::fromMicros(std::numeric_limits<qint64>::min());
     bool m_startRan = false;
     // Counts the times the model left its account (a sign-out, an ended

@@ -213,7 +213,7 @@ QCoro::Task<void> AppModel::runRefresh(QPointer<AppModel> self, std::shared_ptr<
 QCoro::Task<void> AppModel::refreshNow()
 {
     QPointer<AppModel> self(this);
-    setLastRefresh(now());
+    m_lastRefresh = now();
     setDataRevision(m_dataRevision + 1);
     try {
         co_await reloadMe();
@@ -232,7 +232,7 @@ QCoro::Task<void> AppModel::refreshIfStale()
     if (static_cast<__int128>(at.micros) - m_lastRefresh.micros <= staleMicros) co_return;
 
     QPointer<AppModel> self(this);
-    setLastRefresh(at);
+    m_lastRefresh = at;
     try {
         co_await reloadMe();
     } catch (...) {

@@ -260,7 +260,6 @@ public:
     void offerAfterStop(const QString& entryId);
     const std::optional<ChangeOffer>& changeOffer() const { return m_changeOffer; }
     void setChangeOffer(std::optional<ChangeOffer> offer) { m_changeOffer = std::move(offer); }
-    bool checkingActivity() const { return m_checkingActivity; }
 
     // Notification answers (DesktopNotificationActions.cpp).
     void handleAction(std::optional<Notifier::Action> action, Notifier::Kind kind);

@@ -2,10 +2,10 @@
 
 // The services of other areas that the desktop controller calls, each seen
 // through an interface that holds exactly the operations the controller
-// uses. The default factory (DesktopDefaultServices.cpp) serves them with
-// the app's objects: the watcher, the split advisor, the split applier, the
-// activity sync, the proposals inbox, the day review and the agent connector
-// forward to the real ones. Tests pass fakes.
+// uses. Desktop::defaultServices (DesktopDefaultServices.cpp) wraps the
+// app's activity watcher, split advisor, split applier, activity sync,
+// proposals inbox and day review; the agent connector and the quick-entry
+// controller implement their interfaces themselves. Desktop tests pass fakes.
 
 #include "Activity/AgentSource.h"
 #include "Coding/Instant.h"

@@ -12,8 +12,8 @@ namespace Quorvel {
 class AppModel;
 
 // The Account tab's password change: the current password and the new one
-// twice. The new one needs 8 characters as the user sees them (grapheme
-// clusters) and an exact repeat; the texts go to the server as typed, are
+// twice. The new one needs `minimumLength` characters as the user sees them
+// (grapheme clusters) and an exact repeat; the texts go to the server as typed, are
 // never trimmed or logged, and are emptied on success. `changed` is true
 // while the current or the new field holds text (the repeat alone does not
 // count).

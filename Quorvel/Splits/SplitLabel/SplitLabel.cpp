@@ -26,25 +26,6 @@ QString partProjectName(const QuorvelKit::SplitPart& part, const QuorvelKit::Cat
 
 QString percentText(qint64 percent) { return u' ' + QString::number(percent) + u'%'; }
 
-// The hexadecimal reading of a colour text: one leading "#" dropped, an
-// unsigned 32-bit number; 0x808080 when empty or unreadable.
-quint32 colorNumber(const QString& text)
-{
-    QStringView digits(text);
-    if (digits.startsWith(u'#')) digits = digits.mid(1);
-    if (digits.isEmpty() || digits.size() > 8) return 0x808080;
-    quint32 value = 0;
-    for (QChar c : digits) {
-        int d = -1;
-        if (c >= u'0' && c <= u'9') d = c.unicode() - u'0';
-        else if (c >= u'a' && c <= u'f') d = c.unicode() - u'a' + 10;
-        else if (c >= u'A' && c <= u'F') d = c.unicode() - u'A' + 10;
-        if (d < 0) return 0x808080;
-        value = value * 16 + quint32(d);
-    }
-    return value;
-}
-
 std::vector<Run> partRuns(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog,
                           const std::function<QColor(const QuorvelKit::SplitPart&)>& color)
 {
@@ -105,10 +86,10 @@ QVariantList partValues(const std::vector<QuorvelKit::SplitPart>& parts, const Q
 QColor textColor(const std::optional<QString>& hex, bool dark, const QColor& secondary)
 {
     if (!hex) return secondary;
-    const quint32 value = colorNumber(*hex);
+    const QColor color = colorFromHex(*hex);
     const double lift = dark ? 0.2375 : 0.02;
-    auto channel = [&](int shift) { return double((value >> shift) & 0xFF) / 255.0 * 0.75 + lift; };
-    return QColor::fromRgbF(float(channel(16)), float(channel(8)), float(channel(0)), 1.0f);
+    auto channel = [&](int value) { return float(double(value) / 255.0 * 0.75 + lift); };
+    return QColor::fromRgbF(channel(color.red()), channel(color.green()), channel(color.blue()), 1.0f);
 }
 
 std::vector<Run> labelRuns(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog,

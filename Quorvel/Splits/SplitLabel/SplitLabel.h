@@ -50,8 +50,8 @@ QString text(const QuorvelAPI::ProjectResponse* project, const std::optional<std
 QVariantList partValues(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog);
 
 // The colour of text over a block tinted with a project's colour: each
-// channel c / 255 × 0.75 + 0.02 (light) or + 0.2375 (dark); `secondary`
-// without a colour text.
+// channel c of colorFromHex's reading becomes c / 255 × 0.75 + 0.02 (light)
+// or + 0.2375 (dark); `secondary` without a colour text.
 QColor textColor(const std::optional<QString>& hex, bool dark, const QColor& secondary);
 
 // One styled run of a label line.

@@ -20,7 +20,7 @@ class Desktop;
 
 // The split card and the drift card of the main window: their two text
 // lines, the three buttons' titles and help, what each button does, and the
-// withdrawal of the offer after 45 s on screen (keyed by the offer's entry,
+// withdrawal of the offer after `withdrawAfter` on screen (keyed by the offer's entry,
 // cancelled while the card is not shown). `kind` is "split" or "drift".
 // Main thread only.
 class OfferCardModel : public QObject {

@@ -75,7 +75,6 @@ public:
     void setHasDismiss(bool has);
     QColor secondary() const { return m_secondary; }
     void setSecondary(const QColor& secondary);
-    void setChooseProject(ChooseProject choose) { m_chooseProject = std::move(choose); }
 
     // The tracker's time settings, for the strip.
     QVariant timeValue() const;

@@ -21,7 +21,7 @@ namespace Quorvel {
 using QuorvelAPI::Instant;
 using QuorvelKit::SplitPart;
 
-EntryEditor::EntryEditor(EntryEditorContext context, EntryEditing editing, QObject* parent)
+EntryEditorModel::EntryEditorModel(EntryEditorContext context, EntryEditing editing, QObject* parent)
     : QObject(parent)
     , m_context(std::move(context))
     , m_editing(std::move(editing))
@@ -32,16 +32,16 @@ EntryEditor::EntryEditor(EntryEditorContext context, EntryEditing editing, QObje
                                      this);
     makeClockFields(time);
     if (m_context.advisor) {
-        connect(m_context.advisor, &SplitAdvisor::inputsChanged, this, &EntryEditor::changed);
-        connect(m_context.advisor, &SplitAdvisor::keptDaysChanged, this, &EntryEditor::changed);
-        connect(m_context.advisor, &SplitAdvisor::enabledChanged, this, &EntryEditor::changed);
-        connect(m_context.advisor, &SplitAdvisor::dismissedChanged, this, &EntryEditor::changed);
+        connect(m_context.advisor, &SplitAdvisor::inputsChanged, this, &EntryEditorModel::changed);
+        connect(m_context.advisor, &SplitAdvisor::keptDaysChanged, this, &EntryEditorModel::changed);
+        connect(m_context.advisor, &SplitAdvisor::enabledChanged, this, &EntryEditorModel::changed);
+        connect(m_context.advisor, &SplitAdvisor::dismissedChanged, this, &EntryEditorModel::changed);
     }
     // The advisor loads the days of the entry as its times move.
-    connect(this, &EntryEditor::changed, this, &EntryEditor::refreshAdvice);
+    connect(this, &EntryEditorModel::changed, this, &EntryEditorModel::refreshAdvice);
 }
 
-void EntryEditor::makeClockFields(const QuorvelKit::UserTime& time)
+void EntryEditorModel::makeClockFields(const QuorvelKit::UserTime& time)
 {
     m_startField = new ClockFieldModel(this);
     m_endField = new ClockFieldModel(this);
@@ -49,14 +49,14 @@ void EntryEditor::makeClockFields(const QuorvelKit::UserTime& time)
     for (ClockFieldModel* field : {m_startField, m_endField}) {
         field->setTime(time);
         field->setClock(clock);
-        connect(field, &ClockFieldModel::submitted, this, &EntryEditor::defaultAction);
+        connect(field, &ClockFieldModel::submitted, this, &EntryEditorModel::defaultAction);
     }
     connect(m_startField, &ClockFieldModel::textChanged, this, [this] { setStartText(m_startField->text()); });
     connect(m_endField, &ClockFieldModel::textChanged, this, [this] { setEndText(m_endField->text()); });
-    connect(m_startField, &ClockFieldModel::committed, this, &EntryEditor::commitStart);
-    connect(m_endField, &ClockFieldModel::committed, this, &EntryEditor::commitEnd);
+    connect(m_startField, &ClockFieldModel::committed, this, &EntryEditorModel::commitStart);
+    connect(m_endField, &ClockFieldModel::committed, this, &EntryEditorModel::commitEnd);
     // The form's texts show in the fields.
-    connect(this, &EntryEditor::changed, this, [this] {
+    connect(this, &EntryEditorModel::changed, this, [this] {
         if (m_startField->text() != m_startText)
             m_startField->setText(m_startText);
         if (m_endField->text() != m_endText)
@@ -64,33 +64,33 @@ void EntryEditor::makeClockFields(const QuorvelKit::UserTime& time)
     });
 }
 
-const QuorvelKit::UserTime& EntryEditor::fallbackTime()
+const QuorvelKit::UserTime& EntryEditorModel::fallbackTime()
 {
     static const QuorvelKit::UserTime fallback(*QuorvelKit::UserTime::systemTimeZone(), 1, false,
                                                QuorvelKit::Durations::Format::hms);
     return fallback;
 }
 
-EntryEditor::~EntryEditor() = default;
+EntryEditorModel::~EntryEditorModel() = default;
 
-Instant EntryEditor::now() const
+Instant EntryEditorModel::now() const
 {
     if (m_context.now)
         return m_context.now();
     return m_context.tracker ? m_context.tracker->now() : QuorvelKit::AppClock::now();
 }
 
-std::optional<QuorvelKit::EntryRules> EntryEditor::rules() const
+std::optional<QuorvelKit::EntryRules> EntryEditorModel::rules() const
 {
     return m_context.tracker ? m_context.tracker->rules() : std::nullopt;
 }
 
-const QuorvelAPI::ProjectResponse* EntryEditor::project(const std::optional<QString>& id) const
+const QuorvelAPI::ProjectResponse* EntryEditorModel::project(const std::optional<QString>& id) const
 {
     return m_context.tracker ? m_context.tracker->catalog().project(id) : nullptr;
 }
 
-bool EntryEditor::projectBillable(const std::optional<QString>& id, bool otherwise) const
+bool EntryEditorModel::projectBillable(const std::optional<QString>& id, bool otherwise) const
 {
     const auto* found = project(id);
     return found ? found->isBillable : otherwise;
@@ -98,17 +98,17 @@ bool EntryEditor::projectBillable(const std::optional<QString>& id, bool otherwi
 
 // ---- Modes ----
 
-bool EntryEditor::isLocked() const
+bool EntryEditorModel::isLocked() const
 {
     return m_editing.entry && m_context.tracker && m_context.tracker->isDateLocked(m_editing.entry->start);
 }
 
-bool EntryEditor::isStopping() const
+bool EntryEditorModel::isStopping() const
 {
     return m_editing.stopping && m_editing.entry && !m_editing.entry->stop;
 }
 
-QString EntryEditor::title() const
+QString EntryEditorModel::title() const
 {
     if (!m_editing.entry)
         return QStringLiteral("New time entry");
@@ -121,40 +121,40 @@ QString EntryEditor::title() const
     return QStringLiteral("Edit time entry");
 }
 
-EntryEditor::Shape EntryEditor::shape() const
+EntryEditorModel::Shape EntryEditorModel::shape() const
 {
     if (m_stretches)
         return Shape::stretches;
     return m_parts ? Shape::parts : Shape::oneEntry;
 }
 
-bool EntryEditor::isDescribedPerProject() const
+bool EntryEditorModel::isDescribedPerProject() const
 {
     return m_parts && QuorvelKit::SplitMath::describesParts(*m_parts);
 }
 
 // ---- Required marks ----
 
-QString EntryEditor::requiredLabel(const QString& label, bool required) const
+QString EntryEditorModel::requiredLabel(const QString& label, bool required) const
 {
     if (!required || isLocked())
         return label;
     return label + requiredSuffix;
 }
 
-bool EntryEditor::requiresTask() const
+bool EntryEditorModel::requiresTask() const
 {
     const auto current = rules();
     return current && current->requiresTask(project(m_projectId));
 }
 
-QString EntryEditor::descriptionLabel() const
+QString EntryEditorModel::descriptionLabel() const
 {
     const auto current = rules();
     return requiredLabel(QStringLiteral("Description"), current && current->settings.requireDescription);
 }
 
-QString EntryEditor::projectLabel() const
+QString EntryEditorModel::projectLabel() const
 {
     const auto current = rules();
     const bool task = requiresTask();
@@ -162,13 +162,13 @@ QString EntryEditor::projectLabel() const
                          (current && current->settings.requireProject) || task);
 }
 
-QString EntryEditor::tagsLabel() const
+QString EntryEditorModel::tagsLabel() const
 {
     const auto current = rules();
     return requiredLabel(QStringLiteral("Tags"), current && current->settings.requireTag);
 }
 
-QString EntryEditor::splitLabel() const
+QString EntryEditorModel::splitLabel() const
 {
     const auto current = rules();
     const bool perProject = isDescribedPerProject();
@@ -180,7 +180,7 @@ QString EntryEditor::splitLabel() const
                          required);
 }
 
-QString EntryEditor::timeError() const
+QString EntryEditorModel::timeError() const
 {
     for (const QString& key : {EntryErrorKeys::start, EntryErrorKeys::stop}) {
         const auto found = m_errors.fields.find(key);
@@ -192,7 +192,7 @@ QString EntryEditor::timeError() const
 
 // ---- Form state ----
 
-void EntryEditor::setDescription(const QString& description)
+void EntryEditorModel::setDescription(const QString& description)
 {
     if (m_description == description)
         return;
@@ -200,13 +200,13 @@ void EntryEditor::setDescription(const QString& description)
     emit changed();
 }
 
-void EntryEditor::setTagIds(std::vector<QString> tagIds)
+void EntryEditorModel::setTagIds(std::vector<QString> tagIds)
 {
     m_tagIds = std::move(tagIds);
     emit changed();
 }
 
-void EntryEditor::setBillable(bool billable)
+void EntryEditorModel::setBillable(bool billable)
 {
     if (m_isBillable == billable)
         return;
@@ -214,7 +214,7 @@ void EntryEditor::setBillable(bool billable)
     emit changed();
 }
 
-void EntryEditor::setParts(std::vector<SplitPart> parts)
+void EntryEditorModel::setParts(std::vector<SplitPart> parts)
 {
     const bool collapses = parts.size() <= 1;
     m_parts = std::move(parts);
@@ -224,26 +224,26 @@ void EntryEditor::setParts(std::vector<SplitPart> parts)
         emit changed();
 }
 
-void EntryEditor::separate(std::vector<TimeStretch> stretches)
+void EntryEditorModel::separate(std::vector<TimeStretch> stretches)
 {
     m_stretches = std::move(stretches);
     m_parts.reset();
     emit changed();
 }
 
-void EntryEditor::keepOne()
+void EntryEditorModel::keepOne()
 {
     m_stretches.reset();
     emit changed();
 }
 
-void EntryEditor::setChoosingSplit(bool choosing)
+void EntryEditorModel::setChoosingSplit(bool choosing)
 {
     m_choosingSplit = choosing;
     emit changed();
 }
 
-void EntryEditor::setStartText(const QString& text)
+void EntryEditorModel::setStartText(const QString& text)
 {
     if (m_startText == text)
         return;
@@ -251,7 +251,7 @@ void EntryEditor::setStartText(const QString& text)
     emit changed();
 }
 
-void EntryEditor::setEndText(const QString& text)
+void EntryEditorModel::setEndText(const QString& text)
 {
     if (m_endText == text)
         return;
@@ -259,20 +259,20 @@ void EntryEditor::setEndText(const QString& text)
     emit changed();
 }
 
-void EntryEditor::setDurationText(std::optional<QString> text)
+void EntryEditorModel::setDurationText(std::optional<QString> text)
 {
     m_durationText = std::move(text);
     emit changed();
 }
 
-QString EntryEditor::shownDuration() const
+QString EntryEditorModel::shownDuration() const
 {
     if (m_durationText)
         return *m_durationText;
     return QuorvelKit::Durations::clock(m_end.value_or(now()).secondsSince(m_start));
 }
 
-void EntryEditor::setFocus(std::optional<Field> focus)
+void EntryEditorModel::setFocus(std::optional<Field> focus)
 {
     const bool leavesDuration = m_focus == Field::duration && focus != Field::duration;
     m_focus = focus;
@@ -283,7 +283,7 @@ void EntryEditor::setFocus(std::optional<Field> focus)
 
 // ---- Filling ----
 
-void EntryEditor::putPartErrors(const std::vector<SplitPart>& parts)
+void EntryEditorModel::putPartErrors(const std::vector<SplitPart>& parts)
 {
     const auto current = rules();
     if (!current)
@@ -296,7 +296,7 @@ void EntryEditor::putPartErrors(const std::vector<SplitPart>& parts)
     }
 }
 
-std::optional<std::size_t> EntryEditor::firstUndescribedPart() const
+std::optional<std::size_t> EntryEditorModel::firstUndescribedPart() const
 {
     if (!m_parts)
         return std::nullopt;
@@ -308,7 +308,7 @@ std::optional<std::size_t> EntryEditor::firstUndescribedPart() const
     return std::nullopt;
 }
 
-void EntryEditor::fill()
+void EntryEditorModel::fill()
 {
     if (!m_editing.entry) {
         if (m_editing.newRange) {
@@ -370,7 +370,7 @@ void EntryEditor::fill()
 
 // ---- Operations ----
 
-void EntryEditor::chooseProject(std::optional<QString> projectId, std::optional<QString> taskId)
+void EntryEditorModel::chooseProject(std::optional<QString> projectId, std::optional<QString> taskId)
 {
     m_isBillable = projectBillable(projectId, m_isBillable);
     m_projectId = std::move(projectId);
@@ -378,7 +378,7 @@ void EntryEditor::chooseProject(std::optional<QString> projectId, std::optional<
     emit changed();
 }
 
-void EntryEditor::splitWith(std::optional<QString> projectId, std::optional<QString> taskId)
+void EntryEditorModel::splitWith(std::optional<QString> projectId, std::optional<QString> taskId)
 {
     SplitPart own{m_projectId, m_taskId, m_isBillable, 50, std::nullopt};
     SplitPart chosen{projectId, std::move(taskId), projectBillable(projectId, false), 50, std::nullopt};
@@ -386,12 +386,12 @@ void EntryEditor::splitWith(std::optional<QString> projectId, std::optional<QStr
     emit changed();
 }
 
-bool EntryEditor::isTaken(const std::optional<QString>& projectId, const std::optional<QString>& taskId) const
+bool EntryEditorModel::isTaken(const std::optional<QString>& projectId, const std::optional<QString>& taskId) const
 {
     return projectId == m_projectId && taskId == m_taskId;
 }
 
-void EntryEditor::collapseSplit()
+void EntryEditorModel::collapseSplit()
 {
     if (m_parts && !m_parts->empty()) {
         const SplitPart first = m_parts->front();
@@ -407,7 +407,7 @@ void EntryEditor::collapseSplit()
     emit changed();
 }
 
-void EntryEditor::describePerProject()
+void EntryEditorModel::describePerProject()
 {
     if (!m_parts)
         return;
@@ -422,7 +422,7 @@ void EntryEditor::describePerProject()
         Qt::QueuedConnection);
 }
 
-void EntryEditor::describeAllAsOne()
+void EntryEditorModel::describeAllAsOne()
 {
     if (!m_parts)
         return;
@@ -434,7 +434,7 @@ void EntryEditor::describeAllAsOne()
     focusDescriptionLater();
 }
 
-void EntryEditor::focusDescriptionLater()
+void EntryEditorModel::focusDescriptionLater()
 {
     QMetaObject::invokeMethod(
         this,

@@ -85,9 +85,9 @@ struct EntryEditorContext {
 // operations its controls call. The form has three shapes: one entry (no
 // parts, no stretches), split between projects (`parts`), and separate
 // entries (`stretches`). Main thread only.
-class EntryEditor : public QObject {
+class EntryEditorModel : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(EntryEditorModel)
+    QML_ELEMENT
     QML_UNCREATABLE("EntryEditorSheet makes the entry editor.")
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool isLocked READ isLocked NOTIFY changed)
@@ -167,8 +167,8 @@ public:
     static inline const QString timeMessage = QStringLiteral("Enter a time such as 930 or 9:30.");
     static inline const QString requiredSuffix = QStringLiteral(" (required)");
 
-    EntryEditor(EntryEditorContext context, EntryEditing editing, QObject* parent = nullptr);
-    ~EntryEditor() override;
+    EntryEditorModel(EntryEditorContext context, EntryEditing editing, QObject* parent = nullptr);
+    ~EntryEditorModel() override;
 
     // The user's time without a tracker.
     static const QuorvelKit::UserTime& fallbackTime();

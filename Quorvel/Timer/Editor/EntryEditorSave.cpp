@@ -41,7 +41,7 @@ void fireAndForget(QCoro::Task<void> task)
 
 } // namespace
 
-QStringList EntryEditor::footerButtons() const
+QStringList EntryEditorModel::footerButtons() const
 {
     if (isLocked())
         return {QStringLiteral("Done")};
@@ -55,14 +55,14 @@ QStringList EntryEditor::footerButtons() const
     return buttons;
 }
 
-QString EntryEditor::mainTitle() const
+QString EntryEditorModel::mainTitle() const
 {
     if (!m_editing.entry)
         return QStringLiteral("Add Entry");
     return isStopping() ? QStringLiteral("Save and Stop") : QStringLiteral("Save");
 }
 
-void EntryEditor::defaultAction()
+void EntryEditorModel::defaultAction()
 {
     if (isLocked())
         close();
@@ -70,19 +70,19 @@ void EntryEditor::defaultAction()
         save(isStopping());
 }
 
-void EntryEditor::close()
+void EntryEditorModel::close()
 {
     if (m_context.close)
         m_context.close();
 }
 
-void EntryEditor::setSaving(bool saving)
+void EntryEditorModel::setSaving(bool saving)
 {
     m_saving = saving;
     emit changed();
 }
 
-QSet<QString> EntryEditor::shownKeys() const
+QSet<QString> EntryEditorModel::shownKeys() const
 {
     QSet<QString> keys{EntryErrorKeys::tagIds, EntryErrorKeys::start, EntryErrorKeys::stop};
     if (showsDescription())
@@ -96,7 +96,7 @@ QSet<QString> EntryEditor::shownKeys() const
     return keys;
 }
 
-EntryDetails EntryEditor::saveDetails() const
+EntryDetails EntryEditorModel::saveDetails() const
 {
     EntryDetails details;
     details.description =
@@ -108,12 +108,12 @@ EntryDetails EntryEditor::saveDetails() const
     return details.applyingParts(m_parts.value_or(std::vector<QuorvelKit::SplitPart>{}));
 }
 
-void EntryEditor::save(bool stopping)
+void EntryEditorModel::save(bool stopping)
 {
     fireAndForget(saveNow(stopping));
 }
 
-QCoro::Task<void> EntryEditor::saveNow(bool stopping)
+QCoro::Task<void> EntryEditorModel::saveNow(bool stopping)
 {
     // A date typed but never committed counts too: the entry moves to that
     // day before its times are read.
@@ -161,7 +161,7 @@ QCoro::Task<void> EntryEditor::saveNow(bool stopping)
         m_parts ? std::optional(isDescribedPerProject()) : std::nullopt;
     EntryRequest request{details, m_start, end, describeParts};
     const QSet<QString> keys = shownKeys();
-    QPointer<EntryEditor> self(this);
+    QPointer<EntryEditorModel> self(this);
     QPointer<Notices> notices = m_context.notices;
     const auto existing = m_editing.entry;
     const auto onSaved = m_editing.onSaved;
@@ -193,7 +193,7 @@ QCoro::Task<void> EntryEditor::saveNow(bool stopping)
     }
 }
 
-QCoro::Task<void> EntryEditor::saveStretches(std::vector<TimeStretch> stretches, std::optional<Instant> end,
+QCoro::Task<void> EntryEditorModel::saveStretches(std::vector<TimeStretch> stretches, std::optional<Instant> end,
                                              bool stopping)
 {
     QPointer<QuorvelKit::Tracker> tracker = m_context.tracker;
@@ -218,7 +218,7 @@ QCoro::Task<void> EntryEditor::saveStretches(std::vector<TimeStretch> stretches,
     m_errors = {};
     setSaving(true);
 
-    QPointer<EntryEditor> self(this);
+    QPointer<EntryEditorModel> self(this);
     QPointer<Notices> notices = m_context.notices;
     const auto onSaved = m_editing.onSaved;
     const auto closeSheet = m_context.close;
@@ -260,14 +260,14 @@ QCoro::Task<void> EntryEditor::saveStretches(std::vector<TimeStretch> stretches,
     }
 }
 
-QString EntryEditor::entryName() const
+QString EntryEditorModel::entryName() const
 {
     if (m_editing.entry && !m_editing.entry->description.isEmpty())
         return QStringLiteral("\u201C") + m_editing.entry->description + QStringLiteral("\u201D");
     return QStringLiteral("The entry");
 }
 
-QString EntryEditor::deleteMessage() const
+QString EntryEditorModel::deleteMessage() const
 {
     if (!m_editing.entry)
         return {};
@@ -276,23 +276,23 @@ QString EntryEditor::deleteMessage() const
            QStringLiteral(" will be removed.");
 }
 
-void EntryEditor::setConfirmingDelete(bool confirming)
+void EntryEditorModel::setConfirmingDelete(bool confirming)
 {
     m_confirmingDelete = confirming;
     emit changed();
 }
 
-void EntryEditor::deleteEntry()
+void EntryEditorModel::deleteEntry()
 {
     fireAndForget(deleteNow());
 }
 
-QCoro::Task<void> EntryEditor::deleteNow()
+QCoro::Task<void> EntryEditorModel::deleteNow()
 {
     if (!m_editing.entry || !m_context.tracker)
         co_return;
     QPointer<QuorvelKit::Tracker> tracker = m_context.tracker;
-    QPointer<EntryEditor> self(this);
+    QPointer<EntryEditorModel> self(this);
     QPointer<Notices> notices = m_context.notices;
     const auto closeSheet = m_context.close;
     std::exception_ptr failure;

@@ -99,7 +99,7 @@ void EntryEditorSheet::follow()
         auto context = EntryEditorContext::make(m_tracker, m_notices ? m_notices.data() : (app ? app->notices() : nullptr),
                                                 m_desktop ? m_desktop->splits() : nullptr, std::move(now),
                                                 std::move(close));
-        m_editor = new EntryEditor(std::move(context), **editing, this);
+        m_editor = new EntryEditorModel(std::move(context), **editing, this);
         m_editor->fill();
     }
     emit editorChanged();

@@ -18,7 +18,7 @@ namespace Quorvel {
 
 class AppModel;
 class Desktop;
-class EntryEditor;
+class EntryEditorModel;
 class Notices;
 class ProposalReviewModel;
 
@@ -35,7 +35,7 @@ class EntryEditorSheet : public QObject {
     Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::Notices* notices READ notices WRITE setNotices NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::ProposalReviewModel* review READ review WRITE setReview NOTIFY inputsChanged)
-    Q_PROPERTY(Quorvel::EntryEditor* editor READ editor NOTIFY editorChanged)
+    Q_PROPERTY(Quorvel::EntryEditorModel* editor READ editor NOTIFY editorChanged)
 
 public:
     explicit EntryEditorSheet(QObject* parent = nullptr);
@@ -52,7 +52,7 @@ public:
     ProposalReviewModel* review() const { return m_review; }
     void setReview(ProposalReviewModel* review);
 
-    EntryEditor* editor() const { return m_editor; }
+    EntryEditorModel* editor() const { return m_editor; }
 
 signals:
     void inputsChanged();
@@ -66,7 +66,7 @@ private:
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<Notices> m_notices;
     QPointer<ProposalReviewModel> m_review;
-    QPointer<EntryEditor> m_editor;
+    QPointer<EntryEditorModel> m_editor;
     QMetaObject::Connection m_source;
 };
 

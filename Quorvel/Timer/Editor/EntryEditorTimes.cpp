@@ -18,18 +18,18 @@ namespace {
 
 const QuorvelKit::UserTime& trackerTime(const QPointer<QuorvelKit::Tracker>& tracker)
 {
-    return tracker ? tracker->time() : EntryEditor::fallbackTime();
+    return tracker ? tracker->time() : EntryEditorModel::fallbackTime();
 }
 
 } // namespace
 
-QString EntryEditor::clockText(Instant instant) const
+QString EntryEditorModel::clockText(Instant instant) const
 {
     const auto& time = trackerTime(m_context.tracker);
     return QuorvelKit::ClockTime::format(time.hourAndMinute(instant), time.hour12());
 }
 
-void EntryEditor::setTimes(Instant start, std::optional<Instant> end)
+void EntryEditorModel::setTimes(Instant start, std::optional<Instant> end)
 {
     m_start = start;
     m_end = end;
@@ -40,7 +40,7 @@ void EntryEditor::setTimes(Instant start, std::optional<Instant> end)
     emit changed();
 }
 
-std::optional<Instant> EntryEditor::parseStart(const QString& text) const
+std::optional<Instant> EntryEditorModel::parseStart(const QString& text) const
 {
     if (text == clockText(m_start))
         return m_start;
@@ -51,7 +51,7 @@ std::optional<Instant> EntryEditor::parseStart(const QString& text) const
     return time.dateAtTime(time.dayKey(m_start), read->hour, read->minute);
 }
 
-std::optional<Instant> EntryEditor::parseEnd(const QString& text, Instant start) const
+std::optional<Instant> EntryEditorModel::parseEnd(const QString& text, Instant start) const
 {
     if (m_end && text == clockText(*m_end))
         return m_end;
@@ -66,7 +66,7 @@ std::optional<Instant> EntryEditor::parseEnd(const QString& text, Instant start)
     return candidate;
 }
 
-void EntryEditor::moveToDay(QuorvelKit::DayKey day)
+void EntryEditorModel::moveToDay(QuorvelKit::DayKey day)
 {
     const auto& time = trackerTime(m_context.tracker);
     const qint64 days = time.daysBetween(time.dayKey(m_start), day);
@@ -80,7 +80,7 @@ void EntryEditor::moveToDay(QuorvelKit::DayKey day)
     setTimes(start, end);
 }
 
-void EntryEditor::commitStart()
+void EntryEditorModel::commitStart()
 {
     const auto parsed = parseStart(m_startText);
     if (!parsed) {
@@ -93,7 +93,7 @@ void EntryEditor::commitStart()
     emit changed();
 }
 
-void EntryEditor::commitEnd()
+void EntryEditorModel::commitEnd()
 {
     if (running())
         return;
@@ -108,7 +108,7 @@ void EntryEditor::commitEnd()
     emit changed();
 }
 
-void EntryEditor::commitDuration()
+void EntryEditorModel::commitDuration()
 {
     if (m_durationText && !running()) {
         if (const auto seconds = QuorvelKit::Durations::parse(*m_durationText)) {

@@ -90,12 +90,12 @@ EntryEditorContext EntryEditorContext::make(QuorvelKit::Tracker* tracker, Notice
     return context;
 }
 
-QObject* EntryEditor::trackerObject() const
+QObject* EntryEditorModel::trackerObject() const
 {
     return m_context.tracker.data();
 }
 
-QString EntryEditor::lockNotice() const
+QString EntryEditorModel::lockNotice() const
 {
     const auto current = rules();
     if (!isLocked() || !current || !m_context.tracker)
@@ -105,7 +105,7 @@ QString EntryEditor::lockNotice() const
 
 // ---- The split advisor ----
 
-std::optional<QuorvelKit::SplitSuggestion> EntryEditor::suggestion() const
+std::optional<QuorvelKit::SplitSuggestion> EntryEditorModel::suggestion() const
 {
     if (!m_context.suggestion)
         return std::nullopt;
@@ -147,25 +147,25 @@ std::optional<QuorvelKit::SplitSuggestion> EntryEditor::suggestion() const
     return found;
 }
 
-bool EntryEditor::showsSuggestion() const
+bool EntryEditorModel::showsSuggestion() const
 {
     return !isLocked() && !m_stretches && suggestion().has_value();
 }
 
-QVariant EntryEditor::suggestionValue() const
+QVariant EntryEditorModel::suggestionValue() const
 {
     const auto found = suggestion();
     return found ? QVariant::fromValue(*found) : QVariant();
 }
 
-void EntryEditor::dismissSuggestion()
+void EntryEditorModel::dismissSuggestion()
 {
     if (m_editing.entry && m_context.dismissSuggestion)
         m_context.dismissSuggestion(m_editing.entry->id, m_editing.entry->workspaceId);
     emit changed();
 }
 
-void EntryEditor::refreshAdvice()
+void EntryEditorModel::refreshAdvice()
 {
     if (!m_context.request || !m_context.refresh || !m_context.tracker)
         return;
@@ -181,7 +181,7 @@ void EntryEditor::refreshAdvice()
 
 // ---- Parts and stretches as maps ----
 
-QVariantList EntryEditor::partsValue() const
+QVariantList EntryEditorModel::partsValue() const
 {
     QVariantList list;
     if (!m_parts)
@@ -201,7 +201,7 @@ QVariantList EntryEditor::partsValue() const
     return list;
 }
 
-void EntryEditor::setPartsValue(const QVariantList& parts)
+void EntryEditorModel::setPartsValue(const QVariantList& parts)
 {
     std::vector<SplitPart> list;
     for (const QVariant& item : parts) {
@@ -221,7 +221,7 @@ void EntryEditor::setPartsValue(const QVariantList& parts)
     setParts(std::move(list));
 }
 
-void EntryEditor::applyParts(const QVariant& parts)
+void EntryEditorModel::applyParts(const QVariant& parts)
 {
     if (parts.metaType() == QMetaType::fromType<std::vector<QuorvelKit::SplitPart>>()) {
         setParts(parts.value<std::vector<QuorvelKit::SplitPart>>());
@@ -230,7 +230,7 @@ void EntryEditor::applyParts(const QVariant& parts)
     setPartsValue(parts.toList());
 }
 
-QVariantList EntryEditor::stretchesValue() const
+QVariantList EntryEditorModel::stretchesValue() const
 {
     QVariantList list;
     if (!m_stretches)
@@ -248,7 +248,7 @@ QVariantList EntryEditor::stretchesValue() const
     return list;
 }
 
-void EntryEditor::applyStretches(const QVariant& stretches)
+void EntryEditorModel::applyStretches(const QVariant& stretches)
 {
     if (stretches.metaType() == QMetaType::fromType<std::vector<TimeStretch>>()) {
         separate(stretches.value<std::vector<TimeStretch>>());
@@ -269,22 +269,22 @@ void EntryEditor::applyStretches(const QVariant& stretches)
     separate(std::move(list));
 }
 
-QDateTime EntryEditor::startValue() const
+QDateTime EntryEditorModel::startValue() const
 {
     return dateTimeOf(m_start);
 }
 
-QVariant EntryEditor::endValue() const
+QVariant EntryEditorModel::endValue() const
 {
     return m_end ? QVariant(dateTimeOf(*m_end)) : QVariant();
 }
 
-QVariant EntryEditor::partFocusValue() const
+QVariant EntryEditorModel::partFocusValue() const
 {
     return m_partFocus ? QVariant(int(*m_partFocus)) : QVariant();
 }
 
-QVariantMap EntryEditor::partErrors() const
+QVariantMap EntryEditorModel::partErrors() const
 {
     QVariantMap map;
     for (const auto& [index, message] : SplitEditor::partMessages(m_errors.fields))
@@ -294,29 +294,29 @@ QVariantMap EntryEditor::partErrors() const
 
 // ---- The project and tag fields ----
 
-QVariant EntryEditor::projectIdValue() const
+QVariant EntryEditorModel::projectIdValue() const
 {
     return idValue(m_projectId);
 }
 
-QVariant EntryEditor::taskIdValue() const
+QVariant EntryEditorModel::taskIdValue() const
 {
     return idValue(m_taskId);
 }
 
-QString EntryEditor::projectName() const
+QString EntryEditorModel::projectName() const
 {
     const auto* found = project(m_projectId);
     return found ? found->name : QString();
 }
 
-QString EntryEditor::projectColor() const
+QString EntryEditorModel::projectColor() const
 {
     const auto* found = project(m_projectId);
     return found ? found->color : QString();
 }
 
-QString EntryEditor::taskName() const
+QString EntryEditorModel::taskName() const
 {
     if (!m_context.tracker)
         return {};
@@ -324,13 +324,13 @@ QString EntryEditor::taskName() const
     return task ? task->name : QString();
 }
 
-QString EntryEditor::projectAccessibleName() const
+QString EntryEditorModel::projectAccessibleName() const
 {
     const auto* found = project(m_projectId);
     return found ? QStringLiteral("Project: ") + found->name : QStringLiteral("Choose project");
 }
 
-QString EntryEditor::projectError() const
+QString EntryEditorModel::projectError() const
 {
     for (const QString& key : {EntryErrorKeys::projectId, EntryErrorKeys::taskId}) {
         const auto found = m_errors.fields.find(key);
@@ -340,12 +340,12 @@ QString EntryEditor::projectError() const
     return {};
 }
 
-QStringList EntryEditor::tagIdsValue() const
+QStringList EntryEditorModel::tagIdsValue() const
 {
     return QStringList(m_tagIds.begin(), m_tagIds.end());
 }
 
-void EntryEditor::setTagIdsValue(const QStringList& ids)
+void EntryEditorModel::setTagIdsValue(const QStringList& ids)
 {
     std::vector<QString> list(ids.begin(), ids.end());
     if (list == m_tagIds)
@@ -353,7 +353,7 @@ void EntryEditor::setTagIdsValue(const QStringList& ids)
     setTagIds(std::move(list));
 }
 
-QStringList EntryEditor::tagNames() const
+QStringList EntryEditorModel::tagNames() const
 {
     QStringList names;
     for (const QString& id : m_tagIds) {
@@ -363,7 +363,7 @@ QStringList EntryEditor::tagNames() const
     return names;
 }
 
-void EntryEditor::setChoosingProject(bool choosing)
+void EntryEditorModel::setChoosingProject(bool choosing)
 {
     if (m_choosingProject == choosing)
         return;
@@ -371,7 +371,7 @@ void EntryEditor::setChoosingProject(bool choosing)
     emit changed();
 }
 
-void EntryEditor::setChoosingTags(bool choosing)
+void EntryEditorModel::setChoosingTags(bool choosing)
 {
     if (m_choosingTags == choosing)
         return;
@@ -379,22 +379,22 @@ void EntryEditor::setChoosingTags(bool choosing)
     emit changed();
 }
 
-void EntryEditor::chooseProjectValue(const QVariant& projectId, const QVariant& taskId)
+void EntryEditorModel::chooseProjectValue(const QVariant& projectId, const QVariant& taskId)
 {
     chooseProject(optionalId(projectId), optionalId(taskId));
 }
 
-void EntryEditor::splitWithValue(const QVariant& projectId, const QVariant& taskId)
+void EntryEditorModel::splitWithValue(const QVariant& projectId, const QVariant& taskId)
 {
     splitWith(optionalId(projectId), optionalId(taskId));
 }
 
-bool EntryEditor::isTakenValue(const QVariant& projectId, const QVariant& taskId) const
+bool EntryEditorModel::isTakenValue(const QVariant& projectId, const QVariant& taskId) const
 {
     return isTaken(optionalId(projectId), optionalId(taskId));
 }
 
-void EntryEditor::attachProjectPicker(ProjectPickerModel* picker)
+void EntryEditorModel::attachProjectPicker(ProjectPickerModel* picker)
 {
     if (!picker) return;
     picker->setOnChange([self = QPointer(this)](std::optional<QString> projectId, std::optional<QString> taskId) {
@@ -402,7 +402,7 @@ void EntryEditor::attachProjectPicker(ProjectPickerModel* picker)
     });
 }
 
-void EntryEditor::attachSplitPicker(ProjectPickerModel* picker)
+void EntryEditorModel::attachSplitPicker(ProjectPickerModel* picker)
 {
     if (!picker) return;
     picker->setOnChange([self = QPointer(this)](std::optional<QString> projectId, std::optional<QString> taskId) {
@@ -410,7 +410,7 @@ void EntryEditor::attachSplitPicker(ProjectPickerModel* picker)
     });
 }
 
-void EntryEditor::attachTagPicker(TagPickerModel* picker)
+void EntryEditorModel::attachTagPicker(TagPickerModel* picker)
 {
     if (!picker) return;
     QPointer self(this);
@@ -422,41 +422,41 @@ void EntryEditor::attachTagPicker(TagPickerModel* picker)
 
 // ---- The time row and the footer ----
 
-int EntryEditor::clockWidth() const
+int EntryEditorModel::clockWidth() const
 {
     return m_context.tracker && m_context.tracker->time().hour12() ? 84 : 70;
 }
 
-void EntryEditor::setDurationFocused(bool focused)
+void EntryEditorModel::setDurationFocused(bool focused)
 {
     if (focused == durationFocused())
         return;
     setFocus(focused ? std::optional(Field::duration) : std::nullopt);
 }
 
-void EntryEditor::setDescriptionFocused(bool focused)
+void EntryEditorModel::setDescriptionFocused(bool focused)
 {
     if (focused == descriptionFocused())
         return;
     setFocus(focused ? std::optional(Field::description) : std::nullopt);
 }
 
-void EntryEditor::setDurationTyped(const QString& text)
+void EntryEditorModel::setDurationTyped(const QString& text)
 {
     setDurationText(text);
 }
 
-double EntryEditor::seconds() const
+double EntryEditorModel::seconds() const
 {
     return m_end.value_or(now()).secondsSince(m_start);
 }
 
-bool EntryEditor::showsStopTimer() const
+bool EntryEditorModel::showsStopTimer() const
 {
     return footerButtons().contains(QStringLiteral("Stop Timer"));
 }
 
-QString EntryEditor::cancelTitle() const
+QString EntryEditorModel::cancelTitle() const
 {
     return isStopping() ? QStringLiteral("Keep Running") : QStringLiteral("Cancel");
 }

@@ -160,7 +160,6 @@ signals:
     void changed();
 
 private:
-    std::optional<QuorvelKit::EntryDetails> checkedDetails();
     QuorvelKit::EntryDetails resolvedDetails(const QuorvelKit::EntryDetails& details) const;
     void showError(const QString& text);
     QString clockText(QuorvelAPI::Instant instant) const;

@@ -37,13 +37,13 @@ void SplitEditorModel::setEditor(QObject* editor)
     if (editor == m_editor) return;
     if (m_editor) disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
-    if (auto* entryEditor = qobject_cast<EntryEditor*>(editor)) {
-        QPointer<EntryEditor> weak(entryEditor);
+    if (auto* entryEditor = qobject_cast<EntryEditorModel*>(editor)) {
+        QPointer<EntryEditorModel> weak(entryEditor);
         m_binding = Binding{[weak] { return weak && weak->parts() ? *weak->parts() : Parts(); },
                             [weak](Parts parts) {
                                 if (weak) weak->setParts(std::move(parts));
                             }};
-        connect(entryEditor, &EntryEditor::changed, this, &SplitEditorModel::partsUpdated);
+        connect(entryEditor, &EntryEditorModel::changed, this, &SplitEditorModel::partsUpdated);
     }
     emit inputsChanged();
     partsUpdated();

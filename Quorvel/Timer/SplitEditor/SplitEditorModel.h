@@ -57,7 +57,7 @@ public:
 
     QObject* trackerObject() const;
     void setTracker(QObject* tracker);
-    // An EntryEditor: its parts become the binding, its changes redraw.
+    // An EntryEditorModel: its parts become the binding, its changes redraw.
     QObject* editor() const { return m_editor.data(); }
     void setEditor(QObject* editor);
     // Any other holder of the parts; call partsUpdated() after it changes.

@@ -137,7 +137,7 @@ protected:
 
     // The list's entry "Landing page" (10 to 40) opened in the editor's
     // sheet with a double click; null when the sheet did not open.
-    Quorvel::EntryEditor* editLandingPage()
+    Quorvel::EntryEditorModel* editLandingPage()
     {
         seed(QStringLiteral("done"), QStringLiteral("Landing page"), 10, 40);
         open();
@@ -145,7 +145,7 @@ protected:
         click(shown("EntryRow:done"), 2);
         if (!runUntil([&] { return model->isEditing(); })) return nullptr;
         QQuickItem* sheet = sheetContent();
-        return sheet ? sheet->property("editor").value<Quorvel::EntryEditor*>() : nullptr;
+        return sheet ? sheet->property("editor").value<Quorvel::EntryEditorModel*>() : nullptr;
     }
     std::optional<QJsonObject> stored(const char* id) { return server.timeEntries().entry(workspace, QString::fromLatin1(id)); }
     QString storedText(const char* id, const char* field)
@@ -165,7 +165,7 @@ protected:
 // Escape closes it, Return saves.
 TEST_F(MainWindowKeys, TheEntryEditorSheetTakesEscapeAndReturnAsItOpens)
 {
-    Quorvel::EntryEditor* sheet = editLandingPage();
+    Quorvel::EntryEditorModel* sheet = editLandingPage();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(runUntil([&] { return focusWithin(sheetContent()); }));
     key(Qt::Key_Escape);
@@ -174,7 +174,7 @@ TEST_F(MainWindowKeys, TheEntryEditorSheetTakesEscapeAndReturnAsItOpens)
 
     click(shown("EntryRow:done"), 2);
     ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
-    sheet = sheetContent()->property("editor").value<Quorvel::EntryEditor*>();
+    sheet = sheetContent()->property("editor").value<Quorvel::EntryEditorModel*>();
     ASSERT_NE(sheet, nullptr);
     sheet->setDescription(QStringLiteral("Landing page, second pass"));
     key(Qt::Key_Return);
@@ -207,7 +207,7 @@ TEST_F(MainWindowKeys, TheOnboardingSheetTakesEscapeAsItOpens)
 // moves to that day. Return in Duration only reads the duration.
 TEST_F(MainWindowKeys, ReturnInTheEditorsDateFieldSavesOnTheTypedDay)
 {
-    Quorvel::EntryEditor* sheet = editLandingPage();
+    Quorvel::EntryEditorModel* sheet = editLandingPage();
     ASSERT_NE(sheet, nullptr);
     QQuickItem* date = shown("dayPicker", sheetContent());
     ASSERT_NE(date, nullptr);
@@ -226,7 +226,7 @@ TEST_F(MainWindowKeys, ReturnInTheEditorsDateFieldSavesOnTheTypedDay)
 
 TEST_F(MainWindowKeys, ReturnInTheEditorsDurationFieldOnlyReadsTheDuration)
 {
-    Quorvel::EntryEditor* sheet = editLandingPage();
+    Quorvel::EntryEditorModel* sheet = editLandingPage();
     ASSERT_NE(sheet, nullptr);
     QQuickItem* duration = shown("durationField", sheetContent());
     ASSERT_NE(duration, nullptr);
@@ -300,7 +300,7 @@ TEST_F(MainWindowKeys, TheEntryListKeepsTheRowMovedToInView)
     ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
     QQuickItem* sheet = sheetContent();
     ASSERT_NE(sheet, nullptr);
-    auto* editor = sheet->property("editor").value<Quorvel::EntryEditor*>();
+    auto* editor = sheet->property("editor").value<Quorvel::EntryEditorModel*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->description(), QStringLiteral("Entry 23"));
 }

@@ -92,18 +92,18 @@ protected:
         return found;
     }
     void type(const QString& text) { QuorvelTest::typeText(view->window(), text); }
-    Quorvel::EntryEditor* editor()
+    Quorvel::EntryEditorModel* editor()
     {
         // The main window's sheet, once it stands open.
         QObject* popup = waitFor<QObject>(QStringLiteral("sheet"));
         if (!popup || !runUntil([&] { return popup->property("opened").toBool(); }))
             return nullptr;
         QQuickItem* sheet = waitFor(QStringLiteral("EntryEditor"));
-        return sheet ? sheet->property("editor").value<Quorvel::EntryEditor*>() : nullptr;
+        return sheet ? sheet->property("editor").value<Quorvel::EntryEditorModel*>() : nullptr;
     }
     // The list's entry "Landing page" (10 to 40), opened in the editor's
     // sheet with a double click; null when the sheet did not open.
-    Quorvel::EntryEditor* editLandingPage()
+    Quorvel::EntryEditorModel* editLandingPage()
     {
         seed(QStringLiteral("done"), QStringLiteral("Landing page"), 10, 40);
         open();
@@ -126,7 +126,7 @@ protected:
 
 TEST_F(EntryEditorEndToEnd, AnEntryOfTheListGetsAnotherProjectAndEnd)
 {
-    Quorvel::EntryEditor* sheet = editLandingPage();
+    Quorvel::EntryEditorModel* sheet = editLandingPage();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->title(), QStringLiteral("Edit time entry"));
 
@@ -161,7 +161,7 @@ TEST_F(EntryEditorEndToEnd, AnEntryOfTheListGetsAnotherProjectAndEnd)
 // editor's tags, and the saved entry has it.
 TEST_F(EntryEditorEndToEnd, ATagCreatedAfterItsPopoverClosedJoinsTheEntry)
 {
-    Quorvel::EntryEditor* sheet = editLandingPage();
+    Quorvel::EntryEditorModel* sheet = editLandingPage();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(runUntil([&] { return model->tracker()->settings().has_value(); }));
     const QByteArray tagsPath = "/api/workspaces/w1/tags";
@@ -198,7 +198,7 @@ TEST_F(EntryEditorEndToEnd, ATagCreatedAfterItsPopoverClosedJoinsTheEntry)
 // closed before the server answers still becomes a part of the split.
 TEST_F(EntryEditorEndToEnd, AProjectCreatedForTheSplitAfterItsPopoverClosedBecomesAPart)
 {
-    Quorvel::EntryEditor* sheet = editLandingPage();
+    Quorvel::EntryEditorModel* sheet = editLandingPage();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(runUntil([&] { return model->tracker()->settings().has_value(); }));
     click(inSheet("splitButton"));
@@ -251,7 +251,7 @@ TEST_F(EntryEditorEndToEnd, AStopTheRulesRefuseIsCompletedInTheEditor)
 
     click(waitFor(QStringLiteral("stopButton")));
     ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
-    Quorvel::EntryEditor* sheet = editor();
+    Quorvel::EntryEditorModel* sheet = editor();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->title(), QStringLiteral("Stop timer"));
     EXPECT_EQ(sheet->mainTitle(), QStringLiteral("Save and Stop"));
@@ -307,7 +307,7 @@ TEST_F(EntryEditorEndToEnd, TheDescriptionCompletesFromEarlierOnes)
 {
     server.workspace().setDescriptions(
         workspace, QJsonArray{"Design review", "Design system notes", "Review PR", "Lunch"});
-    Quorvel::EntryEditor* sheet = editLandingPage();
+    Quorvel::EntryEditorModel* sheet = editLandingPage();
     ASSERT_NE(sheet, nullptr);
     QQuickItem* description = inSheet("descriptionField");
     ASSERT_NE(description, nullptr);

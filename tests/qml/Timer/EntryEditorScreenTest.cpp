@@ -100,7 +100,7 @@ protected:
                         {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}});
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
-        editor = view->root()->property("editor").value<Quorvel::EntryEditor*>();
+        editor = view->root()->property("editor").value<Quorvel::EntryEditorModel*>();
         ASSERT_NE(editor, nullptr);
     }
 
@@ -132,7 +132,7 @@ protected:
     Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
     std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<LoadedView> view;
-    Quorvel::EntryEditor* editor = nullptr;
+    Quorvel::EntryEditorModel* editor = nullptr;
 };
 
 TEST_F(EntryEditorScreenTest, ANewEntryWithItsRangeAndDetails)

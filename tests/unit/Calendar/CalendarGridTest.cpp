@@ -55,7 +55,6 @@ protected:
     std::unique_ptr<QuorvelKit::Tracker> tracker;
     CalendarGrid grid;
     Instant now = march(5, 12);
-    bool overlay = true;
     std::vector<Quorvel::EntryEditing> edits;
     std::vector<Quorvel::SplitOffer> taken;
     std::vector<QString> errors;
@@ -90,7 +89,6 @@ protected:
         CalendarGrid::Services s;
         s.advisor = f.advisor.get();
         s.now = [this] { return now; };
-        s.overlayScrollers = [this] { return overlay; };
         s.edit = [this](Quorvel::EntryEditing e) { edits.push_back(std::move(e)); };
         s.takeSplitOffer = [this](const Quorvel::SplitOffer& o) { taken.push_back(o); };
         s.showError = [this](const QString& t) { errors.push_back(t); };
@@ -202,25 +200,21 @@ TEST_F(CalendarGridTest, SparkInset)
     const double right = 56 + 7 * 100;
     const struct {
         const char* name;
-        bool overlay;
         bool activity;
         double blockRight;
         double inset;
     } cases[] = {
-        {"last lane of the last column", true, false, right - 2, 14},
-        {"with the lane reserve", true, true, right - 9 - 2, 5},
-        {"16 points inside", true, false, right - 16, 0},
-        {"far inside", true, false, right - 300, 0},
-        {"classic scrollers", false, false, right - 2, 0},
+        {"last lane of the last column", false, right - 2, 14},
+        {"with the lane reserve", true, right - 9 - 2, 5},
+        {"16 points inside", false, right - 16, 0},
+        {"far inside", false, right - 300, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        overlay = c.overlay;
         show(marchWeek(), 756, c.activity ? std::optional(std::vector{AgentSource::claude}) : std::nullopt);
         EXPECT_EQ(grid.sparkInset(QRectF(c.blockRight - 50, 0, 50, 20), grid.columnWidth()), c.inset);
     }
     // Day mode with activity: none.
-    overlay = true;
     show({marchDay(5)}, 800, std::vector{AgentSource::claude});
     EXPECT_EQ(grid.sparkInset(QRectF(grid.gridWidth() - 52, 0, 50, 20), grid.columnWidth()), 0);
 }

@@ -41,6 +41,9 @@ TEST(ColorFromHex, ReadsTheNumberAndGivesMidGreyForAnythingElse)
         {"-0", {0, 0, 0}},               // a minus before zero reads as 0
         {"#-000", {0, 0, 0}},
         {"+ff", {0, 0, 255}},
+        {"+5", {0, 0, 5}},
+        {"#abc", {0, 10, 188}},
+        {"#aabbcc", {170, 187, 204}},
         // Unreadable.
         {"#123456789", grey}, // beyond 32 bits
         {"#100000000", grey},
@@ -57,6 +60,7 @@ TEST(ColorFromHex, ReadsTheNumberAndGivesMidGreyForAnythingElse)
         {"+-1", grey},
         {"#FF\u00A0", grey},
         {"\uFF11\uFF12", grey}, // full-width digits
+        {"zzz", grey},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

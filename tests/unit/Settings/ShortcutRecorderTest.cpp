@@ -6,11 +6,11 @@
 namespace {
 
 using Quorvel::KeyCombo;
-using Quorvel::ShortcutRecorder;
+using Quorvel::ShortcutRecorderModel;
 
-TEST(ShortcutRecorder, KeyPressesReadAsTheRecorderActsOnThem)
+TEST(ShortcutRecorderModel, KeyPressesReadAsTheRecorderActsOnThem)
 {
-    using Outcome = ShortcutRecorder::Outcome;
+    using Outcome = ShortcutRecorderModel::Outcome;
     constexpr auto ctrl = Qt::ControlModifier;
     constexpr auto alt = Qt::AltModifier;
     constexpr auto shift = Qt::ShiftModifier;
@@ -23,34 +23,34 @@ TEST(ShortcutRecorder, KeyPressesReadAsTheRecorderActsOnThem)
         Outcome expected;
     } cases[] = {
         // The native scan code is the X keycode: K is 45 (evdev 37).
-        {"Ctrl+Alt+Super+K", Qt::Key_K, ctrl | alt | meta, 45, ShortcutRecorder::Record{KeyCombo{40, 0x1C0000}}},
-        {"Shift+Super+K", Qt::Key_K, shift | meta, 45, ShortcutRecorder::Record{KeyCombo{40, 0x120000}}},
+        {"Ctrl+Alt+Super+K", Qt::Key_K, ctrl | alt | meta, 45, ShortcutRecorderModel::Record{KeyCombo{40, 0x1C0000}}},
+        {"Shift+Super+K", Qt::Key_K, shift | meta, 45, ShortcutRecorderModel::Record{KeyCombo{40, 0x120000}}},
         {"the keypad bit dropped", Qt::Key_K, ctrl | Qt::KeypadModifier, 45,
-         ShortcutRecorder::Record{KeyCombo{40, 0x40000}}},
-        {"no scan code: the Qt key's place", Qt::Key_J, ctrl | alt, 0, ShortcutRecorder::Record{KeyCombo{38, 0xC0000}}},
+         ShortcutRecorderModel::Record{KeyCombo{40, 0x40000}}},
+        {"no scan code: the Qt key's place", Qt::Key_J, ctrl | alt, 0, ShortcutRecorderModel::Record{KeyCombo{38, 0xC0000}}},
         {"no scan code, Backtab is Tab", Qt::Key_Backtab, ctrl | shift, 0,
-         ShortcutRecorder::Record{KeyCombo{48, 0x60000}}},
-        {"Escape with Super stops", Qt::Key_Escape, meta, 9, ShortcutRecorder::Stop{}},
-        {"Return alone", Qt::Key_Return, {}, 36, ShortcutRecorder::Hint{}},
-        {"Backspace alone", Qt::Key_Backspace, {}, 22, ShortcutRecorder::Hint{}},
-        {"a letter alone", Qt::Key_A, {}, 38, ShortcutRecorder::Hint{}},
-        {"Shift+A", Qt::Key_A, shift, 38, ShortcutRecorder::Hint{}},
-        {"Ctrl pressed alone", Qt::Key_Control, ctrl, 37, ShortcutRecorder::PassOn{}},
-        {"Super pressed alone", Qt::Key_Super_L, meta, 133, ShortcutRecorder::PassOn{}},
-        {"a key without a place", Qt::Key_MediaPlay, ctrl, 0, ShortcutRecorder::Keep{}},
+         ShortcutRecorderModel::Record{KeyCombo{48, 0x60000}}},
+        {"Escape with Super stops", Qt::Key_Escape, meta, 9, ShortcutRecorderModel::Stop{}},
+        {"Return alone", Qt::Key_Return, {}, 36, ShortcutRecorderModel::Hint{}},
+        {"Backspace alone", Qt::Key_Backspace, {}, 22, ShortcutRecorderModel::Hint{}},
+        {"a letter alone", Qt::Key_A, {}, 38, ShortcutRecorderModel::Hint{}},
+        {"Shift+A", Qt::Key_A, shift, 38, ShortcutRecorderModel::Hint{}},
+        {"Ctrl pressed alone", Qt::Key_Control, ctrl, 37, ShortcutRecorderModel::PassOn{}},
+        {"Super pressed alone", Qt::Key_Super_L, meta, 133, ShortcutRecorderModel::PassOn{}},
+        {"a key without a place", Qt::Key_MediaPlay, ctrl, 0, ShortcutRecorderModel::Keep{}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(ShortcutRecorder::handleKey(c.key, c.modifiers, c.scan) == c.expected);
+        EXPECT_TRUE(ShortcutRecorderModel::handleKey(c.key, c.modifiers, c.scan) == c.expected);
     }
 }
 
-TEST(ShortcutRecorder, TheLabelFollowsRecordingAndTheCombination)
+TEST(ShortcutRecorderModel, TheLabelFollowsRecordingAndTheCombination)
 {
-    ShortcutRecorder recorder;
+    ShortcutRecorderModel recorder;
     EXPECT_EQ(recorder.label(), QStringLiteral("Record Shortcut"));
     EXPECT_FALSE(recorder.showsCombination());
-    recorder.setCombo(ShortcutRecorder::variant(KeyCombo{40, 0x1C0000}));
+    recorder.setCombo(ShortcutRecorderModel::variant(KeyCombo{40, 0x1C0000}));
     EXPECT_TRUE(recorder.showsCombination());
     EXPECT_EQ(recorder.keyCombo(), (KeyCombo{40, 0x1C0000}));
     recorder.start();

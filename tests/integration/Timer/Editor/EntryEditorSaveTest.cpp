@@ -13,7 +13,7 @@ namespace {
 
 using namespace TrackerTesting;
 using Quorvel::EntryEditing;
-using Quorvel::EntryEditor;
+using Quorvel::EntryEditorModel;
 
 class EntryEditorSave : public TrackerHarness {
 protected:
@@ -41,7 +41,7 @@ protected:
         server.clearRequests();
     }
 
-    EntryEditor& open(EntryEditing editing)
+    EntryEditorModel& open(EntryEditing editing)
     {
         const auto record = log;
         editing.onSaved = [record] { record->push_back(QStringLiteral("onSaved")); };
@@ -50,7 +50,7 @@ protected:
         context.tracker = tracker.get();
         context.notices = &notices;
         context.close = [record] { record->push_back(QStringLiteral("close")); };
-        editor = std::make_unique<EntryEditor>(std::move(context), std::move(editing));
+        editor = std::make_unique<EntryEditorModel>(std::move(context), std::move(editing));
         editor->fill();
         return *editor;
     }
@@ -68,7 +68,7 @@ protected:
 
     Quorvel::Notices notices;
     std::shared_ptr<QStringList> log;
-    std::unique_ptr<EntryEditor> editor;
+    std::unique_ptr<EntryEditorModel> editor;
 };
 
 TEST_F(EntryEditorSave, StopTimerEndsAtTheEditorsClockEvenWhenTheDeviceClockIsBehind)
@@ -124,13 +124,13 @@ TEST_F(EntryEditorSave, AnEndBeforeTheStartOrAnUnreadableTimeSavesNothing)
     editor->setStartText(editor->clockText(minute(45)));
     server.clearRequests();
     run(editor->saveNow(false));
-    EXPECT_EQ(editor->errors().fields.at(QStringLiteral("stop")), EntryEditor::orderMessage);
+    EXPECT_EQ(editor->errors().fields.at(QStringLiteral("stop")), EntryEditorModel::orderMessage);
     EXPECT_TRUE(log->isEmpty());
 
     open(editingOf(QStringLiteral("done")));
     editor->setStartText(QStringLiteral("whenever"));
     run(editor->saveNow(false));
-    EXPECT_EQ(editor->timeError(), EntryEditor::timeMessage);
+    EXPECT_EQ(editor->timeError(), EntryEditorModel::timeMessage);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -263,7 +263,7 @@ TEST_F(EntryEditorStretches, AStartMovedPastTheFirstBoundaryOrAMissingDetailSave
     open(stretched());
     editor->setStartText(editor->clockText(minute(40)));
     run(editor->saveNow(false));
-    EXPECT_EQ(editor->errors().fields.at(QStringLiteral("stretches")), EntryEditor::stretchesMessage);
+    EXPECT_EQ(editor->errors().fields.at(QStringLiteral("stretches")), EntryEditorModel::stretchesMessage);
 
     requireDescription();
     run(tracker->load());

@@ -1,10 +1,13 @@
 #include "Entries/SplitPart.h"
+#include "Kit/Brand.h"
 #include "Records/ProjectResponse.h"
 #include "Splits/SplitLabel/SplitLabel.h"
 #include "Workspace/Catalog.h"
 #include "support/CalendarPieces.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace SplitLabelTests {
 
@@ -104,6 +107,39 @@ TEST(SplitLabelTest, TextColourOverATint)
         expectChannels(Label::textColor(unreadable, false, labelGrey), mid + 0.02, mid + 0.02, mid + 0.02);
     }
     EXPECT_EQ(Label::textColor(std::nullopt, false, labelGrey), labelGrey);
+}
+
+// The block text reads a colour text exactly as the project dot beside it
+// does: a sign, a short form or a missing "#" gives the same number, and
+// only what that reading rejects is grey.
+TEST(SplitLabelTest, TextColourReadsTheColourTextAsTheDotDoes)
+{
+    const struct {
+        const char* text;
+        int red, green, blue;
+    } cases[] = {
+        {"+5", 0, 0, 5},       // a plus sign before the digits
+        {"-0", 0, 0, 0},       // a minus sign before zero is zero
+        {"#abc", 0, 10, 188},  // a number, not a short form
+        {"#aabbcc", 170, 187, 204},
+        {"aabbcc", 170, 187, 204},
+        {"#0000000000ff", 0, 0, 255}, // leading zeros are no overflow
+        {"", 128, 128, 128},
+        {"zzz", 128, 128, 128},
+        {"-5", 128, 128, 128},
+        {"##aabbcc", 128, 128, 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        const QColor dot = Quorvel::colorFromHex(text);
+        EXPECT_EQ((std::array{dot.red(), dot.green(), dot.blue()}), (std::array{c.red, c.green, c.blue}));
+        for (const bool dark : {false, true}) {
+            const double lift = dark ? 0.2375 : 0.02;
+            expectChannels(Label::textColor(text, dark, labelGrey), c.red / 255.0 * 0.75 + lift,
+                           c.green / 255.0 * 0.75 + lift, c.blue / 255.0 * 0.75 + lift);
+        }
+    }
 }
 
 TEST(SplitLabelTest, WidthsOfTheThreadAndTheMeter)

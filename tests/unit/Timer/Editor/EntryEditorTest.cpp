@@ -29,7 +29,7 @@ using QuorvelKit::EntryDetails;
 using QuorvelKit::SplitPart;
 using QuorvelTest::at;
 using Quorvel::EntryEditing;
-using Quorvel::EntryEditor;
+using Quorvel::EntryEditorModel;
 namespace Keys = Quorvel::EntryErrorKeys;
 
 namespace {
@@ -92,14 +92,14 @@ protected:
         QuorvelTest::probe(*tracker).setSettings(s);
     }
 
-    EntryEditor& open(EntryEditing editing, bool fill = true)
+    EntryEditorModel& open(EntryEditing editing, bool fill = true)
     {
         Quorvel::EntryEditorContext context;
         context.tracker = tracker.get();
         context.notices = &notices;
         context.now = [this] { return now; };
         context.close = [this] { ++closed; };
-        editor = std::make_unique<EntryEditor>(std::move(context), std::move(editing));
+        editor = std::make_unique<EntryEditorModel>(std::move(context), std::move(editing));
         if (fill)
             editor->fill();
         return *editor;
@@ -131,7 +131,7 @@ protected:
     Quorvel::Notices notices;
     Instant now = editorLunch;
     int closed = 0;
-    std::unique_ptr<EntryEditor> editor;
+    std::unique_ptr<EntryEditorModel> editor;
 };
 
 // ---- Modes and required marks ----
@@ -223,7 +223,7 @@ TEST_F(EntryEditorTest, ANewEntryWithARangeTakesItsProjectsBillableFlag)
         EXPECT_EQ(editor->tagIds(), std::vector<QString>{QStringLiteral("tag1")});
         EXPECT_EQ(editor->startText(), QStringLiteral("09:00"));
         EXPECT_EQ(editor->endText(), QStringLiteral("10:00"));
-        EXPECT_EQ(editor->focus(), EntryEditor::Field::description);
+        EXPECT_EQ(editor->focus(), EntryEditorModel::Field::description);
     }
 }
 
@@ -279,30 +279,30 @@ TEST_F(EntryEditorTest, TheRequestsPartsStretchesAndProposalFillTheSplitShapes)
     struct Case {
         const char* name;
         std::function<void(EntryEditing&)> arrange;
-        EntryEditor::Shape shape;
+        EntryEditorModel::Shape shape;
         bool choosingSplit;
     };
     const Case cases[] = {
-        {"plain", [](EntryEditing&) {}, EntryEditor::Shape::oneEntry, false},
+        {"plain", [](EntryEditing&) {}, EntryEditorModel::Shape::oneEntry, false},
         {"one part is no split", [](EntryEditing& e) { e.split = std::vector<SplitPart>{draftPart(acme, 100)}; },
-         EntryEditor::Shape::oneEntry, false},
-        {"two parts", [&](EntryEditing& e) { e.split = halves; }, EntryEditor::Shape::parts, false},
+         EntryEditorModel::Shape::oneEntry, false},
+        {"two parts", [&](EntryEditing& e) { e.split = halves; }, EntryEditorModel::Shape::parts, false},
         {"stretches clear parts",
          [&](EntryEditing& e) {
              e.split = halves;
              e.stretches = two;
          },
-         EntryEditor::Shape::stretches, false},
+         EntryEditorModel::Shape::stretches, false},
         {"one stretch is ignored", [&](EntryEditing& e) { e.stretches = std::vector{two[0]}; },
-         EntryEditor::Shape::oneEntry, false},
-        {"start split opens the chooser", [](EntryEditing& e) { e.startSplit = true; }, EntryEditor::Shape::oneEntry,
+         EntryEditorModel::Shape::oneEntry, false},
+        {"start split opens the chooser", [](EntryEditing& e) { e.startSplit = true; }, EntryEditorModel::Shape::oneEntry,
          true},
         {"start split with parts does not",
          [&](EntryEditing& e) {
              e.startSplit = true;
              e.split = halves;
          },
-         EntryEditor::Shape::parts, false},
+         EntryEditorModel::Shape::parts, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,12 +409,12 @@ TEST_F(EntryEditorTest, CollapsingTakesTheFirstPartAndItsOwnDescription)
         editor->splitWith(acme, std::nullopt);
         editor->setFocus(std::nullopt);
         editor->setParts(c.left);
-        EXPECT_EQ(editor->shape(), EntryEditor::Shape::oneEntry);
+        EXPECT_EQ(editor->shape(), EntryEditorModel::Shape::oneEntry);
         EXPECT_EQ(editor->projectId(), c.project);
         EXPECT_EQ(editor->isBillable(), c.billable);
         EXPECT_EQ(editor->description(), c.description);
         QCoreApplication::processEvents();
-        EXPECT_EQ(editor->focus() == EntryEditor::Field::description, c.focuses);
+        EXPECT_EQ(editor->focus() == EntryEditorModel::Field::description, c.focuses);
     }
 }
 
@@ -447,7 +447,7 @@ TEST_F(EntryEditorTest, DescribingPerProjectAndAllAsOne)
         EXPECT_FALSE(p.description);
     EXPECT_EQ(editor->errors().fields.count(QStringLiteral("shares[1].description")), 0u);
     QCoreApplication::processEvents();
-    EXPECT_EQ(editor->focus(), EntryEditor::Field::description);
+    EXPECT_EQ(editor->focus(), EntryEditorModel::Field::description);
 
     editor->setParts({draftPart(acme, 30, QStringLiteral("Code")), draftPart(beta, 70, QStringLiteral(" Review"))});
     editor->describeAllAsOne();
@@ -514,9 +514,9 @@ TEST_F(EntryEditorTest, CommitsShowTheTimeMessageUntilATimeReads)
     editor->commitEnd();
     editor->setStartText(QStringLiteral("what"));
     editor->commitStart();
-    EXPECT_EQ(editor->timeError(), EntryEditor::timeMessage);
-    EXPECT_EQ(editor->errors().fields.at(Keys::start), EntryEditor::timeMessage);
-    EXPECT_EQ(editor->errors().fields.at(Keys::stop), EntryEditor::timeMessage);
+    EXPECT_EQ(editor->timeError(), EntryEditorModel::timeMessage);
+    EXPECT_EQ(editor->errors().fields.at(Keys::start), EntryEditorModel::timeMessage);
+    EXPECT_EQ(editor->errors().fields.at(Keys::stop), EntryEditorModel::timeMessage);
     EXPECT_EQ(editor->start(), at(2030, 1, 9, 9, 0)) << "nothing else changes";
     EXPECT_EQ(editor->startText(), QStringLiteral("what"));
 
@@ -547,10 +547,10 @@ TEST_F(EntryEditorTest, ACommittedDurationMovesTheEnd)
 {
     open(editingOf(finished()));
     EXPECT_EQ(editor->shownDuration(), QStringLiteral("1:30:00"));
-    editor->setFocus(EntryEditor::Field::duration);
+    editor->setFocus(EntryEditorModel::Field::duration);
     editor->setDurationText(QStringLiteral("2:15"));
     EXPECT_EQ(editor->shownDuration(), QStringLiteral("2:15"));
-    editor->setFocus(EntryEditor::Field::description);
+    editor->setFocus(EntryEditorModel::Field::description);
     EXPECT_EQ(editor->end(), at(2030, 1, 9, 11, 15));
     EXPECT_EQ(editor->endText(), QStringLiteral("11:15"));
     EXPECT_EQ(editor->durationText(), std::nullopt);
@@ -656,7 +656,7 @@ TEST_F(EntryEditorTest, ASuggestionShowsUnlessItMatchesTheSplitWithinFivePoints)
         EntryEditing editing = editingOf(finished());
         if (c.split)
             editing.split = std::vector<SplitPart>{draftPart(beta, 40), draftPart(acme, 60)};
-        editor = std::make_unique<EntryEditor>(std::move(context), std::move(editing));
+        editor = std::make_unique<EntryEditorModel>(std::move(context), std::move(editing));
         editor->fill();
         EXPECT_EQ(editor->showsSuggestion(), c.shows);
         if (c.split)
