@@ -2,7 +2,7 @@
 // saving the time as separate entries, closing, and deleting. The save and
 // delete tasks outlive the sheet: they carry what they need and touch the
 // editor only while it exists.
-#include "Timer/Editor/EntryEditor.h"
+#include "Timer/Editor/EntryEditorModel.h"
 
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"

@@ -5,7 +5,7 @@
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/Desktop.h"
 #include "Time/AppClock.h"
-#include "Timer/Editor/EntryEditor.h"
+#include "Timer/Editor/EntryEditorModel.h"
 #include "Workspace/Tracker.h"
 
 namespace Quorvel {

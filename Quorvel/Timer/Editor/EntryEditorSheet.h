@@ -6,7 +6,7 @@
 
 Q_MOC_INCLUDE("Services/AppModel/AppModel.h")
 Q_MOC_INCLUDE("Services/Desktop/Desktop.h")
-Q_MOC_INCLUDE("Timer/Editor/EntryEditor.h")
+Q_MOC_INCLUDE("Timer/Editor/EntryEditorModel.h")
 Q_MOC_INCLUDE("Kit/Notices/Notices.h")
 Q_MOC_INCLUDE("AgentProposals/ProposalReviewModel.h")
 

@@ -1,7 +1,7 @@
 // The entry editor's clock texts: writing the start and end into the Start
 // and End fields, reading typed times back, and the commits of the three
 // time fields.
-#include "Timer/Editor/EntryEditor.h"
+#include "Timer/Editor/EntryEditorModel.h"
 
 #include "Time/ClockTime.h"
 #include "Time/Durations.h"

@@ -2,7 +2,7 @@
 // the catalog's names for the project and tag fields, the parts and
 // stretches as maps, the pickers' choices, the split advisor's suggestion
 // and the loading of the entry's days for it.
-#include "Timer/Editor/EntryEditor.h"
+#include "Timer/Editor/EntryEditorModel.h"
 
 #include "Catalog/Pickers/ProjectPickerModel.h"
 #include "Catalog/Pickers/TagPickerModel.h"

@@ -7,7 +7,7 @@
 #include "Records/ProjectResponse.h"
 #include "Records/TaskResponse.h"
 #include "Splits/SplitLabel/SplitLabel.h"
-#include "Timer/Editor/EntryEditor.h"
+#include "Timer/Editor/EntryEditorModel.h"
 #include "Timer/SplitEditor/SplitEditing.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"

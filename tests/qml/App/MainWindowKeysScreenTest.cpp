@@ -15,7 +15,7 @@
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/ProposalInbox/ProposalInbox.h"
-#include "Timer/Editor/EntryEditor.h"
+#include "Timer/Editor/EntryEditorModel.h"
 #include "Timer/EntryListModel.h"
 #include "Timer/EntrySelection.h"
 #include "standin/StandinProposals.h"

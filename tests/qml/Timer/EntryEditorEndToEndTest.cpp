@@ -12,7 +12,7 @@
 #include "Services/AppModel/AppSection.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
-#include "Timer/Editor/EntryEditor.h"
+#include "Timer/Editor/EntryEditorModel.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -10,7 +10,7 @@
 #include "LoginItem.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
-#include "Timer/Editor/EntryEditor.h"
+#include "Timer/Editor/EntryEditorModel.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -3,9 +3,9 @@
 // the logs changed and the watcher said so.
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 
-#include "integration/Activity/LoaderFixture.h"
 #include "Records/WorkspaceSummary.h"
 #include "Workspace/Tracker.h"
+#include "integration/Activity/LoaderFixture.h"
 #include "support/AdvisorFixture.h"
 
 #include <gtest/gtest.h>

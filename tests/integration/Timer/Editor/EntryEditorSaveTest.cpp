@@ -4,7 +4,7 @@
 #include "integration/Workspace/TrackerHarness.h"
 
 #include "Kit/Notices/Notices.h"
-#include "Timer/Editor/EntryEditor.h"
+#include "Timer/Editor/EntryEditorModel.h"
 #include "standin/StandinWorkspace.h"
 
 #include <QRegularExpression>

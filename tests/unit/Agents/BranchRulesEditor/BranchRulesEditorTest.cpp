@@ -4,9 +4,9 @@
 #include "Agents/BranchRulesEditor/BranchRulesEditorModel.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 
-#include "unit/Services/SplitAdvisor/AdvisorCases.h"
 #include "support/AdvisorFixture.h"
 #include "support/QtPrinters.h"
+#include "unit/Services/SplitAdvisor/AdvisorCases.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "Settings/ShortcutRecorder.h"
+#include "Settings/ShortcutRecorderModel.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -201,4 +201,4 @@ bool ShortcutRecorderModel::eventFilter(QObject* watched, QEvent* event)
 
 } // namespace Quorvel
 
-#include "moc_ShortcutRecorder.cpp"
+#include "moc_ShortcutRecorderModel.cpp"

@@ -1,4 +1,4 @@
-#include "Timer/Editor/EntryEditor.h"
+#include "Timer/Editor/EntryEditorModel.h"
 
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitMath.h"
@@ -447,4 +447,4 @@ void EntryEditorModel::focusDescriptionLater()
 
 } // namespace Quorvel
 
-#include "moc_EntryEditor.cpp"
+#include "moc_EntryEditorModel.cpp"

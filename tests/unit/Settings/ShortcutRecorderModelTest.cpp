@@ -1,5 +1,5 @@
 // The shortcut recorder's reading of key presses.
-#include "Settings/ShortcutRecorder.h"
+#include "Settings/ShortcutRecorderModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The entry editor's form over a real tracker (in-memory store and outbox):
 // its modes and required marks, the fill from each kind of request, the
 // operations of its controls, and the clock texts of Start and End.
-#include "Timer/Editor/EntryEditor.h"
+#include "Timer/Editor/EntryEditorModel.h"
 
 #include "Kit/Notices/Notices.h"
 #include "Store/LocalStore.h"
