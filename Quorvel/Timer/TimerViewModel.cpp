@@ -2,7 +2,7 @@
 
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
-#include "Splits/SplitSuggestionView/AgentLogsOfferCheck.h"
+#include "Splits/SplitSuggestionView/AgentLogsOfferModel.h"
 #include "Support/Assign.h"
 #include "Timer/TimerBarModel.h"
 #include "Workspace/Tracker.h"

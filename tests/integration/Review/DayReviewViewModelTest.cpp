@@ -4,7 +4,7 @@
 #include "integration/Services/Desktop/DesktopOffersHarness.h"
 
 #include "Review/DayReviewViewModel.h"
-#include "Review/ReviewCard.h"
+#include "Review/ReviewCardModel.h"
 #include "Review/ReviewDays.h"
 #include "Services/Review/DayReview.h"
 #include "Time/CalendarLayout.h"

@@ -8,7 +8,7 @@
 #include "support/Paths.h"
 
 #include "Review/DayReviewViewModel.h"
-#include "Review/ReviewCard.h"
+#include "Review/ReviewCardModel.h"
 #include "Time/CalendarLayout.h"
 #include "Time/UserTime.h"
 

@@ -1,4 +1,4 @@
-#include "Splits/SplitSuggestionView/OfferChipModels.h"
+#include "Splits/SplitSuggestionView/EarlierStartChipModel.h"
 
 #include "Kit/ClockText.h"
 #include "Kit/VariantValue.h"
@@ -9,68 +9,6 @@
 #include "Workspace/Tracker.h"
 
 namespace Quorvel {
-
-DriftChipModel::DriftChipModel(QObject* parent)
-    : QObject(parent)
-{
-}
-
-QObject* DriftChipModel::desktopObject() const { return m_desktop.data(); }
-
-void DriftChipModel::setDesktop(QObject* desktop)
-{
-    m_desktop = qobject_cast<Desktop*>(desktop);
-    emit changed();
-}
-
-QObject* DriftChipModel::trackerObject() const { return m_tracker.data(); }
-
-void DriftChipModel::setTracker(QObject* tracker)
-{
-    m_tracker = qobject_cast<QuorvelKit::Tracker*>(tracker);
-    emit changed();
-}
-
-void DriftChipModel::setOffer(const QVariant& offer)
-{
-    m_offer = offer;
-    emit changed();
-}
-
-QString DriftChipModel::actionTitle() const
-{
-    const auto* offer = variantValue<DriftOffer>(m_offer);
-    return offer && m_tracker ? SplitAdvisor::driftActionTitle(*offer, m_tracker->catalog(), m_tracker->time()) : QString();
-}
-
-QString DriftChipModel::statement() const
-{
-    const auto* offer = variantValue<DriftOffer>(m_offer);
-    return offer && m_tracker ? SplitAdvisor::driftStatement(*offer, m_tracker->catalog(), m_tracker->time()) : QString();
-}
-
-QString DriftChipModel::help() const
-{
-    const auto* offer = variantValue<DriftOffer>(m_offer);
-    if (!offer || !m_tracker) return {};
-    return statement() + QStringLiteral(". ") + SplitAdvisor::driftQuestion(*offer, m_tracker->catalog());
-}
-
-void DriftChipModel::take()
-{
-    if (const auto* offer = variantValue<DriftOffer>(m_offer); offer && m_desktop) m_desktop->takeDriftOffer(DriftOffer(*offer));
-}
-
-void DriftChipModel::review()
-{
-    if (const auto* offer = variantValue<DriftOffer>(m_offer); offer && m_desktop) m_desktop->editDriftOffer(DriftOffer(*offer));
-}
-
-void DriftChipModel::notNow()
-{
-    if (const auto* offer = variantValue<DriftOffer>(m_offer); offer && m_desktop && m_desktop->splits())
-        m_desktop->splits()->answerDrift(DriftOffer(*offer));
-}
 
 EarlierStartChipModel::EarlierStartChipModel(QObject* parent)
     : QObject(parent)
@@ -160,6 +98,7 @@ void EarlierStartChipModel::take()
         m_desktop->takeEarlierStart(EarlierStart(*offer));
 }
 
+
 } // namespace Quorvel
 
-#include "moc_OfferChipModels.cpp"
+#include "moc_EarlierStartChipModel.cpp"

@@ -1,4 +1,4 @@
-#include "Splits/SplitSuggestionView/AgentLogsOfferCheck.h"
+#include "Splits/SplitSuggestionView/AgentLogsOfferModel.h"
 
 #include "AgentLogs/AgentLogFormat.h"
 #include "NotificationCenter.h"
@@ -73,4 +73,4 @@ void AgentLogsOfferModel::notNow()
 
 } // namespace Quorvel
 
-#include "moc_AgentLogsOfferCheck.cpp"
+#include "moc_AgentLogsOfferModel.cpp"

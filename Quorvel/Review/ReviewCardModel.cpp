@@ -1,4 +1,4 @@
-#include "Review/ReviewCard.h"
+#include "Review/ReviewCardModel.h"
 
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/Desktop.h"
@@ -154,4 +154,4 @@ Desktop* ReviewCardModel::desktop() const { return m_desktop.data(); }
 
 } // namespace Quorvel
 
-#include "moc_ReviewCard.cpp"
+#include "moc_ReviewCardModel.cpp"
