@@ -39,7 +39,7 @@ TEST(LoadedView, PutsAnItemViewInAWindowWithItsInitialProperties)
 // A view that does not load gives no root and says why.
 TEST(LoadedView, ReportsAViewThatDoesNotLoad)
 {
-    LoadedView view(QStringLiteral("qrc:/Quorvel/Shell/NoSuchView.qml"));
+    LoadedView view(QStringLiteral("qrc:/Quorvel/App/NoSuchView.qml"));
     EXPECT_EQ(view.root(), nullptr);
     EXPECT_EQ(view.window(), nullptr);
     EXPECT_FALSE(view.show());
