@@ -556,6 +556,26 @@ TEST_F(MainWindowKeys, AClickOnAMenuTitleOpensItAfterEveryWayOfClosingIt)
         }
     }
 
+    // An item chosen with the keys while the pointer rests on the title.
+    QQuickItem* viewTitle = menuBarItem(root(), QStringLiteral("View"));
+    ASSERT_NE(viewTitle, nullptr);
+    QObject* viewMenu = view->find<QObject>(QStringLiteral("viewMenu"));
+    ASSERT_NE(viewMenu, nullptr);
+    model->setSection(Quorvel::AppSection::reports);
+    clickAt(centre(viewTitle));
+    ASSERT_TRUE(runUntil([&] { return isOpen(viewMenu); }, 3000));
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return isShut(viewMenu) && model->section() == Quorvel::AppSection::timer; }, 3000));
+    QCoreApplication::processEvents();
+    point(away);
+    clickAt(centre(viewTitle));
+    EXPECT_TRUE(runUntil([&] { return isOpen(viewMenu); }, 3000));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return isShut(viewMenu); }, 3000));
+    QCoreApplication::processEvents();
+    point(away);
+
     // Open, the pointer moves on to "Edit": the Edit menu takes its place.
     clickAt(centre(title));
     ASSERT_TRUE(runUntil([&] { return isOpen(menu); }, 3000));
