@@ -29,17 +29,17 @@ F.MenuBarItem {
     }
 
     onTriggered: {
-        triggering = true
+        control.triggering = true
         Qt.callLater(control.triggerDone)
     }
-    function triggerDone() { triggering = false }
+    function triggerDone() { control.triggering = false }
 
     // The bar left in its mode: the menu is shut, the title still current.
     function leaveMenuMode() {
-        if (!menu || menu.visible || !highlighted || !menuBar) return
-        const keys = Window.activeFocusItem
+        if (!control.menu || control.menu.visible || !control.highlighted || !control.menuBar) return
+        const keys = control.Window.activeFocusItem
         control.triggered()
-        if (menu.visible) control.triggered()
+        if (control.menu.visible) control.triggered()
         if (keys && keys !== control && !keys.activeFocus) keys.forceActiveFocus()
     }
 
