@@ -22,8 +22,11 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QStyleHints>
 #include <QTest>
 
 using namespace AppModelTesting;
@@ -480,3 +483,110 @@ TEST_F(MainWindowKeys, EveryControlTabReachesInTheTimerBarWearsTheFocusFrame)
     EXPECT_GE(reached.size(), 3);
 }
 
+
+// The menu bar as a person works it with the mouse: after a menu closes in
+// any way, a click on its title opens it again; a click on an open menu's
+// title closes it; the pointer moving to another title while a menu is
+// open opens that one instead, and with no menu open passing over a title
+// opens nothing. A menu closed with Escape gives the keys back to the field
+// that had them.
+TEST_F(MainWindowKeys, AClickOnAMenuTitleOpensItAfterEveryWayOfClosingIt)
+{
+    // Hovering as on a desktop display, where the controls follow the pointer.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const bool hoverEffects = hints->useHoverEffects();
+    hints->setUseHoverEffects(true);
+    const auto restore = qScopeGuard([&] { hints->setUseHoverEffects(hoverEffects); });
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* title = nullptr;
+    QQuickItem* editTitle = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        title = menuBarItem(root(), QStringLiteral("Quorvel"));
+        editTitle = menuBarItem(root(), QStringLiteral("Edit"));
+        return title && editTitle;
+    }));
+    ASSERT_TRUE(title->property("hoverEnabled").toBool());
+    QObject* menu = view->find<QObject>(QStringLiteral("quorvelMenu"));
+    QObject* editMenu = view->find<QObject>(QStringLiteral("editMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(editMenu, nullptr);
+    QQuickItem* description = shown("descriptionField", shown("TimerBar"));
+    ASSERT_NE(description, nullptr);
+
+    const auto isOpen = [](QObject* m) { return m->property("visible").toBool() && m->property("opened").toBool(); };
+    const auto isShut = [](QObject* m) { return !m->property("visible").toBool(); };
+    const QPoint away = centre(shown("entryListView"));
+    const auto point = [&](QPoint at) { QTest::mouseMove(view->window(), at); };
+    const auto clickAt = [&](QPoint at) {
+        point(at);
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, at);
+    };
+
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+        bool keysBack;
+    };
+    const std::vector<Way> ways{
+        {"Escape with the pointer on the title", [&] { key(Qt::Key_Escape); }, true},
+        {"Escape with the pointer away", [&] {
+             point(away);
+             key(Qt::Key_Escape);
+         }, true},
+        {"a click on the title", [&] { clickAt(centre(title)); }, false},
+        {"a click beside the menu", [&] { clickAt(centre(description)); }, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (int round = 0; round < 2; ++round) {
+            click(description);
+            ASSERT_TRUE(runUntil([&] { return focusWithin(description); }));
+            clickAt(centre(title));
+            ASSERT_TRUE(runUntil([&] { return isOpen(menu); }, 3000)) << "round " << round;
+            way.close();
+            ASSERT_TRUE(runUntil([&] { return isShut(menu); }, 3000));
+            // What the closing left for the event loop runs before the next move.
+            QCoreApplication::processEvents();
+            if (way.keysBack) EXPECT_TRUE(runUntil([&] { return focusWithin(description); }, 3000));
+            // Passing over "Edit" on the way out opens nothing.
+            point(centre(editTitle));
+            point(away);
+            EXPECT_TRUE(isShut(editMenu));
+        }
+    }
+
+    // An item chosen with the keys while the pointer rests on the title.
+    QQuickItem* viewTitle = menuBarItem(root(), QStringLiteral("View"));
+    ASSERT_NE(viewTitle, nullptr);
+    QObject* viewMenu = view->find<QObject>(QStringLiteral("viewMenu"));
+    ASSERT_NE(viewMenu, nullptr);
+    model->setSection(Quorvel::AppSection::reports);
+    clickAt(centre(viewTitle));
+    ASSERT_TRUE(runUntil([&] { return isOpen(viewMenu); }, 3000));
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return isShut(viewMenu) && model->section() == Quorvel::AppSection::timer; }, 3000));
+    QCoreApplication::processEvents();
+    point(away);
+    clickAt(centre(viewTitle));
+    EXPECT_TRUE(runUntil([&] { return isOpen(viewMenu); }, 3000));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return isShut(viewMenu); }, 3000));
+    QCoreApplication::processEvents();
+    point(away);
+
+    // Open, the pointer moves on to "Edit": the Edit menu takes its place.
+    clickAt(centre(title));
+    ASSERT_TRUE(runUntil([&] { return isOpen(menu); }, 3000));
+    point(centre(editTitle));
+    EXPECT_TRUE(runUntil([&] { return isOpen(editMenu) && isShut(menu); }, 3000));
+    // Back on "Quorvel", then a click on its title closes it.
+    point(centre(title));
+    EXPECT_TRUE(runUntil([&] { return isOpen(menu) && isShut(editMenu); }, 3000));
+    clickAt(centre(title));
+    EXPECT_TRUE(runUntil([&] { return isShut(menu) && isShut(editMenu); }, 3000));
+    point(centre(editTitle));
+    point(away);
+    EXPECT_TRUE(isShut(editMenu));
+}

@@ -2,7 +2,8 @@
 // reading agent sessions written to a real log folder: yesterday's entry
 // whose time the agents spent in a linked repository and in one without a
 // project (named with markup) is offered as a split, and its card draws the
-// evidence strip of that suggestion.
+// evidence strip of that suggestion. The same sessions with nothing tracked
+// show on the calendar as an untracked overlay.
 #include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "integration/Services/Desktop/DesktopOffersHarness.h"
 #include "qml/MainWindowView.h"
@@ -10,12 +11,17 @@
 #include "Activity/ActivityRepository.h"
 #include "Review/DayReviewViewModel.h"
 #include "Review/ReviewRowModel.h"
+#include "Services/AppModel/AppSection.h"
+#include "Services/AppModel/EntryEditing.h"
 #include "Services/Review/ReviewScope.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -28,6 +34,16 @@ QQuickItem* inside(QQuickItem* root, const QString& name)
     if (!root || root->objectName() == name) return root;
     for (QQuickItem* child : root->childItems())
         if (QQuickItem* found = inside(child, name)) return found;
+    return nullptr;
+}
+
+// The first shown item whose name begins with `prefix`.
+QQuickItem* shownNamed(QQuickItem* root, const QString& prefix)
+{
+    if (!root || !root->isVisible()) return nullptr;
+    if (root->objectName().startsWith(prefix)) return root;
+    for (QQuickItem* child : root->childItems())
+        if (QQuickItem* found = shownNamed(child, prefix)) return found;
     return nullptr;
 }
 
@@ -136,4 +152,52 @@ TEST_F(DayReviewFromAgentLogsScreenTest, ASplitCardDrawsTheEvidenceStripOfItsSug
 
     EXPECT_FALSE(view->saveScreen(QStringLiteral("day-review-evidence")).isEmpty());
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+// Agent work with nothing tracked shows on the calendar as an untracked
+// overlay: its accessibility press action opens the editor for a new entry
+// over the stretch, as a click on it does, and nothing is saved yet.
+TEST_F(DayReviewFromAgentLogsScreenTest, AnUntrackedStretchOpensTheEditorByItsAccessibilityActionAsByAClick)
+{
+    writeSession(*agentLogs, web, at(9, 2), at(9, 40), QStringLiteral("Fix the header"));
+    startOffers();
+    splitAdvisor->linkRepository(
+        ActivityRepository(web, QStringLiteral("web"), QStringLiteral("https://example.com/acme/web.git"), true),
+        QStringLiteral("p1"));
+    view = QuorvelTest::loadMainWindow(*model, *desktop, QSize(1100, 720));
+    ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(view->show());
+    model->setSection(Quorvel::AppSection::calendar);
+    const QString day = model->tracker()->time().dayKey(now).description();
+    QQuickItem* piece = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        piece = shownNamed(view->window()->contentItem(), QStringLiteral("untrackedPiece-") + day + u'|');
+        return piece != nullptr;
+    }, 20000)) << "no untracked overlay on " << day.toStdString();
+    const int entriesBefore = int(model->tracker()->entries().size());
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(piece);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
+    const Quorvel::EntryEditing byAction = *model->editing();
+    ASSERT_TRUE(byAction.newRange.has_value());
+    EXPECT_FALSE(byAction.entry.has_value());
+    EXPECT_LE(byAction.newRange->start, at(9, 2));
+    EXPECT_GE(byAction.newRange->end, at(9, 30));
+    ASSERT_TRUE(byAction.details.has_value());
+    EXPECT_EQ(byAction.details->projectId, std::optional<QString>(QStringLiteral("p1")));
+    EXPECT_EQ(int(model->tracker()->entries().size()), entriesBefore);
+
+    model->setEditing(std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, QuorvelTest::centre(piece));
+    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
+    EXPECT_EQ(model->editing()->newRange, byAction.newRange);
+    ASSERT_TRUE(model->editing()->details.has_value());
+    EXPECT_EQ(model->editing()->details->projectId, byAction.details->projectId);
+    model->setEditing(std::nullopt);
 }
