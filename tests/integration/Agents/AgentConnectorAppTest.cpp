@@ -7,20 +7,18 @@
 #include "Desktop/Desktop.h"
 #include "Desktop/DesktopServices.h"
 #include "DesktopSettings/DesktopSettings.h"
-#include "LoginItem.h"
 
 using namespace AppModelTesting;
 
 namespace {
 
-class AgentConnectorAppTest : public AppModelHarness {};
+class AgentConnectorAppTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {};
 
 } // namespace
 
 TEST_F(AgentConnectorAppTest, TheDesktopsConnectorReadsTheAppModelsServer)
 {
     model = makeModel();
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
     Quorvel::Desktop::Services services = Quorvel::Desktop::defaultServices(*model, settings);
     auto* connector = dynamic_cast<Quorvel::AgentConnector*>(services.connector.get());
     ASSERT_TRUE(connector);

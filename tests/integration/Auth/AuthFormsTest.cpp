@@ -2,7 +2,7 @@
 // local checks, what is sent, where failures show, focus requests, shared
 // pending flags and the screen's modes.
 
-#include "integration/Auth/AuthHarness.h"
+#include "integration/AuthHarness.h"
 
 #include "Auth/ExternalSignInButtonsModel.h"
 #include "Auth/ForgotPasswordFormModel.h"
@@ -51,7 +51,7 @@ QJsonObject provider(const char* name, const char* displayName)
     return {{QStringLiteral("name"), QString::fromUtf8(name)}, {QStringLiteral("displayName"), QString::fromUtf8(displayName)}};
 }
 
-class AuthFormsTest : public AuthHarness {};
+class AuthFormsTest : public SignInHarness {};
 
 TEST_F(AuthFormsTest, SignInChecksTheFieldsAndMovesTheFocus)
 {

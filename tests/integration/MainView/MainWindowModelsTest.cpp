@@ -10,7 +10,6 @@
 #include "CalendarView/CalendarState.h"
 #include "Desktop/Desktop.h"
 #include "DesktopSettings/DesktopSettings.h"
-#include "LoginItem.h"
 #include "Entries/EntryDetails.h"
 #include "MainView/AccountMenuModel.h"
 #include "MainView/MainViewModel.h"
@@ -27,7 +26,7 @@ public:
     void activate() { emit activated(); }
 };
 
-class MainWindowModelsTest : public AppModelHarness {
+class MainWindowModelsTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     void SetUp() override
     {
@@ -35,12 +34,7 @@ protected:
         storeSignIn();
         model = makeModel();
         startOnline();
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
-    }
-    void TearDown() override
-    {
-        desktop.reset();
-        AppModelHarness::TearDown();
+        openDesktop();
     }
 
     // Waits until the tracker of the workspace has loaded.
@@ -51,9 +45,6 @@ protected:
                 && model->tracker()->state().is<Tracker::LoadState::Loaded>();
         });
     }
-
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
 };
 
 TEST_F(MainWindowModelsTest, KeptStatesAreKeptPerUserAndWorkspace)
@@ -175,8 +166,9 @@ TEST_F(MainWindowModelsTest, TheAccountMenuOpensTheWebAppsPagesAndAsksBeforeSign
 
 TEST_F(MainWindowModelsTest, TheHostedServerOpensTheHostedWebApp)
 {
-    auto hosted = std::make_unique<AppModel>(tokens, urlSession, defaults, cloud, cloud, QList<QUrl>{}, cloudWebApp,
-                                             &AppModel::defaultOpenStore, seams());
+    QuorvelTest::AppModelParts parts = modelParts();
+    parts.fixedServer = cloud;
+    auto hosted = QuorvelTest::makeAppModel(std::move(parts));
     QList<QUrl> opened;
     Quorvel::AccountMenuModel menu;
     menu.setOpener([&](const QUrl& url) { opened.append(url); });
@@ -192,9 +184,7 @@ TEST_F(MainWindowModelsTest, TheSidebarTimerShowsTheRunningEntryAndOpensTheTimer
     EXPECT_FALSE(timer.shown());
 
     server.catalog().setProjects(
-        workspace, QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Site"}, {"color", "#4A90D9"}, {"isPrivate", false},
-                                          {"isBillable", true}, {"separateBilledTime", false}, {"trackedSeconds", 0},
-                                          {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}}});
+        workspace, QJsonArray{QuorvelStandin::StandinCatalog::project("p1", "Site", {{"color", "#4A90D9"}, {"isBillable", true}})});
     QuorvelTest::waitFor(model->refreshNow());
     QuorvelTest::waitFor(model->startTimer(QuorvelKit::EntryDetails{.projectId = QStringLiteral("p1")}));
     ASSERT_TRUE(runUntil([&] { return timer.shown(); }));
