@@ -56,6 +56,8 @@ QuorvelApp::Options QuorvelApp::defaultOptions()
     return options;
 }
 
+void QuorvelApp::clearActivityCache() { resetActivityLoader(); }
+
 QuorvelApp::QuorvelApp(Options options)
     : m_options(std::move(options))
 {
@@ -67,7 +69,7 @@ QuorvelApp::QuorvelApp(Options options)
                                          ServerAddress::cloudWebApp(), m_options.openStore, m_options.seams);
 
     m_runningTests = Quorvel::isRunningTests(m_options.environment);
-    m_settings = std::make_unique<DesktopSettings>(m_options.defaults, [] { resetActivityLoader(); },
+    m_settings = std::make_unique<DesktopSettings>(m_options.defaults, &QuorvelApp::clearActivityCache,
                                                    m_options.loginItem);
     m_desktop = std::make_unique<Desktop>(*m_model, *m_settings,
                                           !m_runningTests && m_options.desktopBackgroundWork);

@@ -68,6 +68,9 @@ public:
     // The keychain's token store, the user's settings, no fixed server, the
     // process's environment, the system's tray and the build's update key.
     static Options defaultOptions();
+    // What the desktop settings' "clear the activity cache" does in the app:
+    // the shared agent activity loader starts afresh.
+    static void clearActivityCache();
 
     // Throws MissingServerError when the build has no usable hosted server
     // address ("QuorvelServerURL").

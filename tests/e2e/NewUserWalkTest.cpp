@@ -609,7 +609,7 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     const double firstMinute = fromHour * 60.0;
     const double lastMinute = firstMinute + 150;
     for (int turn = 0; turn < 30 && !(inView(firstMinute) && inView(lastMinute)); ++turn) {
-        const QPoint middle = scroll->mapToScene(QPointF(scroll->width() / 2, scroll->height() / 2)).toPoint();
+        const QPoint middle = QuorvelTest::centre(scroll);
         const qreal before = scroll->property("contentY").toReal();
         WalkDriver::wheel(main(), middle, inView(firstMinute) ? -1 : 1);
         if (!until([&] { return scroll->property("contentY").toReal() != before; }, 1000)) break;
@@ -637,7 +637,7 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     ASSERT_NE(block, nullptr);
     picture(5, "calendar-block");
     // Grabbed in its middle and moved 48 points (an hour) down.
-    const QPoint grabbed = WalkDriver::centre(block);
+    const QPoint grabbed = QuorvelTest::centre(block);
     WalkDriver::drag(main(), grabbed, grabbed + QPoint(0, 48));
     ASSERT_TRUE(until([&] {
         const auto entry = server.timeEntries().entry(seed.workspaceId, planId);

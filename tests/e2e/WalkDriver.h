@@ -154,11 +154,6 @@ public:
     // The item's text ("" for no item).
     static QString text(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
 
-    static QPoint centre(QQuickItem* item)
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-
     // The opacity the item is drawn with: its own times its parents'.
     static qreal drawnOpacity(const QQuickItem* item)
     {
@@ -210,14 +205,14 @@ public:
     {
         if (!item || !item->isVisible() || !item->window()) return false;
         if (!waitSettled(item)) return false;
-        QTest::mouseClick(item->window(), Qt::LeftButton, {}, centre(item));
+        QTest::mouseClick(item->window(), Qt::LeftButton, {}, QuorvelTest::centre(item));
         return true;
     }
     static bool doubleClick(QQuickItem* item)
     {
         if (!item || !item->isVisible() || !item->window()) return false;
         if (!waitSettled(item)) return false;
-        QTest::mouseDClick(item->window(), Qt::LeftButton, {}, centre(item));
+        QTest::mouseDClick(item->window(), Qt::LeftButton, {}, QuorvelTest::centre(item));
         return true;
     }
     // Types into the window's focused item, one key at a time.

@@ -14,7 +14,6 @@
 #include "AgentProposals/ProposalBannerModel.h"
 #include "AgentProposals/ProposalReviewModel.h"
 #include "Kit/Notices/Notices.h"
-#include "LoginItem.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/ProposalInbox/ProposalInbox.h"
@@ -32,38 +31,32 @@
 namespace ProposalsScreenTesting {
 
 using namespace AppModelTesting;
+using QuorvelStandin::StandinCatalog;
 using QuorvelStandin::StandinProposals;
 using QuorvelTest::LoadedView;
+using QuorvelTest::centre;
 using QuorvelTest::darkPalette;
 
-inline QPoint centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 inline QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
-
-inline QJsonObject projectJson(const char* id, const char* name, const char* color)
-{
-    return QJsonObject{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
-                       {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
-                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
-}
 
 
 inline const QString codex = QStringLiteral("Codex");
 
-class ProposalsScreenHarness : public AppModelHarness {
+class ProposalsScreenHarness : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     void SetUp() override
     {
         AppModelHarness::SetUp();
         server.proposals();
-        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9"),
-                                                           projectJson("p2", "Backend", "#D9534A")});
+        server.catalog().setProjects(
+            workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}}),
+                                  StandinCatalog::project("p2", "Backend", {{"color", "#D9534A"}, {"isBillable", true}})});
         storeSignIn();
     }
     void TearDown() override
     {
         view.reset();
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     void seedEntry(const QString& id, const QString& description, const char* project, int startMinute, int stopMinute)
@@ -114,7 +107,7 @@ protected:
     {
         model = makeModel();
         startOnline();
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         inbox()->refresh(now);
         ASSERT_TRUE(runUntil([&] { return inbox()->hasLoaded() && !inbox()->loading(); }));
     }
@@ -151,8 +144,6 @@ protected:
     void click(QQuickItem* item) { QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item)); }
     void expectNoWarnings() { EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString(); }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<LoadedView> view;
 };
 

@@ -5,7 +5,6 @@
 #include "integration/Services/AppModel/AppModelHarness.h"
 
 #include "App/MenuCommands.h"
-#include "LoginItem.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
@@ -38,25 +37,22 @@ const Command timerAndViewItems[] = {Command::NewEntry,        Command::ToggleTi
                                      Command::ReportsSection,  Command::ProjectsSection, Command::ClientsSection,
                                      Command::TagsSection,     Command::AgentActivity};
 
-class MenuCommandsTest : public AppModelHarness {
+class MenuCommandsTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     void TearDown() override
     {
         commands.reset();
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     void make()
     {
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         commands = std::make_unique<MenuCommands>();
         commands->setModel(model.get());
         commands->setDesktop(desktop.get());
     }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<MenuCommands> commands;
 };
 

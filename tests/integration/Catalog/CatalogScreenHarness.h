@@ -113,11 +113,6 @@ inline QJsonObject clientJson(const QString& id, const QString& name, bool archi
     return StandinCatalog::client(id, name, archived);
 }
 
-inline QJsonObject projectJson(const QString& id, const QString& name, QJsonObject more = {})
-{
-    return StandinCatalog::project(id, name, std::move(more));
-}
-
 inline QJsonObject tagJson(const QString& id, const QString& name)
 {
     return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};

@@ -34,8 +34,9 @@ class ClientsAndTags : public CatalogScreenHarness {};
 TEST_F(ClientsAndTags, ClientsListActiveOnesByNameAndArchivedOnesOnRequest)
 {
     catalog().setClients(w1, {clientJson("c1", "gamma"), clientJson("c2", "Alpha", true), clientJson("c3", "beta")});
-    catalog().setProjects(w1, {projectJson("p1", "Site", {{"clientId", "c3"}}), projectJson("p2", "Shop", {{"clientId", "c3"}}),
-                               projectJson("p3", "Blog", {{"clientId", "c1"}})});
+    catalog().setProjects(w1, {StandinCatalog::project("p1", "Site", {{"clientId", "c3"}}),
+                               StandinCatalog::project("p2", "Shop", {{"clientId", "c3"}}),
+                               StandinCatalog::project("p3", "Blog", {{"clientId", "c1"}})});
     open();
     ClientsViewModel model(context());
     QAbstractItemModelTester tester(&model.rows());

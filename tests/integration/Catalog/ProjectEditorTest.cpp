@@ -128,7 +128,8 @@ TEST_F(ProjectEditor, FillsTheFormFromTheProject)
     EXPECT_EQ(ProjectEditorModel::numberText(82.5), QStringLiteral("82.5"));
     EXPECT_EQ(ProjectEditorModel::numberText(0.25), QStringLiteral("0.25"));
 
-    catalog().setProjects(w1, {projectJson("p1", "Site", {{"estimateSeconds", 5400}, {"hourlyRate", 80}, {"color", "#e36a00"}})});
+    catalog().setProjects(
+        w1, {StandinCatalog::project("p1", "Site", {{"estimateSeconds", 5400}, {"hourlyRate", 80}, {"color", "#e36a00"}})});
     open();
     auto editor = editorFor("p1");
     EXPECT_EQ(editor->title(), QStringLiteral("Edit project"));
@@ -155,7 +156,8 @@ TEST_F(ProjectEditor, FillsTheFormFromTheProject)
 TEST_F(ProjectEditor, ANewProjectTakesTheNextPaletteColour)
 {
     QJsonArray projects;
-    for (int i = 0; i < 15; ++i) projects.append(projectJson(QStringLiteral("p%1").arg(i), QStringLiteral("P%1").arg(i)));
+    for (int i = 0; i < 15; ++i)
+        projects.append(StandinCatalog::project(QStringLiteral("p%1").arg(i), QStringLiteral("P%1").arg(i)));
     catalog().setProjects(w1, QJsonArray{projects[0], projects[1], projects[2]});
     open();
     auto editor = editorFor();
@@ -170,7 +172,7 @@ TEST_F(ProjectEditor, ANewProjectTakesTheNextPaletteColour)
 TEST_F(ProjectEditor, ClientChoicesAndTheRateField)
 {
     catalog().setClients(w1, {clientJson("c1", "Acme"), clientJson("c2", "Old", true)});
-    catalog().setProjects(w1, {projectJson("p1", "Site", {{"clientId", "c2"}})});
+    catalog().setProjects(w1, {StandinCatalog::project("p1", "Site", {{"clientId", "c2"}})});
     open(WorkspaceRole::member);
     auto editor = editorFor();
     EXPECT_EQ(choiceTitles(*editor), (QStringList{"No client", "Acme"}));

@@ -27,15 +27,16 @@ protected:
     void seed(bool canManage = true)
     {
         catalog().setProjects(
-            w1, {projectJson("p1", "Website",
-                             {{"canManage", canManage},
-                              {"trackedSeconds", 7500},
-                              {"tasks", QJsonArray{StandinCatalog::task("t1", "p1", "b"),
-                                                   StandinCatalog::task("t2", "p1", "B", true),
-                                                   StandinCatalog::task("t3", "p1", "a", false,
-                                                                        {{"estimateSeconds", 3600}, {"trackedSeconds", 1800}}),
-                                                   StandinCatalog::task("t4", "p1", "A", true)}}}),
-                 projectJson("p2", "Empty")});
+            w1, {StandinCatalog::project("p1", "Website",
+                                         {{"canManage", canManage},
+                                          {"trackedSeconds", 7500},
+                                          {"tasks", QJsonArray{StandinCatalog::task("t1", "p1", "b"),
+                                                               StandinCatalog::task("t2", "p1", "B", true),
+                                                               StandinCatalog::task("t3", "p1", "a", false,
+                                                                                    {{"estimateSeconds", 3600},
+                                                                                     {"trackedSeconds", 1800}}),
+                                                               StandinCatalog::task("t4", "p1", "A", true)}}}),
+                 StandinCatalog::project("p2", "Empty")});
     }
 };
 

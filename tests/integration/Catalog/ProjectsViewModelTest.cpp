@@ -32,11 +32,12 @@ protected:
     void seedMany()
     {
         catalog().setClients(w1, {clientJson("c1", "Acme Inc"), clientJson("c2", "Beta Ltd"), clientJson("c3", "Old", true)});
-        catalog().setProjects(w1, {projectJson("p1", "ACME Website"),
-                                   projectJson("p2", "Shop", {{"clientId", "c1"}}),
-                                   projectJson("p3", "Blog", {{"clientId", "c2"}}),
-                                   projectJson("p4", "Archive me", {{"clientId", "c1"}, {"archivedAt", "2026-01-01T00:00:00Z"}}),
-                                   projectJson("p5", "Lost", {{"clientId", "gone"}})});
+        catalog().setProjects(w1, {StandinCatalog::project("p1", "ACME Website"),
+                                   StandinCatalog::project("p2", "Shop", {{"clientId", "c1"}}),
+                                   StandinCatalog::project("p3", "Blog", {{"clientId", "c2"}}),
+                                   StandinCatalog::project("p4", "Archive me",
+                                                           {{"clientId", "c1"}, {"archivedAt", "2026-01-01T00:00:00Z"}}),
+                                   StandinCatalog::project("p5", "Lost", {{"clientId", "gone"}})});
     }
 };
 
@@ -83,12 +84,14 @@ TEST_F(Projects, FiltersByStatusClientAndSearch)
 TEST_F(Projects, SortsNamesStablyAndWritesTheCells)
 {
     catalog().setClients(w1, {clientJson("c1", "Acme")});
-    catalog().setProjects(w1, {projectJson("p1", "beta", {{"tasks", QJsonArray{StandinCatalog::task("t1", "p1", "a", true),
-                                                                              StandinCatalog::task("t2", "p1", "b", true)}}}),
-                               projectJson("p2", "Alpha", {{"clientId", "c1"}, {"trackedSeconds", 7500}}),
-                               projectJson("p3", "alpha", {{"clientId", "gone"},
-                                                           {"tasks", QJsonArray{StandinCatalog::task("t3", "p3", "x")}},
-                                                           {"estimateSeconds", 3600}})});
+    catalog().setProjects(w1, {StandinCatalog::project("p1", "beta",
+                                                       {{"tasks", QJsonArray{StandinCatalog::task("t1", "p1", "a", true),
+                                                                             StandinCatalog::task("t2", "p1", "b", true)}}}),
+                               StandinCatalog::project("p2", "Alpha", {{"clientId", "c1"}, {"trackedSeconds", 7500}}),
+                               StandinCatalog::project("p3", "alpha",
+                                                       {{"clientId", "gone"},
+                                                        {"tasks", QJsonArray{StandinCatalog::task("t3", "p3", "x")}},
+                                                        {"estimateSeconds", 3600}})});
     open();
     ProjectsViewModel model(context());
     EXPECT_EQ(names(model), (QStringList{"Alpha", "alpha", "beta"}));
@@ -127,8 +130,8 @@ TEST_F(Projects, EmptyCatalogSaysNoProjectsYet)
 
 TEST_F(Projects, MenusFollowCanManageAndOpenTheSheets)
 {
-    catalog().setProjects(w1, {projectJson("p1", "Site"), projectJson("p2", "Old", archived()),
-                               projectJson("p3", "Theirs", {{"canManage", false}})});
+    catalog().setProjects(w1, {StandinCatalog::project("p1", "Site"), StandinCatalog::project("p2", "Old", archived()),
+                               StandinCatalog::project("p3", "Theirs", {{"canManage", false}})});
     open();
     ProjectsViewModel model(context());
     QUrl opened;
@@ -182,7 +185,8 @@ TEST_F(Projects, NewProjectFollowsTheRightToCreate)
 
 TEST_F(Projects, ArchiveRestoreAndDelete)
 {
-    catalog().setProjects(w1, {projectJson("p1", "Site", {{"trackedSeconds", 7500}}), projectJson("p2", "Blog")});
+    catalog().setProjects(w1, {StandinCatalog::project("p1", "Site", {{"trackedSeconds", 7500}}),
+                               StandinCatalog::project("p2", "Blog")});
     open();
     ProjectsViewModel model(context());
     model.perform("p1", QStringLiteral("archive"));
@@ -225,7 +229,7 @@ TEST_F(Projects, ArchiveRestoreAndDelete)
 
 TEST_F(Projects, RefusalsShowTheirNotices)
 {
-    catalog().setProjects(w1, {projectJson("p1", "Site")});
+    catalog().setProjects(w1, {StandinCatalog::project("p1", "Site")});
     open();
     ProjectsViewModel model(context());
     // A refusal whose description is empty.

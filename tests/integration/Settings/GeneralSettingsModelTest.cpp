@@ -31,12 +31,6 @@ using Quorvel::ShortcutAction;
 using QuorvelKit::ActivityRepository;
 using QuorvelKit::BranchRule;
 
-QJsonObject catalogProject(const char* id, const char* name, const char* color = "#4A90D9")
-{
-    return QuorvelStandin::StandinCatalog::project(QString::fromLatin1(id), QString::fromLatin1(name),
-                                                   QJsonObject{{"color", color}});
-}
-
 ActivityRepository acmeRepository(const QString& name)
 {
     return ActivityRepository::make(QStringLiteral("origin:github.com/acme/") + name, name);
@@ -48,8 +42,10 @@ protected:
     {
         realLinks = true;
         DesktopHarness::SetUp();
-        server.catalog().setProjects(workspace, QJsonArray{catalogProject("p1", "Acme"), catalogProject("p2", "Website"),
-                                                           catalogProject("p3", "Backend")});
+        using QuorvelStandin::StandinCatalog;
+        server.catalog().setProjects(workspace, QJsonArray{StandinCatalog::project("p1", "Acme", {{"color", "#4A90D9"}}),
+                                                           StandinCatalog::project("p2", "Website", {{"color", "#4A90D9"}}),
+                                                           StandinCatalog::project("p3", "Backend", {{"color", "#4A90D9"}})});
     }
 
     void TearDown() override

@@ -2,7 +2,7 @@
 // local checks, what is sent, where failures show, focus requests, shared
 // pending flags and the screen's modes.
 
-#include "integration/SignIn/AuthHarness.h"
+#include "integration/AuthHarness.h"
 
 #include "Connection/PasskeyError.h"
 #include "Services/ServerAddress/ServerAddress.h"
@@ -51,7 +51,7 @@ QJsonObject provider(const char* name, const char* displayName)
     return {{QStringLiteral("name"), QString::fromUtf8(name)}, {QStringLiteral("displayName"), QString::fromUtf8(displayName)}};
 }
 
-class AuthFormsTest : public AuthHarness {};
+class AuthFormsTest : public SignInHarness {};
 
 TEST_F(AuthFormsTest, SignInChecksTheFieldsAndMovesTheFocus)
 {

@@ -2,7 +2,7 @@
 // text, adding on the hosted server (with and without a password), the name
 // and count limits, and removal with its reload.
 
-#include "integration/SignIn/AuthHarness.h"
+#include "integration/AuthHarness.h"
 
 #include "Kit/Notices/Notices.h"
 #include "Settings/AccountSettings/PasskeysSectionModel.h"
@@ -31,7 +31,7 @@ QList<QJsonObject> passkeyList(int count)
     return list;
 }
 
-class PasskeysSectionTest : public AuthHarness {
+class PasskeysSectionTest : public SignInHarness {
 protected:
     // Signed in on the hosted server over https, where passkeys can be added.
     void signInHosted()

@@ -2,7 +2,7 @@
 // stand-in: register with the terms ticked, sign out, a wrong then the right
 // password, the browser with the provider's redirect, and an own server.
 
-#include "integration/SignIn/AuthHarness.h"
+#include "integration/AuthHarness.h"
 
 #include "SignIn/ExternalSignInButtonsModel.h"
 #include "SignIn/RegisterFormModel.h"
@@ -17,7 +17,7 @@ using Quorvel::RegisterFormModel;
 using Quorvel::ServerFormModel;
 using Quorvel::SignInFormModel;
 
-class SignInJourneyTest : public AuthHarness {};
+class SignInJourneyTest : public SignInHarness {};
 
 TEST_F(SignInJourneyTest, ANewUserRegistersSignsInAgainByPasswordAndBrowserAndMovesServer)
 {

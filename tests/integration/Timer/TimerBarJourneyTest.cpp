@@ -5,7 +5,6 @@
 
 #include "integration/Services/AppModel/AppModelHarness.h"
 
-#include "LoginItem.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Timer/Editor/DayPickerModel.h"
@@ -22,32 +21,25 @@ using namespace AppModelTesting;
 using Quorvel::TimerBarContext;
 using Quorvel::TimerBarModel;
 
-QJsonObject timerProjectJson(const char* id, const char* name)
-{
-    return QJsonObject{{"id", id},           {"name", name},       {"color", "#4A90D9"},  {"isPrivate", false},
-                       {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
-                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
-}
-
 // The instant of a date text the stand-in keeps, in milliseconds.
 qint64 millis(const QJsonValue& text)
 {
     return QDateTime::fromString(text.toString(), Qt::ISODateWithMs).toMSecsSinceEpoch();
 }
 
-class TimerBarJourneyTest : public AppModelHarness {
+class TimerBarJourneyTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     void SetUp() override
     {
         AppModelHarness::SetUp();
-        server.catalog().setProjects(workspace, QJsonArray{timerProjectJson("p1", "Website")});
+        server.catalog().setProjects(workspace, QJsonArray{QuorvelStandin::StandinCatalog::project(
+                                                    "p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}})});
         server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Focus"}}});
     }
     void TearDown() override
     {
         bar.reset();
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     std::unique_ptr<TimerBarModel> openBar()
@@ -64,8 +56,6 @@ protected:
         return std::nullopt;
     }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<TimerBarModel> bar;
 };
 
@@ -73,7 +63,7 @@ TEST_F(TimerBarJourneyTest, ANewUserTracksStopsAndAddsTimeByHand)
 {
     storeSignIn();
     model = makeModel();
-    desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+    openDesktop();
     startOnline();
     ASSERT_TRUE(runUntil([&] { return !model->tracker()->catalog().projects().empty(); }));
     bar = openBar();

@@ -18,22 +18,9 @@ using QuorvelAPI::TagResponse;
 using QuorvelKit::Catalog;
 using QuorvelKit::QuorvelClient;
 using QuorvelStandin::Answer;
+using QuorvelStandin::StandinCatalog;
 
 namespace {
-
-QJsonObject catalogProjectJson(const char* id, const char* name, bool archived = false)
-{
-    QJsonObject p{{"id", id},           {"name", name},   {"color", "#112233"}, {"isPrivate", false},
-                  {"isBillable", true}, {"separateBilledTime", false},          {"trackedSeconds", 0},
-                  {"tasks", QJsonArray{QJsonObject{{"id", QStringLiteral("%1-t").arg(QLatin1String(id))},
-                                                   {"projectId", id},
-                                                   {"name", "Task"},
-                                                   {"isDone", false},
-                                                   {"trackedSeconds", 0}}}},
-                  {"canManage", true},  {"billingMode", "asTracked"}};
-    if (archived) p.insert("archivedAt", "2029-06-01T00:00:00Z");
-    return p;
-}
 
 QJsonObject catalogClientJson(const char* id, const char* name, bool archived = false)
 {
@@ -62,7 +49,16 @@ protected:
         client = std::make_shared<QuorvelClient>(session.get(), transport);
 
         auto& lists = server.catalog();
-        lists.setProjects(QStringLiteral("w1"), {catalogProjectJson("p1", "Site"), catalogProjectJson("p2", "Old", true)});
+        lists.setProjects(QStringLiteral("w1"),
+                          {StandinCatalog::project("p1", "Site",
+                                                   {{"color", "#112233"},
+                                                    {"isBillable", true},
+                                                    {"tasks", QJsonArray{StandinCatalog::task("p1-t", "p1", "Task")}}}),
+                           StandinCatalog::project("p2", "Old",
+                                                   {{"color", "#112233"},
+                                                    {"isBillable", true},
+                                                    {"tasks", QJsonArray{StandinCatalog::task("p2-t", "p2", "Task")}},
+                                                    {"archivedAt", "2029-06-01T00:00:00Z"}})});
         lists.setClients(QStringLiteral("w1"), {catalogClientJson("c1", "Acme"), catalogClientJson("c2", "Gone", true)});
         lists.setTags(QStringLiteral("w1"), {catalogTagJson("g1", "urgent")});
         server.clearRequests();

@@ -6,13 +6,6 @@ namespace {
 
 using namespace TrackerTesting;
 
-QJsonObject offlineProjectJson(const char* id, const char* name)
-{
-    return QJsonObject{{"id", id},           {"name", name},       {"color", "#0B83D9"},  {"isPrivate", false},
-                       {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
-                       {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
-}
-
 struct ShownEntry {
     QString id;
     QString description;
@@ -58,7 +51,8 @@ TEST_F(TrackerOffline, ADayOfflineEndsOnTheServerExactlyAsTheUserLeftIt)
     seed(QStringLiteral("to-update"), QStringLiteral("Draft"), 10, 20);
     seed(QStringLiteral("to-delete"), QStringLiteral("Mistake"), 20, 30);
     seed(QStringLiteral("restored"), QStringLiteral("Running since yesterday"), 40, std::nullopt);
-    server.catalog().setProjects(workspace, QJsonArray{offlineProjectJson("p1", "Apollo")});
+    server.catalog().setProjects(
+        workspace, QJsonArray{QuorvelStandin::StandinCatalog::project("p1", "Apollo", {{"isBillable", true}})});
     server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Focus"}}});
     openTracker();
     run(tracker->load());

@@ -7,15 +7,6 @@ namespace {
 
 using namespace TrackerTesting;
 
-QJsonObject serverProjectJson(const QString& id, const QString& name, bool archived = false)
-{
-    QJsonObject p{{"id", id},           {"name", name},       {"color", "#112233"},  {"isPrivate", false},
-                  {"isBillable", false}, {"separateBilledTime", false},              {"trackedSeconds", 0},
-                  {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
-    if (archived) p.insert("archivedAt", "2029-06-01T00:00:00Z");
-    return p;
-}
-
 QJsonObject suggestionJson(const char* description, const char* projectId = nullptr)
 {
     QJsonObject s{{"description", description}, {"tagIds", QJsonArray()}, {"isBillable", false}, {"shares", QJsonArray()}};
@@ -40,7 +31,10 @@ TEST_F(TrackerServerEdits, ANewProjectsColourFollowsTheCountOfProjects)
         SCOPED_TRACE(c.active + c.archived);
         QJsonArray projects;
         for (int i = 0; i < c.active + c.archived; ++i)
-            projects.append(serverProjectJson(QStringLiteral("p%1").arg(i), QStringLiteral("Project %1").arg(i), i >= c.active));
+            projects.append(QuorvelStandin::StandinCatalog::project(
+                QStringLiteral("p%1").arg(i), QStringLiteral("Project %1").arg(i),
+                i >= c.active ? QJsonObject{{"color", "#112233"}, {"archivedAt", "2029-06-01T00:00:00Z"}}
+                              : QJsonObject{{"color", "#112233"}}));
         server.catalog().setProjects(workspace, projects);
         openTracker(WorkspaceRole::admin);
         run(tracker->load());
@@ -64,7 +58,8 @@ TEST_F(TrackerServerEdits, AProjectCreateAnsweredWith200IsAFailure)
 {
     openTracker(WorkspaceRole::admin);
     run(tracker->load());
-    server.script("POST", projectsPath, Answer::json(200, QJsonDocument(serverProjectJson("p9", "Apollo")).toJson()));
+    const QJsonObject apollo = QuorvelStandin::StandinCatalog::project("p9", "Apollo", {{"color", "#112233"}});
+    server.script("POST", projectsPath, Answer::json(200, QJsonDocument(apollo).toJson()));
     EXPECT_ANY_THROW(run(tracker->createProject(QStringLiteral("Apollo"))));
     EXPECT_TRUE(tracker->catalog().projects().empty());
 }
@@ -85,7 +80,8 @@ TEST_F(TrackerServerEdits, ATagIsCreatedTrimmedAndJoinsTheCatalog)
 
 TEST_F(TrackerServerEdits, SuggestionsAskWithTheTrimmedTextAndFilter)
 {
-    server.catalog().setProjects(workspace, QJsonArray{serverProjectJson("p1", "Apollo")});
+    server.catalog().setProjects(
+        workspace, QJsonArray{QuorvelStandin::StandinCatalog::project("p1", "Apollo", {{"color", "#112233"}})});
     server.workspace().setSuggestions(workspace, QJsonArray{suggestionJson("Review PR"), suggestionJson("Launch", "p1"),
                                                             suggestionJson("Apollo notes", "gone"),
                                                             suggestionJson("Standup", "gone")});

@@ -37,7 +37,7 @@ TEST_F(ProposalWiringTest, TheBannerNamesWhoProposedInTheOpenWorkspace)
     proposeIn(other, "o3", std::nullopt);
 
     model = makeModel();
-    desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+    openDesktop();
     Quorvel::ProposalBannerModel banner;
     banner.setModel(model.get());
     banner.setDesktop(desktop.get());

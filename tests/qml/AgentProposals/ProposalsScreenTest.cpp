@@ -70,8 +70,8 @@ TEST_F(ProposalsScreenTest, ASplitCardShowsTheSplitsLabel)
 {
     const QString hostile = QStringLiteral("<b>Back</b>end & <i>co</i>");
     server.catalog().setProjects(workspace,
-                                 QJsonArray{ProposalsScreenTesting::projectJson("p1", "Website", "#4A90D9"),
-                                            ProposalsScreenTesting::projectJson("p2", hostile.toUtf8().constData(), "#D9534A")});
+                                 QJsonArray{QuorvelStandin::StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}}),
+                                            QuorvelStandin::StandinCatalog::project("p2", hostile, {{"color", "#D9534A"}, {"isBillable", true}})});
     defaults->setValue(QStringLiteral("section"), QStringLiteral("timer"));
     QJsonArray shares{QJsonObject{{"projectId", "p1"}, {"isBillable", false}, {"percent", 70}},
                       QJsonObject{{"projectId", "p2"}, {"isBillable", false}, {"percent", 30}}};

@@ -21,7 +21,6 @@
 #include "Catalog/ClientsAndTagsView/TagsViewModel.h"
 #include "Catalog/ProjectsView/ProjectsViewModel.h"
 #include "Kit/Notices/Notices.h"
-#include "LoginItem.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/Desktop/TimeAwayPrompt.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
@@ -41,7 +40,7 @@ namespace {
 
 using QuorvelTest::centre;
 
-class HostileNamesScreenTest : public AppModelHarness {
+class HostileNamesScreenTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     void SetUp() override
     {
@@ -76,8 +75,7 @@ protected:
     {
         prompt.reset();
         view.reset();
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     void entry(const QString& id, const QString& description, int startMinute, std::optional<int> stopMinute,
@@ -95,7 +93,7 @@ protected:
     {
         defaults->setValue(QStringLiteral("section"), section);
         model = makeModel();
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         view = QuorvelTest::loadMainWindow(*model, *desktop);
         ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
@@ -185,8 +183,6 @@ protected:
     const QString broken = QuorvelTest::brokenImage;
     QuorvelTest::HitServer hits;
     QString image;
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<LoadedView> view;
     std::unique_ptr<LoadedView> prompt;
 };

@@ -5,13 +5,14 @@
 
 #include "integration/Services/AppModel/AppModelHarness.h"
 #include "qml/MainWindowView.h"
-#include "qml/ProjectJson.h"
 #include "support/LoadedView.h"
 
 #include "Entries/EntryDetails.h"
 #include "Kit/Notices/Notices.h"
 #include "LoginItem.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Services/SplitAdvisor/SplitOffers.h"
@@ -27,30 +28,30 @@ using QuorvelTest::LoadedView;
 namespace {
 
 using QuorvelTest::centre;
-using QuorvelTest::projectJson;
+using QuorvelStandin::StandinCatalog;
 
 QString itemText(QObject* item) { return item ? item->property("text").toString() : QString(); }
 
-class MainViewScreenTest : public AppModelHarness {
+class MainViewScreenTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     void SetUp() override
     {
         AppModelHarness::SetUp();
-        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9")});
+        server.catalog().setProjects(
+            workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}})});
         storeSignIn();
     }
     void TearDown() override
     {
         view.reset();
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     // The window over a started model, once the main view shows with a loaded tracker.
     void open()
     {
         model = makeModel();
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         view = QuorvelTest::loadMainWindow(*model, *desktop);
         ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
@@ -73,8 +74,6 @@ protected:
     void click(QQuickItem* item) { QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(item)); }
     void expectNoWarnings() { EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString(); }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<LoadedView> view;
 };
 
@@ -239,8 +238,9 @@ TEST_F(MainViewScreenTest, SwitchingWorkspacesRebuildsTheDetailColumn)
 
 TEST_F(MainViewScreenTest, TheSplitAndDriftCardsStandAtTheBottomEdge)
 {
-    server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9"),
-                                                       projectJson("p2", "Docs", "#E8833A")});
+    server.catalog().setProjects(
+        workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}}),
+                              StandinCatalog::project("p2", "Docs", {{"color", "#E8833A"}, {"isBillable", true}})});
     open();
     QuorvelAPI::TimeEntryResponse entry;
     entry.id = QStringLiteral("e-card");

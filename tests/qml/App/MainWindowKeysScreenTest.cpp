@@ -4,11 +4,9 @@
 // the main window's sheet and popovers through their buttons.
 #include "integration/Services/AppModel/AppModelHarness.h"
 #include "qml/MainWindowView.h"
-#include "qml/ProjectJson.h"
 #include "support/LoadedView.h"
 
 #include "Agents/AgentLogsOnboarding/AgentLogsOnboardingModel.h"
-#include "LoginItem.h"
 #include "Reports/RangePickerModel.h"
 #include "Reports/ReportsViewModel.h"
 #include "Services/AppModel/AppSection.h"
@@ -36,32 +34,32 @@ namespace {
 
 using QuorvelTest::centre;
 using QuorvelTest::findShown;
-using QuorvelTest::projectJson;
+using QuorvelStandin::StandinCatalog;
 
-class MainWindowKeys : public AppModelHarness {
+class MainWindowKeys : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     void SetUp() override
     {
         AppModelHarness::SetUp();
         server.proposals();
         server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
-        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9"),
-                                                           projectJson("p2", "Research", "#D9822B")});
+        server.catalog().setProjects(
+            workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}}),
+                                  StandinCatalog::project("p2", "Research", {{"color", "#D9822B"}, {"isBillable", true}})});
         storeSignIn();
         now = minute(120);
     }
     void TearDown() override
     {
         QuorvelTest::closeView(view);
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     void open(Quorvel::AppSection section = Quorvel::AppSection::timer)
     {
         model = makeModel();
         model->setSection(section);
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         view = QuorvelTest::loadMainWindow(*model, *desktop, QSize(1100, 800));
         ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
@@ -157,8 +155,6 @@ protected:
         return entry ? entry->value(QLatin1String(field)).toString() : QString();
     }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<LoadedView> view;
 };
 

@@ -11,7 +11,6 @@
 
 #include "BrowserOpener.h"
 #include "Entries/EntryDetails.h"
-#include "LoginItem.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/SignIn/BrowserSignIn.h"
@@ -39,17 +38,11 @@ public:
     QList<QUrl> opened;
 };
 
-class MainWindowScreenTest : public AppModelHarness {
+class MainWindowScreenTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
-    void TearDown() override
-    {
-        desktop.reset();
-        AppModelHarness::TearDown();
-    }
-
     std::unique_ptr<LoadedView> load(bool testHost = false)
     {
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         auto view = QuorvelTest::loadMainWindow(*model, *desktop, {}, testHost);
         EXPECT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         return view;
@@ -64,9 +57,6 @@ protected:
     }
 
     static QString text(QObject* item) { return item ? item->property("text").toString() : QString(); }
-
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
 };
 
 } // namespace

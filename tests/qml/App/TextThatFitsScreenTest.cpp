@@ -15,7 +15,6 @@
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
-#include "LoginItem.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 
@@ -79,7 +78,7 @@ void visibleNamed(QQuickItem* from, const QString& name, QList<QQuickItem*>& fou
     for (QQuickItem* child : from->childItems()) visibleNamed(child, name, found);
 }
 
-class TextThatFitsScreenTest : public AppModelHarness {
+class TextThatFitsScreenTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     void SetUp() override
     {
@@ -109,8 +108,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     void entry(const QString& id, const QString& description, int startMinute, int stopMinute, const QString& project)
@@ -130,7 +128,7 @@ protected:
     {
         defaults->setValue(QStringLiteral("section"), section);
         model = makeModel();
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         view = QuorvelTest::loadMainWindow(*model, *desktop, size);
         ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         view->window()->resize(size);
@@ -192,8 +190,6 @@ protected:
         EXPECT_LE(a.right() + gap, b.left() + 0.5) << what << ": " << describe(a) << " then " << describe(b);
     }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<LoadedView> view;
 };
 

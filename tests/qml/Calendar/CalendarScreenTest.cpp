@@ -5,7 +5,6 @@
 // activity column; and the error cover with "Try Again".
 
 #include "integration/Services/AppModel/AppModelHarness.h"
-#include "qml/ProjectJson.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 #include "support/TimeEntries.h"
@@ -16,7 +15,6 @@
 #include "Calendar/CalendarGrid.h"
 #include "Calendar/CalendarState.h"
 #include "Calendar/CalendarViewModel.h"
-#include "LoginItem.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/ProposalInbox/ProposalInbox.h"
@@ -37,7 +35,7 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-using QuorvelTest::projectJson;
+using QuorvelStandin::StandinCatalog;
 
 // 2025-02-d at h:m in Berlin (the stand-in user's zone).
 Instant feb(int d, int h, int m = 0) { return QuorvelTest::at(2025, d > 28 ? 3 : 2, d > 28 ? d - 28 : d, h, m); }
@@ -62,15 +60,16 @@ QuorvelKit::SplitSuggestion byTime(Instant start, Instant cut, Instant end)
     return s;
 }
 
-class CalendarScreenTest : public AppModelHarness {
+class CalendarScreenTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     void SetUp() override
     {
         AppModelHarness::SetUp();
         server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
-        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9", false),
-                                                           projectJson("p2", "Research", "#D9822B", false),
-                                                           projectJson("p3", "Internal", "#5BA55B", false)});
+        server.catalog().setProjects(
+            workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}}),
+                                  StandinCatalog::project("p2", "Research", {{"color", "#D9822B"}}),
+                                  StandinCatalog::project("p3", "Internal", {{"color", "#5BA55B"}})});
         QJsonObject settings = QuorvelStandin::StandinWorkspace::defaultSettings();
         settings.insert(QStringLiteral("lockedBefore"), QStringLiteral("2025-02-25"));
         server.workspace().setSettings(workspace, settings);
@@ -98,8 +97,7 @@ protected:
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.reset();
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     void put(const char* id, const char* description, Instant start, std::optional<Instant> stop, const char* project)
@@ -122,7 +120,7 @@ protected:
         settings.setShowAgentActivity(true);
         settings.setActivitySources({AgentSource::claude, AgentSource::codex, AgentSource::copilot});
         model = makeModel();
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         QuorvelTest::waitFor(model->start());
         ASSERT_TRUE(model->tracker());
         ASSERT_TRUE(runUntil([&] { return model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
@@ -205,10 +203,8 @@ protected:
         EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
     }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
     QuorvelKit::AgentActivityLoader loader{std::nullopt};
     QTemporaryDir emptyHome;
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::shared_ptr<Quorvel::CalendarState> state;
     std::unique_ptr<LoadedView> view;
     Quorvel::CalendarViewModel* screen = nullptr;

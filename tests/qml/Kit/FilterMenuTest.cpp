@@ -34,8 +34,7 @@ struct Menu {
     bool open()
     {
         if (!menu || !view.show()) return false;
-        const QPointF centre = menu->mapToScene(QPointF(menu->width() / 2, menu->height() / 2));
-        QTest::mouseClick(view.window(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(view.window(), Qt::LeftButton, {}, QuorvelTest::centre(menu));
         return QTest::qWaitFor([&] { return popover->property("opened").toBool() && search() && search()->hasActiveFocus(); });
     }
     QQuickItem* search() const { return view.find<QQuickItem>(QStringLiteral("search")); }
@@ -85,7 +84,7 @@ TEST(FilterMenu, ChoosesWithThePointerAndStartsFreshEachTime)
     ASSERT_TRUE(m.open());
     QQuickItem* hiring = optionRow(m.view.window()->contentItem(), QStringLiteral("hiring"));
     ASSERT_NE(hiring, nullptr);
-    const QPoint row = hiring->mapToScene(QPointF(hiring->width() / 2, hiring->height() / 2)).toPoint();
+    const QPoint row = QuorvelTest::centre(hiring);
     QTest::mouseMove(m.view.window(), row - QPoint(0, 2));
     QTest::mouseMove(m.view.window(), row);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m.list()->highlighted().toString() == QLatin1String("hiring"); }));
@@ -94,8 +93,7 @@ TEST(FilterMenu, ChoosesWithThePointerAndStartsFreshEachTime)
 
     QQuickItem* clear = m.view.find<QQuickItem>(QStringLiteral("clear"));
     ASSERT_TRUE(clear && clear->isVisible());
-    QTest::mouseClick(m.view.window(), Qt::LeftButton, {},
-                      clear->mapToScene(QPointF(clear->width() / 2, clear->height() / 2)).toPoint());
+    QTest::mouseClick(m.view.window(), Qt::LeftButton, {}, QuorvelTest::centre(clear));
     EXPECT_EQ(changesOf(m.view.root()), QStringLiteral("website+hiring|"));
     EXPECT_EQ(m.accessibleName(), QStringLiteral("Projects"));
     EXPECT_FALSE(clear->isVisible());

@@ -80,14 +80,14 @@ TEST(TermsAgreement, TogglesOnlyFromTheBox)
     EXPECT_TRUE(sentence->property("text").toString().contains(QStringLiteral("href=\"terms\"")));
     EXPECT_TRUE(child(terms, "error")->isVisible());
 
-    QTest::mouseClick(view.window(), Qt::LeftButton, {}, scenePoint(box, QPointF(box->width() / 2, box->height() / 2)));
+    QTest::mouseClick(view.window(), Qt::LeftButton, {}, QuorvelTest::centre(box));
     EXPECT_TRUE(view.root()->property("accepted").toBool());
 
     // Beside the text, past its end: not a link, not the box.
     QTest::mouseClick(view.window(), Qt::LeftButton, {}, scenePoint(sentence, QPointF(sentence->width() - 2, 2)));
     EXPECT_TRUE(view.root()->property("accepted").toBool());
 
-    QTest::mouseClick(view.window(), Qt::LeftButton, {}, scenePoint(box, QPointF(box->width() / 2, box->height() / 2)));
+    QTest::mouseClick(view.window(), Qt::LeftButton, {}, QuorvelTest::centre(box));
     EXPECT_FALSE(view.root()->property("accepted").toBool());
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join(QLatin1Char('\n')).toStdString();
 }

@@ -2,7 +2,7 @@
 // models on the stateful stand-in: each mode as a PNG, and the keys and
 // clicks that wire them to their models.
 
-#include "integration/SignIn/AuthHarness.h"
+#include "integration/AuthHarness.h"
 #include "qml/QuorvelPluginImport.h"
 #include "qml/VisibleItems.h"
 #include "support/LoadedView.h"
@@ -66,7 +66,7 @@ private:
     QuorvelKit::Notifier wake;
 };
 
-class AuthScreensTest : public AuthHarness {
+class AuthScreensTest : public SignInHarness {
 protected:
     void showScreen()
     {
@@ -114,7 +114,7 @@ protected:
             EXPECT_TRUE(screen->warnings().isEmpty()) << screen->warnings().join(u'\n').toStdString();
         }
         screen.reset();
-        AuthHarness::TearDown();
+        SignInHarness::TearDown();
     }
 
     std::unique_ptr<LoadedView> screen;
@@ -234,8 +234,11 @@ TEST_F(AuthScreensTest, ServerChoiceWithAnErrorBanner)
 TEST_F(AuthScreensTest, AStoredPlainHTTPServerOutsideTheLocalNetworkOpensTheServerChoice)
 {
     defaults->setValue(QStringLiteral("ownServer"), QStringLiteral("http://time.example.org:8080"));
-    model = std::make_unique<AppModel>(tokens, urlSession, defaults, std::nullopt, serverURL(), QList<QUrl>{},
-                                       cloudWebApp, &AppModel::defaultOpenStore, authSeams());
+    QuorvelTest::AppModelParts parts = modelParts();
+    parts.fixedServer = std::nullopt;
+    parts.cloud = serverURL();
+    parts.seams = authSeams();
+    model = QuorvelTest::makeAppModel(std::move(parts));
     EXPECT_EQ(model->server(), serverURL());
     EXPECT_EQ(model->client()->session()->server(), serverURL());
     QuorvelTest::waitFor(model->start());
@@ -263,8 +266,10 @@ TEST_F(AuthScreensTest, AStoredPlainHTTPServerOutsideTheLocalNetworkOpensTheServ
 TEST_F(AuthScreensTest, ASignInWaitingForTheKeyringSaysSoAndCanBeCancelled)
 {
     auto prompting = std::make_shared<PromptingTokenStore>();
-    model = std::make_unique<AppModel>(prompting, urlSession, defaults, serverURL(), cloud, QList<QUrl>{},
-                                       cloudWebApp, &AppModel::defaultOpenStore, authSeams());
+    QuorvelTest::AppModelParts parts = modelParts();
+    parts.tokens = prompting;
+    parts.seams = authSeams();
+    model = QuorvelTest::makeAppModel(std::move(parts));
     QuorvelTest::waitFor(model->start());
     ASSERT_EQ(model->phaseKind(), PhaseKind::signedOut);
     server.auth().addUser(QStringLiteral("ann@example.com"), QStringLiteral("secret-pw"));

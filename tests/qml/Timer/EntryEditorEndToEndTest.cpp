@@ -4,11 +4,9 @@
 // on another device settled with "Keep mine".
 #include "integration/Services/AppModel/AppModelHarness.h"
 #include "qml/MainWindowView.h"
-#include "qml/ProjectJson.h"
 #include "support/LoadedView.h"
 
 #include "Kit/Notices/Notices.h"
-#include "LoginItem.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
@@ -24,31 +22,31 @@ using QuorvelTest::LoadedView;
 namespace {
 
 using QuorvelTest::centre;
-using QuorvelTest::projectJson;
+using QuorvelStandin::StandinCatalog;
 
-class EntryEditorEndToEnd : public AppModelHarness {
+class EntryEditorEndToEnd : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     void SetUp() override
     {
         AppModelHarness::SetUp();
         server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
-        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9"),
-                                                           projectJson("p2", "Research", "#D9822B")});
+        server.catalog().setProjects(
+            workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}}),
+                                  StandinCatalog::project("p2", "Research", {{"color", "#D9822B"}, {"isBillable", true}})});
         storeSignIn();
         now = minute(120);
     }
     void TearDown() override
     {
         QuorvelTest::closeView(view);
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     void open()
     {
         model = makeModel();
         model->setSection(Quorvel::AppSection::timer);
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         view = QuorvelTest::loadMainWindow(*model, *desktop, QSize(1100, 800));
         ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
@@ -119,8 +117,6 @@ protected:
         return current ? current->text() : QString();
     }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<LoadedView> view;
 };
 

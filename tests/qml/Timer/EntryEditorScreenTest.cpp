@@ -4,10 +4,8 @@
 // the locked form; and the sheet's keys.
 
 #include "integration/Services/AppModel/AppModelHarness.h"
-#include "qml/ProjectJson.h"
 #include "support/LoadedView.h"
 
-#include "LoginItem.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Timer/Editor/EntryEditorModel.h"
@@ -21,9 +19,9 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
-using QuorvelTest::projectJson;
+using QuorvelStandin::StandinCatalog;
 
-class EntryEditorScreenTest : public AppModelHarness {
+class EntryEditorScreenTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     // Wednesday 9 January 2030, 15:00 in Berlin.
     static constexpr int wednesday = 2 * 24 * 60 + 5 * 60;
@@ -32,8 +30,9 @@ protected:
     {
         AppModelHarness::SetUp();
         server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
-        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9", true),
-                                                           projectJson("p2", "Research", "#D9822B", false)});
+        server.catalog().setProjects(
+            workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}}),
+                                  StandinCatalog::project("p2", "Research", {{"color", "#D9822B"}})});
         server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Meetings"}},
                                                        QJsonObject{{"id", "t2"}, {"name", "Focus"}}});
         storeSignIn();
@@ -46,8 +45,7 @@ protected:
     void TearDown() override
     {
         QuorvelTest::closeView(view);
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     void put(const char* id, const char* description, int start, std::optional<int> stop, const QJsonObject& extra = {})
@@ -68,7 +66,7 @@ protected:
     void start()
     {
         model = makeModel();
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         QuorvelTest::waitFor(model->start());
         ASSERT_TRUE(model->tracker());
         ASSERT_TRUE(runUntil([&] { return model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
@@ -129,8 +127,6 @@ protected:
     }
     void key(Qt::Key k) { QTest::keyClick(view->window(), k); }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<LoadedView> view;
     Quorvel::EntryEditorModel* editor = nullptr;
 };

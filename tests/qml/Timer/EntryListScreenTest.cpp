@@ -7,7 +7,6 @@
 #include "integration/Services/AppModel/AppModelHarness.h"
 #include "support/LoadedView.h"
 
-#include "LoginItem.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Timer/EntryListModel.h"
@@ -22,17 +21,8 @@ using QuorvelTest::LoadedView;
 
 namespace {
 
+using QuorvelStandin::StandinCatalog;
 using QuorvelTest::centre;
-
-// A project as the server sends it, of the client when one is given.
-QJsonObject clientProjectJson(const char* id, const char* name, const char* color, const char* clientId = nullptr)
-{
-    QJsonObject p{{"id", id},           {"name", name},       {"color", color},      {"isPrivate", false},
-                  {"isBillable", true}, {"separateBilledTime", false},             {"trackedSeconds", 0},
-                  {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}};
-    if (clientId) p.insert("clientId", clientId);
-    return p;
-}
 
 // A visible menu item (or any item) showing exactly this text.
 QQuickItem* itemWithText(QQuickItem* item, const QString& text, const char* type)
@@ -45,7 +35,7 @@ QQuickItem* itemWithText(QQuickItem* item, const QString& text, const char* type
     return nullptr;
 }
 
-class EntryListScreenTest : public AppModelHarness {
+class EntryListScreenTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     // Wednesday 9 January 2030, 15:00 in Berlin.
     static constexpr int wednesday = 2 * 24 * 60 + 5 * 60;
@@ -55,8 +45,9 @@ protected:
         AppModelHarness::SetUp();
         server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
         server.catalog().setClients(workspace, QJsonArray{QJsonObject{{"id", "c1"}, {"name", "Acme"}, {"activeProjectCount", 1}}});
-        server.catalog().setProjects(workspace, QJsonArray{clientProjectJson("p1", "Website", "#4A90D9"),
-                                                           clientProjectJson("p2", "Research", "#D9822B", "c1")});
+        server.catalog().setProjects(
+            workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}}),
+                                  StandinCatalog::project("p2", "Research", {{"color", "#D9822B"}, {"isBillable", true}, {"clientId", "c1"}})});
         server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Meetings"}},
                                                        QJsonObject{{"id", "t2"}, {"name", "Focus"}}});
         storeSignIn();
@@ -71,8 +62,7 @@ protected:
                 QMetaObject::invokeMethod(menu, "show", Q_ARG(QVariant, QVariant(QVariantList{})), Q_ARG(QVariant, QVariant()));
         }
         QuorvelTest::closeView(view);
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     void put(const char* id, const char* description, int start, std::optional<int> stop,
@@ -89,7 +79,7 @@ protected:
     void open(bool loaded = true)
     {
         model = makeModel();
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         QuorvelTest::waitFor(model->start());
         ASSERT_TRUE(model->tracker());
         if (loaded) {
@@ -141,8 +131,6 @@ protected:
     }
     void expectNoWarnings() { EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString(); }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<LoadedView> view;
     Quorvel::EntryListModel* list = nullptr;
 };

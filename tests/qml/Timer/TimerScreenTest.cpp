@@ -4,10 +4,8 @@
 // field buttons; and the controls' sizes, labels and keys.
 
 #include "integration/Services/AppModel/AppModelHarness.h"
-#include "qml/ProjectJson.h"
 #include "support/LoadedView.h"
 
-#include "LoginItem.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Timer/Editor/DayPickerModel.h"
@@ -28,7 +26,7 @@ using QuorvelTest::LoadedView;
 namespace {
 
 using QuorvelTest::centre;
-using QuorvelTest::projectJson;
+using QuorvelStandin::StandinCatalog;
 
 // What screen readers read for an item.
 QString accessibleName(QQuickItem* item)
@@ -37,7 +35,7 @@ QString accessibleName(QQuickItem* item)
     return e.evaluate().toString();
 }
 
-class TimerScreenTest : public AppModelHarness {
+class TimerScreenTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     // Wednesday 9 January 2030, 15:00 in Berlin.
     static constexpr int wednesday = 2 * 24 * 60 + 5 * 60;
@@ -46,8 +44,9 @@ protected:
     {
         AppModelHarness::SetUp();
         server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
-        server.catalog().setProjects(workspace, QJsonArray{projectJson("p1", "Website", "#4A90D9", true),
-                                                           projectJson("p2", "Research", "#D9822B", false)});
+        server.catalog().setProjects(
+            workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}}),
+                                  StandinCatalog::project("p2", "Research", {{"color", "#D9822B"}})});
         server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Meetings"}},
                                                        QJsonObject{{"id", "t2"}, {"name", "Focus"}}});
         server.account().setPreferences(email, {{QStringLiteral("pomodoroEnabled"), true},
@@ -60,8 +59,7 @@ protected:
     void TearDown() override
     {
         QuorvelTest::closeView(view);
-        desktop.reset();
-        AppModelHarness::TearDown();
+        WithAppDesktop::TearDown();
     }
 
     void put(const char* id, const char* description, int start, std::optional<int> stop, const QJsonObject& extra = {})
@@ -75,7 +73,7 @@ protected:
     void open()
     {
         model = makeModel();
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
+        openDesktop();
         QuorvelTest::waitFor(model->start());
         ASSERT_TRUE(model->tracker());
         ASSERT_TRUE(runUntil([&] { return model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
@@ -100,8 +98,6 @@ protected:
         QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(target));
     }
 
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
     std::unique_ptr<LoadedView> view;
     Quorvel::TimerBarModel* bar = nullptr;
 };

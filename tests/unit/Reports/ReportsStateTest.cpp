@@ -9,6 +9,7 @@
 #include "Services/AppModel/AppModel.h"
 #include "Support/UserDefaults.h"
 
+#include "support/AppDesktop.h"
 #include "support/ReportPrinters.h"
 
 #include <QNetworkAccessManager>
@@ -85,11 +86,16 @@ TEST(ReportsState, OnePerUserAndWorkspaceInTheAppModel)
     defaults->setValue(QStringLiteral("reports:w2"), QStringLiteral(R"({"period":"today"})"));
     AppModel::Seams seams;
     seams.deviceName = QStringLiteral("Test computer");
-    AppModel app(std::make_shared<QuorvelKit::MemoryTokenStore>(),
-                 AppModel::URLSession{&manager, std::make_shared<QuorvelAPI::URLLoadingTransport>(&manager)}, defaults,
-                 QUrl(QStringLiteral("http://127.0.0.1:9")), QUrl(QStringLiteral("https://cloud.example")), {},
-                 QUrl(QStringLiteral("https://app.example")), [](const QUrl&, const QString&) { return nullptr; },
-                 seams);
+    const std::unique_ptr<AppModel> made = QuorvelTest::makeAppModel(
+        {.tokens = std::make_shared<QuorvelKit::MemoryTokenStore>(),
+         .urlSession = {&manager, std::make_shared<QuorvelAPI::URLLoadingTransport>(&manager)},
+         .defaults = defaults,
+         .fixedServer = QUrl(QStringLiteral("http://127.0.0.1:9")),
+         .cloud = QUrl(QStringLiteral("https://cloud.example")),
+         .cloudWebApp = QUrl(QStringLiteral("https://app.example")),
+         .openStore = [](const QUrl&, const QString&) { return nullptr; },
+         .seams = seams});
+    AppModel& app = *made;
 
     const auto first = reportsState(app, QStringLiteral("w1"));
     EXPECT_EQ(reportsState(app, QStringLiteral("w1")), first);

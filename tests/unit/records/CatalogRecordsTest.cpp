@@ -10,6 +10,7 @@
 #include "Records/TaskRequest.h"
 #include "Records/TaskResponse.h"
 
+#include "standin/StandinCatalog.h"
 #include "support/RecordCases.h"
 
 #include "EncodeCases.h"
@@ -32,13 +33,14 @@ TaskResponse taskValue()
     return TaskResponse{.id = "task-1", .projectId = "proj-1", .name = "Docs", .isDone = false, .trackedSeconds = 600};
 }
 
-// A project with every optional field left out.
+// A project with every optional field left out, as the stand-in sends it.
 QJsonObject projectJson()
 {
-    return QJsonObject{{"id", "proj-1"},          {"name", "Website"},  {"color", "#0B83D9"},
-                       {"isPrivate", false},      {"isBillable", true}, {"separateBilledTime", false},
-                       {"trackedSeconds", 3600},  {"tasks", QJsonArray{taskJson()}},
-                       {"canManage", true},       {"billingMode", "asTracked"}};
+    return QuorvelStandin::StandinCatalog::project("proj-1", "Website",
+                                                   {{"color", "#0B83D9"},
+                                                    {"isBillable", true},
+                                                    {"trackedSeconds", 3600},
+                                                    {"tasks", QJsonArray{taskJson()}}});
 }
 
 ProjectResponse projectValue()

@@ -14,7 +14,10 @@
 #include "LoginItem.h"
 #include "Reports/ReportsState.h"
 #include "Services/AppModel/KeptState.h"
+#include "Services/AppModel/KeptState.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Timer/WorkspaceSwitcher/WorkspaceSwitcherModel.h"
 
@@ -27,7 +30,7 @@ public:
     void activate() { emit activated(); }
 };
 
-class MainWindowModelsTest : public AppModelHarness {
+class MainWindowModelsTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
     void SetUp() override
     {
@@ -35,12 +38,7 @@ protected:
         storeSignIn();
         model = makeModel();
         startOnline();
-        desktop = std::make_unique<Quorvel::Desktop>(*model, settings, false);
-    }
-    void TearDown() override
-    {
-        desktop.reset();
-        AppModelHarness::TearDown();
+        openDesktop();
     }
 
     // Waits until the tracker of the workspace has loaded.
@@ -51,9 +49,6 @@ protected:
                 && model->tracker()->state().is<Tracker::LoadState::Loaded>();
         });
     }
-
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
-    std::unique_ptr<Quorvel::Desktop> desktop;
 };
 
 TEST_F(MainWindowModelsTest, KeptStatesAreKeptPerUserAndWorkspace)
@@ -175,8 +170,9 @@ TEST_F(MainWindowModelsTest, TheAccountMenuOpensTheWebAppsPagesAndAsksBeforeSign
 
 TEST_F(MainWindowModelsTest, TheHostedServerOpensTheHostedWebApp)
 {
-    auto hosted = std::make_unique<AppModel>(tokens, urlSession, defaults, cloud, cloud, QList<QUrl>{}, cloudWebApp,
-                                             &AppModel::defaultOpenStore, seams());
+    QuorvelTest::AppModelParts parts = modelParts();
+    parts.fixedServer = cloud;
+    auto hosted = QuorvelTest::makeAppModel(std::move(parts));
     QList<QUrl> opened;
     Quorvel::AccountMenuModel menu;
     menu.setOpener([&](const QUrl& url) { opened.append(url); });
@@ -192,9 +188,7 @@ TEST_F(MainWindowModelsTest, TheSidebarTimerShowsTheRunningEntryAndOpensTheTimer
     EXPECT_FALSE(timer.shown());
 
     server.catalog().setProjects(
-        workspace, QJsonArray{QJsonObject{{"id", "p1"}, {"name", "Site"}, {"color", "#4A90D9"}, {"isPrivate", false},
-                                          {"isBillable", true}, {"separateBilledTime", false}, {"trackedSeconds", 0},
-                                          {"tasks", QJsonArray{}}, {"canManage", true}, {"billingMode", "asTracked"}}});
+        workspace, QJsonArray{QuorvelStandin::StandinCatalog::project("p1", "Site", {{"color", "#4A90D9"}, {"isBillable", true}})});
     QuorvelTest::waitFor(model->refreshNow());
     QuorvelTest::waitFor(model->startTimer(QuorvelKit::EntryDetails{.projectId = QStringLiteral("p1")}));
     ASSERT_TRUE(runUntil([&] { return timer.shown(); }));

@@ -3,7 +3,6 @@
 #include "integration/Services/AppModel/AppModelHarness.h"
 
 #include "AgentConnections/AgentConnections.h"
-#include "LoginItem.h"
 #include "Services/AgentConnector/AgentConnector.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/Desktop/DesktopServices.h"
@@ -13,14 +12,13 @@ using namespace AppModelTesting;
 
 namespace {
 
-class AgentConnectorAppTest : public AppModelHarness {};
+class AgentConnectorAppTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {};
 
 } // namespace
 
 TEST_F(AgentConnectorAppTest, TheDesktopsConnectorReadsTheAppModelsServer)
 {
     model = makeModel();
-    Quorvel::DesktopSettings settings{defaults, [] {}, std::make_shared<QuorvelPlatform::MemoryLoginItem>()};
     Quorvel::Desktop::Services services = Quorvel::Desktop::defaultServices(*model, settings);
     auto* connector = dynamic_cast<Quorvel::AgentConnector*>(services.connector.get());
     ASSERT_TRUE(connector);

@@ -24,6 +24,7 @@
 #include "standin/StandinCatalog.h"
 #include "standin/StandinHub.h"
 #include "standin/StandinWorkspace.h"
+#include "support/AppDesktop.h"
 #include "support/DataHome.h"
 
 #include <QFile>
@@ -90,11 +91,26 @@ protected:
         return seams;
     }
 
+    // What the model is made of: the stand-in as its server, the harness's
+    // token store, URL session and defaults, short timings.
+    QuorvelTest::AppModelParts modelParts()
+    {
+        return {.tokens = tokens,
+                .urlSession = urlSession,
+                .defaults = defaults,
+                .fixedServer = serverURL(),
+                .cloud = cloud,
+                .cloudWebApp = cloudWebApp,
+                .seams = seams()};
+    }
+
     std::unique_ptr<AppModel> makeModel(std::optional<AppModel::Seams> given = std::nullopt,
                                         AppModel::OpenStore openStore = &AppModel::defaultOpenStore)
     {
-        return std::make_unique<AppModel>(tokens, urlSession, defaults, serverURL(), cloud, QList<QUrl>{}, cloudWebApp,
-                                          std::move(openStore), given ? std::move(*given) : seams());
+        QuorvelTest::AppModelParts parts = modelParts();
+        parts.openStore = std::move(openStore);
+        if (given) parts.seams = std::move(*given);
+        return QuorvelTest::makeAppModel(std::move(parts));
     }
 
     // Signs in as the app does, so the token store holds a refresh token for the server.

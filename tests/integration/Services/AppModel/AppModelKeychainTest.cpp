@@ -58,8 +58,10 @@ protected:
         AppModel::Seams s = seams();
         s.timings.poll = 100ms;
         s.timings.keyringGrace = 200ms;
-        return std::make_unique<AppModel>(keychain, urlSession, defaults, serverURL(), cloud, QList<QUrl>{},
-                                          cloudWebApp, &AppModel::defaultOpenStore, std::move(s));
+        QuorvelTest::AppModelParts parts = modelParts();
+        parts.tokens = keychain;
+        parts.seams = std::move(s);
+        return QuorvelTest::makeAppModel(std::move(parts));
     }
 
     std::shared_ptr<QuorvelKit::Keychain> keychain = std::make_shared<QuorvelKit::Keychain>(

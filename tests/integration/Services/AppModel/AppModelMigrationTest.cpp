@@ -8,6 +8,7 @@
 #include "Store/LocalStore.h"
 #include "Support/AbsoluteText.h"
 #include "Support/UserDefaults.h"
+#include "support/AppDesktop.h"
 #include "support/Async.h"
 #include "support/DataHome.h"
 
@@ -219,11 +220,16 @@ TEST_F(AppModelMigrationTest, WithAnOwnServerNothingMoves)
     QNetworkAccessManager manager;
     AppModel::Seams seams;
     seams.deviceName = QStringLiteral("Linux app on box");
-    AppModel model(std::shared_ptr<QuorvelKit::TokenStore>(&tokens, [](QuorvelKit::TokenStore*) {}),
-                   AppModel::URLSession{&manager, std::make_shared<QuorvelAPI::URLLoadingTransport>(&manager)},
-                   std::shared_ptr<QuorvelKit::UserDefaults>(&defaults, [](QuorvelKit::UserDefaults*) {}), std::nullopt,
-                   cloud, {former}, cloud, &AppModel::defaultOpenStore, seams);
-    EXPECT_EQ(model.server(), QUrl(QStringLiteral("https://time.example.org")));
+    const std::unique_ptr<AppModel> model = QuorvelTest::makeAppModel(
+        {.tokens = std::shared_ptr<QuorvelKit::TokenStore>(&tokens, [](QuorvelKit::TokenStore*) {}),
+         .urlSession = {&manager, std::make_shared<QuorvelAPI::URLLoadingTransport>(&manager)},
+         .defaults = std::shared_ptr<QuorvelKit::UserDefaults>(&defaults, [](QuorvelKit::UserDefaults*) {}),
+         .fixedServer = std::nullopt,
+         .cloud = cloud,
+         .formerServers = {former},
+         .cloudWebApp = cloud,
+         .seams = seams});
+    EXPECT_EQ(model->server(), QUrl(QStringLiteral("https://time.example.org")));
     EXPECT_EQ(defaults.value(QStringLiteral("cloudServer")), QVariant(key(older)));
     EXPECT_EQ(tokens.get(key(former)), QStringLiteral("rt-former"));
     EXPECT_EQ(defaults.value(accountKey(former)), QVariant(user));

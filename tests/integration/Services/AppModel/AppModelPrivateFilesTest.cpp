@@ -48,8 +48,9 @@ protected:
 TEST_F(AppModelPrivateFilesTest, AFirstStartKeepsEveryFileForTheUserAlone)
 {
     auto settings = std::make_shared<QuorvelKit::SettingsUserDefaults>(settingsPath(), QString());
-    model = std::make_unique<AppModel>(tokens, urlSession, settings, serverURL(), cloud, QList<QUrl>{}, cloudWebApp,
-                                       &AppModel::defaultOpenStore, seams());
+    QuorvelTest::AppModelParts parts = modelParts();
+    parts.defaults = settings;
+    model = QuorvelTest::makeAppModel(std::move(parts));
     QuorvelTest::waitFor(model->start());
     QuorvelTest::waitFor(model->signIn(email, password));
     ASSERT_EQ(model->phaseKind(), PhaseKind::signedIn);

@@ -85,8 +85,9 @@ TEST_F(AppModelServerTest, AStoredOwnServerIsUsedOnlyOverHTTPSOrOnTheLocalNetwor
     for (const auto& [stored, used] : cases) {
         SCOPED_TRACE(stored);
         defaults->setValue(QStringLiteral("ownServer"), QString::fromUtf8(stored));
-        model = std::make_unique<AppModel>(tokens, urlSession, defaults, std::nullopt, cloud, QList<QUrl>{},
-                                           cloudWebApp, &AppModel::defaultOpenStore, seams());
+        QuorvelTest::AppModelParts parts = modelParts();
+        parts.fixedServer = std::nullopt;
+        model = QuorvelTest::makeAppModel(std::move(parts));
         const QUrl address(QString::fromUtf8(stored));
         EXPECT_EQ(model->server(), used ? address : cloud);
         EXPECT_EQ(model->client()->session()->server(), used ? address : cloud);
@@ -185,8 +186,10 @@ TEST_F(AppModelServerTest, AnAnswerAfterTheTimeOutIsNoHealth)
 TEST_F(AppModelServerTest, WebLinksGoToTheWebAppOfTheHostedServerAndToAnOwnServerItself)
 {
     const auto linkOn = [&](const QUrl& server, const QUrl& webApp, const QString& path) {
-        AppModel m(tokens, urlSession, defaults, server, cloud, {}, webApp, &AppModel::defaultOpenStore, seams());
-        return m.webURL(path).toString();
+        QuorvelTest::AppModelParts parts = modelParts();
+        parts.fixedServer = server;
+        parts.cloudWebApp = webApp;
+        return QuorvelTest::makeAppModel(std::move(parts))->webURL(path).toString();
     };
     EXPECT_EQ(linkOn(cloud, cloudWebApp, QStringLiteral("reports")), QStringLiteral("https://app.cloud.example/reports"));
     EXPECT_EQ(linkOn(cloud, QUrl(QStringLiteral("https://app.cloud.example/base/")), QStringLiteral("settings/account")),

@@ -109,9 +109,12 @@ protected:
     {
         AppModel::Seams s = driverSeams();
         s.liveSync.delays = {1h, 1h, 1h, 1h, 1h};
-        const AppModel::URLSession loopback{&manager, std::make_shared<LoopbackTransport>(urlSession.transport)};
-        model = std::make_unique<AppModel>(tokens, loopback, defaults, hostedURL(), hostedURL(), QList<QUrl>{},
-                                           cloudWebApp, &AppModel::defaultOpenStore, std::move(s));
+        QuorvelTest::AppModelParts parts = modelParts();
+        parts.urlSession = {&manager, std::make_shared<LoopbackTransport>(urlSession.transport)};
+        parts.fixedServer = hostedURL();
+        parts.cloud = hostedURL();
+        parts.seams = std::move(s);
+        model = QuorvelTest::makeAppModel(std::move(parts));
         QuorvelTest::waitFor(model->start());
         ASSERT_EQ(model->phaseKind(), PhaseKind::signedOut);
     }
@@ -191,9 +194,11 @@ TEST_F(AppModelSignInTest, PasskeysOnlyOnTheHostedServerOverHttps)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const AppModel m(tokens, urlSession, defaults, QUrl(QString::fromUtf8(c.server)), QUrl(QString::fromUtf8(c.cloud)),
-                         QList<QUrl>{}, cloudWebApp, &AppModel::defaultOpenStore, seams());
-        EXPECT_EQ(m.passkeysAvailable(), c.available);
+        QuorvelTest::AppModelParts parts = modelParts();
+        parts.fixedServer = QUrl(QString::fromUtf8(c.server));
+        parts.cloud = QUrl(QString::fromUtf8(c.cloud));
+        const std::unique_ptr<AppModel> m = QuorvelTest::makeAppModel(std::move(parts));
+        EXPECT_EQ(m->passkeysAvailable(), c.available);
     }
 
     // On an own server both passkey operations refuse before they ask anyone.

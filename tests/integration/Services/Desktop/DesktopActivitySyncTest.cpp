@@ -60,7 +60,7 @@ protected:
                 email, {.sync = true, .titles = false, .syncedSince = QDateTime::currentDateTimeUtc().addDays(-1)});
         model = makeModel();
         startOnline();
-        desktop = std::make_unique<Desktop>(*model, settings, false);
+        desktop = QuorvelTest::appDesktop(*model, settings);
         ASSERT_NE(sync(), nullptr);
         user = userId();
     }
