@@ -64,9 +64,15 @@ QuorvelApp::QuorvelApp(Options options)
     // The app model: the hosted server's address is the one thing a build must have.
     const std::optional<QUrl> cloud = ServerAddress::cloud();
     if (!cloud) throw MissingServerError();
-    m_model = std::make_unique<AppModel>(m_options.tokens, AppModel::sharedURLSession(), m_options.defaults,
-                                         m_options.fixedServer, *cloud, ServerAddress::formerServers(),
-                                         ServerAddress::cloudWebApp(), m_options.openStore, m_options.seams);
+    m_model = std::make_unique<AppModel>(AppModel::Options{.tokens = m_options.tokens,
+                                                           .urlSession = AppModel::sharedURLSession(),
+                                                           .defaults = m_options.defaults,
+                                                           .fixedServer = m_options.fixedServer,
+                                                           .cloud = *cloud,
+                                                           .formerServers = ServerAddress::formerServers(),
+                                                           .cloudWebApp = ServerAddress::cloudWebApp(),
+                                                           .openStore = m_options.openStore,
+                                                           .seams = m_options.seams});
 
     m_runningTests = Quorvel::isRunningTests(m_options.environment);
     m_settings = std::make_unique<DesktopSettings>(m_options.defaults, &QuorvelApp::clearActivityCache,

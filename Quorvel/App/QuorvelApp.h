@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/AppModel/AppModel.h"
+#include "Services/AppModel/AppModelOptions.h"
 #include "Services/Updates/Updates.h"
 
 #include <QObject>

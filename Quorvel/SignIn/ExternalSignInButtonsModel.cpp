@@ -1,6 +1,7 @@
 #include "SignIn/ExternalSignInButtonsModel.h"
 
 #include "Services/AppModel/AppModel.h"
+#include "Services/SignIn/BrowserSignIn.h"
 #include "SignIn/AuthFormModel.h"
 #include "SignIn/AuthViewModel.h"
 #include "Support/Assign.h"

@@ -15,6 +15,7 @@
 #include "App/QuorvelApp.h"
 #include "LoginItem.h"
 #include "Services/AppModel/AppModel.h"
+#include "Services/AppModel/AppModelOptions.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 
@@ -26,27 +27,12 @@
 
 namespace QuorvelTest {
 
-// What the app model is made of, in the order QuorvelApp hands it over.
-struct AppModelParts {
-    std::shared_ptr<QuorvelKit::TokenStore> tokens;
-    Quorvel::AppModel::URLSession urlSession;
-    std::shared_ptr<QuorvelKit::UserDefaults> defaults;
-    // The server whatever the defaults say (the stand-in); none: the user's choice.
-    std::optional<QUrl> fixedServer;
-    QUrl cloud;
-    QList<QUrl> formerServers;
-    QUrl cloudWebApp;
-    Quorvel::AppModel::OpenStore openStore = &Quorvel::AppModel::defaultOpenStore;
-    Quorvel::AppModel::Seams seams;
-};
+// What the app model is made of, by name, as QuorvelApp hands it over.
+using AppModelParts = Quorvel::AppModel::Options;
 
 inline std::unique_ptr<Quorvel::AppModel> makeAppModel(AppModelParts parts)
 {
-    return std::make_unique<Quorvel::AppModel>(std::move(parts.tokens), std::move(parts.urlSession),
-                                               std::move(parts.defaults), std::move(parts.fixedServer),
-                                               std::move(parts.cloud), std::move(parts.formerServers),
-                                               std::move(parts.cloudWebApp), std::move(parts.openStore),
-                                               std::move(parts.seams));
+    return std::make_unique<Quorvel::AppModel>(std::move(parts));
 }
 
 // The desktop settings as the app makes them, over the test's defaults and

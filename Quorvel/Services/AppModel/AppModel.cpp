@@ -8,6 +8,7 @@
 #include "Kit/Notices/Notices.h"
 #include "LinuxComputerName.h"
 #include "Services/AppModel/Account.h"
+#include "Services/AppModel/AppModelOptions.h"
 #include "Services/ServerAddress/ServerAddress.h"
 #include "Store/LocalStore.h"
 #include "Support/AbsoluteText.h"
@@ -93,20 +94,20 @@ std::shared_ptr<LocalStore> AppModel::defaultOpenStore(const QUrl& server, const
     return std::make_shared<LocalStore>(LocalStore::fileURL(server, userId));
 }
 
-AppModel::AppModel(std::shared_ptr<QuorvelKit::TokenStore> tokens, URLSession urlSession,
-                   std::shared_ptr<QuorvelKit::UserDefaults> defaults, std::optional<QUrl> fixedServer, QUrl cloud,
-                   QList<QUrl> formerServers, QUrl cloudWebApp, OpenStore openStore, Seams seams)
-    : m_connectivity(std::make_unique<QuorvelKit::Connectivity>(seams.reachability))
+AppModel::AppModel(Options options)
+    : m_connectivity(std::make_unique<QuorvelKit::Connectivity>(options.seams.reachability))
     , m_notices(std::make_unique<Notices>())
-    , m_tokens(std::move(tokens))
-    , m_urlSession(std::move(urlSession))
-    , m_defaults(std::move(defaults))
-    , m_cloud(std::move(cloud))
-    , m_cloudWebApp(std::move(cloudWebApp))
-    , m_openStore(std::move(openStore))
-    , m_seams(std::move(seams))
+    , m_tokens(std::move(options.tokens))
+    , m_urlSession(std::move(options.urlSession))
+    , m_defaults(std::move(options.defaults))
+    , m_cloud(std::move(options.cloud))
+    , m_cloudWebApp(std::move(options.cloudWebApp))
+    , m_openStore(std::move(options.openStore))
+    , m_seams(std::make_unique<const Seams>(std::move(options.seams)))
 {
-    m_deviceName = m_seams.deviceName ? *m_seams.deviceName
+    const std::optional<QUrl>& fixedServer = options.fixedServer;
+    const QList<QUrl>& formerServers = options.formerServers;
+    m_deviceName = m_seams->deviceName ? *m_seams->deviceName
                                       : QuorvelKit::DeviceName::current(QuorvelPlatform::LinuxComputerName());
 
     const QVariant storedServer = m_defaults->value(QStringLiteral("ownServer"));
@@ -135,13 +136,8 @@ AppModel::AppModel(std::shared_ptr<QuorvelKit::TokenStore> tokens, URLSession ur
     watchSession();
 }
 
-AppModel::AppModel(std::shared_ptr<QuorvelKit::TokenStore> tokens, URLSession urlSession,
-                   std::shared_ptr<QuorvelKit::UserDefaults> defaults, std::optional<QUrl> fixedServer, QUrl cloud,
-                   QList<QUrl> formerServers, QUrl cloudWebApp, OpenStore openStore)
-    : AppModel(std::move(tokens), std::move(urlSession), std::move(defaults), std::move(fixedServer), std::move(cloud),
-               std::move(formerServers), std::move(cloudWebApp), std::move(openStore), Seams{})
-{
-}
+BrowserSignIn& AppModel::browserSignIn() const { return *m_seams->browserSignIn; }
+PasskeyAuthorization& AppModel::passkeyAuthorization() const { return *m_seams->passkeyAuthorization; }
 
 AppModel::~AppModel()
 {
@@ -168,7 +164,7 @@ std::shared_ptr<QuorvelClient> AppModel::makeClient(const QUrl& server) const
     });
 }
 
-Instant AppModel::now() const { return m_seams.clock ? m_seams.clock() : QuorvelKit::AppClock::now(); }
+Instant AppModel::now() const { return m_seams->clock ? m_seams->clock() : QuorvelKit::AppClock::now(); }
 
 QString AppModel::keyringWaitingText() { return QStringLiteral("Waiting for the keyring\u2026"); }
 
@@ -310,7 +306,7 @@ QCoro::Task<void> AppModel::start()
         ask->wake.notify();
     }(ask, client->session());
     if (!ask->answer) {
-        QTimer::singleShot(m_seams.timings.keyringGrace, &ask->wake, [raw = ask.get()] {
+        QTimer::singleShot(m_seams->timings.keyringGrace, &ask->wake, [raw = ask.get()] {
             raw->graceOver = true;
             raw->wake.notify();
         });
@@ -460,7 +456,7 @@ QCoro::Task<void> AppModel::openAccount(QString userId)
         }
     }
 
-    std::unique_ptr<Outbox> outbox = co_await Outbox::init(client, store, m_seams.outboxPauses);
+    std::unique_ptr<Outbox> outbox = co_await Outbox::init(client, store, m_seams->outboxPauses);
     if (!self || m_client != client || m_departures != departures) co_return;
     // Another open finished meanwhile.
     if (m_account) {
@@ -469,7 +465,7 @@ QCoro::Task<void> AppModel::openAccount(QString userId)
     }
 
     auto liveSync = std::make_unique<LiveSync>(client->session(), client->syncConnection(), m_urlSession.manager);
-    liveSync->setTimings(m_seams.liveSync);
+    liveSync->setTimings(m_seams->liveSync);
     // The tracker takes the outbox's answers in itself.
     connect(outbox.get(), &Outbox::rejected, this,
             [this](const QuorvelKit::EntryChange& change, std::exception_ptr error, bool waits) {
@@ -531,7 +527,7 @@ void AppModel::meDidChange()
 
     m_trackerLoad.cancel();
     auto tracker = std::make_shared<Tracker>(m_client, &m_account->outbox(), m_account->store(), *workspace, time);
-    if (m_seams.clock) tracker->setClock(m_seams.clock);
+    if (m_seams->clock) tracker->setClock(m_seams->clock);
     setTracker(tracker);
     m_account->liveSync().watch(workspace->id);
     m_trackerLoad = CancelToken();
@@ -603,7 +599,7 @@ void AppModel::startPolling()
 {
     m_polling.cancel();
     m_polling = CancelToken();
-    poll(this, m_polling, m_seams.timings.poll);
+    poll(this, m_polling, m_seams->timings.poll);
 }
 
 QCoro::Task<void> AppModel::poll(QPointer<AppModel> self, CancelToken cancel, std::chrono::milliseconds interval)

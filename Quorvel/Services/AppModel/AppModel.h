@@ -7,11 +7,7 @@
 #include "Records/WorkspaceSummary.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/AppModel/EntryEditing.h"
-#include "Services/SignIn/BrowserSignIn.h"
-#include "Services/SignIn/PasskeyAuthorization.h"
-#include "Store/Outbox.h"
 #include "Support/CancelToken.h"
-#include "Sync/LiveSync.h"
 
 #include <QFuture>
 #include <QHash>
@@ -63,7 +59,11 @@ Q_MOC_INCLUDE("Kit/Notices/Notices.h")
 namespace Quorvel {
 
 class Account;
+class BrowserSignIn;
 class Notices;
+class PasskeyAuthorization;
+struct AppModelOptions;
+struct AppModelSeams;
 
 // A build without a usable hosted server address ("QuorvelServerURL"): the
 // app cannot choose a server and does not start.
@@ -142,44 +142,12 @@ public:
     using OpenStore = std::function<std::shared_ptr<QuorvelKit::LocalStore>(const QUrl& server, const QString& userId)>;
     using Clock = std::function<QuorvelAPI::Instant()>;
 
-    // What tests replace.
-    struct Seams {
-        struct Timings {
-            // Between two checks of the running entry.
-            std::chrono::milliseconds poll = std::chrono::seconds(60);
-            // The quiet time that merges refresh requests into one run.
-            std::chrono::milliseconds refreshQuiet = std::chrono::milliseconds(300);
-            // How old the last refresh must be for refreshIfStale to refresh.
-            std::chrono::milliseconds staleAfter = std::chrono::seconds(30);
-            // How long the start waits for the keyring before it opens the
-            // remembered account from its store (or says it waits).
-            std::chrono::milliseconds keyringGrace = std::chrono::seconds(1);
-        };
-        Timings timings;
-        // Where network reports come from; null: none ever come (online).
-        std::shared_ptr<QuorvelKit::ReachabilitySource> reachability;
-        // The model's present moment (clock, trackers); AppClock::now when null.
-        Clock clock;
-        // The name sessions sign in with; this computer's when none.
-        std::optional<QString> deviceName;
-        // The account's services.
-        QuorvelKit::Outbox::Pauses outboxPauses = QuorvelKit::Outbox::defaultPauses;
-        QuorvelKit::LiveSync::Timings liveSync;
-        // The platform's sign-in drivers, kept for the model's whole life.
-        std::shared_ptr<BrowserSignIn> browserSignIn = std::make_shared<BrowserSignIn>();
-        std::shared_ptr<PasskeyAuthorization> passkeyAuthorization = std::make_shared<PasskeyAuthorization>();
-        // The desktop's browser for the web app's pages; the system's when null.
-        std::shared_ptr<QuorvelPlatform::BrowserOpener> webBrowser;
-    };
 
+    // What tests replace, and what the model is made of (AppModelOptions.h).
+    using Seams = AppModelSeams;
+    using Options = AppModelOptions;
 
-    // `fixedServer`, when given, is the server whatever the defaults say.
-    AppModel(std::shared_ptr<QuorvelKit::TokenStore> tokens, URLSession urlSession,
-             std::shared_ptr<QuorvelKit::UserDefaults> defaults, std::optional<QUrl> fixedServer, QUrl cloud,
-             QList<QUrl> formerServers, QUrl cloudWebApp, OpenStore openStore, Seams seams);
-    AppModel(std::shared_ptr<QuorvelKit::TokenStore> tokens, URLSession urlSession,
-             std::shared_ptr<QuorvelKit::UserDefaults> defaults, std::optional<QUrl> fixedServer, QUrl cloud,
-             QList<QUrl> formerServers, QUrl cloudWebApp, OpenStore openStore);
+    explicit AppModel(Options options);
     ~AppModel() override;
 
     // The app-wide URL session, made on first use.
@@ -337,8 +305,8 @@ public:
     // Signed out and the account's local data gone before the server hears
     // of it. Never throws.
     QCoro::Task<void> signOut();
-    BrowserSignIn& browserSignIn() const { return *m_seams.browserSignIn; }
-    PasskeyAuthorization& passkeyAuthorization() const { return *m_seams.passkeyAuthorization; }
+    BrowserSignIn& browserSignIn() const;
+    PasskeyAuthorization& passkeyAuthorization() const;
 
     // ---- Timer actions, change saving and refresh ----
 
@@ -457,7 +425,7 @@ private:
     const QUrl m_cloud;
     const QUrl m_cloudWebApp;
     const OpenStore m_openStore;
-    const Seams m_seams;
+    const std::unique_ptr<const Seams> m_seams;
     QString m_deviceName;
 
     // The background work; "cancel the task" is cancelling its token.

@@ -3,6 +3,7 @@
 // and the refresh runs.
 
 #include "Services/AppModel/AppModel.h"
+#include "Services/AppModel/AppModelOptions.h"
 
 #include "Entries/EntryChange.h"
 #include "Entries/EntryDetails.h"
@@ -182,7 +183,7 @@ void AppModel::startRefreshRun()
 QCoro::Task<void> AppModel::runRefresh(QPointer<AppModel> self, std::shared_ptr<RefreshRun> run)
 {
     try {
-        co_await QuorvelKit::sleep(self->m_seams.timings.refreshQuiet, run->quiet);
+        co_await QuorvelKit::sleep(self->m_seams->timings.refreshQuiet, run->quiet);
     } catch (...) {
         co_return; // replaced while it waited: the flags are the newer run's
     }
@@ -227,7 +228,7 @@ QCoro::Task<void> AppModel::refreshIfStale()
 {
     if (m_phase.kind != PhaseKind::signedIn) co_return;
     const Instant at = now();
-    const qint64 staleMicros = std::chrono::duration_cast<std::chrono::microseconds>(m_seams.timings.staleAfter).count();
+    const qint64 staleMicros = std::chrono::duration_cast<std::chrono::microseconds>(m_seams->timings.staleAfter).count();
     // 128 bits: the first refresh counts from the distant past.
     if (static_cast<__int128>(at.micros) - m_lastRefresh.micros <= staleMicros) co_return;
 

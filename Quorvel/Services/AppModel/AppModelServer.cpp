@@ -3,6 +3,7 @@
 // under former hosted addresses.
 
 #include "Services/AppModel/AppModel.h"
+#include "Services/AppModel/AppModelOptions.h"
 
 #include "BrowserOpener.h"
 #include "Client/ClientTransport.h"
@@ -156,7 +157,7 @@ void AppModel::openWeb(const QString& path)
 {
     const QUrl url = webURL(path);
     QuorvelPlatform::DesktopBrowserOpener desktop;
-    QuorvelPlatform::BrowserOpener& browser = m_seams.webBrowser ? *m_seams.webBrowser : desktop;
+    QuorvelPlatform::BrowserOpener& browser = m_seams->webBrowser ? *m_seams->webBrowser : desktop;
     if (browser.open(url)) return;
     m_notices->show(unopenedWebNotice(url), Notice::Kind::error,
                     Notice::Action{QStringLiteral("Copy Address"), [url] {

@@ -2,6 +2,7 @@
 // adding a passkey, and signing out with its question while changes wait.
 
 #include "Services/AppModel/AppModel.h"
+#include "Services/AppModel/AppModelOptions.h"
 
 #include "Coding/DecodingError.h"
 #include "Connection/AuthSession.h"
@@ -62,7 +63,7 @@ QCoro::Task<void> AppModel::signInWithPasskey()
     }
     if (!isRelyingParty(assertion.relyingParty)) throw PasskeyError::invalidOptions();
 
-    const std::shared_ptr<PasskeyAuthorization> authorization = m_seams.passkeyAuthorization;
+    const std::shared_ptr<PasskeyAuthorization> authorization = m_seams->passkeyAuthorization;
     const QString credential = co_await authorization->assertPasskey(assertion);
     if (!self) co_return;
 
@@ -91,7 +92,7 @@ QCoro::Task<void> AppModel::signInWithBrowser(QString provider, std::optional<QS
     const QString timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
     const QUrl start = ExternalSignIn::startURL(session->server(), provider, pkce.challenge, timeZone, invitation);
 
-    const std::shared_ptr<BrowserSignIn> browser = m_seams.browserSignIn;
+    const std::shared_ptr<BrowserSignIn> browser = m_seams->browserSignIn;
     const std::optional<QUrl> answer = co_await browser->open(start);
     if (!answer) co_return; // the user closed the browser
 
@@ -117,7 +118,7 @@ QCoro::Task<void> AppModel::addPasskey(QString name, std::optional<QString> pass
     if (!self) co_return;
     if (!isRelyingParty(options.relyingParty)) throw PasskeyError::invalidOptions();
 
-    const std::shared_ptr<PasskeyAuthorization> authorization = m_seams.passkeyAuthorization;
+    const std::shared_ptr<PasskeyAuthorization> authorization = m_seams->passkeyAuthorization;
     const QString credential = co_await authorization->registerPasskey(options);
     if (!self) co_return;
 
