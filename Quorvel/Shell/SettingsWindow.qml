@@ -26,7 +26,7 @@ Window {
     required property Notices notices
 
     property bool opened: false
-    readonly property real viewHeight: content.item ? content.item.implicitHeight : 400
+    readonly property real viewHeight: content && content.item ? content.item.implicitHeight : 400
 
     onVisibleChanged: if (visible) opened = true
 
