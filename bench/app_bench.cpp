@@ -91,13 +91,19 @@ void say(const char* key, const QString& value)
 }
 
 // Runs the event loop until `done` holds or `ms` have passed; whether it held.
+// The loop sleeps until an event comes (a timer wakes it every 5 ms to look
+// again), so waiting for the server costs the main thread nothing and its CPU
+// figures are the app's work. (processEvents with a time limit never waits:
+// it would spin through the whole wait.)
 bool runUntil(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer wake;
+    wake.start(5);
     while (!done()) {
         if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -5,17 +5,19 @@ import Quorvel
 
 // The settings window: one, opened by "Settings…", holding the settings view
 // with the app's shared objects. Its width is fixed at 560; its height is the
-// settings view's, which follows the tab shown.
+// settings view's, which follows the tab shown. The view is made when the
+// window first shows (a window's visibility changes before it maps, so it
+// maps at the view's height) and then kept, so the app starts without it.
 Window {
     id: window
     objectName: "settings"
     title: qsTr("Settings")
     width: 560
-    height: content.implicitHeight
+    height: viewHeight
     minimumWidth: 560
     maximumWidth: 560
-    minimumHeight: content.implicitHeight
-    maximumHeight: content.implicitHeight
+    minimumHeight: viewHeight
+    maximumHeight: viewHeight
     color: palette.window
 
     required property AppModel model
@@ -23,12 +25,20 @@ Window {
     required property Updates updates
     required property Notices notices
 
-    SettingsView {
+    property bool opened: false
+    readonly property real viewHeight: content && content.item ? content.item.implicitHeight : 400
+
+    onVisibleChanged: if (visible) opened = true
+
+    Loader {
         id: content
         anchors.fill: parent
-        model: window.model
-        desktop: window.desktop
-        updates: window.updates
-        notices: window.notices
+        active: window.opened || window.visible
+        sourceComponent: SettingsView {
+            model: window.model
+            desktop: window.desktop
+            updates: window.updates
+            notices: window.notices
+        }
     }
 }

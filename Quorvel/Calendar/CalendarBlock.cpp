@@ -91,11 +91,25 @@ void CalendarBlockModel::setBlock(CalendarBlock block)
     rebuild();
 }
 
+void CalendarBlockModel::release()
+{
+    m_block = CalendarBlock();
+    m_content = CalendarBlock::Content();
+    m_built = false;
+}
+
 void CalendarBlockModel::setClock(std::function<QuorvelAPI::Instant()> clock)
 {
     m_clock = clock ? std::move(clock) : std::function<QuorvelAPI::Instant()>(&QuorvelKit::AppClock::now);
     // Before its first block a model has nothing to build.
     if (m_built) rebuild();
+}
+
+void CalendarBlockModel::setSegmentId(const QString& id)
+{
+    if (id == m_segmentId) return;
+    m_segmentId = id;
+    emit segmentIdChanged();
 }
 
 AppModel* CalendarBlockModel::app() const { return m_app; }

@@ -95,6 +95,9 @@ class CalendarBlockModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The calendar grid makes blocks.")
     Q_PROPERTY(Quorvel::AppModel* app READ app WRITE setApp NOTIFY appChanged)
+    // The shown segment's id ("<entry id>|yyyy-mm-dd"); the grid reuses a
+    // model for another segment.
+    Q_PROPERTY(QString segmentId READ segmentId NOTIFY segmentIdChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY appearanceChanged)
     Q_PROPERTY(QColor secondaryColor READ secondaryColor WRITE setSecondaryColor NOTIFY appearanceChanged)
     Q_PROPERTY(double x READ x NOTIFY changed)
@@ -146,10 +149,17 @@ public:
     // Takes the block; rebuilds the content only when it differs from the
     // one held (a new onTake alone is kept without a rebuild).
     void setBlock(CalendarBlock block);
+    // Lets go of the block and its content without telling the view: for a
+    // spare slot of the grid, whose delegate is hidden until the next
+    // setBlock (which then always rebuilds).
+    void release();
     const CalendarBlock& block() const { return m_block; }
     const CalendarBlock::Content& content() const { return m_content; }
     // The end of a running entry; AppClock::now unless set.
     void setClock(std::function<QuorvelAPI::Instant()> clock);
+
+    QString segmentId() const { return m_segmentId; }
+    void setSegmentId(const QString& id);
 
     AppModel* app() const;
     void setApp(AppModel* app);
@@ -199,6 +209,7 @@ public:
     Q_INVOKABLE void take();
 
 signals:
+    void segmentIdChanged();
     void appChanged();
     void appearanceChanged();
     void changed();
@@ -209,6 +220,7 @@ private:
     CalendarBlock m_block;
     CalendarBlock::Content m_content;
     std::function<QuorvelAPI::Instant()> m_clock;
+    QString m_segmentId;
     bool m_built = false; // content built for a block at least once
     QPointer<AppModel> m_app;
     bool m_dark = false;

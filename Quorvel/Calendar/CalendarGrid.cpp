@@ -32,7 +32,7 @@ namespace Quorvel {
 using QuorvelKit::CalendarLayout::minutesPerDay;
 
 CalendarBlockListModel::CalendarBlockListModel(QObject* parent)
-    : IdListModel({role<&CalendarBlockRow::id>("segmentId"), role<&CalendarBlockRow::block>("block")}, parent)
+    : IdListModel({role<&CalendarBlockRow::segmentId>("segmentId"), role<&CalendarBlockRow::block>("block")}, parent)
 {
 }
 
@@ -47,7 +47,7 @@ CalendarPieceListModel::CalendarPieceListModel(QObject* parent)
 }
 
 CalendarHeaderListModel::CalendarHeaderListModel(QObject* parent)
-    : IdListModel({role<&CalendarHeaderRow::id>("day"), role<&CalendarHeaderRow::weekday>("weekday"),
+    : IdListModel({role<&CalendarHeaderRow::day>("day"), role<&CalendarHeaderRow::weekday>("weekday"),
                    role<&CalendarHeaderRow::locked>("locked"), role<&CalendarHeaderRow::dayNumber>("dayNumber"),
                    role<&CalendarHeaderRow::today>("today"), role<&CalendarHeaderRow::total>("total"),
                    role<&CalendarHeaderRow::reviewCount>("reviewCount"),
@@ -378,27 +378,71 @@ CalendarGrid::Segments CalendarGrid::shownSegments() const
 void CalendarGrid::applyBlocks()
 {
     const double w = columnWidth();
-    std::vector<CalendarBlockRow> rows;
-    std::map<QString, CalendarBlockModel*> kept;
-    for (const DaySegment& s : shownSegments()) {
-        const QString id = s.id();
-        if (kept.count(id)) continue;
-        CalendarBlockModel* model = nullptr;
-        if (auto it = m_blockModels.find(id); it != m_blockModels.end()) {
-            model = it->second;
-            m_blockModels.erase(it);
-        } else {
-            model = new CalendarBlockModel(this);
+    Segments shown;
+    std::map<QString, int> place; // segment id → its place in `shown`
+    for (DaySegment& s : shownSegments()) {
+        if (!place.emplace(s.id(), int(shown.size())).second) continue;
+        shown.push_back(std::move(s));
+    }
+    const int count = int(shown.size());
+
+    // A segment still shown keeps its slot; the others take the spare slots
+    // in order, then new slots at the end.
+    std::vector<int> slotOf(count, -1);
+    std::vector<bool> taken(m_slots.size(), false);
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (const auto it = place.find(m_slots[i].segmentId); it != place.end() && slotOf[it->second] < 0) {
+            slotOf[it->second] = int(i);
+            taken[i] = true;
+        }
+    }
+    std::size_t spare = 0;
+    for (int k = 0; k < count; ++k) {
+        if (slotOf[k] >= 0) continue;
+        while (spare < m_slots.size() && taken[spare]) ++spare;
+        if (spare == m_slots.size()) {
+            auto* model = new CalendarBlockModel(this);
             const QPointer<CalendarGrid> self(this);
             model->setClock([self] { return self ? self->now() : QuorvelKit::AppClock::now(); });
+            m_slots.push_back({m_nextSlot++, QString(), model});
+            taken.push_back(false);
         }
-        model->setBlock(blockFor(s, w));
-        kept[id] = model;
-        rows.push_back({id, model});
+        slotOf[k] = int(spare);
+        taken[spare] = true;
     }
+
+    std::map<QString, CalendarBlockModel*> models;
+    for (int k = 0; k < count; ++k) {
+        BlockSlot& slot = m_slots[slotOf[k]];
+        slot.segmentId = shown[k].id();
+        slot.model->setBlock(blockFor(shown[k], w));
+        slot.model->setSegmentId(slot.segmentId);
+        models[slot.segmentId] = slot.model;
+    }
+    // The spares hide and let go of their entries; past the slots kept, the
+    // last spares go.
+    std::vector<CalendarBlockModel*> gone;
+    std::size_t kept = m_slots.size();
+    for (std::size_t i = m_slots.size(); i-- > 0;) {
+        if (taken[i]) continue;
+        BlockSlot& slot = m_slots[i];
+        slot.segmentId.clear();
+        slot.model->setSegmentId(QString());
+        slot.model->release();
+        if (kept > std::max<std::size_t>(count, keptSlots)) {
+            gone.push_back(slot.model);
+            slot.model = nullptr;
+            --kept;
+        }
+    }
+    std::erase_if(m_slots, [](const BlockSlot& slot) { return slot.model == nullptr; });
+
+    std::vector<CalendarBlockRow> rows;
+    rows.reserve(m_slots.size());
+    for (const BlockSlot& slot : m_slots) rows.push_back({slot.id, slot.segmentId, slot.model});
     m_blocks->setRows(std::move(rows));
-    for (auto& [id, model] : m_blockModels) model->deleteLater();
-    m_blockModels = std::move(kept);
+    for (CalendarBlockModel* model : gone) model->deleteLater();
+    m_blockModels = std::move(models);
 }
 
 CalendarBlockModel* CalendarGrid::blockModel(const QString& segmentId) const

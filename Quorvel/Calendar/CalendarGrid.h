@@ -50,11 +50,16 @@ struct CalendarBlock;
 struct EntryEditing;
 struct ReviewItem;
 
-// The blocks of the grid, one per shown segment, keyed by the segment's id;
-// each row holds the block's own model, which redraws only when its block
-// changes.
+// The blocks of the grid. A row is a slot with a block model of its own,
+// which the delegate made for it keeps: a segment still shown keeps its
+// slot, a new one takes a spare slot (one whose segment went), so a new
+// week changes what the delegates already made show instead of making new
+// ones (a week is first drawn empty while its entries load, then full).
+// `segmentId` names the segment a slot shows, "" for a spare (not shown).
+// Each block model redraws only when its block changes.
 struct CalendarBlockRow {
-    QString id;
+    int id = 0;
+    QString segmentId;
     QObject* block = nullptr;
     friend bool operator==(const CalendarBlockRow&, const CalendarBlockRow&) = default;
 };
@@ -87,9 +92,11 @@ public:
     explicit CalendarPieceListModel(QObject* parent = nullptr);
 };
 
-// One day's header above its column.
+// One day's header above its column. The row's id is the column, so a new
+// week changes what the headers show instead of making new ones.
 struct CalendarHeaderRow {
-    QString id; // the day, "yyyy-mm-dd"
+    int id = 0;  // the column
+    QString day; // "yyyy-mm-dd"
     QString weekday;
     bool locked = false;
     QString dayNumber;
@@ -382,6 +389,17 @@ private:
     CalendarPieceListModel* m_proposals;
     CalendarPieceListModel* m_untracked;
     CalendarHeaderListModel* m_headers;
+    // The block slots, in row order, and the model of each shown segment.
+    struct BlockSlot {
+        int id = 0;
+        QString segmentId; // "" for a spare
+        CalendarBlockModel* model = nullptr;
+    };
+    // Spare slots are kept while there are no more slots than this (or than
+    // segments shown): about two busy weeks.
+    static constexpr std::size_t keptSlots = 300;
+    std::vector<BlockSlot> m_slots;
+    int m_nextSlot = 0;
     std::map<QString, CalendarBlockModel*> m_blockModels;
     CalendarBlockModel* m_dragBlock;
     bool m_showsDragBlock = false;

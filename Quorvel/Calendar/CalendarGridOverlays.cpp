@@ -159,7 +159,8 @@ std::vector<CalendarHeaderRow> CalendarGrid::dayHeaders() const
     const DayKey today = time.dayKey(now());
     for (const DayKey& day : m_days) {
         CalendarHeaderRow header;
-        header.id = day.description();
+        header.id = int(headers.size());
+        header.day = day.description();
         header.weekday = time.formatDate(time.dateAtTime(day, 12, 0), QStringLiteral("EEE")).toUpper();
         header.locked = m_tracker->isDayLocked(day);
         header.dayNumber = QString::number(day.day);

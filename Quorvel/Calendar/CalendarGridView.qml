@@ -142,11 +142,14 @@ Item {
                         }
                     }
 
+                    // A row is a slot that keeps its block model: a new week
+                    // changes what the blocks show rather than making new
+                    // ones. A spare slot (no segment) is hidden.
                     Repeater {
                         model: root.grid.blocks
                         CalendarBlock {
-                            required property string segmentId
-                            objectName: "calendarBlock-" + segmentId
+                            objectName: block.segmentId !== "" ? "calendarBlock-" + block.segmentId : ""
+                            visible: block.segmentId !== ""
                             app: root.app
                         }
                     }

@@ -46,6 +46,9 @@ QCoro::Task<void> Tracker::load()
     if (m_state.is<LoadState::Failed>()) setState(LoadState::loading());
     const std::shared_ptr<QuorvelClient> api = m_api;
     const QString workspaceId = m_workspace.id;
+    // Older weeks loaded while this week is fetched (the person pressed
+    // "Load the Week Before" over the snapshot) stay loaded.
+    const qint64 weeksBefore = m_weeksLoaded;
 
     // Settings, catalog and running entry run while the week is fetched.
     auto settingsCall = api->workspaceSettings(workspaceId);
@@ -74,7 +77,7 @@ QCoro::Task<void> Tracker::load()
             server.running = std::move(*running.value);
             server.replace(std::move(*fetched.value), week.start, week.end);
             setServer(std::move(server));
-            setWeeksLoaded(1);
+            setWeeksLoaded(m_weeksLoaded > weeksBefore ? m_weeksLoaded : 1);
             setState(LoadState::loaded());
         } else if (!m_state.is<LoadState::Loaded>()) {
             setState(LoadState::failed(errorDescription(failure)));

@@ -2,6 +2,7 @@
 
 #include "support/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
@@ -51,6 +52,8 @@ void releaseItems(QQuickWindow* window)
         if (!item->inherits("QQuickOverlay")) doomed.append(item);
     for (const QPointer<QQuickItem>& item : std::as_const(doomed))
         if (item) delete item.data();
+    // A Loader's item goes later (deleteLater): before the frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window->grabWindow();
 }
 

@@ -56,6 +56,39 @@ TEST_F(TrackerLoading, ALoadAfterOlderWeeksShowsTheCurrentWeekOnly)
     EXPECT_EQ(ids(tracker->entries()), QStringList{"now"});
 }
 
+// The start-up load may still wait for its answers when the person loads
+// older weeks over the snapshot: those weeks stay listed when it ends, and
+// the next "Load the Week Before" fetches the week before them.
+TEST_F(TrackerLoading, OlderWeeksLoadedDuringALoadStayLoaded)
+{
+    seed(QStringLiteral("now"), QStringLiteral("This week"), 0, 30);
+    seed(QStringLiteral("week-1"), QStringLiteral("Last week"), -7 * 24 * 60, -7 * 24 * 60 + 30);
+    seed(QStringLiteral("week-2"), QStringLiteral("Two weeks ago"), -14 * 24 * 60, -14 * 24 * 60 + 30);
+    seed(QStringLiteral("week-3"), QStringLiteral("Three weeks ago"), -21 * 24 * 60, -21 * 24 * 60 + 30);
+    openTracker();
+    run(tracker->load());
+    openTracker(); // the next start: this week from the snapshot
+    run(tracker->restoreSnapshot());
+    ASSERT_EQ(tracker->weeksLoaded(), 1);
+
+    server.faults().hold("GET", currentPath);
+    auto loading = tracker->load();
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    run(tracker->loadMore());
+    run(tracker->loadMore());
+    ASSERT_EQ(tracker->weeksLoaded(), 3);
+    server.release("GET", currentPath);
+    server.faults().clear("GET", currentPath);
+    run(std::move(loading));
+    EXPECT_EQ(tracker->weeksLoaded(), 3);
+    EXPECT_EQ(ids(Tracker::sortByStart(tracker->entries())), (QStringList{"week-2", "week-1", "now"}));
+
+    server.clearRequests();
+    run(tracker->loadMore());
+    EXPECT_EQ(tracker->weeksLoaded(), 4);
+    EXPECT_EQ(ids(Tracker::sortByStart(tracker->entries())), (QStringList{"week-3", "week-2", "week-1", "now"}));
+}
+
 TEST_F(TrackerLoading, TwoQuickLoadMoresFetchOneWeek)
 {
     openTracker();

@@ -299,10 +299,14 @@ TEST_F(QuorvelAppScreenTest, TheSettingsWindowHoldsTheSettingsView)
 {
     makeApp(QProcessEnvironment());
     signInThroughTheApp();
-    QMetaObject::invokeMethod(app->mainWindow(), "settingsRequested");
     QQuickWindow* settings = app->settingsWindow();
+    // The view is made when the window first shows.
+    EXPECT_EQ(findIn<QQuickItem>(settings, QStringLiteral("showMenuBarTimer")), nullptr);
+    QMetaObject::invokeMethod(app->mainWindow(), "settingsRequested");
     ASSERT_TRUE(runUntil([&] { return settings->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    EXPECT_EQ(settings->height(), settings->minimumHeight());
+    EXPECT_GT(settings->height(), 400) << "the view's height, not the stand-in before it";
     EXPECT_EQ(settings->title(), QStringLiteral("Settings"));
     auto* showTimer = findIn<QQuickItem>(settings, QStringLiteral("showMenuBarTimer"));
     ASSERT_NE(showTimer, nullptr);

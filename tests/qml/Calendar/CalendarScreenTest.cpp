@@ -11,6 +11,7 @@
 
 #include "AgentLogs/AgentActivityLoader.h"
 #include "AgentLogs/IgnoredRepositories.h"
+#include "Calendar/CalendarBlock.h"
 #include "Calendar/CalendarClock.h"
 #include "Calendar/CalendarGrid.h"
 #include "Calendar/CalendarState.h"
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
+#include <set>
 #include <stdexcept>
 
 using namespace AppModelTesting;
@@ -347,6 +350,69 @@ TEST_F(CalendarScreenTest, ShortEntriesOneAfterAnotherStandSideBySide)
     }
     server.settle(100);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("calendar-short-entries")).isEmpty());
+    expectNoWarnings();
+}
+
+// A week step shows the other week's entries in the block items already
+// made (no new ones for a week no busier), each named, placed and titled for
+// its new entry; the blocks left over are hidden and nameless. Back on the
+// first week its blocks are drawn in those same items again.
+TEST_F(CalendarScreenTest, AWeekStepReusesTheBlocks)
+{
+    put("old1", "Last week's <i>retro</i>", feb(18, 9), feb(18, 10), "p2");
+    put("old2", "Last week's review", feb(20, 14), feb(20, 15, 30), "p3");
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1280, 780)));
+    ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 6; }, 20000));
+    QQuickItem* area = findItem(QStringLiteral("calendarGridArea"));
+    ASSERT_NE(area, nullptr);
+    auto shownBlocks = [&] {
+        std::map<QString, QQuickItem*> shown;
+        for (QQuickItem* child : area->childItems())
+            if (child->objectName().startsWith(QStringLiteral("calendarBlock-")) && child->isVisible())
+                shown[child->objectName().mid(14)] = child;
+        return shown;
+    };
+    auto titleOf = [](QQuickItem* block) {
+        const auto titles = block->findChildren<QQuickItem*>(QStringLiteral("title"));
+        return titles.isEmpty() ? QString() : titles.front()->property("text").toString();
+    };
+    ASSERT_TRUE(runUntil([&] { return shownBlocks().size() == 6; }));
+    std::set<QQuickItem*> made;
+    for (const auto& [id, block] : shownBlocks()) made.insert(block);
+
+    QTest::keyClick(view->window(), Qt::Key_Left, Qt::ControlModifier);
+    ASSERT_TRUE(runUntil([&] { return screen->days().front() == DayKey{2025, 2, 17} && grid->segments().size() == 2; },
+                         20000));
+    ASSERT_TRUE(runUntil([&] { return shownBlocks().size() == 2; }));
+    for (const auto& [id, block] : shownBlocks()) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(made.count(block)) << "a new item for the block";
+        const Quorvel::CalendarBlockModel* model = grid->blockModel(id);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(QRectF(block->x(), block->y(), block->width(), block->height()),
+                  QRectF(model->x(), model->y(), model->width(), model->height()));
+        EXPECT_EQ(titleOf(block), model->title());
+    }
+    EXPECT_EQ(titleOf(shownBlocks().at(QStringLiteral("old1|2025-02-18"))), QStringLiteral("Last week's <i>retro</i>"));
+    EXPECT_EQ(titleOf(shownBlocks().at(QStringLiteral("old2|2025-02-20"))), QStringLiteral("Last week's review"));
+    int hidden = 0;
+    for (QQuickItem* child : area->childItems()) {
+        if (!made.count(child) || child->isVisible()) continue;
+        ++hidden;
+        EXPECT_TRUE(child->objectName().isEmpty()) << child->objectName().toStdString();
+    }
+    EXPECT_EQ(hidden, 4);
+
+    QTest::keyClick(view->window(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(runUntil([&] { return screen->days().front() == DayKey{2025, 2, 24} && grid->segments().size() == 6; },
+                         20000));
+    ASSERT_TRUE(runUntil([&] { return shownBlocks().size() == 6; }));
+    for (const auto& [id, block] : shownBlocks()) {
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(made.count(block)) << "a new item for the block";
+        EXPECT_EQ(titleOf(block), grid->blockModel(id)->title());
+    }
+    EXPECT_EQ(titleOf(shownBlocks().at(QStringLiteral("fix|2025-02-28"))), QStringLiteral("Fix the login form"));
     expectNoWarnings();
 }
 
