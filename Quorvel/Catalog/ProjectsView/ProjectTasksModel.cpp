@@ -215,7 +215,9 @@ void ProjectTasksModel::perform(const QString& taskId, const QString& action)
         connect(sheet, &NameSheetModel::dismissed, this, &ProjectTasksModel::closeNameSheet);
         emit nameSheetChanged();
     } else if (action == QLatin1String("markDone") || action == QLatin1String("markNotDone")) {
-        setTaskDoneIn(m_context, m_projectId, *t, !t->isDone);
+        m_actions->run([c = m_context, projectId = m_projectId, task = *t] {
+            return setTaskDoneIn(c, projectId, task, !task.isDone);
+        }, m_context.notices, QStringLiteral("Couldn't change the task."));
     } else if (action == QLatin1String("delete")) {
         m_deleting = *t;
         emit deletingChanged();
@@ -225,7 +227,10 @@ void ProjectTasksModel::perform(const QString& taskId, const QString& action)
 void ProjectTasksModel::setDone(const QString& taskId, bool done)
 {
     if (!canManage()) return;
-    if (const std::optional<TaskResponse> t = task(taskId)) setTaskDoneIn(m_context, m_projectId, *t, done);
+    if (const std::optional<TaskResponse> t = task(taskId))
+        m_actions->run([c = m_context, projectId = m_projectId, task = *t, done] {
+            return setTaskDoneIn(c, projectId, task, done);
+        }, m_context.notices, QStringLiteral("Couldn't change the task."));
 }
 
 void ProjectTasksModel::addTask()
@@ -266,7 +271,9 @@ void ProjectTasksModel::confirmDelete()
 {
     const std::optional<TaskResponse> t = std::exchange(m_deleting, std::nullopt);
     emit deletingChanged();
-    if (t) deleteTaskIn(m_context, m_projectId, *t);
+    if (t)
+        m_actions->run([c = m_context, projectId = m_projectId, task = *t] { return deleteTaskIn(c, projectId, task); },
+                       m_context.notices, QStringLiteral("Couldn't delete the task."));
 }
 
 void ProjectTasksModel::cancelDelete()

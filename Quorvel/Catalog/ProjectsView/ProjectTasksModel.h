@@ -126,6 +126,7 @@ private:
     bool m_working = false;
     QPointer<NameSheetModel> m_nameSheet;
     std::optional<QuorvelAPI::TaskResponse> m_deleting;
+    ActionRunner* m_actions = new ActionRunner(this);
 };
 
 } // namespace Quorvel
