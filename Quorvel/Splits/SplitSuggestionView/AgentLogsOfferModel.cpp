@@ -1,6 +1,7 @@
 #include "Splits/SplitSuggestionView/AgentLogsOfferModel.h"
 
 #include "AgentLogs/AgentLogFormat.h"
+#include "Kit/ActionModel.h"
 #include "NotificationCenter.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
@@ -62,6 +63,7 @@ void AgentLogsOfferModel::turnOn()
         try {
             if (desktop) co_await desktop->notifier().center().requestAuthorization();
         } catch (...) {
+            logFailure("Asking to show notifications", std::current_exception());
         }
     }(m_desktop);
 }
