@@ -6,6 +6,7 @@
 
 #include "Entries/EntryChange.h"
 #include "Entries/EntryDetails.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Support/Async.h"
 #include "Workspace/ErrorDescription.h"
@@ -195,6 +196,7 @@ QCoro::Task<void> AppModel::runRefresh(QPointer<AppModel> self, std::shared_ptr<
         try {
             co_await self->reloadMe();
         } catch (...) {
+            logFailure("Reloading the user in a refresh", std::current_exception());
         }
         if (!self) co_return;
     }
@@ -218,6 +220,7 @@ QCoro::Task<void> AppModel::refreshNow()
     try {
         co_await reloadMe();
     } catch (...) {
+        logFailure("Reloading the user in a refresh", std::current_exception());
     }
     if (!self) co_return;
     if (const QPointer<Tracker> tracker = m_tracker.get()) co_await tracker->refresh();
@@ -236,6 +239,7 @@ QCoro::Task<void> AppModel::refreshIfStale()
     try {
         co_await reloadMe();
     } catch (...) {
+        logFailure("Reloading the user in a refresh", std::current_exception());
     }
     if (!self) co_return;
     if (const QPointer<Tracker> tracker = m_tracker.get()) co_await tracker->refresh();
