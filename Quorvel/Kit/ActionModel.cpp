@@ -105,6 +105,26 @@ void logFailure(const char* what, std::exception_ptr failure)
     qCWarning(actionsLog).noquote() << what << "failed:" << errorDescription(failure);
 }
 
+namespace {
+
+QCoro::Task<void> awaitLogged(const char* what, std::shared_ptr<ActionRunner::Action> start)
+{
+    try {
+        QCoro::Task<void> task = (*start)();
+        co_await std::move(task);
+    } catch (...) {
+        logFailure(what, std::current_exception());
+    }
+}
+
+} // namespace
+
+void runInBackground(const char* what, ActionRunner::Action start)
+{
+    // Kept in a shared_ptr, not a coroutine parameter, as in ActionRunner::start.
+    awaitLogged(what, std::make_shared<ActionRunner::Action>(std::move(start)));
+}
+
 ActionModel::ActionModel(QObject* parent) : QObject(parent), m_actions(new ActionRunner(this))
 {
     connect(m_actions, &ActionRunner::busyChanged, this, &ActionModel::busyChanged);

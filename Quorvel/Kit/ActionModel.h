@@ -92,6 +92,10 @@ void showFailure(Notices* notices, std::exception_ptr failure, const QString& fa
 // work has no screen of its own to show it on.
 void logFailure(const char* what, std::exception_ptr failure);
 
+// Starts background work nobody waits on (`start` and its captures live until
+// its task ends); whatever it throws goes to the log (logFailure).
+void runInBackground(const char* what, ActionRunner::Action start);
+
 // A base for a view model with no other base: it holds the runner and exposes
 // its `busy` and `errorText`.
 class ActionModel : public QObject {

@@ -195,6 +195,35 @@ TEST(RunAction, ARunnerHeldByAModelReportsThroughItsSignals)
     EXPECT_EQ(errorText.count(), 1);
 }
 
+QStringList g_loggedFailures;
+
+void keepActionsLog(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && QByteArray(context.category) == "quorvel.actions") g_loggedFailures.push_back(text);
+}
+
+// Background work nobody waits on still leaves its failure in the log, named
+// by what it was, and its captures live until it ends.
+TEST(RunAction, BackgroundWorkLogsItsFailure)
+{
+    g_loggedFailures.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepActionsLog);
+    ActionGate gate;
+    auto captured = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = captured;
+    runInBackground("Refreshing the week", [captured, future = gate.future]() -> QCoro::Task<void> {
+        co_await future;
+        *captured += 1;
+        throw std::runtime_error("Disk full");
+    });
+    captured.reset();
+    EXPECT_FALSE(watch.expired());
+    gate.open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.expired(); }));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_loggedFailures, QStringList{QStringLiteral("Refreshing the week failed: Disk full")});
+}
+
 } // namespace
 
 } // namespace RunActionTests
