@@ -58,14 +58,10 @@ void AgentLogsOfferModel::turnOn()
     if (!m_desktop) return;
     m_desktop->settings()->setUseAgentLogs(true);
     m_desktop->setOnboarding(true);
-    // The answer changes nothing here; the task catches everything itself.
-    [](QPointer<Desktop> desktop) -> QCoro::Task<void> {
-        try {
-            if (desktop) co_await desktop->notifier().center().requestAuthorization();
-        } catch (...) {
-            logFailure("Asking to show notifications", std::current_exception());
-        }
-    }(m_desktop);
+    // The answer changes nothing here.
+    runInBackground("Asking to show notifications", [desktop = m_desktop]() -> QCoro::Task<void> {
+        if (desktop) co_await desktop->notifier().center().requestAuthorization();
+    });
 }
 
 void AgentLogsOfferModel::notNow()
