@@ -6,6 +6,7 @@
 #include "Calendar/CalendarBlock.h"
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
+#include "Kit/ActionModel.h"
 #include "Services/AppModel/EntryEditing.h"
 #include "Services/Review/ReviewItem.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
@@ -245,6 +246,8 @@ void CalendarGrid::save(QuorvelAPI::TimeEntryResponse entry, QuorvelKit::EntryRe
             }
             emit self->saveEnded();
         } catch (...) {
+            // Telling of the save failed; the log keeps it.
+            logFailure("Reporting a calendar save", std::current_exception());
         }
     }(QPointer<CalendarGrid>(this), std::move(update), std::move(entry), std::move(request));
 }

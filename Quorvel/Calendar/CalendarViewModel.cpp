@@ -3,6 +3,7 @@
 #include "AgentLogs/AgentActivityLoader.h"
 #include "AgentLogs/AgentLogFormat.h"
 #include "Calendar/CalendarState.h"
+#include "Kit/ActionModel.h"
 #include "LogindSleepWatcher.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/AppModel/EntryEditing.h"
@@ -464,6 +465,7 @@ void CalendarViewModel::tryAgain()
                 self->setLoadError(failure ? std::optional(QuorvelKit::errorDescription(failure)) : std::nullopt);
             emit self->loadEnded();
         } catch (...) {
+            logFailure("Reporting a calendar load", std::current_exception());
         }
     }(QPointer<CalendarViewModel>(this), std::move(load), started);
 }
@@ -511,8 +513,8 @@ QCoro::Task<void> CalendarViewModel::loadActivity(CalendarActivityRequest reques
         } catch (const QuorvelKit::CancellationError&) {
             cancelled = true;
         } catch (...) {
+            if (!cancelled) self->setActivityError(QStringLiteral("Couldn't read agent activity."));
         }
-        if (!cancelled) self->setActivityError(QStringLiteral("Couldn't read agent activity."));
         if (!token.isCancelled()) self->setLoadingActivity(false);
         emit self->activityEnded();
         co_return;

@@ -1,12 +1,12 @@
 #include "Kit/ActionModel.h"
 
+#include "Kit/Notices/Notices.h"
 #include "Support/Assign.h"
 #include "Workspace/ErrorDescription.h"
 
 #include <QCoroTask>
-#include <QPointer>
+#include <QLoggingCategory>
 
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -15,33 +15,48 @@ namespace Quorvel {
 using QuorvelKit::assign;
 using QuorvelKit::errorDescription;
 
-class ActionModel::Finisher {
+namespace {
+Q_LOGGING_CATEGORY(actionsLog, "quorvel.actions")
+}
+
+class ActionRunner::Finisher {
 public:
-    // Awaits the action's task and reports its end to the model, if the model
-    // still exists. Nobody awaits this task, so it catches everything itself.
-    static QCoro::Task<void> finish(QPointer<ActionModel> model, std::shared_ptr<Action> start,
+    // Awaits the action's task and reports its end to the runner, if the
+    // runner still exists. Nobody awaits this task, so it catches everything
+    // itself and hands it on.
+    static QCoro::Task<void> finish(QPointer<ActionRunner> runner, std::shared_ptr<Action> start, Report report,
                                     QCoro::Task<void> task)
     {
-        QString failure;
+        std::exception_ptr failure;
         try {
             co_await std::move(task);
         } catch (...) {
-            failure = errorDescription(std::current_exception());
+            failure = std::current_exception();
         }
         start.reset(); // the captures go before the model hears of the end
-        if (model) model->ended(failure);
+        if (runner)
+            runner->ended(report, failure);
+        else if (report.toNotice)
+            showFailure(report.notices, failure, report.fallback); // the notices outlive the screen
     }
 };
 
-ActionModel::ActionModel(QObject* parent) : QObject(parent) {}
+ActionRunner::ActionRunner(QObject* owner) : QObject(owner) {}
 
-ActionModel::~ActionModel() = default;
+ActionRunner::~ActionRunner() = default;
 
-void ActionModel::clearError() { assign(this, m_errorText, QString(), &ActionModel::errorTextChanged); }
+void ActionRunner::clearError() { assign(this, m_errorText, QString(), &ActionRunner::errorTextChanged); }
 
-void ActionModel::runAction(Action start)
+void ActionRunner::run(Action start) { this->start(std::move(start), Report{}); }
+
+void ActionRunner::run(Action start, QPointer<Notices> notices, QString fallback)
 {
-    began();
+    this->start(std::move(start), Report{true, std::move(notices), std::move(fallback)});
+}
+
+void ActionRunner::start(Action start, Report report)
+{
+    began(report);
     // Kept in a shared_ptr, not a coroutine parameter: GCC 12 destroys some
     // by-value std::function parameters of coroutines twice.
     auto held = std::make_shared<Action>(std::move(start));
@@ -49,23 +64,76 @@ void ActionModel::runAction(Action start)
     try {
         task.emplace((*held)());
     } catch (...) {
-        ended(errorDescription(std::current_exception()));
+        ended(report, std::current_exception());
         return;
     }
-    Finisher::finish(QPointer<ActionModel>(this), std::move(held), std::move(*task));
+    Finisher::finish(QPointer<ActionRunner>(this), std::move(held), std::move(report), std::move(*task));
 }
 
-void ActionModel::began()
+void ActionRunner::began(const Report& report)
 {
-    clearError();
+    if (!report.toNotice) clearError();
     if (++m_running == 1) emit busyChanged();
 }
 
-void ActionModel::ended(const QString& errorText)
+void ActionRunner::ended(const Report& report, std::exception_ptr failure)
 {
-    if (!errorText.isEmpty()) assign(this, m_errorText, errorText, &ActionModel::errorTextChanged);
+    if (failure) {
+        if (report.toNotice)
+            showFailure(report.notices, failure, report.fallback);
+        else
+            assign(this, m_errorText, failureSentence(failure, report.fallback), &ActionRunner::errorTextChanged);
+    }
     if (--m_running == 0) emit busyChanged();
 }
+
+QString failureSentence(std::exception_ptr failure, const QString& fallback)
+{
+    const QString text = failure ? errorDescription(failure) : QString();
+    return text.isEmpty() ? fallback : text;
+}
+
+void showFailure(Notices* notices, std::exception_ptr failure, const QString& fallback)
+{
+    if (!notices || !failure) return;
+    notices->show(failureSentence(failure, fallback), Notice::Kind::error);
+}
+
+void logFailure(const char* what, std::exception_ptr failure)
+{
+    if (!failure) return;
+    qCWarning(actionsLog).noquote() << what << "failed:" << errorDescription(failure);
+}
+
+namespace {
+
+QCoro::Task<void> awaitLogged(const char* what, std::shared_ptr<ActionRunner::Action> start)
+{
+    try {
+        QCoro::Task<void> task = (*start)();
+        co_await std::move(task);
+    } catch (...) {
+        logFailure(what, std::current_exception());
+    }
+}
+
+} // namespace
+
+void runInBackground(const char* what, ActionRunner::Action start)
+{
+    // Kept in a shared_ptr, not a coroutine parameter, as in ActionRunner::start.
+    awaitLogged(what, std::make_shared<ActionRunner::Action>(std::move(start)));
+}
+
+ActionModel::ActionModel(QObject* parent) : QObject(parent), m_actions(new ActionRunner(this))
+{
+    connect(m_actions, &ActionRunner::busyChanged, this, &ActionModel::busyChanged);
+    connect(m_actions, &ActionRunner::errorTextChanged, this, &ActionModel::errorTextChanged);
+}
+
+ActionModel::~ActionModel() = default;
+
+void ActionModel::clearError() { m_actions->clearError(); }
 
 } // namespace Quorvel
 

@@ -35,6 +35,8 @@ FormErrors FormErrors::fromError(std::exception_ptr error, const QSet<QString>& 
             }
         }
     } catch (...) {
+        // Not a refusal: the form shows the error's sentence, as below.
+        errors.form = QuorvelKit::errorDescription(normalized);
     }
     if (errors.isEmpty()) errors.form = QuorvelKit::errorDescription(normalized);
     return errors;

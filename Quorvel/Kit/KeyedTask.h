@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/ActionModel.h"
 #include "Support/CancelToken.h"
 
 #include <qcoro/qcorotask.h>
@@ -61,9 +62,11 @@ public:
 private:
     static QCoro::Task<void> drive(std::shared_ptr<Work> work, QuorvelKit::CancelToken token)
     {
+        // The work shows its own failures; one that escapes it goes to the log.
         try {
             co_await (*work)(token);
         } catch (...) {
+            logFailure("A keyed load", std::current_exception());
         }
     }
 

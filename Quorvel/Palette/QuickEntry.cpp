@@ -1,5 +1,6 @@
 #include "Palette/QuickEntry.h"
 
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Palette/QuickEntryRows.h"
 #include "Palette/SplitDraft.h"
@@ -400,6 +401,8 @@ QCoro::Task<void> QuickEntry::runLaunch(QPointer<QuickEntry> self, std::shared_p
             self->m_close();
         }
     } catch (...) {
+        // Closing the palette failed: the palette stays and says so.
+        if (self) self->setError(failureSentence(std::current_exception(), QStringLiteral("That didn’t work.")));
     }
     if (self) emit self->actionEnded();
 }

@@ -1,5 +1,6 @@
 #include "Palette/QuickEntry.h"
 
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
@@ -202,6 +203,7 @@ QCoro::Task<void> QuickEntry::runUndo(QPointer<QuickEntry> self, std::shared_ptr
             notices->show(QStringLiteral("Undone: ") + done->summary, Notice::Kind::success);
         }
     } catch (...) {
+        if (self) self->setError(failureSentence(std::current_exception(), QStringLiteral("Couldn't undo.")));
     }
     if (self) emit self->undoEnded();
 }

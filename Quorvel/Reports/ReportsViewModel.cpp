@@ -1,6 +1,7 @@
 #include "Reports/ReportsViewModel.h"
 
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Records/DetailedReport.h"
 #include "Records/GroupResponse.h"
 #include "Records/MemberResponse.h"
@@ -223,7 +224,8 @@ QCoro::Task<void> ReportsViewModel::runShown(QPointer<ReportsViewModel> self, Re
     try {
         co_await std::move(pass);
     } catch (...) {
-        // A pass reports through the model's fields; nothing else to tell.
+        // A pass reports through the model's fields; anything else is logged.
+        logFailure("Showing a report", std::current_exception());
     }
 }
 

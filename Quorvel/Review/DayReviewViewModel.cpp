@@ -1,5 +1,6 @@
 #include "Review/DayReviewViewModel.h"
 
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Review/DayReviewRows.h"
 #include "Services/AppModel/AppModel.h"
@@ -23,10 +24,11 @@ namespace {
 QCoro::Task<void> takeOne(QPointer<DayReviewViewModel> self, QPointer<Desktop> desktop, ReviewItem item,
                           std::function<void()> done)
 {
+    // The desktop announces its own failures; one that escapes it is a notice.
     try {
         if (desktop) co_await desktop->takeReviewItem(item);
     } catch (...) {
-        // The desktop announces its own failures.
+        if (desktop) showFailure(desktop->model().notices(), std::current_exception(), QStringLiteral("Couldn't save it."));
     }
     if (self) done();
 }
@@ -37,6 +39,7 @@ QCoro::Task<void> takeMany(QPointer<DayReviewViewModel> self, QPointer<Desktop> 
     try {
         if (desktop) co_await desktop->takeAllReviewItems(std::move(items));
     } catch (...) {
+        if (desktop) showFailure(desktop->model().notices(), std::current_exception(), QStringLiteral("Couldn't save it."));
     }
     if (self) done();
 }
@@ -202,6 +205,7 @@ void DayReviewViewModel::load()
             co_await desktop->loadDays(scope, tracker);
         } catch (...) {
             // What is loaded is shown.
+            logFailure("Loading the review's days", std::current_exception());
         }
         if (!self || token.isCancelled() || self->days() != scope) co_return;
         self->m_loaded = true;

@@ -1,5 +1,6 @@
 #include "Review/ReviewCardModel.h"
 
+#include "Kit/ActionModel.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/Desktop/DesktopServices.h"
@@ -70,6 +71,7 @@ void ReviewCardModel::refresh()
                 co_await desktop->loadDays(days, desktop->model().tracker());
             } catch (...) {
                 // The card shows what is loaded.
+                logFailure("Loading the review card's days", std::current_exception());
             }
             if (self) emit self->changed();
         });

@@ -1,6 +1,7 @@
 #include "Settings/SavingForm.h"
 
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Workspace/ErrorDescription.h"
@@ -47,6 +48,7 @@ void SavingForm::startSave(AppModel* app, Save save)
                 co_await app->reloadMe();
             } catch (...) {
                 // The save stands; the form compares with the old record until the next refresh.
+                logFailure("Reloading the user after a save", std::current_exception());
             }
         }
         if (self) self->setError(std::nullopt);
@@ -54,6 +56,8 @@ void SavingForm::startSave(AppModel* app, Save save)
             try {
                 co_await save.beforeNotice();
             } catch (...) {
+                // The save stands and its notice shows.
+                logFailure("The step after a save", std::current_exception());
             }
         }
         if (notices) notices->show(save.notice, Notice::Kind::success);

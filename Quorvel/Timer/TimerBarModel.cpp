@@ -1,5 +1,7 @@
 #include "Timer/TimerBarModel.h"
 
+#include "Kit/ActionModel.h"
+
 #include "Kit/Notices/Notices.h"
 #include "Kit/Ticker.h"
 #include "Records/TimeEntrySuggestion.h"
@@ -143,7 +145,8 @@ TimerBarContext TimerBarContext::fromApp(AppModel& app, Desktop* desktop, Tracke
 }
 
 TimerBarModel::TimerBarModel(QObject* parent)
-    : QObject(parent), m_pomodoro(new PomodoroStatusModel(this)), m_minuteTicker(new Ticker(this))
+    : QObject(parent), m_pomodoro(new PomodoroStatusModel(this)), m_minuteTicker(new Ticker(this)),
+      m_actions(new ActionRunner(this))
 {
     m_minuteTicker->setIntervals(std::chrono::minutes(1), std::chrono::minutes(1));
     m_minuteTicker->setFast(true);
@@ -549,13 +552,12 @@ void TimerBarModel::openSplitOffer()
 
 void TimerBarModel::startSoon(EntryDetails details, EntryDetails snapshot)
 {
-    [](QPointer<TimerBarModel> self, EntryDetails details, EntryDetails snapshot) -> QCoro::Task<void> {
-        if (!self) co_return;
-        try {
-            co_await self->startWith(std::move(details), std::move(snapshot));
-        } catch (...) {
-        }
-    }(QPointer<TimerBarModel>(this), std::move(details), std::move(snapshot));
+    m_actions->run(
+        [self = QPointer<TimerBarModel>(this), details = std::move(details),
+         snapshot = std::move(snapshot)]() mutable -> QCoro::Task<void> {
+            if (self) co_await self->startWith(std::move(details), std::move(snapshot));
+        },
+        m_context.notices, QStringLiteral("Couldn't start the timer."));
 }
 
 void TimerBarModel::start() { startSoon(m_draft, m_draft); }
@@ -593,13 +595,11 @@ QCoro::Task<void> TimerBarModel::startWith(EntryDetails details, EntryDetails sn
 
 void TimerBarModel::stop()
 {
-    [](QPointer<TimerBarModel> self) -> QCoro::Task<void> {
-        if (!self) co_return;
-        try {
-            co_await self->stopNow();
-        } catch (...) {
-        }
-    }(QPointer<TimerBarModel>(this));
+    m_actions->run(
+        [self = QPointer<TimerBarModel>(this)]() -> QCoro::Task<void> {
+            if (self) co_await self->stopNow();
+        },
+        m_context.notices, QStringLiteral("Couldn't stop the timer."));
 }
 
 QCoro::Task<void> TimerBarModel::stopNow()
@@ -610,13 +610,11 @@ QCoro::Task<void> TimerBarModel::stopNow()
 
 void TimerBarModel::saveRunningSoon(std::function<void(EntryRequest&)> edit)
 {
-    [](QPointer<TimerBarModel> self, std::function<void(EntryRequest&)> edit) -> QCoro::Task<void> {
-        if (!self) co_return;
-        try {
-            co_await self->saveRunning(std::move(edit));
-        } catch (...) {
-        }
-    }(QPointer<TimerBarModel>(this), std::move(edit));
+    m_actions->run(
+        [self = QPointer<TimerBarModel>(this), edit = std::move(edit)]() mutable -> QCoro::Task<void> {
+            if (self) co_await self->saveRunning(std::move(edit));
+        },
+        m_context.notices, QStringLiteral("Couldn't save the running entry."));
 }
 
 QCoro::Task<void> TimerBarModel::saveRunning(std::function<void(EntryRequest&)> edit)

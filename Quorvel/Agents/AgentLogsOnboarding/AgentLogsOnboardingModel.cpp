@@ -3,6 +3,7 @@
 #include "AgentLogs/AgentLogFormat.h"
 #include "Agents/AgentLogsOnboarding/ShareBarModel.h"
 #include "Agents/BranchRulesEditor/BranchRulesEditorModel.h"
+#include "Kit/ActionModel.h"
 #include "Kit/ActivityPalette.h"
 #include "Kit/Brand.h"
 #include "Services/AppModel/AppModel.h"
@@ -52,7 +53,8 @@ QCoro::Task<void> startTask(QPointer<AgentLogsOnboardingModel> sheet, QPointer<D
         if (!sheet) co_return;
         if (desktop && desktop->splits() && tracker) co_await desktop->splits()->refresh(std::move(twoWeeks), tracker.get());
     } catch (...) {
-        // Neither load reports a failure: the findings count what is there.
+        // The findings count what is there.
+        logFailure("Loading the agent logs' weeks", std::current_exception());
     }
     if (sheet) sheet->loaded();
 }
@@ -64,6 +66,7 @@ QCoro::Task<void> reloadWeek(QPointer<Desktop> desktop, std::vector<DayKey> week
         if (desktop && tracker) co_await desktop->loadDays(std::move(week), tracker);
     } catch (...) {
         // Not reported to the sheet.
+        logFailure("Reloading the agent logs' week", std::current_exception());
     }
 }
 

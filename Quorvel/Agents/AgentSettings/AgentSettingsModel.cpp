@@ -3,6 +3,7 @@
 #include "AgentConnections/AgentConnections.h"
 #include "AppActivation.h"
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Kit/PlatformWords.h"
 #include "Records/SessionResponse.h"
 #include "Services/AppModel/AppModel.h"
@@ -72,7 +73,8 @@ QCoro::Task<void> runAgent(QPointer<AgentSettingsModel> tab, QPointer<AgentConne
         }
         if (tab) tab->load();
     } catch (...) {
-        // The connector reports every failure as its outcome.
+        // The connector reports every failure as its outcome; one that escapes it is logged.
+        logFailure("Connecting an agent", std::current_exception());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppActivation.h"
 #include "Calendar/CalendarState.h"
+#include "Kit/ActionModel.h"
 #include "Reports/ReportsState.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/Desktop.h"
@@ -201,9 +202,9 @@ void MainViewModel::activated()
 {
     if (!m_model) return;
     // Started and not awaited: the refresh runs on its own.
-    [](QPointer<AppModel> model) -> QCoro::Task<void> {
+    runInBackground("Refreshing on activation", [model = m_model]() -> QCoro::Task<void> {
         if (model) co_await model->refreshIfStale();
-    }(m_model);
+    });
 }
 
 void MainViewModel::closeSheet()

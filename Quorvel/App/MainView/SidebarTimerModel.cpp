@@ -2,6 +2,7 @@
 
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitPart.h"
+#include "Kit/ActionModel.h"
 #include "Records/ProjectResponse.h"
 #include "Services/AppModel/AppModel.h"
 #include "Support/Assign.h"
@@ -18,6 +19,7 @@ namespace Quorvel {
 SidebarTimerModel::SidebarTimerModel(QObject* parent)
     : QObject(parent)
     , m_tick(new QTimer(this))
+    , m_actions(new ActionRunner(this))
 {
     m_tick->setInterval(1000);
     connect(m_tick, &QTimer::timeout, this, &SidebarTimerModel::updateElapsed);
@@ -113,10 +115,12 @@ void SidebarTimerModel::openTimer() const
 void SidebarTimerModel::stop() const
 {
     if (!m_model) return;
-    // Started and not awaited: the app model shows what comes of it.
-    [](QPointer<AppModel> model) -> QCoro::Task<void> {
-        if (model) co_await model->stopTimer(model->now());
-    }(m_model);
+    // The app model shows what comes of it; a failure that escapes it is a notice.
+    m_actions->run(
+        [model = m_model]() -> QCoro::Task<void> {
+            if (model) co_await model->stopTimer(model->now());
+        },
+        m_model->notices(), QStringLiteral("Couldn't stop the timer."));
 }
 
 AppModel* SidebarTimerModel::model() const { return m_model; }

@@ -19,6 +19,7 @@ struct TimeEntryResponse;
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 
 // The running timer at the sidebar's foot: the running entry's description,
@@ -80,6 +81,7 @@ private:
     QString m_projectColor;
     QStringList m_splitColors;
     QString m_elapsed;
+    ActionRunner* m_actions;
 };
 
 } // namespace Quorvel

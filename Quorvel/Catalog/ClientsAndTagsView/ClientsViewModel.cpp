@@ -161,7 +161,9 @@ void ClientsViewModel::perform(const QString& id, const QString& action)
     if (action == QLatin1String("rename")) {
         primaryAction(id);
     } else if (action == QLatin1String("archive") || action == QLatin1String("restore")) {
-        archiveClientIn(context(), *client, action == QLatin1String("archive"));
+        runAction([c = context(), client = *client, archived = action == QLatin1String("archive")] {
+            return archiveClientIn(c, client, archived);
+        }, QStringLiteral("Couldn't change the client."));
     } else if (action == QLatin1String("delete")) {
         m_deleting = client;
         emit deletingChanged();
@@ -213,7 +215,9 @@ void ClientsViewModel::confirmDelete()
 {
     const std::optional<ClientResponse> client = std::exchange(m_deleting, std::nullopt);
     emit deletingChanged();
-    if (client) deleteClientIn(context(), *client);
+    if (client)
+        runAction([c = context(), client = *client] { return deleteClientIn(c, client); },
+                  QStringLiteral("Couldn't delete the client."));
 }
 
 void ClientsViewModel::cancelDelete()

@@ -179,7 +179,8 @@ void TagsViewModel::confirmDelete()
 {
     const std::optional<TagResponse> tag = std::exchange(m_deleting, std::nullopt);
     emit deletingChanged();
-    if (tag) deleteTagIn(context(), *tag);
+    if (tag)
+        runAction([c = context(), tag = *tag] { return deleteTagIn(c, tag); }, QStringLiteral("Couldn't delete the tag."));
 }
 
 void TagsViewModel::cancelDelete()

@@ -92,6 +92,11 @@ void CatalogScreenModel::showNotice(const CatalogScreenContext& context, const Q
     if (context.notices) context.notices->show(text, kind);
 }
 
+void CatalogScreenModel::runAction(ActionRunner::Action start, QString fallback)
+{
+    m_actions->run(std::move(start), m_context.notices, std::move(fallback));
+}
+
 void CatalogScreenModel::failureNotice(const CatalogScreenContext& context, std::exception_ptr error,
                                      const QString& fallback)
 {

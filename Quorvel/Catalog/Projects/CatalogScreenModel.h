@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 
 #include <QObject>
@@ -95,6 +96,8 @@ signals:
 protected:
     // The context changed: connect to the new tracker's catalog.
     virtual void contextDidChange() {}
+    // Starts a list action; a failure that escapes it is an error notice.
+    void runAction(ActionRunner::Action start, QString fallback);
 
 private:
     void rebuildFromApp();
@@ -103,6 +106,7 @@ private:
     QPointer<AppModel> m_app;
     QPointer<QObject> m_trackerObject;
     CatalogScreenContext m_context;
+    ActionRunner* m_actions = new ActionRunner(this);
 };
 
 // Typographic quotes around a name: “name”.

@@ -77,6 +77,10 @@ TaskRowList::TaskRowList(QObject* parent)
 ProjectTasksModel::ProjectTasksModel(CatalogScreenContext context, QString projectId, QObject* parent)
     : QObject(parent), m_context(std::move(context)), m_projectId(std::move(projectId))
 {
+    connect(m_actions, &ActionRunner::busyChanged, this, [this] {
+        emit busyChanged();
+        emit canAddChanged();
+    });
     if (m_context.tracker)
         connect(&m_context.tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this,
                 &ProjectTasksModel::updateRows);
@@ -157,12 +161,7 @@ void ProjectTasksModel::setNewTask(const QString& text)
 
 bool ProjectTasksModel::canAdd() const
 {
-    return canManage() && !m_working && !QuorvelKit::trimmingWhitespace(m_newTask).isEmpty();
-}
-
-void ProjectTasksModel::setWorking(bool working)
-{
-    if (QuorvelKit::assign(this, m_working, working, &ProjectTasksModel::workingChanged)) emit canAddChanged();
+    return canManage() && !busy() && !QuorvelKit::trimmingWhitespace(m_newTask).isEmpty();
 }
 
 std::optional<TaskResponse> ProjectTasksModel::task(const QString& taskId) const
@@ -215,7 +214,9 @@ void ProjectTasksModel::perform(const QString& taskId, const QString& action)
         connect(sheet, &NameSheetModel::dismissed, this, &ProjectTasksModel::closeNameSheet);
         emit nameSheetChanged();
     } else if (action == QLatin1String("markDone") || action == QLatin1String("markNotDone")) {
-        setTaskDoneIn(m_context, m_projectId, *t, !t->isDone);
+        m_actions->run([c = m_context, projectId = m_projectId, task = *t] {
+            return setTaskDoneIn(c, projectId, task, !task.isDone);
+        }, m_context.notices, QStringLiteral("Couldn't change the task."));
     } else if (action == QLatin1String("delete")) {
         m_deleting = *t;
         emit deletingChanged();
@@ -225,17 +226,19 @@ void ProjectTasksModel::perform(const QString& taskId, const QString& action)
 void ProjectTasksModel::setDone(const QString& taskId, bool done)
 {
     if (!canManage()) return;
-    if (const std::optional<TaskResponse> t = task(taskId)) setTaskDoneIn(m_context, m_projectId, *t, done);
+    if (const std::optional<TaskResponse> t = task(taskId))
+        m_actions->run([c = m_context, projectId = m_projectId, task = *t, done] {
+            return setTaskDoneIn(c, projectId, task, done);
+        }, m_context.notices, QStringLiteral("Couldn't change the task."));
 }
 
 void ProjectTasksModel::addTask()
 {
-    if (m_working || !canManage() || !m_context.tracker) return;
+    if (busy() || !canManage() || !m_context.tracker) return;
     const QString name = QuorvelKit::trimmingWhitespace(m_newTask);
     if (name.isEmpty()) return;
-    setWorking(true);
-    [](QPointer<ProjectTasksModel> self, CatalogScreenContext context, QString projectId,
-       QString name) -> QCoro::Task<void> {
+    m_actions->run([self = QPointer<ProjectTasksModel>(this), context = m_context, projectId = m_projectId,
+                    name]() -> QCoro::Task<void> {
         bool added = false;
         try {
             auto call = context.client->saveTask(name, std::nullopt, false, std::nullopt, projectId,
@@ -249,8 +252,7 @@ void ProjectTasksModel::addTask()
             if (self) self->setNewTask(QString());
             if (context.tracker) co_await context.tracker->refreshCatalog(false);
         }
-        if (self) self->setWorking(false);
-    }(this, m_context, m_projectId, name);
+    }, m_context.notices, QStringLiteral("Couldn't add the task."));
 }
 
 void ProjectTasksModel::closeNameSheet()
@@ -266,7 +268,9 @@ void ProjectTasksModel::confirmDelete()
 {
     const std::optional<TaskResponse> t = std::exchange(m_deleting, std::nullopt);
     emit deletingChanged();
-    if (t) deleteTaskIn(m_context, m_projectId, *t);
+    if (t)
+        m_actions->run([c = m_context, projectId = m_projectId, task = *t] { return deleteTaskIn(c, projectId, task); },
+                       m_context.notices, QStringLiteral("Couldn't delete the task."));
 }
 
 void ProjectTasksModel::cancelDelete()

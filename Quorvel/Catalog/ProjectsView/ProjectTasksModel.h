@@ -57,7 +57,7 @@ class ProjectTasksModel : public QObject {
     Q_PROPERTY(bool hasTasks READ hasTasks NOTIFY projectChanged)
     Q_PROPERTY(QAbstractListModel* rows READ rowList CONSTANT)
     Q_PROPERTY(QString newTask READ newTask WRITE setNewTask NOTIFY newTaskChanged)
-    Q_PROPERTY(bool working READ working NOTIFY workingChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY canAddChanged)
     Q_PROPERTY(Quorvel::NameSheetModel* nameSheet READ nameSheet NOTIFY nameSheetChanged)
     Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
@@ -80,7 +80,8 @@ public:
     QAbstractListModel* rowList() { return &m_rows; }
     QString newTask() const { return m_newTask; }
     void setNewTask(const QString& text);
-    bool working() const { return m_working; }
+    // An action of the sheet runs (an addition, a change or a delete).
+    bool busy() const { return m_actions->busy(); }
     // "Add Task" is enabled: something besides spaces typed, no add running.
     bool canAdd() const;
     NameSheetModel* nameSheet() const { return m_nameSheet; }
@@ -109,7 +110,7 @@ public:
 signals:
     void projectChanged();
     void newTaskChanged();
-    void workingChanged();
+    void busyChanged();
     void canAddChanged();
     void nameSheetChanged();
     void deletingChanged();
@@ -117,13 +118,12 @@ signals:
 private:
     std::optional<QuorvelAPI::TaskResponse> task(const QString& taskId) const;
     void updateRows();
-    void setWorking(bool working);
 
     const CatalogScreenContext m_context;
+    ActionRunner* m_actions = new ActionRunner(this);
     const QString m_projectId;
     TaskRowList m_rows;
     QString m_newTask;
-    bool m_working = false;
     QPointer<NameSheetModel> m_nameSheet;
     std::optional<QuorvelAPI::TaskResponse> m_deleting;
 };

@@ -282,7 +282,9 @@ void ProjectsViewModel::perform(const QString& id, const QString& action)
     } else if (action == QLatin1String("edit")) {
         openEditor(project);
     } else if (action == QLatin1String("archive") || action == QLatin1String("restore")) {
-        archiveProjectIn(context(), project.id, !QuorvelKit::isArchived(project));
+        runAction([c = context(), id = project.id, archived = !QuorvelKit::isArchived(project)] {
+            return archiveProjectIn(c, id, archived);
+        }, QStringLiteral("Couldn't change the project."));
     } else if (action == QLatin1String("delete")) {
         m_deleting = project;
         emit deletingChanged();
@@ -345,7 +347,9 @@ void ProjectsViewModel::confirmDelete()
 {
     const std::optional<ProjectResponse> project = std::exchange(m_deleting, std::nullopt);
     emit deletingChanged();
-    if (project) deleteProjectIn(context(), project->id);
+    if (project)
+        runAction([c = context(), id = project->id] { return deleteProjectIn(c, id); },
+                  QStringLiteral("Couldn't delete the project."));
 }
 
 void ProjectsViewModel::cancelDelete()

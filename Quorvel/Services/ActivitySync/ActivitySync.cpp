@@ -2,6 +2,7 @@
 
 #include "ActivityUpload/ActivityUploader.h"
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Records/AgentActivitySettingsResponse.h"
 #include "Records/MeResponse.h"
 #include "Services/ActivitySync/ActivitySyncAdvisor.h"
@@ -108,6 +109,7 @@ QCoro::Task<void> ActivitySync::run(bool pull, bool upload, qint64 revision)
         if (self && upload) co_await self->ActivitySync::upload(revision);
     } catch (...) {
         // The exchanges handle their own failures; nothing else may escape.
+        logFailure("Syncing agent activity", std::current_exception());
     }
     if (!self) co_return;
     m_working = false;

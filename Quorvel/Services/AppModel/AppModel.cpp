@@ -5,6 +5,7 @@
 #include "Connection/AuthSession.h"
 #include "Connection/QuorvelClient.h"
 #include "Entries/EntryDetails.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "LinuxComputerName.h"
 #include "Services/AppModel/Account.h"
@@ -301,6 +302,8 @@ QCoro::Task<void> AppModel::start()
         try {
             if (session) answer = co_await session->storedSignIn();
         } catch (...) {
+            // Read as no stored sign-in.
+            logFailure("Reading the stored sign-in", std::current_exception());
         }
         ask->answer = std::move(answer);
         ask->wake.notify();
@@ -444,6 +447,8 @@ QCoro::Task<void> AppModel::openAccount(QString userId)
     try {
         store = m_openStore(server, userId);
     } catch (...) {
+        // The notice below tells the user; the log keeps why.
+        logFailure("Opening the local copy", std::current_exception());
     }
     if (!store) {
         // The account works for this run and keeps nothing; the file that
@@ -629,6 +634,7 @@ QCoro::Task<void> AppModel::resumeQuietly(QPointer<AppModel> self)
     try {
         co_await self->resume();
     } catch (...) {
+        logFailure("Resuming", std::current_exception());
     }
 }
 

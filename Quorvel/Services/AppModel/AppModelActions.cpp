@@ -7,6 +7,7 @@
 
 #include "Entries/EntryChange.h"
 #include "Entries/EntryDetails.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Support/Async.h"
 #include "Workspace/ErrorDescription.h"
@@ -196,6 +197,7 @@ QCoro::Task<void> AppModel::runRefresh(QPointer<AppModel> self, std::shared_ptr<
         try {
             co_await self->reloadMe();
         } catch (...) {
+            logFailure("Reloading the user in a refresh", std::current_exception());
         }
         if (!self) co_return;
     }
@@ -219,6 +221,7 @@ QCoro::Task<void> AppModel::refreshNow()
     try {
         co_await reloadMe();
     } catch (...) {
+        logFailure("Reloading the user in a refresh", std::current_exception());
     }
     if (!self) co_return;
     if (const QPointer<Tracker> tracker = m_tracker.get()) co_await tracker->refresh();
@@ -237,6 +240,7 @@ QCoro::Task<void> AppModel::refreshIfStale()
     try {
         co_await reloadMe();
     } catch (...) {
+        logFailure("Reloading the user in a refresh", std::current_exception());
     }
     if (!self) co_return;
     if (const QPointer<Tracker> tracker = m_tracker.get()) co_await tracker->refresh();

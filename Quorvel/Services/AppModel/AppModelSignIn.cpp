@@ -11,6 +11,7 @@
 #include "Connection/PasskeyError.h"
 #include "Connection/PasskeyRegistrationOptions.h"
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Records/NativePasskeyOptionsResponse.h"
 #include "Records/PasskeyResponse.h"
 #include "Services/AppModel/Account.h"
@@ -154,6 +155,7 @@ QCoro::Task<void> AppModel::signOut()
         co_await client->session()->signOut();
     } catch (...) {
         // The local steps are done; the server's part cannot fail the user.
+        logFailure("Signing out on the server", std::current_exception());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Services/AppModel/AppModel.h"
 
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Records/OrganizationSummary.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ QCoro::Task<void> AppModel::switchWorkspace(QString workspaceId)
         co_await reloadMe();
     } catch (...) {
         // The switch stands; the record is read again later.
+        logFailure("Reloading the user after a workspace switch", std::current_exception());
     }
 }
 
@@ -49,6 +51,7 @@ QCoro::Task<void> AppModel::createWorkspace(QString name)
         co_await reloadMe();
     } catch (...) {
         // The creation stands; the record is read again later.
+        logFailure("Reloading the user after creating a workspace", std::current_exception());
     }
 }
 

@@ -146,10 +146,9 @@ void Desktop::reportFailure(std::exception_ptr error, const QString& fallback, c
         m_model->notices()->show(text, Notice::Kind::error, Notice::Action{QStringLiteral("Undo"), [self] {
                                                                                if (self) self->undoLastTake();
                                                                            }});
-        return;
     } catch (...) {
+        showError(error, fallback);
     }
-    showError(error, fallback);
 }
 
 std::optional<Desktop::DriftCut> Desktop::driftCut(const DriftOffer& offer, const TimeEntryResponse& entry,

@@ -3,6 +3,7 @@
 // its split or drift.
 #include "Services/Desktop/Desktop.h"
 
+#include "Kit/ActionModel.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/DesktopServices.h"
 #include "Workspace/Catalog.h"
@@ -57,6 +58,7 @@ QCoro::Task<void> Desktop::refreshOffers(QPointer<QuorvelKit::Tracker> tracker, 
         co_await m_services.splits->refresh(std::move(days), tracker.get());
     } catch (...) {
         // The advisor keeps nothing of a failed refresh; the next due check runs again.
+        logFailure("Refreshing the split offers", std::current_exception());
     }
     if (!self) co_return;
     m_checkingActivity = false;
@@ -119,6 +121,7 @@ QCoro::Task<void> Desktop::offerAfterStopTask(QString entryId, QPointer<QuorvelK
         split = co_await m_services.splits->computeOffers(entryId, tracker.get());
     } catch (...) {
         // No offers from a failed look.
+        logFailure("Looking for offers after a stop", std::current_exception());
     }
     if (!self) co_return;
     if (!tracker || tracker->isClosed()) {

@@ -3,6 +3,7 @@
 // unlinking repositories, and the once-a-day offer after the reminder hours.
 #include "Services/Desktop/Desktop.h"
 
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/DesktopServices.h"
@@ -250,6 +251,7 @@ QCoro::Task<void> Desktop::offerDayReview(QuorvelKit::DayKey day, QPointer<Quorv
         co_await m_services.splits->refresh(std::move(days), tracker.get());
     } catch (...) {
         // The items of what is kept are offered.
+        logFailure("Refreshing the day review's offers", std::current_exception());
     }
     if (!self) co_return;
     if (!tracker || tracker->isClosed()) {

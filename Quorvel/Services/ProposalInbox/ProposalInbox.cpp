@@ -1,6 +1,7 @@
 #include "Services/ProposalInbox/ProposalInbox.h"
 
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Proposals/ServerProposals.h"
 #include "Records/TimeEntryResponse.h"
 #include "Support/Assign.h"
@@ -142,6 +143,7 @@ QCoro::Task<void> ProposalInbox::load()
         }
     } catch (...) {
         // Not shown: the next tick tries again when a load is due.
+        logFailure("Loading the agent proposals", std::current_exception());
     }
     if (!self) co_return;
     m_loading = false;
@@ -184,6 +186,7 @@ void ProposalInbox::apply(quint64 load, const QuorvelKit::ServerProposals& liste
         arrival(freshCount, freshClient);
     } catch (...) {
         // A load never throws; the announcement is the listener's own.
+        logFailure("Announcing new agent proposals", std::current_exception());
     }
 }
 

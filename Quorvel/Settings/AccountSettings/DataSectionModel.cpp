@@ -2,6 +2,7 @@
 
 #include "Connection/AuthSession.h"
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Kit/FormErrors.h"
 #include "Kit/Notices/Notices.h"
 #include "Kit/ScopeGuard.h"
@@ -18,6 +19,7 @@ namespace Quorvel {
 DataSectionModel::DataSectionModel(QObject* parent)
     : QObject(parent)
     , m_savePanel(std::make_shared<FileDialogSavePanel>())
+    , m_actions(new ActionRunner(this))
 {
 }
 
@@ -65,8 +67,10 @@ void DataSectionModel::exportData()
 {
     if (!m_app || m_exporting) return;
     setExporting(true);
-    [](QPointer<DataSectionModel> self, std::shared_ptr<QuorvelKit::QuorvelClient> client,
-       QPointer<Notices> notices, std::shared_ptr<QuorvelPlatform::SavePanel> panel) -> QCoro::Task<void> {
+    QPointer<Notices> notices = m_app->notices();
+    m_actions->run(
+        [self = QPointer<DataSectionModel>(this), client = m_app->client(), notices,
+         panel = m_savePanel]() -> QCoro::Task<void> {
         ScopeGuard clear{[self] {
             if (self) {
                 self->setExporting(false);
@@ -95,7 +99,7 @@ void DataSectionModel::exportData()
         } catch (...) {
             fail(QuorvelKit::errorDescription(std::current_exception()));
         }
-    }(QPointer<DataSectionModel>(this), m_app->client(), QPointer<Notices>(m_app->notices()), m_savePanel);
+    }, notices, exportFailed);
 }
 
 void DataSectionModel::openDelete()
@@ -120,8 +124,8 @@ void DataSectionModel::confirmDelete()
     if (hasPassword()) password = m_password;
     m_deleteRunning = true;
     emit deleteChanged();
-    [](QPointer<DataSectionModel> self, QPointer<AppModel> app, std::shared_ptr<QuorvelKit::QuorvelClient> client,
-       std::optional<QString> password) -> QCoro::Task<void> {
+    m_actions->run([self = QPointer<DataSectionModel>(this), app = m_app, client = m_app->client(),
+                    password = std::move(password)]() -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
             co_await client->deleteAccount(std::move(password));
@@ -149,13 +153,15 @@ void DataSectionModel::confirmDelete()
         if (!app) co_return;
         app->enterSignedOut(deletedNotice);
         app->closeAccount(true);
-        // The tokens go; the server's part of that cannot fail the user.
+        // The tokens go; the server's part of that cannot fail the user,
+        // who is signed out already: it goes to the log.
         try {
             QPointer<QuorvelKit::AuthSession> session = client->session();
             if (session) co_await session->signOut();
         } catch (...) {
+            logFailure("Signing out after deleting the account", std::current_exception());
         }
-    }(QPointer<DataSectionModel>(this), m_app, m_app->client(), std::move(password));
+    });
 }
 
 } // namespace Quorvel

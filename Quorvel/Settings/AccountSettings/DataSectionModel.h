@@ -15,6 +15,7 @@ class SavePanel;
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 
 // The Account tab's "Your data": the export of everything to a JSON file
@@ -90,6 +91,7 @@ private:
     QString m_password;
     QString m_deleteError;
     bool m_deleteRunning = false;
+    ActionRunner* m_actions;
 };
 
 } // namespace Quorvel

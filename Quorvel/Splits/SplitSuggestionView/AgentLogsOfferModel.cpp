@@ -1,6 +1,7 @@
 #include "Splits/SplitSuggestionView/AgentLogsOfferModel.h"
 
 #include "AgentLogs/AgentLogFormat.h"
+#include "Kit/ActionModel.h"
 #include "NotificationCenter.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
@@ -57,13 +58,10 @@ void AgentLogsOfferModel::turnOn()
     if (!m_desktop) return;
     m_desktop->settings()->setUseAgentLogs(true);
     m_desktop->setOnboarding(true);
-    // The answer changes nothing here; the task catches everything itself.
-    [](QPointer<Desktop> desktop) -> QCoro::Task<void> {
-        try {
-            if (desktop) co_await desktop->notifier().center().requestAuthorization();
-        } catch (...) {
-        }
-    }(m_desktop);
+    // The answer changes nothing here.
+    runInBackground("Asking to show notifications", [desktop = m_desktop]() -> QCoro::Task<void> {
+        if (desktop) co_await desktop->notifier().center().requestAuthorization();
+    });
 }
 
 void AgentLogsOfferModel::notNow()

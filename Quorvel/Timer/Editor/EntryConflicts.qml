@@ -74,6 +74,17 @@ Item {
             }
         }
 
+        Label {
+            objectName: "conflictsError"
+            Layout.fillWidth: true
+            visible: conflictsModel.errorText !== ""
+            text: conflictsModel.errorText
+            textFormat: Text.PlainText
+            font.pixelSize: Brand.calloutSize
+            color: Brand.red
+            wrapMode: Text.Wrap
+        }
+
         RowLayout {
             Item { Layout.fillWidth: true }
             Button {

@@ -6,13 +6,17 @@
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
 
+#include <QScopeGuard>
 #include <qcoro/qcorotask.h>
 
 namespace Quorvel {
 
 using QuorvelAPI::TimeEntryResponse;
 
-EntryConflictsModel::EntryConflictsModel(QObject* parent) : QObject(parent) {}
+EntryConflictsModel::EntryConflictsModel(QObject* parent) : QObject(parent), m_actions(new ActionRunner(this))
+{
+    connect(m_actions, &ActionRunner::errorTextChanged, this, &EntryConflictsModel::errorTextChanged);
+}
 
 EntryConflictsModel::~EntryConflictsModel() = default;
 
@@ -119,22 +123,20 @@ void EntryConflictsModel::settle(qint64 seq, bool mine)
         return;
     m_working.insert(seq);
     rebuild();
-    [](QPointer<EntryConflictsModel> self, QPointer<QuorvelKit::Outbox> outbox, qint64 seq,
-       bool mine) -> QCoro::Task<void> {
-        try {
-            if (outbox) {
-                if (mine)
-                    co_await outbox->keepMine(seq);
-                else
-                    co_await outbox->keepServer(seq);
-            }
-        } catch (...) {
-        }
-        if (self) {
+    m_actions->run([self = QPointer<EntryConflictsModel>(this), outbox = QPointer<QuorvelKit::Outbox>(m_tracker->outbox()),
+                    seq, mine]() -> QCoro::Task<void> {
+        // The row is settled, or free to try again, whatever the outbox answers.
+        auto release = qScopeGuard([self, seq] {
+            if (!self) return;
             self->m_working.remove(seq);
             self->rebuild();
-        }
-    }(this, m_tracker->outbox(), seq, mine);
+        });
+        if (!outbox) co_return;
+        if (mine)
+            co_await outbox->keepMine(seq);
+        else
+            co_await outbox->keepServer(seq);
+    });
 }
 
 } // namespace Quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Coding/Instant.h"
+#include "Kit/ActionModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,6 +38,8 @@ class EntryConflictsModel : public QObject {
     // <side>ProjectColor, <side>Times.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY rowsChanged)
+    // Why the last settling failed; empty while none did.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
     explicit EntryConflictsModel(QObject* parent = nullptr);
@@ -48,6 +51,7 @@ public:
 
     const QVariantList& rows() const { return m_rows; }
     bool empty() const { return m_rows.isEmpty(); }
+    QString errorText() const { return m_actions->errorText(); }
 
     // "Today, 09:00–10:00", "…–running", on the user's 12- or 24-hour clock.
     QString timesText(const QuorvelAPI::TimeEntryResponse& entry) const;
@@ -61,6 +65,7 @@ public:
 
 signals:
     void rowsChanged();
+    void errorTextChanged();
     // The list became empty.
     void done();
 
@@ -75,6 +80,7 @@ private:
     std::optional<bool> m_wasEmpty;
     std::function<QuorvelAPI::Instant()> m_clock;
     QList<QMetaObject::Connection> m_connections;
+    ActionRunner* m_actions;
 };
 
 } // namespace Quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/ActionModel.h"
 #include "Kit/FormErrors.h"
 #include "Services/AppModel/EntryEditing.h"
 #include "Time/DayKey.h"
@@ -423,6 +424,7 @@ private:
     bool m_choosingTags = false;
     std::optional<Field> m_focus;
     std::optional<std::size_t> m_partFocus;
+    ActionRunner* m_actions = new ActionRunner(this);
 };
 
 } // namespace Quorvel

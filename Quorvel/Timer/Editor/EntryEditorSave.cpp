@@ -4,6 +4,8 @@
 // editor only while it exists.
 #include "Timer/Editor/EntryEditorModel.h"
 
+#include "Kit/ActionModel.h"
+
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
 #include "Entries/SplitMath.h"
@@ -27,19 +29,6 @@ using QuorvelAPI::Instant;
 using QuorvelKit::EntryDetails;
 using QuorvelKit::EntryRequest;
 
-namespace {
-
-void fireAndForget(QCoro::Task<void> task)
-{
-    [](QCoro::Task<void> running) -> QCoro::Task<void> {
-        try {
-            co_await std::move(running);
-        } catch (...) {
-        }
-    }(std::move(task));
-}
-
-} // namespace
 
 QStringList EntryEditorModel::footerButtons() const
 {
@@ -110,7 +99,9 @@ EntryDetails EntryEditorModel::saveDetails() const
 
 void EntryEditorModel::save(bool stopping)
 {
-    fireAndForget(saveNow(stopping));
+    // A refused save answers on the form; anything else reaches a notice.
+    m_actions->run([this, stopping] { return saveNow(stopping); }, m_context.notices,
+                   QStringLiteral("Couldn't save the time entry."));
 }
 
 QCoro::Task<void> EntryEditorModel::saveNow(bool stopping)
@@ -284,7 +275,8 @@ void EntryEditorModel::setConfirmingDelete(bool confirming)
 
 void EntryEditorModel::deleteEntry()
 {
-    fireAndForget(deleteNow());
+    m_actions->run([this] { return deleteNow(); }, m_context.notices,
+                   QStringLiteral("Couldn't delete the time entry."));
 }
 
 QCoro::Task<void> EntryEditorModel::deleteNow()

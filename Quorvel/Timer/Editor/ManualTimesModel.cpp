@@ -1,5 +1,7 @@
 #include "Timer/Editor/ManualTimesModel.h"
 
+#include "Kit/ActionModel.h"
+
 #include "Kit/ClockFieldModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
@@ -306,13 +308,7 @@ void ManualTimesModel::openSplitEditor()
 
 void ManualTimesModel::add()
 {
-    [](QPointer<ManualTimesModel> self) -> QCoro::Task<void> {
-        if (!self) co_return;
-        try {
-            co_await self->addNow();
-        } catch (...) {
-        }
-    }(QPointer<ManualTimesModel>(this));
+    m_actions->run([this] { return addNow(); }, m_context.notices, QStringLiteral("Couldn't add the time entry."));
 }
 
 QCoro::Task<void> ManualTimesModel::addNow()

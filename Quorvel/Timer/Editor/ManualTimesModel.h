@@ -2,6 +2,7 @@
 
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
+#include "Kit/ActionModel.h"
 #include "Kit/KeyedTask.h"
 #include "Services/AppModel/EntryEditing.h"
 #include "Services/SplitAdvisor/SplitAdvisorKeys.h"
@@ -183,6 +184,7 @@ private:
     bool m_adding = false;
     std::optional<QuorvelKit::SplitSuggestion> m_suggestion;
     KeyedTask<SplitAdvisorKeys::Request> m_loading;
+    ActionRunner* m_actions = new ActionRunner(this);
 };
 
 } // namespace Quorvel

@@ -79,7 +79,7 @@ TEST_F(CatalogScreensEndToEnd, ClientProjectTasksArchiveAndATag)
     for (const char* task : {"design", "build"}) {
         tasks->setNewTask(QString::fromUtf8(task));
         tasks->addTask();
-        ASSERT_TRUE(processEventsUntil([&] { return !tasks->working(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return !tasks->busy(); }));
     }
     EXPECT_EQ(serverTasks(), (QStringList{"design", "build"}));
     ASSERT_EQ(tasks->rows().rowCount(), 2);

@@ -97,10 +97,10 @@ TEST_F(ProjectTasks, AddingTrimsAndWaitsForTheReload)
     model.setNewTask(QStringLiteral("  design "));
     EXPECT_TRUE(model.canAdd());
     model.addTask();
-    EXPECT_TRUE(model.working());
+    EXPECT_TRUE(model.busy());
     EXPECT_FALSE(model.canAdd());
     model.addTask(); // Return again
-    ASSERT_TRUE(processEventsUntil([&] { return !model.working(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !model.busy(); }));
     EXPECT_EQ(model.newTask(), QString());
     EXPECT_TRUE(taskNames(model).contains(QStringLiteral("design")));
     EXPECT_EQ(log().count(QStringLiteral("POST /api/workspaces/w1/projects/p1/tasks")), 1);
@@ -182,7 +182,7 @@ TEST_F(ProjectTasks, FailuresShowTheirNotices)
     server.script("POST", "/api/workspaces/w1/projects/p1/tasks", Answer::problem(400, empty));
     model.setNewTask(QStringLiteral("x"));
     model.addTask();
-    ASSERT_TRUE(processEventsUntil([&] { return !model.working(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !model.busy(); }));
     EXPECT_EQ(noticeText(), QStringLiteral("Couldn't add the task."));
     EXPECT_EQ(model.newTask(), QStringLiteral("x"));
 

@@ -9,11 +9,41 @@
 #include "Support/Async.h"
 
 #include <QJsonDocument>
+#include <QMutex>
 #include <QSignalSpy>
 
 namespace {
 
 using namespace DesktopTesting;
+
+// The app's log lines of failed background work while it lives.
+class ActionsLog {
+public:
+    ActionsLog()
+    {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&ActionsLog::handle);
+    }
+    ~ActionsLog() { qInstallMessageHandler(s_previous); }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (context.category && QByteArray(context.category) == "quorvel.actions") {
+            QMutexLocker lock(&s_mutex);
+            s_lines.push_back(text);
+        }
+        if (s_previous) s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+};
 using Quorvel::PomodoroSettingsModel;
 
 class PomodoroSettingsTest : public DesktopHarness {
@@ -181,6 +211,7 @@ TEST_F(PomodoroSettingsTest, AnUnreachableServerShowsTheConnectionErrorKeptUntil
 
 TEST_F(PomodoroSettingsTest, AFailedReloadStillShowsTheNoticeAndLeavesSaveEnabled)
 {
+    ActionsLog log;
     open();
     pomodoro->setPomodoroAutoStop(true);
     server.faults().failWith("GET", mePath, QuorvelStandin::Answer::empty(500));
@@ -189,6 +220,9 @@ TEST_F(PomodoroSettingsTest, AFailedReloadStillShowsTheNoticeAndLeavesSaveEnable
     EXPECT_TRUE(pomodoro->errorText().isEmpty());
     EXPECT_EQ(serverPreferences().value("pomodoroAutoStop"), QJsonValue(true));
     EXPECT_TRUE(pomodoro->changed()); // the record is the old one until the next refresh
+    // The reload's failure is not dropped: the log keeps it.
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("Reloading the user after a save failed")).size() == 1)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PomodoroSettingsTest, TheTabGoneMidSaveStillShowsTheNotice)

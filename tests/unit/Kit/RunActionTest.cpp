@@ -1,4 +1,5 @@
 #include "Kit/ActionModel.h"
+#include "Kit/Notices/Notices.h"
 
 #include "Connection/APIError.h"
 #include "support/QtPrinters.h"
@@ -134,6 +135,93 @@ TEST(RunAction, ModelDestroyedWhileTheActionWaits)
         EXPECT_TRUE(QTest::qWaitFor([&] { return capturedWatch.expired(); }));
         EXPECT_TRUE(resumed);
     }
+}
+
+// An action started with a notice's fallback shows its failure as an error
+// notice in the failure's own words, or the fallback when they are empty, and
+// leaves errorText alone; it still does so when the model went meanwhile,
+// since the notices outlive the screen.
+TEST(RunAction, ANoticeActionShowsItsFailureAsAnErrorNotice)
+{
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        bool modelGoes;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"the failure's own words", std::make_exception_ptr(std::runtime_error("Disk full")), false,
+         QStringLiteral("Disk full")},
+        {"an empty description", std::make_exception_ptr(std::runtime_error("")), false,
+         QStringLiteral("Couldn't save the running entry.")},
+        {"the model went while it waited", std::make_exception_ptr(std::runtime_error("Disk full")), true,
+         QStringLiteral("Disk full")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Notices notices;
+        auto model = std::make_unique<ExposedActionModel>();
+        ActionGate gate;
+        model->runAction(actionFor(ActionOutcome::throwsAfterWaiting, gate.future, c.error), &notices,
+                         QStringLiteral("Couldn't save the running entry."));
+        EXPECT_TRUE(model->busy());
+        if (c.modelGoes) model.reset();
+        gate.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notices.hasNotice(); }));
+        EXPECT_EQ(notices.notice().text(), c.notice);
+        EXPECT_EQ(notices.notice().kind(), Notice::Kind::error);
+        if (model) {
+            EXPECT_FALSE(model->busy());
+            EXPECT_EQ(model->errorText(), QString());
+        }
+    }
+}
+
+// A model with another base holds the runner as a child and hears its signals.
+TEST(RunAction, ARunnerHeldByAModelReportsThroughItsSignals)
+{
+    QObject owner;
+    auto* runner = new ActionRunner(&owner);
+    QSignalSpy busy(runner, &ActionRunner::busyChanged);
+    QSignalSpy errorText(runner, &ActionRunner::errorTextChanged);
+    ActionGate gate;
+    runner->run(actionFor(ActionOutcome::throwsAfterWaiting, gate.future,
+                          std::make_exception_ptr(std::runtime_error("Refused"))));
+    EXPECT_TRUE(runner->busy());
+    gate.open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runner->busy(); }));
+    EXPECT_EQ(runner->errorText(), QStringLiteral("Refused"));
+    EXPECT_EQ(busy.count(), 2);
+    EXPECT_EQ(errorText.count(), 1);
+}
+
+QStringList g_loggedFailures;
+
+void keepActionsLog(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && QByteArray(context.category) == "quorvel.actions") g_loggedFailures.push_back(text);
+}
+
+// Background work nobody waits on still leaves its failure in the log, named
+// by what it was, and its captures live until it ends.
+TEST(RunAction, BackgroundWorkLogsItsFailure)
+{
+    g_loggedFailures.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepActionsLog);
+    ActionGate gate;
+    auto captured = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = captured;
+    runInBackground("Refreshing the week", [captured, future = gate.future]() -> QCoro::Task<void> {
+        co_await future;
+        *captured += 1;
+        throw std::runtime_error("Disk full");
+    });
+    captured.reset();
+    EXPECT_FALSE(watch.expired());
+    gate.open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.expired(); }));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_loggedFailures, QStringList{QStringLiteral("Refreshing the week failed: Disk full")});
 }
 
 } // namespace

@@ -18,9 +18,12 @@
 #include "support/TimeEntries.h"
 #include "support/TrackerProbe.h"
 
+#include <QCoroTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using QuorvelAPI::Instant;
 using QuorvelAPI::ProjectResponse;
@@ -285,6 +288,49 @@ TEST_F(TimerBarModelTest, AStopUsesTheAppClock)
     QuorvelTest::waitFor(bar->stopNow());
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_EQ(stops[0], now);
+}
+
+// A start or a stop whose work throws (the local copy failing under it)
+// shows an error notice in the failure's words, the timer's own text when
+// they are empty; before, the bar dropped such a failure.
+TEST_F(TimerBarModelTest, AStartOrStopThatThrowsShowsAnErrorNotice)
+{
+    struct Case {
+        const char* name;
+        bool stopping;
+        const char* thrown;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"start, own words", false, "Disk full", QStringLiteral("Disk full")},
+        {"start, no words", false, "", QStringLiteral("Couldn't start the timer.")},
+        {"stop, own words", true, "Disk full", QStringLiteral("Disk full")},
+        {"stop, no words", true, "", QStringLiteral("Couldn't stop the timer.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.dismiss();
+        bar = std::make_unique<TimerBarModel>();
+        TimerBarContext failing = context();
+        const std::string thrown = c.thrown;
+        failing.startTimer = [thrown](EntryDetails) -> QCoro::Task<bool> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw std::runtime_error(thrown);
+        };
+        failing.stopTimer = [thrown](Instant) -> QCoro::Task<bool> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw std::runtime_error(thrown);
+        };
+        bar->setContext(std::move(failing));
+        run(running());
+        if (c.stopping)
+            bar->stop();
+        else
+            bar->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notices.hasNotice(); }));
+        EXPECT_EQ(notices.notice().text(), c.notice);
+        EXPECT_EQ(notices.notice().kind(), Quorvel::Notice::Kind::error);
+    }
 }
 
 // ---- The fields record ----
