@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 #include <utility>
 
@@ -28,6 +29,13 @@ public:
     {
         if (!sender) return;
         m_connections.append(QObject::connect(sender, signal, context, std::forward<Slot>(slot), type));
+    }
+
+    template <typename Sender, typename Signal, typename Context, typename Slot>
+    void track(const QPointer<Sender>& sender, Signal signal, const Context* context, Slot&& slot,
+               Qt::ConnectionType type = Qt::AutoConnection)
+    {
+        track(sender.data(), signal, context, std::forward<Slot>(slot), type);
     }
 
     // Drops every connection held.

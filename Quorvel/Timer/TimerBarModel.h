@@ -2,6 +2,7 @@
 
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
+#include "Kit/InputConnections.h"
 #include "Records/PreferencesResponse.h"
 #include "Services/AppModel/EntryEditing.h"
 #include "Services/SplitAdvisor/SplitOffers.h"
@@ -109,7 +110,7 @@ class TimerBarModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(Quorvel::AppModel* app READ app WRITE setApp NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(QString mode READ modeName WRITE setModeName NOTIFY modeChanged)
     Q_PROPERTY(bool running READ running NOTIFY drawn)
     Q_PROPERTY(QStringList items READ items NOTIFY drawn)
@@ -142,8 +143,8 @@ public:
     void setApp(AppModel* app);
     Desktop* desktop() const;
     void setDesktop(Desktop* desktop);
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     // Replaces everything the bar works with (tests; QML sets the three above).
     void setContext(TimerBarContext context);
     const TimerBarContext& context() const { return m_context; }
@@ -245,7 +246,7 @@ private:
     QPointer<Desktop> m_desktop;
     QPointer<QuorvelKit::Tracker> m_trackerInput;
     TimerBarContext m_context;
-    std::vector<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
 
     EntryMode m_mode = EntryMode::timer;
     QuorvelKit::EntryDetails m_draft;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Coding/Instant.h"
+#include "Kit/InputConnections.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,7 +32,7 @@ namespace Quorvel {
 class EntryConflictsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY rowsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY rowsChanged)
     // Maps: seq, working, and for "yours" and "theirs" the keys
     // <side>Deleted, <side>Description, <side>HasProject, <side>ProjectName,
     // <side>ProjectColor, <side>Times.
@@ -42,8 +43,7 @@ public:
     explicit EntryConflictsModel(QObject* parent = nullptr);
     ~EntryConflictsModel() override;
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
     void setTracker(QuorvelKit::Tracker* tracker);
 
     const QVariantList& rows() const { return m_rows; }
@@ -74,7 +74,7 @@ private:
     QSet<qint64> m_working;
     std::optional<bool> m_wasEmpty;
     std::function<QuorvelAPI::Instant()> m_clock;
-    QList<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
 };
 
 } // namespace Quorvel
