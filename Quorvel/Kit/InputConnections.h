@@ -38,6 +38,9 @@ public:
         track(sender.data(), signal, context, std::forward<Slot>(slot), type);
     }
 
+    // Holds a connection made elsewhere until the next reset.
+    void add(QMetaObject::Connection connection) { m_connections.append(std::move(connection)); }
+
     // Drops every connection held.
     void reset()
     {
