@@ -224,11 +224,11 @@ void TimerBarModel::connectInputs()
         m_connections.track(advisor, &SplitAdvisor::dismissedChanged, this, redraw);
         m_connections.track(advisor, &SplitAdvisor::keptDaysChanged, this, redraw);
     }
-    if (auto* app = qobject_cast<AppModel*>(m_context.app.data())) {
+    if (AppModel* app = m_context.app) {
         m_connections.track(app, &AppModel::meChanged, this, redraw);
         m_connections.track(app, &AppModel::wantsDescriptionFocusChanged, this, &TimerBarModel::takeFocusRequest);
     }
-    if (auto* desktop = qobject_cast<Desktop*>(m_context.desktop.data()))
+    if (Desktop* desktop = m_context.desktop)
         m_connections.track(desktop, &Desktop::breakEndsChanged, this, redraw);
 }
 

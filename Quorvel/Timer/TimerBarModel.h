@@ -92,8 +92,8 @@ struct TimerBarContext {
     ManualTimesContext manual;
     // Whose changes redraw the bar; any may be null.
     QPointer<SplitAdvisor> advisor;
-    QPointer<QObject> app;
-    QPointer<QObject> desktop;
+    QPointer<AppModel> app;
+    QPointer<Desktop> desktop;
 
     static TimerBarContext fromApp(AppModel& app, Desktop* desktop, QuorvelKit::Tracker* tracker);
 };
