@@ -91,7 +91,8 @@ void ProjectsViewModel::contextDidChange()
             updateRows();
             emit clientChoicesChanged();
         });
-        m_connections.track(tracker(), &QuorvelKit::Tracker::settingsChanged, this, &ProjectsViewModel::updateCanCreate);
+        m_connections.track(tracker(), &QuorvelKit::Tracker::settingsChanged, this,
+                            &ProjectsViewModel::updateCanCreate);
     }
     updateRows();
     updateCanCreate();

@@ -22,7 +22,8 @@ void OfferCardModel::setDesktop(Desktop* desktop)
     m_desktopConnections.reset();
     m_desktop = desktop;
     if (m_desktop && m_desktop->splits()) {
-        m_desktopConnections.track(m_desktop->splits(), &SplitAdvisor::offerChanged, this, &OfferCardModel::offerUpdated);
+        m_desktopConnections.track(m_desktop->splits(), &SplitAdvisor::offerChanged, this,
+                                   &OfferCardModel::offerUpdated);
         m_desktopConnections.track(m_desktop->splits(), &SplitAdvisor::driftOfferChanged, this,
                                    &OfferCardModel::offerUpdated);
     }
