@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/InputConnections.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
