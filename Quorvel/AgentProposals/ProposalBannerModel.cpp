@@ -44,16 +44,14 @@ void ProposalBannerModel::setDesktop(Desktop* desktop)
 
 void ProposalBannerModel::follow()
 {
-    for (const auto& c : std::as_const(m_connections)) disconnect(c);
-    m_connections.clear();
+    m_connections.reset();
     if (m_model) {
-        m_connections.append(connect(m_model, &AppModel::trackerChanged, this, &ProposalBannerModel::update));
-        m_connections.append(connect(m_model, &QObject::destroyed, this, &ProposalBannerModel::update));
+        m_connections.track(m_model, &AppModel::trackerChanged, this, &ProposalBannerModel::update);
+        m_connections.track(m_model, &QObject::destroyed, this, &ProposalBannerModel::update);
     }
     if (m_desktop && m_desktop->proposals()) {
-        m_connections.append(
-            connect(m_desktop->proposals(), &ProposalInbox::allChanged, this, &ProposalBannerModel::update));
-        m_connections.append(connect(m_desktop, &QObject::destroyed, this, &ProposalBannerModel::update));
+        m_connections.track(m_desktop->proposals(), &ProposalInbox::allChanged, this, &ProposalBannerModel::update);
+        m_connections.track(m_desktop, &QObject::destroyed, this, &ProposalBannerModel::update);
     }
     update();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -70,7 +72,7 @@ private:
 
     QPointer<AppModel> m_model;
     QPointer<Desktop> m_desktop;
-    QList<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
     QString m_headline;
 };
 

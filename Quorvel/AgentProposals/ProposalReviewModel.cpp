@@ -88,13 +88,12 @@ void ProposalReviewModel::setDesktop(Desktop* desktop)
     emit inputsChanged();
 }
 
-QObject* ProposalReviewModel::trackerObject() const { return m_tracker; }
+Tracker* ProposalReviewModel::tracker() const { return m_tracker; }
 
-void ProposalReviewModel::setTrackerObject(QObject* tracker)
+void ProposalReviewModel::setTracker(Tracker* tracker)
 {
-    auto* t = qobject_cast<Tracker*>(tracker);
-    if (m_tracker == t) return;
-    setInputs(m_inbox, t, m_notices);
+    if (m_tracker == tracker) return;
+    setInputs(m_inbox, tracker, m_notices);
     emit inputsChanged();
 }
 
@@ -109,10 +108,9 @@ void ProposalReviewModel::setInputs(ProposalInbox* inbox, Tracker* tracker, Noti
 
 void ProposalReviewModel::follow()
 {
-    for (const auto& c : std::as_const(m_connections)) disconnect(c);
-    m_connections.clear();
+    m_connections.reset();
     auto on = [this](auto* sender, auto signal) {
-        m_connections.append(connect(sender, signal, this, &ProposalReviewModel::update));
+        m_connections.track(sender, signal, this, &ProposalReviewModel::update);
     };
     if (m_inbox) {
         ProposalInbox* inbox = m_inbox;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Coding/Instant.h"
+#include "Kit/InputConnections.h"
 #include "Kit/KeyedTask.h"
 #include "Services/AppModel/EntryEditing.h"
 #include "Support/IdListModel.h"
@@ -73,7 +74,7 @@ class ProposalReviewModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(Quorvel::AppModel* model READ model WRITE setModel NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(QuorvelKit::IdListModelBase* items READ items CONSTANT)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
@@ -98,8 +99,8 @@ public:
     void setModel(AppModel* model);
     Desktop* desktop() const;
     void setDesktop(Desktop* desktop);
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     // What the QML inputs give; tests set them directly. None is owned.
     void setInputs(ProposalInbox* inbox, QuorvelKit::Tracker* tracker, Notices* notices);
 
@@ -181,7 +182,7 @@ private:
     QPointer<ProposalInbox> m_inbox;
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<Notices> m_notices;
-    QList<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
     ProposalReviewItems* m_items;
     KeyedTask<DaysKey> m_days;
 

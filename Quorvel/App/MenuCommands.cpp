@@ -45,8 +45,8 @@ MenuCommands::MenuCommands(QObject* parent)
 
 MenuCommands::~MenuCommands()
 {
-    for (const auto& c : m_connections) disconnect(c);
-    for (const auto& c : m_trackerConnections) disconnect(c);
+    m_connections.reset();
+    m_trackerConnections.reset();
 }
 
 void MenuCommands::setModel(AppModel* model)
@@ -72,24 +72,23 @@ void MenuCommands::setUpdates(Updates* updates)
 
 void MenuCommands::rewire()
 {
-    for (const auto& c : m_connections) disconnect(c);
-    m_connections.clear();
+    m_connections.reset();
     const auto changed = [this] { bump(); };
     if (m_model) {
-        m_connections.push_back(connect(m_model, &AppModel::phaseChanged, this, changed));
-        m_connections.push_back(connect(m_model, &AppModel::trackerChanged, this, [this] {
+        m_connections.track(m_model, &AppModel::phaseChanged, this, changed);
+        m_connections.track(m_model, &AppModel::trackerChanged, this, [this] {
             followTracker();
             bump();
-        }));
+        });
     }
     if (m_desktop) {
-        m_connections.push_back(connect(m_desktop, &Desktop::betaFeaturesOnChanged, this, changed));
+        m_connections.track(m_desktop, &Desktop::betaFeaturesOnChanged, this, changed);
         DesktopSettings* settings = m_desktop->settings();
-        m_connections.push_back(connect(settings, &DesktopSettings::betaFeaturesChanged, this, changed));
-        m_connections.push_back(connect(settings, &DesktopSettings::showAgentActivityChanged, this, changed));
-        m_connections.push_back(connect(settings, &DesktopSettings::useAgentLogsChanged, this, changed));
+        m_connections.track(settings, &DesktopSettings::betaFeaturesChanged, this, changed);
+        m_connections.track(settings, &DesktopSettings::showAgentActivityChanged, this, changed);
+        m_connections.track(settings, &DesktopSettings::useAgentLogsChanged, this, changed);
     }
-    if (m_updates) m_connections.push_back(connect(m_updates, &Updates::canCheckChanged, this, changed));
+    if (m_updates) m_connections.track(m_updates, &Updates::canCheckChanged, this, changed);
     followTracker();
     emit inputsChanged();
     bump();
@@ -97,13 +96,12 @@ void MenuCommands::rewire()
 
 void MenuCommands::followTracker()
 {
-    for (const auto& c : m_trackerConnections) disconnect(c);
-    m_trackerConnections.clear();
+    m_trackerConnections.reset();
     QuorvelKit::Tracker* tracker = m_model ? m_model->tracker() : nullptr;
     if (!tracker) return;
     const auto changed = [this] { bump(); };
-    m_trackerConnections.push_back(connect(tracker, &QuorvelKit::Tracker::serverRunningChanged, this, changed));
-    m_trackerConnections.push_back(connect(tracker, &QuorvelKit::Tracker::visibleChanged, this, changed));
+    m_trackerConnections.track(tracker, &QuorvelKit::Tracker::serverRunningChanged, this, changed);
+    m_trackerConnections.track(tracker, &QuorvelKit::Tracker::visibleChanged, this, changed);
 }
 
 void MenuCommands::bump()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/ActionModel.h"
+#include "Kit/InputConnections.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -113,8 +114,8 @@ private:
     QPointer<Desktop> m_desktop;
     QPointer<Updates> m_updates;
     qint64 m_revision = 0;
-    std::vector<QMetaObject::Connection> m_connections;
-    std::vector<QMetaObject::Connection> m_trackerConnections;
+    InputConnections m_connections;
+    InputConnections m_trackerConnections;
 };
 
 } // namespace Quorvel

@@ -114,14 +114,11 @@ CalendarGrid::~CalendarGrid() = default;
 
 void CalendarGrid::setTracker(QuorvelKit::Tracker* tracker)
 {
-    for (const auto& c : m_sourceConnections) disconnect(c);
-    m_sourceConnections.clear();
+    m_sourceConnections.reset();
     m_tracker = tracker;
     if (tracker) {
-        m_sourceConnections.push_back(
-            connect(tracker, &QuorvelKit::Tracker::visibleChanged, this, &CalendarGrid::scheduleRedraw));
-        m_sourceConnections.push_back(
-            connect(tracker, &QuorvelKit::Tracker::settingsChanged, this, &CalendarGrid::scheduleRedraw));
+        m_sourceConnections.track(tracker, &QuorvelKit::Tracker::visibleChanged, this, &CalendarGrid::scheduleRedraw);
+        m_sourceConnections.track(tracker, &QuorvelKit::Tracker::settingsChanged, this, &CalendarGrid::scheduleRedraw);
     }
     emit inputsChanged();
     scheduleRedraw();
@@ -132,16 +129,15 @@ QuorvelKit::Tracker* CalendarGrid::tracker() const { return m_tracker; }
 void CalendarGrid::setServices(Services services)
 {
     m_services = std::move(services);
-    for (const auto& c : m_serviceConnections) disconnect(c);
-    m_serviceConnections.clear();
+    m_serviceConnections.reset();
     if (SplitAdvisor* advisor = m_services.advisor) {
         for (auto signal : {&SplitAdvisor::inputsChanged, &SplitAdvisor::keptDaysChanged,
                             &SplitAdvisor::dismissedUntrackedChanged, &SplitAdvisor::putOffChanged,
                             &SplitAdvisor::enabledChanged, &SplitAdvisor::dismissedChanged})
-            m_serviceConnections.push_back(connect(advisor, signal, this, &CalendarGrid::scheduleRedraw));
+            m_serviceConnections.track(advisor, signal, this, &CalendarGrid::scheduleRedraw);
     }
     if (ProposalInbox* inbox = m_services.inbox)
-        m_serviceConnections.push_back(connect(inbox, &ProposalInbox::allChanged, this, &CalendarGrid::scheduleRedraw));
+        m_serviceConnections.track(inbox, &ProposalInbox::allChanged, this, &CalendarGrid::scheduleRedraw);
     scheduleRedraw();
 }
 

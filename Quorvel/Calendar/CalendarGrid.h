@@ -3,6 +3,7 @@
 #include "Activity/ActivityDay.h"
 #include "Activity/AgentSource.h"
 #include "Coding/Instant.h"
+#include "Kit/InputConnections.h"
 #include "Proposals/AgentProposal.h"
 #include "Services/SplitAdvisor/SplitOffers.h"
 #include "Support/IdListModel.h"
@@ -409,8 +410,8 @@ private:
     QTimer* m_timer;
     bool m_shown = false;
     std::optional<Instant> m_wake;
-    std::vector<QMetaObject::Connection> m_sourceConnections;
-    std::vector<QMetaObject::Connection> m_serviceConnections;
+    InputConnections m_sourceConnections;
+    InputConnections m_serviceConnections;
 };
 
 } // namespace Quorvel

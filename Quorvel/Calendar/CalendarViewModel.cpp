@@ -109,7 +109,6 @@ void CalendarViewModel::componentComplete()
 AppModel* CalendarViewModel::model() const { return m_model; }
 Desktop* CalendarViewModel::desktop() const { return m_desktop; }
 QuorvelKit::Tracker* CalendarViewModel::tracker() const { return m_tracker; }
-QObject* CalendarViewModel::trackerObject() const { return m_tracker; }
 CalendarState* CalendarViewModel::state() const { return m_state; }
 
 void CalendarViewModel::setApp(AppModel* model)
@@ -122,9 +121,9 @@ void CalendarViewModel::setDesktop(Desktop* desktop)
     m_desktop = desktop;
     emit wiringChanged();
 }
-void CalendarViewModel::setTrackerObject(QObject* tracker)
+void CalendarViewModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    m_tracker = qobject_cast<QuorvelKit::Tracker*>(tracker);
+    m_tracker = tracker;
     emit wiringChanged();
 }
 void CalendarViewModel::setState(CalendarState* state)
@@ -145,22 +144,21 @@ void CalendarViewModel::setServices(Services services)
 
 void CalendarViewModel::wire()
 {
-    for (const auto& c : m_connections) disconnect(c);
-    m_connections.clear();
+    m_connections.reset();
     const auto changed = [this] { update(); };
     if (m_state) {
-        m_connections.push_back(connect(m_state, &CalendarState::anchorChanged, this, changed));
-        m_connections.push_back(connect(m_state, &CalendarState::activityChanged, this, changed));
+        m_connections.track(m_state, &CalendarState::anchorChanged, this, changed);
+        m_connections.track(m_state, &CalendarState::activityChanged, this, changed);
     }
     if (m_tracker) {
-        m_connections.push_back(connect(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, changed));
-        m_connections.push_back(connect(m_tracker, &QuorvelKit::Tracker::settingsChanged, this, changed));
+        m_connections.track(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, changed);
+        m_connections.track(m_tracker, &QuorvelKit::Tracker::settingsChanged, this, changed);
     }
     if (DesktopSettings* settings = m_services.settings) {
         for (auto signal : {&DesktopSettings::betaFeaturesChanged, &DesktopSettings::showAgentActivityChanged,
                             &DesktopSettings::useAgentLogsChanged, &DesktopSettings::activitySourcesChanged,
                             &DesktopSettings::activityRevisionChanged})
-            m_connections.push_back(connect(settings, signal, this, changed));
+            m_connections.track(settings, signal, this, changed);
     }
     if (SplitAdvisor* advisor = m_services.advisor) {
         for (auto signal : {&SplitAdvisor::enabledChanged, &SplitAdvisor::sourcesChanged,
@@ -168,12 +166,12 @@ void CalendarViewModel::wire()
                             &SplitAdvisor::accountChanged, &SplitAdvisor::ignoredHashesChanged,
                             &SplitAdvisor::inputsChanged, &SplitAdvisor::putOffChanged,
                             &SplitAdvisor::keptDaysChanged})
-            m_connections.push_back(connect(advisor, signal, this, changed));
+            m_connections.track(advisor, signal, this, changed);
     }
     // The review count reads the waiting proposals too.
     if (ProposalInbox* inbox = m_services.grid.inbox)
-        m_connections.push_back(connect(inbox, &ProposalInbox::allChanged, this, changed));
-    m_connections.push_back(connect(m_grid, &CalendarGrid::tickChanged, this, changed));
+        m_connections.track(inbox, &ProposalInbox::allChanged, this, changed);
+    m_connections.track(m_grid, &CalendarGrid::tickChanged, this, changed);
     // The monotonic clock stops while the computer sleeps: the minute task
     // arms again when it wakes.
     m_sleep = m_services.makeSleepWatcher ? m_services.makeSleepWatcher() : nullptr;

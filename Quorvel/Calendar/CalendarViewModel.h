@@ -5,6 +5,7 @@
 #include "AgentLogs/IgnoredRepositories.h"
 #include "Calendar/CalendarGrid.h"
 #include "Calendar/CalendarMode.h"
+#include "Kit/InputConnections.h"
 #include "Kit/KeyedTask.h"
 #include "Services/SplitAdvisor/SplitAdvisorKeys.h"
 #include "Support/CancelToken.h"
@@ -68,7 +69,7 @@ class CalendarViewModel : public QObject, public QQmlParserStatus {
     QML_ELEMENT
     Q_PROPERTY(Quorvel::AppModel* app READ model WRITE setApp NOTIFY wiringChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY wiringChanged)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY wiringChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY wiringChanged)
     Q_PROPERTY(Quorvel::CalendarState* calendarState READ state WRITE setState NOTIFY wiringChanged)
     Q_PROPERTY(Quorvel::CalendarGrid* grid READ grid CONSTANT)
     Q_PROPERTY(QString mode READ modeText WRITE setModeText NOTIFY modeChanged)
@@ -127,8 +128,7 @@ public:
     Desktop* desktop() const;
     void setDesktop(Desktop* desktop);
     QuorvelKit::Tracker* tracker() const;
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    void setTracker(QuorvelKit::Tracker* tracker);
     CalendarState* state() const;
     void setState(CalendarState* state);
     // Replaces the services (tests); wires the grid with their grid part.
@@ -225,7 +225,7 @@ private:
     bool m_snapshotActivity = true;
     bool m_started = false;
     bool m_updateQueued = false;
-    std::vector<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
     std::unique_ptr<QuorvelPlatform::SleepWatcher> m_sleep;
     KeyedTask<Days> m_entriesTask;
     KeyedTask<CalendarActivityRequest> m_activityTask;

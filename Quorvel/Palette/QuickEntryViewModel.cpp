@@ -84,21 +84,21 @@ QuickEntryViewModel::~QuickEntryViewModel() = default;
 void QuickEntryViewModel::follow(QuorvelKit::Tracker* tracker)
 {
     if (m_tracker == tracker) return;
-    for (const auto& connection : m_trackerConnections) disconnect(connection);
-    m_trackerConnections.clear();
+    m_trackerConnections.reset();
     m_tracker = tracker;
     if (!tracker) return;
-    m_trackerConnections = {
-        connect(tracker, &QuorvelKit::Tracker::visibleChanged, this, &QuickEntryViewModel::changedUnderneath),
-        connect(tracker, &QuorvelKit::Tracker::serverRunningChanged, this, &QuickEntryViewModel::changedUnderneath),
-        connect(tracker, &QuorvelKit::Tracker::serverEntriesChanged, this, &QuickEntryViewModel::changedUnderneath),
-        connect(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this,
-                &QuickEntryViewModel::changedUnderneath),
-        connect(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this,
-                &QuickEntryViewModel::changedUnderneath),
-        connect(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this,
-                &QuickEntryViewModel::changedUnderneath),
-    };
+    m_trackerConnections.track(tracker, &QuorvelKit::Tracker::visibleChanged, this,
+                               &QuickEntryViewModel::changedUnderneath);
+    m_trackerConnections.track(tracker, &QuorvelKit::Tracker::serverRunningChanged, this,
+                               &QuickEntryViewModel::changedUnderneath);
+    m_trackerConnections.track(tracker, &QuorvelKit::Tracker::serverEntriesChanged, this,
+                               &QuickEntryViewModel::changedUnderneath);
+    m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this,
+                               &QuickEntryViewModel::changedUnderneath);
+    m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this,
+                               &QuickEntryViewModel::changedUnderneath);
+    m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this,
+                               &QuickEntryViewModel::changedUnderneath);
 }
 
 QObject* QuickEntryViewModel::catalogObject() const { return m_tracker ? &m_tracker->catalog() : nullptr; }

@@ -40,11 +40,10 @@ RangePickerModel::RangePickerModel(QObject* parent)
 
 RangePickerModel::~RangePickerModel() = default;
 
-QObject* RangePickerModel::trackerObject() const { return m_tracker; }
+QuorvelKit::Tracker* RangePickerModel::tracker() const { return m_tracker; }
 
-void RangePickerModel::setTrackerObject(QObject* object)
+void RangePickerModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* tracker = qobject_cast<QuorvelKit::Tracker*>(object);
     if (tracker == m_tracker) return;
     m_tracker = tracker;
     emit changed();

@@ -36,7 +36,7 @@ struct MonthLayout {
 class RangePickerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY changed)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY changed)
     Q_PROPERTY(bool weekly READ weekly WRITE setWeekly NOTIFY changed)
     // The days to start with, "2026-12-14".
     Q_PROPERTY(QString initialFrom READ fromDay WRITE setInitialFrom NOTIFY changed)
@@ -54,8 +54,8 @@ public:
     explicit RangePickerModel(QObject* parent = nullptr);
     ~RangePickerModel() override;
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     bool weekly() const { return m_weekly; }
     void setWeekly(bool weekly);
     void setInitialFrom(const QString& day);

@@ -53,7 +53,7 @@ DayReviewViewModel::DayReviewViewModel(QObject* parent)
 
 DayReviewViewModel::~DayReviewViewModel() = default;
 
-QObject* DayReviewViewModel::trackerObject() const { return m_tracker.data(); }
+QuorvelKit::Tracker* DayReviewViewModel::tracker() const { return m_tracker.data(); }
 
 QuorvelKit::Tracker* DayReviewViewModel::trackerPointer() const { return m_tracker.data(); }
 
@@ -67,11 +67,10 @@ void DayReviewViewModel::setDesktop(Desktop* desktop)
     refresh();
 }
 
-void DayReviewViewModel::setTrackerObject(QObject* tracker)
+void DayReviewViewModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* given = qobject_cast<QuorvelKit::Tracker*>(tracker);
-    if (m_tracker == given) return;
-    m_tracker = given;
+    if (m_tracker == tracker) return;
+    m_tracker = tracker;
     follow();
     emit inputChanged();
     load();
@@ -80,27 +79,26 @@ void DayReviewViewModel::setTrackerObject(QObject* tracker)
 
 void DayReviewViewModel::follow()
 {
-    for (const QMetaObject::Connection& connection : m_connections) disconnect(connection);
-    m_connections.clear();
+    m_connections.reset();
     const auto again = [this] { refresh(); };
     if (m_desktop) {
-        m_connections.push_back(connect(m_desktop, &Desktop::reviewingChanged, this, [this] {
+        m_connections.track(m_desktop, &Desktop::reviewingChanged, this, [this] {
             load();
             refresh();
-        }));
-        m_connections.push_back(connect(m_desktop, &Desktop::reviewedChanged, this, again));
+        });
+        m_connections.track(m_desktop, &Desktop::reviewedChanged, this, again);
         if (SplitAdvisor* splits = m_desktop->splits()) {
-            m_connections.push_back(connect(splits, &SplitAdvisor::inputsChanged, this, again));
-            m_connections.push_back(connect(splits, &SplitAdvisor::putOffChanged, this, again));
-            m_connections.push_back(connect(splits, &SplitAdvisor::enabledChanged, this, again));
+            m_connections.track(splits, &SplitAdvisor::inputsChanged, this, again);
+            m_connections.track(splits, &SplitAdvisor::putOffChanged, this, again);
+            m_connections.track(splits, &SplitAdvisor::enabledChanged, this, again);
         }
         if (Notices* notices = m_desktop->model().notices())
-            m_connections.push_back(connect(notices, &Notices::currentChanged, this, again));
+            m_connections.track(notices, &Notices::currentChanged, this, again);
     }
     if (m_tracker) {
-        m_connections.push_back(connect(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, again));
-        m_connections.push_back(connect(m_tracker, &QuorvelKit::Tracker::settingsChanged, this, again));
-        m_connections.push_back(connect(&m_tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, again));
+        m_connections.track(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, again);
+        m_connections.track(m_tracker, &QuorvelKit::Tracker::settingsChanged, this, again);
+        m_connections.track(&m_tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, again);
     }
 }
 

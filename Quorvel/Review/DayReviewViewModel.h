@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Kit/KeyedTask.h"
 #include "Services/Review/ReviewItem.h"
 #include "Services/Review/ReviewOutcome.h"
@@ -40,7 +41,7 @@ class DayReviewViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputChanged)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputChanged)
 
     Q_PROPERTY(QString selected READ selected NOTIFY stateChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY stateChanged)
@@ -81,8 +82,8 @@ public:
 
     Desktop* desktop() const;
     void setDesktop(Desktop* desktop);
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
 
     // ---- View state ----
     QString selected() const { return m_selected.value_or(QString()); }
@@ -165,7 +166,7 @@ private:
 
     QPointer<Desktop> m_desktop;
     QPointer<QuorvelKit::Tracker> m_tracker;
-    std::vector<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
 
     std::optional<QString> m_selected;
     int m_selectedIndex = 0;

@@ -18,7 +18,7 @@ ReviewCardModel::ReviewCardModel(QObject* parent)
 
 ReviewCardModel::~ReviewCardModel() = default;
 
-QObject* ReviewCardModel::trackerObject() const { return m_tracker.data(); }
+QuorvelKit::Tracker* ReviewCardModel::tracker() const { return m_tracker.data(); }
 
 void ReviewCardModel::setDesktop(Desktop* desktop)
 {
@@ -29,11 +29,10 @@ void ReviewCardModel::setDesktop(Desktop* desktop)
     refresh();
 }
 
-void ReviewCardModel::setTrackerObject(QObject* tracker)
+void ReviewCardModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* given = qobject_cast<QuorvelKit::Tracker*>(tracker);
-    if (m_tracker == given) return;
-    m_tracker = given;
+    if (m_tracker == tracker) return;
+    m_tracker = tracker;
     follow();
     emit inputChanged();
     refresh();
@@ -41,20 +40,19 @@ void ReviewCardModel::setTrackerObject(QObject* tracker)
 
 void ReviewCardModel::follow()
 {
-    for (const QMetaObject::Connection& connection : m_connections) disconnect(connection);
-    m_connections.clear();
+    m_connections.reset();
     const auto again = [this] { refresh(); };
     if (m_desktop) {
-        m_connections.push_back(connect(m_desktop, &Desktop::reviewedChanged, this, again));
+        m_connections.track(m_desktop, &Desktop::reviewedChanged, this, again);
         if (SplitAdvisor* splits = m_desktop->splits()) {
-            m_connections.push_back(connect(splits, &SplitAdvisor::inputsChanged, this, again));
-            m_connections.push_back(connect(splits, &SplitAdvisor::putOffChanged, this, again));
-            m_connections.push_back(connect(splits, &SplitAdvisor::enabledChanged, this, again));
+            m_connections.track(splits, &SplitAdvisor::inputsChanged, this, again);
+            m_connections.track(splits, &SplitAdvisor::putOffChanged, this, again);
+            m_connections.track(splits, &SplitAdvisor::enabledChanged, this, again);
         }
     }
     if (m_tracker) {
-        m_connections.push_back(connect(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, again));
-        m_connections.push_back(connect(m_tracker, &QuorvelKit::Tracker::settingsChanged, this, again));
+        m_connections.track(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, again);
+        m_connections.track(m_tracker, &QuorvelKit::Tracker::settingsChanged, this, again);
     }
 }
 

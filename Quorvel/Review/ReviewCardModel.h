@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Kit/KeyedTask.h"
 #include "Time/DayKey.h"
 
@@ -30,7 +31,7 @@ class ReviewCardModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputChanged)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputChanged)
     Q_PROPERTY(bool shows READ shows NOTIFY changed)
     // "Yesterday: 3 to review".
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -50,8 +51,8 @@ public:
 
     Desktop* desktop() const;
     void setDesktop(Desktop* desktop);
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
 
     // Yesterday, two and three days ago.
     std::vector<QuorvelKit::DayKey> candidateDays() const;
@@ -82,7 +83,7 @@ private:
 
     QPointer<Desktop> m_desktop;
     QPointer<QuorvelKit::Tracker> m_tracker;
-    std::vector<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
     KeyedTask<QString> m_load;
 };
 

@@ -42,13 +42,12 @@ ReviewRowModel::ReviewRowModel(QObject* parent)
 
 ReviewRowModel::~ReviewRowModel() = default;
 
-QObject* ReviewRowModel::trackerObject() const { return m_tracker.data(); }
+QuorvelKit::Tracker* ReviewRowModel::tracker() const { return m_tracker.data(); }
 
 SplitAdvisor* ReviewRowModel::splits() const { return m_splits.data(); }
 
 Desktop* ReviewRowModel::desktop() const { return m_desktop.data(); }
 
-void ReviewRowModel::setTrackerObject(QObject* tracker) { setTracker(qobject_cast<QuorvelKit::Tracker*>(tracker)); }
 
 void ReviewRowModel::setTracker(QuorvelKit::Tracker* tracker)
 {
@@ -111,17 +110,16 @@ void ReviewRowModel::setSecondaryColor(const QColor& color)
 
 void ReviewRowModel::follow()
 {
-    for (const QMetaObject::Connection& connection : m_connections) disconnect(connection);
-    m_connections.clear();
+    m_connections.reset();
     const auto again = [this] { recompute(); };
     if (m_tracker) {
-        m_connections.push_back(connect(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, again));
-        m_connections.push_back(connect(m_tracker, &QuorvelKit::Tracker::settingsChanged, this, again));
-        m_connections.push_back(connect(&m_tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, again));
+        m_connections.track(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, again);
+        m_connections.track(m_tracker, &QuorvelKit::Tracker::settingsChanged, this, again);
+        m_connections.track(&m_tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, again);
     }
     if (m_splits) {
-        m_connections.push_back(connect(m_splits, &SplitAdvisor::inputsChanged, this, again));
-        m_connections.push_back(connect(m_splits, &SplitAdvisor::enabledChanged, this, again));
+        m_connections.track(m_splits, &SplitAdvisor::inputsChanged, this, again);
+        m_connections.track(m_splits, &SplitAdvisor::enabledChanged, this, again);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Activity/ActivityRepository.h"
+#include "Kit/InputConnections.h"
 #include "Services/Review/ReviewItem.h"
 #include "Services/SplitApplier/SplitApplier.h"
 
@@ -40,7 +41,7 @@ class SplitAdvisor;
 class ReviewRowModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputChanged)
     Q_PROPERTY(Quorvel::SplitAdvisor* splits READ splits WRITE setSplits NOTIFY inputChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputChanged)
     // A ReviewItem, handed through QML untouched.
@@ -98,8 +99,7 @@ public:
     explicit ReviewRowModel(QObject* parent = nullptr);
     ~ReviewRowModel() override;
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
     void setTracker(QuorvelKit::Tracker* tracker);
     SplitAdvisor* splits() const;
     void setSplits(SplitAdvisor* splits);
@@ -192,7 +192,7 @@ private:
     bool m_busy = false;
     QColor m_secondary{128, 128, 128};
     Repositories m_repositories;
-    std::vector<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
 
     std::optional<SplitApplier::Blocker> m_blocker;
     QString m_readiness = QStringLiteral("ready");

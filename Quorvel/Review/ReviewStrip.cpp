@@ -95,16 +95,14 @@ ReviewStripModel::ReviewStripModel(QObject* parent)
 {
 }
 
-QObject* ReviewStripModel::trackerObject() const { return m_tracker.data(); }
+QuorvelKit::Tracker* ReviewStripModel::tracker() const { return m_tracker.data(); }
 
-void ReviewStripModel::setTrackerObject(QObject* tracker)
+void ReviewStripModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* given = qobject_cast<QuorvelKit::Tracker*>(tracker);
-    if (m_tracker == given) return;
-    disconnect(m_visible);
-    m_tracker = given;
-    if (m_tracker)
-        m_visible = connect(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, &ReviewStripModel::recompute);
+    if (m_tracker == tracker) return;
+    m_trackerConnections.reset();
+    m_tracker = tracker;
+    m_trackerConnections.track(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, &ReviewStripModel::recompute);
     emit inputChanged();
     recompute();
 }

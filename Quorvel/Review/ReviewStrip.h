@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Coding/Instant.h"
+#include "Kit/InputConnections.h"
 #include "Services/Review/ReviewItem.h"
 #include "Time/DateInterval.h"
 
@@ -68,7 +69,7 @@ double labelX(double markX, double width);
 class ReviewStripModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputChanged)
     // "yyyy-MM-dd".
     Q_PROPERTY(QString day READ day WRITE setDay NOTIFY inputChanged)
@@ -87,8 +88,8 @@ class ReviewStripModel : public QObject {
 public:
     explicit ReviewStripModel(QObject* parent = nullptr);
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     Desktop* desktop() const;
     void setDesktop(Desktop* desktop);
     QString day() const { return m_day; }
@@ -114,7 +115,7 @@ private:
 
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<Desktop> m_desktop;
-    QMetaObject::Connection m_visible;
+    InputConnections m_trackerConnections;
     QString m_day;
     QVariantList m_items;
     QString m_selected;

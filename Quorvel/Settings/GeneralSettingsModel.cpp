@@ -111,8 +111,7 @@ void GeneralSettingsModel::setHome(const QString& home)
 
 void GeneralSettingsModel::connectDesktop()
 {
-    for (const auto& c : std::as_const(m_desktopConnections)) disconnect(c);
-    m_desktopConnections.clear();
+    m_desktopConnections.reset();
     if (m_desktop) {
         DesktopSettings* settings = m_desktop->settings();
         auto& c = m_desktopConnections;
@@ -121,24 +120,19 @@ void GeneralSettingsModel::connectDesktop()
                             &DesktopSettings::detectIdleChanged, &DesktopSettings::idleMinutesChanged,
                             &DesktopSettings::remindToTrackChanged, &DesktopSettings::remindersChanged,
                             &DesktopSettings::showMenuBarTimerChanged}) {
-            c.append(connect(settings, signal, this, &GeneralSettingsModel::emitAll));
+            c.track(settings, signal, this, &GeneralSettingsModel::emitAll);
         }
-        c.append(connect(settings, &DesktopSettings::activitySourcesChanged, this,
-                         &GeneralSettingsModel::agentRowsChanged));
-        c.append(connect(settings, &DesktopSettings::useAgentLogsChanged, this,
-                         &GeneralSettingsModel::rebuildRepositories));
-        c.append(connect(settings, &DesktopSettings::loginItemRevisionChanged, this,
-                         &GeneralSettingsModel::readLoginItem));
-        c.append(connect(settings, &DesktopSettings::shortcutsChanged, this,
-                         &GeneralSettingsModel::shortcutRowsChanged));
-        c.append(connect(m_desktop, &Desktop::refusedShortcutsChanged, this,
-                         &GeneralSettingsModel::shortcutRowsChanged));
+        c.track(settings, &DesktopSettings::activitySourcesChanged, this, &GeneralSettingsModel::agentRowsChanged);
+        c.track(settings, &DesktopSettings::useAgentLogsChanged, this, &GeneralSettingsModel::rebuildRepositories);
+        c.track(settings, &DesktopSettings::loginItemRevisionChanged, this, &GeneralSettingsModel::readLoginItem);
+        c.track(settings, &DesktopSettings::shortcutsChanged, this, &GeneralSettingsModel::shortcutRowsChanged);
+        c.track(m_desktop, &Desktop::refusedShortcutsChanged, this, &GeneralSettingsModel::shortcutRowsChanged);
         if (SplitAdvisor* advisor = m_desktop->splits()) {
             for (auto signal : {&SplitAdvisor::chosenChanged, &SplitAdvisor::rulesChanged,
                                 &SplitAdvisor::noProjectChanged, &SplitAdvisor::namesChanged,
                                 &SplitAdvisor::keptDaysChanged, &SplitAdvisor::ignoredHashesChanged,
                                 &SplitAdvisor::ignoredNamesChanged}) {
-                c.append(connect(advisor, signal, this, &GeneralSettingsModel::rebuildRepositories));
+                c.track(advisor, signal, this, &GeneralSettingsModel::rebuildRepositories);
             }
         }
     }
@@ -151,21 +145,19 @@ void GeneralSettingsModel::connectDesktop()
 
 void GeneralSettingsModel::connectApp()
 {
-    for (const auto& c : std::as_const(m_appConnections)) disconnect(c);
-    m_appConnections.clear();
+    m_appConnections.reset();
     auto connectTracker = [this] {
-        for (const auto& c : std::as_const(m_trackerConnections)) disconnect(c);
-        m_trackerConnections.clear();
+        m_trackerConnections.reset();
         if (m_app && m_app->tracker()) {
-            m_trackerConnections.append(connect(&m_app->tracker()->catalog(), &QuorvelKit::Catalog::projectsChanged,
-                                                this, &GeneralSettingsModel::rebuildRepositories));
+            m_trackerConnections.track(&m_app->tracker()->catalog(), &QuorvelKit::Catalog::projectsChanged, this,
+                                       &GeneralSettingsModel::rebuildRepositories);
         }
         rebuildRepositories();
         emit stateChanged();
     };
     if (m_app) {
-        m_appConnections.append(connect(m_app, &AppModel::meChanged, this, &GeneralSettingsModel::stateChanged));
-        m_appConnections.append(connect(m_app, &AppModel::trackerChanged, this, connectTracker));
+        m_appConnections.track(m_app, &AppModel::meChanged, this, &GeneralSettingsModel::stateChanged);
+        m_appConnections.track(m_app, &AppModel::trackerChanged, this, connectTracker);
     }
     connectTracker();
 }

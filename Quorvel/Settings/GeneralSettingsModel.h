@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Activity/BranchRule.h"
+#include "Kit/InputConnections.h"
 #include "Support/IdListModel.h"
 
 #include <QObject>
@@ -290,9 +291,9 @@ private:
     std::optional<SyncAccess> m_syncAccess;
     Permission m_permission;
     QString m_home;
-    QList<QMetaObject::Connection> m_desktopConnections;
-    QList<QMetaObject::Connection> m_appConnections;
-    QList<QMetaObject::Connection> m_trackerConnections;
+    InputConnections m_desktopConnections;
+    InputConnections m_appConnections;
+    InputConnections m_trackerConnections;
     QMetaObject::Connection m_syncConnection;
 
     bool m_notificationsDenied = false;

@@ -28,11 +28,11 @@ QString AuthViewModel::linkRow() const
 void AuthViewModel::setApp(AppModel* app)
 {
     if (m_app == app) return;
-    if (m_app) disconnect(m_app, nullptr, this, nullptr);
+    m_appConnections.reset();
     m_app = app;
     if (m_app) {
-        connect(m_app, &AppModel::serverChanged, this, &AuthViewModel::refresh);
-        connect(m_app, &AppModel::serverInfoChanged, this, &AuthViewModel::refresh);
+        m_appConnections.track(m_app, &AppModel::serverChanged, this, &AuthViewModel::refresh);
+        m_appConnections.track(m_app, &AppModel::serverInfoChanged, this, &AuthViewModel::refresh);
     }
     refresh();
     // A stored server that was refused: the screen opens on the server choice.

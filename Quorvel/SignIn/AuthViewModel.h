@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -89,6 +91,7 @@ private:
     void refresh();
 
     QPointer<AppModel> m_app;
+    InputConnections m_appConnections;
     Mode m_mode = Mode::signIn;
     QString m_email;
     QString m_resetAddress;

@@ -34,25 +34,16 @@ DescriptionFieldModel::DescriptionFieldModel(QObject* parent)
 
 DescriptionFieldModel::~DescriptionFieldModel() = default;
 
-QObject* DescriptionFieldModel::trackerObject() const { return m_tracker; }
 QuorvelKit::Tracker* DescriptionFieldModel::tracker() const { return m_tracker; }
-void DescriptionFieldModel::setTrackerObject(QObject* tracker)
-{
-    setTracker(qobject_cast<QuorvelKit::Tracker*>(tracker));
-}
-
 void DescriptionFieldModel::setTracker(QuorvelKit::Tracker* tracker)
 {
     if (m_tracker == tracker) return;
-    for (const auto& c : m_trackerConnections) disconnect(c);
-    m_trackerConnections.clear();
+    m_trackerConnections.reset();
     m_tracker = tracker;
     if (tracker) {
         const auto again = [this] { rebuildRows(); };
-        m_trackerConnections = {
-            connect(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, again),
-            connect(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this, again),
-        };
+        m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, again);
+        m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this, again);
     }
     emit trackerChanged();
     rebuildRows();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Kit/KeyedTask.h"
 #include "Records/TimeEntrySuggestion.h"
 #include "Support/IdListModel.h"
@@ -55,7 +56,7 @@ public:
 class DescriptionFieldModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY trackerChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY trackerChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(bool isFocused READ isFocused WRITE setIsFocused NOTIFY isFocusedChanged)
     Q_PROPERTY(bool showing READ showing NOTIFY showingChanged)
@@ -74,8 +75,6 @@ public:
     explicit DescriptionFieldModel(QObject* parent = nullptr);
     ~DescriptionFieldModel() override;
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
     QuorvelKit::Tracker* tracker() const;
     void setTracker(QuorvelKit::Tracker* tracker);
 
@@ -144,7 +143,7 @@ private:
     std::chrono::milliseconds m_fetchDelay = fetchDelay;
     std::chrono::milliseconds m_hideDelay = hideDelay;
     KeyedTask<QString> m_task;
-    QList<QMetaObject::Connection> m_trackerConnections;
+    InputConnections m_trackerConnections;
 };
 
 } // namespace Quorvel

@@ -20,12 +20,7 @@ DescriptionSuggestionsModel::DescriptionSuggestionsModel(QObject* parent)
 
 DescriptionSuggestionsModel::~DescriptionSuggestionsModel() = default;
 
-QObject* DescriptionSuggestionsModel::trackerObject() const { return m_tracker; }
-
-void DescriptionSuggestionsModel::setTrackerObject(QObject* tracker)
-{
-    setTracker(qobject_cast<QuorvelKit::Tracker*>(tracker));
-}
+QuorvelKit::Tracker* DescriptionSuggestionsModel::tracker() const { return m_tracker; }
 
 void DescriptionSuggestionsModel::setTracker(QuorvelKit::Tracker* tracker)
 {

@@ -30,7 +30,7 @@ namespace Quorvel {
 class DescriptionSuggestionsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY trackerChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY trackerChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     // The field's project: a text, or undefined/null/"" for none.
     Q_PROPERTY(QVariant projectId READ projectIdValue WRITE setProjectIdValue NOTIFY projectIdChanged)
@@ -47,8 +47,7 @@ public:
     explicit DescriptionSuggestionsModel(QObject* parent = nullptr);
     ~DescriptionSuggestionsModel() override;
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
     void setTracker(QuorvelKit::Tracker* tracker);
     QString text() const { return m_text; }
     void setText(const QString& text);

@@ -33,8 +33,6 @@ EntryFieldButtonsModel::~EntryFieldButtonsModel() = default;
 
 QuorvelKit::Tracker* EntryFieldButtonsModel::tracker() const { return m_tracker.data(); }
 
-QObject* EntryFieldButtonsModel::trackerObject() const { return m_tracker.data(); }
-
 void EntryFieldButtonsModel::setFields(Fields fields)
 {
     m_fields = std::move(fields);

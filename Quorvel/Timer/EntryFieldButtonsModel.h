@@ -28,7 +28,7 @@ class EntryFieldButtonsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The timer bar makes its field buttons.")
-    Q_PROPERTY(QObject* tracker READ trackerObject CONSTANT)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker CONSTANT)
     Q_PROPERTY(bool showsSplit READ showsSplit NOTIFY changed)
     Q_PROPERTY(QVariantList splitParts READ splitParts NOTIFY changed)
     Q_PROPERTY(QString splitTooltip READ splitTooltip NOTIFY changed)
@@ -58,7 +58,6 @@ public:
     ~EntryFieldButtonsModel() override;
 
     QuorvelKit::Tracker* tracker() const;
-    QObject* trackerObject() const;
     const Fields& fields() const { return m_fields; }
     // Takes the owner's record; the row redraws.
     void setFields(Fields fields);

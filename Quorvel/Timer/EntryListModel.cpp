@@ -101,13 +101,12 @@ void EntryListModel::setDesktop(Desktop* desktop)
     emit inputsChanged();
 }
 
-QObject* EntryListModel::trackerObject() const { return m_context.tracker.data(); }
+Tracker* EntryListModel::tracker() const { return m_context.tracker.data(); }
 
-void EntryListModel::setTrackerObject(QObject* tracker)
+void EntryListModel::setTracker(Tracker* tracker)
 {
-    auto* given = qobject_cast<Tracker*>(tracker);
-    if (m_trackerInput == given) return;
-    m_trackerInput = given;
+    if (m_trackerInput == tracker) return;
+    m_trackerInput = tracker;
     contextFromInputs();
     emit inputsChanged();
 }
@@ -127,19 +126,18 @@ void EntryListModel::setContext(EntryListContext context)
 
 void EntryListModel::connectInputs()
 {
-    for (const auto& connection : m_connections) disconnect(connection);
-    m_connections.clear();
+    m_connections.reset();
     m_advisorTask.cancel();
     const auto redraw = [this] { rebuild(); };
     if (Tracker* tracker = m_context.tracker) {
-        m_connections << connect(tracker, &Tracker::visibleChanged, this, redraw)
-                      << connect(tracker, &Tracker::stateChanged, this, redraw)
-                      << connect(tracker, &Tracker::weeksLoadedChanged, this, redraw)
-                      << connect(tracker, &Tracker::settingsChanged, this, redraw)
-                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, redraw)
-                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this, redraw)
-                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, redraw)
-                      << connect(tracker, &QObject::destroyed, this, redraw);
+        m_connections.track(tracker, &Tracker::visibleChanged, this, redraw);
+        m_connections.track(tracker, &Tracker::stateChanged, this, redraw);
+        m_connections.track(tracker, &Tracker::weeksLoadedChanged, this, redraw);
+        m_connections.track(tracker, &Tracker::settingsChanged, this, redraw);
+        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, redraw);
+        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this, redraw);
+        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, redraw);
+        m_connections.track(tracker, &QObject::destroyed, this, redraw);
     }
     // The rows' suggestion chips and the days' review counts read the
     // advisor's activity, switch, dismissals and put-offs.
@@ -148,9 +146,9 @@ void EntryListModel::connectInputs()
                             &SplitAdvisor::keptDaysChanged, &SplitAdvisor::enabledChanged,
                             &SplitAdvisor::dismissedChanged, &SplitAdvisor::dismissedUntrackedChanged,
                             &SplitAdvisor::putOffChanged})
-            m_connections << connect(advisor, signal, this, redraw);
+            m_connections.track(advisor, signal, this, redraw);
     if (ProposalInbox* inbox = m_context.inbox)
-        m_connections << connect(inbox, &ProposalInbox::allChanged, this, redraw);
+        m_connections.track(inbox, &ProposalInbox::allChanged, this, redraw);
 }
 
 Instant EntryListModel::now() const { return m_context.tracker ? m_context.tracker->now() : Instant{}; }

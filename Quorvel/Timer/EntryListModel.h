@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/EntryRowPresenter.h"
+#include "Kit/InputConnections.h"
 #include "Kit/KeyedTask.h"
 #include "Services/AppModel/EntryEditing.h"
 #include "Services/Review/ReviewItem.h"
@@ -73,7 +74,7 @@ class EntryListModel : public QuorvelKit::IdListModel<EntryRowData> {
     QML_ELEMENT
     Q_PROPERTY(Quorvel::AppModel* app READ app WRITE setApp NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::EntrySelection* selection READ selection CONSTANT)
     Q_PROPERTY(QObject* catalog READ catalog NOTIFY daysChanged)
     Q_PROPERTY(QVariant userTime READ userTime NOTIFY daysChanged)
@@ -102,8 +103,8 @@ public:
     void setApp(AppModel* app);
     Desktop* desktop() const;
     void setDesktop(Desktop* desktop);
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     // Replaces everything the list works with (tests; QML sets the three above).
     void setContext(EntryListContext context);
     const EntryListContext& context() const { return m_context; }
@@ -214,7 +215,7 @@ private:
     QPointer<Desktop> m_desktop;
     QPointer<QuorvelKit::Tracker> m_trackerInput;
     EntryListContext m_context;
-    QList<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
     EntrySelection* m_selection;
     QString m_branch = spinner;
     QString m_errorMessage;

@@ -159,7 +159,7 @@ TimerBarModel::TimerBarModel(QObject* parent)
 
 TimerBarModel::~TimerBarModel()
 {
-    for (const auto& connection : m_connections) disconnect(connection);
+    m_connections.reset();
 }
 
 AppModel* TimerBarModel::app() const { return m_app; }
@@ -180,13 +180,12 @@ void TimerBarModel::setDesktop(Desktop* desktop)
     rebuildFromApp();
 }
 
-QObject* TimerBarModel::trackerObject() const { return m_trackerInput.data(); }
+Tracker* TimerBarModel::tracker() const { return m_trackerInput.data(); }
 
-void TimerBarModel::setTrackerObject(QObject* tracker)
+void TimerBarModel::setTracker(Tracker* tracker)
 {
-    auto* typed = qobject_cast<Tracker*>(tracker);
-    if (m_trackerInput == typed) return;
-    m_trackerInput = typed;
+    if (m_trackerInput == tracker) return;
+    m_trackerInput = tracker;
     rebuildFromApp();
 }
 
@@ -214,28 +213,26 @@ void TimerBarModel::setContext(TimerBarContext context)
 
 void TimerBarModel::connectInputs()
 {
-    for (const auto& connection : m_connections) disconnect(connection);
-    m_connections.clear();
+    m_connections.reset();
     const auto redraw = [this] { recompute(); };
     if (auto* tracker = m_context.tracker.data()) {
-        m_connections.push_back(connect(tracker, &Tracker::visibleChanged, this, redraw));
-        m_connections.push_back(connect(tracker, &Tracker::settingsChanged, this, redraw));
-        m_connections.push_back(connect(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, redraw));
-        m_connections.push_back(connect(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, redraw));
+        m_connections.track(tracker, &Tracker::visibleChanged, this, redraw);
+        m_connections.track(tracker, &Tracker::settingsChanged, this, redraw);
+        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, redraw);
+        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, redraw);
     }
     if (auto* advisor = m_context.advisor.data()) {
-        m_connections.push_back(connect(advisor, &SplitAdvisor::inputsChanged, this, redraw));
-        m_connections.push_back(connect(advisor, &SplitAdvisor::enabledChanged, this, redraw));
-        m_connections.push_back(connect(advisor, &SplitAdvisor::dismissedChanged, this, redraw));
-        m_connections.push_back(connect(advisor, &SplitAdvisor::keptDaysChanged, this, redraw));
+        m_connections.track(advisor, &SplitAdvisor::inputsChanged, this, redraw);
+        m_connections.track(advisor, &SplitAdvisor::enabledChanged, this, redraw);
+        m_connections.track(advisor, &SplitAdvisor::dismissedChanged, this, redraw);
+        m_connections.track(advisor, &SplitAdvisor::keptDaysChanged, this, redraw);
     }
-    if (auto* app = qobject_cast<AppModel*>(m_context.app.data())) {
-        m_connections.push_back(connect(app, &AppModel::meChanged, this, redraw));
-        m_connections.push_back(
-            connect(app, &AppModel::wantsDescriptionFocusChanged, this, &TimerBarModel::takeFocusRequest));
+    if (AppModel* app = m_context.app) {
+        m_connections.track(app, &AppModel::meChanged, this, redraw);
+        m_connections.track(app, &AppModel::wantsDescriptionFocusChanged, this, &TimerBarModel::takeFocusRequest);
     }
-    if (auto* desktop = qobject_cast<Desktop*>(m_context.desktop.data()))
-        m_connections.push_back(connect(desktop, &Desktop::breakEndsChanged, this, redraw));
+    if (Desktop* desktop = m_context.desktop)
+        m_connections.track(desktop, &Desktop::breakEndsChanged, this, redraw);
 }
 
 Instant TimerBarModel::now() const { return m_context.now ? m_context.now() : QuorvelKit::AppClock::now(); }

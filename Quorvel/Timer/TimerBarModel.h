@@ -2,6 +2,7 @@
 
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
+#include "Kit/InputConnections.h"
 #include "Records/PreferencesResponse.h"
 #include "Services/AppModel/EntryEditing.h"
 #include "Services/SplitAdvisor/SplitOffers.h"
@@ -93,8 +94,8 @@ struct TimerBarContext {
     ManualTimesContext manual;
     // Whose changes redraw the bar; any may be null.
     QPointer<SplitAdvisor> advisor;
-    QPointer<QObject> app;
-    QPointer<QObject> desktop;
+    QPointer<AppModel> app;
+    QPointer<Desktop> desktop;
 
     static TimerBarContext fromApp(AppModel& app, Desktop* desktop, QuorvelKit::Tracker* tracker);
 };
@@ -111,7 +112,7 @@ class TimerBarModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(Quorvel::AppModel* app READ app WRITE setApp NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(QString mode READ modeName WRITE setModeName NOTIFY modeChanged)
     Q_PROPERTY(bool running READ running NOTIFY drawn)
     Q_PROPERTY(QStringList items READ items NOTIFY drawn)
@@ -144,8 +145,8 @@ public:
     void setApp(AppModel* app);
     Desktop* desktop() const;
     void setDesktop(Desktop* desktop);
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     // Replaces everything the bar works with (tests; QML sets the three above).
     void setContext(TimerBarContext context);
     const TimerBarContext& context() const { return m_context; }
@@ -247,7 +248,7 @@ private:
     QPointer<Desktop> m_desktop;
     QPointer<QuorvelKit::Tracker> m_trackerInput;
     TimerBarContext m_context;
-    std::vector<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
 
     EntryMode m_mode = EntryMode::timer;
     QuorvelKit::EntryDetails m_draft;

@@ -11,15 +11,14 @@ namespace Quorvel {
 
 TimerViewModel::TimerViewModel(QObject* parent) : QObject(parent) {}
 
-QObject* TimerViewModel::trackerObject() const { return m_tracker.data(); }
+QuorvelKit::Tracker* TimerViewModel::tracker() const { return m_tracker.data(); }
 
-void TimerViewModel::setTrackerObject(QObject* tracker)
+void TimerViewModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* typed = qobject_cast<QuorvelKit::Tracker*>(tracker);
-    if (typed == m_tracker) return;
-    disconnect(m_connection);
-    m_tracker = typed;
-    if (typed) m_connection = connect(typed, &QuorvelKit::Tracker::visibleChanged, this, &TimerViewModel::update);
+    if (tracker == m_tracker) return;
+    m_trackerConnections.reset();
+    m_tracker = tracker;
+    m_trackerConnections.track(tracker, &QuorvelKit::Tracker::visibleChanged, this, &TimerViewModel::update);
     emit inputsChanged();
     update();
 }
@@ -27,16 +26,15 @@ void TimerViewModel::setTrackerObject(QObject* tracker)
 void TimerViewModel::setDesktop(Desktop* desktop)
 {
     if (desktop == m_desktop) return;
-    for (const auto& connection : m_desktopConnections) disconnect(connection);
-    m_desktopConnections.clear();
+    m_desktopConnections.reset();
     m_desktop = desktop;
     if (m_desktop) {
         // An answer to the agent-logs offer takes it away; a log folder made
         // since shows it.
-        m_desktopConnections.push_back(connect(m_desktop, &Desktop::ticked, this, &TimerViewModel::update));
+        m_desktopConnections.track(m_desktop, &Desktop::ticked, this, &TimerViewModel::update);
         if (DesktopSettings* settings = m_desktop->settings())
-            m_desktopConnections.push_back(
-                connect(settings, &DesktopSettings::agentLogsDecidedChanged, this, &TimerViewModel::update));
+            m_desktopConnections.track(settings, &DesktopSettings::agentLogsDecidedChanged, this,
+                                       &TimerViewModel::update);
     }
     emit inputsChanged();
     update();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,7 +28,7 @@ class Desktop;
 class TimerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
     Q_PROPERTY(bool showsAgentLogsOffer READ showsAgentLogsOffer NOTIFY showsAgentLogsOfferChanged)
@@ -34,8 +36,8 @@ class TimerViewModel : public QObject {
 public:
     explicit TimerViewModel(QObject* parent = nullptr);
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     Desktop* desktop() const { return m_desktop; }
     void setDesktop(Desktop* desktop);
     const QString& subtitle() const { return m_subtitle; }
@@ -51,8 +53,8 @@ private:
 
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<Desktop> m_desktop;
-    QMetaObject::Connection m_connection;
-    std::vector<QMetaObject::Connection> m_desktopConnections;
+    InputConnections m_trackerConnections;
+    InputConnections m_desktopConnections;
     QString m_subtitle;
     bool m_showsAgentLogsOffer = false;
 };

@@ -84,17 +84,16 @@ void AgentLogsOnboardingModel::setDesktop(Desktop* desktop)
 {
     if (m_desktop == desktop) return;
     m_desktop = desktop;
-    for (const auto& c : m_watches) disconnect(c);
-    m_watches.clear();
+    m_watches.reset();
     if (m_desktop) {
         const auto recount = [this] { updateReview(); };
-        m_watches.push_back(connect(m_desktop, &Desktop::reviewedChanged, this, recount));
+        m_watches.track(m_desktop, &Desktop::reviewedChanged, this, recount);
         if (SplitAdvisor* splits = m_desktop->splits()) {
-            m_watches.push_back(connect(splits, &SplitAdvisor::keptDaysChanged, this, recount));
-            m_watches.push_back(connect(splits, &SplitAdvisor::chosenChanged, this, recount));
-            m_watches.push_back(connect(splits, &SplitAdvisor::dismissedChanged, this, recount));
-            m_watches.push_back(connect(splits, &SplitAdvisor::putOffChanged, this, recount));
-            m_watches.push_back(connect(splits, &SplitAdvisor::rulesChanged, this, recount));
+            m_watches.track(splits, &SplitAdvisor::keptDaysChanged, this, recount);
+            m_watches.track(splits, &SplitAdvisor::chosenChanged, this, recount);
+            m_watches.track(splits, &SplitAdvisor::dismissedChanged, this, recount);
+            m_watches.track(splits, &SplitAdvisor::putOffChanged, this, recount);
+            m_watches.track(splits, &SplitAdvisor::rulesChanged, this, recount);
         }
     }
     updateReview();
@@ -104,12 +103,12 @@ void AgentLogsOnboardingModel::setDesktop(Desktop* desktop)
 void AgentLogsOnboardingModel::setTracker(QuorvelKit::Tracker* tracker)
 {
     if (m_tracker == tracker) return;
-    if (m_tracker) disconnect(m_tracker, nullptr, this, nullptr);
+    m_trackerConnections.reset();
     m_tracker = tracker;
-    if (m_tracker) {
-        connect(m_tracker, &QuorvelKit::Tracker::serverEntriesChanged, this, &AgentLogsOnboardingModel::updateReview);
-        connect(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, &AgentLogsOnboardingModel::updateReview);
-    }
+    m_trackerConnections.track(m_tracker, &QuorvelKit::Tracker::serverEntriesChanged, this,
+                               &AgentLogsOnboardingModel::updateReview);
+    m_trackerConnections.track(m_tracker, &QuorvelKit::Tracker::visibleChanged, this,
+                               &AgentLogsOnboardingModel::updateReview);
     updateRows();
     updateReview();
     emit trackerChanged();

@@ -2,6 +2,7 @@
 
 #include "Activity/ActivityRepository.h"
 #include "Coding/Instant.h"
+#include "Kit/InputConnections.h"
 #include "Splitting/ActivityFindings.h"
 #include "Support/IdListModel.h"
 #include "Time/DayKey.h"
@@ -224,6 +225,7 @@ private:
 
     QPointer<Desktop> m_desktop;
     QPointer<QuorvelKit::Tracker> m_tracker;
+    InputConnections m_trackerConnections;
     std::function<Instant()> m_clock;
     Step m_step = Step::found;
     std::optional<Findings> m_findings;
@@ -232,7 +234,7 @@ private:
     int m_reviewCount = 0;
     QString m_reviewSummary;
     std::optional<QuorvelKit::ActivityRepository> m_branchRules;
-    std::vector<QMetaObject::Connection> m_watches;
+    InputConnections m_watches;
 };
 
 } // namespace Quorvel

@@ -98,7 +98,7 @@ QVariantMap BranchRulesEditorModel::repositoryValue(const QuorvelKit::ActivityRe
                        {QStringLiteral("origin"), repository.origin.value_or(QString())}};
 }
 
-void BranchRulesEditorModel::begin(const QVariant& repository, QObject* tracker, QObject* splits)
+void BranchRulesEditorModel::begin(const QVariant& repository, QuorvelKit::Tracker* tracker, QObject* splits)
 {
     const QVariantMap map = repository.toMap();
     const std::optional<QString> identity = optionalId(map.value(QStringLiteral("identity")));
@@ -106,7 +106,7 @@ void BranchRulesEditorModel::begin(const QVariant& repository, QObject* tracker,
                                                map.value(QStringLiteral("name")).toString(),
                                                optionalId(map.value(QStringLiteral("origin"))), identity.has_value(),
                                                identity);
-    start(value, qobject_cast<QuorvelKit::Tracker*>(tracker), qobject_cast<SplitAdvisor*>(splits));
+    start(value, tracker, qobject_cast<SplitAdvisor*>(splits));
 }
 
 std::vector<const BranchRulesEditorModel::Draft*> BranchRulesEditorModel::keptDrafts() const

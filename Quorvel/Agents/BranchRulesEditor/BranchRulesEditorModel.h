@@ -118,7 +118,7 @@ public:
                std::optional<std::vector<QuorvelKit::BranchRule>> rules = std::nullopt);
     // The same from QML: {key, name, identity, origin}, as repositoryValue
     // gives it.
-    Q_INVOKABLE void begin(const QVariant& repository, QObject* tracker, QObject* splits);
+    Q_INVOKABLE void begin(const QVariant& repository, QuorvelKit::Tracker* tracker, QObject* splits);
     // The repository as its hosts hand it to the editor's `repository`.
     static QVariantMap repositoryValue(const QuorvelKit::ActivityRepository& repository);
 

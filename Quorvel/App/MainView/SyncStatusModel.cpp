@@ -58,12 +58,11 @@ void SyncStatusModel::setModel(AppModel* model)
 
 void SyncStatusModel::followAccount()
 {
-    for (const auto& connection : std::as_const(m_outbox)) disconnect(connection);
-    m_outbox.clear();
+    m_outbox.reset();
     if (m_model && m_model->account()) {
         QuorvelKit::Outbox* outbox = &m_model->account()->outbox();
-        m_outbox.append(connect(outbox, &QuorvelKit::Outbox::pendingChanged, this, &SyncStatusModel::update));
-        m_outbox.append(connect(outbox, &QuorvelKit::Outbox::isOfflineChanged, this, &SyncStatusModel::update));
+        m_outbox.track(outbox, &QuorvelKit::Outbox::pendingChanged, this, &SyncStatusModel::update);
+        m_outbox.track(outbox, &QuorvelKit::Outbox::isOfflineChanged, this, &SyncStatusModel::update);
     }
     update();
 }

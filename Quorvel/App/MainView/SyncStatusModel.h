@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -72,7 +74,7 @@ private:
     void update();
 
     QPointer<AppModel> m_model;
-    QList<QMetaObject::Connection> m_outbox;
+    InputConnections m_outbox;
     Status m_status;
     bool m_reviewing = false;
 };

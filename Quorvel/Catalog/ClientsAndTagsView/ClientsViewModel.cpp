@@ -95,10 +95,10 @@ ClientsViewModel::~ClientsViewModel()
 
 void ClientsViewModel::contextDidChange()
 {
-    disconnect(m_catalogConnection);
+    m_catalogConnections.reset();
     if (tracker())
-        m_catalogConnection = connect(&tracker()->catalog(), &QuorvelKit::Catalog::clientsChanged, this,
-                                      &ClientsViewModel::updateRows);
+        m_catalogConnections.track(&tracker()->catalog(), &QuorvelKit::Catalog::clientsChanged, this,
+                                   &ClientsViewModel::updateRows);
     updateRows();
 }
 

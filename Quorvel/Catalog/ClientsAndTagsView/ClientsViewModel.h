@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalog/Projects/CatalogScreenModel.h"
+#include "Kit/InputConnections.h"
 #include "Kit/NameSheet/NameSheetModel.h"
 #include "Records/ClientResponse.h"
 #include "Support/IdListModel.h"
@@ -113,7 +114,7 @@ private:
     ClientRowList m_rows;
     QPointer<NameSheetModel> m_nameSheet;
     std::optional<QuorvelAPI::ClientResponse> m_deleting;
-    QMetaObject::Connection m_catalogConnection;
+    InputConnections m_catalogConnections;
 };
 
 } // namespace Quorvel

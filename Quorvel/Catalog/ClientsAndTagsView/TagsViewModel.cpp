@@ -71,13 +71,10 @@ TagsViewModel::~TagsViewModel()
 
 void TagsViewModel::contextDidChange()
 {
-    for (const auto& connection : std::as_const(m_connections)) disconnect(connection);
-    m_connections.clear();
+    m_connections.reset();
     if (tracker()) {
-        m_connections.append(
-            connect(&tracker()->catalog(), &QuorvelKit::Catalog::tagsChanged, this, &TagsViewModel::updateRows));
-        m_connections.append(
-            connect(tracker(), &QuorvelKit::Tracker::settingsChanged, this, &TagsViewModel::updateCanAdd));
+        m_connections.track(&tracker()->catalog(), &QuorvelKit::Catalog::tagsChanged, this, &TagsViewModel::updateRows);
+        m_connections.track(tracker(), &QuorvelKit::Tracker::settingsChanged, this, &TagsViewModel::updateCanAdd);
     }
     updateRows();
     updateCanAdd();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalog/Projects/CatalogScreenModel.h"
+#include "Kit/InputConnections.h"
 #include "Kit/NameSheet/NameSheetModel.h"
 #include "Records/TagResponse.h"
 #include "Support/IdListModel.h"
@@ -106,7 +107,7 @@ private:
     int m_tagCount = 0;
     QPointer<NameSheetModel> m_nameSheet;
     std::optional<QuorvelAPI::TagResponse> m_deleting;
-    QList<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
 };
 
 } // namespace Quorvel

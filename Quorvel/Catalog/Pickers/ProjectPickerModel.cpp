@@ -68,29 +68,22 @@ ProjectPickerModel::ProjectPickerModel(QObject* parent)
 
 ProjectPickerModel::~ProjectPickerModel() = default;
 
-QObject* ProjectPickerModel::trackerObject() const { return m_tracker; }
-
 QuorvelKit::Tracker* ProjectPickerModel::tracker() const { return m_tracker; }
 
 Notices* ProjectPickerModel::notices() const { return m_notices; }
 
 Desktop* ProjectPickerModel::desktop() const { return m_desktop; }
 
-void ProjectPickerModel::setTrackerObject(QObject* tracker) { setTracker(qobject_cast<QuorvelKit::Tracker*>(tracker)); }
-
 void ProjectPickerModel::setTracker(QuorvelKit::Tracker* tracker)
 {
     if (m_tracker == tracker) return;
-    for (const auto& c : m_trackerConnections) disconnect(c);
-    m_trackerConnections.clear();
+    m_trackerConnections.reset();
     m_tracker = tracker;
     if (tracker) {
         const auto again = [this] { rebuild(); };
-        m_trackerConnections = {
-            connect(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, again),
-            connect(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this, again),
-            connect(tracker, &QuorvelKit::Tracker::settingsChanged, this, again),
-        };
+        m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, again);
+        m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this, again);
+        m_trackerConnections.track(tracker, &QuorvelKit::Tracker::settingsChanged, this, again);
     }
     emit trackerChanged();
     rebuild();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalog/Pickers/ProjectPickerRows.h"
+#include "Kit/InputConnections.h"
 #include "Kit/ListHighlight.h"
 #include "Support/IdListModel.h"
 
@@ -73,7 +74,7 @@ public:
 class ProjectPickerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY trackerChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY trackerChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY desktopChanged)
     Q_PROPERTY(Quorvel::Notices* notices READ notices WRITE setNotices NOTIFY noticesChanged)
     // The current project and task: a text, or undefined/null/"" for none.
@@ -109,8 +110,6 @@ public:
     explicit ProjectPickerModel(QObject* parent = nullptr);
     ~ProjectPickerModel() override;
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
     QuorvelKit::Tracker* tracker() const;
     void setTracker(QuorvelKit::Tracker* tracker);
     Desktop* desktop() const;
@@ -222,7 +221,7 @@ private:
     ListHighlight m_highlight;
     int m_highlightedRow = -1;
     bool m_nothingMatches = true;
-    QList<QMetaObject::Connection> m_trackerConnections;
+    InputConnections m_trackerConnections;
 };
 
 } // namespace Quorvel

@@ -55,26 +55,19 @@ TagPickerModel::TagPickerModel(QObject* parent)
 
 TagPickerModel::~TagPickerModel() = default;
 
-QObject* TagPickerModel::trackerObject() const { return m_tracker; }
-
 QuorvelKit::Tracker* TagPickerModel::tracker() const { return m_tracker; }
 
 Notices* TagPickerModel::notices() const { return m_notices; }
 
-void TagPickerModel::setTrackerObject(QObject* tracker) { setTracker(qobject_cast<QuorvelKit::Tracker*>(tracker)); }
-
 void TagPickerModel::setTracker(QuorvelKit::Tracker* tracker)
 {
     if (m_tracker == tracker) return;
-    for (const auto& c : m_trackerConnections) disconnect(c);
-    m_trackerConnections.clear();
+    m_trackerConnections.reset();
     m_tracker = tracker;
     if (tracker) {
         const auto again = [this] { rebuild(); };
-        m_trackerConnections = {
-            connect(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, again),
-            connect(tracker, &QuorvelKit::Tracker::settingsChanged, this, again),
-        };
+        m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, again);
+        m_trackerConnections.track(tracker, &QuorvelKit::Tracker::settingsChanged, this, again);
     }
     emit trackerChanged();
     rebuild();

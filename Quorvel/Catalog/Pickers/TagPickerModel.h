@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalog/Pickers/ProjectPickerModel.h"
+#include "Kit/InputConnections.h"
 #include "Kit/ListHighlight.h"
 #include "Records/TagResponse.h"
 
@@ -32,7 +33,7 @@ namespace Quorvel {
 class TagPickerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY trackerChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY trackerChanged)
     Q_PROPERTY(Quorvel::Notices* notices READ notices WRITE setNotices NOTIFY noticesChanged)
     Q_PROPERTY(QStringList tagIds READ tagIds WRITE setTagIds NOTIFY tagIdsChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
@@ -53,8 +54,6 @@ public:
     explicit TagPickerModel(QObject* parent = nullptr);
     ~TagPickerModel() override;
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
     QuorvelKit::Tracker* tracker() const;
     void setTracker(QuorvelKit::Tracker* tracker);
     Notices* notices() const;
@@ -129,7 +128,7 @@ private:
     PickerRowList m_rows;
     ListHighlight m_highlight;
     int m_highlightedRow = -1;
-    QList<QMetaObject::Connection> m_trackerConnections;
+    InputConnections m_trackerConnections;
 };
 
 } // namespace Quorvel

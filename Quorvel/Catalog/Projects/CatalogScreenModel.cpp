@@ -42,18 +42,16 @@ void CatalogScreenModel::setApp(AppModel* app)
     rebuildFromApp();
 }
 
-QObject* CatalogScreenModel::trackerObject() const { return m_context.tracker.data(); }
-
-void CatalogScreenModel::setTrackerObject(QObject* tracker)
+void CatalogScreenModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    if (m_trackerObject == tracker) return;
-    m_trackerObject = tracker;
+    if (m_trackerInput == tracker) return;
+    m_trackerInput = tracker;
     rebuildFromApp();
 }
 
 void CatalogScreenModel::rebuildFromApp()
 {
-    auto* tracker = qobject_cast<QuorvelKit::Tracker*>(m_trackerObject.data());
+    QuorvelKit::Tracker* tracker = m_trackerInput;
     if (!m_app || !tracker) {
         setContext({});
         return;

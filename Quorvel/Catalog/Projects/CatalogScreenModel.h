@@ -63,7 +63,7 @@ class CatalogScreenModel : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(Quorvel::AppModel* app READ app WRITE setApp NOTIFY contextChanged)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY contextChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY contextChanged)
     Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY contextChanged)
 
 public:
@@ -73,8 +73,7 @@ public:
 
     AppModel* app() const;
     void setApp(AppModel* app);
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    void setTracker(QuorvelKit::Tracker* tracker);
 
     const CatalogScreenContext& context() const { return m_context; }
     QuorvelKit::Tracker* tracker() const;
@@ -104,7 +103,7 @@ private:
     void setContext(CatalogScreenContext context);
 
     QPointer<AppModel> m_app;
-    QPointer<QObject> m_trackerObject;
+    QPointer<QuorvelKit::Tracker> m_trackerInput;
     CatalogScreenContext m_context;
     ActionRunner* m_actions = new ActionRunner(this);
 };

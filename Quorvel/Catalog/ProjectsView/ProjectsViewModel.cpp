@@ -83,17 +83,16 @@ ProjectsViewModel::~ProjectsViewModel()
 
 void ProjectsViewModel::contextDidChange()
 {
-    for (const auto& connection : std::as_const(m_connections)) disconnect(connection);
-    m_connections.clear();
+    m_connections.reset();
     if (tracker()) {
         const QuorvelKit::Catalog* catalog = &tracker()->catalog();
-        m_connections.append(connect(catalog, &QuorvelKit::Catalog::projectsChanged, this, &ProjectsViewModel::updateRows));
-        m_connections.append(connect(catalog, &QuorvelKit::Catalog::clientsChanged, this, [this] {
+        m_connections.track(catalog, &QuorvelKit::Catalog::projectsChanged, this, &ProjectsViewModel::updateRows);
+        m_connections.track(catalog, &QuorvelKit::Catalog::clientsChanged, this, [this] {
             updateRows();
             emit clientChoicesChanged();
-        }));
-        m_connections.append(
-            connect(tracker(), &QuorvelKit::Tracker::settingsChanged, this, &ProjectsViewModel::updateCanCreate));
+        });
+        m_connections.track(tracker(), &QuorvelKit::Tracker::settingsChanged, this,
+                            &ProjectsViewModel::updateCanCreate);
     }
     updateRows();
     updateCanCreate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Catalog/Projects/CatalogScreenModel.h"
+#include "Kit/InputConnections.h"
 #include "Records/ProjectResponse.h"
 #include "Support/IdListModel.h"
 
@@ -159,7 +160,7 @@ private:
     QPointer<ProjectTasksModel> m_tasksSheet;
     std::optional<QuorvelAPI::ProjectResponse> m_deleting;
     Opener m_opener;
-    QList<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
 };
 
 } // namespace Quorvel

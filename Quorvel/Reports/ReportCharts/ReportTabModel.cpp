@@ -16,15 +16,12 @@ ReportTabModel::ReportTabModel(QObject* parent)
 
 ReportTabModel::~ReportTabModel() = default;
 
-QObject* ReportTabModel::trackerObject() const { return m_tracker; }
-
 QuorvelKit::Tracker* ReportTabModel::tracker() const { return m_tracker.data(); }
 
 ReportsState* ReportTabModel::reportsState() const { return m_state.data(); }
 
-void ReportTabModel::setTrackerObject(QObject* object)
+void ReportTabModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* tracker = qobject_cast<QuorvelKit::Tracker*>(object);
     if (tracker == m_tracker) return;
     m_tracker = tracker;
     emit inputsChanged();
@@ -34,12 +31,11 @@ void ReportTabModel::setTrackerObject(QObject* object)
 void ReportTabModel::setReportsState(ReportsState* state)
 {
     if (state == m_state) return;
-    disconnect(m_settingsConnection);
-    disconnect(m_reportConnection);
+    m_stateConnections.reset();
     m_state = state;
     if (m_state) {
-        m_settingsConnection = connect(m_state, &ReportsState::settingsChanged, this, [this] { refresh(); });
-        m_reportConnection = connectReport(*m_state);
+        m_stateConnections.track(m_state, &ReportsState::settingsChanged, this, [this] { refresh(); });
+        m_stateConnections.add(connectReport(*m_state));
     }
     emit inputsChanged();
     refresh();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -29,7 +31,7 @@ class ReportTabModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The base of the report tabs' models.")
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::ReportsState* reportsState READ reportsState WRITE setReportsState NOTIFY inputsChanged)
     // {label, value, note} per figure of the totals strip.
     Q_PROPERTY(QVariantList figures READ figures NOTIFY figuresChanged)
@@ -37,8 +39,7 @@ class ReportTabModel : public QObject {
 public:
     ~ReportTabModel() override;
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    void setTracker(QuorvelKit::Tracker* tracker);
     ReportsState* reportsState() const;
     void setReportsState(ReportsState* state);
     QVariantList figures() const { return m_figures; }
@@ -67,8 +68,7 @@ protected:
 private:
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<ReportsState> m_state;
-    QMetaObject::Connection m_settingsConnection;
-    QMetaObject::Connection m_reportConnection;
+    InputConnections m_stateConnections;
     QVariantList m_figures;
 };
 

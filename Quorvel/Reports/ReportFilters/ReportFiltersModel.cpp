@@ -53,7 +53,7 @@ ReportFiltersModel::ReportFiltersModel(QObject* parent)
 ReportFiltersModel::ReportFiltersModel(QuorvelKit::Tracker* tracker, ReportsState* state, QObject* parent)
     : QObject(parent)
 {
-    setTrackerObject(tracker);
+    setTracker(tracker);
     setReportsState(state);
 }
 
@@ -101,11 +101,10 @@ std::optional<QString> ReportFiltersModel::storedSearch(const QString& descripti
 
 // ---- Inputs ----
 
-QObject* ReportFiltersModel::trackerObject() const { return m_tracker; }
+QuorvelKit::Tracker* ReportFiltersModel::tracker() const { return m_tracker; }
 
-void ReportFiltersModel::setTrackerObject(QObject* object)
+void ReportFiltersModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* tracker = qobject_cast<QuorvelKit::Tracker*>(object);
     if (tracker == m_tracker) return;
     m_tracker = tracker;
     connectTracker();
@@ -129,29 +128,29 @@ void ReportFiltersModel::setReportsState(ReportsState* state)
 
 void ReportFiltersModel::connectTracker()
 {
-    for (auto* c : {&m_projectsConnection, &m_clientsConnection, &m_tagsConnection}) disconnect(*c);
+    m_trackerConnections.reset();
     if (!m_tracker) return;
     const QuorvelKit::Catalog* catalog = &m_tracker->catalog();
-    m_projectsConnection = connect(catalog, &QuorvelKit::Catalog::projectsChanged, this,
-                                   &ReportFiltersModel::sectionsChanged);
-    m_clientsConnection = connect(catalog, &QuorvelKit::Catalog::clientsChanged, this,
-                                  &ReportFiltersModel::sectionsChanged);
-    m_tagsConnection = connect(catalog, &QuorvelKit::Catalog::tagsChanged, this, &ReportFiltersModel::sectionsChanged);
+    m_trackerConnections.track(catalog, &QuorvelKit::Catalog::projectsChanged, this,
+                               &ReportFiltersModel::sectionsChanged);
+    m_trackerConnections.track(catalog, &QuorvelKit::Catalog::clientsChanged, this,
+                               &ReportFiltersModel::sectionsChanged);
+    m_trackerConnections.track(catalog, &QuorvelKit::Catalog::tagsChanged, this, &ReportFiltersModel::sectionsChanged);
 }
 
 void ReportFiltersModel::connectState()
 {
-    for (auto* c : {&m_settingsConnection, &m_membersConnection, &m_groupsConnection}) disconnect(*c);
+    m_stateConnections.reset();
     if (!m_state) return;
-    m_settingsConnection = connect(m_state, &ReportsState::settingsChanged, this, [this] {
+    m_stateConnections.track(m_state, &ReportsState::settingsChanged, this, [this] {
         if (settings().q != m_lastQ) {
             m_lastQ = settings().q;
             syncDescription();
         }
         emit settingsChanged();
     });
-    m_membersConnection = connect(m_state, &ReportsState::membersChanged, this, &ReportFiltersModel::sectionsChanged);
-    m_groupsConnection = connect(m_state, &ReportsState::groupsChanged, this, &ReportFiltersModel::sectionsChanged);
+    m_stateConnections.track(m_state, &ReportsState::membersChanged, this, &ReportFiltersModel::sectionsChanged);
+    m_stateConnections.track(m_state, &ReportsState::groupsChanged, this, &ReportFiltersModel::sectionsChanged);
 }
 
 const ReportSettings& ReportFiltersModel::settings() const

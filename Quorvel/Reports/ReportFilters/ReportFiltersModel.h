@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Reporting/ReportSettings.h"
 
 #include <QObject>
@@ -38,7 +39,7 @@ class ReportsState;
 class ReportFiltersModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY trackerChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY trackerChanged)
     Q_PROPERTY(Quorvel::ReportsState* reportsState READ reportsState WRITE setReportsState NOTIFY reportsStateChanged)
     Q_PROPERTY(bool showsMemberMenu READ showsMemberMenu NOTIFY trackerChanged)
     Q_PROPERTY(QVariantList memberSections READ memberSections NOTIFY sectionsChanged)
@@ -82,8 +83,8 @@ public:
     // characters; none when empty.
     static std::optional<QString> storedSearch(const QString& description);
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     ReportsState* reportsState() const;
     void setReportsState(ReportsState* state);
 
@@ -145,12 +146,8 @@ private:
 
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<ReportsState> m_state;
-    QMetaObject::Connection m_projectsConnection;
-    QMetaObject::Connection m_clientsConnection;
-    QMetaObject::Connection m_tagsConnection;
-    QMetaObject::Connection m_settingsConnection;
-    QMetaObject::Connection m_membersConnection;
-    QMetaObject::Connection m_groupsConnection;
+    InputConnections m_trackerConnections;
+    InputConnections m_stateConnections;
     QString m_description;
     std::optional<QString> m_lastQ;
 };

@@ -50,13 +50,12 @@ bool GroupTableModel::allOpen(const std::vector<SummaryGroup>& groups, const QSe
                        [&open](const SummaryGroup& g) { return g.subGroups.empty() || open.contains(g.key); });
 }
 
-QObject* GroupTableModel::trackerObject() const { return m_tracker; }
+QuorvelKit::Tracker* GroupTableModel::tracker() const { return m_tracker; }
 
 ReportsState* GroupTableModel::reportsState() const { return m_state.data(); }
 
-void GroupTableModel::setTrackerObject(QObject* object)
+void GroupTableModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* tracker = qobject_cast<QuorvelKit::Tracker*>(object);
     if (tracker == m_tracker) return;
     m_tracker = tracker;
     rebuild();
@@ -65,12 +64,11 @@ void GroupTableModel::setTrackerObject(QObject* object)
 void GroupTableModel::setReportsState(ReportsState* state)
 {
     if (state == m_state) return;
-    disconnect(m_reportConnection);
-    disconnect(m_settingsConnection);
+    m_stateConnections.reset();
     m_state = state;
     if (m_state) {
-        m_reportConnection = connect(m_state, &ReportsState::summaryChanged, this, &GroupTableModel::rebuild);
-        m_settingsConnection = connect(m_state, &ReportsState::settingsChanged, this, &GroupTableModel::rebuild);
+        m_stateConnections.track(m_state, &ReportsState::summaryChanged, this, &GroupTableModel::rebuild);
+        m_stateConnections.track(m_state, &ReportsState::settingsChanged, this, &GroupTableModel::rebuild);
     }
     rebuild();
 }

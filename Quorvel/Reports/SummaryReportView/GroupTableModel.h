@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Support/IdListModel.h"
 
 #include <QObject>
@@ -63,7 +64,7 @@ public:
 class GroupTableModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY changed)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY changed)
     Q_PROPERTY(Quorvel::ReportsState* reportsState READ reportsState WRITE setReportsState NOTIFY changed)
     Q_PROPERTY(Quorvel::GroupTableRowList* rows READ rows CONSTANT)
     Q_PROPERTY(QString groupingTitle READ groupingTitle NOTIFY changed)
@@ -85,8 +86,8 @@ public:
     static bool hasSubGroups(const std::vector<QuorvelAPI::SummaryGroup>& groups);
     static bool allOpen(const std::vector<QuorvelAPI::SummaryGroup>& groups, const QSet<QString>& open);
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     ReportsState* reportsState() const;
     void setReportsState(ReportsState* state);
     GroupTableRowList* rows() const { return m_rows; }
@@ -110,8 +111,7 @@ private:
 
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<ReportsState> m_state;
-    QMetaObject::Connection m_reportConnection;
-    QMetaObject::Connection m_settingsConnection;
+    InputConnections m_stateConnections;
     GroupTableRowList* m_rows;
     QSet<QString> m_open;
     QString m_groupingTitle;

@@ -7,9 +7,9 @@ namespace Quorvel {
 void AccountSettingsModel::setApp(AppModel* app)
 {
     if (m_app == app) return;
-    if (m_app) disconnect(m_app, nullptr, this, nullptr);
+    m_appConnections.reset();
     m_app = app;
-    if (app) connect(app, &AppModel::meChanged, this, &AccountSettingsModel::meChanged);
+    if (app) m_appConnections.track(app, &AppModel::meChanged, this, &AccountSettingsModel::meChanged);
     emit appChanged();
     emit meChanged();
 }

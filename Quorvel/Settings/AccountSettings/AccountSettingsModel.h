@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -35,6 +37,7 @@ signals:
 
 private:
     QPointer<AppModel> m_app;
+    InputConnections m_appConnections;
 };
 
 } // namespace Quorvel

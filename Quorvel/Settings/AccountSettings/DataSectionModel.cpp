@@ -28,10 +28,10 @@ DataSectionModel::~DataSectionModel() = default;
 void DataSectionModel::setApp(AppModel* app)
 {
     if (m_app == app) return;
-    if (m_app) disconnect(m_app, nullptr, this, nullptr);
+    m_appConnections.reset();
     m_app = app;
     if (app)
-        connect(app, &AppModel::meChanged, this, [this] {
+        m_appConnections.track(app, &AppModel::meChanged, this, [this] {
             emit appChanged();
             emit deleteChanged();
         });

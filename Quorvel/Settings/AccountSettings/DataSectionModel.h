@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -85,6 +87,7 @@ private:
     void setExporting(bool exporting);
 
     QPointer<AppModel> m_app;
+    InputConnections m_appConnections;
     std::shared_ptr<QuorvelPlatform::SavePanel> m_savePanel;
     bool m_exporting = false;
     bool m_deleting = false;

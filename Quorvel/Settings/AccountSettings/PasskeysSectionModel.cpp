@@ -107,13 +107,13 @@ PasskeysSectionModel::PasskeysSectionModel(QObject* parent) : QObject(parent)
 void PasskeysSectionModel::setApp(AppModel* app)
 {
     if (m_app == app) return;
-    if (m_app) disconnect(m_app, nullptr, this, nullptr);
+    m_appConnections.reset();
     m_app = app;
     if (m_app) {
-        connect(m_app, &AppModel::meChanged, this, &PasskeysSectionModel::accountChanged);
-        connect(m_app, &AppModel::serverChanged, this, &PasskeysSectionModel::accountChanged);
-        connect(m_app, &AppModel::meChanged, this, &PasskeysSectionModel::refresh);
-        connect(m_app, &AppModel::serverChanged, this, &PasskeysSectionModel::refresh);
+        m_appConnections.track(m_app, &AppModel::meChanged, this, &PasskeysSectionModel::accountChanged);
+        m_appConnections.track(m_app, &AppModel::serverChanged, this, &PasskeysSectionModel::accountChanged);
+        m_appConnections.track(m_app, &AppModel::meChanged, this, &PasskeysSectionModel::refresh);
+        m_appConnections.track(m_app, &AppModel::serverChanged, this, &PasskeysSectionModel::refresh);
     }
     emit appChanged();
     emit accountChanged();

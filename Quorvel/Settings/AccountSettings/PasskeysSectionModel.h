@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Coding/Instant.h"
+#include "Kit/InputConnections.h"
 #include "Support/IdListModel.h"
 
 #include <QObject>
@@ -137,6 +138,7 @@ private:
     void reloadThen(std::function<void(PasskeysSectionModel*)> then);
 
     QPointer<AppModel> m_app;
+    InputConnections m_appConnections;
     PasskeyRowList m_rows;
     bool m_loading = true;
     bool m_pending = false;

@@ -45,11 +45,11 @@ AgentLogsOfferModel::AgentLogsOfferModel(QObject* parent)
 {
 }
 
-QObject* AgentLogsOfferModel::desktopObject() const { return m_desktop.data(); }
+Desktop* AgentLogsOfferModel::desktop() const { return m_desktop.data(); }
 
-void AgentLogsOfferModel::setDesktop(QObject* desktop)
+void AgentLogsOfferModel::setDesktop(Desktop* desktop)
 {
-    m_desktop = qobject_cast<Desktop*>(desktop);
+    m_desktop = desktop;
     emit changed();
 }
 

@@ -31,13 +31,13 @@ QString text();
 class AgentLogsOfferModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* desktop READ desktopObject WRITE setDesktop NOTIFY changed)
+    Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY changed)
     Q_PROPERTY(QString text READ text CONSTANT)
 
 public:
     explicit AgentLogsOfferModel(QObject* parent = nullptr);
-    QObject* desktopObject() const;
-    void setDesktop(QObject* desktop);
+    Desktop* desktop() const;
+    void setDesktop(Desktop* desktop);
     QString text() const { return AgentLogsOffer::text(); }
 
     Q_INVOKABLE void turnOn();

@@ -15,19 +15,19 @@ DriftChipModel::DriftChipModel(QObject* parent)
 {
 }
 
-QObject* DriftChipModel::desktopObject() const { return m_desktop.data(); }
+Desktop* DriftChipModel::desktop() const { return m_desktop.data(); }
 
-void DriftChipModel::setDesktop(QObject* desktop)
+void DriftChipModel::setDesktop(Desktop* desktop)
 {
-    m_desktop = qobject_cast<Desktop*>(desktop);
+    m_desktop = desktop;
     emit changed();
 }
 
-QObject* DriftChipModel::trackerObject() const { return m_tracker.data(); }
+QuorvelKit::Tracker* DriftChipModel::tracker() const { return m_tracker.data(); }
 
-void DriftChipModel::setTracker(QObject* tracker)
+void DriftChipModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    m_tracker = qobject_cast<QuorvelKit::Tracker*>(tracker);
+    m_tracker = tracker;
     emit changed();
 }
 

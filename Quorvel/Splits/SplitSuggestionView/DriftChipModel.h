@@ -20,8 +20,8 @@ class Desktop;
 class DriftChipModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* desktop READ desktopObject WRITE setDesktop NOTIFY changed)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTracker NOTIFY changed)
+    Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY changed)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY changed)
     Q_PROPERTY(QVariant offer READ offer WRITE setOffer NOTIFY changed)
     Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY changed)
     Q_PROPERTY(QString statement READ statement NOTIFY changed)
@@ -29,10 +29,10 @@ class DriftChipModel : public QObject {
 
 public:
     explicit DriftChipModel(QObject* parent = nullptr);
-    QObject* desktopObject() const;
-    void setDesktop(QObject* desktop);
-    QObject* trackerObject() const;
-    void setTracker(QObject* tracker);
+    Desktop* desktop() const;
+    void setDesktop(Desktop* desktop);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     QVariant offer() const { return m_offer; }
     void setOffer(const QVariant& offer);
 

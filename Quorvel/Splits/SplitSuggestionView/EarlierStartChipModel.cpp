@@ -15,19 +15,19 @@ EarlierStartChipModel::EarlierStartChipModel(QObject* parent)
 {
 }
 
-QObject* EarlierStartChipModel::desktopObject() const { return m_desktop.data(); }
+Desktop* EarlierStartChipModel::desktop() const { return m_desktop.data(); }
 
-void EarlierStartChipModel::setDesktop(QObject* desktop)
+void EarlierStartChipModel::setDesktop(Desktop* desktop)
 {
-    m_desktop = qobject_cast<Desktop*>(desktop);
+    m_desktop = desktop;
     emit changed();
 }
 
-QObject* EarlierStartChipModel::trackerObject() const { return m_tracker.data(); }
+QuorvelKit::Tracker* EarlierStartChipModel::tracker() const { return m_tracker.data(); }
 
-void EarlierStartChipModel::setTracker(QObject* tracker)
+void EarlierStartChipModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    m_tracker = qobject_cast<QuorvelKit::Tracker*>(tracker);
+    m_tracker = tracker;
     emit changed();
 }
 

@@ -14,27 +14,28 @@ OfferCardModel::OfferCardModel(QObject* parent)
 {
 }
 
-QObject* OfferCardModel::desktopObject() const { return m_desktop.data(); }
+Desktop* OfferCardModel::desktop() const { return m_desktop.data(); }
 
-void OfferCardModel::setDesktop(QObject* desktop)
+void OfferCardModel::setDesktop(Desktop* desktop)
 {
-    auto* typed = qobject_cast<Desktop*>(desktop);
-    if (typed == m_desktop) return;
-    if (m_desktop && m_desktop->splits()) disconnect(m_desktop->splits(), nullptr, this, nullptr);
-    m_desktop = typed;
+    if (desktop == m_desktop) return;
+    m_desktopConnections.reset();
+    m_desktop = desktop;
     if (m_desktop && m_desktop->splits()) {
-        connect(m_desktop->splits(), &SplitAdvisor::offerChanged, this, &OfferCardModel::offerUpdated);
-        connect(m_desktop->splits(), &SplitAdvisor::driftOfferChanged, this, &OfferCardModel::offerUpdated);
+        m_desktopConnections.track(m_desktop->splits(), &SplitAdvisor::offerChanged, this,
+                                   &OfferCardModel::offerUpdated);
+        m_desktopConnections.track(m_desktop->splits(), &SplitAdvisor::driftOfferChanged, this,
+                                   &OfferCardModel::offerUpdated);
     }
     emit inputsChanged();
     offerUpdated();
 }
 
-QObject* OfferCardModel::trackerObject() const { return m_tracker.data(); }
+QuorvelKit::Tracker* OfferCardModel::tracker() const { return m_tracker.data(); }
 
-void OfferCardModel::setTracker(QObject* tracker)
+void OfferCardModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    m_tracker = qobject_cast<QuorvelKit::Tracker*>(tracker);
+    m_tracker = tracker;
     emit inputsChanged();
     offerUpdated();
 }

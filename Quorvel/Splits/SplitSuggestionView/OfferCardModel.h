@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Kit/KeyedTask.h"
 
 #include <QObject>
@@ -26,8 +27,8 @@ class Desktop;
 class OfferCardModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* desktop READ desktopObject WRITE setDesktop NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTracker NOTIFY inputsChanged)
+    Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY inputsChanged)
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY inputsChanged)
     Q_PROPERTY(bool hasOffer READ hasOffer NOTIFY offerChanged)
@@ -46,10 +47,10 @@ public:
 
     explicit OfferCardModel(QObject* parent = nullptr);
 
-    QObject* desktopObject() const;
-    void setDesktop(QObject* desktop);
-    QObject* trackerObject() const;
-    void setTracker(QObject* tracker);
+    Desktop* desktop() const;
+    void setDesktop(Desktop* desktop);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     QString kind() const { return m_kind; }
     void setKind(const QString& kind);
     bool shown() const { return m_shown; }
@@ -85,6 +86,7 @@ private:
     void countDown();
 
     QPointer<Desktop> m_desktop;
+    InputConnections m_desktopConnections;
     QPointer<QuorvelKit::Tracker> m_tracker;
     QString m_kind = QStringLiteral("split");
     bool m_shown = true;

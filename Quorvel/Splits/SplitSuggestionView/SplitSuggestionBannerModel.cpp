@@ -45,25 +45,24 @@ SplitSuggestionBannerModel::SplitSuggestionBannerModel(QObject* parent)
 {
 }
 
-QObject* SplitSuggestionBannerModel::desktopObject() const { return m_desktop.data(); }
+Desktop* SplitSuggestionBannerModel::desktop() const { return m_desktop.data(); }
 
-void SplitSuggestionBannerModel::setDesktop(QObject* desktop)
+void SplitSuggestionBannerModel::setDesktop(Desktop* desktop)
 {
-    m_desktop = qobject_cast<Desktop*>(desktop);
+    m_desktop = desktop;
     emit inputsChanged();
 }
 
-QObject* SplitSuggestionBannerModel::trackerObject() const { return m_tracker.data(); }
+QuorvelKit::Tracker* SplitSuggestionBannerModel::tracker() const { return m_tracker.data(); }
 
-void SplitSuggestionBannerModel::setTracker(QObject* tracker)
+void SplitSuggestionBannerModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* typed = qobject_cast<QuorvelKit::Tracker*>(tracker);
-    if (typed == m_tracker) return;
-    if (m_tracker) disconnect(&m_tracker->catalog(), nullptr, this, nullptr);
-    m_tracker = typed;
+    if (tracker == m_tracker) return;
+    m_trackerConnections.reset();
+    m_tracker = tracker;
     if (m_tracker)
-        connect(&m_tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this,
-                &SplitSuggestionBannerModel::inputsChanged);
+        m_trackerConnections.track(&m_tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this,
+                                   &SplitSuggestionBannerModel::inputsChanged);
     emit inputsChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Activity/ActivityRepository.h"
+#include "Kit/InputConnections.h"
 
 #include <QColor>
 #include <QObject>
@@ -33,8 +34,8 @@ class ProjectPickerModel;
 class SplitSuggestionBannerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* desktop READ desktopObject WRITE setDesktop NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTracker NOTIFY inputsChanged)
+    Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(QVariant suggestion READ suggestion WRITE setSuggestion NOTIFY inputsChanged)
     Q_PROPERTY(bool hasSeparate READ hasSeparate WRITE setHasSeparate NOTIFY inputsChanged)
     Q_PROPERTY(bool hasDismiss READ hasDismiss WRITE setHasDismiss NOTIFY inputsChanged)
@@ -63,10 +64,10 @@ public:
 
     explicit SplitSuggestionBannerModel(QObject* parent = nullptr);
 
-    QObject* desktopObject() const;
-    void setDesktop(QObject* desktop);
-    QObject* trackerObject() const;
-    void setTracker(QObject* tracker);
+    Desktop* desktop() const;
+    void setDesktop(Desktop* desktop);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     QVariant suggestion() const { return m_suggestion; }
     void setSuggestion(const QVariant& suggestion);
     bool hasSeparate() const { return m_hasSeparate; }
@@ -124,6 +125,7 @@ private:
 
     QPointer<Desktop> m_desktop;
     QPointer<QuorvelKit::Tracker> m_tracker;
+    InputConnections m_trackerConnections;
     QVariant m_suggestion;
     bool m_hasSeparate = false;
     bool m_hasDismiss = false;

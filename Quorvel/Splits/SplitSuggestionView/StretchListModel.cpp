@@ -24,13 +24,12 @@ StretchListModel::StretchListModel(QObject* parent)
     m_ticker->setFast(true);
 }
 
-QObject* StretchListModel::tracker() const { return m_tracker.data(); }
+QuorvelKit::Tracker* StretchListModel::tracker() const { return m_tracker.data(); }
 
-void StretchListModel::setTracker(QObject* tracker)
+void StretchListModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* typed = qobject_cast<QuorvelKit::Tracker*>(tracker);
-    if (typed == m_tracker) return;
-    m_tracker = typed;
+    if (tracker == m_tracker) return;
+    m_tracker = tracker;
     emit inputsChanged();
     changed();
 }

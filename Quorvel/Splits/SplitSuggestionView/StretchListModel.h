@@ -26,7 +26,7 @@ class Ticker;
 class StretchListModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(QVariant stretches READ stretches WRITE setStretches NOTIFY inputsChanged)
     Q_PROPERTY(QVariant start READ start WRITE setStart NOTIFY inputsChanged)
     Q_PROPERTY(QVariant end READ end WRITE setEnd NOTIFY inputsChanged)
@@ -37,8 +37,8 @@ class StretchListModel : public QObject {
 public:
     explicit StretchListModel(QObject* parent = nullptr);
 
-    QObject* tracker() const;
-    void setTracker(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     QVariant stretches() const { return m_stretches; }
     void setStretches(const QVariant& stretches);
     QVariant start() const { return m_start; }

@@ -20,30 +20,22 @@ EntryConflictsModel::EntryConflictsModel(QObject* parent) : QObject(parent), m_a
 
 EntryConflictsModel::~EntryConflictsModel() = default;
 
-QObject* EntryConflictsModel::trackerObject() const
+QuorvelKit::Tracker* EntryConflictsModel::tracker() const
 {
     return m_tracker.data();
-}
-
-void EntryConflictsModel::setTrackerObject(QObject* tracker)
-{
-    setTracker(qobject_cast<QuorvelKit::Tracker*>(tracker));
 }
 
 void EntryConflictsModel::setTracker(QuorvelKit::Tracker* tracker)
 {
     if (m_tracker == tracker)
         return;
-    for (const auto& connection : m_connections)
-        disconnect(connection);
-    m_connections.clear();
+    m_connections.reset();
     m_tracker = tracker;
     m_wasEmpty.reset();
     if (tracker) {
-        m_connections << connect(tracker, &QuorvelKit::Tracker::visibleChanged, this, &EntryConflictsModel::rebuild);
+        m_connections.track(tracker, &QuorvelKit::Tracker::visibleChanged, this, &EntryConflictsModel::rebuild);
         if (auto* outbox = tracker->outbox())
-            m_connections << connect(outbox, &QuorvelKit::Outbox::pendingChanged, this,
-                                     &EntryConflictsModel::rebuild);
+            m_connections.track(outbox, &QuorvelKit::Outbox::pendingChanged, this, &EntryConflictsModel::rebuild);
     }
     rebuild();
 }

@@ -2,6 +2,7 @@
 
 #include "Coding/Instant.h"
 #include "Kit/ActionModel.h"
+#include "Kit/InputConnections.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,7 +33,7 @@ namespace Quorvel {
 class EntryConflictsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY rowsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY rowsChanged)
     // Maps: seq, working, and for "yours" and "theirs" the keys
     // <side>Deleted, <side>Description, <side>HasProject, <side>ProjectName,
     // <side>ProjectColor, <side>Times.
@@ -45,8 +46,7 @@ public:
     explicit EntryConflictsModel(QObject* parent = nullptr);
     ~EntryConflictsModel() override;
 
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
     void setTracker(QuorvelKit::Tracker* tracker);
 
     const QVariantList& rows() const { return m_rows; }
@@ -79,7 +79,7 @@ private:
     QSet<qint64> m_working;
     std::optional<bool> m_wasEmpty;
     std::function<QuorvelAPI::Instant()> m_clock;
-    QList<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
     ActionRunner* m_actions;
 };
 

@@ -112,7 +112,7 @@ class EntryEditorModel : public QObject {
     Q_PROPERTY(QString mainTitle READ mainTitle NOTIFY changed)
     Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY changed)
     // ---- For the sheet's QML ----
-    Q_PROPERTY(QObject* tracker READ trackerObject CONSTANT)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker CONSTANT)
     Q_PROPERTY(QString lockNotice READ lockNotice NOTIFY changed)
     Q_PROPERTY(bool showsSplitButton READ showsSplitButton NOTIFY changed)
     Q_PROPERTY(bool showsDescriptionReach READ showsDescriptionReach NOTIFY changed)
@@ -299,7 +299,7 @@ public:
     QCoro::Task<void> deleteNow();
 
     // ---- For the sheet's QML ----
-    QObject* trackerObject() const;
+    QuorvelKit::Tracker* tracker() const;
     // The rules' lock message while locked; empty otherwise or without rules.
     QString lockNotice() const;
     bool showsSplitButton() const { return !isLocked(); }

@@ -31,17 +31,16 @@ void EntryEditorSheet::setDesktop(Desktop* desktop)
     emit inputsChanged();
 }
 
-QObject* EntryEditorSheet::trackerObject() const
+QuorvelKit::Tracker* EntryEditorSheet::tracker() const
 {
     return m_tracker.data();
 }
 
-void EntryEditorSheet::setTrackerObject(QObject* tracker)
+void EntryEditorSheet::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* typed = qobject_cast<QuorvelKit::Tracker*>(tracker);
-    if (m_tracker == typed)
+    if (m_tracker == tracker)
         return;
-    m_tracker = typed;
+    m_tracker = tracker;
     emit inputsChanged();
     follow();
 }

@@ -32,7 +32,7 @@ class EntryEditorSheet : public QObject {
     QML_ELEMENT
     Q_PROPERTY(Quorvel::AppModel* app READ app WRITE setApp NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTrackerObject NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::Notices* notices READ notices WRITE setNotices NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::ProposalReviewModel* review READ review WRITE setReview NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::EntryEditorModel* editor READ editor NOTIFY editorChanged)
@@ -45,8 +45,8 @@ public:
     void setApp(AppModel* app);
     Desktop* desktop() const { return m_desktop; }
     void setDesktop(Desktop* desktop);
-    QObject* trackerObject() const;
-    void setTrackerObject(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     Notices* notices() const { return m_notices; }
     void setNotices(Notices* notices);
     ProposalReviewModel* review() const { return m_review; }

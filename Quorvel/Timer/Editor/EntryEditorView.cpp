@@ -90,7 +90,7 @@ EntryEditorContext EntryEditorContext::make(QuorvelKit::Tracker* tracker, Notice
     return context;
 }
 
-QObject* EntryEditorModel::trackerObject() const
+QuorvelKit::Tracker* EntryEditorModel::tracker() const
 {
     return m_context.tracker.data();
 }

@@ -28,29 +28,28 @@ MenuBarLabel::MenuBarLabel(AppModel* model, Desktop* desktop, QObject* parent)
 
 MenuBarLabel::~MenuBarLabel()
 {
-    for (const auto& c : m_connections) disconnect(c);
+    m_connections.reset();
 }
 
 void MenuBarLabel::follow()
 {
-    for (const auto& c : m_connections) disconnect(c);
-    m_connections.clear();
+    m_connections.reset();
     const auto again = [this] { evaluate(); };
     if (m_model) {
-        m_connections.push_back(connect(m_model, &AppModel::menuBarClockChanged, this, again));
-        m_connections.push_back(connect(m_model, &AppModel::trackerChanged, this, [this] { follow(); }));
+        m_connections.track(m_model, &AppModel::menuBarClockChanged, this, again);
+        m_connections.track(m_model, &AppModel::trackerChanged, this, [this] { follow(); });
         if (QuorvelKit::Tracker* tracker = m_model->tracker())
-            m_connections.push_back(connect(tracker, &QuorvelKit::Tracker::visibleChanged, this, again));
+            m_connections.track(tracker, &QuorvelKit::Tracker::visibleChanged, this, again);
     }
     if (m_desktop) {
         if (ProposalInbox* inbox = m_desktop->proposals()) {
-            m_connections.push_back(connect(inbox, &ProposalInbox::allChanged, this, again));
-            m_connections.push_back(connect(inbox, &ProposalInbox::doneChanged, this, again));
+            m_connections.track(inbox, &ProposalInbox::allChanged, this, again);
+            m_connections.track(inbox, &ProposalInbox::doneChanged, this, again);
         }
         if (SplitAdvisor* advisor = m_desktop->splits())
             for (auto signal : {&SplitAdvisor::inputsChanged, &SplitAdvisor::dismissedChanged,
                                 &SplitAdvisor::answersChanged, &SplitAdvisor::driftOfferChanged})
-                m_connections.push_back(connect(advisor, signal, this, again));
+                m_connections.track(advisor, signal, this, again);
     }
     evaluate();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -70,7 +72,7 @@ private:
     QString m_accessibleLabel = QStringLiteral("Quorvel");
     bool m_clockShown = false;
     bool m_marked = false;
-    std::vector<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
     bool m_evaluating = false;
     bool m_evaluateAgain = false;
 };

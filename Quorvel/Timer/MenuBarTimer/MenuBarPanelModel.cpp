@@ -119,7 +119,7 @@ MenuBarPanelModel::MenuBarPanelModel(QObject* parent)
 
 MenuBarPanelModel::~MenuBarPanelModel()
 {
-    for (const auto& c : m_connections) disconnect(c);
+    m_connections.reset();
 }
 
 void MenuBarPanelModel::setModel(AppModel* model)
@@ -166,17 +166,16 @@ QString MenuBarPanelModel::statusText(bool hasTracker, int phase)
 
 void MenuBarPanelModel::follow()
 {
-    for (const auto& c : m_connections) disconnect(c);
-    m_connections.clear();
+    m_connections.reset();
     const auto recompute = [this] { update(); };
     if (m_model) {
-        m_connections.push_back(connect(m_model, &AppModel::trackerChanged, this, [this] { follow(); }));
-        m_connections.push_back(connect(m_model, &AppModel::phaseChanged, this, recompute));
-        m_connections.push_back(connect(m_model, &AppModel::menuBarClockChanged, this, &MenuBarPanelModel::tick));
+        m_connections.track(m_model, &AppModel::trackerChanged, this, [this] { follow(); });
+        m_connections.track(m_model, &AppModel::phaseChanged, this, recompute);
+        m_connections.track(m_model, &AppModel::menuBarClockChanged, this, &MenuBarPanelModel::tick);
         if (QuorvelKit::Tracker* tracker = m_model->tracker()) {
-            m_connections.push_back(connect(tracker, &QuorvelKit::Tracker::visibleChanged, this, recompute));
-            m_connections.push_back(connect(tracker, &QuorvelKit::Tracker::settingsChanged, this, recompute));
-            m_connections.push_back(connect(tracker, &QuorvelKit::Tracker::stateChanged, this, recompute));
+            m_connections.track(tracker, &QuorvelKit::Tracker::visibleChanged, this, recompute);
+            m_connections.track(tracker, &QuorvelKit::Tracker::settingsChanged, this, recompute);
+            m_connections.track(tracker, &QuorvelKit::Tracker::stateChanged, this, recompute);
         }
     }
     if (m_desktop) {
@@ -184,15 +183,15 @@ void MenuBarPanelModel::follow()
             for (auto signal : {&SplitAdvisor::inputsChanged, &SplitAdvisor::offerChanged,
                                 &SplitAdvisor::driftOfferChanged, &SplitAdvisor::dismissedChanged,
                                 &SplitAdvisor::answersChanged, &SplitAdvisor::putOffChanged})
-                m_connections.push_back(connect(advisor, signal, this, recompute));
+                m_connections.track(advisor, signal, this, recompute);
         }
         if (ProposalInbox* inbox = m_desktop->proposals()) {
-            m_connections.push_back(connect(inbox, &ProposalInbox::allChanged, this, recompute));
-            m_connections.push_back(connect(inbox, &ProposalInbox::doneChanged, this, recompute));
+            m_connections.track(inbox, &ProposalInbox::allChanged, this, recompute);
+            m_connections.track(inbox, &ProposalInbox::doneChanged, this, recompute);
         }
-        m_connections.push_back(connect(m_desktop, &Desktop::reviewedChanged, this, recompute));
+        m_connections.track(m_desktop, &Desktop::reviewedChanged, this, recompute);
         if (DesktopSettings* settings = m_desktop->settings())
-            m_connections.push_back(connect(settings, &DesktopSettings::shortcutsChanged, this, recompute));
+            m_connections.track(settings, &DesktopSettings::shortcutsChanged, this, recompute);
     }
     update();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Coding/Instant.h"
+#include "Kit/InputConnections.h"
 #include "Services/SplitAdvisor/SplitOffers.h"
 #include "Support/IdListModel.h"
 #include "Time/DayKey.h"
@@ -240,7 +241,7 @@ private:
     // The entries of the recent rows as drawn, and the offer on show.
     std::vector<QuorvelAPI::TimeEntryResponse> m_recentEntries;
     std::variant<std::monostate, SplitOffer, DriftOffer> m_offer;
-    std::vector<QMetaObject::Connection> m_connections;
+    InputConnections m_connections;
     bool m_updating = false;
     bool m_updateAgain = false;
 };

@@ -19,15 +19,16 @@ SplitEditorModel::SplitEditorModel(QObject* parent)
 {
 }
 
-QObject* SplitEditorModel::trackerObject() const { return m_tracker.data(); }
+QuorvelKit::Tracker* SplitEditorModel::tracker() const { return m_tracker.data(); }
 
-void SplitEditorModel::setTracker(QObject* tracker)
+void SplitEditorModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    auto* typed = qobject_cast<QuorvelKit::Tracker*>(tracker);
-    if (typed == m_tracker) return;
-    if (m_tracker) disconnect(&m_tracker->catalog(), nullptr, this, nullptr);
-    m_tracker = typed;
-    if (m_tracker) connect(&m_tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, &SplitEditorModel::partsUpdated);
+    if (tracker == m_tracker) return;
+    m_trackerConnections.reset();
+    m_tracker = tracker;
+    if (m_tracker)
+        m_trackerConnections.track(&m_tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this,
+                                   &SplitEditorModel::partsUpdated);
     emit inputsChanged();
     partsUpdated();
 }
@@ -35,7 +36,7 @@ void SplitEditorModel::setTracker(QObject* tracker)
 void SplitEditorModel::setEditor(QObject* editor)
 {
     if (editor == m_editor) return;
-    if (m_editor) disconnect(m_editor, nullptr, this, nullptr);
+    m_editorConnections.reset();
     m_editor = editor;
     if (auto* entryEditor = qobject_cast<EntryEditorModel*>(editor)) {
         QPointer<EntryEditorModel> weak(entryEditor);
@@ -43,7 +44,7 @@ void SplitEditorModel::setEditor(QObject* editor)
                             [weak](Parts parts) {
                                 if (weak) weak->setParts(std::move(parts));
                             }};
-        connect(entryEditor, &EntryEditorModel::changed, this, &SplitEditorModel::partsUpdated);
+        m_editorConnections.track(entryEditor, &EntryEditorModel::changed, this, &SplitEditorModel::partsUpdated);
     }
     emit inputsChanged();
     partsUpdated();

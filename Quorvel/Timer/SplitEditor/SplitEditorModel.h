@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Entries/SplitPart.h"
+#include "Kit/InputConnections.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,7 +32,7 @@ class ProjectPickerModel;
 class SplitEditorModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* tracker READ trackerObject WRITE setTracker NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(QObject* editor READ editor WRITE setEditor NOTIFY inputsChanged)
     Q_PROPERTY(double seconds READ seconds WRITE setSeconds NOTIFY inputsChanged)
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY inputsChanged)
@@ -55,8 +56,8 @@ public:
 
     explicit SplitEditorModel(QObject* parent = nullptr);
 
-    QObject* trackerObject() const;
-    void setTracker(QObject* tracker);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     // An EntryEditorModel: its parts become the binding, its changes redraw.
     QObject* editor() const { return m_editor.data(); }
     void setEditor(QObject* editor);
@@ -126,6 +127,8 @@ private:
 
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<QObject> m_editor;
+    InputConnections m_trackerConnections;
+    InputConnections m_editorConnections;
     Binding m_binding;
     double m_seconds = 0;
     bool m_running = false;

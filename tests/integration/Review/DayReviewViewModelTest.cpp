@@ -64,7 +64,7 @@ protected:
         if (!view) {
             view = std::make_unique<DayReviewViewModel>();
             view->setDesktop(desktop.get());
-            view->setTrackerObject(model->tracker());
+            view->setTracker(model->tracker());
         }
     }
 
@@ -268,7 +268,7 @@ TEST_F(DayReviewViewModelTest, TheCardOffersTheMostRecentPastDayUntilItIsPutOff)
     review->byDay = true;
     card = std::make_unique<ReviewCardModel>();
     card->setDesktop(desktop.get());
-    card->setTrackerObject(model->tracker());
+    card->setTracker(model->tracker());
     ASSERT_TRUE(runUntil([&] { return entry(QStringLiteral("o1")).has_value(); })) << "the card loads its three days";
 
     review->found = {splitItem(QStringLiteral("t1"))};
@@ -302,7 +302,7 @@ TEST_F(DayReviewViewModelTest, WithSuggestionsOffTheCardNeverShowsAndGathersNoth
     review->askedDays.clear();
     card = std::make_unique<ReviewCardModel>();
     card->setDesktop(desktop.get());
-    card->setTrackerObject(model->tracker());
+    card->setTracker(model->tracker());
     EXPECT_FALSE(card->shows());
     EXPECT_EQ(card->title(), QString());
     settle(20);

@@ -26,7 +26,7 @@ protected:
                                                         QuorvelAPI::WorkspaceSummary{"w1", "o1", "Work"},
                                                         QuorvelTest::userTime(zone, weekStart));
         picker = std::make_unique<RangePickerModel>();
-        picker->setTrackerObject(tracker.get());
+        picker->setTracker(tracker.get());
         picker->setWeekly(weekly);
         picker->setInitialFrom(QStringLiteral("2026-12-14"));
         picker->setInitialTo(QStringLiteral("2026-12-20"));

@@ -105,7 +105,7 @@ TEST(ReviewStrip, AOneMinuteBarIsTwoWideAndAnItemMarkAtLeastFour)
     block.minute = 720;
 
     Quorvel::ReviewStripModel strip;
-    strip.setTrackerObject(&tracker);
+    strip.setTracker(&tracker);
     strip.setDay(QStringLiteral("2026-03-05"));
     strip.setItems({QVariant::fromValue(Quorvel::ReviewItem::untracked(block))});
     strip.setWidth(480);

@@ -52,7 +52,7 @@ protected:
         state = std::make_unique<ReportsState>(QStringLiteral("w1"), std::make_shared<QuorvelKit::MemoryUserDefaults>());
         state->setSettings(std::move(settings));
         model = std::make_unique<DetailedViewModel>();
-        model->setTrackerObject(tracker.get());
+        model->setTracker(tracker.get());
         model->setReportsState(state.get());
     }
 

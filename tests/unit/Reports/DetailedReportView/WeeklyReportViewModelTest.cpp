@@ -34,7 +34,7 @@ protected:
                   QuorvelTest::userTime())
         , state(QStringLiteral("w1"), std::make_shared<QuorvelKit::MemoryUserDefaults>())
     {
-        model.setTrackerObject(&tracker);
+        model.setTracker(&tracker);
         model.setReportsState(&state);
     }
 

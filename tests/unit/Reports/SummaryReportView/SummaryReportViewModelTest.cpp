@@ -95,7 +95,7 @@ TEST(SummaryGroupings, PicksInTheTwoMenus)
 TEST_F(SummaryModels, MenusFollowTheSettingsAndReportWholePairs)
 {
     SummaryReportViewModel model;
-    model.setTrackerObject(&tracker);
+    model.setTracker(&tracker);
     model.setReportsState(&state);
     QSignalSpy grouping(&model, &SummaryReportViewModel::grouping);
 
@@ -124,7 +124,7 @@ TEST_F(SummaryModels, MenusFollowTheSettingsAndReportWholePairs)
 TEST_F(SummaryModels, TitlesAndTheEmptyText)
 {
     SummaryReportViewModel model;
-    model.setTrackerObject(&tracker);
+    model.setTracker(&tracker);
     model.setReportsState(&state);
     SummaryReport weekly = reportOf({}, 0);
     weekly.resolution = QuorvelAPI::ReportResolution::week;
@@ -140,7 +140,7 @@ TEST_F(SummaryModels, TitlesAndTheEmptyText)
 TEST_F(SummaryModels, SummaryFixtureFillsTheFiguresChartAndRing)
 {
     SummaryReportViewModel model;
-    model.setTrackerObject(&tracker);
+    model.setTracker(&tracker);
     model.setReportsState(&state);
     state.setSummary(QuorvelAPI::json::decodeBody<SummaryReport>(QuorvelTest::readFixture("reports/summary.json")));
     EXPECT_EQ(model.chart()->bucketCount(), 31);
@@ -156,7 +156,7 @@ TEST_F(SummaryModels, TheTableOpensGroupsAndKeepsThemAcrossReports)
 {
     GroupTableModel table;
     QAbstractItemModelTester tester(table.rows());
-    table.setTrackerObject(&tracker);
+    table.setTracker(&tracker);
     table.setReportsState(&state);
 
     // No sub-groups anywhere: no "Expand all".
@@ -197,7 +197,7 @@ TEST_F(SummaryModels, TheTableOpensGroupsAndKeepsThemAcrossReports)
 TEST_F(SummaryModels, ANoughtTotalGivesEmptyBarsAndNoughtPercent)
 {
     GroupTableModel table;
-    table.setTrackerObject(&tracker);
+    table.setTracker(&tracker);
     table.setReportsState(&state);
     state.setSummary(reportOf({groupOf("a", 3600), groupOf("none", 0)}, 0));
     for (const GroupTableRow& row : table.rows()->rows()) {

@@ -1,0 +1,3 @@
+#include "TrackerForeign.h"
+
+#include "moc_TrackerForeign.cpp"
