@@ -130,15 +130,30 @@ void EntryListModel::connectInputs()
     for (const auto& connection : m_connections) disconnect(connection);
     m_connections.clear();
     m_advisorTask.cancel();
+    m_presented.clear();
+    m_heldBack = false;
     const auto redraw = [this] { rebuild(); };
+    // The rows kept from the last rebuild read the catalog's names and colours.
+    const auto catalogChanged = [this] {
+        ++m_catalogRevision;
+        rebuild();
+    };
     if (Tracker* tracker = m_context.tracker) {
-        m_connections << connect(tracker, &Tracker::visibleChanged, this, redraw)
+        m_connections << connect(tracker, &Tracker::visibleChanged, this, [this] { visibleChanged(); })
                       << connect(tracker, &Tracker::stateChanged, this, redraw)
                       << connect(tracker, &Tracker::weeksLoadedChanged, this, redraw)
                       << connect(tracker, &Tracker::settingsChanged, this, redraw)
-                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, redraw)
-                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this, redraw)
-                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, redraw)
+                      << connect(tracker, &Tracker::isLoadingMoreChanged, this,
+                                 [this] {
+                                     // A load that failed grows no range: what was held back is built
+                                     // once the load's own signals are through.
+                                     if (m_heldBack)
+                                         QMetaObject::invokeMethod(
+                                             this, [this] { if (m_heldBack) rebuild(); }, Qt::QueuedConnection);
+                                 })
+                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, catalogChanged)
+                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this, catalogChanged)
+                      << connect(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, catalogChanged)
                       << connect(tracker, &QObject::destroyed, this, redraw);
     }
     // The rows' suggestion chips and the days' review counts read the
@@ -158,6 +173,37 @@ Instant EntryListModel::now() const { return m_context.tracker ? m_context.track
 bool EntryListModel::isLocked(const TimeEntryResponse& entry) const
 {
     return m_context.tracker && m_context.tracker->isDateLocked(entry.start);
+}
+
+void EntryListModel::visibleChanged()
+{
+    // "Load the Week Before" folds the week's entries in before the loaded
+    // range grows to list them; the range's change then rebuilds once.
+    Tracker* tracker = m_context.tracker;
+    if (tracker && tracker->isLoadingMore() && !m_rebuilding && listedEntries() == m_listed) {
+        m_heldBack = true;
+        return;
+    }
+    rebuild();
+}
+
+EntryRowData EntryListModel::presented(const TimeEntryResponse& entry, Instant at, bool locked, bool proposed,
+                                       bool suggested)
+{
+    Tracker* tracker = m_context.tracker;
+    // A running entry's duration is the clock at `at`: always presented anew.
+    if (!entry.stop)
+        return EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested);
+    const auto found = m_presented.constFind(entry.id);
+    if (found != m_presented.cend() && found->locked == locked && found->proposed == proposed
+        && found->suggested == suggested && found->entry == entry) {
+        m_presenting.insert(entry.id, *found);
+        return found->row;
+    }
+    EntryRowData row =
+        EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested);
+    m_presenting.insert(entry.id, PresentedRow{entry, locked, proposed, suggested, row});
+    return row;
 }
 
 void EntryListModel::rebuild()
@@ -196,7 +242,10 @@ void EntryListModel::rebuildOnce()
         m_errorMessage = message;
         emit branchChanged();
     }
+    m_heldBack = false;
     if (!tracker) {
+        m_presented.clear();
+        m_listed.clear();
         m_days.clear();
         m_weekEntries.clear();
         m_weekRunning = false;
@@ -220,20 +269,33 @@ void EntryListModel::rebuildOnce()
     if (m_context.reviewItems)
         for (const ReviewItem& item : m_context.reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range().start)];
 
+    // Rows kept from the last rebuild are only those whose entry, flags,
+    // catalog and time are all unchanged.
+    if (m_presentedCatalogRevision != m_catalogRevision || !m_presentedTime || !(*m_presentedTime == time)) {
+        m_presented.clear();
+        m_presentedCatalogRevision = m_catalogRevision;
+        m_presentedTime = time;
+    }
+    m_presenting.clear();
+    m_presenting.reserve(qsizetype(entries.size()));
     std::vector<EntryRowData> rows;
+    rows.reserve(entries.size());
     std::vector<QString> order;
     for (const auto& group : m_days)
         for (const auto& entry : group.entries) {
             const bool locked = isLocked(entry);
             const bool suggested = !locked && m_context.suggestion && m_context.suggestion(entry, at).has_value();
             const bool proposed = m_context.proposed && m_context.proposed(entry.id);
-            rows.push_back(EntryRowPresenter::present(entry, tracker->catalog(), time, at, locked, proposed, suggested));
+            rows.push_back(presented(entry, at, locked, proposed, suggested));
             if (!locked) order.push_back(entry.id);
         }
+    m_presented.swap(m_presenting);
+    m_presenting.clear();
     m_selection->setOrder(std::move(order));
     setRows(std::move(rows));
 
     m_weekEntries = weekEntries(entries, time, at);
+    m_listed = entries;
     m_weekRunning = std::any_of(m_weekEntries.begin(), m_weekEntries.end(),
                                 [](const auto& entry) { return QuorvelKit::isRunning(entry); });
     const std::optional<Instant> since = tracker->loadedRange();
