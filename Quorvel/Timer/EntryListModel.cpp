@@ -194,15 +194,15 @@ EntryRowData EntryListModel::presented(const TimeEntryResponse& entry, Instant a
     // A running entry's duration is the clock at `at`: always presented anew.
     if (!entry.stop)
         return EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested);
-    const auto found = m_presented.constFind(entry.id);
-    if (found != m_presented.cend() && found->locked == locked && found->proposed == proposed
+    const auto found = m_presented.find(entry.id);
+    if (found != m_presented.end() && found->locked == locked && found->proposed == proposed
         && found->suggested == suggested && found->entry == entry) {
-        m_presenting.insert(entry.id, *found);
+        found->build = m_build;
         return found->row;
     }
     EntryRowData row =
         EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested);
-    m_presenting.insert(entry.id, PresentedRow{entry, locked, proposed, suggested, row});
+    m_presented.insert(entry.id, PresentedRow{entry, locked, proposed, suggested, row, m_build});
     return row;
 }
 
@@ -260,7 +260,7 @@ void EntryListModel::rebuildOnce()
 
     const Instant at = tracker->now();
     const QuorvelKit::UserTime& time = tracker->time();
-    const std::vector<TimeEntryResponse> entries = listedEntries();
+    std::vector<TimeEntryResponse> entries = listedEntries();
     m_days = DayGroup::group(entries, time);
 
     std::vector<DayKey> dayKeys;
@@ -276,8 +276,7 @@ void EntryListModel::rebuildOnce()
         m_presentedCatalogRevision = m_catalogRevision;
         m_presentedTime = time;
     }
-    m_presenting.clear();
-    m_presenting.reserve(qsizetype(entries.size()));
+    ++m_build;
     std::vector<EntryRowData> rows;
     rows.reserve(entries.size());
     std::vector<QString> order;
@@ -289,13 +288,14 @@ void EntryListModel::rebuildOnce()
             rows.push_back(presented(entry, at, locked, proposed, suggested));
             if (!locked) order.push_back(entry.id);
         }
-    m_presented.swap(m_presenting);
-    m_presenting.clear();
+    // Rows no longer listed go once they outnumber the listed ones.
+    if (m_presented.size() > 2 * qsizetype(rows.size()) + 64)
+        m_presented.removeIf([this](const auto& kept) { return kept.value().build != m_build; });
     m_selection->setOrder(std::move(order));
     setRows(std::move(rows));
 
     m_weekEntries = weekEntries(entries, time, at);
-    m_listed = entries;
+    m_listed = std::move(entries);
     m_weekRunning = std::any_of(m_weekEntries.begin(), m_weekEntries.end(),
                                 [](const auto& entry) { return QuorvelKit::isRunning(entry); });
     const std::optional<Instant> since = tracker->loadedRange();
@@ -312,7 +312,7 @@ void EntryListModel::runAdvisorTask()
     SplitAdvisor* advisor = m_context.advisor;
     Tracker* tracker = m_context.tracker;
     if (!advisor || !tracker) return;
-    const std::vector<DayKey> days = SplitAdvisor::entryDays(listedEntries(), tracker->time(), tracker->now());
+    const std::vector<DayKey> days = SplitAdvisor::entryDays(m_listed, tracker->time(), tracker->now());
     SplitAdvisor::Request request = advisor->request(days, tracker->time());
     QPointer<SplitAdvisor> weakAdvisor(advisor);
     QPointer<Tracker> weakTracker(tracker);

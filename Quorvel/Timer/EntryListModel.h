@@ -246,9 +246,11 @@ private:
         bool proposed = false;
         bool suggested = false;
         EntryRowData row;
+        // The build that last listed it.
+        quint64 build = 0;
     };
     QHash<QString, PresentedRow> m_presented;
-    QHash<QString, PresentedRow> m_presenting;
+    quint64 m_build = 0;
     // Counts the catalog's changes (projects, clients, tags).
     quint64 m_catalogRevision = 0;
     quint64 m_presentedCatalogRevision = 0;
