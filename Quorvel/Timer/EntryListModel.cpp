@@ -128,15 +128,29 @@ void EntryListModel::connectInputs()
 {
     m_connections.reset();
     m_advisorTask.cancel();
+    m_presented.clear();
+    m_heldBack = false;
     const auto redraw = [this] { rebuild(); };
+    // The rows kept from the last rebuild read the catalog's names and colours.
+    const auto catalogChanged = [this] {
+        ++m_catalogRevision;
+        rebuild();
+    };
     if (Tracker* tracker = m_context.tracker) {
-        m_connections.track(tracker, &Tracker::visibleChanged, this, redraw);
+        m_connections.track(tracker, &Tracker::visibleChanged, this, [this] { visibleChanged(); });
         m_connections.track(tracker, &Tracker::stateChanged, this, redraw);
         m_connections.track(tracker, &Tracker::weeksLoadedChanged, this, redraw);
         m_connections.track(tracker, &Tracker::settingsChanged, this, redraw);
-        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, redraw);
-        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this, redraw);
-        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, redraw);
+        m_connections.track(tracker, &Tracker::isLoadingMoreChanged, this, [this] {
+            // A load that failed grows no range: what was held back is built
+            // once the load's own signals are through.
+            if (m_heldBack)
+                QMetaObject::invokeMethod(
+                    this, [this] { if (m_heldBack) rebuild(); }, Qt::QueuedConnection);
+        });
+        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, catalogChanged);
+        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this, catalogChanged);
+        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, catalogChanged);
         m_connections.track(tracker, &QObject::destroyed, this, redraw);
     }
     // The rows' suggestion chips and the days' review counts read the
@@ -156,6 +170,37 @@ Instant EntryListModel::now() const { return m_context.tracker ? m_context.track
 bool EntryListModel::isLocked(const TimeEntryResponse& entry) const
 {
     return m_context.tracker && m_context.tracker->isDateLocked(entry.start);
+}
+
+void EntryListModel::visibleChanged()
+{
+    // "Load the Week Before" folds the week's entries in before the loaded
+    // range grows to list them; the range's change then rebuilds once.
+    Tracker* tracker = m_context.tracker;
+    if (tracker && tracker->isLoadingMore() && !m_rebuilding && listedEntries() == m_listed) {
+        m_heldBack = true;
+        return;
+    }
+    rebuild();
+}
+
+EntryRowData EntryListModel::presented(const TimeEntryResponse& entry, Instant at, bool locked, bool proposed,
+                                       bool suggested)
+{
+    Tracker* tracker = m_context.tracker;
+    // A running entry's duration is the clock at `at`: always presented anew.
+    if (!entry.stop)
+        return EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested);
+    const auto found = m_presented.find(entry.id);
+    if (found != m_presented.end() && found->locked == locked && found->proposed == proposed
+        && found->suggested == suggested && found->entry == entry) {
+        found->build = m_build;
+        return found->row;
+    }
+    EntryRowData row =
+        EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested);
+    m_presented.insert(entry.id, PresentedRow{entry, locked, proposed, suggested, row, m_build});
+    return row;
 }
 
 void EntryListModel::rebuild()
@@ -194,7 +239,10 @@ void EntryListModel::rebuildOnce()
         m_errorMessage = message;
         emit branchChanged();
     }
+    m_heldBack = false;
     if (!tracker) {
+        m_presented.clear();
+        m_listed.clear();
         m_days.clear();
         m_weekEntries.clear();
         m_weekRunning = false;
@@ -209,7 +257,7 @@ void EntryListModel::rebuildOnce()
 
     const Instant at = tracker->now();
     const QuorvelKit::UserTime& time = tracker->time();
-    const std::vector<TimeEntryResponse> entries = listedEntries();
+    std::vector<TimeEntryResponse> entries = listedEntries();
     m_days = DayGroup::group(entries, time);
 
     std::vector<DayKey> dayKeys;
@@ -218,20 +266,33 @@ void EntryListModel::rebuildOnce()
     if (m_context.reviewItems)
         for (const ReviewItem& item : m_context.reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range().start)];
 
+    // Rows kept from the last rebuild are only those whose entry, flags,
+    // catalog and time are all unchanged.
+    if (m_presentedCatalogRevision != m_catalogRevision || !m_presentedTime || !(*m_presentedTime == time)) {
+        m_presented.clear();
+        m_presentedCatalogRevision = m_catalogRevision;
+        m_presentedTime = time;
+    }
+    ++m_build;
     std::vector<EntryRowData> rows;
+    rows.reserve(entries.size());
     std::vector<QString> order;
     for (const auto& group : m_days)
         for (const auto& entry : group.entries) {
             const bool locked = isLocked(entry);
             const bool suggested = !locked && m_context.suggestion && m_context.suggestion(entry, at).has_value();
             const bool proposed = m_context.proposed && m_context.proposed(entry.id);
-            rows.push_back(EntryRowPresenter::present(entry, tracker->catalog(), time, at, locked, proposed, suggested));
+            rows.push_back(presented(entry, at, locked, proposed, suggested));
             if (!locked) order.push_back(entry.id);
         }
+    // Rows no longer listed go once they outnumber the listed ones.
+    if (m_presented.size() > 2 * qsizetype(rows.size()) + 64)
+        m_presented.removeIf([this](const auto& kept) { return kept.value().build != m_build; });
     m_selection->setOrder(std::move(order));
     setRows(std::move(rows));
 
     m_weekEntries = weekEntries(entries, time, at);
+    m_listed = std::move(entries);
     m_weekRunning = std::any_of(m_weekEntries.begin(), m_weekEntries.end(),
                                 [](const auto& entry) { return QuorvelKit::isRunning(entry); });
     const std::optional<Instant> since = tracker->loadedRange();
@@ -248,7 +309,7 @@ void EntryListModel::runAdvisorTask()
     SplitAdvisor* advisor = m_context.advisor;
     Tracker* tracker = m_context.tracker;
     if (!advisor || !tracker) return;
-    const std::vector<DayKey> days = SplitAdvisor::entryDays(listedEntries(), tracker->time(), tracker->now());
+    const std::vector<DayKey> days = SplitAdvisor::entryDays(m_listed, tracker->time(), tracker->now());
     SplitAdvisor::Request request = advisor->request(days, tracker->time());
     QPointer<SplitAdvisor> weakAdvisor(advisor);
     QPointer<Tracker> weakTracker(tracker);

@@ -199,6 +199,13 @@ private:
     void contextFromInputs();
     void rebuild();
     void rebuildOnce();
+    // The tracker's overlay moved: rebuilds, unless an older week is being
+    // folded in and nothing listed changed yet.
+    void visibleChanged();
+    // The row of `entry`: the one presented at the last rebuild when it
+    // shows the same, else presented anew (and kept when it is stopped).
+    EntryRowData presented(const QuorvelAPI::TimeEntryResponse& entry, QuorvelAPI::Instant at, bool locked,
+                           bool proposed, bool suggested);
     void runAdvisorTask();
     // The listed entries with these ids, in the tracker's order.
     std::vector<QuorvelAPI::TimeEntryResponse> entriesFor(const QStringList& ids) const;
@@ -231,6 +238,28 @@ private:
     std::vector<QuorvelAPI::TimeEntryResponse> m_deleting;
     std::vector<std::function<void()>> m_menuActions;
     KeyedTask<SplitAdvisor::Request> m_advisorTask;
+
+    // A stopped entry's row as last presented, with what it was presented
+    // from; the catalog's revision and the user's time hold for all rows.
+    struct PresentedRow {
+        QuorvelAPI::TimeEntryResponse entry;
+        bool locked = false;
+        bool proposed = false;
+        bool suggested = false;
+        EntryRowData row;
+        // The build that last listed it.
+        quint64 build = 0;
+    };
+    QHash<QString, PresentedRow> m_presented;
+    quint64 m_build = 0;
+    // Counts the catalog's changes (projects, clients, tags).
+    quint64 m_catalogRevision = 0;
+    quint64 m_presentedCatalogRevision = 0;
+    std::optional<QuorvelKit::UserTime> m_presentedTime;
+    // The listed entries at the last rebuild.
+    std::vector<QuorvelAPI::TimeEntryResponse> m_listed;
+    // A change of the overlay was held back while an older week loaded.
+    bool m_heldBack = false;
 };
 
 } // namespace Quorvel

@@ -16,9 +16,12 @@
 #include "support/TrackerProbe.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using QuorvelAPI::Instant;
 using QuorvelAPI::ProjectResponse;
@@ -527,6 +530,91 @@ TEST_F(EntryListModelTest, TheFooterShowsTheFirstLoadedDay)
     QuorvelTest::probe(*tracker).setWeeksLoaded(2);
     EXPECT_EQ(list.showingSince(), QStringLiteral("Showing entries since 31 December 2029"));
     EXPECT_EQ(list.loadMoreTitle(), QStringLiteral("Load the Week Before"));
+}
+
+// A load of the week before folds its entries in, then grows the loaded
+// range: the list is built once, when the range lists them.
+TEST_F(EntryListModelTest, TheWeekBeforeIsBuiltOncePerLoad)
+{
+    show({listEntry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0))});
+    open();
+    const TimeEntryResponse older = listEntry("older", at(2030, 1, 3, 8, 0), at(2030, 1, 3, 9, 0), "Last week");
+    const int before = list.revision();
+    QuorvelTest::probe(*tracker).setIsLoadingMore(true);
+    show({listEntry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), older});
+    EXPECT_EQ(list.revision(), before) << "nothing listed changed yet";
+    QuorvelTest::probe(*tracker).setIsLoadingMore(false);
+    QuorvelTest::probe(*tracker).setWeeksLoaded(2);
+    EXPECT_EQ(list.revision(), before + 1);
+    EXPECT_EQ(list.count(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.revision(), before + 1) << "no second build after the load";
+
+    // A change to a listed entry while a week loads shows at once.
+    QuorvelTest::probe(*tracker).setIsLoadingMore(true);
+    show({listEntry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0), "Renamed"), older});
+    EXPECT_EQ(list.row(list.indexOf(QStringLiteral("wed"))).description, QStringLiteral("Renamed"));
+
+    // A load that fails grows no range: what it held back is built after it.
+    show({listEntry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0), "Renamed"), older,
+          listEntry("oldest", at(2029, 12, 27, 8, 0), at(2029, 12, 27, 9, 0))});
+    const int held = list.revision();
+    QuorvelTest::probe(*tracker).setIsLoadingMore(false);
+    EXPECT_EQ(list.revision(), held);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.revision(), held + 1);
+    EXPECT_EQ(list.count(), 2);
+}
+
+// Rows that did not change are kept from one build to the next; what they
+// read of the catalog, the entry and the day's lock still redraws them.
+TEST_F(EntryListModelTest, KeptRowsRedrawWhenTheirProjectTagOrEntryChanges)
+{
+    auto& catalog = tracker->catalog();
+    catalog.setClients({QuorvelAPI::ClientResponse{.id = QStringLiteral("c1"), .name = QStringLiteral("Acme")}});
+    catalog.setProjects({listProject("p1", "Apollo", QStringLiteral("c1"))});
+    catalog.setTags({TagResponse{.id = QStringLiteral("tag-a"), .name = QStringLiteral("Admin")}});
+    TimeEntryResponse a = listEntry("a", at(2030, 1, 8, 8, 0), at(2030, 1, 8, 9, 0), "Planning");
+    a.projectId = QStringLiteral("p1");
+    a.tagIds = {QStringLiteral("tag-a")};
+    const TimeEntryResponse b = listEntry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0), "Calls");
+    show({a, b});
+    open();
+    const auto rowOf = [&](const char* id) { return list.row(list.indexOf(QString::fromLatin1(id))); };
+    ASSERT_EQ(rowOf("a").projectName, QStringLiteral("Apollo"));
+
+    // Another entry changes: the row of "a" is the one built before.
+    show({a, listEntry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 30), "Calls")});
+    EXPECT_EQ(rowOf("b").timesText, QStringLiteral("10:00 \u2013 11:30"));
+    EXPECT_EQ(rowOf("a").projectName, QStringLiteral("Apollo"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool(const Quorvel::EntryRowData&)> shows;
+    };
+    const std::vector<Case> cases{
+        {"a project's rename", [&] { catalog.setProjects({listProject("p1", "Apollo <b>2</b>", QStringLiteral("c1"))}); },
+         [](const auto& row) { return row.projectName == QStringLiteral("Apollo <b>2</b>"); }},
+        {"a client's rename",
+         [&] { catalog.setClients({QuorvelAPI::ClientResponse{.id = QStringLiteral("c1"), .name = QStringLiteral("Acme Ltd")}}); },
+         [](const auto& row) { return row.clientName == QStringLiteral("Acme Ltd"); }},
+        {"a tag's rename",
+         [&] { catalog.setTags({TagResponse{.id = QStringLiteral("tag-a"), .name = QStringLiteral("Office")}}); },
+         [](const auto& row) { return row.tags == QStringList{QStringLiteral("Office")}; }},
+        {"the day's lock", [&] { lockBefore("2030-01-09"); }, [](const auto& row) { return row.locked; }},
+        {"the entry's description",
+         [&] {
+             TimeEntryResponse renamed = a;
+             renamed.description = QStringLiteral("Planning again");
+             show({renamed, b});
+         },
+         [](const auto& row) { return row.description == QStringLiteral("Planning again"); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_TRUE(c.shows(rowOf("a"))) << c.what;
+    }
 }
 
 } // namespace
