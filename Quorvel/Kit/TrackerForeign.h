@@ -3,7 +3,7 @@
 #include "Workspace/Tracker.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 namespace Quorvel {
 

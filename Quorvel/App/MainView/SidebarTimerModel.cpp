@@ -3,6 +3,7 @@
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitPart.h"
 #include "Kit/ActionModel.h"
+#include "Kit/Notices/Notices.h"
 #include "Records/ProjectResponse.h"
 #include "Services/AppModel/AppModel.h"
 #include "Support/Assign.h"
