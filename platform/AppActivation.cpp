@@ -1,5 +1,7 @@
 #include "AppActivation.h"
 
+#include "X11Focus.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -11,15 +13,25 @@ namespace QuorvelPlatform {
 
 namespace {
 
+// The app's own X connection, or none off X11.
+xcb_connection_t* appConnection()
+{
+#if QT_CONFIG(xcb)
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
 // Asks the window manager to activate the window (EWMH _NET_ACTIVE_WINDOW,
 // source "application", with the user's time stamp). Nothing off X11.
 void requestActiveWindow(QWindow* window, unsigned long timestamp)
 {
 #if QT_CONFIG(xcb)
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = appConnection();
     if (!connection) return;
     static constexpr char name[] = "_NET_ACTIVE_WINDOW";
     xcb_intern_atom_reply_t* atom =
@@ -70,6 +82,10 @@ QList<QWindow*> AppActivation::windows() const
     return QGuiApplication::topLevelWindows();
 }
 
+quintptr AppActivation::focusHolder() const { return 0; }
+
+void AppActivation::restoreFocus(quintptr) {}
+
 void AppActivation::raise(QWindow* window, unsigned long)
 {
     if (!window) return;
@@ -92,6 +108,10 @@ void QtAppActivation::raise(QWindow* window, unsigned long timestamp)
     AppActivation::raise(window, timestamp);
     requestActiveWindow(window, timestamp);
 }
+
+quintptr QtAppActivation::focusHolder() const { return X11Focus::holder(appConnection()); }
+
+void QtAppActivation::restoreFocus(quintptr holder) { X11Focus::restore(appConnection(), std::uint32_t(holder)); }
 
 } // namespace QuorvelPlatform
 

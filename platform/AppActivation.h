@@ -29,6 +29,12 @@ public:
     virtual QList<QWindow*> windows() const;
     // Makes the window the key window and orders it to the front.
     virtual void raise(QWindow* window, unsigned long timestamp = 0);
+    // The window that has the keyboard focus now, to hand it back with
+    // restoreFocus once a panel that took it goes (0 when unknown).
+    virtual quintptr focusHolder() const;
+    // Gives the keyboard focus back to what focusHolder named, or to the
+    // window under the pointer when that is gone.
+    virtual void restoreFocus(quintptr holder);
 
 signals:
     void activated();
@@ -37,13 +43,16 @@ signals:
 // Qt's application state (Qt::ApplicationActive from the GUI application);
 // on X11 a raise also asks the window manager through _NET_ACTIVE_WINDOW
 // with the user's time stamp, since window managers refuse focus to a
-// request without one.
+// request without one, and the focus a panel took is handed back through the
+// X server itself.
 class QtAppActivation final : public AppActivation {
     Q_OBJECT
 public:
     explicit QtAppActivation(QObject* parent = nullptr);
 
     void raise(QWindow* window, unsigned long timestamp = 0) override;
+    quintptr focusHolder() const override;
+    void restoreFocus(quintptr holder) override;
 };
 
 } // namespace QuorvelPlatform

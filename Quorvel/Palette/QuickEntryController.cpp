@@ -166,6 +166,7 @@ void QuickEntryController::open(unsigned long timestamp)
     place();
     m_activeSinceShown = false;
     const bool wasVisible = m_window->isVisible();
+    if (!wasVisible && m_desktop && m_desktop->activation()) m_focusBefore = m_desktop->activation()->focusHolder();
     m_window->show();
     activate(timestamp);
     emit m_viewModel->shown();
@@ -175,7 +176,12 @@ void QuickEntryController::open(unsigned long timestamp)
 void QuickEntryController::hide()
 {
     if (!isVisible()) return;
+    // Closed from its own keys (Escape, a commit): the keys go back where they
+    // were, or the X server leaves them nowhere and no hot key works until a
+    // click. Closed by a click elsewhere: that window has them already.
+    const bool hadKeys = m_window->isActive();
     m_window->hide();
+    if (hadKeys && m_desktop && m_desktop->activation()) m_desktop->activation()->restoreFocus(m_focusBefore);
     emit shownChanged();
 }
 

@@ -93,6 +93,8 @@ private:
     // The panel hides on losing the focus only once it had it since it was
     // shown: window managers report it inactive while they map it.
     bool m_activeSinceShown = false;
+    // What had the keys before the panel took them.
+    quintptr m_focusBefore = 0;
 };
 
 } // namespace Quorvel

@@ -5,6 +5,7 @@
 
 #include "KeyboardLayout.h"
 #include "LinuxIdleSource.h"
+#include "X11Focus.h"
 #include "X11HotKeyGrabber.h"
 
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 #include "integration/UndefX11Macros.h"
 
@@ -157,6 +159,50 @@ TEST_F(X11Desktop, RemappingAKeyChangesItsName)
     XFree(saved);
     EXPECT_EQ(combo.display(), QStringLiteral("Ctrl+Q"));
     EXPECT_EQ((KeyCombo{96, 0x80000}).display(), QStringLiteral("Alt+F5"));
+}
+
+TEST_F(X11Desktop, TheFocusAPanelTookGoesBackToTheWindowThatHadIt)
+{
+    // Another client's window has the keys; the panel's focus went where an
+    // unmapped window's goes (None), where no key and no hot key arrives.
+    XTestClient client;
+    Display* display = client.display();
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 100, 100, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    }));
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+
+    xcb_connection_t* connection = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    const std::uint32_t holder = QuorvelPlatform::X11Focus::holder(connection);
+    EXPECT_EQ(holder, std::uint32_t(window));
+    const auto focus = [&] {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        return focused;
+    };
+
+    XSetInputFocus(display, 0, 0 /* RevertToNone */, CurrentTime); // None
+    XSync(display, False);
+    QuorvelPlatform::X11Focus::restore(connection, holder);
+    EXPECT_EQ(focus(), window);
+
+    // The window went meanwhile: the keys go to the window under the pointer.
+    XDestroyWindow(display, window);
+    XSetInputFocus(display, 0, 0 /* RevertToNone */, CurrentTime);
+    XSync(display, False);
+    QuorvelPlatform::X11Focus::restore(connection, holder);
+    EXPECT_EQ(focus(), Window(PointerRoot));
+    // And a focus that was None before is not put back as None.
+    QuorvelPlatform::X11Focus::restore(connection, 0);
+    EXPECT_EQ(focus(), Window(PointerRoot));
+    xcb_disconnect(connection);
 }
 
 TEST_F(X11Desktop, IdleTimeGrowsAndDropsAfterInput)

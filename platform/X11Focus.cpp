@@ -1,0 +1,39 @@
+#include "X11Focus.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace QuorvelPlatform::X11Focus {
+
+std::uint32_t holder(xcb_connection_t* connection)
+{
+    if (!connection) return 0;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    if (!reply) return 0;
+    const std::uint32_t focus = reply->focus;
+    std::free(reply);
+    return focus;
+}
+
+void restore(xcb_connection_t* connection, std::uint32_t holder)
+{
+    if (!connection) return;
+    xcb_window_t target = XCB_INPUT_FOCUS_POINTER_ROOT;
+    if (holder > XCB_INPUT_FOCUS_POINTER_ROOT) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, holder), nullptr);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) target = holder;
+        std::free(attributes);
+    }
+    const xcb_void_cookie_t set =
+        xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_POINTER_ROOT, target, XCB_CURRENT_TIME);
+    // The window may go between the check and the request.
+    if (xcb_generic_error_t* error = xcb_request_check(connection, set)) {
+        std::free(error);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    }
+    xcb_flush(connection);
+}
+
+} // namespace QuorvelPlatform::X11Focus

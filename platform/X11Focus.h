@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+namespace QuorvelPlatform::X11Focus {
+
+// The window that has the keyboard focus on the connection's display: an X
+// window id, or 0 (None) or 1 (PointerRoot) as the server answers.
+std::uint32_t holder(xcb_connection_t* connection);
+
+// Gives the keyboard focus back to `holder` while it is still viewable, else
+// to the window under the pointer (PointerRoot); a later unmap of that window
+// reverts to the pointer too. Keys then reach a window again, and the hot
+// keys grabbed on the root window with them: a focus left on None (where an
+// unmapped window's focus goes) takes every key away.
+void restore(xcb_connection_t* connection, std::uint32_t holder);
+
+} // namespace QuorvelPlatform::X11Focus
