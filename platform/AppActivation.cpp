@@ -84,7 +84,7 @@ QList<QWindow*> AppActivation::windows() const
 
 quintptr AppActivation::focusHolder() const { return 0; }
 
-void AppActivation::restoreFocus(quintptr) {}
+void AppActivation::restoreFocus(quintptr, unsigned long) {}
 
 void AppActivation::raise(QWindow* window, unsigned long)
 {
@@ -109,9 +109,31 @@ void QtAppActivation::raise(QWindow* window, unsigned long timestamp)
     requestActiveWindow(window, timestamp);
 }
 
-quintptr QtAppActivation::focusHolder() const { return X11Focus::holder(appConnection()); }
+QtAppActivation::~QtAppActivation()
+{
+    if (m_focusConnection) xcb_disconnect(m_focusConnection);
+}
 
-void QtAppActivation::restoreFocus(quintptr holder) { X11Focus::restore(appConnection(), std::uint32_t(holder)); }
+xcb_connection_t* QtAppActivation::focusConnection() const
+{
+    // A connection of its own, as the hot keys have: the toolkit's stays the
+    // toolkit's.
+    if (!m_focusConnection && appConnection()) {
+        m_focusConnection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_focusConnection)) {
+            xcb_disconnect(m_focusConnection);
+            m_focusConnection = nullptr;
+        }
+    }
+    return m_focusConnection;
+}
+
+quintptr QtAppActivation::focusHolder() const { return X11Focus::holder(focusConnection()); }
+
+void QtAppActivation::restoreFocus(quintptr holder, unsigned long timestamp)
+{
+    X11Focus::restore(focusConnection(), std::uint32_t(holder), std::uint32_t(timestamp));
+}
 
 } // namespace QuorvelPlatform
 

@@ -4,6 +4,7 @@
 #include <QObject>
 
 class QWindow;
+struct xcb_connection_t;
 
 namespace QuorvelPlatform {
 
@@ -33,8 +34,9 @@ public:
     // restoreFocus once a panel that took it goes (0 when unknown).
     virtual quintptr focusHolder() const;
     // Gives the keyboard focus back to what focusHolder named, or to the
-    // window under the pointer when that is gone.
-    virtual void restoreFocus(quintptr holder);
+    // window under the pointer when that is gone; `timestamp` is the time
+    // stamp of the input that closed the panel (0: now).
+    virtual void restoreFocus(quintptr holder, unsigned long timestamp = 0);
 
 signals:
     void activated();
@@ -49,10 +51,15 @@ class QtAppActivation final : public AppActivation {
     Q_OBJECT
 public:
     explicit QtAppActivation(QObject* parent = nullptr);
+    ~QtAppActivation() override;
 
     void raise(QWindow* window, unsigned long timestamp = 0) override;
     quintptr focusHolder() const override;
-    void restoreFocus(quintptr holder) override;
+    void restoreFocus(quintptr holder, unsigned long timestamp = 0) override;
+
+private:
+    xcb_connection_t* focusConnection() const;
+    mutable xcb_connection_t* m_focusConnection = nullptr;
 };
 
 } // namespace QuorvelPlatform

@@ -16,7 +16,7 @@ std::uint32_t holder(xcb_connection_t* connection)
     return focus;
 }
 
-void restore(xcb_connection_t* connection, std::uint32_t holder)
+void restore(xcb_connection_t* connection, std::uint32_t holder, std::uint32_t time)
 {
     if (!connection) return;
     xcb_window_t target = XCB_INPUT_FOCUS_POINTER_ROOT;
@@ -27,11 +27,11 @@ void restore(xcb_connection_t* connection, std::uint32_t holder)
         std::free(attributes);
     }
     const xcb_void_cookie_t set =
-        xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_POINTER_ROOT, target, XCB_CURRENT_TIME);
+        xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_POINTER_ROOT, target, time);
     // The window may go between the check and the request.
     if (xcb_generic_error_t* error = xcb_request_check(connection, set)) {
         std::free(error);
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, time);
     }
     xcb_flush(connection);
 }

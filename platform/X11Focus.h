@@ -14,7 +14,9 @@ std::uint32_t holder(xcb_connection_t* connection);
 // to the window under the pointer (PointerRoot); a later unmap of that window
 // reverts to the pointer too. Keys then reach a window again, and the hot
 // keys grabbed on the root window with them: a focus left on None (where an
-// unmapped window's focus goes) takes every key away.
-void restore(xcb_connection_t* connection, std::uint32_t holder);
+// unmapped window's focus goes) takes every key away. `time` is the X time
+// of the input that closed the panel (0: now): a later focus request that
+// carries an older time, as the toolkit's may, would be ignored.
+void restore(xcb_connection_t* connection, std::uint32_t holder, std::uint32_t time = 0);
 
 } // namespace QuorvelPlatform::X11Focus

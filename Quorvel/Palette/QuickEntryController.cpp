@@ -181,7 +181,8 @@ void QuickEntryController::hide()
     // click. Closed by a click elsewhere: that window has them already.
     const bool hadKeys = m_window->isActive();
     m_window->hide();
-    if (hadKeys && m_desktop && m_desktop->activation()) m_desktop->activation()->restoreFocus(m_focusBefore);
+    if (hadKeys && m_desktop && m_desktop->activation())
+        m_desktop->activation()->restoreFocus(m_focusBefore, m_lastInputTime);
     emit shownChanged();
 }
 
@@ -202,6 +203,8 @@ bool QuickEntryController::handleKeyEquivalent(int key, int modifiers)
 
 bool QuickEntryController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window.get() && event->isInputEvent())
+        m_lastInputTime = static_cast<QInputEvent*>(event)->timestamp();
     if (watched == m_window.get() && event->type() == QEvent::KeyPress) {
         const auto* press = static_cast<QKeyEvent*>(event);
         if (handleKeyEquivalent(press->key(), int(press->modifiers()))) return true;

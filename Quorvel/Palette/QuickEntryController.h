@@ -95,6 +95,8 @@ private:
     bool m_activeSinceShown = false;
     // What had the keys before the panel took them.
     quintptr m_focusBefore = 0;
+    // The time stamp of the last input the panel had.
+    unsigned long m_lastInputTime = 0;
 };
 
 } // namespace Quorvel
