@@ -8,6 +8,7 @@
 #include "Records/TaskResponse.h"
 #include "Review/ChangeLineModel.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/Desktop/RepositoryChoice.h"
 #include "Services/Review/DayReview.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Splits/SplitLabel/SplitLabel.h"
@@ -317,16 +318,6 @@ void ReviewRowModel::chooseProject(const QVariant& projectId, const QVariant&)
     else
         chooseProjectFor(repository, project.isEmpty() ? std::nullopt : std::optional<QString>(project), m_splits,
                          m_desktop);
-}
-
-void ReviewRowModel::chooseProjectFor(const QuorvelKit::ActivityRepository& repository,
-                                      const std::optional<QString>& projectId, SplitAdvisor* splits, Desktop* desktop)
-{
-    if (projectId) {
-        if (splits) splits->linkRepository(repository, *projectId);
-    } else if (desktop) {
-        desktop->unlinkRepository(repository);
-    }
 }
 
 void ReviewRowModel::ignoreRepository()

@@ -162,11 +162,6 @@ public:
     // The picker's choice for the repository being linked: a project links
     // it (the task is not passed on), none unlinks it. Closes the picker.
     Q_INVOKABLE void chooseProject(const QVariant& projectId, const QVariant& taskId);
-    // What a project chosen for a repository does, here and in the entry
-    // editor's suggestion banner: a project links the repository through the
-    // advisor, none unlinks it through the desktop.
-    static void chooseProjectFor(const QuorvelKit::ActivityRepository& repository,
-                                 const std::optional<QString>& projectId, SplitAdvisor* splits, Desktop* desktop);
     // The picker's ignore choice for the repository being linked.
     Q_INVOKABLE void ignoreRepository();
 

@@ -8,6 +8,7 @@
 #include "Records/ProjectResponse.h"
 #include "Services/AppModel/TimeStretch.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/Desktop/RepositoryChoice.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Services/SplitApplier/SplitApplier.h"
 #include "Splits/SplitSuggestionView/EvidenceStrip.h"
@@ -30,11 +31,7 @@ void chooseThroughDesktop(const std::optional<QString>& projectId, const std::op
                           const QuorvelKit::ActivityRepository& repository)
 {
     if (!desktop) return;
-    if (projectId) {
-        if (SplitAdvisor* splits = desktop->splits()) splits->linkRepository(repository, *projectId);
-    } else {
-        desktop->unlinkRepository(repository);
-    }
+    chooseProjectFor(repository, projectId, desktop->splits(), desktop);
 }
 
 } // namespace
