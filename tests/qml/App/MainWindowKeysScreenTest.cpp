@@ -544,7 +544,7 @@ TEST_F(MainWindowKeys, AClickOnAMenuTitleOpensItAfterEveryWayOfClosingIt)
             ASSERT_TRUE(runUntil([&] { return isShut(menu); }, 3000));
             // What the closing left for the event loop runs before the next move.
             QCoreApplication::processEvents();
-            if (way.keysBack) EXPECT_TRUE(runUntil([&] { return focusWithin(description); }, 3000));
+            if (way.keysBack) { EXPECT_TRUE(runUntil([&] { return focusWithin(description); }, 3000)); }
             // Passing over "Edit" on the way out opens nothing.
             point(centre(editTitle));
             point(away);

@@ -108,7 +108,7 @@ TEST_F(QuickEntryRowsPagesTest, MentionSectionsFollowWhatMatches)
         EXPECT_EQ(preview->title, c.previewTitle);
         const QuickSection* mention = sectionOf(listed, QStringLiteral("mention"));
         EXPECT_EQ(mention ? ids(mention->rows) : QStringList(), c.mentionIds);
-        if (mention) EXPECT_EQ(mention->title, c.typed[0] == '@' ? QStringLiteral("Project") : QStringLiteral("Tag"));
+        if (mention) { EXPECT_EQ(mention->title, c.typed[0] == '@' ? QStringLiteral("Project") : QStringLiteral("Tag")); }
     }
     const QuickSection* client = (type(QStringLiteral("@umbr")), section(QStringLiteral("mention")));
     ASSERT_TRUE(client);

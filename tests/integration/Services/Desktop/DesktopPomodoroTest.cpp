@@ -165,10 +165,10 @@ TEST_F(DesktopPomodoroTest, LengthsThatMakeNoSenseAnnounceNothingOrBreakForNothi
         ASSERT_TRUE(runUntil([&] { return running() && running()->id == id; }));
         tickAt(at(9, 25));
         EXPECT_EQ(focusDone().size(), c.announced);
-        if (c.announced) EXPECT_EQ(focusDone().last().body, c.body);
+        if (c.announced) { EXPECT_EQ(focusDone().last().body, c.body); }
         EXPECT_EQ(desktop->breakEnds(), c.breakEnds);
         // An announced interval stopped the entry where it ended.
-        if (c.announced) EXPECT_EQ(serverStop(id), isoText(at(9, 25)));
+        if (c.announced) { EXPECT_EQ(serverStop(id), isoText(at(9, 25))); }
         desktop.reset();
         model.reset();
         // The next case starts from a server without a running entry.

@@ -79,7 +79,7 @@ TEST_F(AccountSectionsTest, AProfileNameOfWhiteSpaceAloneIsRefusedWithoutAReques
     ProfileSectionModel profile;
     profile.setApp(model.get());
     profile.load();
-    for (const QString name : {QStringLiteral(" \t"), QStringLiteral("\u00A0"), QString()}) {
+    for (const QString& name : {QStringLiteral(" \t"), QStringLiteral("\u00A0"), QString()}) {
         SCOPED_TRACE(name.toStdString());
         profile.setFullName(name);
         profile.save();

@@ -379,7 +379,7 @@ TEST_F(SplitAdvisorEarlierStartTest, TheOfferedStart)
         keep(advisor, marchDay(5), {segment(repo("search"), k.workFrom, k.workTo)});
         const auto offered = ask(advisor, timer, k.others, march(5, 9, 42));
         EXPECT_EQ(offered ? std::optional(offered->start) : std::nullopt, k.expected);
-        if (offered) EXPECT_EQ(offered->projectId, QStringLiteral("p2"));
+        if (offered) { EXPECT_EQ(offered->projectId, QStringLiteral("p2")); }
     }
 }
 

@@ -659,8 +659,9 @@ TEST_F(EntryEditorTest, ASuggestionShowsUnlessItMatchesTheSplitWithinFivePoints)
         editor = std::make_unique<EntryEditorModel>(std::move(context), std::move(editing));
         editor->fill();
         EXPECT_EQ(editor->showsSuggestion(), c.shows);
-        if (c.split)
+        if (c.split) {
             EXPECT_EQ(asked, acme) << "the largest part's project";
+        }
     }
 }
 
