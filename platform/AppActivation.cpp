@@ -2,7 +2,9 @@
 
 #include "X11Focus.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -107,6 +109,45 @@ void QtAppActivation::raise(QWindow* window, unsigned long timestamp)
     if (!window) return;
     AppActivation::raise(window, timestamp);
     requestActiveWindow(window, timestamp);
+    if (timestamp) giveFocus(window, timestamp);
+}
+
+// A window manager without _NET_ACTIVE_WINDOW leaves the focus to the
+// toolkit's own request, which the server ignores when another client took
+// the focus after the last event the app saw. So the focus is also given
+// with the input's own time, once the window is viewable: now, or at its
+// first exposure after the raise.
+void QtAppActivation::giveFocus(QWindow* window, unsigned long timestamp)
+{
+    if (X11Focus::give(focusConnection(), std::uint32_t(window->winId()), std::uint32_t(timestamp))) return;
+    if (!focusConnection()) return;
+
+    class OnExposure : public QObject {
+    public:
+        OnExposure(QtAppActivation* activation, QWindow* window, unsigned long timestamp)
+            : QObject(window), m_activation(activation), m_timestamp(timestamp)
+        {
+            window->installEventFilter(this);
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* window = static_cast<QWindow*>(watched);
+            if (event->type() == QEvent::Expose && window->isExposed()) {
+                if (m_activation && !window->isActive())
+                    X11Focus::give(m_activation->focusConnection(), std::uint32_t(window->winId()), std::uint32_t(m_timestamp));
+                deleteLater();
+            } else if (event->type() == QEvent::Hide) {
+                deleteLater();
+            }
+            return false;
+        }
+
+    private:
+        QPointer<QtAppActivation> m_activation;
+        unsigned long m_timestamp;
+    };
+    delete m_focusOnExposure;
+    m_focusOnExposure = new OnExposure(this, window, timestamp);
 }
 
 QtAppActivation::~QtAppActivation()

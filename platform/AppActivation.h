@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QWindow;
 struct xcb_connection_t;
@@ -58,8 +59,11 @@ public:
     void restoreFocus(quintptr holder, unsigned long timestamp = 0) override;
 
 private:
+    void giveFocus(QWindow* window, unsigned long timestamp);
     xcb_connection_t* focusConnection() const;
     mutable xcb_connection_t* m_focusConnection = nullptr;
+    // Gives the focus at the raised window's first exposure, until then.
+    QPointer<QObject> m_focusOnExposure;
 };
 
 } // namespace QuorvelPlatform

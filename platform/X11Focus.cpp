@@ -36,4 +36,20 @@ void restore(xcb_connection_t* connection, std::uint32_t holder, std::uint32_t t
     xcb_flush(connection);
 }
 
+bool give(xcb_connection_t* connection, std::uint32_t window, std::uint32_t time)
+{
+    if (!connection || window <= XCB_INPUT_FOCUS_POINTER_ROOT) return false;
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (!viewable) return false;
+    const xcb_void_cookie_t set = xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, time);
+    if (xcb_generic_error_t* error = xcb_request_check(connection, set)) {
+        std::free(error);
+        return false;
+    }
+    return holder(connection) == window;
+}
+
 } // namespace QuorvelPlatform::X11Focus

@@ -19,4 +19,12 @@ std::uint32_t holder(xcb_connection_t* connection);
 // carries an older time, as the toolkit's may, would be ignored.
 void restore(xcb_connection_t* connection, std::uint32_t holder, std::uint32_t time = 0);
 
+// Gives the keyboard focus to `window` with the X time `time` of the user's
+// input that asked for it (a hot key's press). The toolkit's own request
+// carries the time of the last event it saw, which is older than another
+// client's focus change since, and the server then ignores it; the input's
+// own time is not. False when the window is not viewable yet (the window
+// manager has not mapped it) or the server refused: ask again once it shows.
+bool give(xcb_connection_t* connection, std::uint32_t window, std::uint32_t time);
+
 } // namespace QuorvelPlatform::X11Focus

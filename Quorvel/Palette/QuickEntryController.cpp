@@ -112,9 +112,16 @@ void QuickEntryController::refreshShadow()
 {
     QTimer::singleShot(0, this, [this] {
         if (!m_window || !m_view) return;
-        const int height = std::clamp(int(std::ceil(m_view->height())), 1, m_window->height());
-        m_window->setMask(QRegion(0, 0, width, height));
+        fitToCard();
     });
+}
+
+void QuickEntryController::fitToCard()
+{
+    if (!m_window || !m_view) return;
+    const int height = std::clamp(int(std::ceil(m_view->height())), 1, m_tallest);
+    if (m_window->height() != height) m_window->resize(width, height);
+    m_window->setMask(QRegion(0, 0, width, height));
 }
 
 QRect QuickEntryController::placement(const QRect& available)
@@ -141,7 +148,10 @@ void QuickEntryController::place()
     const int primary = std::max(0, int(screens.indexOf(QGuiApplication::primaryScreen())));
     QScreen* screen = screens.value(screenIndexAt(QCursor::pos(), geometries, primary), screens.first());
     m_window->setScreen(screen);
-    m_window->setGeometry(placement(screen->availableGeometry()));
+    const QRect placed = placement(screen->availableGeometry());
+    m_tallest = std::max(1, placed.height());
+    m_window->setGeometry(placed);
+    fitToCard();
 }
 
 void QuickEntryController::activate(unsigned long timestamp)

@@ -56,8 +56,11 @@ public:
 
     // Ctrl with Return, Z or W, seen before the field; whether it was taken.
     bool handleKeyEquivalent(int key, int modifiers);
-    // The panel takes clicks only over the card: on the next turn of the
-    // event loop its input mask becomes the card's current rectangle.
+    // The panel is as tall as the card: on the next turn of the event loop
+    // its height (at most its placement's) and its input mask become the
+    // card's current rectangle. A desktop without a compositor draws what a
+    // window leaves transparent black, so the panel leaves nothing below the
+    // card.
     void refreshShadow();
 
     // Where the panel goes on a screen's available area (y downwards): its
@@ -81,6 +84,8 @@ private:
     // press that asked for it (the hot key's), 0 without one.
     void open(unsigned long timestamp);
     void place();
+    // Sizes the panel and its input mask to the card now.
+    void fitToCard();
     void activate(unsigned long timestamp);
 
     QuickEntry* m_quick;
@@ -93,6 +98,8 @@ private:
     // The panel hides on losing the focus only once it had it since it was
     // shown: window managers report it inactive while they map it.
     bool m_activeSinceShown = false;
+    // The height of the panel's placement on its screen: the card's at most.
+    int m_tallest = maximumHeight;
     // What had the keys before the panel took them.
     quintptr m_focusBefore = 0;
     // The time stamp of the last input the panel had.

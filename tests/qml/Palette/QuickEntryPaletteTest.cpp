@@ -26,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 using namespace TrackerTesting;
@@ -151,6 +153,33 @@ TEST_F(QuickEntryPaletteTest, ATypedSentenceStartsATimerAndCtrlZTakesItBack)
     EXPECT_EQ(controller->quick().query(), "");
     controller->toggle();
     EXPECT_FALSE(controller->isVisible());
+}
+
+// The panel is as tall as its card, following it as its content changes: a desktop
+// without a compositor draws a window's transparent part black, so nothing of
+// the panel may be left below the card.
+TEST_F(QuickEntryPaletteTest, ThePanelIsAsTallAsItsCard)
+{
+    start(false);
+    show();
+    QQuickWindow* window = controller->window();
+    auto* card = qobject_cast<QQuickItem*>(findInItems(window->contentItem(), QStringLiteral("quickEntryView")));
+    ASSERT_NE(card, nullptr);
+    const auto fitted = [&] {
+        return window->height() == int(std::ceil(card->height())) && window->mask().boundingRect() == QRect(0, 0, window->width(), window->height());
+    };
+    ASSERT_TRUE(QTest::qWaitFor(fitted));
+    const int empty = window->height();
+    EXPECT_LT(empty, QuickEntryController::maximumHeight);
+
+    QuorvelTest::typeText(window, QStringLiteral("Write docs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fitted() && window->height() != empty; }));
+
+    // Shown again, afresh, it starts from its placement and fits the empty
+    // card once more.
+    controller->hide();
+    show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fitted() && window->height() == empty; }));
 }
 
 } // namespace

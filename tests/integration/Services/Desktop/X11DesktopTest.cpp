@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -202,6 +203,58 @@ TEST_F(X11Desktop, TheFocusAPanelTookGoesBackToTheWindowThatHadIt)
     // And a focus that was None before is not put back as None.
     QuorvelPlatform::X11Focus::restore(connection, 0);
     EXPECT_EQ(focus(), Window(PointerRoot));
+    xcb_disconnect(connection);
+}
+
+// The server's current time, read from a property change on `window` (which
+// selects property changes).
+Time serverTime(Display* display, Window window)
+{
+    XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    return event.xproperty.time;
+}
+
+TEST_F(X11Desktop, APanelTakesTheFocusWithTheTimeOfTheKeyThatOpenedIt)
+{
+    // The panel is this client's; another client took the focus after the
+    // last event this one saw. A request with that older time is ignored, as
+    // the toolkit's is under a window manager that leaves focus to clients.
+    XTestClient app;
+    XTestClient other;
+    const auto mapped = [](Display* display, int x) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        const Window window = XCreateWindow(display, DefaultRootWindow(display), x, 0, 100, 100, 0, CopyFromParent,
+                                            InputOutput, CopyFromParent, CWEventMask, &attributes);
+        XMapWindow(display, window);
+        XSync(display, False);
+        return window;
+    };
+    const Window panel = mapped(app.display(), 0);
+    const Window elsewhere = mapped(other.display(), 200);
+    const Time lastSeen = serverTime(app.display(), panel);
+    QTest::qWait(5); // server times are in milliseconds
+    XSetInputFocus(other.display(), elsewhere, RevertToPointerRoot, serverTime(other.display(), elsewhere));
+    XSync(other.display(), False);
+    QTest::qWait(5);
+    const Time pressed = serverTime(other.display(), elsewhere);
+
+    xcb_connection_t* connection = xcb_connect(qgetenv("DISPLAY").constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(connection));
+    using QuorvelPlatform::X11Focus::give;
+    using QuorvelPlatform::X11Focus::holder;
+    EXPECT_FALSE(give(connection, std::uint32_t(panel), std::uint32_t(lastSeen)));
+    EXPECT_EQ(holder(connection), std::uint32_t(elsewhere));
+    EXPECT_TRUE(give(connection, std::uint32_t(panel), std::uint32_t(pressed)));
+    EXPECT_EQ(holder(connection), std::uint32_t(panel));
+
+    // A window not mapped yet cannot take it: the caller asks again once it shows.
+    const Window later = XCreateSimpleWindow(app.display(), DefaultRootWindow(app.display()), 0, 0, 10, 10, 0, 0, 0);
+    XSync(app.display(), False);
+    EXPECT_FALSE(give(connection, std::uint32_t(later), 0));
+    EXPECT_EQ(holder(connection), std::uint32_t(panel));
     xcb_disconnect(connection);
 }
 
