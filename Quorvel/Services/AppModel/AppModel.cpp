@@ -297,17 +297,20 @@ QCoro::Task<void> AppModel::start()
         QuorvelKit::Notifier wake;
     };
     const auto ask = std::make_shared<KeyringAsk>();
-    [](std::shared_ptr<KeyringAsk> ask, QPointer<AuthSession> session) -> QCoro::Task<void> {
-        QuorvelKit::TokenAnswer answer = QuorvelKit::TokenAnswer::unavailable(QString());
-        try {
-            if (session) answer = co_await session->storedSignIn();
-        } catch (...) {
-            // Read as no stored sign-in.
-            logFailure("Reading the stored sign-in", std::current_exception());
-        }
-        ask->answer = std::move(answer);
-        ask->wake.notify();
-    }(ask, client->session());
+    runInBackground("Reading the stored sign-in",
+                    [ask, session = QPointer<AuthSession>(client->session())]() -> QCoro::Task<void> {
+                        QuorvelKit::TokenAnswer answer = QuorvelKit::TokenAnswer::unavailable(QString());
+                        std::exception_ptr failure;
+                        try {
+                            if (session) answer = co_await session->storedSignIn();
+                        } catch (...) {
+                            failure = std::current_exception();
+                        }
+                        // A failure reads as unavailable for now, and goes to the log.
+                        ask->answer = std::move(answer);
+                        ask->wake.notify();
+                        if (failure) std::rethrow_exception(failure);
+                    });
     if (!ask->answer) {
         QTimer::singleShot(m_seams->timings.keyringGrace, &ask->wake, [raw = ask.get()] {
             raw->graceOver = true;
@@ -625,17 +628,13 @@ QCoro::Task<void> AppModel::poll(QPointer<AppModel> self, CancelToken cancel, st
 void AppModel::scheduleResume()
 {
     QMetaObject::invokeMethod(
-        this, [self = QPointer<AppModel>(this)] { resumeQuietly(self); }, Qt::QueuedConnection);
-}
-
-QCoro::Task<void> AppModel::resumeQuietly(QPointer<AppModel> self)
-{
-    if (!self) co_return;
-    try {
-        co_await self->resume();
-    } catch (...) {
-        logFailure("Resuming", std::current_exception());
-    }
+        this,
+        [self = QPointer<AppModel>(this)] {
+            runInBackground("Resuming", [self]() -> QCoro::Task<void> {
+                if (self) co_await self->resume();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> AppModel::resume()

@@ -390,7 +390,6 @@ private:
                                          QuorvelKit::CancelToken cancel);
     static QCoro::Task<void> poll(QPointer<AppModel> self, QuorvelKit::CancelToken cancel,
                                   std::chrono::milliseconds interval);
-    static QCoro::Task<void> resumeQuietly(QPointer<AppModel> self);
     // The store removal still under way for the file of the server and user.
     std::optional<QFuture<void>> pendingRemoval(const QUrl& server, const QString& userId);
 
@@ -443,7 +442,6 @@ private:
 
 private:
     // ---- Sign-in ----
-    static QCoro::Task<void> signOutQuietly(QPointer<AppModel> self);
     // The server's percent-encoded host when it names the relying party.
     bool isRelyingParty(const QString& relyingParty) const;
 

@@ -136,13 +136,13 @@ void AppModel::requestSignOut()
         return;
     }
     QMetaObject::invokeMethod(
-        this, [self = QPointer<AppModel>(this)] { signOutQuietly(self); }, Qt::QueuedConnection);
-}
-
-QCoro::Task<void> AppModel::signOutQuietly(QPointer<AppModel> self)
-{
-    if (!self) co_return;
-    co_await self->signOut();
+        this,
+        [self = QPointer<AppModel>(this)] {
+            runInBackground("Signing out", [self]() -> QCoro::Task<void> {
+                if (self) co_await self->signOut();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> AppModel::signOut()

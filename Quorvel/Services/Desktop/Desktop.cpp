@@ -3,6 +3,7 @@
 
 #include "AppActivation.h"
 #include "IdleSource.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/ActivitySync/ActivitySync.h"
 #include "Services/AppModel/AppModel.h"
@@ -42,6 +43,7 @@ Desktop::Desktop(AppModel& model, DesktopSettings& settings, bool live, Services
     , m_live(live)
     , m_services(std::move(services))
     , m_prompt(new TimeAwayPrompt(this))
+    , m_actions(new ActionRunner(this))
 {
     Q_ASSERT(m_services.activityChanges && m_services.splits && m_services.activitySync && m_services.proposals);
     if (!m_services.activation) m_services.activation = std::make_shared<QuorvelPlatform::AppActivation>();
@@ -253,6 +255,31 @@ void Desktop::showError(std::exception_ptr error, const QString& fallback)
     m_model->notices()->show(text, Notice::Kind::error);
 }
 
+void Desktop::runTask(std::function<QCoro::Task<void>()> task, QString fallback)
+{
+    // Posted, so the signal follows whatever the runner shows of the end.
+    struct Finished {
+        QPointer<Desktop> desktop;
+        ~Finished()
+        {
+            if (desktop) QMetaObject::invokeMethod(desktop, &Desktop::taskFinished, Qt::QueuedConnection);
+        }
+    };
+    const QPointer<Desktop> self(this);
+    m_actions->run(
+        [self, task = std::move(task), fallback]() -> QCoro::Task<void> {
+            const Finished finished{self};
+            try {
+                co_await task();
+            } catch (const PartlySaved& partly) {
+                // With the controller gone the runner's notice says it.
+                if (!self) throw;
+                self->keepPartlySaved(partly, fallback, std::nullopt);
+            }
+        },
+        m_model->notices(), fallback);
+}
+
 void Desktop::setReviewedOutcome(const QString& itemId, std::optional<ReviewOutcome> outcome)
 {
     QMap<QString, ReviewOutcome> reviewed = m_reviewed;
@@ -289,10 +316,11 @@ void Desktop::registerShortcuts()
         {ShortcutAction::toggleTimer,
          [self] {
              if (!self) return;
-             // Started and not awaited: the app model shows what comes of it.
-             [](QPointer<AppModel> model) -> QCoro::Task<void> {
-                 if (model) co_await model->toggleTimer();
-             }(self->m_model);
+             // Not awaited: the app model shows what comes of it.
+             runInBackground("Toggling the timer from its hot key",
+                             [model = QPointer<AppModel>(self->m_model)]() -> QCoro::Task<void> {
+                                 if (model) co_await model->toggleTimer();
+                             });
          }},
         {ShortcutAction::newEntry,
          [self] {

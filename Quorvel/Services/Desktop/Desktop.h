@@ -56,6 +56,7 @@ class SoundPlayer;
 
 namespace Quorvel {
 
+class ActionRunner;
 class ActivitySyncInterface;
 class ActivitySync;
 class ActivityWatcherInterface;
@@ -393,6 +394,12 @@ private:
     // Reports a failed save; a change left part saved becomes the last
     // take, and the error notice offers its Undo.
     void reportFailure(std::exception_ptr error, const QString& fallback, const std::optional<QString>& itemId);
+    void keepPartlySaved(const PartlySaved& partly, const QString& fallback, const std::optional<QString>& itemId);
+    // Starts a saving task of an offer, a reminder or an undo that nobody
+    // awaits: a failure becomes an error notice (its sentence, else
+    // `fallback`), a change left part saved as reportFailure says, and
+    // taskFinished follows on every path.
+    void runTask(std::function<QCoro::Task<void>()> task, QString fallback);
     // A drift's parts from its moment on and the entry cut there.
     struct DriftCut {
         std::vector<QuorvelKit::SplitPart> parts;
@@ -422,6 +429,7 @@ private:
     bool m_live;
     Services m_services;
     TimeAwayPrompt* m_prompt;
+    ActionRunner* m_actions;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<QuickEntryInterface> m_quickEntry;

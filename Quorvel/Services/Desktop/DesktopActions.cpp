@@ -6,6 +6,7 @@
 
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitPart.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/DesktopServices.h"
@@ -26,9 +27,12 @@ const QString driftFailed = QStringLiteral("Couldn't change the entry.");
 const QString reminderStartFailed = QStringLiteral("Couldn't start the timer.");
 const QString earlierFailed = QStringLiteral("Couldn't change the start.");
 
-QCoro::Task<void> startEmptyTimer(QPointer<AppModel> model)
+void startEmptyTimer(QPointer<AppModel> model)
 {
-    if (model) co_await model->startTimer(QuorvelKit::EntryDetails::empty());
+    // Not awaited: the app model shows a failed start itself.
+    runInBackground("Starting the timer from a reminder", [model]() -> QCoro::Task<void> {
+        if (model) co_await model->startTimer(QuorvelKit::EntryDetails::empty());
+    });
 }
 
 // The offer's copy of the entry still describes the entry: same project
@@ -69,25 +73,18 @@ void Desktop::takeSplitOffer(const SplitOffer& offer)
             title = QStringLiteral("Switched to ")
                 + tracker->catalog().projectName(target->first, QStringLiteral("the other project"));
 
-    [](QPointer<Desktop> self, SplitOffer offer, TimeEntryResponse entry, QString title,
-       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
-        std::optional<SplitApplierInterface::Outcome> outcome;
-        std::exception_ptr failure;
-        try {
-            outcome = co_await self->applier().apply(offer.suggestion, entry, tracker.get());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            self->reportFailure(failure, splitFailed, std::nullopt);
-        } else if (const auto* change = std::get_if<SavedChange>(&*outcome)) {
-            self->announceSaved(std::vector<SavedChange>{*change}, title);
-        } else {
-            self->editSplitOffer(offer);
-        }
-        emit self->taskFinished();
-    }(this, offer, *entry, std::move(title), tracker);
+    runTask(
+        [self = QPointer<Desktop>(this), offer, entry = *entry, title = std::move(title),
+         tracker]() -> QCoro::Task<void> {
+            const SplitApplierInterface::Outcome outcome =
+                co_await self->applier().apply(offer.suggestion, entry, tracker.get());
+            if (!self) co_return;
+            if (const auto* change = std::get_if<SavedChange>(&outcome))
+                self->announceSaved(std::vector<SavedChange>{*change}, title);
+            else
+                self->editSplitOffer(offer);
+        },
+        splitFailed);
 }
 
 void Desktop::editSplitOffer(const SplitOffer& offer)
@@ -139,16 +136,21 @@ void Desktop::reportFailure(std::exception_ptr error, const QString& fallback, c
     try {
         std::rethrow_exception(error);
     } catch (const PartlySaved& partly) {
-        m_lastTake = Take{{TakenChange{partly.change, itemId}}, wallTime()};
-        QString text = QuorvelKit::errorDescription(partly.cause);
-        if (text.isEmpty()) text = fallback;
-        const QPointer<Desktop> self(this);
-        m_model->notices()->show(text, Notice::Kind::error, Notice::Action{QStringLiteral("Undo"), [self] {
-                                                                               if (self) self->undoLastTake();
-                                                                           }});
+        keepPartlySaved(partly, fallback, itemId);
     } catch (...) {
         showError(error, fallback);
     }
+}
+
+void Desktop::keepPartlySaved(const PartlySaved& partly, const QString& fallback, const std::optional<QString>& itemId)
+{
+    m_lastTake = Take{{TakenChange{partly.change, itemId}}, wallTime()};
+    QString text = QuorvelKit::errorDescription(partly.cause);
+    if (text.isEmpty()) text = fallback;
+    const QPointer<Desktop> self(this);
+    m_model->notices()->show(text, Notice::Kind::error, Notice::Action{QStringLiteral("Undo"), [self] {
+                                                                           if (self) self->undoLastTake();
+                                                                       }});
 }
 
 std::optional<Desktop::DriftCut> Desktop::driftCut(const DriftOffer& offer, const TimeEntryResponse& entry,
@@ -180,28 +182,19 @@ void Desktop::takeDriftOffer(const DriftOffer& offer)
     }
 
     QString title = driftTitle(offer, tracker->catalog(), tracker->time());
-    [](QPointer<Desktop> self, DriftOffer offer, TimeEntryResponse entry, DriftCut cut, QString title,
-       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
-        SavedChange change;
-        std::exception_ptr failure;
-        try {
-            change = co_await cutEntry(self, tracker, entry, cut.first, cut.second);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            self->reportFailure(failure, driftFailed, std::nullopt);
-        } else {
+    runTask(
+        [self = QPointer<Desktop>(this), offer, entry = *entry, cut = std::move(*cut), title = std::move(title),
+         tracker]() -> QCoro::Task<void> {
+            const SavedChange change = co_await cutEntry(self, tracker, entry, cut.first, cut.second);
+            if (!self) co_return;
             if (QuorvelKit::isRunning(entry) && !change.added.empty())
                 self->splitService().recordStatement(
                     change.added.front(),
                     SplitAdvisorInterface::Statement{self->splitService().partsKey(cut.parts), offer.drift.moment(),
                                                      false, false});
             self->announceSaved(std::vector<SavedChange>{change}, title);
-        }
-        emit self->taskFinished();
-    }(this, offer, *entry, std::move(*cut), std::move(title), tracker);
+        },
+        driftFailed);
 }
 
 void Desktop::editDriftOffer(const DriftOffer& offer)
@@ -231,25 +224,14 @@ void Desktop::startFrom()
     const QString title = QStringLiteral("Started ")
         + tracker->catalog().projectName(reminded.projectId, QStringLiteral("the project")) + QStringLiteral(" from ")
         + clockTime(reminded.since, tracker->time());
-    [](QPointer<Desktop> self, Reminded reminded, QString title,
-       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
-        QuorvelKit::EntryDetails details;
-        details.projectId = reminded.projectId;
-        QString id;
-        std::exception_ptr failure;
-        try {
-            id = co_await tracker->startTimer(std::move(details), reminded.since);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            self->showError(failure, reminderStartFailed);
-        } else {
-            self->announceSaved(std::vector<SavedChange>{SavedChange{std::nullopt, {id}}}, title);
-        }
-        emit self->taskFinished();
-    }(this, reminded, title, tracker);
+    runTask(
+        [self = QPointer<Desktop>(this), reminded, title, tracker]() -> QCoro::Task<void> {
+            QuorvelKit::EntryDetails details;
+            details.projectId = reminded.projectId;
+            const QString id = co_await tracker->startTimer(std::move(details), reminded.since);
+            if (self) self->announceSaved(std::vector<SavedChange>{SavedChange{std::nullopt, {id}}}, title);
+        },
+        reminderStartFailed);
 }
 
 void Desktop::takeEarlierStart(const EarlierStart& offer)
@@ -265,11 +247,9 @@ void Desktop::takeEarlierStart(const EarlierStart& offer)
         if (const QuorvelAPI::ProjectResponse* found = tracker->catalog().project(offer.projectId)) project = *found;
 
     const QString time = clockTime(offer.start, tracker->time());
-    [](QPointer<Desktop> self, TimeEntryResponse running, Instant start,
-       std::optional<QuorvelAPI::ProjectResponse> project, QString time,
-       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
+    runTask(
+        [self = QPointer<Desktop>(this), running = *running, start = offer.start, project, time,
+         tracker]() -> QCoro::Task<void> {
             co_await tracker->updateRunning([start, project](QuorvelKit::EntryRequest& request) {
                 request.start = start;
                 if (!project) return;
@@ -278,19 +258,12 @@ void Desktop::takeEarlierStart(const EarlierStart& offer)
                 request.details.isBillable = project->isBillable;
                 request.details.shares.clear();
             });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            self->showError(failure, earlierFailed);
-        } else {
+            if (!self) co_return;
             self->announceSaved(std::vector<SavedChange>{SavedChange{running, {}}},
                                 project ? QStringLiteral("Started ") + project->name + QStringLiteral(" at ") + time
                                         : QStringLiteral("Started at ") + time);
-        }
-        emit self->taskFinished();
-    }(this, *running, offer.start, project, time, tracker);
+        },
+        earlierFailed);
 }
 
 // ---- Proposals, review items, agent activity ----

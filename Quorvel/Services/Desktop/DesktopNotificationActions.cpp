@@ -3,6 +3,7 @@
 #include "Services/Desktop/Desktop.h"
 
 #include "Entries/EntryDetails.h"
+#include "Kit/ActionModel.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/DesktopServices.h"
 #include "Workspace/Tracker.h"
@@ -15,15 +16,19 @@ namespace Quorvel {
 
 namespace {
 
-// Started and not awaited: the app model reports what comes of it.
-QCoro::Task<void> startTimerTask(QPointer<AppModel> model, QuorvelKit::EntryDetails details)
+// Not awaited: the app model reports what comes of it.
+void startTimerTask(QPointer<AppModel> model, QuorvelKit::EntryDetails details)
 {
-    if (model) co_await model->startTimer(std::move(details));
+    runInBackground("Starting the timer from a notification", [model, details]() -> QCoro::Task<void> {
+        if (model) co_await model->startTimer(details);
+    });
 }
 
-QCoro::Task<void> stopTimerTask(QPointer<AppModel> model, QuorvelAPI::Instant at)
+void stopTimerTask(QPointer<AppModel> model, QuorvelAPI::Instant at)
 {
-    if (model) co_await model->stopTimer(at);
+    runInBackground("Stopping the timer from a notification", [model, at]() -> QCoro::Task<void> {
+        if (model) co_await model->stopTimer(at);
+    });
 }
 
 } // namespace

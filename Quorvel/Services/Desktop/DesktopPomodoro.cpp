@@ -3,6 +3,7 @@
 // and a break runs, whose end is announced too.
 #include "Services/Desktop/Desktop.h"
 
+#include "Kit/ActionModel.h"
 #include "Records/MeResponse.h"
 #include "Services/AppModel/AppModel.h"
 #include "SoundPlayer.h"
@@ -81,12 +82,12 @@ void Desktop::checkPomodoro(const std::optional<TimeEntryResponse>& running, Ins
 
 void Desktop::stopAtIntervalEnd(Instant intervalEnd, Instant now)
 {
-    const QPointer<AppModel> model(m_model);
     const Instant at = std::min(intervalEnd, now);
-    // Started and not awaited: the app model reports a failed stop itself.
-    [](QPointer<AppModel> model, Instant at) -> QCoro::Task<void> {
-        if (model) co_await model->stopTimer(at);
-    }(model, at);
+    // Not awaited: the app model reports a failed stop itself.
+    runInBackground("Stopping the timer at the interval's end",
+                    [model = QPointer<AppModel>(m_model), at]() -> QCoro::Task<void> {
+                        if (model) co_await model->stopTimer(at);
+                    });
 }
 
 } // namespace Quorvel

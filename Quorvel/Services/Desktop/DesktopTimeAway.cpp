@@ -4,6 +4,7 @@
 
 #include "AppActivation.h"
 #include "Entries/EntryDetails.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Time/Durations.h"
@@ -92,17 +93,16 @@ void Desktop::answerTimeAway(TimeAwayPrompt::Answer answer)
     const std::optional<QuorvelKit::EntryDetails> again = answer == TimeAwayPrompt::Answer::discardAndContinue
         ? std::optional(QuorvelKit::details(entry))
         : std::nullopt;
-    const QPointer<Desktop> self(this);
-    const QPointer<AppModel> model(m_model);
-    // Started and not awaited: the app model reports a failed stop or start
-    // itself; the new timer starts only after the stop succeeded.
-    [](QPointer<Desktop> self, QPointer<AppModel> model, Instant at, std::optional<QuorvelKit::EntryDetails> again)
-        -> QCoro::Task<void> {
-        bool stopped = false;
-        if (model) stopped = co_await model->stopTimer(at);
-        if (stopped && again && model) co_await model->startTimer(*again);
-        if (self) emit self->timeAwayAnswered();
-    }(self, model, since, again);
+    // Not awaited: the app model reports a failed stop or start itself; the
+    // new timer starts only after the stop succeeded.
+    runInBackground("Answering the time-away question",
+                    [self = QPointer<Desktop>(this), model = QPointer<AppModel>(m_model), at = since,
+                     again]() -> QCoro::Task<void> {
+                        bool stopped = false;
+                        if (model) stopped = co_await model->stopTimer(at);
+                        if (stopped && again && model) co_await model->startTimer(*again);
+                        if (self) emit self->timeAwayAnswered();
+                    });
 }
 
 } // namespace Quorvel

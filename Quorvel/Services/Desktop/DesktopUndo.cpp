@@ -3,6 +3,7 @@
 // clock, the undo of one taken review item, and the quick-entry notice.
 #include "Services/Desktop/Desktop.h"
 
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/DesktopServices.h"
@@ -58,27 +59,17 @@ void Desktop::undoLastTake()
     if (wallTime().secondsSince(m_lastTake->at) >= undoSeconds) return;
     Take take = *std::exchange(m_lastTake, std::nullopt);
 
-    [](QPointer<Desktop> self, std::vector<TakenChange> changes,
-       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
-        for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
-            if (!self) co_return;
-            std::exception_ptr failure;
-            try {
+    runTask(
+        [self = QPointer<Desktop>(this), changes = std::move(take.changes), tracker]() -> QCoro::Task<void> {
+            for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+                if (!self) co_return;
                 co_await self->applier().undo(it->change, tracker.get());
-            } catch (...) {
-                failure = std::current_exception();
+                if (!self) co_return;
+                if (it->item) self->setReviewedOutcome(*it->item, std::nullopt);
             }
-            if (!self) co_return;
-            if (failure) {
-                self->showError(failure, undoFailed);
-                emit self->taskFinished();
-                co_return;
-            }
-            if (it->item) self->setReviewedOutcome(*it->item, std::nullopt);
-        }
-        self->m_model->notices()->show(QStringLiteral("Undone"), Notice::Kind::success);
-        emit self->taskFinished();
-    }(this, std::move(take.changes), tracker);
+            self->m_model->notices()->show(QStringLiteral("Undone"), Notice::Kind::success);
+        },
+        undoFailed);
 }
 
 QCoro::Task<void> Desktop::undoTakenItem(QString itemId, SavedChange change)
