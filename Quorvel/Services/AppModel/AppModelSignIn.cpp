@@ -131,7 +131,8 @@ QCoro::Task<void> AppModel::addPasskey(QString name, std::optional<QString> pass
 void AppModel::requestSignOut()
 {
     // An outbox that could not read its table may hold more than it shows.
-    if (m_account && (!m_account->outbox().pending().empty() || m_account->outbox().loadFailed())) {
+    const Account* opened = account();
+    if (opened && (!opened->outbox().pending().empty() || opened->outbox().loadFailed())) {
         setConfirmingSignOut(true);
         return;
     }

@@ -5,6 +5,9 @@
 #include "Entries/EntryDetails.h"
 #include "Kit/ActionModel.h"
 #include "Services/AppModel/AppModel.h"
+#include "Services/Desktop/DesktopOffers.h"
+#include "Services/Desktop/DesktopPomodoro.h"
+#include "Services/Desktop/DesktopReview.h"
 #include "Services/Desktop/DesktopServices.h"
 #include "Workspace/Tracker.h"
 
@@ -59,7 +62,7 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
                 bringForward();
             return;
         case Kind::switchOffer: {
-            const std::optional<ChangeOffer> offer = std::exchange(m_changeOffer, std::nullopt);
+            const std::optional<ChangeOffer> offer = m_offers->takeChangeOffer();
             if (!offer) {
                 bringForward();
             } else if (const auto* drift = std::get_if<DriftOffer>(&*offer)) {
@@ -73,8 +76,8 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
             openProposals();
             return;
         case Kind::dayReview:
-            if (m_dayReviewOffered)
-                openDayReview({*m_dayReviewOffered});
+            if (m_review->offered())
+                openDayReview({*m_review->offered()});
             else
                 bringForward();
             return;
@@ -90,7 +93,8 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
         stopTimerTask(m_model, currentTime());
         return;
     case Action::continueEntry: {
-        const std::optional<TimeEntryResponse> paused = std::exchange(m_pausedEntry, std::nullopt);
+        const std::optional<TimeEntryResponse> paused = m_pomodoro->pausedEntry();
+        m_pomodoro->setPausedEntry(std::nullopt);
         QuorvelKit::EntryDetails details = QuorvelKit::EntryDetails::empty();
         if (paused) {
             details = QuorvelKit::details(*paused);
@@ -106,7 +110,7 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
         if (const std::optional<SplitOffer> offer = splits.offer()) takeSplitOffer(*offer);
         return;
     case Action::switchProject: {
-        const std::optional<ChangeOffer> offer = std::exchange(m_changeOffer, std::nullopt);
+        const std::optional<ChangeOffer> offer = m_offers->takeChangeOffer();
         if (!offer) return;
         if (const auto* drift = std::get_if<DriftOffer>(&*offer))
             takeDriftOffer(*drift);
@@ -119,10 +123,10 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
         case Kind::reminder:
             return;
         case Kind::switchOffer:
-            if (m_changeOffer)
-                if (const auto* drift = std::get_if<DriftOffer>(&*m_changeOffer)) {
+            if (m_offers->changeOffer())
+                if (const auto* drift = std::get_if<DriftOffer>(&*m_offers->changeOffer())) {
                     const DriftOffer answered = *drift;
-                    m_changeOffer.reset();
+                    m_offers->setChangeOffer(std::nullopt);
                     splits.answerDrift(answered);
                 }
             break;
@@ -133,7 +137,7 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
         default:
             break;
         }
-        m_changeOffer.reset();
+        m_offers->setChangeOffer(std::nullopt);
         return;
     case Action::undo:
         if (kind == Kind::splitSaved)
@@ -146,8 +150,8 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
             openProposals();
             return;
         }
-        if (m_dayReviewOffered) {
-            openDayReview({*m_dayReviewOffered});
+        if (m_review->offered()) {
+            openDayReview({*m_review->offered()});
         } else if (const QuorvelKit::Tracker* tracker = m_model->tracker()) {
             openDayReview({tracker->time().dayKey(currentTime())});
         }
