@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Coding/Instant.h"
+#include "Entries/EntryRequest.h"
+#include "Entries/SplitPart.h"
 #include "Records/TimeEntryResponse.h"
 #include "Services/Desktop/DesktopReminders.h"
 #include "Services/Desktop/DesktopReview.h"
@@ -11,8 +13,10 @@
 #include "Services/Review/ReviewItem.h"
 #include "Services/Review/ReviewOutcome.h"
 #include "Services/Review/ReviewScope.h"
+#include "Services/SplitAdvisor/SplitAdvisorKeys.h"
 #include "Services/SplitAdvisor/SplitOffers.h"
 #include "Services/SplitApplier/SavedChange.h"
+#include "Splitting/UntrackedActivity.h"
 #include "Time/DayKey.h"
 
 #include <QDateTime>
@@ -30,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 Q_MOC_INCLUDE("Services/ProposalInbox/ProposalInbox.h")

@@ -90,14 +90,15 @@ void DesktopOffers::editSplitOffer(const SplitOffer& offer)
     m_desktop.m_services.splits->clearOffers(offer.entry.id);
     if (!entry) return;
     m_desktop.showMainWindow();
-    m_desktop.m_model->setEditing(m_desktop.m_services.splits->editingForOffer(*entry, offer.suggestion, tracker->catalog()));
+    m_desktop.m_model->setEditing(
+        m_desktop.m_services.splits->editingForOffer(*entry, offer.suggestion, tracker->catalog()));
 }
 
 // ---- Drift offers ----
 
 QCoro::Task<SavedChange> DesktopOffers::cutEntry(QPointer<Desktop> self, QPointer<QuorvelKit::Tracker> tracker,
-                                           TimeEntryResponse entry, QuorvelKit::EntryRequest first,
-                                           QuorvelKit::EntryRequest second)
+                                                 TimeEntryResponse entry, QuorvelKit::EntryRequest first,
+                                                 QuorvelKit::EntryRequest second)
 {
     const QString newId = QuorvelKit::TrackerChanges::newEntryId();
     co_await tracker->save(entry, std::move(first), QString());
@@ -127,15 +128,14 @@ QCoro::Task<SavedChange> DesktopOffers::cutEntry(QPointer<Desktop> self, QPointe
 }
 
 std::optional<DesktopOffers::DriftCut> DesktopOffers::driftCut(const DriftOffer& offer, const TimeEntryResponse& entry,
-                                                   const QuorvelKit::Tracker& tracker) const
+                                                               const QuorvelKit::Tracker& tracker) const
 {
     const std::vector<QuorvelKit::SplitPart> parts = QuorvelKit::splitParts(entry);
     const DayReviewInterface& review = *m_desktop.m_services.dayReview;
-    std::vector<QuorvelKit::SplitPart> next =
-        m_desktop.m_services.applier->applying(parts, offer.drift, [&review, &tracker](const QString& key) {
-            return review.projectOf(key, tracker);
-        });
-    std::optional<SplitApplierInterface::Cut> cut = m_desktop.m_services.applier->requests(entry, offer.drift.moment(), next);
+    std::vector<QuorvelKit::SplitPart> next = m_desktop.m_services.applier->applying(
+        parts, offer.drift, [&review, &tracker](const QString& key) { return review.projectOf(key, tracker); });
+    std::optional<SplitApplierInterface::Cut> cut =
+        m_desktop.m_services.applier->requests(entry, offer.drift.moment(), next);
     if (!cut || m_desktop.m_services.applier->missingDetails({cut->first, cut->second}, tracker)) return std::nullopt;
     return DriftCut{std::move(next), std::move(cut->first), std::move(cut->second)};
 }

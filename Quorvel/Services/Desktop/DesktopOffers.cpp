@@ -32,8 +32,12 @@ void DesktopOffers::check(const std::optional<TimeEntryResponse>& running, Insta
     const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker || m_checkingActivity) return;
 
-    const SplitAdvisorKeys::Context context{true,           splits.sources(), tracker->time().timeZoneIdentifier(),
-                                            std::nullopt,   m_desktop.m_settings->activityRevision(), splits.ignoring()};
+    const SplitAdvisorKeys::Context context{true,
+                                            splits.sources(),
+                                            tracker->time().timeZoneIdentifier(),
+                                            std::nullopt,
+                                            m_desktop.m_settings->activityRevision(),
+                                            splits.ignoring()};
     const ActivityWatcherInterface* watcher = splits.watcher();
     const qint64 revision = watcher ? watcher->revision() : 0;
     bool due = m_checkedContext != context;
@@ -74,7 +78,8 @@ void DesktopOffers::offerChange(QuorvelKit::Tracker& tracker)
     const std::optional<TimeEntryResponse> running = tracker.running();
     if (!m_desktop.m_settings->notifySwitches() || !running) return;
     SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
-    std::optional<ChangeOffer> offer = splits.changeOffer(*running, tracker, m_desktop.currentTime(), minimumSwitchSeconds);
+    std::optional<ChangeOffer> offer =
+        splits.changeOffer(*running, tracker, m_desktop.currentTime(), minimumSwitchSeconds);
     if (!offer) return;
 
     if (const auto* drift = std::get_if<DriftOffer>(&*offer)) {
@@ -86,12 +91,13 @@ void DesktopOffers::offerChange(QuorvelKit::Tracker& tracker)
         const QString current = catalog.projectName(running->projectId, QStringLiteral("this project"));
         const QString other = catalog.projectName(target->first, QStringLiteral("another project"));
         const QString time = Desktop::clockTime(target->second, tracker.time());
-        m_desktop.notifier().post(Notifier::Kind::switchOffer, QStringLiteral("Still on ") + current + u'?',
-                        QStringLiteral("Your agents have been working in ") + other + QStringLiteral(" since ") + time
-                            + QStringLiteral(". Switch the timer to ") + other + QStringLiteral(" from then?"),
-                        true,
-                        Notifier::Buttons{{Notifier::Action::switchProject, QStringLiteral("Switch to ") + other},
-                                          {Notifier::Action::keep, QStringLiteral("Still on ") + current}});
+        m_desktop.notifier().post(
+            Notifier::Kind::switchOffer, QStringLiteral("Still on ") + current + u'?',
+            QStringLiteral("Your agents have been working in ") + other + QStringLiteral(" since ") + time
+                + QStringLiteral(". Switch the timer to ") + other + QStringLiteral(" from then?"),
+            true,
+            Notifier::Buttons{{Notifier::Action::switchProject, QStringLiteral("Switch to ") + other},
+                              {Notifier::Action::keep, QStringLiteral("Still on ") + current}});
     }
     splits.markOffered(*offer);
     m_changeOffer = std::move(offer);
@@ -102,10 +108,11 @@ void DesktopOffers::postDrift(const DriftOffer& offer, QuorvelKit::Tracker& trac
     const SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
     const QuorvelKit::Catalog& catalog = tracker.catalog();
     const QuorvelKit::UserTime& time = tracker.time();
-    m_desktop.notifier().post(Notifier::Kind::switchOffer, splits.driftStatement(catalog, time, offer),
-                    splits.driftQuestion(catalog, time, offer), true,
-                    Notifier::Buttons{{Notifier::Action::switchProject, splits.driftActionTitle(catalog, time, offer)},
-                                      {Notifier::Action::keep, QStringLiteral("Not Now")}});
+    m_desktop.notifier().post(
+        Notifier::Kind::switchOffer, splits.driftStatement(catalog, time, offer),
+        splits.driftQuestion(catalog, time, offer), true,
+        Notifier::Buttons{{Notifier::Action::switchProject, splits.driftActionTitle(catalog, time, offer)},
+                          {Notifier::Action::keep, QStringLiteral("Not Now")}});
 }
 
 void DesktopOffers::offerAfterStop(const QString& entryId)
@@ -142,11 +149,11 @@ QCoro::Task<void> DesktopOffers::offerAfterStopTask(QString entryId, QPointer<Qu
             ? QStringLiteral("the time")
             : QStringLiteral("\u201C") + split->entry.description + QStringLiteral("\u201D");
         const QString summary = m_desktop.m_services.applier->changeSummary(split->suggestion.parts, *split,
-                                                                  tracker->catalog(), tracker->time());
+                                                                            tracker->catalog(), tracker->time());
         const QString kind = Notifier::name(Notifier::Kind::splitOffer);
-        m_desktop.notifier().center().add({kind, QStringLiteral("Split ") + subject + u'?',
-                                 QStringLiteral("Your agents worked on more than one project: ") + summary + u'.', true,
-                                 kind});
+        m_desktop.notifier().center().add(
+            {kind, QStringLiteral("Split ") + subject + u'?',
+             QStringLiteral("Your agents worked on more than one project: ") + summary + u'.', true, kind});
     }
     emit m_desktop.taskFinished();
 }

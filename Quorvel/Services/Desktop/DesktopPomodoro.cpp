@@ -49,10 +49,10 @@ void DesktopPomodoro::check(const std::optional<TimeEntryResponse>& running, Ins
     if (m_desktop.m_breakEnds && now >= *m_desktop.m_breakEnds) {
         m_desktop.setBreakEnds(std::nullopt);
         const QString kind = Notifier::name(Notifier::Kind::breakOver);
-        m_desktop.notifier().center().add({kind, QStringLiteral("Break's over"),
-                                 m_pausedEntry ? continueText(*m_pausedEntry)
-                                               : QStringLiteral("Ready for the next focus interval?"),
-                                 true, kind});
+        m_desktop.notifier().center().add(
+            {kind, QStringLiteral("Break's over"),
+             m_pausedEntry ? continueText(*m_pausedEntry) : QStringLiteral("Ready for the next focus interval?"), true,
+             kind});
     }
 
     if (!running) return;

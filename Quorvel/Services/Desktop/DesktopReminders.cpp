@@ -32,7 +32,8 @@ void startEmptyTimerForReminder(QPointer<AppModel> model)
 
 } // namespace
 
-std::optional<DesktopReminders::Reminded> DesktopReminders::subject(const QuorvelKit::UntrackedActivity::Stretch& stretch)
+std::optional<DesktopReminders::Reminded> DesktopReminders::subject(
+    const QuorvelKit::UntrackedActivity::Stretch& stretch)
 {
     if (stretch.projects.empty()) return std::nullopt;
     return Reminded{stretch.projects.front(), stretch.range.start};
@@ -46,7 +47,7 @@ void DesktopReminders::check(const std::optional<TimeEntryResponse>& running, In
     std::optional<Reminded> subject;
     if (!running) {
         const auto stretch = m_desktop.m_services.splits->recentUntrackedWork(tracker->entries(), tracker->time(),
-                                                                    tracker->catalog().projects(), now);
+                                                                              tracker->catalog().projects(), now);
         if (stretch) subject = DesktopReminders::subject(*stretch);
     }
     const bool fresh = subject && (!m_remindedOf || m_remindedOf->since != subject->since);
@@ -64,18 +65,19 @@ void DesktopReminders::check(const std::optional<TimeEntryResponse>& running, In
     m_remindedOf = subject;
     if (!subject) {
         m_desktop.notifier().post(Notifier::Kind::reminder, QStringLiteral("Are you tracking your time?"),
-                        QStringLiteral("Nothing is running. Start a timer to keep your day complete."), true,
-                        Notifier::Buttons{{Notifier::Action::startTimer, QStringLiteral("Start Timer")}});
+                                  QStringLiteral("Nothing is running. Start a timer to keep your day complete."), true,
+                                  Notifier::Buttons{{Notifier::Action::startTimer, QStringLiteral("Start Timer")}});
         return;
     }
     const QuorvelAPI::ProjectResponse* project = tracker->catalog().project(subject->projectId);
     const QString name = project ? project->name : QStringLiteral("a project");
     const QString time = Desktop::clockTime(subject->since, tracker->time());
     m_desktop.notifier().post(Notifier::Kind::reminder,
-                    QStringLiteral("Agents have been working in ") + name + QStringLiteral(" since ") + time,
-                    QStringLiteral("Start ") + name + QStringLiteral(" from ") + time + QStringLiteral("?"), true,
-                    Notifier::Buttons{{Notifier::Action::startFrom, QStringLiteral("Start from ") + time},
-                                      {Notifier::Action::keep, QStringLiteral("Not Now")}});
+                              QStringLiteral("Agents have been working in ") + name + QStringLiteral(" since ") + time,
+                              QStringLiteral("Start ") + name + QStringLiteral(" from ") + time + QStringLiteral("?"),
+                              true,
+                              Notifier::Buttons{{Notifier::Action::startFrom, QStringLiteral("Start from ") + time},
+                                                {Notifier::Action::keep, QStringLiteral("Not Now")}});
 }
 
 void DesktopReminders::startFrom()

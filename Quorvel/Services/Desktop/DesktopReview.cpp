@@ -58,7 +58,8 @@ std::vector<ReviewItem> DesktopReview::items(const std::vector<QuorvelKit::DayKe
         if (!request.stop) continue;
         spans.push_back({request.start, std::max(request.start, *request.stop)});
     }
-    return m_desktop.m_services.dayReview->items(days, tracker.entriesOnDay(days), tracker.time(), tracker.catalog().projects(), spans, now);
+    return m_desktop.m_services.dayReview->items(days, tracker.entriesOnDay(days), tracker.time(),
+                                                 tracker.catalog().projects(), spans, now);
 }
 
 void DesktopReview::open(const std::vector<QuorvelKit::DayKey>& days)
@@ -95,7 +96,8 @@ QCoro::Task<void> DesktopReview::take(ReviewItem item)
     } else if (saved) {
         const SavedChange change = std::get<SavedChange>(*saved);
         const QuorvelKit::Tracker* now = m_desktop.m_model->tracker();
-        const QString text = now ? DesktopUndo::takenItemTitle(item, now->catalog(), now->time()) : QStringLiteral("Split saved");
+        const QString text =
+            now ? DesktopUndo::takenItemTitle(item, now->catalog(), now->time()) : QStringLiteral("Split saved");
         m_desktop.setReviewedOutcome(item.id(), ReviewOutcome{item, ReviewOutcome::Taken{text, change}});
         m_desktop.announceSaved(std::vector<DesktopUndo::TakenChange>{{change, item.id()}}, text);
     }
@@ -130,7 +132,8 @@ QCoro::Task<qint64> DesktopReview::takeAll(std::vector<ReviewItem> items)
         if (!saved || !std::holds_alternative<SavedChange>(*saved)) continue;
         const SavedChange change = std::get<SavedChange>(*saved);
         const QuorvelKit::Tracker* now = m_desktop.m_model->tracker();
-        const QString text = now ? DesktopUndo::takenItemTitle(item, now->catalog(), now->time()) : QStringLiteral("Split saved");
+        const QString text =
+            now ? DesktopUndo::takenItemTitle(item, now->catalog(), now->time()) : QStringLiteral("Split saved");
         m_desktop.setReviewedOutcome(item.id(), ReviewOutcome{item, ReviewOutcome::Taken{text, change}});
         kept.push_back({change, item.id()});
     }
@@ -151,8 +154,9 @@ QCoro::Task<qint64> DesktopReview::takeAll(std::vector<ReviewItem> items)
     } else if (anyPartly) {
         m_desktop.m_undo->setLastTake(DesktopUndo::Take{std::move(kept), m_desktop.wallTime()});
         m_desktop.m_model->notices()->show(message, Notice::Kind::error, Notice::Action{QStringLiteral("Undo"), [self] {
-                                                                   if (self) self->undoLastTake();
-                                                               }});
+                                                                                            if (self)
+                                                                                                self->undoLastTake();
+                                                                                        }});
     } else if (failed > 0) {
         m_desktop.m_model->notices()->show(message, Notice::Kind::error);
     }
@@ -212,12 +216,13 @@ void DesktopReview::ignoreRepository(const QuorvelKit::ActivityRepository& repos
     const std::optional<QString> key = splits.ignoreRepository(repository);
     if (!key) return;
     const QPointer<Desktop> self(&m_desktop);
-    m_desktop.m_model->notices()->show(QStringLiteral("Ignored ") + repository.name, Notice::Kind::success,
-                             Notice::Action{QStringLiteral("Undo"), [self, key = *key, placement, repository] {
-                                                if (!self) return;
-                                                self->splitService().unignoreRepository(key);
-                                                if (placement) self->splitService().setLink(repository, placement);
-                                            }});
+    m_desktop.m_model->notices()->show(
+        QStringLiteral("Ignored ") + repository.name, Notice::Kind::success,
+        Notice::Action{QStringLiteral("Undo"), [self, key = *key, placement, repository] {
+                           if (!self) return;
+                           self->splitService().unignoreRepository(key);
+                           if (placement) self->splitService().setLink(repository, placement);
+                       }});
 }
 
 void DesktopReview::unlinkRepository(const QuorvelKit::ActivityRepository& repository)
@@ -227,14 +232,16 @@ void DesktopReview::unlinkRepository(const QuorvelKit::ActivityRepository& repos
     splits.setLink(repository, SplitAdvisorInterface::LinkChoice::noProject());
     const QPointer<Desktop> self(&m_desktop);
     m_desktop.m_model->notices()->show(QStringLiteral("Unlinked ") + repository.name, Notice::Kind::success,
-                             Notice::Action{QStringLiteral("Undo"), [self, placement, repository] {
-                                                if (self) self->splitService().setLink(repository, placement);
-                                            }});
+                                       Notice::Action{QStringLiteral("Undo"), [self, placement, repository] {
+                                                          if (self) self->splitService().setLink(repository, placement);
+                                                      }});
 }
 
 void DesktopReview::check(Instant now)
 {
-    if (!m_desktop.m_settings->notifyDayReview() || !m_desktop.m_settings->notifySwitches() || !m_desktop.m_services.splits->isEnabled()) return;
+    if (!m_desktop.m_settings->notifyDayReview() || !m_desktop.m_settings->notifySwitches()
+        || !m_desktop.m_services.splits->isEnabled())
+        return;
     const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
     const std::optional<QuorvelKit::DayKey> day = m_desktop.m_settings->reminders().reviewDay(now, tracker->time());
@@ -266,9 +273,10 @@ QCoro::Task<void> DesktopReview::offerDay(QuorvelKit::DayKey day, QPointer<Quorv
         m_dayReviewOffered = day;
         m_desktop.m_services.defaults->setValue(offeredKey, day.description());
         m_desktop.notifier().post(Notifier::Kind::dayReview,
-                        QStringLiteral("Today: ") + QString::number(items.size()) + QStringLiteral(" to review"),
-                        m_desktop.m_services.dayReview->summaryText(items) + u'.', true,
-                        Notifier::Buttons{{Notifier::Action::review, QStringLiteral("Review")}});
+                                  QStringLiteral("Today: ") + QString::number(items.size())
+                                      + QStringLiteral(" to review"),
+                                  m_desktop.m_services.dayReview->summaryText(items) + u'.', true,
+                                  Notifier::Buttons{{Notifier::Action::review, QStringLiteral("Review")}});
     }
     emit m_desktop.taskFinished();
 }

@@ -67,8 +67,8 @@ void DesktopTimeAway::ask(Instant since, const TimeEntryResponse& entry)
     if (m_asking || !tracker) return;
     m_asking = true;
     m_asked = std::pair(since, entry);
-    const QString message =
-        QStringLiteral("You were away for ") + QuorvelKit::Durations::short_(m_desktop.currentTime().secondsSince(since));
+    const QString message = QStringLiteral("You were away for ")
+        + QuorvelKit::Durations::short_(m_desktop.currentTime().secondsSince(since));
     const QString description = entry.description.isEmpty() ? QStringLiteral("No description") : entry.description;
     const QString informative = QStringLiteral("Since ") + Desktop::clockTime(since, tracker->time())
         + QStringLiteral(", while “") + description + QStringLiteral("” was running. What should happen to that time?");

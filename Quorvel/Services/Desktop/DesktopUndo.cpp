@@ -47,11 +47,12 @@ void DesktopUndo::announceSaved(std::vector<TakenChange> changes, const QString&
     m_desktop.removeDelivered(Notifier::Kind::splitSaved);
     const QPointer<Desktop> self(&m_desktop);
     m_desktop.m_model->notices()->show(title, Notice::Kind::success, Notice::Action{QStringLiteral("Undo"), [self] {
-                                                                              if (self) self->undoLastTake();
-                                                                          }});
+                                                                                        if (self) self->undoLastTake();
+                                                                                    }});
     if (m_desktop.appActive()) return;
     const QString kind = Notifier::name(Notifier::Kind::splitSaved);
-    m_desktop.notifier().center().add({kind, title, QStringLiteral("Undo puts the entry back as it was."), false, kind});
+    m_desktop.notifier().center().add(
+        {kind, title, QStringLiteral("Undo puts the entry back as it was."), false, kind});
 }
 
 void DesktopUndo::undoLastTake()
@@ -100,9 +101,9 @@ QCoro::Task<void> DesktopUndo::undoTakenItem(QString itemId, SavedChange change)
                       changes.end());
         if (!changes.empty()) {
             m_desktop.m_model->notices()->show(savedText(changes.size()), Notice::Kind::success,
-                                     Notice::Action{QStringLiteral("Undo"), [self] {
-                                                        if (self) self->undoLastTake();
-                                                    }});
+                                               Notice::Action{QStringLiteral("Undo"), [self] {
+                                                                  if (self) self->undoLastTake();
+                                                              }});
         } else {
             m_lastTake.reset();
             m_desktop.removeDelivered(Notifier::Kind::splitSaved);
@@ -113,7 +114,7 @@ QCoro::Task<void> DesktopUndo::undoTakenItem(QString itemId, SavedChange change)
 }
 
 QString DesktopUndo::takenItemTitle(const ReviewItem& item, const QuorvelKit::Catalog& catalog,
-                                const QuorvelKit::UserTime& time)
+                                    const QuorvelKit::UserTime& time)
 {
     if (std::holds_alternative<SplitOffer>(item.value)) return QStringLiteral("Split saved");
     if (const auto* offer = std::get_if<DriftOffer>(&item.value)) {
@@ -129,7 +130,8 @@ QString DesktopUndo::takenItemTitle(const ReviewItem& item, const QuorvelKit::Ca
     const QuorvelAPI::ProjectResponse* project =
         block.stretch.projects.empty() ? nullptr : catalog.project(block.stretch.projects.front());
     return QStringLiteral("Added ") + (project ? project->name : QStringLiteral("an entry")) + u' '
-        + Desktop::clockTime(block.stretch.range.start, time) + QStringLiteral("\u2013") + Desktop::clockTime(block.stretch.range.end, time);
+        + Desktop::clockTime(block.stretch.range.start, time) + QStringLiteral("\u2013")
+        + Desktop::clockTime(block.stretch.range.end, time);
 }
 
 QString DesktopUndo::quickEntryBody()
@@ -160,15 +162,16 @@ void DesktopUndo::reportFailure(std::exception_ptr error, const QString& fallbac
     }
 }
 
-void DesktopUndo::keepPartlySaved(const PartlySaved& partly, const QString& fallback, const std::optional<QString>& itemId)
+void DesktopUndo::keepPartlySaved(const PartlySaved& partly, const QString& fallback,
+                                  const std::optional<QString>& itemId)
 {
     m_lastTake = Take{{TakenChange{partly.change, itemId}}, m_desktop.wallTime()};
     QString text = QuorvelKit::errorDescription(partly.cause);
     if (text.isEmpty()) text = fallback;
     const QPointer<Desktop> self(&m_desktop);
     m_desktop.m_model->notices()->show(text, Notice::Kind::error, Notice::Action{QStringLiteral("Undo"), [self] {
-                                                                           if (self) self->undoLastTake();
-                                                                       }});
+                                                                                     if (self) self->undoLastTake();
+                                                                                 }});
 }
 
 void DesktopUndo::runTask(std::function<QCoro::Task<void>()> task, QString fallback)
