@@ -80,10 +80,8 @@ void ActivitySync::tick(qint64 revision)
 
     const bool syncing = isSyncOn();
     if (m_wasSyncing == true && !syncing) {
-        const std::shared_ptr<QuorvelKit::ActivityUploader> uploader = m_uploader;
-        [](std::shared_ptr<QuorvelKit::ActivityUploader> uploader) -> QCoro::Task<void> {
-            co_await QuorvelKit::quietly(uploader->forget());
-        }(uploader);
+        runInBackground("Forgetting the uploaded sessions",
+                        [uploader = m_uploader]() -> QCoro::Task<void> { co_await uploader->forget(); });
     }
     m_wasSyncing = syncing;
 

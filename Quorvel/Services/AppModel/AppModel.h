@@ -7,9 +7,7 @@
 #include "Records/WorkspaceSummary.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/AppModel/EntryEditing.h"
-#include "Support/CancelToken.h"
 
-#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -23,8 +21,6 @@
 #include <chrono>
 #include <exception>
 #include <functional>
-#include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +55,7 @@ Q_MOC_INCLUDE("Kit/Notices/Notices.h")
 namespace Quorvel {
 
 class Account;
+class AppAccount;
 class BrowserSignIn;
 class Notices;
 class PasskeyAuthorization;
@@ -76,6 +73,9 @@ public:
 // server it talks to, the facade for that server, the signed-in user, the
 // open account (store, outbox, live sync) and the tracker of the current
 // workspace, with the small pieces of app-wide state several screens share.
+// The account side (the open account, the tracker, the poll, the refresh
+// runs) is one object the model owns (AppAccount.h); these members answer
+// for it.
 //
 // A main-thread object. Every observed field notifies only on a real change;
 // the setters of `me` and `section` run their observers on every assignment.
@@ -91,9 +91,7 @@ class AppModel : public QObject {
     Q_PROPERTY(Quorvel::AppModel::PhaseKind phase READ phaseKind NOTIFY phaseChanged)
     Q_PROPERTY(QString unavailableMessage READ unavailableMessage NOTIFY phaseChanged)
     Q_PROPERTY(QUrl server READ server NOTIFY serverChanged)
-    Q_PROPERTY(std::optional<QuorvelAPI::MeResponse> me READ me NOTIFY meChanged)
     Q_PROPERTY(QString signInNotice READ signInNoticeText NOTIFY signInNoticeChanged)
-    Q_PROPERTY(std::optional<QuorvelAPI::ServerResponse> serverInfo READ serverInfo NOTIFY serverInfoChanged)
     Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker NOTIFY trackerChanged)
     Q_PROPERTY(bool hasAccount READ hasAccount NOTIFY accountChanged)
     Q_PROPERTY(bool confirmingSignOut READ confirmingSignOut WRITE setConfirmingSignOut NOTIFY confirmingSignOutChanged)
@@ -190,10 +188,10 @@ public:
     // A new account was made on the sign-in screen: the notice has served.
     void clearSignInNotice() { setSignInNotice(std::nullopt); }
     const std::optional<QuorvelAPI::ServerResponse>& serverInfo() const { return m_serverInfo; }
-    QuorvelKit::Tracker* tracker() const { return m_tracker.get(); }
-    const std::shared_ptr<QuorvelKit::Tracker>& sharedTracker() const { return m_tracker; }
-    const Account* account() const { return m_account.get(); }
-    bool hasAccount() const { return m_account != nullptr; }
+    QuorvelKit::Tracker* tracker() const;
+    const std::shared_ptr<QuorvelKit::Tracker>& sharedTracker() const;
+    const Account* account() const;
+    bool hasAccount() const { return account() != nullptr; }
     QuorvelKit::Connectivity& connectivity() const { return *m_connectivity; }
     bool confirmingSignOut() const { return m_confirmingSignOut; }
     void setConfirmingSignOut(bool confirming);
@@ -383,18 +381,10 @@ private:
     std::shared_ptr<QuorvelKit::QuorvelClient> makeClient(const QUrl& server) const;
     void setServer(QUrl server);
     void setClient(std::shared_ptr<QuorvelKit::QuorvelClient> client);
-    void setTracker(std::shared_ptr<QuorvelKit::Tracker> tracker);
     void meDidChange();
     void sectionDidChange();
     void sessionDidEnd();
     void tickMenuBarClock();
-    static QCoro::Task<void> loadTracker(QPointer<AppModel> self, QPointer<QuorvelKit::Tracker> tracker,
-                                         QuorvelKit::CancelToken cancel);
-    static QCoro::Task<void> poll(QPointer<AppModel> self, QuorvelKit::CancelToken cancel,
-                                  std::chrono::milliseconds interval);
-    static QCoro::Task<void> resumeQuietly(QPointer<AppModel> self);
-    // The store removal still under way for the file of the server and user.
-    std::optional<QFuture<void>> pendingRemoval(const QUrl& server, const QString& userId);
 
     Phase m_phase;
     QUrl m_server;
@@ -405,8 +395,6 @@ private:
     bool m_waitingForKeyring = false;
     QMetaObject::Connection m_keyringWatch;
     std::optional<QuorvelAPI::ServerResponse> m_serverInfo;
-    std::shared_ptr<QuorvelKit::Tracker> m_tracker;
-    std::unique_ptr<Account> m_account;
     std::unique_ptr<QuorvelKit::Connectivity> m_connectivity;
     bool m_confirmingSignOut = false;
     qint64 m_dataRevision = 0;
@@ -428,47 +416,25 @@ private:
     const std::unique_ptr<const Seams> m_seams;
     QString m_deviceName;
 
-    // The background work; "cancel the task" is cancelling its token.
     QMetaObject::Connection m_sessionWatch;
-    QuorvelKit::CancelToken m_polling;
-    QuorvelKit::CancelToken m_trackerLoad;
     QTimer* m_clock = nullptr;
-    // When the last full refresh started; the distant past at first.
-    QuorvelAPI::Instant m_lastRefresh = QuorvelAPI::Instant::fromMicros(std::numeric_limits<qint64>::min());
     bool m_startRan = false;
     // Counts the times the model left its account (a sign-out, an ended
     // session): an answer awaited from before one belongs to an account that
     // is gone, and opens nothing.
     quint64 m_departures = 0;
-    // Removals of closed stores by file, until they end.
-    std::map<QString, QFuture<void>> m_removals;
+    // Made with the model, after the fields it reads.
+    const std::unique_ptr<AppAccount> m_account;
+    friend class AppAccount;
 
 private:
     // ---- Sign-in ----
-    static QCoro::Task<void> signOutQuietly(QPointer<AppModel> self);
     // The server's percent-encoded host when it names the relying party.
     bool isRelyingParty(const QString& relyingParty) const;
 
-    // ---- Timer actions and refresh ----
-    // What the next refresh run reloads.
-    struct RefreshWanted {
-        bool account = false;
-        bool tracker = false;
-    };
-    // The refresh run that waits out its quiet time or reloads.
-    struct RefreshRun {
-        QuorvelKit::CancelToken quiet;
-        bool working = false;
-        // Asked for while it reloaded: one more run follows.
-        bool again = false;
-    };
-    void startRefreshRun();
-    static QCoro::Task<void> runRefresh(QPointer<AppModel> self, std::shared_ptr<RefreshRun> run);
+    // ---- Timer actions ----
     // One error notice: the error's description, else `fallback`.
     void showFailure(std::exception_ptr error, const QString& fallback);
-
-    RefreshWanted m_refreshWanted;
-    std::shared_ptr<RefreshRun> m_refreshing;
 };
 
 } // namespace Quorvel

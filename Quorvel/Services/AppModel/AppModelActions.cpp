@@ -3,6 +3,7 @@
 // and the refresh runs.
 
 #include "Services/AppModel/AppModel.h"
+#include "Services/AppModel/AppAccount.h"
 #include "Services/AppModel/AppModelOptions.h"
 
 #include "Entries/EntryChange.h"
@@ -40,7 +41,7 @@ void AppModel::showFailure(std::exception_ptr error, const QString& fallback)
 
 QCoro::Task<bool> AppModel::startTimer(QuorvelKit::EntryDetails details)
 {
-    const QPointer<Tracker> tracker = m_tracker.get();
+    const QPointer<Tracker> tracker = this->tracker();
     if (!tracker) co_return false;
     QPointer<AppModel> self(this);
     std::exception_ptr failure;
@@ -56,7 +57,7 @@ QCoro::Task<bool> AppModel::startTimer(QuorvelKit::EntryDetails details)
 
 QCoro::Task<bool> AppModel::stopTimer(Instant at)
 {
-    const QPointer<Tracker> tracker = m_tracker.get();
+    const QPointer<Tracker> tracker = this->tracker();
     if (!tracker) co_return false;
     QPointer<AppModel> self(this);
     const Tracker::StopOutcome outcome = co_await tracker->stopTimer(at);
@@ -83,7 +84,7 @@ QCoro::Task<bool> AppModel::stopTimer(Instant at)
 
 QCoro::Task<void> AppModel::toggleTimer()
 {
-    const std::optional<TimeEntryResponse> running = m_tracker ? m_tracker->running() : std::nullopt;
+    const std::optional<TimeEntryResponse> running = tracker() ? tracker()->running() : std::nullopt;
     if (running)
         co_await stopTimer(now());
     else
@@ -92,7 +93,7 @@ QCoro::Task<void> AppModel::toggleTimer()
 
 QCoro::Task<void> AppModel::continueLastEntry()
 {
-    const QPointer<Tracker> tracker = m_tracker.get();
+    const QPointer<Tracker> tracker = this->tracker();
     std::optional<TimeEntryResponse> picked;
     if (tracker) {
         for (const TimeEntryResponse& entry : tracker->entries()) {
@@ -159,91 +160,10 @@ void AppModel::handleSyncChange(const QString& topic, const std::optional<QStrin
 
 // ---- Refresh ----
 
-void AppModel::requestRefresh(bool account, bool tracker)
-{
-    m_refreshWanted.account = m_refreshWanted.account || account;
-    m_refreshWanted.tracker = m_refreshWanted.tracker || tracker;
-    if (m_refreshing) {
-        // A run that already took the flags reloads on; one more run follows
-        // it for what was asked since.
-        if (m_refreshing->working) {
-            m_refreshing->again = true;
-            return;
-        }
-        m_refreshing->quiet.cancel();
-    }
-    startRefreshRun();
-}
+void AppModel::requestRefresh(bool account, bool tracker) { m_account->requestRefresh(account, tracker); }
 
-void AppModel::startRefreshRun()
-{
-    m_refreshing = std::make_shared<RefreshRun>();
-    runRefresh(this, m_refreshing);
-}
+QCoro::Task<void> AppModel::refreshNow() { return m_account->refreshNow(); }
 
-QCoro::Task<void> AppModel::runRefresh(QPointer<AppModel> self, std::shared_ptr<RefreshRun> run)
-{
-    try {
-        co_await QuorvelKit::sleep(self->m_seams->timings.refreshQuiet, run->quiet);
-    } catch (...) {
-        co_return; // replaced while it waited: the flags are the newer run's
-    }
-    if (!self || run->quiet.isCancelled() || self->m_refreshing != run) co_return;
-
-    run->working = true;
-    const RefreshWanted wanted = std::exchange(self->m_refreshWanted, RefreshWanted{});
-    self->setDataRevision(self->m_dataRevision + 1);
-    if (wanted.account) {
-        try {
-            co_await self->reloadMe();
-        } catch (...) {
-            logFailure("Reloading the user in a refresh", std::current_exception());
-        }
-        if (!self) co_return;
-    }
-    if (wanted.tracker) {
-        if (const QPointer<Tracker> tracker = self->m_tracker.get()) {
-            co_await tracker->refresh();
-            if (!self) co_return;
-        }
-    }
-
-    if (self->m_refreshing != run) co_return;
-    self->m_refreshing.reset();
-    if (run->again) self->startRefreshRun();
-}
-
-QCoro::Task<void> AppModel::refreshNow()
-{
-    QPointer<AppModel> self(this);
-    m_lastRefresh = now();
-    setDataRevision(m_dataRevision + 1);
-    try {
-        co_await reloadMe();
-    } catch (...) {
-        logFailure("Reloading the user in a refresh", std::current_exception());
-    }
-    if (!self) co_return;
-    if (const QPointer<Tracker> tracker = m_tracker.get()) co_await tracker->refresh();
-}
-
-QCoro::Task<void> AppModel::refreshIfStale()
-{
-    if (m_phase.kind != PhaseKind::signedIn) co_return;
-    const Instant at = now();
-    const qint64 staleMicros = std::chrono::duration_cast<std::chrono::microseconds>(m_seams->timings.staleAfter).count();
-    // 128 bits: the first refresh counts from the distant past.
-    if (static_cast<__int128>(at.micros) - m_lastRefresh.micros <= staleMicros) co_return;
-
-    QPointer<AppModel> self(this);
-    m_lastRefresh = at;
-    try {
-        co_await reloadMe();
-    } catch (...) {
-        logFailure("Reloading the user in a refresh", std::current_exception());
-    }
-    if (!self) co_return;
-    if (const QPointer<Tracker> tracker = m_tracker.get()) co_await tracker->refresh();
-}
+QCoro::Task<void> AppModel::refreshIfStale() { return m_account->refreshIfStale(); }
 
 } // namespace Quorvel

@@ -11,6 +11,7 @@
 #include "Connection/QuorvelClient.h"
 #include "Connection/TokenStore.h"
 #include "DesktopBrowserOpener.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/ServerAddress/ServerAddress.h"
 #include "Store/LocalStore.h"
@@ -32,12 +33,6 @@ namespace {
 
 // Longer than any healthy answer.
 constexpr qint64 healthBodyLimit = 64 * 1024;
-
-QCoro::Task<void> loadServerInfoQuietly(QPointer<AppModel> self)
-{
-    if (!self) co_return;
-    co_await self->loadServerInfo();
-}
 
 std::filesystem::path filePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -86,7 +81,13 @@ void AppModel::useServer(QUrl address)
     setSignInNotice(std::nullopt);
     setServerInfo(std::nullopt);
     QMetaObject::invokeMethod(
-        this, [self = QPointer<AppModel>(this)] { loadServerInfoQuietly(self); }, Qt::QueuedConnection);
+        this,
+        [self = QPointer<AppModel>(this)] {
+            runInBackground("Loading the server's details", [self]() -> QCoro::Task<void> {
+                if (self) co_await self->loadServerInfo();
+            });
+        },
+        Qt::QueuedConnection);
     if (address == m_cloud)
         m_defaults->remove(QStringLiteral("ownServer"));
     else

@@ -131,18 +131,19 @@ QCoro::Task<void> AppModel::addPasskey(QString name, std::optional<QString> pass
 void AppModel::requestSignOut()
 {
     // An outbox that could not read its table may hold more than it shows.
-    if (m_account && (!m_account->outbox().pending().empty() || m_account->outbox().loadFailed())) {
+    const Account* opened = account();
+    if (opened && (!opened->outbox().pending().empty() || opened->outbox().loadFailed())) {
         setConfirmingSignOut(true);
         return;
     }
     QMetaObject::invokeMethod(
-        this, [self = QPointer<AppModel>(this)] { signOutQuietly(self); }, Qt::QueuedConnection);
-}
-
-QCoro::Task<void> AppModel::signOutQuietly(QPointer<AppModel> self)
-{
-    if (!self) co_return;
-    co_await self->signOut();
+        this,
+        [self = QPointer<AppModel>(this)] {
+            runInBackground("Signing out", [self]() -> QCoro::Task<void> {
+                if (self) co_await self->signOut();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> AppModel::signOut()

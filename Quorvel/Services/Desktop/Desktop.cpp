@@ -3,10 +3,17 @@
 
 #include "AppActivation.h"
 #include "IdleSource.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/ActivitySync/ActivitySync.h"
 #include "Services/AppModel/AppModel.h"
+#include "Services/Desktop/DesktopOffers.h"
+#include "Services/Desktop/DesktopPomodoro.h"
+#include "Services/Desktop/DesktopReminders.h"
+#include "Services/Desktop/DesktopReview.h"
 #include "Services/Desktop/DesktopServices.h"
+#include "Services/Desktop/DesktopTimeAway.h"
+#include "Services/Desktop/DesktopUndo.h"
 #include "Services/HotKeys/HotKeys.h"
 #include "Services/ProposalInbox/ProposalInbox.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
@@ -42,6 +49,13 @@ Desktop::Desktop(AppModel& model, DesktopSettings& settings, bool live, Services
     , m_live(live)
     , m_services(std::move(services))
     , m_prompt(new TimeAwayPrompt(this))
+    , m_actions(new ActionRunner(this))
+    , m_undo(std::make_unique<DesktopUndo>(*this, *m_actions))
+    , m_pomodoro(std::make_unique<DesktopPomodoro>(*this))
+    , m_reminders(std::make_unique<DesktopReminders>(*this))
+    , m_timeAway(std::make_unique<DesktopTimeAway>(*this))
+    , m_offers(std::make_unique<DesktopOffers>(*this))
+    , m_review(std::make_unique<DesktopReview>(*this))
 {
     Q_ASSERT(m_services.activityChanges && m_services.splits && m_services.activitySync && m_services.proposals);
     if (!m_services.activation) m_services.activation = std::make_shared<QuorvelPlatform::AppActivation>();
@@ -209,7 +223,7 @@ void Desktop::followRunningEntry()
     const std::optional<QString> runningId = running ? std::optional(running->id) : std::nullopt;
     const std::optional<QString> lastId = m_lastRunning ? std::optional(m_lastRunning->id) : std::nullopt;
     if (runningId != lastId) {
-        if (m_lastRunning && !running) m_lastStop = now;
+        if (m_lastRunning && !running) m_reminders->noteStop(now);
         if (m_lastRunning) {
             const QString stopped = m_lastRunning->id;
             QTimer::singleShot(0, this, [this, stopped] {
@@ -222,7 +236,7 @@ void Desktop::followRunningEntry()
             removeDelivered(Notifier::Kind::reminder);
             if (m_breakEnds) {
                 setBreakEnds(std::nullopt);
-                m_pausedEntry.reset();
+                m_pomodoro->setPausedEntry(std::nullopt);
             }
         }
     }
@@ -289,10 +303,11 @@ void Desktop::registerShortcuts()
         {ShortcutAction::toggleTimer,
          [self] {
              if (!self) return;
-             // Started and not awaited: the app model shows what comes of it.
-             [](QPointer<AppModel> model) -> QCoro::Task<void> {
-                 if (model) co_await model->toggleTimer();
-             }(self->m_model);
+             // Not awaited: the app model shows what comes of it.
+             runInBackground("Toggling the timer from its hot key",
+                             [model = QPointer<AppModel>(self->m_model)]() -> QCoro::Task<void> {
+                                 if (model) co_await model->toggleTimer();
+                             });
          }},
         {ShortcutAction::newEntry,
          [self] {
@@ -338,6 +353,112 @@ QString Desktop::clockTime(Instant at, const QuorvelKit::UserTime& time)
 {
     return clockText(at, time);
 }
+
+// ---- The concerns' members ----
+
+const std::optional<QuorvelAPI::Instant>& Desktop::awaySince() const { return m_timeAway->awaySince(); }
+const std::optional<QuorvelAPI::Instant>& Desktop::asleepSince() const { return m_timeAway->asleepSince(); }
+bool Desktop::asking() const { return m_timeAway->asking(); }
+void Desktop::checkIdle(const std::optional<TimeEntryResponse>& running, Instant now, double idle)
+{
+    m_timeAway->checkIdle(running, now, idle);
+}
+void Desktop::willSleep() { m_timeAway->willSleep(); }
+void Desktop::didWake() { m_timeAway->didWake(); }
+void Desktop::askAboutTimeAway(Instant since, const TimeEntryResponse& entry) { m_timeAway->ask(since, entry); }
+void Desktop::answerTimeAway(TimeAwayPrompt::Answer answer) { m_timeAway->carryOut(answer); }
+
+const std::optional<QuorvelAPI::Instant>& Desktop::lastReminder() const { return m_reminders->lastReminder(); }
+const std::optional<Desktop::Reminded>& Desktop::remindedOf() const { return m_reminders->remindedOf(); }
+void Desktop::setRemindedOf(std::optional<Reminded> reminded) { m_reminders->setRemindedOf(std::move(reminded)); }
+const std::optional<QuorvelAPI::Instant>& Desktop::lastStop() const { return m_reminders->lastStop(); }
+void Desktop::checkReminder(const std::optional<TimeEntryResponse>& running, Instant now, double idle)
+{
+    m_reminders->check(running, now, idle);
+}
+std::optional<Desktop::Reminded> Desktop::reminderSubject(const QuorvelKit::UntrackedActivity::Stretch& stretch)
+{
+    return DesktopReminders::subject(stretch);
+}
+void Desktop::startFrom() { m_reminders->startFrom(); }
+
+const std::optional<QuorvelAPI::TimeEntryResponse>& Desktop::pausedEntry() const { return m_pomodoro->pausedEntry(); }
+void Desktop::setPausedEntry(std::optional<TimeEntryResponse> entry) { m_pomodoro->setPausedEntry(std::move(entry)); }
+void Desktop::checkPomodoro(const std::optional<TimeEntryResponse>& running, Instant now)
+{
+    m_pomodoro->check(running, now);
+}
+QString Desktop::continueText(const TimeEntryResponse& paused) { return DesktopPomodoro::continueText(paused); }
+void Desktop::stopAtIntervalEnd(Instant intervalEnd, Instant now) { m_pomodoro->stopAtIntervalEnd(intervalEnd, now); }
+
+void Desktop::checkChangeOffers(const std::optional<TimeEntryResponse>& running, Instant now)
+{
+    m_offers->check(running, now);
+}
+void Desktop::offerChange(QuorvelKit::Tracker& tracker) { m_offers->offerChange(tracker); }
+void Desktop::offerAfterStop(const QString& entryId) { m_offers->offerAfterStop(entryId); }
+const std::optional<ChangeOffer>& Desktop::changeOffer() const { return m_offers->changeOffer(); }
+void Desktop::setChangeOffer(std::optional<ChangeOffer> offer) { m_offers->setChangeOffer(std::move(offer)); }
+void Desktop::takeSplitOffer(const SplitOffer& offer) { m_offers->takeSplitOffer(offer); }
+void Desktop::editSplitOffer(const SplitOffer& offer) { m_offers->editSplitOffer(offer); }
+void Desktop::takeDriftOffer(const DriftOffer& offer) { m_offers->takeDriftOffer(offer); }
+void Desktop::editDriftOffer(const DriftOffer& offer) { m_offers->editDriftOffer(offer); }
+void Desktop::takeEarlierStart(const EarlierStart& offer) { m_offers->takeEarlierStart(offer); }
+
+const std::optional<Desktop::Take>& Desktop::lastTake() const { return m_undo->lastTake(); }
+void Desktop::announceSaved(std::vector<TakenChange> changes, const QString& title)
+{
+    m_undo->announceSaved(std::move(changes), title);
+}
+void Desktop::announceSaved(const std::vector<SavedChange>& changes, const QString& title)
+{
+    m_undo->announceSaved(changes, title);
+}
+void Desktop::undoLastTake() { m_undo->undoLastTake(); }
+QCoro::Task<void> Desktop::undoTakenItem(QString itemId, SavedChange change)
+{
+    return m_undo->undoTakenItem(std::move(itemId), std::move(change));
+}
+QString Desktop::takenItemTitle(const ReviewItem& item, const QuorvelKit::Catalog& catalog,
+                                const QuorvelKit::UserTime& time)
+{
+    return DesktopUndo::takenItemTitle(item, catalog, time);
+}
+void Desktop::announceQuickEntry(const QString& summary) { m_undo->announceQuickEntry(summary); }
+QString Desktop::quickEntryBody() { return DesktopUndo::quickEntryBody(); }
+
+QCoro::Task<void> Desktop::loadDays(std::vector<QuorvelKit::DayKey> days, QPointer<QuorvelKit::Tracker> tracker)
+{
+    return m_review->loadDays(std::move(days), std::move(tracker));
+}
+std::vector<ReviewItem> Desktop::reviewItems(const std::vector<QuorvelKit::DayKey>& days,
+                                             const QuorvelKit::Tracker& tracker) const
+{
+    return m_review->items(days, tracker);
+}
+void Desktop::openDayReview(const std::vector<QuorvelKit::DayKey>& days) { m_review->open(days); }
+QCoro::Task<std::optional<Desktop::Saved>> Desktop::saveReviewItem(ReviewItem item)
+{
+    return m_review->save(std::move(item));
+}
+QCoro::Task<void> Desktop::takeReviewItem(ReviewItem item) { return m_review->take(std::move(item)); }
+QCoro::Task<qint64> Desktop::takeAllReviewItems(std::vector<ReviewItem> items)
+{
+    return m_review->takeAll(std::move(items));
+}
+void Desktop::changeInEditor(const ReviewItem& item) { m_review->changeInEditor(item); }
+void Desktop::putOffReviewItem(const ReviewItem& item) { m_review->putOff(item); }
+void Desktop::undoReviewOutcome(const QString& itemId) { m_review->undoOutcome(itemId); }
+void Desktop::ignoreRepository(const QuorvelKit::ActivityRepository& repository)
+{
+    m_review->ignoreRepository(repository);
+}
+void Desktop::unlinkRepository(const QuorvelKit::ActivityRepository& repository)
+{
+    m_review->unlinkRepository(repository);
+}
+void Desktop::checkDayReview(Instant now) { m_review->check(now); }
+const std::optional<QuorvelKit::DayKey>& Desktop::dayReviewOffered() const { return m_review->offered(); }
 
 } // namespace Quorvel
 

@@ -4,6 +4,9 @@
 #include "Entries/EntryRequest.h"
 #include "Entries/SplitPart.h"
 #include "Records/TimeEntryResponse.h"
+#include "Services/Desktop/DesktopReminders.h"
+#include "Services/Desktop/DesktopReview.h"
+#include "Services/Desktop/DesktopUndo.h"
 #include "Services/Desktop/TimeAwayPrompt.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/Notifier/Notifier.h"
@@ -56,12 +59,16 @@ class SoundPlayer;
 
 namespace Quorvel {
 
+class ActionRunner;
 class ActivitySyncInterface;
 class ActivitySync;
 class ActivityWatcherInterface;
 class AgentConnectorInterface;
 class AppModel;
 class DayReviewInterface;
+class DesktopOffers;
+class DesktopPomodoro;
+class DesktopTimeAway;
 class HotKeys;
 class ProposalInbox;
 class ProposalInboxInterface;
@@ -84,6 +91,13 @@ class SplitApplierInterface;
 // Built with `live` false (a test host) it wires nothing at all: no loop,
 // no hot keys, no notifications, no sleep watch, no idle source; its
 // services exist and its observed fields work.
+//
+// Each concern of the loop and of the offers is an object of its own that
+// the controller owns and that does the work: Pomodoro (DesktopPomodoro.h),
+// reminders (DesktopReminders.h), time away (DesktopTimeAway.h), change
+// offers and their actions (DesktopOffers.h), saved changes and undo
+// (DesktopUndo.h) and the day review (DesktopReview.h). The members below
+// answer for them; the observed fields and the signals stay here.
 class Desktop : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -212,19 +226,15 @@ public:
 
     // ---- Working state of the loop ----
 
-    const std::optional<Instant>& awaySince() const { return m_awaySince; }
-    const std::optional<Instant>& asleepSince() const { return m_asleepSince; }
-    bool asking() const { return m_asking; }
-    const std::optional<Instant>& lastReminder() const { return m_lastReminder; }
-    struct Reminded {
-        QString projectId;
-        Instant since;
-        friend bool operator==(const Reminded&, const Reminded&) = default;
-    };
-    const std::optional<Reminded>& remindedOf() const { return m_remindedOf; }
-    const std::optional<Instant>& lastStop() const { return m_lastStop; }
+    const std::optional<Instant>& awaySince() const;
+    const std::optional<Instant>& asleepSince() const;
+    bool asking() const;
+    const std::optional<Instant>& lastReminder() const;
+    using Reminded = DesktopReminders::Reminded;
+    const std::optional<Reminded>& remindedOf() const;
+    const std::optional<Instant>& lastStop() const;
     const std::optional<TimeEntryResponse>& lastRunning() const { return m_lastRunning; }
-    const std::optional<TimeEntryResponse>& pausedEntry() const { return m_pausedEntry; }
+    const std::optional<TimeEntryResponse>& pausedEntry() const;
     // How many ticks ran.
     qint64 ticks() const { return m_ticks; }
 
@@ -258,8 +268,8 @@ public:
     void checkChangeOffers(const std::optional<TimeEntryResponse>& running, Instant now);
     void offerChange(QuorvelKit::Tracker& tracker);
     void offerAfterStop(const QString& entryId);
-    const std::optional<ChangeOffer>& changeOffer() const { return m_changeOffer; }
-    void setChangeOffer(std::optional<ChangeOffer> offer) { m_changeOffer = std::move(offer); }
+    const std::optional<ChangeOffer>& changeOffer() const;
+    void setChangeOffer(std::optional<ChangeOffer> offer);
 
     // Notification answers (DesktopNotificationActions.cpp).
     void handleAction(std::optional<Notifier::Action> action, Notifier::Kind kind);
@@ -275,29 +285,19 @@ public:
     Q_INVOKABLE void openProposals();
     // What saving a review item in one click came to: saved, or the editor
     // is needed; none when the item no longer fits its entry.
-    struct NeedsDetails {
-        friend bool operator==(const NeedsDetails&, const NeedsDetails&) = default;
-    };
-    using Saved = std::variant<SavedChange, NeedsDetails>;
+    using NeedsDetails = DesktopReview::NeedsDetails;
+    using Saved = DesktopReview::Saved;
     // Throws the save's error.
     QCoro::Task<std::optional<Saved>> saveReviewItem(ReviewItem item);
-    void setRemindedOf(std::optional<Reminded> reminded) { m_remindedOf = std::move(reminded); }
-    void setPausedEntry(std::optional<TimeEntryResponse> entry) { m_pausedEntry = std::move(entry); }
+    void setRemindedOf(std::optional<Reminded> reminded);
+    void setPausedEntry(std::optional<TimeEntryResponse> entry);
 
     // Saved changes and undo (DesktopUndo.cpp). The last take: the changes
     // one click saved, each with the review item it came from, and when.
-    struct TakenChange {
-        SavedChange change;
-        std::optional<QString> item;
-        friend bool operator==(const TakenChange&, const TakenChange&) = default;
-    };
-    struct Take {
-        std::vector<TakenChange> changes;
-        Instant at; // on the device clock
-        friend bool operator==(const Take&, const Take&) = default;
-    };
-    static constexpr double undoSeconds = 300;
-    const std::optional<Take>& lastTake() const { return m_lastTake; }
+    using TakenChange = DesktopUndo::TakenChange;
+    using Take = DesktopUndo::Take;
+    static constexpr double undoSeconds = DesktopUndo::undoSeconds;
+    const std::optional<Take>& lastTake() const;
     void announceSaved(std::vector<TakenChange> changes, const QString& title);
     void announceSaved(const std::vector<SavedChange>& changes, const QString& title);
     Q_INVOKABLE void undoLastTake();
@@ -320,7 +320,7 @@ public:
     void ignoreRepository(const QuorvelKit::ActivityRepository& repository);
     void unlinkRepository(const QuorvelKit::ActivityRepository& repository);
     void checkDayReview(Instant now);
-    const std::optional<QuorvelKit::DayKey>& dayReviewOffered() const { return m_dayReviewOffered; }
+    const std::optional<QuorvelKit::DayKey>& dayReviewOffered() const;
 
     // ---- Windows, hot keys, proposals ----
 
@@ -389,30 +389,13 @@ private:
     void removeDelivered(Notifier::Kind kind);
     void showError(std::exception_ptr error, const QString& fallback);
     void setReviewedOutcome(const QString& itemId, std::optional<ReviewOutcome> outcome);
-    void postDrift(const DriftOffer& offer, QuorvelKit::Tracker& tracker);
-    // Reports a failed save; a change left part saved becomes the last
-    // take, and the error notice offers its Undo.
-    void reportFailure(std::exception_ptr error, const QString& fallback, const std::optional<QString>& itemId);
-    // A drift's parts from its moment on and the entry cut there.
-    struct DriftCut {
-        std::vector<QuorvelKit::SplitPart> parts;
-        QuorvelKit::EntryRequest first;
-        QuorvelKit::EntryRequest second;
-    };
-    // None when the moment lies outside the entry or a half breaks the
-    // workspace's rules.
-    std::optional<DriftCut> driftCut(const DriftOffer& offer, const TimeEntryResponse& entry,
-                                     const QuorvelKit::Tracker& tracker) const;
-    // The one cut of an entry at a drift's moment: the first half saved over
-    // the entry, the second as a new entry. A refused second half puts the
-    // entry back and throws the refusal; when that fails too, it throws
-    // PartlySaved with the cut.
-    static QCoro::Task<SavedChange> cutEntry(QPointer<Desktop> self, QPointer<QuorvelKit::Tracker> tracker,
-                                             TimeEntryResponse entry, QuorvelKit::EntryRequest first,
-                                             QuorvelKit::EntryRequest second);
-    QCoro::Task<void> refreshOffers(QPointer<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day);
-    QCoro::Task<void> offerAfterStopTask(QString entryId, QPointer<QuorvelKit::Tracker> tracker);
-    QCoro::Task<void> offerDayReview(QuorvelKit::DayKey day, QPointer<QuorvelKit::Tracker> tracker);
+
+    friend class DesktopOffers;
+    friend class DesktopPomodoro;
+    friend class DesktopReminders;
+    friend class DesktopReview;
+    friend class DesktopTimeAway;
+    friend class DesktopUndo;
 
     // The time stamp of the last hot-key press.
     unsigned long m_pressStamp = 0;
@@ -422,13 +405,13 @@ private:
     bool m_live;
     Services m_services;
     TimeAwayPrompt* m_prompt;
+    ActionRunner* m_actions;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<HotKeys> m_hotKeys;
     std::unique_ptr<QuickEntryInterface> m_quickEntry;
     std::unique_ptr<QuorvelPlatform::IdleSource> m_idle;
     std::unique_ptr<QuorvelPlatform::SleepWatcher> m_sleep;
     QTimer* m_ticking = nullptr;
-    bool m_presented = false;
 
     std::optional<Instant> m_breakEnds;
     QList<ShortcutAction> m_refusedShortcuts;
@@ -437,26 +420,16 @@ private:
     bool m_onboarding = false;
 
     std::function<void()> m_openMainWindow;
-    std::optional<Instant> m_awaySince;
-    std::optional<Instant> m_asleepSince;
-    bool m_asking = false;
-    // The question on screen: since when, about which entry.
-    std::optional<std::pair<Instant, TimeEntryResponse>> m_asked;
-    std::optional<Instant> m_lastReminder;
-    std::optional<Reminded> m_remindedOf;
-    std::optional<Instant> m_lastStop;
     std::optional<TimeEntryResponse> m_lastRunning;
-    std::optional<TimeEntryResponse> m_pausedEntry;
     qint64 m_ticks = 0;
 
-    std::optional<SplitAdvisorKeys::Context> m_checkedContext;
-    qint64 m_checkedRevision = -1;
-    std::optional<Instant> m_lastActivityCheck;
-    bool m_checkingActivity = false;
-    std::optional<ChangeOffer> m_changeOffer;
-    std::optional<Take> m_lastTake;
-    std::optional<Instant> m_dayReviewChecked;
-    std::optional<QuorvelKit::DayKey> m_dayReviewOffered;
+    // The concerns, made after the fields they read and released first.
+    const std::unique_ptr<DesktopUndo> m_undo;
+    const std::unique_ptr<DesktopPomodoro> m_pomodoro;
+    const std::unique_ptr<DesktopReminders> m_reminders;
+    const std::unique_ptr<DesktopTimeAway> m_timeAway;
+    const std::unique_ptr<DesktopOffers> m_offers;
+    const std::unique_ptr<DesktopReview> m_review;
 };
 
 } // namespace Quorvel

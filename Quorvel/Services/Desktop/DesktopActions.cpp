@@ -4,8 +4,13 @@
 // at once; the saving runs in a task that is not awaited.
 #include "Services/Desktop/Desktop.h"
 
+#include "Services/Desktop/DesktopOffers.h"
+#include "Services/Desktop/DesktopReview.h"
+#include "Services/Desktop/DesktopUndo.h"
+
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitPart.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/DesktopServices.h"
@@ -23,13 +28,7 @@ namespace {
 
 const QString splitFailed = QStringLiteral("Couldn't split the entry.");
 const QString driftFailed = QStringLiteral("Couldn't change the entry.");
-const QString reminderStartFailed = QStringLiteral("Couldn't start the timer.");
 const QString earlierFailed = QStringLiteral("Couldn't change the start.");
-
-QCoro::Task<void> startEmptyTimer(QPointer<AppModel> model)
-{
-    if (model) co_await model->startTimer(QuorvelKit::EntryDetails::empty());
-}
 
 // The offer's copy of the entry still describes the entry: same project
 // (two absent ones are equal), not split since.
@@ -52,11 +51,11 @@ static QString driftTitle(const DriftOffer& offer, const QuorvelKit::Catalog& ca
 
 // ---- Split offers ----
 
-void Desktop::takeSplitOffer(const SplitOffer& offer)
+void DesktopOffers::takeSplitOffer(const SplitOffer& offer)
 {
-    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
-    SplitAdvisorInterface& splits = *m_services.splits;
+    SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
     const std::optional<TimeEntryResponse> entry = tracker->entry(offer.entry.id);
     splits.clearOffers(offer.entry.id);
     if (!entry || !splitFits(*entry, offer)) return;
@@ -69,43 +68,37 @@ void Desktop::takeSplitOffer(const SplitOffer& offer)
             title = QStringLiteral("Switched to ")
                 + tracker->catalog().projectName(target->first, QStringLiteral("the other project"));
 
-    [](QPointer<Desktop> self, SplitOffer offer, TimeEntryResponse entry, QString title,
-       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
-        std::optional<SplitApplierInterface::Outcome> outcome;
-        std::exception_ptr failure;
-        try {
-            outcome = co_await self->applier().apply(offer.suggestion, entry, tracker.get());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            self->reportFailure(failure, splitFailed, std::nullopt);
-        } else if (const auto* change = std::get_if<SavedChange>(&*outcome)) {
-            self->announceSaved(std::vector<SavedChange>{*change}, title);
-        } else {
-            self->editSplitOffer(offer);
-        }
-        emit self->taskFinished();
-    }(this, offer, *entry, std::move(title), tracker);
+    m_desktop.m_undo->runTask(
+        [self = QPointer<Desktop>(&m_desktop), offer, entry = *entry, title = std::move(title),
+         tracker]() -> QCoro::Task<void> {
+            const SplitApplierInterface::Outcome outcome =
+                co_await self->applier().apply(offer.suggestion, entry, tracker.get());
+            if (!self) co_return;
+            if (const auto* change = std::get_if<SavedChange>(&outcome))
+                self->announceSaved(std::vector<SavedChange>{*change}, title);
+            else
+                self->editSplitOffer(offer);
+        },
+        splitFailed);
 }
 
-void Desktop::editSplitOffer(const SplitOffer& offer)
+void DesktopOffers::editSplitOffer(const SplitOffer& offer)
 {
-    const QuorvelKit::Tracker* tracker = m_model->tracker();
+    const QuorvelKit::Tracker* tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
     const std::optional<TimeEntryResponse> entry = tracker->entry(offer.entry.id);
-    m_services.splits->clearOffers(offer.entry.id);
+    m_desktop.m_services.splits->clearOffers(offer.entry.id);
     if (!entry) return;
-    showMainWindow();
-    m_model->setEditing(m_services.splits->editingForOffer(*entry, offer.suggestion, tracker->catalog()));
+    m_desktop.showMainWindow();
+    m_desktop.m_model->setEditing(
+        m_desktop.m_services.splits->editingForOffer(*entry, offer.suggestion, tracker->catalog()));
 }
 
 // ---- Drift offers ----
 
-QCoro::Task<SavedChange> Desktop::cutEntry(QPointer<Desktop> self, QPointer<QuorvelKit::Tracker> tracker,
-                                           TimeEntryResponse entry, QuorvelKit::EntryRequest first,
-                                           QuorvelKit::EntryRequest second)
+QCoro::Task<SavedChange> DesktopOffers::cutEntry(QPointer<Desktop> self, QPointer<QuorvelKit::Tracker> tracker,
+                                                 TimeEntryResponse entry, QuorvelKit::EntryRequest first,
+                                                 QuorvelKit::EntryRequest second)
 {
     const QString newId = QuorvelKit::TrackerChanges::newEntryId();
     co_await tracker->save(entry, std::move(first), QString());
@@ -134,42 +127,24 @@ QCoro::Task<SavedChange> Desktop::cutEntry(QPointer<Desktop> self, QPointer<Quor
     std::rethrow_exception(failure);
 }
 
-void Desktop::reportFailure(std::exception_ptr error, const QString& fallback, const std::optional<QString>& itemId)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PartlySaved& partly) {
-        m_lastTake = Take{{TakenChange{partly.change, itemId}}, wallTime()};
-        QString text = QuorvelKit::errorDescription(partly.cause);
-        if (text.isEmpty()) text = fallback;
-        const QPointer<Desktop> self(this);
-        m_model->notices()->show(text, Notice::Kind::error, Notice::Action{QStringLiteral("Undo"), [self] {
-                                                                               if (self) self->undoLastTake();
-                                                                           }});
-    } catch (...) {
-        showError(error, fallback);
-    }
-}
-
-std::optional<Desktop::DriftCut> Desktop::driftCut(const DriftOffer& offer, const TimeEntryResponse& entry,
-                                                   const QuorvelKit::Tracker& tracker) const
+std::optional<DesktopOffers::DriftCut> DesktopOffers::driftCut(const DriftOffer& offer, const TimeEntryResponse& entry,
+                                                               const QuorvelKit::Tracker& tracker) const
 {
     const std::vector<QuorvelKit::SplitPart> parts = QuorvelKit::splitParts(entry);
-    const DayReviewInterface& review = *m_services.dayReview;
-    std::vector<QuorvelKit::SplitPart> next =
-        m_services.applier->applying(parts, offer.drift, [&review, &tracker](const QString& key) {
-            return review.projectOf(key, tracker);
-        });
-    std::optional<SplitApplierInterface::Cut> cut = m_services.applier->requests(entry, offer.drift.moment(), next);
-    if (!cut || m_services.applier->missingDetails({cut->first, cut->second}, tracker)) return std::nullopt;
+    const DayReviewInterface& review = *m_desktop.m_services.dayReview;
+    std::vector<QuorvelKit::SplitPart> next = m_desktop.m_services.applier->applying(
+        parts, offer.drift, [&review, &tracker](const QString& key) { return review.projectOf(key, tracker); });
+    std::optional<SplitApplierInterface::Cut> cut =
+        m_desktop.m_services.applier->requests(entry, offer.drift.moment(), next);
+    if (!cut || m_desktop.m_services.applier->missingDetails({cut->first, cut->second}, tracker)) return std::nullopt;
     return DriftCut{std::move(next), std::move(cut->first), std::move(cut->second)};
 }
 
-void Desktop::takeDriftOffer(const DriftOffer& offer)
+void DesktopOffers::takeDriftOffer(const DriftOffer& offer)
 {
-    SplitAdvisorInterface& splits = *m_services.splits;
+    SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
     splits.answerDrift(offer);
-    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
     const std::optional<TimeEntryResponse> entry = tracker->entry(offer.entry.id);
     if (!entry || splits.partsKey(QuorvelKit::splitParts(*entry)) != offer.statement) return;
@@ -180,81 +155,39 @@ void Desktop::takeDriftOffer(const DriftOffer& offer)
     }
 
     QString title = driftTitle(offer, tracker->catalog(), tracker->time());
-    [](QPointer<Desktop> self, DriftOffer offer, TimeEntryResponse entry, DriftCut cut, QString title,
-       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
-        SavedChange change;
-        std::exception_ptr failure;
-        try {
-            change = co_await cutEntry(self, tracker, entry, cut.first, cut.second);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            self->reportFailure(failure, driftFailed, std::nullopt);
-        } else {
+    m_desktop.m_undo->runTask(
+        [self = QPointer<Desktop>(&m_desktop), offer, entry = *entry, cut = std::move(*cut), title = std::move(title),
+         tracker]() -> QCoro::Task<void> {
+            const SavedChange change = co_await cutEntry(self, tracker, entry, cut.first, cut.second);
+            if (!self) co_return;
             if (QuorvelKit::isRunning(entry) && !change.added.empty())
                 self->splitService().recordStatement(
                     change.added.front(),
                     SplitAdvisorInterface::Statement{self->splitService().partsKey(cut.parts), offer.drift.moment(),
                                                      false, false});
             self->announceSaved(std::vector<SavedChange>{change}, title);
-        }
-        emit self->taskFinished();
-    }(this, offer, *entry, std::move(*cut), std::move(title), tracker);
+        },
+        driftFailed);
 }
 
-void Desktop::editDriftOffer(const DriftOffer& offer)
+void DesktopOffers::editDriftOffer(const DriftOffer& offer)
 {
-    m_services.splits->answerDrift(offer);
-    const QuorvelKit::Tracker* tracker = m_model->tracker();
+    m_desktop.m_services.splits->answerDrift(offer);
+    const QuorvelKit::Tracker* tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
     const std::optional<TimeEntryResponse> entry = tracker->entry(offer.entry.id);
     if (!entry) return;
-    showMainWindow();
+    m_desktop.showMainWindow();
     EntryEditing editing;
     editing.entry = *entry;
-    m_model->setEditing(std::move(editing));
+    m_desktop.m_model->setEditing(std::move(editing));
 }
 
 // ---- Starts ----
 
-void Desktop::startFrom()
+void DesktopOffers::takeEarlierStart(const EarlierStart& offer)
 {
-    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
-    if (!tracker || tracker->running() || !m_remindedOf) return;
-    const Reminded reminded = *std::exchange(m_remindedOf, std::nullopt);
-    if (tracker->isDateLocked(reminded.since)) {
-        startEmptyTimer(m_model);
-        return;
-    }
-    const QString title = QStringLiteral("Started ")
-        + tracker->catalog().projectName(reminded.projectId, QStringLiteral("the project")) + QStringLiteral(" from ")
-        + clockTime(reminded.since, tracker->time());
-    [](QPointer<Desktop> self, Reminded reminded, QString title,
-       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
-        QuorvelKit::EntryDetails details;
-        details.projectId = reminded.projectId;
-        QString id;
-        std::exception_ptr failure;
-        try {
-            id = co_await tracker->startTimer(std::move(details), reminded.since);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            self->showError(failure, reminderStartFailed);
-        } else {
-            self->announceSaved(std::vector<SavedChange>{SavedChange{std::nullopt, {id}}}, title);
-        }
-        emit self->taskFinished();
-    }(this, reminded, title, tracker);
-}
-
-void Desktop::takeEarlierStart(const EarlierStart& offer)
-{
-    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
     const std::optional<TimeEntryResponse> running = tracker->running();
     if (!running || running->id != offer.entry.id || running->start != offer.entry.start
@@ -264,12 +197,10 @@ void Desktop::takeEarlierStart(const EarlierStart& offer)
     if (!running->projectId && !offer.entry.projectId && !QuorvelKit::isSplit(offer.entry) && offer.projectId)
         if (const QuorvelAPI::ProjectResponse* found = tracker->catalog().project(offer.projectId)) project = *found;
 
-    const QString time = clockTime(offer.start, tracker->time());
-    [](QPointer<Desktop> self, TimeEntryResponse running, Instant start,
-       std::optional<QuorvelAPI::ProjectResponse> project, QString time,
-       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
+    const QString time = Desktop::clockTime(offer.start, tracker->time());
+    m_desktop.m_undo->runTask(
+        [self = QPointer<Desktop>(&m_desktop), running = *running, start = offer.start, project, time,
+         tracker]() -> QCoro::Task<void> {
             co_await tracker->updateRunning([start, project](QuorvelKit::EntryRequest& request) {
                 request.start = start;
                 if (!project) return;
@@ -278,19 +209,12 @@ void Desktop::takeEarlierStart(const EarlierStart& offer)
                 request.details.isBillable = project->isBillable;
                 request.details.shares.clear();
             });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            self->showError(failure, earlierFailed);
-        } else {
+            if (!self) co_return;
             self->announceSaved(std::vector<SavedChange>{SavedChange{running, {}}},
                                 project ? QStringLiteral("Started ") + project->name + QStringLiteral(" at ") + time
                                         : QStringLiteral("Started at ") + time);
-        }
-        emit self->taskFinished();
-    }(this, *running, offer.start, project, time, tracker);
+        },
+        earlierFailed);
 }
 
 // ---- Proposals, review items, agent activity ----
@@ -304,12 +228,12 @@ void Desktop::openProposals()
     m_services.proposals->setReviewing(true);
 }
 
-QCoro::Task<std::optional<Desktop::Saved>> Desktop::saveReviewItem(ReviewItem item)
+QCoro::Task<std::optional<DesktopReview::Saved>> DesktopReview::save(ReviewItem item)
 {
-    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker) co_return std::nullopt;
-    const QPointer<Desktop> self(this);
-    SplitApplierInterface& applier = *m_services.applier;
+    const QPointer<Desktop> self(&m_desktop);
+    SplitApplierInterface& applier = *m_desktop.m_services.applier;
 
     if (const auto* offer = std::get_if<SplitOffer>(&item.value)) {
         const std::optional<TimeEntryResponse> entry = tracker->entry(offer->entry.id);
@@ -323,12 +247,12 @@ QCoro::Task<std::optional<Desktop::Saved>> Desktop::saveReviewItem(ReviewItem it
 
     if (const auto* offer = std::get_if<DriftOffer>(&item.value)) {
         const std::optional<TimeEntryResponse> entry = tracker->entry(offer->entry.id);
-        if (!entry || m_services.splits->partsKey(QuorvelKit::splitParts(*entry)) != offer->statement)
+        if (!entry || m_desktop.m_services.splits->partsKey(QuorvelKit::splitParts(*entry)) != offer->statement)
             co_return std::nullopt;
-        std::optional<DriftCut> cut = driftCut(*offer, *entry, *tracker);
+        std::optional<DesktopOffers::DriftCut> cut = m_desktop.m_offers->driftCut(*offer, *entry, *tracker);
         if (!cut) co_return Saved{NeedsDetails{}};
         const DriftOffer answered = *offer;
-        const SavedChange change = co_await cutEntry(self, tracker, *entry, cut->first, cut->second);
+        const SavedChange change = co_await DesktopOffers::cutEntry(self, tracker, *entry, cut->first, cut->second);
         if (self) self->splitService().answerDrift(answered);
         co_return Saved{change};
     }
@@ -336,7 +260,7 @@ QCoro::Task<std::optional<Desktop::Saved>> Desktop::saveReviewItem(ReviewItem it
     const UntrackedBlock& block = std::get<UntrackedBlock>(item.value);
     if (tracker->isDateLocked(block.stretch.range.start)) co_return std::nullopt;
     std::optional<std::vector<QuorvelKit::EntryRequest>> requests =
-        m_services.dayReview->entryRequests(block, *tracker);
+        m_desktop.m_services.dayReview->entryRequests(block, *tracker);
     if (!requests || requests->empty() || applier.missingDetails(*requests, *tracker))
         co_return Saved{NeedsDetails{}};
     const SavedChange change = co_await applier.saveSeparate(std::move(*requests), std::nullopt, tracker.get());

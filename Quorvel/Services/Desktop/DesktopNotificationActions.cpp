@@ -3,7 +3,11 @@
 #include "Services/Desktop/Desktop.h"
 
 #include "Entries/EntryDetails.h"
+#include "Kit/ActionModel.h"
 #include "Services/AppModel/AppModel.h"
+#include "Services/Desktop/DesktopOffers.h"
+#include "Services/Desktop/DesktopPomodoro.h"
+#include "Services/Desktop/DesktopReview.h"
 #include "Services/Desktop/DesktopServices.h"
 #include "Workspace/Tracker.h"
 
@@ -15,15 +19,19 @@ namespace Quorvel {
 
 namespace {
 
-// Started and not awaited: the app model reports what comes of it.
-QCoro::Task<void> startTimerTask(QPointer<AppModel> model, QuorvelKit::EntryDetails details)
+// Not awaited: the app model reports what comes of it.
+void startTimerTask(QPointer<AppModel> model, QuorvelKit::EntryDetails details)
 {
-    if (model) co_await model->startTimer(std::move(details));
+    runInBackground("Starting the timer from a notification", [model, details]() -> QCoro::Task<void> {
+        if (model) co_await model->startTimer(details);
+    });
 }
 
-QCoro::Task<void> stopTimerTask(QPointer<AppModel> model, QuorvelAPI::Instant at)
+void stopTimerTask(QPointer<AppModel> model, QuorvelAPI::Instant at)
 {
-    if (model) co_await model->stopTimer(at);
+    runInBackground("Stopping the timer from a notification", [model, at]() -> QCoro::Task<void> {
+        if (model) co_await model->stopTimer(at);
+    });
 }
 
 } // namespace
@@ -54,7 +62,7 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
                 bringForward();
             return;
         case Kind::switchOffer: {
-            const std::optional<ChangeOffer> offer = std::exchange(m_changeOffer, std::nullopt);
+            const std::optional<ChangeOffer> offer = m_offers->takeChangeOffer();
             if (!offer) {
                 bringForward();
             } else if (const auto* drift = std::get_if<DriftOffer>(&*offer)) {
@@ -68,8 +76,8 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
             openProposals();
             return;
         case Kind::dayReview:
-            if (m_dayReviewOffered)
-                openDayReview({*m_dayReviewOffered});
+            if (m_review->offered())
+                openDayReview({*m_review->offered()});
             else
                 bringForward();
             return;
@@ -85,7 +93,8 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
         stopTimerTask(m_model, currentTime());
         return;
     case Action::continueEntry: {
-        const std::optional<TimeEntryResponse> paused = std::exchange(m_pausedEntry, std::nullopt);
+        const std::optional<TimeEntryResponse> paused = m_pomodoro->pausedEntry();
+        m_pomodoro->setPausedEntry(std::nullopt);
         QuorvelKit::EntryDetails details = QuorvelKit::EntryDetails::empty();
         if (paused) {
             details = QuorvelKit::details(*paused);
@@ -101,7 +110,7 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
         if (const std::optional<SplitOffer> offer = splits.offer()) takeSplitOffer(*offer);
         return;
     case Action::switchProject: {
-        const std::optional<ChangeOffer> offer = std::exchange(m_changeOffer, std::nullopt);
+        const std::optional<ChangeOffer> offer = m_offers->takeChangeOffer();
         if (!offer) return;
         if (const auto* drift = std::get_if<DriftOffer>(&*offer))
             takeDriftOffer(*drift);
@@ -114,10 +123,10 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
         case Kind::reminder:
             return;
         case Kind::switchOffer:
-            if (m_changeOffer)
-                if (const auto* drift = std::get_if<DriftOffer>(&*m_changeOffer)) {
+            if (m_offers->changeOffer())
+                if (const auto* drift = std::get_if<DriftOffer>(&*m_offers->changeOffer())) {
                     const DriftOffer answered = *drift;
-                    m_changeOffer.reset();
+                    m_offers->setChangeOffer(std::nullopt);
                     splits.answerDrift(answered);
                 }
             break;
@@ -128,7 +137,7 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
         default:
             break;
         }
-        m_changeOffer.reset();
+        m_offers->setChangeOffer(std::nullopt);
         return;
     case Action::undo:
         if (kind == Kind::splitSaved)
@@ -141,8 +150,8 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
             openProposals();
             return;
         }
-        if (m_dayReviewOffered) {
-            openDayReview({*m_dayReviewOffered});
+        if (m_review->offered()) {
+            openDayReview({*m_review->offered()});
         } else if (const QuorvelKit::Tracker* tracker = m_model->tracker()) {
             openDayReview({tracker->time().dayKey(currentTime())});
         }

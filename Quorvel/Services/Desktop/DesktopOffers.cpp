@@ -1,6 +1,8 @@
 // Change offers: while a timer runs, the switch of its work to another
 // project or the drift of its split; when an entry ends in the background,
 // its split or drift.
+#include "Services/Desktop/DesktopOffers.h"
+
 #include "Services/Desktop/Desktop.h"
 
 #include "Kit/ActionModel.h"
@@ -22,16 +24,20 @@ constexpr qint64 unwatchedCheckMicros = 150'000'000;
 
 } // namespace
 
-void Desktop::checkChangeOffers(const std::optional<TimeEntryResponse>& running, Instant now)
+void DesktopOffers::check(const std::optional<TimeEntryResponse>& running, Instant now)
 {
-    SplitAdvisorInterface& splits = *m_services.splits;
+    SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
     if (!splits.isEnabled()) return;
-    if (!running && !m_settings->remindToTrack()) return;
-    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
+    if (!running && !m_desktop.m_settings->remindToTrack()) return;
+    const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker || m_checkingActivity) return;
 
-    const SplitAdvisorKeys::Context context{true,           splits.sources(), tracker->time().timeZoneIdentifier(),
-                                            std::nullopt,   m_settings->activityRevision(), splits.ignoring()};
+    const SplitAdvisorKeys::Context context{true,
+                                            splits.sources(),
+                                            tracker->time().timeZoneIdentifier(),
+                                            std::nullopt,
+                                            m_desktop.m_settings->activityRevision(),
+                                            splits.ignoring()};
     const ActivityWatcherInterface* watcher = splits.watcher();
     const qint64 revision = watcher ? watcher->revision() : 0;
     bool due = m_checkedContext != context;
@@ -50,12 +56,12 @@ void Desktop::checkChangeOffers(const std::optional<TimeEntryResponse>& running,
     refreshOffers(tracker, tracker->time().dayKey(now));
 }
 
-QCoro::Task<void> Desktop::refreshOffers(QPointer<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day)
+QCoro::Task<void> DesktopOffers::refreshOffers(QPointer<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day)
 {
-    const QPointer<Desktop> self(this);
+    const QPointer<Desktop> self(&m_desktop);
     try {
         std::vector<QuorvelKit::DayKey> days{day};
-        co_await m_services.splits->refresh(std::move(days), tracker.get());
+        co_await m_desktop.m_services.splits->refresh(std::move(days), tracker.get());
     } catch (...) {
         // The advisor keeps nothing of a failed refresh; the next due check runs again.
         logFailure("Refreshing the split offers", std::current_exception());
@@ -64,15 +70,16 @@ QCoro::Task<void> Desktop::refreshOffers(QPointer<QuorvelKit::Tracker> tracker, 
     m_checkingActivity = false;
     // Held weakly: no offer for a tracker let go meanwhile.
     if (tracker && !tracker->isClosed() && tracker->running()) offerChange(*tracker);
-    emit taskFinished();
+    emit m_desktop.taskFinished();
 }
 
-void Desktop::offerChange(QuorvelKit::Tracker& tracker)
+void DesktopOffers::offerChange(QuorvelKit::Tracker& tracker)
 {
     const std::optional<TimeEntryResponse> running = tracker.running();
-    if (!m_settings->notifySwitches() || !running) return;
-    SplitAdvisorInterface& splits = *m_services.splits;
-    std::optional<ChangeOffer> offer = splits.changeOffer(*running, tracker, currentTime(), minimumSwitchSeconds);
+    if (!m_desktop.m_settings->notifySwitches() || !running) return;
+    SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
+    std::optional<ChangeOffer> offer =
+        splits.changeOffer(*running, tracker, m_desktop.currentTime(), minimumSwitchSeconds);
     if (!offer) return;
 
     if (const auto* drift = std::get_if<DriftOffer>(&*offer)) {
@@ -83,54 +90,56 @@ void Desktop::offerChange(QuorvelKit::Tracker& tracker)
         const QuorvelKit::Catalog& catalog = tracker.catalog();
         const QString current = catalog.projectName(running->projectId, QStringLiteral("this project"));
         const QString other = catalog.projectName(target->first, QStringLiteral("another project"));
-        const QString time = clockTime(target->second, tracker.time());
-        notifier().post(Notifier::Kind::switchOffer, QStringLiteral("Still on ") + current + u'?',
-                        QStringLiteral("Your agents have been working in ") + other + QStringLiteral(" since ") + time
-                            + QStringLiteral(". Switch the timer to ") + other + QStringLiteral(" from then?"),
-                        true,
-                        Notifier::Buttons{{Notifier::Action::switchProject, QStringLiteral("Switch to ") + other},
-                                          {Notifier::Action::keep, QStringLiteral("Still on ") + current}});
+        const QString time = Desktop::clockTime(target->second, tracker.time());
+        m_desktop.notifier().post(
+            Notifier::Kind::switchOffer, QStringLiteral("Still on ") + current + u'?',
+            QStringLiteral("Your agents have been working in ") + other + QStringLiteral(" since ") + time
+                + QStringLiteral(". Switch the timer to ") + other + QStringLiteral(" from then?"),
+            true,
+            Notifier::Buttons{{Notifier::Action::switchProject, QStringLiteral("Switch to ") + other},
+                              {Notifier::Action::keep, QStringLiteral("Still on ") + current}});
     }
     splits.markOffered(*offer);
     m_changeOffer = std::move(offer);
 }
 
-void Desktop::postDrift(const DriftOffer& offer, QuorvelKit::Tracker& tracker)
+void DesktopOffers::postDrift(const DriftOffer& offer, QuorvelKit::Tracker& tracker)
 {
-    const SplitAdvisorInterface& splits = *m_services.splits;
+    const SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
     const QuorvelKit::Catalog& catalog = tracker.catalog();
     const QuorvelKit::UserTime& time = tracker.time();
-    notifier().post(Notifier::Kind::switchOffer, splits.driftStatement(catalog, time, offer),
-                    splits.driftQuestion(catalog, time, offer), true,
-                    Notifier::Buttons{{Notifier::Action::switchProject, splits.driftActionTitle(catalog, time, offer)},
-                                      {Notifier::Action::keep, QStringLiteral("Not Now")}});
+    m_desktop.notifier().post(
+        Notifier::Kind::switchOffer, splits.driftStatement(catalog, time, offer),
+        splits.driftQuestion(catalog, time, offer), true,
+        Notifier::Buttons{{Notifier::Action::switchProject, splits.driftActionTitle(catalog, time, offer)},
+                          {Notifier::Action::keep, QStringLiteral("Not Now")}});
 }
 
-void Desktop::offerAfterStop(const QString& entryId)
+void DesktopOffers::offerAfterStop(const QString& entryId)
 {
-    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
     offerAfterStopTask(entryId, tracker);
 }
 
-QCoro::Task<void> Desktop::offerAfterStopTask(QString entryId, QPointer<QuorvelKit::Tracker> tracker)
+QCoro::Task<void> DesktopOffers::offerAfterStopTask(QString entryId, QPointer<QuorvelKit::Tracker> tracker)
 {
-    const QPointer<Desktop> self(this);
+    const QPointer<Desktop> self(&m_desktop);
     std::optional<SplitOffer> split;
     try {
-        split = co_await m_services.splits->computeOffers(entryId, tracker.get());
+        split = co_await m_desktop.m_services.splits->computeOffers(entryId, tracker.get());
     } catch (...) {
         // No offers from a failed look.
         logFailure("Looking for offers after a stop", std::current_exception());
     }
     if (!self) co_return;
     if (!tracker || tracker->isClosed()) {
-        emit taskFinished();
+        emit m_desktop.taskFinished();
         co_return;
     }
 
-    const bool wanted = !appActive() && m_settings->notifySwitches();
-    const std::optional<DriftOffer> drift = m_services.splits->driftOffer();
+    const bool wanted = !m_desktop.appActive() && m_desktop.m_settings->notifySwitches();
+    const std::optional<DriftOffer> drift = m_desktop.m_services.splits->driftOffer();
     if (drift && drift->entry.id == entryId && wanted) {
         m_changeOffer = *drift;
         postDrift(*drift, *tracker);
@@ -139,14 +148,14 @@ QCoro::Task<void> Desktop::offerAfterStopTask(QString entryId, QPointer<QuorvelK
         const QString subject = split->entry.description.isEmpty()
             ? QStringLiteral("the time")
             : QStringLiteral("\u201C") + split->entry.description + QStringLiteral("\u201D");
-        const QString summary = m_services.applier->changeSummary(split->suggestion.parts, *split,
-                                                                  tracker->catalog(), tracker->time());
+        const QString summary = m_desktop.m_services.applier->changeSummary(split->suggestion.parts, *split,
+                                                                            tracker->catalog(), tracker->time());
         const QString kind = Notifier::name(Notifier::Kind::splitOffer);
-        notifier().center().add({kind, QStringLiteral("Split ") + subject + u'?',
-                                 QStringLiteral("Your agents worked on more than one project: ") + summary + u'.', true,
-                                 kind});
+        m_desktop.notifier().center().add(
+            {kind, QStringLiteral("Split ") + subject + u'?',
+             QStringLiteral("Your agents worked on more than one project: ") + summary + u'.', true, kind});
     }
-    emit taskFinished();
+    emit m_desktop.taskFinished();
 }
 
 } // namespace Quorvel

@@ -1,8 +1,11 @@
 // Pomodoro intervals: each completed focus interval of the running entry is
 // announced once; with auto-stop the timer stops where the interval ended
 // and a break runs, whose end is announced too.
+#include "Services/Desktop/DesktopPomodoro.h"
+
 #include "Services/Desktop/Desktop.h"
 
+#include "Kit/ActionModel.h"
 #include "Records/MeResponse.h"
 #include "Services/AppModel/AppModel.h"
 #include "SoundPlayer.h"
@@ -28,28 +31,28 @@ QuorvelAPI::Instant saturatingAdd(QuorvelAPI::Instant from, double seconds)
 
 } // namespace
 
-QString Desktop::continueText(const TimeEntryResponse& paused)
+QString DesktopPomodoro::continueText(const TimeEntryResponse& paused)
 {
     const QString description = paused.description.isEmpty() ? QStringLiteral("No description") : paused.description;
     return QStringLiteral("Ready to continue “") + description + QStringLiteral("”?");
 }
 
-void Desktop::checkPomodoro(const std::optional<TimeEntryResponse>& running, Instant now)
+void DesktopPomodoro::check(const std::optional<TimeEntryResponse>& running, Instant now)
 {
-    const std::optional<QuorvelAPI::MeResponse>& me = m_model->me();
+    const std::optional<QuorvelAPI::MeResponse>& me = m_desktop.m_model->me();
     if (!me || !me->preferences.pomodoroEnabled) {
-        setBreakEnds(std::nullopt);
+        m_desktop.setBreakEnds(std::nullopt);
         return;
     }
     const QuorvelAPI::PreferencesResponse& preferences = me->preferences;
 
-    if (m_breakEnds && now >= *m_breakEnds) {
-        setBreakEnds(std::nullopt);
+    if (m_desktop.m_breakEnds && now >= *m_desktop.m_breakEnds) {
+        m_desktop.setBreakEnds(std::nullopt);
         const QString kind = Notifier::name(Notifier::Kind::breakOver);
-        notifier().center().add({kind, QStringLiteral("Break's over"),
-                                 m_pausedEntry ? continueText(*m_pausedEntry)
-                                               : QStringLiteral("Ready for the next focus interval?"),
-                                 true, kind});
+        m_desktop.notifier().center().add(
+            {kind, QStringLiteral("Break's over"),
+             m_pausedEntry ? continueText(*m_pausedEntry) : QStringLiteral("Ready for the next focus interval?"), true,
+             kind});
     }
 
     if (!running) return;
@@ -58,15 +61,15 @@ void Desktop::checkPomodoro(const std::optional<TimeEntryResponse>& running, Ins
     const qint64 count = QuorvelKit::Pomodoro::completedIntervals(minutes, now.secondsSince(running->start));
     if (minutes <= 0 || count <= 0) return;
     const QString key = running->id + QStringLiteral(":") + QString::number(count);
-    if (m_services.defaults->value(lastKey) == QVariant(key)) return;
-    m_services.defaults->setValue(lastKey, key);
-    m_services.sound->play(QStringLiteral("Glass"));
+    if (m_desktop.m_services.defaults->value(lastKey) == QVariant(key)) return;
+    m_desktop.m_services.defaults->setValue(lastKey, key);
+    m_desktop.m_services.sound->play(QStringLiteral("Glass"));
 
     const qint64 breakMinutes = std::max<qint64>(preferences.pomodoroBreakMinutes, 0);
     QString body;
     if (preferences.pomodoroAutoStop) {
         m_pausedEntry = running;
-        setBreakEnds(saturatingAdd(now, double(breakMinutes) * 60));
+        m_desktop.setBreakEnds(saturatingAdd(now, double(breakMinutes) * 60));
         const Instant intervalEnd = saturatingAdd(running->start, double(count) * double(minutes) * 60);
         stopAtIntervalEnd(intervalEnd, now);
         body = QString::number(minutes) + QStringLiteral(" minutes of focus done. The timer stopped; take ")
@@ -76,17 +79,17 @@ void Desktop::checkPomodoro(const std::optional<TimeEntryResponse>& running, Ins
             + QString::number(breakMinutes) + QStringLiteral(" minutes off.");
     }
     const QString kind = Notifier::name(Notifier::Kind::focusDone);
-    notifier().center().add({kind, QStringLiteral("Time for a break"), body, true, kind});
+    m_desktop.notifier().center().add({kind, QStringLiteral("Time for a break"), body, true, kind});
 }
 
-void Desktop::stopAtIntervalEnd(Instant intervalEnd, Instant now)
+void DesktopPomodoro::stopAtIntervalEnd(Instant intervalEnd, Instant now)
 {
-    const QPointer<AppModel> model(m_model);
     const Instant at = std::min(intervalEnd, now);
-    // Started and not awaited: the app model reports a failed stop itself.
-    [](QPointer<AppModel> model, Instant at) -> QCoro::Task<void> {
-        if (model) co_await model->stopTimer(at);
-    }(model, at);
+    // Not awaited: the app model reports a failed stop itself.
+    runInBackground("Stopping the timer at the interval's end",
+                    [model = QPointer<AppModel>(m_desktop.m_model), at]() -> QCoro::Task<void> {
+                        if (model) co_await model->stopTimer(at);
+                    });
 }
 
 } // namespace Quorvel

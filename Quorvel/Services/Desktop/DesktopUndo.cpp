@@ -1,12 +1,16 @@
 // Saved changes and undo: the last take (what one click saved), its notice
 // and "splitSaved" notification, its undo within 300 seconds on the device
 // clock, the undo of one taken review item, and the quick-entry notice.
+#include "Services/Desktop/DesktopUndo.h"
+
 #include "Services/Desktop/Desktop.h"
 
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/DesktopServices.h"
 #include "Workspace/Catalog.h"
+#include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
 
 #include <QGuiApplication>
@@ -29,7 +33,7 @@ QString savedText(std::size_t count)
 
 } // namespace
 
-void Desktop::announceSaved(const std::vector<SavedChange>& changes, const QString& title)
+void DesktopUndo::announceSaved(const std::vector<SavedChange>& changes, const QString& title)
 {
     std::vector<TakenChange> pairs;
     pairs.reserve(changes.size());
@@ -37,93 +41,84 @@ void Desktop::announceSaved(const std::vector<SavedChange>& changes, const QStri
     announceSaved(std::move(pairs), title);
 }
 
-void Desktop::announceSaved(std::vector<TakenChange> changes, const QString& title)
+void DesktopUndo::announceSaved(std::vector<TakenChange> changes, const QString& title)
 {
-    m_lastTake = Take{std::move(changes), wallTime()};
-    removeDelivered(Notifier::Kind::splitSaved);
-    const QPointer<Desktop> self(this);
-    m_model->notices()->show(title, Notice::Kind::success, Notice::Action{QStringLiteral("Undo"), [self] {
-                                                                              if (self) self->undoLastTake();
-                                                                          }});
-    if (appActive()) return;
+    m_lastTake = Take{std::move(changes), m_desktop.wallTime()};
+    m_desktop.removeDelivered(Notifier::Kind::splitSaved);
+    const QPointer<Desktop> self(&m_desktop);
+    m_desktop.m_model->notices()->show(title, Notice::Kind::success, Notice::Action{QStringLiteral("Undo"), [self] {
+                                                                                        if (self) self->undoLastTake();
+                                                                                    }});
+    if (m_desktop.appActive()) return;
     const QString kind = Notifier::name(Notifier::Kind::splitSaved);
-    notifier().center().add({kind, title, QStringLiteral("Undo puts the entry back as it was."), false, kind});
+    m_desktop.notifier().center().add(
+        {kind, title, QStringLiteral("Undo puts the entry back as it was."), false, kind});
 }
 
-void Desktop::undoLastTake()
+void DesktopUndo::undoLastTake()
 {
-    removeDelivered(Notifier::Kind::splitSaved);
-    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
+    m_desktop.removeDelivered(Notifier::Kind::splitSaved);
+    const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker || !m_lastTake) return;
-    if (wallTime().secondsSince(m_lastTake->at) >= undoSeconds) return;
+    if (m_desktop.wallTime().secondsSince(m_lastTake->at) >= undoSeconds) return;
     Take take = *std::exchange(m_lastTake, std::nullopt);
 
-    [](QPointer<Desktop> self, std::vector<TakenChange> changes,
-       QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<void> {
-        for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
-            if (!self) co_return;
-            std::exception_ptr failure;
-            try {
+    runTask(
+        [self = QPointer<Desktop>(&m_desktop), changes = std::move(take.changes), tracker]() -> QCoro::Task<void> {
+            for (auto it = changes.rbegin(); it != changes.rend(); ++it) {
+                if (!self) co_return;
                 co_await self->applier().undo(it->change, tracker.get());
-            } catch (...) {
-                failure = std::current_exception();
+                if (!self) co_return;
+                if (it->item) self->setReviewedOutcome(*it->item, std::nullopt);
             }
-            if (!self) co_return;
-            if (failure) {
-                self->showError(failure, undoFailed);
-                emit self->taskFinished();
-                co_return;
-            }
-            if (it->item) self->setReviewedOutcome(*it->item, std::nullopt);
-        }
-        self->m_model->notices()->show(QStringLiteral("Undone"), Notice::Kind::success);
-        emit self->taskFinished();
-    }(this, std::move(take.changes), tracker);
+            self->m_model->notices()->show(QStringLiteral("Undone"), Notice::Kind::success);
+        },
+        undoFailed);
 }
 
-QCoro::Task<void> Desktop::undoTakenItem(QString itemId, SavedChange change)
+QCoro::Task<void> DesktopUndo::undoTakenItem(QString itemId, SavedChange change)
 {
-    const QPointer<QuorvelKit::Tracker> tracker = m_model->tracker();
+    const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker) co_return;
-    const QPointer<Desktop> self(this);
+    const QPointer<Desktop> self(&m_desktop);
     std::exception_ptr failure;
     try {
-        co_await m_services.applier->undo(std::move(change), tracker.get());
+        co_await m_desktop.m_services.applier->undo(std::move(change), tracker.get());
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self) co_return;
     if (failure) {
-        showError(failure, undoFailed);
-        emit taskFinished();
+        m_desktop.showError(failure, undoFailed);
+        emit m_desktop.taskFinished();
         co_return;
     }
-    setReviewedOutcome(itemId, std::nullopt);
+    m_desktop.setReviewedOutcome(itemId, std::nullopt);
     if (m_lastTake) {
         std::vector<TakenChange>& changes = m_lastTake->changes;
         changes.erase(std::remove_if(changes.begin(), changes.end(),
                                      [&itemId](const TakenChange& taken) { return taken.item == itemId; }),
                       changes.end());
         if (!changes.empty()) {
-            m_model->notices()->show(savedText(changes.size()), Notice::Kind::success,
-                                     Notice::Action{QStringLiteral("Undo"), [self] {
-                                                        if (self) self->undoLastTake();
-                                                    }});
+            m_desktop.m_model->notices()->show(savedText(changes.size()), Notice::Kind::success,
+                                               Notice::Action{QStringLiteral("Undo"), [self] {
+                                                                  if (self) self->undoLastTake();
+                                                              }});
         } else {
             m_lastTake.reset();
-            removeDelivered(Notifier::Kind::splitSaved);
-            m_model->notices()->show(QStringLiteral("Undone"), Notice::Kind::success);
+            m_desktop.removeDelivered(Notifier::Kind::splitSaved);
+            m_desktop.m_model->notices()->show(QStringLiteral("Undone"), Notice::Kind::success);
         }
     }
-    emit taskFinished();
+    emit m_desktop.taskFinished();
 }
 
-QString Desktop::takenItemTitle(const ReviewItem& item, const QuorvelKit::Catalog& catalog,
-                                const QuorvelKit::UserTime& time)
+QString DesktopUndo::takenItemTitle(const ReviewItem& item, const QuorvelKit::Catalog& catalog,
+                                    const QuorvelKit::UserTime& time)
 {
     if (std::holds_alternative<SplitOffer>(item.value)) return QStringLiteral("Split saved");
     if (const auto* offer = std::get_if<DriftOffer>(&item.value)) {
-        const QString moment = clockTime(offer->drift.moment(), time);
+        const QString moment = Desktop::clockTime(offer->drift.moment(), time);
         if (const auto* joined = std::get_if<QuorvelKit::SplitDrift::Drift::Joined>(&offer->drift.value)) {
             const QuorvelAPI::ProjectResponse* project = catalog.project(joined->id);
             return QStringLiteral("Added ") + (project ? project->name : QStringLiteral("the project"))
@@ -135,10 +130,11 @@ QString Desktop::takenItemTitle(const ReviewItem& item, const QuorvelKit::Catalo
     const QuorvelAPI::ProjectResponse* project =
         block.stretch.projects.empty() ? nullptr : catalog.project(block.stretch.projects.front());
     return QStringLiteral("Added ") + (project ? project->name : QStringLiteral("an entry")) + u' '
-        + clockTime(block.stretch.range.start, time) + QStringLiteral("\u2013") + clockTime(block.stretch.range.end, time);
+        + Desktop::clockTime(block.stretch.range.start, time) + QStringLiteral("\u2013")
+        + Desktop::clockTime(block.stretch.range.end, time);
 }
 
-QString Desktop::quickEntryBody()
+QString DesktopUndo::quickEntryBody()
 {
     // The palette's undo shortcut as the platform writes it. Without a GUI
     // application there is no platform theme to ask; Ctrl+Z is Undo then.
@@ -149,10 +145,58 @@ QString Desktop::quickEntryBody()
         + QStringLiteral(" in the panel.");
 }
 
-void Desktop::announceQuickEntry(const QString& summary)
+void DesktopUndo::announceQuickEntry(const QString& summary)
 {
     const QString kind = Notifier::name(Notifier::Kind::quickEntry);
-    notifier().center().add({kind, summary, quickEntryBody(), false, kind});
+    m_desktop.notifier().center().add({kind, summary, quickEntryBody(), false, kind});
+}
+
+void DesktopUndo::reportFailure(std::exception_ptr error, const QString& fallback, const std::optional<QString>& itemId)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PartlySaved& partly) {
+        keepPartlySaved(partly, fallback, itemId);
+    } catch (...) {
+        m_desktop.showError(error, fallback);
+    }
+}
+
+void DesktopUndo::keepPartlySaved(const PartlySaved& partly, const QString& fallback,
+                                  const std::optional<QString>& itemId)
+{
+    m_lastTake = Take{{TakenChange{partly.change, itemId}}, m_desktop.wallTime()};
+    QString text = QuorvelKit::errorDescription(partly.cause);
+    if (text.isEmpty()) text = fallback;
+    const QPointer<Desktop> self(&m_desktop);
+    m_desktop.m_model->notices()->show(text, Notice::Kind::error, Notice::Action{QStringLiteral("Undo"), [self] {
+                                                                                     if (self) self->undoLastTake();
+                                                                                 }});
+}
+
+void DesktopUndo::runTask(std::function<QCoro::Task<void>()> task, QString fallback)
+{
+    // Posted, so the signal follows whatever the runner shows of the end.
+    struct Finished {
+        QPointer<Desktop> desktop;
+        ~Finished()
+        {
+            if (desktop) QMetaObject::invokeMethod(desktop, &Desktop::taskFinished, Qt::QueuedConnection);
+        }
+    };
+    const QPointer<Desktop> self(&m_desktop);
+    m_actions.run(
+        [self, task = std::move(task), fallback]() -> QCoro::Task<void> {
+            const Finished finished{self};
+            try {
+                co_await task();
+            } catch (const PartlySaved& partly) {
+                // With the controller gone the runner's notice says it.
+                if (!self) throw;
+                self->m_undo->keepPartlySaved(partly, fallback, std::nullopt);
+            }
+        },
+        m_desktop.m_model->notices(), fallback);
 }
 
 } // namespace Quorvel

@@ -53,10 +53,7 @@ class ProposalInbox : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The desktop controller makes the proposals inbox.")
-    Q_PROPERTY(std::vector<QuorvelKit::AgentProposal> all READ all NOTIFY allChanged)
     Q_PROPERTY(bool reviewing READ reviewing WRITE setReviewing NOTIFY reviewingChanged)
-    Q_PROPERTY(std::vector<Quorvel::ProposalInbox::Done> done READ done NOTIFY doneChanged)
-    Q_PROPERTY(Quorvel::ProposalInbox::IssueMap issuesByID READ issuesByID NOTIFY issuesByIDChanged)
 
 public:
     using AccountSerial = ProposalInboxAppModel::AccountSerial;

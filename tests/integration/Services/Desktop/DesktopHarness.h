@@ -28,6 +28,7 @@
 #include "Services/SplitApplier/SplitApplier.h"
 #include "SleepWatcher.h"
 #include "SoundPlayer.h"
+#include "Support/Async.h"
 #include "Time/UserTime.h"
 
 #include <QDir>
@@ -237,6 +238,11 @@ public:
     {
         applied.append(entry.id);
         if (failApply.contains(entry.id)) throw std::runtime_error("The server said no.");
+        if (failLater.contains(entry.id)) {
+            // Refused after a turn of the event loop; touches nothing of the applier then.
+            co_await QuorvelKit::sleep(std::chrono::milliseconds(1));
+            throw std::runtime_error("The server said no.");
+        }
         if (needsDetails.contains(entry.id)) co_return NeedsDetails{};
         co_return Quorvel::SavedChange{entry, {}};
     }
@@ -286,6 +292,7 @@ public:
 
     QStringList applied;
     QSet<QString> failApply;
+    QSet<QString> failLater;
     QSet<QString> needsDetails;
     std::optional<QString> problem;
     QSet<int> failUndo;

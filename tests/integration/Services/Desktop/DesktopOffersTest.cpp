@@ -223,6 +223,20 @@ TEST_F(DesktopOffersTest, ATakenSplitIsAnnouncedAsASwitchOfTheRunningEntryOrASav
     EXPECT_TRUE(added(QStringLiteral("splitSaved")).isEmpty()); // the app was active
 }
 
+TEST_F(DesktopOffersTest, ATakenSplitRefusedAfterTheControllerWentStillShowsTheRefusal)
+{
+    seedEntry(QStringLiteral("e1"), QStringLiteral("Done"), at(7, 0), at(7, 30), QStringLiteral("p1"));
+    startOffers();
+    applier->failLater.insert(QStringLiteral("e1"));
+    desktop->takeSplitOffer(splitOffer(*entry(QStringLiteral("e1")), at(7, 10)));
+    ASSERT_EQ(applier->applied, QStringList{QStringLiteral("e1")});
+    desktop.reset(); // the app quits, or the controller is made again, while the save waits
+    applier = nullptr;
+    advisor = nullptr;
+    ASSERT_TRUE(runUntil([&] { return noticeShown(QStringLiteral("The server said no.")); }));
+    EXPECT_TRUE(shown.back().error);
+}
+
 TEST_F(DesktopOffersTest, AQuietDriftOfTheRunningEntryCutsItAtTheMoment)
 {
     seedEntry(QStringLiteral("s1"), QStringLiteral("Split"), at(13, 0), std::nullopt, std::nullopt, true);
