@@ -81,6 +81,8 @@ QuickEntryViewModel::QuickEntryViewModel(QuickEntry* quick, QObject* parent)
 
 QuickEntryViewModel::~QuickEntryViewModel() = default;
 
+QuorvelKit::Tracker* QuickEntryViewModel::tracker() const { return m_tracker.data(); }
+
 void QuickEntryViewModel::follow(QuorvelKit::Tracker* tracker)
 {
     if (m_tracker == tracker) return;
@@ -100,8 +102,6 @@ void QuickEntryViewModel::follow(QuorvelKit::Tracker* tracker)
     m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this,
                                &QuickEntryViewModel::changedUnderneath);
 }
-
-QObject* QuickEntryViewModel::catalogObject() const { return m_tracker ? &m_tracker->catalog() : nullptr; }
 
 void QuickEntryViewModel::setSignedIn(bool signedIn)
 {

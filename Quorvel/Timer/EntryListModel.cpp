@@ -319,11 +319,6 @@ void EntryListModel::runAdvisorTask()
     });
 }
 
-QObject* EntryListModel::catalog() const
-{
-    return m_context.tracker ? &m_context.tracker->catalog() : nullptr;
-}
-
 QVariant EntryListModel::userTime() const
 {
     return m_context.tracker ? QVariant::fromValue(m_context.tracker->time()) : QVariant();

@@ -76,7 +76,6 @@ class EntryListModel : public QuorvelKit::IdListModel<EntryRowData> {
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
     Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::EntrySelection* selection READ selection CONSTANT)
-    Q_PROPERTY(QObject* catalog READ catalog NOTIFY daysChanged)
     Q_PROPERTY(QVariant userTime READ userTime NOTIFY daysChanged)
     Q_PROPERTY(QString branch READ branch NOTIFY branchChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY branchChanged)
@@ -111,9 +110,8 @@ public:
 
     // ---- What shows ----
     EntrySelection* selection() const { return m_selection; }
-    // The tracker's catalog and the user's time settings, handed on to the
-    // split label, meter and suggestion chip of the rows.
-    QObject* catalog() const;
+    // The user's time settings, handed with the tracker to the split label,
+    // meter and suggestion chip of the rows.
     QVariant userTime() const;
     // The split suggestion of the listed entry now (an opaque value for the
     // row's chip); null when it has none or its day is locked.

@@ -180,7 +180,7 @@ void TimerBarModel::setDesktop(Desktop* desktop)
     rebuildFromApp();
 }
 
-Tracker* TimerBarModel::tracker() const { return m_trackerInput.data(); }
+Tracker* TimerBarModel::tracker() const { return m_context.tracker ? m_context.tracker.data() : m_trackerInput.data(); }
 
 void TimerBarModel::setTracker(Tracker* tracker)
 {
@@ -299,8 +299,6 @@ QVariant TimerBarModel::earlierStartValue() const
 {
     return m_earlierStart ? QVariant::fromValue(*m_earlierStart) : QVariant();
 }
-
-QObject* TimerBarModel::catalog() const { return m_context.tracker ? &m_context.tracker->catalog() : nullptr; }
 
 QVariant TimerBarModel::userTime() const
 {
