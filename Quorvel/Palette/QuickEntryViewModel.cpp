@@ -136,10 +136,8 @@ void QuickEntryViewModel::refresh()
     follow(tracker);
 
     SplitDraft* draft = draftOf(quick);
-    disconnect(m_draftConnection);
-    if (draft)
-        m_draftConnection =
-            connect(draft, &SplitDraft::partsChanged, this, &QuickEntryViewModel::changedUnderneath);
+    m_draftConnections.reset();
+    m_draftConnections.track(draft, &SplitDraft::partsChanged, this, &QuickEntryViewModel::changedUnderneath);
 
     m_sections = quick.sections();
     std::vector<QuickRow> rows;

@@ -228,7 +228,7 @@ private:
     QuickSplitBarModel* m_splitBar;
     QPointer<QuorvelKit::Tracker> m_tracker;
     InputConnections m_trackerConnections;
-    QMetaObject::Connection m_draftConnection;
+    InputConnections m_draftConnections;
     std::vector<QuickSection> m_sections;
     State m_state;
     bool m_signedIn = false;
