@@ -138,7 +138,7 @@ public:
     Q_INVOKABLE QString clockSince(qint64 startMicros) const;
     // "Showing entries since 7 January 2030"; empty while nothing is loaded.
     const QString& showingSince() const { return m_showingSince; }
-    bool loadingMore() const { return m_loadingMore; }
+    bool loadingMore() const { return m_loadMore->busy(); }
     QString loadMoreTitle() const;
 
     // The tracker's entries with its running entry, which is always listed
@@ -193,6 +193,9 @@ signals:
     void deletingChanged();
 
 private:
+    // Runs `start`, then shows `success` (none for silence); a failure shows
+    // as an error notice, `fallback` when it has no words of its own.
+    void announce(ActionRunner::Action start, QString success, QString fallback);
     void connectInputs();
     void contextFromInputs();
     void rebuild();
@@ -232,7 +235,9 @@ private:
     bool m_rebuilding = false;
     bool m_rebuildAgain = false;
     QString m_showingSince;
-    bool m_loadingMore = false;
+    // The menus' and rows' actions; paging, whose state the button shows.
+    ActionRunner* m_actions;
+    ActionRunner* m_loadMore;
     std::vector<QuorvelAPI::TimeEntryResponse> m_deleting;
     std::vector<std::function<void()>> m_menuActions;
     KeyedTask<SplitAdvisor::Request> m_advisorTask;

@@ -628,9 +628,7 @@ QCoro::Task<void> TimerBarModel::saveRunning(std::function<void(EntryRequest&)> 
         failure = std::current_exception();
     }
     if (!failure) co_return;
-    QString text = QuorvelKit::errorDescription(failure);
-    if (text.isEmpty()) text = QStringLiteral("Couldn't save the running entry.");
-    if (notices) notices->show(text, Notice::Kind::error);
+    showFailure(notices, failure, QStringLiteral("Couldn't save the running entry."));
 }
 
 QCoro::Task<void> TimerBarModel::changeStart(Instant start)
