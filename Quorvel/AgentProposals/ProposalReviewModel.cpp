@@ -2,6 +2,7 @@
 
 #include "AgentProposals/DayStripLayout.h"
 #include "AgentProposals/ProposalRowModel.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Proposals/AgentProposal.h"
 #include "Proposals/ProposalsSummary.h"
@@ -63,6 +64,7 @@ ProposalReviewModel::ProposalReviewModel(QObject* parent)
     : QObject(parent)
     , m_items(new ProposalReviewItems(this))
 {
+    m_actions = new ActionRunner(this);
     update();
 }
 
@@ -392,6 +394,10 @@ QCoro::Task<void> addEvery(QPointer<ProposalReviewModel> self, QPointer<Proposal
                            QPointer<Tracker> tracker, QPointer<Notices> notices,
                            std::function<void(ProposalReviewModel&)> done)
 {
+    if (!inbox) {
+        if (self) done(*self);
+        co_return;
+    }
     const ProposalInbox::AddAllOutcome outcome = co_await inbox->addAll(tracker.data());
     if (outcome.failed > 0) {
         showError(notices, QString::number(outcome.failed) + QStringLiteral(" couldn't be saved. They are still here."));
@@ -419,14 +425,30 @@ QCoro::Task<void> undoOne(QPointer<ProposalReviewModel> self, QPointer<ProposalI
 
 } // namespace
 
+void ProposalReviewModel::runReviewAction(std::function<QCoro::Task<void>()> start, QString fallback,
+                                          std::function<void(ProposalReviewModel&)> done)
+{
+    // The steps announce their own failures; one that escapes them is a notice.
+    m_actions->run(std::move(start), [this, fallback = std::move(fallback), done = std::move(done)](
+                                         std::exception_ptr failure) {
+        showFailure(m_notices, failure, fallback);
+        done(*this);
+    });
+}
+
 void ProposalReviewModel::accept(const QString& proposalId)
 {
     if (!m_inbox || !m_tracker || m_busy.contains(proposalId)) return;
     const auto proposal = pendingWithId(proposalId);
     if (!proposal) return;
     setBusy(proposalId, true);
-    acceptOne(this, m_inbox, m_tracker, m_notices, *proposal,
-              [proposalId](ProposalReviewModel& self) { self.setBusy(proposalId, false); });
+    const std::function<void(ProposalReviewModel&)> done = [proposalId](ProposalReviewModel& self) {
+        self.setBusy(proposalId, false);
+    };
+    runReviewAction(
+        [self = QPointer<ProposalReviewModel>(this), inbox = m_inbox, tracker = m_tracker, notices = m_notices,
+         proposal = *proposal, done]() { return acceptOne(self, inbox, tracker, notices, proposal, done); },
+        QStringLiteral("Couldn't add the entry."), done);
 }
 
 void ProposalReviewModel::edit(const QString& proposalId)
@@ -465,7 +487,10 @@ void ProposalReviewModel::addAll()
 {
     if (!m_inbox || !m_tracker || !m_addEnabled) return;
     setAddingAll(true);
-    addEvery(this, m_inbox, m_tracker, m_notices, [](ProposalReviewModel& self) { self.setAddingAll(false); });
+    const std::function<void(ProposalReviewModel&)> done = [](ProposalReviewModel& self) { self.setAddingAll(false); };
+    runReviewAction([self = QPointer<ProposalReviewModel>(this), inbox = m_inbox, tracker = m_tracker,
+                     notices = m_notices, done]() { return addEvery(self, inbox, tracker, notices, done); },
+                    QStringLiteral("Couldn't save the proposals."), done);
 }
 
 void ProposalReviewModel::undo(const QString& proposalId)
@@ -474,8 +499,12 @@ void ProposalReviewModel::undo(const QString& proposalId)
     for (const auto& d : m_inbox->done()) {
         if (d.proposal.id != proposalId) continue;
         setBusy(proposalId, true);
-        undoOne(this, m_inbox, m_tracker, m_notices, d,
-                [proposalId](ProposalReviewModel& self) { self.setBusy(proposalId, false); });
+        const std::function<void(ProposalReviewModel&)> done = [proposalId](ProposalReviewModel& self) {
+            self.setBusy(proposalId, false);
+        };
+        runReviewAction([self = QPointer<ProposalReviewModel>(this), inbox = m_inbox, tracker = m_tracker,
+                         notices = m_notices, d, done]() { return undoOne(self, inbox, tracker, notices, d, done); },
+                        QStringLiteral("Couldn't take it back."), done);
         return;
     }
 }

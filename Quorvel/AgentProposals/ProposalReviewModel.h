@@ -28,6 +28,7 @@ struct AgentProposal;
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 class Desktop;
 class Notices;
@@ -162,6 +163,10 @@ signals:
     void editingChanged();
 
 private:
+    // Starts one of the review's actions; a failure that escapes its steps
+    // shows as a notice (`fallback` without words of its own), then `done`.
+    void runReviewAction(std::function<QCoro::Task<void>()> start, QString fallback,
+                         std::function<void(ProposalReviewModel&)> done);
     struct DaysKey {
         std::vector<QuorvelKit::DayKey> days;
         const QuorvelKit::Tracker* tracker = nullptr;
@@ -197,6 +202,8 @@ private:
     bool m_addingAll = false;
     QSet<QString> m_busy;
     std::optional<EntryEditing> m_editing;
+    // Accepting, adding and taking back; each ends in its `done`.
+    ActionRunner* m_actions = nullptr;
 };
 
 } // namespace Quorvel

@@ -2,6 +2,7 @@
 
 #include "Calendar/CalendarBlock.h"
 #include "Entries/EntryRequest.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Kit/SplitActionTitle.h"
 #include "Services/AppModel/AppModel.h"
@@ -100,7 +101,8 @@ CalendarGrid::CalendarGrid(QObject* parent)
       m_untracked(new CalendarPieceListModel(this)),
       m_headers(new CalendarHeaderListModel(this)),
       m_dragBlock(new CalendarBlockModel(this)),
-      m_timer(new QTimer(this))
+      m_timer(new QTimer(this)),
+      m_actions(new ActionRunner(this))
 {
     m_cursor = Qt::ArrowCursor;
     m_timer->setSingleShot(true);

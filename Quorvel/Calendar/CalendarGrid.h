@@ -42,6 +42,7 @@ struct EntryRequest;
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 class CalendarBlockModel;
 class Desktop;
@@ -408,6 +409,8 @@ private:
     std::optional<Hint> m_hint;
 
     QTimer* m_timer;
+    // The saves of drags and keys.
+    ActionRunner* m_actions;
     bool m_shown = false;
     std::optional<Instant> m_wake;
     InputConnections m_sourceConnections;

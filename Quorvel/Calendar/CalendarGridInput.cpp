@@ -225,31 +225,20 @@ void CalendarGrid::save(QuorvelAPI::TimeEntryResponse entry, QuorvelKit::EntryRe
             co_await std::move(saving);
         };
     }
-    [](QPointer<CalendarGrid> self, std::function<QCoro::Task<void>(QuorvelAPI::TimeEntryResponse,
-                                                                     QuorvelKit::EntryRequest)> update,
-       QuorvelAPI::TimeEntryResponse entry, QuorvelKit::EntryRequest request) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
+    m_actions->run(
+        [self = QPointer<CalendarGrid>(this), update = std::move(update), entry = std::move(entry),
+         request = std::move(request)]() -> QCoro::Task<void> {
             // Named before it is awaited: GCC 12 destroys some temporaries of
             // a co_await expression twice.
-            QCoro::Task<void> saving = update(std::move(entry), std::move(request));
+            QCoro::Task<void> saving = update(entry, request);
             co_await std::move(saving);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        try {
-            if (failure) {
-                QString text = QuorvelKit::errorDescription(failure);
-                if (text.isEmpty()) text = QStringLiteral("Couldn't change the time entry.");
-                if (self->m_services.showError) self->m_services.showError(text);
-            }
-            emit self->saveEnded();
-        } catch (...) {
-            // Telling of the save failed; the log keeps it.
-            logFailure("Reporting a calendar save", std::current_exception());
-        }
-    }(QPointer<CalendarGrid>(this), std::move(update), std::move(entry), std::move(request));
+            if (self) emit self->saveEnded();
+        },
+        [this](std::exception_ptr failure) {
+            const QString text = failureSentence(failure, QStringLiteral("Couldn't change the time entry."));
+            if (m_services.showError) m_services.showError(text);
+            emit saveEnded();
+        });
 }
 
 void CalendarGrid::take(const QuorvelAPI::TimeEntryResponse& entry)

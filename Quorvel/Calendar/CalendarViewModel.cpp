@@ -77,14 +77,14 @@ CalendarViewModel::Services CalendarViewModel::fromApp(AppModel* model, Desktop*
 }
 
 CalendarViewModel::CalendarViewModel(QObject* parent)
-    : QObject(parent), m_grid(new CalendarGrid(this))
+    : QObject(parent), m_grid(new CalendarGrid(this)), m_actions(new ActionRunner(this))
 {
 }
 
 CalendarViewModel::CalendarViewModel(AppModel* model, Desktop* desktop, QuorvelKit::Tracker* tracker,
                                      CalendarState* state, QObject* parent)
     : QObject(parent), m_model(model), m_desktop(desktop), m_tracker(tracker), m_state(state),
-      m_grid(new CalendarGrid(this))
+      m_grid(new CalendarGrid(this)), m_actions(new ActionRunner(this))
 {
     if (model && model->defaults()) m_savedMode = storedMode(*model->defaults());
     m_services = fromApp(model, desktop, tracker);
@@ -444,28 +444,22 @@ void CalendarViewModel::tryAgain()
     const Days started = days();
     auto load = m_services.loadDays;
     if (!load || started.empty()) return;
-    [](QPointer<CalendarViewModel> self, std::function<QCoro::Task<void>(Days)> load,
-       Days started) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
+    // Only while the same days are shown does the outcome count: a later
+    // failure must not cover days that loaded meanwhile.
+    m_actions->run(
+        [self = QPointer<CalendarViewModel>(this), load = std::move(load), started]() -> QCoro::Task<void> {
             auto body = [load, started]() { return load(started); };
             QCoro::Task<void> measured =
                 QuorvelKit::Performance::measure(QuorvelKit::PerformanceNames::calendarEntries, std::move(body));
             co_await std::move(measured);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        try {
-            // Only while the same days are shown: a later failure must not
-            // cover days that loaded meanwhile.
-            if (self->days() == started)
-                self->setLoadError(failure ? std::optional(QuorvelKit::errorDescription(failure)) : std::nullopt);
+            if (!self) co_return;
+            if (self->days() == started) self->setLoadError(std::nullopt);
             emit self->loadEnded();
-        } catch (...) {
-            logFailure("Reporting a calendar load", std::current_exception());
-        }
-    }(QPointer<CalendarViewModel>(this), std::move(load), started);
+        },
+        [this, started](std::exception_ptr failure) {
+            if (days() == started) setLoadError(QuorvelKit::errorDescription(failure));
+            emit loadEnded();
+        });
 }
 
 QCoro::Task<void> CalendarViewModel::loadActivity(CalendarActivityRequest request, QuorvelKit::CancelToken token)
@@ -511,6 +505,8 @@ QCoro::Task<void> CalendarViewModel::loadActivity(CalendarActivityRequest reques
         } catch (const QuorvelKit::CancellationError&) {
             cancelled = true;
         } catch (...) {
+            // The screen says it in one sentence; the log keeps what it was.
+            logFailure("Reading agent activity for the calendar", failure);
             if (!cancelled) self->setActivityError(QStringLiteral("Couldn't read agent activity."));
         }
         if (!token.isCancelled()) self->setLoadingActivity(false);

@@ -230,6 +230,8 @@ private:
     KeyedTask<Days> m_entriesTask;
     KeyedTask<CalendarActivityRequest> m_activityTask;
     KeyedTask<SplitAdvisorKeys::Request> m_advisorTask;
+    // "Try Again".
+    ActionRunner* m_actions;
 };
 
 } // namespace Quorvel

@@ -38,6 +38,8 @@ public:
             runner->ended(report, failure);
         else if (report.toNotice)
             showFailure(report.notices, failure, report.fallback); // the notices outlive the screen
+        else
+            logFailure("An action of a closed view", failure);
     }
 };
 
@@ -52,6 +54,13 @@ void ActionRunner::run(Action start) { this->start(std::move(start), Report{}); 
 void ActionRunner::run(Action start, QPointer<Notices> notices, QString fallback)
 {
     this->start(std::move(start), Report{true, std::move(notices), std::move(fallback)});
+}
+
+void ActionRunner::run(Action start, Failed failed)
+{
+    Report report;
+    report.failed = std::move(failed);
+    this->start(std::move(start), std::move(report));
 }
 
 void ActionRunner::start(Action start, Report report)
@@ -72,7 +81,7 @@ void ActionRunner::start(Action start, Report report)
 
 void ActionRunner::began(const Report& report)
 {
-    if (!report.toNotice) clearError();
+    if (!report.toNotice && !report.failed) clearError();
     if (++m_running == 1) emit busyChanged();
 }
 
@@ -81,7 +90,11 @@ void ActionRunner::ended(const Report& report, std::exception_ptr failure)
     if (failure) {
         if (report.toNotice)
             showFailure(report.notices, failure, report.fallback);
-        else
+        else if (report.failed) {
+            const QPointer<ActionRunner> self(this);
+            report.failed(failure);
+            if (!self) return; // the model went with what it was told
+        } else
             assign(this, m_errorText, failureSentence(failure, report.fallback), &ActionRunner::errorTextChanged);
     }
     if (--m_running == 0) emit busyChanged();

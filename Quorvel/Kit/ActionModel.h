@@ -30,8 +30,10 @@ class Notices;
 // run clears errorText, sets busy, calls `start` and awaits its task.
 // Whatever the task or `start` throws becomes errorText (the sentence of
 // errorDescription), or, for an action started with a notice's fallback, an
-// error notice with that sentence (the fallback when the sentence is empty);
-// busy is cleared on every path, and stays set while any action runs. It keeps
+// error notice with that sentence (the fallback when the sentence is empty),
+// or, for an action started with a `failed` function, goes to that function;
+// a failure that finds its model gone goes to the log unless it was meant for
+// a notice, which still shows. busy is cleared on every path, and stays set while any action runs. It keeps
 // `start` (with its captures) alive until the task ends, so a lambda coroutine
 // may use its captures across co_await. The model may be destroyed while an
 // action waits: the runner (its child) goes with it and then writes nothing,
@@ -46,6 +48,9 @@ class ActionRunner : public QObject {
 
 public:
     using Action = std::function<QCoro::Task<void>()>;
+    // Told of an action's failure, for a model whose failure state has a name
+    // of its own (`error`, `loadError`…).
+    using Failed = std::function<void(std::exception_ptr failure)>;
 
     explicit ActionRunner(QObject* owner);
     ~ActionRunner() override;
@@ -59,6 +64,10 @@ public:
     // A failure becomes an error notice: its sentence, or `fallback` when that
     // is empty. errorText is left alone.
     void run(Action start, QPointer<Notices> notices, QString fallback);
+    // A failure goes to `failed` (while the runner's owner lives; to the log
+    // once it is gone). errorText is left alone, at the start too: the model
+    // keeps and clears its own failure state.
+    void run(Action start, Failed failed);
 
 signals:
     void busyChanged();
@@ -70,6 +79,7 @@ private:
         bool toNotice = false;
         QPointer<Notices> notices;
         QString fallback;
+        Failed failed;
     };
     void start(Action start, Report report);
     void began(const Report& report);
@@ -126,6 +136,7 @@ protected:
     {
         m_actions->run(std::move(start), std::move(notices), std::move(fallback));
     }
+    void runAction(Action start, ActionRunner::Failed failed) { m_actions->run(std::move(start), std::move(failed)); }
 
 private:
     ActionRunner* m_actions;

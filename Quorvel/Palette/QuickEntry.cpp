@@ -97,7 +97,8 @@ QuickEntry::QuickEntry(AppModel& app, Desktop& desktop, QObject* parent)
 {
 }
 
-QuickEntry::QuickEntry(QuickEntryContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
+QuickEntry::QuickEntry(QuickEntryContext context, QObject* parent)
+    : QObject(parent), m_context(std::move(context)), m_actions(new ActionRunner(this))
 {
     if (SplitAdvisor* advisor = m_context.advisor)
         for (auto signal : {&SplitAdvisor::offerChanged, &SplitAdvisor::inputsChanged, &SplitAdvisor::keptDaysChanged,
@@ -380,31 +381,18 @@ void QuickEntry::run(const QuickRow& row, const QuickAction& action)
 void QuickEntry::launch(QuickAction action)
 {
     // Held by the task, not by the row: rows are rebuilt on every keystroke.
-    runLaunch(QPointer<QuickEntry>(this), std::make_shared<QuickAction>(std::move(action)), m_frames.size());
-}
-
-QCoro::Task<void> QuickEntry::runLaunch(QPointer<QuickEntry> self, std::shared_ptr<QuickAction> action,
-                                        std::size_t depth)
-{
-    std::exception_ptr failure;
-    try {
-        if (action->run) co_await action->run();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    try {
-        if (failure) {
-            const QString description = errorDescription(failure);
-            self->setError(description.isEmpty() ? QStringLiteral("That didn’t work.") : description);
-        } else if (!action->keepOpen && self->m_frames.size() <= depth) {
-            self->m_close();
-        }
-    } catch (...) {
-        // Closing the palette failed: the palette stays and says so.
-        if (self) self->setError(failureSentence(std::current_exception(), QStringLiteral("That didn’t work.")));
-    }
-    if (self) emit self->actionEnded();
+    m_actions->run(
+        [self = QPointer<QuickEntry>(this), action = std::make_shared<QuickAction>(std::move(action)),
+         depth = m_frames.size()]() -> QCoro::Task<void> {
+            if (action->run) co_await action->run();
+            if (self && !action->keepOpen && self->m_frames.size() <= depth) self->m_close();
+            if (self) emit self->actionEnded();
+        },
+        // The action failed, or closing the palette did: the palette stays and says so.
+        [this](std::exception_ptr failure) {
+            setError(failureSentence(failure, QStringLiteral("That didn’t work.")));
+            emit actionEnded();
+        });
 }
 
 void QuickEntry::tab()

@@ -39,6 +39,7 @@ class UserTime;
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 class Desktop;
 class Notices;
@@ -294,9 +295,6 @@ private:
     void loadUsage();
     SplitDraft* topDraft() const;
     void updatePlaceholder();
-    static QCoro::Task<void> runLaunch(QPointer<QuickEntry> self, std::shared_ptr<QuickAction> action,
-                                       std::size_t depth);
-    static QCoro::Task<void> runUndo(QPointer<QuickEntry> self, std::shared_ptr<QuickDone> done);
 
     QuickEntryContext m_context;
     RowsSource m_rowsSource;
@@ -315,6 +313,8 @@ private:
     QString m_placeholder;
     QString m_query;
     QString m_pageTitle;
+    // The launched rows and the undo.
+    ActionRunner* m_actions;
 };
 
 } // namespace Quorvel

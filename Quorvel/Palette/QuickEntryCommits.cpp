@@ -179,33 +179,21 @@ void QuickEntry::undoLast()
     // Moved into the task first: a second undo while this one runs finds nothing.
     auto done = std::make_shared<QuickDone>(std::move(*m_done));
     setDone(std::nullopt);
-    runUndo(QPointer<QuickEntry>(this), std::move(done));
-}
-
-QCoro::Task<void> QuickEntry::runUndo(QPointer<QuickEntry> self, std::shared_ptr<QuickDone> done)
-{
-    std::exception_ptr failure;
-    try {
-        if (!done->undo) throw std::runtime_error("");
-        co_await done->undo();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    try {
-        QPointer<Notices> notices = self->m_context.notices;
-        if (failure) {
-            const QString description = errorDescription(failure);
-            const QString shown = description.isEmpty() ? QStringLiteral("Couldn't undo.") : description;
-            self->setError(shown);
-            if (notices) notices->show(shown, Notice::Kind::error);
-        } else if (notices) {
-            notices->show(QStringLiteral("Undone: ") + done->summary, Notice::Kind::success);
-        }
-    } catch (...) {
-        if (self) self->setError(failureSentence(std::current_exception(), QStringLiteral("Couldn't undo.")));
-    }
-    if (self) emit self->undoEnded();
+    m_actions->run(
+        [self = QPointer<QuickEntry>(this), done]() -> QCoro::Task<void> {
+            if (!done->undo) throw std::runtime_error("");
+            co_await done->undo();
+            if (!self) co_return;
+            if (QPointer<Notices> notices = self->m_context.notices)
+                notices->show(QStringLiteral("Undone: ") + done->summary, Notice::Kind::success);
+            emit self->undoEnded();
+        },
+        [this](std::exception_ptr failure) {
+            const QString shown = failureSentence(failure, QStringLiteral("Couldn't undo."));
+            setError(shown);
+            if (m_context.notices) m_context.notices->show(shown, Notice::Kind::error);
+            emit undoEnded();
+        });
 }
 
 } // namespace Quorvel

@@ -184,7 +184,7 @@ Item {
                 y: 10
                 width: parent.width - 24
                 card: root.viewModel.runningCard
-                catalog: root.viewModel.catalog
+                catalog: root.viewModel.tracker
                 timeOf: function(tick) { return root.viewModel.runningTime(tick) }
             }
         }
@@ -278,7 +278,7 @@ Item {
                         checked: slot.model.checked
                         hint: slot.model.hint
                         selected: slot.model.selected
-                        catalog: root.viewModel.catalog
+                        catalog: root.viewModel.tracker
                         onClicked: root.viewModel.clickRow(rowId)
                         onEntered: root.viewModel.hoverRow(rowId)
                     }

@@ -81,6 +81,8 @@ QuickEntryViewModel::QuickEntryViewModel(QuickEntry* quick, QObject* parent)
 
 QuickEntryViewModel::~QuickEntryViewModel() = default;
 
+QuorvelKit::Tracker* QuickEntryViewModel::tracker() const { return m_tracker.data(); }
+
 void QuickEntryViewModel::follow(QuorvelKit::Tracker* tracker)
 {
     if (m_tracker == tracker) return;
@@ -100,8 +102,6 @@ void QuickEntryViewModel::follow(QuorvelKit::Tracker* tracker)
     m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this,
                                &QuickEntryViewModel::changedUnderneath);
 }
-
-QObject* QuickEntryViewModel::catalogObject() const { return m_tracker ? &m_tracker->catalog() : nullptr; }
 
 void QuickEntryViewModel::setSignedIn(bool signedIn)
 {
@@ -136,10 +136,8 @@ void QuickEntryViewModel::refresh()
     follow(tracker);
 
     SplitDraft* draft = draftOf(quick);
-    disconnect(m_draftConnection);
-    if (draft)
-        m_draftConnection =
-            connect(draft, &SplitDraft::partsChanged, this, &QuickEntryViewModel::changedUnderneath);
+    m_draftConnections.reset();
+    m_draftConnections.track(draft, &SplitDraft::partsChanged, this, &QuickEntryViewModel::changedUnderneath);
 
     m_sections = quick.sections();
     std::vector<QuickRow> rows;

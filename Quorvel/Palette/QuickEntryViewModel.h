@@ -48,7 +48,7 @@ class QuickEntryViewModel : public QObject {
     Q_PROPERTY(Quorvel::QuickEntry* quick READ quick CONSTANT)
     Q_PROPERTY(Quorvel::QuickEntryListModel* list READ list CONSTANT)
     Q_PROPERTY(Quorvel::QuickSplitBarModel* splitBar READ splitBar CONSTANT)
-    Q_PROPERTY(QObject* catalog READ catalogObject NOTIFY changed)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker NOTIFY changed)
     Q_PROPERTY(bool hasTracker READ hasTracker NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn WRITE setSignedIn NOTIFY changed)
     Q_PROPERTY(QString workspaceName READ workspaceName WRITE setWorkspaceName NOTIFY changed)
@@ -108,7 +108,7 @@ public:
     QuickEntry* quick() const { return m_quick; }
     QuickEntryListModel* list() const { return m_list; }
     QuickSplitBarModel* splitBar() const { return m_splitBar; }
-    QObject* catalogObject() const;
+    QuorvelKit::Tracker* tracker() const;
     bool hasTracker() const { return m_state.hasTracker; }
     bool signedIn() const { return m_signedIn; }
     void setSignedIn(bool signedIn);
@@ -228,7 +228,7 @@ private:
     QuickSplitBarModel* m_splitBar;
     QPointer<QuorvelKit::Tracker> m_tracker;
     InputConnections m_trackerConnections;
-    QMetaObject::Connection m_draftConnection;
+    InputConnections m_draftConnections;
     std::vector<QuickSection> m_sections;
     State m_state;
     bool m_signedIn = false;

@@ -417,8 +417,12 @@ void ReportsViewModel::saveChanges()
 {
     const auto selected = selectedSavedReport();
     if (!selected) return;
-    // The failure has shown its notice.
-    QuorvelKit::quietly(saveReport(selected->name, selected->id));
+    // saveReport shows a failure as its notice; the log keeps it too.
+    runAction(
+        [self = QPointer<ReportsViewModel>(this), name = selected->name, id = selected->id]() -> QCoro::Task<void> {
+            if (self) co_await self->saveReport(name, id);
+        },
+        [](std::exception_ptr failure) { logFailure("Saving a report's changes", failure); });
 }
 
 void ReportsViewModel::startNaming()
@@ -474,7 +478,9 @@ QCoro::Task<void> ReportsViewModel::deleteSavedReport()
 void ReportsViewModel::confirmDelete()
 {
     setConfirmingDelete(false);
-    deleteSavedReport();
+    runAction([self = QPointer<ReportsViewModel>(this)]() -> QCoro::Task<void> {
+        if (self) co_await self->deleteSavedReport();
+    }, m_notices, QStringLiteral("Couldn't delete the report."));
 }
 
 // ---- Export ----
@@ -485,7 +491,9 @@ void ReportsViewModel::exportAs(const QString& name)
     const auto format = QuorvelKit::ExportFormats::fromRawValue(name);
     if (!format) return;
     setExporting(*format);
-    saveExport(*format);
+    runAction([self = QPointer<ReportsViewModel>(this), format = *format]() -> QCoro::Task<void> {
+        if (self) co_await self->saveExport(format);
+    }, m_notices, QStringLiteral("Couldn't export the report."));
 }
 
 QCoro::Task<void> ReportsViewModel::saveExport(ExportFormat format)

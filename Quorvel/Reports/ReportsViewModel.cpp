@@ -181,9 +181,12 @@ void ReportsViewModel::shown()
     m_shown = true;
     m_listsCancel.cancel();
     m_listsCancel = CancelToken();
-    runLists(QPointer(this), m_listsCancel);
+    // The loads write their outcomes into the model; what escapes them is logged.
+    runInBackground("Loading the report lists", [self = QPointer(this), cancel = m_listsCancel] {
+        return runLists(self, cancel);
+    });
     m_key = currentRequest();
-    runShown(QPointer(this), *m_key);
+    runInBackground("Showing a report", [self = QPointer(this), request = *m_key] { return runShown(self, request); });
 }
 
 void ReportsViewModel::hidden()
@@ -196,7 +199,13 @@ void ReportsViewModel::hidden()
     setLoading(false);
 }
 
-void ReportsViewModel::retry() { load(); }
+void ReportsViewModel::retry()
+{
+    // The load writes its failure into loadError; what escapes it is logged.
+    runInBackground("Loading a report", [self = QPointer(this)]() -> QCoro::Task<void> {
+        if (self) co_await self->load();
+    });
+}
 
 void ReportsViewModel::requestMayHaveChanged()
 {
@@ -204,7 +213,8 @@ void ReportsViewModel::requestMayHaveChanged()
     Request request = currentRequest();
     if (m_key == request) return;
     m_key = request;
-    runShown(QPointer(this), std::move(request));
+    runInBackground("Showing a report",
+                    [self = QPointer(this), request = std::move(request)] { return runShown(self, request); });
 }
 
 QCoro::Task<void> ReportsViewModel::loadLists() { return runLists(QPointer(this), m_listsCancel); }

@@ -49,6 +49,7 @@ QCoro::Task<void> takeMany(QPointer<DayReviewViewModel> self, QPointer<Desktop> 
 DayReviewViewModel::DayReviewViewModel(QObject* parent)
     : QObject(parent)
 {
+    m_actions = new ActionRunner(this);
 }
 
 DayReviewViewModel::~DayReviewViewModel() = default;
@@ -411,11 +412,17 @@ void DayReviewViewModel::take(const QString& itemId)
     emit stateChanged();
     emit changed();
     QPointer<DayReviewViewModel> self(this);
-    takeOne(self, m_desktop, *item, [self, itemId] {
+    const std::function<void()> done = [self, itemId] {
         self->m_busy.remove(itemId);
         emit self->stateChanged();
         self->refresh();
-    });
+    };
+    m_actions->run([self, desktop = m_desktop, item = *item, done]() { return takeOne(self, desktop, item, done); },
+                   [this, done](std::exception_ptr failure) {
+                       showFailure(m_desktop ? m_desktop->model().notices() : nullptr, failure,
+                                   QStringLiteral("Couldn't save it."));
+                       done();
+                   });
 }
 
 void DayReviewViewModel::takeAll()
@@ -429,12 +436,18 @@ void DayReviewViewModel::takeAll()
     emit stateChanged();
     emit changed();
     QPointer<DayReviewViewModel> self(this);
-    takeMany(self, m_desktop, items, [self, ids] {
+    const std::function<void()> done = [self, ids] {
         for (const QString& id : ids) self->m_busy.remove(id);
         self->m_takingAll = false;
         emit self->stateChanged();
         self->refresh();
-    });
+    };
+    m_actions->run([self, desktop = m_desktop, items, done]() { return takeMany(self, desktop, items, done); },
+                   [this, done](std::exception_ptr failure) {
+                       showFailure(m_desktop ? m_desktop->model().notices() : nullptr, failure,
+                                   QStringLiteral("Couldn't save it."));
+                       done();
+                   });
 }
 
 void DayReviewViewModel::change(const QString& itemId)

@@ -26,6 +26,7 @@ class Tracker;
 
 namespace Quorvel {
 
+class ActionRunner;
 class Desktop;
 
 // The day review screen's model. It holds only the view state (the
@@ -180,6 +181,8 @@ private:
     QVariantList m_sections;
     bool m_refreshing = false;
     bool m_again = false;
+    // Taking items; what the desktop does not announce itself becomes a notice.
+    ActionRunner* m_actions = nullptr;
 };
 
 } // namespace Quorvel

@@ -7,6 +7,7 @@
 #include "AgentLogs/AgentLogFormat.h"
 #include "Agents/BranchRulesEditor/BranchRulesEditorModel.h"
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Kit/VariantValue.h"
 #include "Services/ActivitySync/ActivitySync.h"
 #include "Services/AppModel/AppModel.h"
@@ -50,7 +51,7 @@ QString shortcutHelp(ShortcutAction action)
 
 GeneralSettingsModel::GeneralSettingsModel(QObject* parent)
     : QObject(parent), m_home(QDir::homePath()), m_linked(new LinkedRepositoryList(this)),
-      m_ignored(new IgnoredRepositoryList(this))
+      m_ignored(new IgnoredRepositoryList(this)), m_actions(new ActionRunner(this))
 {
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -88,9 +89,9 @@ void GeneralSettingsModel::setApp(AppModel* app)
 void GeneralSettingsModel::setActivitySync(ActivitySync* sync)
 {
     if (sync == m_activitySync) return;
-    disconnect(m_syncConnection);
+    m_syncConnections.reset();
     m_activitySync = sync;
-    if (sync) m_syncConnection = connect(sync, &ActivitySync::problemChanged, this, &GeneralSettingsModel::stateChanged);
+    m_syncConnections.track(sync, &ActivitySync::problemChanged, this, &GeneralSettingsModel::stateChanged);
     emit activitySyncChanged();
     emit stateChanged();
 }
@@ -239,17 +240,19 @@ void GeneralSettingsModel::shown()
             co_return co_await desktop->notifier().notificationsDenied();
         };
     }
-    [](QPointer<GeneralSettingsModel> self, std::function<QCoro::Task<bool>()> denied) -> QCoro::Task<void> {
-        bool answer = false;
-        try {
-            answer = co_await denied();
-        } catch (...) {
-            answer = false;
-        }
-        if (!self) co_return;
-        self->setNotificationsDenied(answer);
-        emit self->permissionAnswered();
-    }(self, std::move(denied));
+    // A check that fails shows no warning; its failure goes to the log.
+    m_actions->run(
+        [self, denied = std::move(denied)]() -> QCoro::Task<void> {
+            const bool answer = co_await denied();
+            if (!self) co_return;
+            self->setNotificationsDenied(answer);
+            emit self->permissionAnswered();
+        },
+        [this](std::exception_ptr failure) {
+            logFailure("Asking whether notifications are denied", failure);
+            setNotificationsDenied(false);
+            emit permissionAnswered();
+        });
 }
 
 void GeneralSettingsModel::setNotificationsDenied(bool denied)
@@ -410,17 +413,19 @@ void GeneralSettingsModel::askForNotifications()
         };
     }
     // Each request sets the warning when it ends: the last answer decides.
-    [](QPointer<GeneralSettingsModel> self, std::function<QCoro::Task<bool>()> request) -> QCoro::Task<void> {
-        bool granted = false;
-        try {
-            granted = co_await request();
-        } catch (...) {
-            granted = false;
-        }
-        if (!self) co_return;
-        self->setNotificationsDenied(!granted);
-        emit self->permissionAnswered();
-    }(QPointer<GeneralSettingsModel>(this), std::move(request));
+    // A request that fails counts as refused; its failure goes to the log.
+    m_actions->run(
+        [self = QPointer<GeneralSettingsModel>(this), request = std::move(request)]() -> QCoro::Task<void> {
+            const bool granted = co_await request();
+            if (!self) co_return;
+            self->setNotificationsDenied(!granted);
+            emit self->permissionAnswered();
+        },
+        [this](std::exception_ptr failure) {
+            logFailure("Asking to show notifications", failure);
+            setNotificationsDenied(true);
+            emit permissionAnswered();
+        });
 }
 
 void GeneralSettingsModel::setReminderDay(int day, bool on)
@@ -601,18 +606,17 @@ void GeneralSettingsModel::changeSync(bool sync, bool titles)
     setChangingSync(true, std::nullopt);
     // The call and the reload run to their end after the window closes; only
     // the model's fields are then skipped.
-    [](QPointer<GeneralSettingsModel> self, SyncAccess access, bool sync, bool titles) -> QCoro::Task<void> {
-        std::optional<QString> error;
-        try {
+    m_actions->run(
+        [self = QPointer<GeneralSettingsModel>(this), access = currentSync(), sync, titles]() -> QCoro::Task<void> {
             co_await access.update(sync, titles);
-        } catch (...) {
-            const QString description = QuorvelKit::errorDescription(std::current_exception());
-            error = description.isEmpty() ? syncFallbackError : description;
-        }
-        if (!self) co_return;
-        self->setChangingSync(false, std::move(error));
-        emit self->syncChangeEnded();
-    }(QPointer<GeneralSettingsModel>(this), currentSync(), sync, titles);
+            if (!self) co_return;
+            self->setChangingSync(false, std::nullopt);
+            emit self->syncChangeEnded();
+        },
+        [this](std::exception_ptr failure) {
+            setChangingSync(false, failureSentence(failure, syncFallbackError));
+            emit syncChangeEnded();
+        });
 }
 
 } // namespace Quorvel

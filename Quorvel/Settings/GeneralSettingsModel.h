@@ -28,6 +28,7 @@ struct ActivityRepository;
 namespace Quorvel {
 
 class ActivitySync;
+class ActionRunner;
 class AppModel;
 class Desktop;
 class ProjectPickerModel;
@@ -294,7 +295,8 @@ private:
     InputConnections m_desktopConnections;
     InputConnections m_appConnections;
     InputConnections m_trackerConnections;
-    QMetaObject::Connection m_syncConnection;
+    InputConnections m_syncConnections;
+    ActionRunner* m_actions;
 
     bool m_notificationsDenied = false;
     std::optional<QString> m_branchRules;

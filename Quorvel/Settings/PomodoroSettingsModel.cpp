@@ -34,9 +34,9 @@ PomodoroSettingsModel::~PomodoroSettingsModel() = default;
 void PomodoroSettingsModel::setApp(AppModel* app)
 {
     if (m_app == app) return;
-    disconnect(m_meConnection);
+    m_appConnections.reset();
     m_app = app;
-    if (app) m_meConnection = connect(app, &AppModel::meChanged, this, &PomodoroSettingsModel::recompute);
+    m_appConnections.track(app, &AppModel::meChanged, this, &PomodoroSettingsModel::recompute);
     emit appChanged();
     recompute();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Settings/SavingForm.h"
 
 #include "Connection/PreferenceChanges.h"
@@ -83,7 +84,7 @@ private:
 
     QPointer<AppModel> m_app;
     QPointer<Desktop> m_desktop;
-    QMetaObject::Connection m_meConnection;
+    InputConnections m_appConnections;
     std::optional<QuorvelKit::PreferenceChanges> m_values;
     bool m_changed = false;
 };

@@ -10,12 +10,19 @@
 
 namespace Quorvel {
 
-void SavingForm::setSaving(bool saving)
+SavingForm::SavingForm(QObject* parent)
+    : QObject(parent)
+    , m_actions(new ActionRunner(this))
 {
-    if (m_saving == saving) return;
-    m_saving = saving;
-    emit savingChanged();
+    connect(m_actions, &ActionRunner::busyChanged, this, [this] {
+        emit savingChanged();
+        if (!m_actions->busy()) emit saveEnded();
+    });
 }
+
+SavingForm::~SavingForm() = default;
+
+bool SavingForm::saving() const { return m_actions->busy(); }
 
 void SavingForm::setError(std::optional<QString> error)
 {
@@ -27,46 +34,32 @@ void SavingForm::setError(std::optional<QString> error)
 void SavingForm::startSave(AppModel* app, Save save)
 {
     if (!app) return;
-    setSaving(true);
     // Everything the sequence needs is taken before its first wait: the
     // facade, the model weakly and the notices, which live as long as it.
-    [](QPointer<SavingForm> self, QPointer<AppModel> app, std::shared_ptr<QuorvelKit::QuorvelClient> client,
-       QPointer<Notices> notices, Save save) -> QCoro::Task<void> {
-        try {
+    m_actions->run(
+        [self = QPointer<SavingForm>(this), app = QPointer<AppModel>(app), client = app->client(),
+         notices = QPointer<Notices>(app->notices()), save = std::move(save)]() -> QCoro::Task<void> {
             co_await save.call(client);
-        } catch (...) {
-            const QString description = QuorvelKit::errorDescription(std::current_exception());
-            if (self) {
-                self->setError(description);
-                self->setSaving(false);
-                emit self->saveEnded();
+            if (app) {
+                try {
+                    co_await app->reloadMe();
+                } catch (...) {
+                    // The save stands; the form compares with the old record until the next refresh.
+                    logFailure("Reloading the user after a save", std::current_exception());
+                }
             }
-            co_return;
-        }
-        if (app) {
-            try {
-                co_await app->reloadMe();
-            } catch (...) {
-                // The save stands; the form compares with the old record until the next refresh.
-                logFailure("Reloading the user after a save", std::current_exception());
+            if (self) self->setError(std::nullopt);
+            if (save.beforeNotice) {
+                try {
+                    co_await save.beforeNotice();
+                } catch (...) {
+                    // The save stands and its notice shows.
+                    logFailure("The step after a save", std::current_exception());
+                }
             }
-        }
-        if (self) self->setError(std::nullopt);
-        if (save.beforeNotice) {
-            try {
-                co_await save.beforeNotice();
-            } catch (...) {
-                // The save stands and its notice shows.
-                logFailure("The step after a save", std::current_exception());
-            }
-        }
-        if (notices) notices->show(save.notice, Notice::Kind::success);
-        if (self) {
-            self->setSaving(false);
-            emit self->saveEnded();
-        }
-    }(QPointer<SavingForm>(this), QPointer<AppModel>(app), app->client(), QPointer<Notices>(app->notices()),
-      std::move(save));
+            if (notices) notices->show(save.notice, Notice::Kind::success);
+        },
+        [this](std::exception_ptr failure) { setError(QuorvelKit::errorDescription(failure)); });
 }
 
 } // namespace Quorvel

@@ -16,6 +16,7 @@ class QuorvelClient;
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 
 // A settings form saved to the account with one button: its `saving` flag
@@ -39,9 +40,11 @@ public:
         QString notice;
     };
 
-    using QObject::QObject;
+    explicit SavingForm(QObject* parent = nullptr);
+    ~SavingForm() override;
 
-    bool saving() const { return m_saving; }
+    // A save runs (the form's action runner is busy).
+    bool saving() const;
     const std::optional<QString>& error() const { return m_error; }
     QString errorText() const { return m_error.value_or(QString()); }
 
@@ -61,10 +64,8 @@ protected:
     void setError(std::optional<QString> error);
 
 private:
-    void setSaving(bool saving);
-
-    bool m_saving = false;
     std::optional<QString> m_error;
+    ActionRunner* m_actions;
 };
 
 } // namespace Quorvel

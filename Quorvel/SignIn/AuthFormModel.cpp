@@ -6,14 +6,14 @@
 
 namespace Quorvel {
 
-AuthFormModel::AuthFormModel(QObject* parent) : QObject(parent) {}
+AuthFormModel::AuthFormModel(QObject* parent) : QObject(parent), m_actions(new ActionRunner(this)) {}
 
 void AuthFormModel::setView(AuthViewModel* view)
 {
     if (m_view == view) return;
-    if (m_view) disconnect(m_view, nullptr, this, nullptr);
+    m_viewConnections.reset();
     m_view = view;
-    if (m_view) connect(m_view, &AuthViewModel::appChanged, this, &AuthFormModel::attached);
+    m_viewConnections.track(m_view, &AuthViewModel::appChanged, this, &AuthFormModel::attached);
     attached();
     emit viewChanged();
 }
@@ -28,6 +28,25 @@ void AuthFormModel::setErrors(FormErrors errors)
 void AuthFormModel::setPending(bool pending)
 {
     QuorvelKit::assign(this, m_pending, pending, &AuthFormModel::pendingChanged);
+}
+
+void AuthFormModel::submitAction(ActionRunner::Action start, QSet<QString> fields)
+{
+    setPending(true);
+    m_actions->run(
+        [self = QPointer<AuthFormModel>(this), start = std::move(start)]() -> QCoro::Task<void> {
+            co_await start();
+            if (self) self->setPending(false);
+        },
+        [this, fields = std::move(fields)](std::exception_ptr failure) {
+            setErrors(FormErrors::fromError(failure, fields));
+            setPending(false);
+        });
+}
+
+void AuthFormModel::runAction(ActionRunner::Action start, ActionRunner::Failed failed)
+{
+    m_actions->run(std::move(start), std::move(failed));
 }
 
 } // namespace Quorvel

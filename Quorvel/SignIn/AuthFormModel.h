@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Kit/ActionModel.h"
 #include "Kit/FormErrors.h"
+#include "Kit/InputConnections.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -51,9 +54,17 @@ signals:
 protected:
     // The view or its app model changed.
     virtual void attached() {}
+    // Runs the form's request with `pending` set; a failure becomes the
+    // form's messages (the server's for `fields`, else the form's), and
+    // `pending` clears either way.
+    void submitAction(ActionRunner::Action start, QSet<QString> fields);
+    // Runs other work of the form; a failure goes to `failed`.
+    void runAction(ActionRunner::Action start, ActionRunner::Failed failed);
 
 private:
     QPointer<AuthViewModel> m_view;
+    InputConnections m_viewConnections;
+    ActionRunner* m_actions;
     FormErrors m_errors;
     bool m_pending = false;
 };

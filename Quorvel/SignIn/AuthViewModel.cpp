@@ -1,5 +1,6 @@
 #include "SignIn/AuthViewModel.h"
 
+#include "Kit/ActionModel.h"
 #include "Services/AppModel/AppModel.h"
 #include "Support/Assign.h"
 
@@ -102,21 +103,15 @@ QString AuthViewModel::subtitle() const
     return {};
 }
 
-namespace {
-
-QCoro::Task<void> loadServerInfo(QPointer<AppModel> app)
-{
-    if (!app) co_return;
-    co_await app->loadServerInfo();
-}
-
-} // namespace
-
 void AuthViewModel::appeared()
 {
     if (m_loadStarted || !m_app) return;
     m_loadStarted = true;
-    loadServerInfo(m_app);
+    // The screen shows the choices it has; a failed load leaves the defaults.
+    runInBackground("Loading the server's sign-in choices",
+                    [app = QPointer<AppModel>(m_app)]() -> QCoro::Task<void> {
+                        if (app) co_await app->loadServerInfo();
+                    });
 }
 
 void AuthViewModel::showResetSent(const QString& address)

@@ -1,5 +1,6 @@
 #include "SignIn/ExternalSignInButtonsModel.h"
 
+#include "Kit/ActionModel.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/SignIn/BrowserSignIn.h"
 #include "SignIn/AuthFormModel.h"
@@ -15,24 +16,8 @@ ProviderButtonList::ProviderButtonList(QObject* parent)
 {
 }
 
-namespace {
-
-QCoro::Task<void> signInWithBrowser(QPointer<ExternalSignInButtonsModel> block, QPointer<AppModel> app,
-                                    QString provider, std::optional<QString> invitation,
-                                    std::function<void(ExternalSignInButtonsModel*, std::exception_ptr)> finished)
-{
-    std::exception_ptr failure;
-    try {
-        if (app) co_await app->signInWithBrowser(provider, invitation);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (block) finished(block, failure);
-}
-
-} // namespace
-
-ExternalSignInButtonsModel::ExternalSignInButtonsModel(QObject* parent) : QObject(parent)
+ExternalSignInButtonsModel::ExternalSignInButtonsModel(QObject* parent)
+    : QObject(parent), m_actions(new ActionRunner(this))
 {
     connect(&m_buttons, &ProviderButtonList::countChanged, this, &ExternalSignInButtonsModel::shownChanged);
 }
@@ -45,17 +30,17 @@ ExternalSignInButtonsModel::~ExternalSignInButtonsModel()
 void ExternalSignInButtonsModel::setForm(AuthFormModel* form)
 {
     if (m_form == form) return;
-    if (m_form) disconnect(m_form, nullptr, this, nullptr);
+    m_formConnections.reset();
     m_form = form;
     if (m_form) {
         const auto attach = [this] {
             if (AppModel* app = m_form ? m_form->app() : nullptr)
-                connect(app, &AppModel::serverInfoChanged, this, &ExternalSignInButtonsModel::refresh,
-                        Qt::UniqueConnection);
+                m_formConnections.add(connect(app, &AppModel::serverInfoChanged, this,
+                                              &ExternalSignInButtonsModel::refresh, Qt::UniqueConnection));
             refresh();
         };
-        connect(m_form, &AuthFormModel::viewChanged, this, attach);
-        if (m_form->view()) connect(m_form->view(), &AuthViewModel::appChanged, this, attach);
+        m_formConnections.track(m_form, &AuthFormModel::viewChanged, this, attach);
+        m_formConnections.track(m_form->view(), &AuthViewModel::appChanged, this, attach);
         attach();
     } else {
         refresh();
@@ -103,8 +88,13 @@ void ExternalSignInButtonsModel::start(const QString& provider)
     QuorvelKit::assign(this, m_opening, provider, &ExternalSignInButtonsModel::openingChanged);
     m_signingIn = app;
     refresh();
-    signInWithBrowser(this, app, provider, m_invitation,
-                      [](ExternalSignInButtonsModel* block, std::exception_ptr failure) { block->finished(failure); });
+    m_actions->run(
+        [self = QPointer<ExternalSignInButtonsModel>(this), app = QPointer<AppModel>(app), provider,
+         invitation = m_invitation]() -> QCoro::Task<void> {
+            if (app) co_await app->signInWithBrowser(provider, invitation);
+            if (self) self->finished(nullptr);
+        },
+        [this](std::exception_ptr failure) { finished(failure); });
 }
 
 void ExternalSignInButtonsModel::cancel()

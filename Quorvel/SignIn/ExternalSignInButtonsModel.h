@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Support/IdListModel.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@ Q_MOC_INCLUDE("SignIn/AuthFormModel.h")
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 class AuthFormModel;
 
@@ -87,6 +89,8 @@ private:
     void finished(std::exception_ptr failure);
 
     QPointer<AuthFormModel> m_form;
+    InputConnections m_formConnections;
+    ActionRunner* m_actions;
     ProviderButtonList m_buttons;
     QString m_termsUrl;
     QVariant m_privacyUrl;

@@ -8,31 +8,6 @@
 
 namespace Quorvel {
 
-namespace {
-
-QCoro::Task<void> sendLink(QPointer<ForgotPasswordFormModel> form, QPointer<AppModel> app, QString email)
-{
-    std::exception_ptr failure;
-    try {
-        if (app) {
-            const std::shared_ptr<QuorvelKit::QuorvelClient> client = app->client();
-            co_await client->session()->forgotPassword(email);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!form) co_return;
-    if (failure) {
-        form->setErrors(FormErrors::fromError(failure, {QStringLiteral("email")}));
-    } else {
-        emit form->sent(email);
-        if (form && form->view()) form->view()->showResetSent(email);
-    }
-    if (form) form->setPending(false);
-}
-
-} // namespace
-
 ForgotPasswordFormModel::ForgotPasswordFormModel(QObject* parent) : AuthFormModel(parent) {}
 
 void ForgotPasswordFormModel::submit()
@@ -43,8 +18,18 @@ void ForgotPasswordFormModel::submit()
     if (const auto message = emailError(email)) found.fields[QStringLiteral("email")] = *message;
     setErrors(found);
     if (!found.fields.empty()) return;
-    setPending(true);
-    sendLink(this, app(), email);
+    submitAction([form = QPointer<ForgotPasswordFormModel>(this), app = QPointer<AppModel>(app()),
+                  email]() -> QCoro::Task<void> {
+        if (app) {
+            const std::shared_ptr<QuorvelKit::QuorvelClient> client = app->client();
+            const QPointer<QuorvelKit::AuthSession> session = client ? client->session() : nullptr;
+            if (!session) throw std::runtime_error("The session ended.");
+            co_await session->forgotPassword(email);
+        }
+        if (!form) co_return;
+        emit form->sent(email);
+        if (form && form->view()) form->view()->showResetSent(email);
+    }, {QStringLiteral("email")});
 }
 
 } // namespace Quorvel

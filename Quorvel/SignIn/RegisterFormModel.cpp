@@ -14,33 +14,6 @@ namespace Quorvel {
 
 using QuorvelKit::assign;
 
-namespace {
-
-QCoro::Task<void> createAccount(QPointer<RegisterFormModel> form, QPointer<AppModel> app, QString fullName,
-                                QString email, QString password, bool acceptTerms, QSet<QString> knownNames)
-{
-    std::exception_ptr failure;
-    try {
-        if (app) {
-            // The session of the server the registration began on lives across the wait.
-            const std::shared_ptr<QuorvelKit::QuorvelClient> client = app->client();
-            const QString timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-            co_await client->session()->register_(fullName, email, password, acceptTerms, timeZone);
-            if (app && app->client() == client) {
-                app->clearSignInNotice();
-                co_await app->loadAccount();
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!form) co_return;
-    if (failure) form->setErrors(FormErrors::fromError(failure, knownNames));
-    form->setPending(false);
-}
-
-} // namespace
-
 RegisterFormModel::RegisterFormModel(QObject* parent) : AuthFormModel(parent) {}
 
 void RegisterFormModel::attached()
@@ -110,8 +83,18 @@ void RegisterFormModel::submit()
         emit focusRequested(focus);
         return;
     }
-    setPending(true);
-    createAccount(this, app(), name, email, m_password, m_acceptTerms, knownNames());
+    submitAction([app = QPointer<AppModel>(app()), name, email, password = m_password,
+                  acceptTerms = m_acceptTerms]() -> QCoro::Task<void> {
+        if (!app) co_return;
+        // The session of the server the registration began on lives across the wait.
+        const std::shared_ptr<QuorvelKit::QuorvelClient> client = app->client();
+        const QString timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        co_await client->session()->register_(name, email, password, acceptTerms, timeZone);
+        if (app && app->client() == client) {
+            app->clearSignInNotice();
+            co_await app->loadAccount();
+        }
+    }, knownNames());
 }
 
 } // namespace Quorvel

@@ -10,18 +10,6 @@ namespace Quorvel {
 
 using QuorvelKit::assign;
 
-namespace {
-
-QCoro::Task<void> check(QPointer<ServerFormModel> form, QPointer<AppModel> app, QUrl url, quint64 cloudChoices,
-                        std::function<void(ServerFormModel*, const QUrl&, bool, quint64)> finish)
-{
-    bool healthy = false;
-    if (app) healthy = co_await app->checkServer(url);
-    if (form) finish(form, url, healthy, cloudChoices);
-}
-
-} // namespace
-
 ServerFormModel::ServerFormModel(QObject* parent) : AuthFormModel(parent) {}
 
 void ServerFormModel::attached()
@@ -82,8 +70,16 @@ void ServerFormModel::submit()
         return;
     }
     setPending(true);
-    check(this, model, url, m_cloudChoices, [](ServerFormModel* form, const QUrl& checked, bool healthy,
-                                               quint64 cloudChoices) { form->finishCheck(checked, healthy, cloudChoices); });
+    // A check that fails outright counts as no server there; the log keeps why.
+    runAction([form = QPointer<ServerFormModel>(this), app = QPointer<AppModel>(model), url,
+               cloudChoices = m_cloudChoices]() -> QCoro::Task<void> {
+        bool healthy = false;
+        if (app) healthy = co_await app->checkServer(url);
+        if (form) form->finishCheck(url, healthy, cloudChoices);
+    }, [this, url, cloudChoices = m_cloudChoices](std::exception_ptr failure) {
+        logFailure("Checking a server", failure);
+        finishCheck(url, false, cloudChoices);
+    });
 }
 
 void ServerFormModel::finishCheck(const QUrl& url, bool healthy, quint64 cloudChoices)

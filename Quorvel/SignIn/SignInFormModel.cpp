@@ -13,32 +13,6 @@ namespace {
 
 const QSet<QString> knownNames{QStringLiteral("email"), QStringLiteral("password")};
 
-QCoro::Task<void> signIn(QPointer<SignInFormModel> form, QPointer<AppModel> app, QString email, QString password)
-{
-    std::exception_ptr failure;
-    try {
-        if (app) co_await app->signIn(email, password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!form) co_return;
-    if (failure) form->setErrors(FormErrors::fromError(failure, knownNames));
-    form->setPending(false);
-}
-
-QCoro::Task<void> signInWithPasskey(QPointer<SignInFormModel> form, QPointer<AppModel> app)
-{
-    std::exception_ptr failure;
-    try {
-        if (app) co_await app->signInWithPasskey();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!form) co_return;
-    if (failure) form->setErrors(FormErrors::fromError(failure, {}));
-    form->setPending(false);
-}
-
 } // namespace
 
 SignInFormModel::SignInFormModel(QObject* parent) : AuthFormModel(parent)
@@ -94,16 +68,18 @@ void SignInFormModel::submit()
                                                                          : QStringLiteral("password"));
         return;
     }
-    setPending(true);
-    signIn(this, app(), email, m_password);
+    submitAction([app = QPointer<AppModel>(app()), email, password = m_password]() -> QCoro::Task<void> {
+        if (app) co_await app->signIn(email, password);
+    }, knownNames);
 }
 
 void SignInFormModel::usePasskey()
 {
     if (pending()) return;
     setErrors({});
-    setPending(true);
-    signInWithPasskey(this, app());
+    submitAction([app = QPointer<AppModel>(app())]() -> QCoro::Task<void> {
+        if (app) co_await app->signInWithPasskey();
+    }, {});
 }
 
 } // namespace Quorvel

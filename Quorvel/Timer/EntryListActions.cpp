@@ -19,24 +19,20 @@ using QuorvelKit::Tracker;
 
 namespace {
 
-// Awaits the work and announces its outcome: `success` (none for silence)
-// or the error's description, `fallback` when that is empty.
-QCoro::Task<void> announce(QCoro::Task<void> work, QPointer<Notices> notices, QString success, QString fallback)
-{
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        QString text = QuorvelKit::errorDescription(std::current_exception());
-        if (text.isEmpty()) text = fallback;
-        if (notices) notices->show(text, Notice::Kind::error);
-        co_return;
-    }
-    if (notices && !success.isEmpty()) notices->show(success, Notice::Kind::success);
-}
-
 QString countText(std::size_t count) { return QString::number(count) + QStringLiteral(" entries"); }
 
 } // namespace
+
+void EntryListModel::announce(ActionRunner::Action start, QString success, QString fallback)
+{
+    const QPointer<Notices> notices = m_context.notices;
+    m_actions->run(
+        [start = std::move(start), notices, success = std::move(success)]() -> QCoro::Task<void> {
+            co_await start();
+            if (notices && !success.isEmpty()) notices->show(success, Notice::Kind::success);
+        },
+        notices, std::move(fallback));
+}
 
 void EntryListModel::openEditor(const TimeEntryResponse& entry, bool startSplit)
 {
@@ -66,15 +62,16 @@ void EntryListModel::continueEntry(const QString& id)
     if (!tracker) return;
     const std::optional<TimeEntryResponse> entry = tracker->entry(id);
     if (!entry) return;
-    announce(tracker->continueEntry(*entry), m_context.notices, {}, QStringLiteral("Couldn't start the timer."));
+    announce([tracker = QPointer<Tracker>(tracker), entry = *entry] { return tracker->continueEntry(entry); }, {},
+             QStringLiteral("Couldn't start the timer."));
 }
 
 void EntryListModel::duplicate(const TimeEntryResponse& entry)
 {
     Tracker* tracker = m_context.tracker;
     if (!tracker) return;
-    announce(tracker->duplicate(entry), m_context.notices, QStringLiteral("Time entry duplicated"),
-             QStringLiteral("Couldn't duplicate the time entry."));
+    announce([tracker = QPointer<Tracker>(tracker), entry] { return tracker->duplicate(entry); },
+             QStringLiteral("Time entry duplicated"), QStringLiteral("Couldn't duplicate the time entry."));
 }
 
 void EntryListModel::openProposals()
@@ -91,16 +88,9 @@ void EntryListModel::openSuggestion(const QString& id)
 void EntryListModel::loadMore()
 {
     Tracker* tracker = m_context.tracker;
-    if (!tracker || m_loadingMore) return;
-    m_loadingMore = true;
-    emit loadingMoreChanged();
-    QPointer<EntryListModel> self(this);
-    [](QCoro::Task<void> work, QPointer<EntryListModel> self, QPointer<Notices> notices) -> QCoro::Task<void> {
-        co_await announce(std::move(work), notices, {}, QStringLiteral("Couldn't load the week before."));
-        if (!self) co_return;
-        self->m_loadingMore = false;
-        emit self->loadingMoreChanged();
-    }(tracker->loadMore(), self, m_context.notices);
+    if (!tracker || loadingMore()) return;
+    m_loadMore->run([tracker = QPointer<Tracker>(tracker)] { return tracker->loadMore(); }, m_context.notices,
+                    QStringLiteral("Couldn't load the week before."));
 }
 
 void EntryListModel::tryAgain()
@@ -162,11 +152,13 @@ void EntryListModel::confirmDelete()
     if (!tracker || entries.empty()) return;
     const QString failed = QStringLiteral("Couldn't delete the time entries.");
     if (entries.size() == 1) {
-        announce(tracker->delete_(entries.front()), m_context.notices, QStringLiteral("Time entry deleted"), failed);
+        announce([tracker = QPointer<Tracker>(tracker), entry = entries.front()] { return tracker->delete_(entry); },
+                 QStringLiteral("Time entry deleted"), failed);
         return;
     }
-    announce(tracker->bulkDelete(std::vector<QString>(ids.begin(), ids.end())), m_context.notices,
-             QString::number(ids.size()) + QStringLiteral(" time entries deleted"), failed);
+    announce([tracker = QPointer<Tracker>(tracker), ids = std::vector<QString>(ids.begin(), ids.end())] {
+        return tracker->bulkDelete(ids);
+    }, QString::number(ids.size()) + QStringLiteral(" time entries deleted"), failed);
 }
 
 // ---- Bulk changes ----
@@ -175,9 +167,10 @@ void EntryListModel::bulkChange(std::vector<QString> ids, BulkChange change)
 {
     Tracker* tracker = m_context.tracker;
     if (!tracker) return;
-    announce(tracker->bulkUpdate(std::move(ids), std::nullopt, change.project, change.isBillable, change.addTagIds,
-                                 change.removeTagIds),
-             m_context.notices, change.successText, QStringLiteral("Couldn't change the entries."));
+    announce([tracker = QPointer<Tracker>(tracker), ids = std::move(ids), change] {
+        return tracker->bulkUpdate(ids, std::nullopt, change.project, change.isBillable, change.addTagIds,
+                                   change.removeTagIds);
+    }, change.successText, QStringLiteral("Couldn't change the entries."));
 }
 
 // ---- Menus ----

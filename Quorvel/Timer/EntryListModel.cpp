@@ -75,8 +75,11 @@ EntryListModel::EntryListModel(QObject* parent)
            role<&EntryRowData::startMicros>("startMicros"), role<&EntryRowData::stopMicros>("stopMicros"),
            role<&EntryRowData::id>("entryId")},
           parent),
-      m_selection(new EntrySelection(this))
+      m_selection(new EntrySelection(this)),
+      m_actions(new ActionRunner(this)),
+      m_loadMore(new ActionRunner(this))
 {
+    connect(m_loadMore, &ActionRunner::busyChanged, this, &EntryListModel::loadingMoreChanged);
 }
 
 EntryListModel::~EntryListModel() = default;
@@ -319,11 +322,6 @@ void EntryListModel::runAdvisorTask()
     });
 }
 
-QObject* EntryListModel::catalog() const
-{
-    return m_context.tracker ? &m_context.tracker->catalog() : nullptr;
-}
-
 QVariant EntryListModel::userTime() const
 {
     return m_context.tracker ? QVariant::fromValue(m_context.tracker->time()) : QVariant();
@@ -384,7 +382,7 @@ QString EntryListModel::clockSince(qint64 startMicros) const
 
 QString EntryListModel::loadMoreTitle() const
 {
-    return m_loadingMore ? QStringLiteral("Loading\u2026") : QStringLiteral("Load the Week Before");
+    return loadingMore() ? QStringLiteral("Loading\u2026") : QStringLiteral("Load the Week Before");
 }
 
 std::vector<TimeEntryResponse> EntryListModel::entriesFor(const QStringList& ids) const

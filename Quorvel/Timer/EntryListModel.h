@@ -76,7 +76,6 @@ class EntryListModel : public QuorvelKit::IdListModel<EntryRowData> {
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
     Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::EntrySelection* selection READ selection CONSTANT)
-    Q_PROPERTY(QObject* catalog READ catalog NOTIFY daysChanged)
     Q_PROPERTY(QVariant userTime READ userTime NOTIFY daysChanged)
     Q_PROPERTY(QString branch READ branch NOTIFY branchChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY branchChanged)
@@ -111,9 +110,8 @@ public:
 
     // ---- What shows ----
     EntrySelection* selection() const { return m_selection; }
-    // The tracker's catalog and the user's time settings, handed on to the
-    // split label, meter and suggestion chip of the rows.
-    QObject* catalog() const;
+    // The user's time settings, handed with the tracker to the split label,
+    // meter and suggestion chip of the rows.
     QVariant userTime() const;
     // The split suggestion of the listed entry now (an opaque value for the
     // row's chip); null when it has none or its day is locked.
@@ -140,7 +138,7 @@ public:
     Q_INVOKABLE QString clockSince(qint64 startMicros) const;
     // "Showing entries since 7 January 2030"; empty while nothing is loaded.
     const QString& showingSince() const { return m_showingSince; }
-    bool loadingMore() const { return m_loadingMore; }
+    bool loadingMore() const { return m_loadMore->busy(); }
     QString loadMoreTitle() const;
 
     // The tracker's entries with its running entry, which is always listed
@@ -195,6 +193,9 @@ signals:
     void deletingChanged();
 
 private:
+    // Runs `start`, then shows `success` (none for silence); a failure shows
+    // as an error notice, `fallback` when it has no words of its own.
+    void announce(ActionRunner::Action start, QString success, QString fallback);
     void connectInputs();
     void contextFromInputs();
     void rebuild();
@@ -234,7 +235,9 @@ private:
     bool m_rebuilding = false;
     bool m_rebuildAgain = false;
     QString m_showingSince;
-    bool m_loadingMore = false;
+    // The menus' and rows' actions; paging, whose state the button shows.
+    ActionRunner* m_actions;
+    ActionRunner* m_loadMore;
     std::vector<QuorvelAPI::TimeEntryResponse> m_deleting;
     std::vector<std::function<void()>> m_menuActions;
     KeyedTask<SplitAdvisor::Request> m_advisorTask;

@@ -127,7 +127,7 @@ Item {
 
                 SplitLabel {
                     visible: root.isSplit
-                    catalog: root.listModel.catalog
+                    catalog: root.listModel.tracker
                     parts: root.splitParts
                     font.pixelSize: Brand.calloutSize
                     Layout.fillWidth: true
@@ -141,7 +141,7 @@ Item {
                     SplitMeter {
                         anchors.centerIn: parent
                         width: 56
-                        catalog: root.listModel.catalog
+                        catalog: root.listModel.tracker
                         parts: root.splitParts
                     }
                 }
@@ -194,7 +194,7 @@ Item {
         SplitSuggestionChip {
             visible: root.hasSuggestion
             Layout.minimumWidth: implicitWidth
-            catalog: root.listModel.catalog
+            catalog: root.listModel.tracker
             time: root.listModel.userTime
             suggestion: root.hasSuggestion ? (root.listModel.revision, root.listModel.suggestionFor(root.entryId)) : null
             start: root.startMicros

@@ -2,6 +2,7 @@
 #include "Kit/ClockText.h"
 
 #include "Connection/normalizeError.h"
+#include "Kit/ActionModel.h"
 #include "Kit/ClockFieldModel.h"
 #include "Kit/Ticker.h"
 #include "Support/Assign.h"
@@ -65,6 +66,7 @@ RunningStartModel::RunningStartModel(QuorvelKit::Tracker* tracker, TimeEntryResp
     , m_clockField(new ClockFieldModel(this))
     , m_ticker(new Ticker(this))
 {
+    m_actions = new ActionRunner(this);
     if (m_tracker) {
         const QuorvelKit::UserTime& time = m_tracker->time();
         m_clockField->setTime(time);
@@ -263,11 +265,15 @@ void RunningStartModel::save()
     if (!m_onSave) return;
     setSaving(true);
     QPointer self(this);
-    runSave(std::make_shared<Saving>(Saving{self, m_onSave, m_onDone, *proposed, [self](std::optional<QString> error) {
-                                                if (!self) return;
-                                                if (error) self->setError(std::move(error));
-                                                self->setSaving(false);
-                                            }}));
+    auto saving = std::make_shared<Saving>(Saving{self, m_onSave, m_onDone, *proposed, [self](std::optional<QString> error) {
+                                                      if (!self) return;
+                                                      if (error) self->setError(std::move(error));
+                                                      self->setSaving(false);
+                                                  }});
+    m_actions->run([saving]() { return runSave(saving); }, [this](std::exception_ptr failure) {
+        setError(QuorvelKit::errorDescription(QuorvelKit::normalizeError(failure)));
+        setSaving(false);
+    });
 }
 
 } // namespace Quorvel

@@ -24,6 +24,7 @@ class Tracker;
 
 namespace Quorvel {
 
+class ActionRunner;
 class ClockFieldModel;
 class Ticker;
 
@@ -165,6 +166,8 @@ private:
     QString m_previousEntryTitle;
     QString m_previousEntryHelp;
     std::optional<QuorvelAPI::Instant> m_previousStop;
+    // The save.
+    ActionRunner* m_actions = nullptr;
 };
 
 } // namespace Quorvel

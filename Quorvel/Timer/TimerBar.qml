@@ -110,7 +110,7 @@ Item {
             active: root.has("splitChip")
             visible: active
             sourceComponent: SplitSuggestionChip {
-                catalog: bar.catalog
+                catalog: bar.tracker
                 time: bar.userTime
                 suggestion: bar.chipSuggestion
                 start: bar.runningStartMicros

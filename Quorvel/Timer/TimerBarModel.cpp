@@ -180,7 +180,7 @@ void TimerBarModel::setDesktop(Desktop* desktop)
     rebuildFromApp();
 }
 
-Tracker* TimerBarModel::tracker() const { return m_trackerInput.data(); }
+Tracker* TimerBarModel::tracker() const { return m_context.tracker ? m_context.tracker.data() : m_trackerInput.data(); }
 
 void TimerBarModel::setTracker(Tracker* tracker)
 {
@@ -299,8 +299,6 @@ QVariant TimerBarModel::earlierStartValue() const
 {
     return m_earlierStart ? QVariant::fromValue(*m_earlierStart) : QVariant();
 }
-
-QObject* TimerBarModel::catalog() const { return m_context.tracker ? &m_context.tracker->catalog() : nullptr; }
 
 QVariant TimerBarModel::userTime() const
 {
@@ -630,9 +628,7 @@ QCoro::Task<void> TimerBarModel::saveRunning(std::function<void(EntryRequest&)> 
         failure = std::current_exception();
     }
     if (!failure) co_return;
-    QString text = QuorvelKit::errorDescription(failure);
-    if (text.isEmpty()) text = QStringLiteral("Couldn't save the running entry.");
-    if (notices) notices->show(text, Notice::Kind::error);
+    showFailure(notices, failure, QStringLiteral("Couldn't save the running entry."));
 }
 
 QCoro::Task<void> TimerBarModel::changeStart(Instant start)

@@ -130,7 +130,6 @@ class TimerBarModel : public QObject {
     Q_PROPERTY(bool showsEarlierStart READ showsEarlierStart NOTIFY drawn)
     Q_PROPERTY(QVariant earlierStart READ earlierStartValue NOTIFY drawn)
     Q_PROPERTY(qint64 runningStartMicros READ runningStartMicros NOTIFY drawn)
-    Q_PROPERTY(QObject* catalog READ catalog NOTIFY inputsChanged)
     Q_PROPERTY(QVariant userTime READ userTime NOTIFY inputsChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY drawn)
 
@@ -185,7 +184,6 @@ public:
     bool showsEarlierStart() const { return m_earlierStart.has_value(); }
     QVariant earlierStartValue() const;
     qint64 runningStartMicros() const { return m_running ? m_running->start.micros : 0; }
-    QObject* catalog() const;
     QVariant userTime() const;
     // The window's subtitle: "", "Running" or "Running: " + the description.
     const QString& subtitle() const { return m_subtitle; }

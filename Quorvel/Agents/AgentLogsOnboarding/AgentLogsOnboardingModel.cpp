@@ -59,17 +59,6 @@ QCoro::Task<void> startTask(QPointer<AgentLogsOnboardingModel> sheet, QPointer<D
     if (sheet) sheet->loaded();
 }
 
-QCoro::Task<void> reloadWeek(QPointer<Desktop> desktop, std::vector<DayKey> week,
-                             QPointer<QuorvelKit::Tracker> tracker)
-{
-    try {
-        if (desktop && tracker) co_await desktop->loadDays(std::move(week), tracker);
-    } catch (...) {
-        // Not reported to the sheet.
-        logFailure("Reloading the agent logs' week", std::current_exception());
-    }
-}
-
 } // namespace
 
 AgentLogsOnboardingModel::AgentLogsOnboardingModel(QObject* parent) : QObject(parent) {}
@@ -246,7 +235,11 @@ QVariantList AgentLogsOnboardingModel::projectChoices() const
 
 void AgentLogsOnboardingModel::start()
 {
-    startTask(this, m_desktop, m_tracker, days(), repositoryDays());
+    runInBackground("Loading the agent logs' weeks",
+                    [sheet = QPointer<AgentLogsOnboardingModel>(this), desktop = m_desktop, tracker = m_tracker,
+                     week = days(), twoWeeks = repositoryDays()]() {
+                        return startTask(sheet, desktop, tracker, week, twoWeeks);
+                    });
 }
 
 void AgentLogsOnboardingModel::loaded() { computeFindings(); }
@@ -393,7 +386,12 @@ void AgentLogsOnboardingModel::save()
         for (const auto& [repository, projectId] : links()) splits.linkRepository(repository, projectId);
         const auto ignoring = ignored();
         for (const auto& repository : ignoring) splits.ignoreRepository(repository);
-        if (!ignoring.empty()) reloadWeek(m_desktop, days(), m_tracker);
+        // Not reported to the sheet.
+        if (!ignoring.empty())
+            runInBackground("Reloading the agent logs' week",
+                            [desktop = m_desktop, week = days(), tracker = m_tracker]() -> QCoro::Task<void> {
+                                if (desktop && tracker) co_await desktop->loadDays(week, tracker);
+                            });
     }
     setStep(Step::review);
 }

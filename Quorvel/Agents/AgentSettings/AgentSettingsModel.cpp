@@ -94,6 +94,7 @@ QCoro::Task<void> revoke(QPointer<AgentSettingsModel> tab, QPointer<AppModel> ap
 
 AgentSettingsModel::AgentSettingsModel(QObject* parent) : QObject(parent)
 {
+    m_actions = new ActionRunner(this);
     m_ownActivation = new QuorvelPlatform::QtAppActivation(this);
     setActivation(m_ownActivation);
     connect(&m_agents, &SignedInAgentRowList::countChanged, this, &AgentSettingsModel::listChanged);
@@ -109,9 +110,9 @@ Desktop* AgentSettingsModel::desktop() const { return m_desktop; }
 void AgentSettingsModel::setApp(AppModel* app)
 {
     if (m_app == app) return;
-    if (m_app) disconnect(m_app, nullptr, this, nullptr);
+    m_appConnections.reset();
     m_app = app;
-    if (m_app) connect(m_app, &AppModel::serverChanged, this, &AgentSettingsModel::updateAddress);
+    m_appConnections.track(m_app, &AppModel::serverChanged, this, &AgentSettingsModel::updateAddress);
     updateAddress();
     emit appChanged();
 }
@@ -127,13 +128,11 @@ void AgentSettingsModel::setDesktop(Desktop* desktop)
 void AgentSettingsModel::setConnector(AgentConnector* connector)
 {
     if (m_connector == connector) return;
-    if (m_connector) disconnect(m_connector, nullptr, this, nullptr);
+    m_connectorConnections.reset();
     m_connector = connector;
-    if (m_connector) {
-        connect(m_connector, &AgentConnector::connectedChanged, this, &AgentSettingsModel::updateAgentRows);
-        connect(m_connector, &AgentConnector::workingChanged, this, &AgentSettingsModel::updateAgentRows);
-        connect(m_connector, &AgentConnector::outcomeChanged, this, &AgentSettingsModel::updateAgentRows);
-    }
+    m_connectorConnections.track(m_connector, &AgentConnector::connectedChanged, this, &AgentSettingsModel::updateAgentRows);
+    m_connectorConnections.track(m_connector, &AgentConnector::workingChanged, this, &AgentSettingsModel::updateAgentRows);
+    m_connectorConnections.track(m_connector, &AgentConnector::outcomeChanged, this, &AgentSettingsModel::updateAgentRows);
     updateAddress();
 }
 
@@ -145,12 +144,11 @@ void AgentSettingsModel::setSeams(Seams seams)
 
 void AgentSettingsModel::setActivation(QuorvelPlatform::AppActivation* activation)
 {
-    disconnect(m_activationConnection);
+    m_activationConnections.reset();
     m_activation = activation;
-    if (m_activation)
-        m_activationConnection = connect(m_activation, &QuorvelPlatform::AppActivation::activated, this, [this] {
-            if (m_shown) load();
-        });
+    m_activationConnections.track(m_activation, &QuorvelPlatform::AppActivation::activated, this, [this] {
+        if (m_shown) load();
+    });
 }
 
 void AgentSettingsModel::setShown(bool shown)
@@ -179,13 +177,21 @@ QString AgentSettingsModel::activityFooter()
         + place + u'.';
 }
 
-void AgentSettingsModel::load() { loadSessions(this, m_connector, m_app); }
+void AgentSettingsModel::load()
+{
+    m_actions->run([tab = QPointer<AgentSettingsModel>(this), connector = m_connector,
+                    app = m_app]() { return loadSessions(tab, connector, app); },
+                   [this](std::exception_ptr failure) { listed(std::nullopt, QuorvelKit::errorDescription(failure)); });
+}
 
 void AgentSettingsModel::run(const QString& agent)
 {
     const auto named = AgentConnector::agentNamed(agent);
     if (!named || !m_connector || m_connector->working()) return;
-    runAgent(this, m_connector, *named, m_connector->connected().contains(*named));
+    m_actions->run([tab = QPointer<AgentSettingsModel>(this), connector = m_connector, agent = *named,
+                    connected = m_connector->connected().contains(*named)]() {
+        return runAgent(tab, connector, agent, connected);
+    }, [](std::exception_ptr failure) { logFailure("Connecting an agent", failure); });
 }
 
 void AgentSettingsModel::cancel()
@@ -193,7 +199,11 @@ void AgentSettingsModel::cancel()
     if (m_connector) m_connector->cancel();
 }
 
-void AgentSettingsModel::signOut(const QString& id) { revoke(this, m_app, id); }
+void AgentSettingsModel::signOut(const QString& id)
+{
+    m_actions->run([tab = QPointer<AgentSettingsModel>(this), app = m_app, id]() { return revoke(tab, app, id); },
+                   [this](std::exception_ptr failure) { signedOut(QuorvelKit::errorDescription(failure)); });
+}
 
 void AgentSettingsModel::copy(const QString& text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Coding/Instant.h"
+#include "Kit/InputConnections.h"
 #include "Services/AgentConnector/AgentConnector.h"
 #include "Support/IdListModel.h"
 
@@ -29,6 +30,7 @@ class AppActivation;
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 class Desktop;
 
@@ -194,12 +196,14 @@ private:
     QString timeZone() const;
 
     QPointer<AppModel> m_app;
+    InputConnections m_appConnections;
     QPointer<Desktop> m_desktop;
     QPointer<AgentConnector> m_connector;
+    InputConnections m_connectorConnections;
     Seams m_seams;
     QPointer<QuorvelPlatform::AppActivation> m_activation;
     QuorvelPlatform::AppActivation* m_ownActivation = nullptr;
-    QMetaObject::Connection m_activationConnection;
+    InputConnections m_activationConnections;
     bool m_shown = false;
 
     QString m_address;
@@ -209,6 +213,8 @@ private:
     SignedInAgentRowList m_agents;
     std::vector<QuorvelAPI::SessionResponse> m_sessions;
     QString m_agentsError;
+    // The session list, the agents' runs and the sign-outs.
+    ActionRunner* m_actions = nullptr;
 };
 
 } // namespace Quorvel

@@ -33,9 +33,9 @@ QString BranchRulesButtonModel::help(const QString& name)
 void BranchRulesButtonModel::setSplits(SplitAdvisor* splits)
 {
     if (m_splits == splits) return;
-    if (m_splits) disconnect(m_splits, nullptr, this, nullptr);
+    m_splitsConnections.reset();
     m_splits = splits;
-    if (m_splits) connect(m_splits, &SplitAdvisor::rulesChanged, this, &BranchRulesButtonModel::changed);
+    m_splitsConnections.track(m_splits, &SplitAdvisor::rulesChanged, this, &BranchRulesButtonModel::changed);
     emit changed();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -73,6 +75,7 @@ signals:
 
 private:
     QPointer<SplitAdvisor> m_splits;
+    InputConnections m_splitsConnections;
     QString m_identity;
     QString m_key;
     QString m_name;

@@ -57,7 +57,7 @@ BranchRulesEditorModel::Draft& BranchRulesEditorModel::newDraft()
 void BranchRulesEditorModel::start(const QuorvelKit::ActivityRepository& repository, QuorvelKit::Tracker* tracker,
                                    SplitAdvisor* splits, std::optional<std::vector<QuorvelKit::BranchRule>> rules)
 {
-    if (m_splits) disconnect(m_splits, nullptr, this, nullptr);
+    m_splitsConnections.reset();
     m_repository = repository;
     m_tracker = tracker;
     m_splits = splits;
@@ -66,7 +66,7 @@ void BranchRulesEditorModel::start(const QuorvelKit::ActivityRepository& reposit
     m_drafts.clear();
     m_branches.clear();
     if (m_splits) {
-        connect(m_splits, &SplitAdvisor::chosenChanged, this, &BranchRulesEditorModel::update);
+        m_splitsConnections.track(m_splits, &SplitAdvisor::chosenChanged, this, &BranchRulesEditorModel::update);
         const auto& chosen = m_splits->chosen();
         if (const auto found = chosen.find(identity); found != chosen.end()) {
             m_projectId = found->second;

@@ -2,6 +2,7 @@
 
 #include "Activity/ActivityRepository.h"
 #include "Activity/BranchRule.h"
+#include "Kit/InputConnections.h"
 #include "Support/IdListModel.h"
 
 #include <QColor>
@@ -177,6 +178,7 @@ private:
     QPointer<Desktop> m_desktop;
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<SplitAdvisor> m_splits;
+    InputConnections m_splitsConnections;
     QuorvelKit::ActivityRepository m_repository;
     std::optional<QString> m_projectId;
     std::vector<Draft> m_drafts;

@@ -1,5 +1,6 @@
 #include "Catalog/Pickers/ProjectPickerModel.h"
 
+#include "Kit/ActionModel.h"
 #include "Kit/CommandTextFieldModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Kit/VariantValue.h"
@@ -32,38 +33,12 @@ PickerRowList::PickerRowList(QObject* parent)
 {
 }
 
-namespace {
-
-// What a creation holds: never the picker itself, which may close meanwhile.
-struct ProjectCreation {
-    QPointer<ProjectPickerModel> picker;
-    ProjectPickerModel::Creator creator;
-    QPointer<Notices> notices;
-    ProjectPickerModel::OnChange onChange;
-    QString name;
-    std::function<void()> finish;
-};
-
-QCoro::Task<void> runProjectCreation(std::shared_ptr<ProjectCreation> c)
-{
-    try {
-        const ProjectResponse project = co_await c->creator(c->name);
-        c->onChange(project.id, std::nullopt);
-        if (c->picker) emit c->picker->dismissRequested();
-    } catch (...) {
-        QString text = QuorvelKit::errorDescription(std::current_exception());
-        if (text.isEmpty()) text = QStringLiteral("Couldn't create the project.");
-        if (c->notices) c->notices->show(text, Notice::Kind::error);
-    }
-    c->finish();
-}
-
-} // namespace
-
 ProjectPickerModel::ProjectPickerModel(QObject* parent)
     : QObject(parent)
     , m_rows(this)
 {
+    m_actions = new ActionRunner(this);
+    connect(m_actions, &ActionRunner::busyChanged, this, [this] { setCreating(m_actions->busy()); });
 }
 
 ProjectPickerModel::~ProjectPickerModel() = default;
@@ -435,11 +410,15 @@ void ProjectPickerModel::createProject(const QString& name)
             return tracker->createProject(std::move(n));
         };
     }
-    setCreating(true);
-    QPointer self(this);
-    runProjectCreation(std::make_shared<ProjectCreation>(ProjectCreation{self, std::move(creator), m_notices, changeCallback(), name, [self] {
-        if (self) self->setCreating(false);
-    }}));
+    // The creation holds the picker weakly: it may close meanwhile.
+    m_actions->run(
+        [self = QPointer<ProjectPickerModel>(this), creator = std::move(creator), onChange = changeCallback(),
+         name]() -> QCoro::Task<void> {
+            const ProjectResponse project = co_await creator(name);
+            onChange(project.id, std::nullopt);
+            if (self) emit self->dismissRequested();
+        },
+        m_notices, QStringLiteral("Couldn't create the project."));
 }
 
 } // namespace Quorvel

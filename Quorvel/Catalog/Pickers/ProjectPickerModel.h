@@ -31,6 +31,7 @@ class UserTime;
 
 namespace Quorvel {
 
+class ActionRunner;
 class Desktop;
 class Notices;
 
@@ -222,6 +223,8 @@ private:
     int m_highlightedRow = -1;
     bool m_nothingMatches = true;
     InputConnections m_trackerConnections;
+    // The creation; `creating` follows it.
+    ActionRunner* m_actions = nullptr;
 };
 
 } // namespace Quorvel

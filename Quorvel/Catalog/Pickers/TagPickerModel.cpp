@@ -1,5 +1,6 @@
 #include "Catalog/Pickers/TagPickerModel.h"
 
+#include "Kit/ActionModel.h"
 #include "Kit/CommandTextFieldModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Support/Assign.h"
@@ -16,41 +17,12 @@ namespace Quorvel {
 
 using QuorvelAPI::TagResponse;
 
-namespace {
-
-struct TagCreation {
-    QPointer<TagPickerModel> picker;
-    TagPickerModel::Creator creator;
-    QPointer<Notices> notices;
-    TagPickerModel::OnChange onChange;
-    TagPickerModel::Current current;
-    QString name;
-    std::function<void(bool)> finish;
-};
-
-QCoro::Task<void> runTagCreation(std::shared_ptr<TagCreation> c)
-{
-    bool succeeded = false;
-    try {
-        const TagResponse tag = co_await c->creator(c->name);
-        QStringList ids = c->current();
-        if (!ids.contains(tag.id)) ids.append(tag.id);
-        c->onChange(ids);
-        succeeded = true;
-    } catch (...) {
-        QString text = QuorvelKit::errorDescription(std::current_exception());
-        if (text.isEmpty()) text = QStringLiteral("Couldn't create the tag.");
-        if (c->notices) c->notices->show(text, Notice::Kind::error);
-    }
-    c->finish(succeeded);
-}
-
-} // namespace
-
 TagPickerModel::TagPickerModel(QObject* parent)
     : QObject(parent)
     , m_rows(this)
 {
+    m_actions = new ActionRunner(this);
+    connect(m_actions, &ActionRunner::busyChanged, this, [this] { setCreating(m_actions->busy()); });
 }
 
 TagPickerModel::~TagPickerModel() = default;
@@ -256,13 +228,17 @@ void TagPickerModel::createTag()
     if (!current) {
         current = [self, fallback = m_tagIds] { return self ? self->tagIds() : fallback; };
     }
-    setCreating(true);
-    runTagCreation(std::make_shared<TagCreation>(TagCreation{self, std::move(creator), m_notices, changeCallback(), std::move(current),
-                                                    query(), [self](bool succeeded) {
-                                                        if (!self) return;
-                                                        if (succeeded) self->setSearch(QString());
-                                                        self->setCreating(false);
-                                                    }}));
+    // The creation holds the picker weakly: it may close meanwhile.
+    m_actions->run(
+        [self, creator = std::move(creator), onChange = changeCallback(), current = std::move(current),
+         name = query()]() -> QCoro::Task<void> {
+            const TagResponse tag = co_await creator(name);
+            QStringList ids = current();
+            if (!ids.contains(tag.id)) ids.append(tag.id);
+            onChange(ids);
+            if (self) self->setSearch(QString());
+        },
+        m_notices, QStringLiteral("Couldn't create the tag."));
 }
 
 } // namespace Quorvel

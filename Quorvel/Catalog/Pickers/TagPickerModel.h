@@ -19,6 +19,7 @@
 
 namespace Quorvel {
 
+class ActionRunner;
 // The tag picker: the catalog's tags by name that match the search, a
 // create row for a missing name, a highlight moved by the pointer and the
 // search field's keys, and the entry's tags toggled one at a time. It keeps
@@ -129,6 +130,8 @@ private:
     ListHighlight m_highlight;
     int m_highlightedRow = -1;
     InputConnections m_trackerConnections;
+    // The creation; `creating` follows it.
+    ActionRunner* m_actions = nullptr;
 };
 
 } // namespace Quorvel

@@ -2,6 +2,7 @@
 
 #include "Connection/QuorvelClient.h"
 #include "Connection/normalizeError.h"
+#include "Kit/ActionModel.h"
 #include "Records/ClientResponse.h"
 #include "Records/WorkspaceSettingsResponse.h"
 #include "Records/WorkspaceSummary.h"
@@ -37,6 +38,7 @@ ProjectEditorModel::ProjectEditorModel(CatalogScreenContext context, std::option
                                        QString initialName, QObject* parent)
     : QObject(parent), m_context(std::move(context)), m_project(std::move(project)), m_initialName(std::move(initialName))
 {
+    m_actions = new ActionRunner(this);
     m_fields.color = QuorvelKit::ProjectColors::all().front();
     if (m_context.tracker) {
         m_clientsConnection = connect(&m_context.tracker->catalog(), &QuorvelKit::Catalog::clientsChanged, this,
@@ -271,8 +273,17 @@ void ProjectEditorModel::save()
     setErrors(errors);
     if (!errors.isEmpty() || !m_context.tracker) return;
     setSaving(true);
-    runSave(this, m_context, std::move(copy), m_newClient,
-            m_project ? std::optional<QString>(m_project->id) : std::nullopt);
+    // runSave writes a refusal into the form; anything else that fails it
+    // ends the save with the failure's words.
+    m_actions->run(
+        [self = QPointer<ProjectEditorModel>(this), context = m_context, copy = std::move(copy),
+         newClient = m_newClient, projectId = m_project ? std::optional<QString>(m_project->id) : std::nullopt] {
+            return runSave(self, context, copy, newClient, projectId);
+        },
+        [this](std::exception_ptr failure) {
+            setErrors(FormErrors::fromError(QuorvelKit::normalizeError(failure), knownFields()));
+            setSaving(false);
+        });
 }
 
 QCoro::Task<void> ProjectEditorModel::runSave(QPointer<ProjectEditorModel> self, CatalogScreenContext context,

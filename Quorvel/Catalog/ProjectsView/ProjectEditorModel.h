@@ -18,6 +18,7 @@ class Task;
 
 namespace Quorvel {
 
+class ActionRunner;
 // The project editor: a new project, or the changes to one, with its
 // client (or a new client made on the spot), colour, estimate in hours,
 // hourly rate, billable and private flags. It checks what was typed (every
@@ -151,6 +152,8 @@ private:
     bool m_saving = false;
     QMetaObject::Connection m_clientsConnection;
     QMetaObject::Connection m_settingsConnection;
+    // The save.
+    ActionRunner* m_actions = nullptr;
 };
 
 } // namespace Quorvel

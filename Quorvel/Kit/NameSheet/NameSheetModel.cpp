@@ -1,6 +1,7 @@
 #include "Kit/NameSheet/NameSheetModel.h"
 
 #include "Connection/normalizeError.h"
+#include "Kit/ActionModel.h"
 #include "Kit/FormErrors.h"
 #include "Support/Assign.h"
 #include "Support/Trimming.h"
@@ -12,24 +13,6 @@
 
 namespace Quorvel {
 
-namespace {
-
-// The save's task: awaits the action, then writes into the sheet only while
-// it still exists.
-QCoro::Task<void> saveName(QPointer<NameSheetModel> sheet, NameSheetModel::SaveAction action, QString name,
-                           std::function<void(std::exception_ptr)> done)
-{
-    std::exception_ptr failure;
-    try {
-        co_await action(std::move(name));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (sheet) done(failure);
-}
-
-} // namespace
-
 NameSheetModel::NameSheetModel(QString title, QString placeholder, QString initial, QString saveLabel,
                                SaveAction onSave, QObject* parent)
     : QObject(parent),
@@ -40,6 +23,7 @@ NameSheetModel::NameSheetModel(QString title, QString placeholder, QString initi
       m_onSave(std::move(onSave)),
       m_name(m_initial)
 {
+    m_actions = new ActionRunner(this);
 }
 
 NameSheetModel::~NameSheetModel() = default;
@@ -61,22 +45,22 @@ void NameSheetModel::save()
         return;
     }
     setSaving(true);
-    QPointer<NameSheetModel> self(this);
-    saveName(self, m_onSave, trimmed, [self](std::exception_ptr failure) {
-        if (!failure) {
+    m_actions->run(
+        [self = QPointer<NameSheetModel>(this), action = m_onSave, trimmed]() -> QCoro::Task<void> {
+            co_await action(trimmed);
+            if (!self) co_return;
             self->setSaving(false);
             emit self->dismissed();
-            return;
-        }
-        // The server's message for the name, else the error's description
-        // (also when the refusal names only other fields).
-        const FormErrors errors = FormErrors::fromError(failure, {QStringLiteral("name")});
-        const auto field = errors.fields.find(QStringLiteral("name"));
-        self->setError(field != errors.fields.end()
-                           ? field->second
-                           : QuorvelKit::errorDescription(QuorvelKit::normalizeError(failure)));
-        self->setSaving(false);
-    });
+        },
+        [this](std::exception_ptr failure) {
+            // The server's message for the name, else the error's description
+            // (also when the refusal names only other fields).
+            const FormErrors errors = FormErrors::fromError(failure, {QStringLiteral("name")});
+            const auto field = errors.fields.find(QStringLiteral("name"));
+            setError(field != errors.fields.end() ? field->second
+                                                  : QuorvelKit::errorDescription(QuorvelKit::normalizeError(failure)));
+            setSaving(false);
+        });
 }
 
 void NameSheetModel::setError(const QString& error)

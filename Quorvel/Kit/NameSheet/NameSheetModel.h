@@ -13,6 +13,7 @@ class Task;
 
 namespace Quorvel {
 
+class ActionRunner;
 // The model of the one sheet that asks for a single name. The caller gives
 // the texts, the starting name and the save action; the sheet trims the
 // name of tabs and space separators (never line breaks), refuses an empty
@@ -84,6 +85,8 @@ private:
     QString m_name;
     QString m_error;
     bool m_saving = false;
+    // The save.
+    ActionRunner* m_actions = nullptr;
 };
 
 } // namespace Quorvel

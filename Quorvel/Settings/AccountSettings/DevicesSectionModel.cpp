@@ -1,6 +1,7 @@
 #include "Settings/AccountSettings/DevicesSectionModel.h"
 
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Time/AppClock.h"
@@ -18,6 +19,7 @@ using QuorvelAPI::SessionResponse;
 
 DevicesSectionModel::DevicesSectionModel(QObject* parent)
     : QObject(parent)
+    , m_actions(new ActionRunner(this))
 {
 }
 
@@ -89,54 +91,39 @@ QCoro::Task<void> DevicesSectionModel::reload(QPointer<DevicesSectionModel> self
 void DevicesSectionModel::load()
 {
     if (!m_app) return;
-    [](QPointer<DevicesSectionModel> self, std::shared_ptr<QuorvelKit::QuorvelClient> client) -> QCoro::Task<void> {
-        co_await reload(self, std::move(client));
-    }(QPointer<DevicesSectionModel>(this), m_app->client());
+    // reload writes its own failure into the section.
+    m_actions->run([self = QPointer<DevicesSectionModel>(this), client = m_app->client()]() -> QCoro::Task<void> {
+        co_await reload(self, client);
+    }, [this](std::exception_ptr failure) { setError(QuorvelKit::errorDescription(failure)); });
+}
+
+void DevicesSectionModel::revoke(std::function<QCoro::Task<void>(std::shared_ptr<QuorvelKit::QuorvelClient>)> revoke,
+                                 QString notice)
+{
+    if (!m_app) return;
+    m_actions->run(
+        [self = QPointer<DevicesSectionModel>(this), client = m_app->client(),
+         notices = QPointer<Notices>(m_app->notices()), revoke = std::move(revoke),
+         notice = std::move(notice)]() -> QCoro::Task<void> {
+            co_await revoke(client);
+            co_await reload(self, client);
+            if (notices && !notice.isEmpty()) notices->show(notice, Notice::Kind::success);
+        },
+        [this](std::exception_ptr failure) {
+            setError(QuorvelKit::errorDescription(failure));
+            emit revokeFailed();
+        });
 }
 
 void DevicesSectionModel::signOut(const QString& id)
 {
-    if (!m_app) return;
-    [](QPointer<DevicesSectionModel> self, std::shared_ptr<QuorvelKit::QuorvelClient> client,
-       QString id) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            co_await client->revokeSession(std::move(id));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (self) {
-                self->setError(QuorvelKit::errorDescription(failure));
-                emit self->revokeFailed();
-            }
-            co_return;
-        }
-        co_await reload(self, std::move(client));
-    }(QPointer<DevicesSectionModel>(this), m_app->client(), id);
+    revoke([id](std::shared_ptr<QuorvelKit::QuorvelClient> client) { return client->revokeSession(id); }, QString());
 }
 
 void DevicesSectionModel::signOutEverywhereElse()
 {
-    if (!m_app) return;
-    [](QPointer<DevicesSectionModel> self, std::shared_ptr<QuorvelKit::QuorvelClient> client,
-       QPointer<Notices> notices) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            co_await client->revokeOtherSessions();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (self) {
-                self->setError(QuorvelKit::errorDescription(failure));
-                emit self->revokeFailed();
-            }
-            co_return;
-        }
-        co_await reload(self, client);
-        if (notices) notices->show(othersNotice, Notice::Kind::success);
-    }(QPointer<DevicesSectionModel>(this), m_app->client(), QPointer<Notices>(m_app->notices()));
+    revoke([](std::shared_ptr<QuorvelKit::QuorvelClient> client) { return client->revokeOtherSessions(); },
+           othersNotice);
 }
 
 } // namespace Quorvel

@@ -23,6 +23,7 @@ class QuorvelClient;
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 
 // The Account tab's "Where you're signed in": one row per session the
@@ -79,11 +80,16 @@ private:
     static QCoro::Task<void> reload(QPointer<DevicesSectionModel> self,
                                     std::shared_ptr<QuorvelKit::QuorvelClient> client);
     void setError(const QString& error);
+    // Revokes through `revoke`, then reloads; a failed revocation becomes
+    // the error.
+    void revoke(std::function<QCoro::Task<void>(std::shared_ptr<QuorvelKit::QuorvelClient>)> revoke,
+                QString notice);
 
     QPointer<AppModel> m_app;
     std::function<QuorvelAPI::Instant()> m_clock;
     std::vector<QuorvelAPI::SessionResponse> m_sessions;
     QString m_error;
+    ActionRunner* m_actions;
 };
 
 } // namespace Quorvel

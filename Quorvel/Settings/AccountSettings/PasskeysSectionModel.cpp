@@ -1,6 +1,7 @@
 #include "Settings/AccountSettings/PasskeysSectionModel.h"
 
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Kit/FormErrors.h"
 #include "Kit/Notices/Notices.h"
 #include "Kit/PlatformWords.h"
@@ -96,11 +97,17 @@ QCoro::Task<void> reloadThen(QPointer<PasskeysSectionModel> section, QPointer<Ap
 
 void PasskeysSectionModel::reloadThen(std::function<void(PasskeysSectionModel*)> then)
 {
-    Quorvel::reloadThen(this, m_app, std::move(then));
+    m_actions->run([self = QPointer<PasskeysSectionModel>(this), app = m_app,
+                    then]() { return Quorvel::reloadThen(self, app, then); },
+                   [this, then](std::exception_ptr failure) {
+                       listed(std::nullopt, describe(failure));
+                       then(this);
+                   });
 }
 
 PasskeysSectionModel::PasskeysSectionModel(QObject* parent) : QObject(parent)
 {
+    m_actions = new ActionRunner(this);
     connect(&m_rows, &PasskeyRowList::countChanged, this, &PasskeysSectionModel::refresh);
 }
 
@@ -192,7 +199,11 @@ void PasskeysSectionModel::setPassword(const QString& password)
     if (assign(this, m_password, password, &PasskeysSectionModel::passwordChanged)) refresh();
 }
 
-void PasskeysSectionModel::load() { list(this, m_app); }
+void PasskeysSectionModel::load()
+{
+    m_actions->run([self = QPointer<PasskeysSectionModel>(this), app = m_app]() { return list(self, app); },
+                   [this](std::exception_ptr failure) { listed(std::nullopt, describe(failure)); });
+}
 
 void PasskeysSectionModel::listed(std::optional<std::vector<PasskeyRow>> rows, const QString& failure)
 {
@@ -213,7 +224,9 @@ void PasskeysSectionModel::add()
     setPending(true);
     setError(QString());
     const std::optional<QString> password = hasPassword() ? std::optional<QString>(m_password) : std::nullopt;
-    addPasskey(this, m_app, name, password);
+    m_actions->run([self = QPointer<PasskeysSectionModel>(this), app = m_app, name,
+                    password]() { return addPasskey(self, app, name, password); },
+                   [this](std::exception_ptr failure) { added(describe(failure)); });
 }
 
 void PasskeysSectionModel::added(const QString& failure)
@@ -256,7 +269,9 @@ void PasskeysSectionModel::confirmRemove()
     if (m_pending) return;
     setPending(true);
     setError(QString());
-    removePasskey(this, m_app, id);
+    m_actions->run([self = QPointer<PasskeysSectionModel>(this), app = m_app,
+                    id]() { return removePasskey(self, app, id); },
+                   [this](std::exception_ptr failure) { removed(describe(failure)); });
 }
 
 void PasskeysSectionModel::removed(const QString& failure)

@@ -22,6 +22,7 @@ Q_MOC_INCLUDE("Services/AppModel/AppModel.h")
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 
 // One passkey of the account.
@@ -148,6 +149,8 @@ private:
     bool m_showsEmpty = false;
     bool m_canAdd = false;
     std::optional<PasskeyRow> m_removing;
+    // The list, add and remove requests; each ends in listed, added or removed.
+    ActionRunner* m_actions = nullptr;
 };
 
 } // namespace Quorvel

@@ -1,6 +1,7 @@
 #include "Settings/AccountSettings/PasswordSectionModel.h"
 
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Kit/FormErrors.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
@@ -11,8 +12,15 @@ namespace Quorvel {
 
 PasswordSectionModel::PasswordSectionModel(QObject* parent)
     : QObject(parent)
+    , m_actions(new ActionRunner(this))
 {
+    connect(m_actions, &ActionRunner::busyChanged, this, [this] {
+        emit savingChanged();
+        if (!m_actions->busy()) emit saveEnded();
+    });
 }
+
+bool PasswordSectionModel::saving() const { return m_actions->busy(); }
 
 PasswordSectionModel::~PasswordSectionModel() = default;
 
@@ -49,13 +57,6 @@ void PasswordSectionModel::setRepeated(const QString& text)
     emit fieldsChanged();
 }
 
-void PasswordSectionModel::setSaving(bool saving)
-{
-    if (m_saving == saving) return;
-    m_saving = saving;
-    emit savingChanged();
-}
-
 void PasswordSectionModel::setError(const QString& error)
 {
     if (m_error == error) return;
@@ -75,7 +76,7 @@ qsizetype PasswordSectionModel::characterCount(const QString& text)
 
 void PasswordSectionModel::save()
 {
-    if (!m_app || m_saving) return;
+    if (!m_app || saving()) return;
     if (characterCount(m_new) < minimumLength) {
         setError(tooShortError());
         return;
@@ -84,38 +85,24 @@ void PasswordSectionModel::save()
         setError(mismatchError);
         return;
     }
-    setSaving(true);
-    [](QPointer<PasswordSectionModel> self, std::shared_ptr<QuorvelKit::QuorvelClient> client,
-       QPointer<Notices> notices, QString current, QString next) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            co_await client->changePassword(std::move(current), std::move(next));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            const FormErrors errors = FormErrors::fromError(failure, {});
-            const QString message = errors.form.value_or(QuorvelKit::errorDescription(failure));
+    // The request runs to its end when the tab closes; its notice still shows.
+    m_actions->run(
+        [self = QPointer<PasswordSectionModel>(this), client = m_app->client(),
+         notices = QPointer<Notices>(m_app->notices()), current = m_current, next = m_new]() -> QCoro::Task<void> {
+            co_await client->changePassword(current, next);
             if (self) {
-                self->setError(message);
-                self->setSaving(false);
-                emit self->saveEnded();
+                self->m_current.clear();
+                self->m_new.clear();
+                self->m_repeated.clear();
+                emit self->fieldsChanged();
+                self->setError(QString());
             }
-            co_return;
-        }
-        if (self) {
-            self->m_current.clear();
-            self->m_new.clear();
-            self->m_repeated.clear();
-            emit self->fieldsChanged();
-            self->setError(QString());
-        }
-        if (notices) notices->show(savedNotice, Notice::Kind::success);
-        if (self) {
-            self->setSaving(false);
-            emit self->saveEnded();
-        }
-    }(QPointer<PasswordSectionModel>(this), m_app->client(), QPointer<Notices>(m_app->notices()), m_current, m_new);
+            if (notices) notices->show(savedNotice, Notice::Kind::success);
+        },
+        [this](std::exception_ptr failure) {
+            const FormErrors errors = FormErrors::fromError(failure, {});
+            setError(errors.form.value_or(QuorvelKit::errorDescription(failure)));
+        });
 }
 
 } // namespace Quorvel

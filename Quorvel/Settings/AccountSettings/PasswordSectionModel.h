@@ -9,6 +9,7 @@ Q_MOC_INCLUDE("Services/AppModel/AppModel.h")
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 
 // The Account tab's password change: the current password and the new one
@@ -46,7 +47,8 @@ public:
     const QString& repeated() const { return m_repeated; }
     void setRepeated(const QString& text);
     bool changed() const { return !m_current.isEmpty() || !m_new.isEmpty(); }
-    bool saving() const { return m_saving; }
+    // A change request runs (the model's action runner is busy).
+    bool saving() const;
     const QString& error() const { return m_error; }
 
     // The length of a text in user-perceived characters.
@@ -63,14 +65,13 @@ signals:
     void saveEnded();
 
 private:
-    void setSaving(bool saving);
     void setError(const QString& error);
 
     QPointer<AppModel> m_app;
     QString m_current;
     QString m_new;
     QString m_repeated;
-    bool m_saving = false;
+    ActionRunner* m_actions;
     QString m_error;
 };
 

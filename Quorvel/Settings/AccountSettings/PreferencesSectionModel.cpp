@@ -40,9 +40,9 @@ PreferencesSectionModel::~PreferencesSectionModel() = default;
 void PreferencesSectionModel::setApp(AppModel* app)
 {
     if (m_app == app) return;
-    disconnect(m_meConnection);
+    m_appConnections.reset();
     m_app = app;
-    if (app) m_meConnection = connect(app, &AppModel::meChanged, this, &PreferencesSectionModel::recompute);
+    m_appConnections.track(app, &AppModel::meChanged, this, &PreferencesSectionModel::recompute);
     emit appChanged();
     recompute();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Settings/SavingForm.h"
 
 #include "Connection/PreferenceChanges.h"
@@ -90,7 +91,7 @@ private:
     void recompute();
 
     QPointer<AppModel> m_app;
-    QMetaObject::Connection m_meConnection;
+    InputConnections m_appConnections;
     std::optional<QuorvelKit::PreferenceChanges> m_values;
     bool m_changed = false;
 };

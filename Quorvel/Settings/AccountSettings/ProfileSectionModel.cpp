@@ -44,13 +44,12 @@ QString ProfileSectionModel::zoneText(const QString& id)
 void ProfileSectionModel::setApp(AppModel* app)
 {
     if (m_app == app) return;
-    disconnect(m_meConnection);
+    m_appConnections.reset();
     m_app = app;
-    if (app)
-        m_meConnection = connect(app, &AppModel::meChanged, this, [this] {
-            emit recordChanged();
-            recompute();
-        });
+    m_appConnections.track(app, &AppModel::meChanged, this, [this] {
+        emit recordChanged();
+        recompute();
+    });
     emit appChanged();
     emit recordChanged();
     recompute();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Settings/SavingForm.h"
 
 #include <QPointer>
@@ -81,7 +82,7 @@ private:
     void recompute();
 
     QPointer<AppModel> m_app;
-    QMetaObject::Connection m_meConnection;
+    InputConnections m_appConnections;
     QString m_systemZone;
     QString m_fullName;
     QString m_timeZone;

@@ -2,6 +2,7 @@
 
 #include "Connection/AuthSession.h"
 #include "Connection/QuorvelClient.h"
+#include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Workspace/ErrorDescription.h"
@@ -10,8 +11,15 @@ namespace Quorvel {
 
 SetPasswordSectionModel::SetPasswordSectionModel(QObject* parent)
     : QObject(parent)
+    , m_actions(new ActionRunner(this))
 {
+    connect(m_actions, &ActionRunner::busyChanged, this, [this] {
+        emit sendingChanged();
+        if (!m_actions->busy()) emit sendEnded();
+    });
 }
+
+bool SetPasswordSectionModel::sending() const { return m_actions->busy(); }
 
 SetPasswordSectionModel::~SetPasswordSectionModel() = default;
 
@@ -20,13 +28,6 @@ void SetPasswordSectionModel::setApp(AppModel* app)
     if (m_app == app) return;
     m_app = app;
     emit appChanged();
-}
-
-void SetPasswordSectionModel::setSending(bool sending)
-{
-    if (m_sending == sending) return;
-    m_sending = sending;
-    emit sendingChanged();
 }
 
 void SetPasswordSectionModel::setError(const QString& error)
@@ -38,30 +39,17 @@ void SetPasswordSectionModel::setError(const QString& error)
 
 void SetPasswordSectionModel::sendLink()
 {
-    if (!m_app || !m_app->me() || m_sending) return;
-    setSending(true);
-    [](QPointer<SetPasswordSectionModel> self, std::shared_ptr<QuorvelKit::QuorvelClient> client,
-       QPointer<Notices> notices, QString email) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
+    if (!m_app || !m_app->me() || sending()) return;
+    m_actions->run(
+        [self = QPointer<SetPasswordSectionModel>(this), client = m_app->client(),
+         notices = QPointer<Notices>(m_app->notices()), email = m_app->me()->email]() -> QCoro::Task<void> {
             QPointer<QuorvelKit::AuthSession> session = client->session();
             if (!session) throw std::runtime_error("The session ended.");
             co_await session->forgotPassword(email);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (self) self->setError(QuorvelKit::errorDescription(failure));
-        } else {
             if (self) self->setError(QString());
             if (notices) notices->show(QStringLiteral("We sent a link to ") + email, Notice::Kind::success);
-        }
-        if (self) {
-            self->setSending(false);
-            emit self->sendEnded();
-        }
-    }(QPointer<SetPasswordSectionModel>(this), m_app->client(), QPointer<Notices>(m_app->notices()),
-      m_app->me()->email);
+        },
+        [this](std::exception_ptr failure) { setError(QuorvelKit::errorDescription(failure)); });
 }
 
 } // namespace Quorvel

@@ -9,6 +9,7 @@ Q_MOC_INCLUDE("Services/AppModel/AppModel.h")
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 
 // The Account tab's password section for an account without a password:
@@ -27,7 +28,8 @@ public:
 
     AppModel* app() const { return m_app; }
     void setApp(AppModel* app);
-    bool sending() const { return m_sending; }
+    // A link request runs (the model's action runner is busy).
+    bool sending() const;
     const QString& error() const { return m_error; }
 
     Q_INVOKABLE void sendLink();
@@ -40,11 +42,10 @@ signals:
     void sendEnded();
 
 private:
-    void setSending(bool sending);
     void setError(const QString& error);
 
     QPointer<AppModel> m_app;
-    bool m_sending = false;
+    ActionRunner* m_actions;
     QString m_error;
 };
 

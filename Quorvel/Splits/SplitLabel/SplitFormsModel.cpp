@@ -57,19 +57,17 @@ SplitFormsModel::SplitFormsModel(QObject* parent)
 {
 }
 
-QObject* SplitFormsModel::catalog() const { return m_catalog.data(); }
+QuorvelKit::Tracker* SplitFormsModel::tracker() const { return m_tracker.data(); }
 
-void SplitFormsModel::setCatalog(QObject* catalog)
+const QuorvelKit::Catalog* SplitFormsModel::catalog() const { return m_tracker ? &m_tracker->catalog() : nullptr; }
+
+void SplitFormsModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    // A host that holds the tracker passes it: its catalog serves.
-    auto* typed = qobject_cast<QuorvelKit::Catalog*>(catalog);
-    if (auto* tracker = qobject_cast<QuorvelKit::Tracker*>(catalog)) typed = &tracker->catalog();
-    if (typed == m_catalog) return;
-    if (m_catalog) disconnect(m_catalog, nullptr, this, nullptr);
-    m_catalog = typed;
-    if (m_catalog) {
-        connect(m_catalog, &QuorvelKit::Catalog::projectsChanged, this, &SplitFormsModel::inputsChanged);
-    }
+    if (tracker == m_tracker) return;
+    m_tracker = tracker;
+    m_trackerConnections.reset();
+    if (tracker)
+        m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, &SplitFormsModel::inputsChanged);
     emit inputsChanged();
 }
 
@@ -101,10 +99,10 @@ QVariantList SplitFormsModel::rows() const
         }
         const QuorvelKit::SplitPart part = partOf(item.toMap());
         QVariantMap row{{QStringLiteral("percent"), part.percent}};
-        if (m_catalog) {
-            row[QStringLiteral("color")] = SplitLabel::partColor(part, *m_catalog, m_secondary);
-            row[QStringLiteral("title")] = SplitLabel::partTitle(part, *m_catalog);
-            const auto* project = m_catalog->project(part.projectId);
+        if (catalog()) {
+            row[QStringLiteral("color")] = SplitLabel::partColor(part, *catalog(), m_secondary);
+            row[QStringLiteral("title")] = SplitLabel::partTitle(part, *catalog());
+            const auto* project = catalog()->project(part.projectId);
             row[QStringLiteral("name")] = project ? project->name : QStringLiteral("No project");
         } else {
             row[QStringLiteral("color")] = m_secondary;
@@ -118,9 +116,9 @@ QVariantList SplitFormsModel::rows() const
 
 QString SplitFormsModel::labelText() const
 {
-    if (!m_catalog) return {};
+    if (!catalog()) return {};
     QString text;
-    for (const SplitLabel::Run& run : SplitLabel::labelRuns(partsOf(m_parts), *m_catalog, m_secondary)) {
+    for (const SplitLabel::Run& run : SplitLabel::labelRuns(partsOf(m_parts), *catalog(), m_secondary)) {
         const QColor color = run.style == SplitLabel::Run::Style::name ? run.color : m_secondary;
         text += QStringLiteral("<font color=\"%1\">%2</font>").arg(color.name(QColor::HexArgb), styledTextPiece(run.text));
     }
@@ -129,7 +127,7 @@ QString SplitFormsModel::labelText() const
 
 QString SplitFormsModel::spokenLabel() const
 {
-    return QStringLiteral("Split: ") + (m_catalog ? SplitLabel::projectList(partsOf(m_parts), *m_catalog) : QString());
+    return QStringLiteral("Split: ") + (catalog() ? SplitLabel::projectList(partsOf(m_parts), *catalog()) : QString());
 }
 
 QVariantList SplitFormsModel::threadWidths(double width) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -8,6 +9,7 @@
 
 namespace QuorvelKit {
 class Catalog;
+class Tracker;
 }
 
 namespace Quorvel {
@@ -20,7 +22,7 @@ namespace Quorvel {
 class SplitFormsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* catalog READ catalog WRITE setCatalog NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(QVariantList parts READ parts WRITE setParts NOTIFY inputsChanged)
     Q_PROPERTY(QColor secondary READ secondary WRITE setSecondary NOTIFY inputsChanged)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY inputsChanged)
@@ -30,8 +32,8 @@ class SplitFormsModel : public QObject {
 public:
     explicit SplitFormsModel(QObject* parent = nullptr);
 
-    QObject* catalog() const;
-    void setCatalog(QObject* catalog);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     QVariantList parts() const { return m_parts; }
     void setParts(const QVariantList& parts);
     QColor secondary() const { return m_secondary; }
@@ -52,7 +54,11 @@ signals:
     void inputsChanged();
 
 private:
-    QPointer<QuorvelKit::Catalog> m_catalog;
+    // The tracker's catalog, null without a tracker.
+    const QuorvelKit::Catalog* catalog() const;
+
+    QPointer<QuorvelKit::Tracker> m_tracker;
+    InputConnections m_trackerConnections;
     QVariantList m_parts;
     QColor m_secondary = QColor(128, 128, 128);
 };

@@ -17,7 +17,7 @@ Item {
 
     SplitFormsModel {
         id: forms
-        catalog: root.catalog
+        tracker: root.catalog
         parts: root.parts.map(p => p.color !== undefined ? ({ percent: p.percent, color: p.color }) : p)
         secondary: Brand.secondary
     }

@@ -29,12 +29,6 @@ QVariantList marks(const std::vector<EvidenceStrip::Mark>& marks)
 
 } // namespace
 
-QuorvelKit::Catalog* catalogOf(QObject* object)
-{
-    if (auto* tracker = qobject_cast<QuorvelKit::Tracker*>(object)) return &tracker->catalog();
-    return qobject_cast<QuorvelKit::Catalog*>(object);
-}
-
 EvidenceStripModel::EvidenceStripModel(QObject* parent)
     : QObject(parent)
 {
@@ -46,15 +40,17 @@ void EvidenceStripModel::setSuggestion(const QVariant& suggestion)
     emit inputsChanged();
 }
 
-QObject* EvidenceStripModel::catalog() const { return m_catalog.data(); }
+QuorvelKit::Tracker* EvidenceStripModel::tracker() const { return m_tracker.data(); }
 
-void EvidenceStripModel::setCatalog(QObject* catalog)
+const QuorvelKit::Catalog* EvidenceStripModel::catalog() const { return m_tracker ? &m_tracker->catalog() : nullptr; }
+
+void EvidenceStripModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    QuorvelKit::Catalog* typed = catalogOf(catalog);
-    if (typed == m_catalog) return;
-    if (m_catalog) disconnect(m_catalog, nullptr, this, nullptr);
-    m_catalog = typed;
-    if (m_catalog) connect(m_catalog, &QuorvelKit::Catalog::projectsChanged, this, &EvidenceStripModel::inputsChanged);
+    if (tracker == m_tracker) return;
+    m_tracker = tracker;
+    m_trackerConnections.reset();
+    if (tracker)
+        m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, &EvidenceStripModel::inputsChanged);
     emit inputsChanged();
 }
 
@@ -75,7 +71,7 @@ QString EvidenceStripModel::summary() const
 {
     const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
     const auto* t = variantValue<QuorvelKit::UserTime>(m_time);
-    return s && t && m_catalog ? EvidenceStrip::summary(*s, *m_catalog, *t) : QString();
+    return s && t && catalog() ? EvidenceStrip::summary(*s, *catalog(), *t) : QString();
 }
 
 QString EvidenceStripModel::startText() const
@@ -96,8 +92,8 @@ QVariantList EvidenceStripModel::rows() const
 {
     QVariantList rows;
     const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
-    if (!s || !m_catalog) return rows;
-    for (const EvidenceStrip::PopoverRow& row : EvidenceStrip::popoverRows(*s, *m_catalog, m_secondary))
+    if (!s || !catalog()) return rows;
+    for (const EvidenceStrip::PopoverRow& row : EvidenceStrip::popoverRows(*s, *catalog(), m_secondary))
         rows.append(QVariantMap{{QStringLiteral("color"), row.color},
                                 {QStringLiteral("name"), row.name},
                                 {QStringLiteral("detail"), row.detail}});
@@ -107,14 +103,14 @@ QVariantList EvidenceStripModel::rows() const
 QString EvidenceStripModel::note() const
 {
     const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
-    return s && m_catalog ? EvidenceStrip::popoverNote(*s, *m_catalog) : QString();
+    return s && catalog() ? EvidenceStrip::popoverNote(*s, *catalog()) : QString();
 }
 
 QVariantMap EvidenceStripModel::geometry(double width) const
 {
     const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
-    if (!s || !m_catalog) return {{QStringLiteral("drawn"), false}};
-    const EvidenceStrip::Geometry g = EvidenceStrip::layout(*s, width, *m_catalog, m_secondary);
+    if (!s || !catalog()) return {{QStringLiteral("drawn"), false}};
+    const EvidenceStrip::Geometry g = EvidenceStrip::layout(*s, width, *catalog(), m_secondary);
     QVariantList open;
     for (const EvidenceStrip::Hatched& hatched : g.open) {
         QVariantMap map = rectMap(hatched.rect);

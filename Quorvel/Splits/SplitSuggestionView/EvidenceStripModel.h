@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include <QColor>
 #include <QObject>
 #include <QPointer>
@@ -8,6 +9,7 @@
 
 namespace QuorvelKit {
 class Catalog;
+class Tracker;
 }
 
 namespace Quorvel {
@@ -15,12 +17,12 @@ namespace Quorvel {
 // What EvidenceStrip.qml and EvidencePopover.qml show of a suggestion: the
 // drawing at a width, the clock times, the spoken summary, the popover's
 // rows and note. `suggestion` and `time` are the opaque values the hosts
-// pass through; `catalog` may be the catalog or the tracker. Main thread.
+// pass through; `tracker` gives the projects' names and colours. Main thread.
 class EvidenceStripModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant suggestion READ suggestion WRITE setSuggestion NOTIFY inputsChanged)
-    Q_PROPERTY(QObject* catalog READ catalog WRITE setCatalog NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(QVariant time READ time WRITE setTime NOTIFY inputsChanged)
     Q_PROPERTY(QColor secondary READ secondary WRITE setSecondary NOTIFY inputsChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY inputsChanged)
@@ -34,8 +36,8 @@ public:
 
     QVariant suggestion() const { return m_suggestion; }
     void setSuggestion(const QVariant& suggestion);
-    QObject* catalog() const;
-    void setCatalog(QObject* catalog);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     QVariant time() const { return m_time; }
     void setTime(const QVariant& time);
     QColor secondary() const { return m_secondary; }
@@ -57,12 +59,13 @@ signals:
 
 private:
     QVariant m_suggestion;
-    QPointer<QuorvelKit::Catalog> m_catalog;
+    // The tracker's catalog, null without a tracker.
+    const QuorvelKit::Catalog* catalog() const;
+
+    QPointer<QuorvelKit::Tracker> m_tracker;
+    InputConnections m_trackerConnections;
     QVariant m_time;
     QColor m_secondary = QColor(128, 128, 128);
 };
-
-// The catalog an object stands for: the catalog itself, or a tracker's.
-QuorvelKit::Catalog* catalogOf(QObject* object);
 
 } // namespace Quorvel

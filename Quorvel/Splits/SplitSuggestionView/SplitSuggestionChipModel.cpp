@@ -12,6 +12,7 @@
 #include "Time/Durations.h"
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"
+#include "Workspace/Tracker.h"
 
 #include <QStringList>
 
@@ -28,13 +29,21 @@ SplitSuggestionChipModel::SplitSuggestionChipModel(QObject* parent)
 
 SplitSuggestionChipModel::~SplitSuggestionChipModel() = default;
 
-QObject* SplitSuggestionChipModel::catalog() const { return m_catalog.data(); }
+QuorvelKit::Tracker* SplitSuggestionChipModel::tracker() const { return m_tracker.data(); }
 
-void SplitSuggestionChipModel::setCatalog(QObject* catalog)
+const QuorvelKit::Catalog* SplitSuggestionChipModel::catalog() const { return m_tracker ? &m_tracker->catalog() : nullptr; }
+
+void SplitSuggestionChipModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    QuorvelKit::Catalog* typed = catalogOf(catalog);
-    if (typed == m_catalog) return;
-    m_catalog = typed;
+    if (tracker == m_tracker) return;
+    m_tracker = tracker;
+    m_trackerConnections.reset();
+    // The face reads the projects' names and colours.
+    if (tracker)
+        m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, [this] {
+            emit inputsChanged();
+            emit figuresChanged();
+        });
     emit inputsChanged();
     emit figuresChanged();
 }
@@ -115,11 +124,11 @@ QVariantList SplitSuggestionChipModel::parts() const
 {
     QVariantList list;
     const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
-    if (!s || !m_catalog) return list;
+    if (!s || !catalog()) return list;
     const std::vector<double> figures = seconds();
     for (std::size_t i = 0; i < s->parts.size() && i < figures.size(); ++i)
         list.append(QVariantMap{
-            {QStringLiteral("color"), EvidenceStrip::targetColor(s->parts[i].target, *m_catalog, m_secondary)},
+            {QStringLiteral("color"), EvidenceStrip::targetColor(s->parts[i].target, *catalog(), m_secondary)},
             {QStringLiteral("figure"), QuorvelKit::Durations::format(QuorvelKit::Durations::Format::hm, figures[i])}});
     return list;
 }
@@ -127,11 +136,11 @@ QVariantList SplitSuggestionChipModel::parts() const
 QString SplitSuggestionChipModel::accessibleLabel() const
 {
     const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
-    if (!s || !m_catalog) return {};
+    if (!s || !catalog()) return {};
     const std::vector<double> figures = seconds();
     QStringList names;
     for (std::size_t i = 0; i < s->parts.size() && i < figures.size(); ++i)
-        names.append(EvidenceStrip::targetName(s->parts[i].target, *m_catalog) + u' '
+        names.append(EvidenceStrip::targetName(s->parts[i].target, *catalog()) + u' '
                      + QuorvelKit::Durations::format(QuorvelKit::Durations::Format::hm, figures[i]));
     const QString list = names.join(QStringLiteral(", "));
     if (showsTitle()) return title() + QStringLiteral(", as agents worked: ") + list;
@@ -142,7 +151,7 @@ QString SplitSuggestionChipModel::hint() const
 {
     const auto* s = variantValue<QuorvelKit::SplitSuggestion>(m_suggestion);
     const auto* t = variantValue<QuorvelKit::UserTime>(m_time);
-    return s && t && m_catalog ? EvidenceStrip::summary(*s, *m_catalog, *t) : QString();
+    return s && t && catalog() ? EvidenceStrip::summary(*s, *catalog(), *t) : QString();
 }
 
 void SplitSuggestionChipModel::setHovering(bool hovering)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Coding/Instant.h"
 #include "Kit/KeyedTask.h"
 
@@ -14,8 +15,8 @@
 
 namespace QuorvelKit {
 class Catalog;
+class Tracker;
 }
-
 namespace Quorvel {
 
 class Ticker;
@@ -28,7 +29,7 @@ class Ticker;
 class SplitSuggestionChipModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* catalog READ catalog WRITE setCatalog NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(QVariant time READ time WRITE setTime NOTIFY inputsChanged)
     Q_PROPERTY(QVariant suggestion READ suggestion WRITE setSuggestion NOTIFY inputsChanged)
     Q_PROPERTY(QVariant start READ start WRITE setStart NOTIFY inputsChanged)
@@ -46,8 +47,8 @@ public:
     explicit SplitSuggestionChipModel(QObject* parent = nullptr);
     ~SplitSuggestionChipModel() override;
 
-    QObject* catalog() const;
-    void setCatalog(QObject* catalog);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     QVariant time() const { return m_time; }
     void setTime(const QVariant& time);
     QVariant suggestion() const { return m_suggestion; }
@@ -87,7 +88,11 @@ signals:
 private:
     void scheduleChanged();
 
-    QPointer<QuorvelKit::Catalog> m_catalog;
+    // The tracker's catalog, null without a tracker.
+    const QuorvelKit::Catalog* catalog() const;
+
+    QPointer<QuorvelKit::Tracker> m_tracker;
+    InputConnections m_trackerConnections;
     QVariant m_time;
     QVariant m_suggestion;
     QVariant m_start;

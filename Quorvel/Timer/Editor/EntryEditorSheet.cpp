@@ -64,11 +64,11 @@ void EntryEditorSheet::setReview(ProposalReviewModel* review)
 
 void EntryEditorSheet::follow()
 {
-    disconnect(m_source);
+    m_sourceConnections.reset();
     if (m_review)
-        m_source = connect(m_review, &ProposalReviewModel::editingChanged, this, &EntryEditorSheet::follow);
-    else if (m_app)
-        m_source = connect(m_app, &AppModel::editingChanged, this, &EntryEditorSheet::follow);
+        m_sourceConnections.track(m_review, &ProposalReviewModel::editingChanged, this, &EntryEditorSheet::follow);
+    else
+        m_sourceConnections.track(m_app, &AppModel::editingChanged, this, &EntryEditorSheet::follow);
 
     const std::optional<EntryEditing>* editing = nullptr;
     if (m_review)

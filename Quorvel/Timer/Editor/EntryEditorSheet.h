@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -67,7 +69,7 @@ private:
     QPointer<Notices> m_notices;
     QPointer<ProposalReviewModel> m_review;
     QPointer<EntryEditorModel> m_editor;
-    QMetaObject::Connection m_source;
+    InputConnections m_sourceConnections;
 };
 
 } // namespace Quorvel

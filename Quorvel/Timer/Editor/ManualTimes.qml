@@ -75,7 +75,7 @@ RowLayout {
         active: root.model.hasSuggestion
         visible: active
         sourceComponent: SplitSuggestionChip {
-            catalog: root.model.catalog
+            catalog: root.model.tracker
             time: root.model.userTime
             suggestion: root.model.suggestion
             start: root.model.intervalStart

@@ -36,6 +36,8 @@ QuorvelKit::UserTime timeOf(const QPointer<QuorvelKit::Tracker>& tracker)
 
 } // namespace
 
+QuorvelKit::Tracker* ManualTimesModel::tracker() const { return m_context.tracker.data(); }
+
 ManualTimesModel::ManualTimesModel(ManualTimesContext context, EntryDetails draft, OnAdded onAdded, QObject* parent)
     : QObject(parent), m_context(std::move(context)), m_draft(std::move(draft)), m_onAdded(std::move(onAdded))
 {
@@ -204,8 +206,6 @@ QVariant ManualTimesModel::intervalEnd() const
     const auto range = interval();
     return range ? QVariant::fromValue(range->end.micros) : QVariant();
 }
-
-QObject* ManualTimesModel::catalog() const { return m_context.tracker ? &m_context.tracker->catalog() : nullptr; }
 
 QVariant ManualTimesModel::userTime() const
 {

@@ -90,7 +90,7 @@ class ManualTimesModel : public QObject {
     Q_PROPERTY(QVariant suggestion READ suggestionValue NOTIFY changed)
     Q_PROPERTY(QVariant intervalStart READ intervalStart NOTIFY changed)
     Q_PROPERTY(QVariant intervalEnd READ intervalEnd NOTIFY changed)
-    Q_PROPERTY(QObject* catalog READ catalog CONSTANT)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker CONSTANT)
     Q_PROPERTY(QVariant userTime READ userTime CONSTANT)
 
 public:
@@ -142,7 +142,7 @@ public:
     QVariant suggestionValue() const;
     QVariant intervalStart() const;
     QVariant intervalEnd() const;
-    QObject* catalog() const;
+    QuorvelKit::Tracker* tracker() const;
     QVariant userTime() const;
 
     // Return in the duration field, and its loss of focus: a readable

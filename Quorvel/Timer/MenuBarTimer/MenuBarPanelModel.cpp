@@ -2,6 +2,7 @@
 
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitPart.h"
+#include "Kit/ActionModel.h"
 #include "Kit/ClockText.h"
 #include "Kit/CommandTextFieldModel.h"
 #include "Kit/EntryRowPresenter.h"
@@ -114,6 +115,7 @@ MenuBarPanelModel::MenuBarPanelModel(QObject* parent)
     : QObject(parent)
     , m_recent(new MenuBarRecentList(this))
 {
+    m_actions = new ActionRunner(this);
     m_state.statusText = statusText(false, int(AppModel::PhaseKind::starting));
 }
 
@@ -333,11 +335,22 @@ void MenuBarPanelModel::tick()
     emit clockChanged();
 }
 
+void MenuBarPanelModel::runPanelAction(std::function<QCoro::Task<void>()> start, QString fallback)
+{
+    // The timer actions announce their own failures; one that escapes them is a notice.
+    m_actions->run(std::move(start), [this, fallback = std::move(fallback)](std::exception_ptr failure) {
+        showFailure(m_model ? m_model->notices() : nullptr, failure, fallback);
+        emit finished();
+    });
+}
+
 void MenuBarPanelModel::start()
 {
     QuorvelKit::EntryDetails details;
     details.description = m_description; // exactly as typed; no billable choice
-    startVia(this, m_model, std::move(details));
+    runPanelAction([self = QPointer<MenuBarPanelModel>(this), app = m_model,
+                    details = std::move(details)]() { return startVia(self, app, details); },
+                   QStringLiteral("Couldn't start the timer."));
 }
 
 bool MenuBarPanelModel::handleCommand(int command)
@@ -347,7 +360,12 @@ bool MenuBarPanelModel::handleCommand(int command)
     return true;
 }
 
-void MenuBarPanelModel::stop() { stopVia(this, m_model, m_desktop, now()); }
+void MenuBarPanelModel::stop()
+{
+    runPanelAction([self = QPointer<MenuBarPanelModel>(this), app = m_model, desktop = m_desktop,
+                    at = now()]() { return stopVia(self, app, desktop, at); },
+                   QStringLiteral("Couldn't stop the timer."));
+}
 
 void MenuBarPanelModel::continueEntry(const QString& id)
 {
@@ -355,7 +373,10 @@ void MenuBarPanelModel::continueEntry(const QString& id)
     const auto found = std::find_if(m_recentEntries.begin(), m_recentEntries.end(),
                                     [&](const TimeEntryResponse& entry) { return entry.id == id; });
     if (found == m_recentEntries.end()) return;
-    continueVia(this, m_model->tracker(), m_model->notices(), *found);
+    runPanelAction([self = QPointer<MenuBarPanelModel>(this), tracker = QPointer<QuorvelKit::Tracker>(m_model->tracker()),
+                    notices = QPointer<Notices>(m_model->notices()),
+                    entry = *found]() { return continueVia(self, tracker, notices, entry); },
+                   QStringLiteral("Couldn't start the timer."));
 }
 
 void MenuBarPanelModel::openQuickEntry()

@@ -32,6 +32,7 @@ class Tracker;
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 class Desktop;
 
@@ -206,6 +207,9 @@ signals:
     void finished();
 
 private:
+    // Starts one of the panel's actions; a failure that escapes it shows as
+    // a notice (`fallback` without words of its own), then `finished`.
+    void runPanelAction(std::function<QCoro::Task<void>()> start, QString fallback);
     struct State {
         bool hasTracker = false;
         QString statusText;
@@ -244,6 +248,8 @@ private:
     InputConnections m_connections;
     bool m_updating = false;
     bool m_updateAgain = false;
+    // Start, stop and continue; each ends in `finished`.
+    ActionRunner* m_actions = nullptr;
 };
 
 } // namespace Quorvel

@@ -27,7 +27,7 @@ Item {
 
     SplitBarModel {
         id: bar
-        catalog: root.catalog
+        tracker: root.catalog
         parts: root.parts
         width: root.width
         onPercentsChosen: percents => root.onPercents(percents)

@@ -8,6 +8,7 @@
 #include "Splits/SplitSuggestionView/EvidenceStripModel.h"
 #include "Timer/SplitEditor/SplitEditing.h"
 #include "Workspace/Catalog.h"
+#include "Workspace/Tracker.h"
 
 #include <cmath>
 
@@ -18,15 +19,17 @@ SplitBarModel::SplitBarModel(QObject* parent)
 {
 }
 
-QObject* SplitBarModel::catalog() const { return m_catalog.data(); }
+QuorvelKit::Tracker* SplitBarModel::tracker() const { return m_tracker.data(); }
 
-void SplitBarModel::setCatalog(QObject* catalog)
+const QuorvelKit::Catalog* SplitBarModel::catalog() const { return m_tracker ? &m_tracker->catalog() : nullptr; }
+
+void SplitBarModel::setTracker(QuorvelKit::Tracker* tracker)
 {
-    QuorvelKit::Catalog* typed = catalogOf(catalog);
-    if (typed == m_catalog) return;
-    if (m_catalog) disconnect(m_catalog, nullptr, this, nullptr);
-    m_catalog = typed;
-    if (m_catalog) connect(m_catalog, &QuorvelKit::Catalog::projectsChanged, this, &SplitBarModel::inputsChanged);
+    if (tracker == m_tracker) return;
+    m_tracker = tracker;
+    m_trackerConnections.reset();
+    if (tracker)
+        m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, &SplitBarModel::inputsChanged);
     emit inputsChanged();
 }
 
@@ -73,7 +76,7 @@ QVariantList SplitBarModel::segments() const
     double x = 0;
     for (const QuorvelKit::SplitPart& part : m_parts) {
         const double width = m_width * double(part.percent) / 100;
-        const QuorvelAPI::ProjectResponse* project = m_catalog ? m_catalog->project(part.projectId) : nullptr;
+        const QuorvelAPI::ProjectResponse* project = catalog() ? catalog()->project(part.projectId) : nullptr;
         list.append(QVariantMap{{QStringLiteral("x"), x},
                                 {QStringLiteral("width"), width},
                                 {QStringLiteral("colorText"), project ? project->color : QString()},
@@ -94,8 +97,8 @@ QVariantList SplitBarModel::dividers() const
     for (std::size_t i = 0; i < bounds.size(); ++i) {
         const QuorvelKit::SplitPart& left = m_parts[i];
         const QuorvelKit::SplitPart& right = m_parts[i + 1];
-        const QString leftTitle = m_catalog ? SplitLabel::partTitle(left, *m_catalog) : QStringLiteral("No project");
-        const QString rightTitle = m_catalog ? SplitLabel::partTitle(right, *m_catalog) : QStringLiteral("No project");
+        const QString leftTitle = catalog() ? SplitLabel::partTitle(left, *catalog()) : QStringLiteral("No project");
+        const QString rightTitle = catalog() ? SplitLabel::partTitle(right, *catalog()) : QStringLiteral("No project");
         list.append(QVariantMap{
             {QStringLiteral("x"), m_width * double(bounds[i]) / 100},
             {QStringLiteral("label"), QStringLiteral("Divider between ") + leftTitle + QStringLiteral(" and ") + rightTitle},

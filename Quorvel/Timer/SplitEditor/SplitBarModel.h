@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include "Entries/SplitPart.h"
 
 #include <QObject>
@@ -12,19 +13,19 @@
 
 namespace QuorvelKit {
 class Catalog;
+class Tracker;
 }
-
 namespace Quorvel {
 
 // The split bar: its segments and dividers at a width, and what a press, a
 // drag, a double click or an accessibility step does to the percents. It
 // never writes the parts: each new list of percents goes out through
 // `percentsChosen` (the editor's `onPercents`). `parts` is the opaque list of
-// parts; `catalog` may be the catalog or the tracker. Main thread only.
+// parts; `tracker` gives the projects' names and colours. Main thread only.
 class SplitBarModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* catalog READ catalog WRITE setCatalog NOTIFY inputsChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
     Q_PROPERTY(QVariant parts READ partsValue WRITE setPartsValue NOTIFY inputsChanged)
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY inputsChanged)
     Q_PROPERTY(QVariantList segments READ segments NOTIFY inputsChanged)
@@ -34,8 +35,8 @@ class SplitBarModel : public QObject {
 public:
     explicit SplitBarModel(QObject* parent = nullptr);
 
-    QObject* catalog() const;
-    void setCatalog(QObject* catalog);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
     QVariant partsValue() const { return QVariant::fromValue(m_parts); }
     void setPartsValue(const QVariant& parts);
     void setParts(std::vector<QuorvelKit::SplitPart> parts);
@@ -73,7 +74,11 @@ private:
     void choose(const std::vector<qint64>& percents);
     void step(int divider, qint64 delta);
 
-    QPointer<QuorvelKit::Catalog> m_catalog;
+    // The tracker's catalog, null without a tracker.
+    const QuorvelKit::Catalog* catalog() const;
+
+    QPointer<QuorvelKit::Tracker> m_tracker;
+    InputConnections m_trackerConnections;
     std::vector<QuorvelKit::SplitPart> m_parts;
     double m_width = 0;
     std::optional<std::size_t> m_dragging;

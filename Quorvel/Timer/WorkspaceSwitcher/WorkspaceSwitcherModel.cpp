@@ -1,5 +1,6 @@
 #include "Timer/WorkspaceSwitcher/WorkspaceSwitcherModel.h"
 
+#include "Kit/ActionModel.h"
 #include "Kit/FormErrors.h"
 #include "Services/AppModel/AppModel.h"
 #include "Support/Assign.h"
@@ -14,6 +15,7 @@ namespace Quorvel {
 
 WorkspaceSwitcherModel::WorkspaceSwitcherModel(QObject* parent)
     : QObject(parent)
+    , m_actions(new ActionRunner(this))
 {
 }
 
@@ -22,9 +24,9 @@ WorkspaceSwitcherModel::~WorkspaceSwitcherModel() = default;
 void WorkspaceSwitcherModel::setModel(AppModel* model)
 {
     if (m_model == model) return;
-    if (m_model) disconnect(m_model, nullptr, this, nullptr);
+    m_modelConnections.reset();
     m_model = model;
-    if (m_model) connect(m_model, &AppModel::meChanged, this, &WorkspaceSwitcherModel::changed);
+    m_modelConnections.track(m_model, &AppModel::meChanged, this, &WorkspaceSwitcherModel::changed);
     emit modelChanged();
     emit changed();
 }
@@ -66,23 +68,28 @@ void WorkspaceSwitcherModel::setFailure(QString failure)
 void WorkspaceSwitcherModel::choose(const QString& workspaceId)
 {
     if (!m_model) return;
-    [](QPointer<WorkspaceSwitcherModel> self, QPointer<AppModel> model, QString id) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            co_await model->switchWorkspace(id);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) self->setFailure(QuorvelKit::errorDescription(failure));
-        emit self->switchEnded();
-    }(this, m_model, workspaceId);
+    m_actions->run(
+        [self = QPointer<WorkspaceSwitcherModel>(this), model = m_model, id = workspaceId]() -> QCoro::Task<void> {
+            if (model) co_await model->switchWorkspace(id);
+            if (self) emit self->switchEnded();
+        },
+        [this](std::exception_ptr failure) {
+            setFailure(QuorvelKit::errorDescription(failure));
+            emit switchEnded();
+        });
 }
 
 NewWorkspaceForm::NewWorkspaceForm(QObject* parent)
     : QObject(parent)
+    , m_actions(new ActionRunner(this))
 {
+    connect(m_actions, &ActionRunner::busyChanged, this, [this] {
+        emit pendingChanged();
+        if (!m_actions->busy()) emit createEnded();
+    });
 }
+
+bool NewWorkspaceForm::pending() const { return m_actions->busy(); }
 
 NewWorkspaceForm::~NewWorkspaceForm() = default;
 
@@ -95,36 +102,25 @@ void NewWorkspaceForm::setModel(AppModel* model)
 
 void NewWorkspaceForm::setName(QString name) { QuorvelKit::assign(this, m_name, std::move(name), &NewWorkspaceForm::nameChanged); }
 void NewWorkspaceForm::setError(QString error) { QuorvelKit::assign(this, m_error, std::move(error), &NewWorkspaceForm::errorChanged); }
-void NewWorkspaceForm::setPending(bool pending) { QuorvelKit::assign(this, m_pending, pending, &NewWorkspaceForm::pendingChanged); }
 
 void NewWorkspaceForm::create()
 {
-    if (!m_model || m_pending) return;
+    if (!m_model || pending()) return;
     const QString name = QuorvelKit::trimmingWhitespaceAndNewlines(m_name);
     if (name.isEmpty()) {
         setError(tr("Enter a name."));
         return;
     }
-    setPending(true);
-    [](QPointer<NewWorkspaceForm> self, QPointer<AppModel> model, QString name) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            co_await model->createWorkspace(name);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
+    m_actions->run(
+        [self = QPointer<NewWorkspaceForm>(this), model = m_model, name]() -> QCoro::Task<void> {
+            if (model) co_await model->createWorkspace(name);
+            if (self) emit self->created();
+        },
+        [this](std::exception_ptr failure) {
             const FormErrors errors = FormErrors::fromError(failure, {QStringLiteral("name")});
             const auto field = errors.fields.find(QStringLiteral("name"));
-            self->setError(field != errors.fields.end() ? field->second : QuorvelKit::errorDescription(failure));
-            self->setPending(false);
-        } else {
-            emit self->created();
-            self->setPending(false);
-        }
-        emit self->createEnded();
-    }(this, m_model, name);
+            setError(field != errors.fields.end() ? field->second : QuorvelKit::errorDescription(failure));
+        });
 }
 
 AppModel* WorkspaceSwitcherModel::model() const { return m_model; }

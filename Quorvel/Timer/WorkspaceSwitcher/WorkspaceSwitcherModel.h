@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kit/InputConnections.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,6 +11,7 @@ Q_MOC_INCLUDE("Services/AppModel/AppModel.h")
 
 namespace Quorvel {
 
+class ActionRunner;
 class AppModel;
 
 // The workspace switcher at the top of the sidebar: the current workspace's
@@ -62,8 +64,10 @@ signals:
 
 private:
     QPointer<AppModel> m_model;
+    InputConnections m_modelConnections;
     bool m_creating = false;
     QString m_failure;
+    ActionRunner* m_actions;
 };
 
 // The new-workspace sheet's form: the typed name, the message beside it and
@@ -86,7 +90,8 @@ public:
     QString name() const { return m_name; }
     void setName(QString name);
     QString error() const { return m_error; }
-    bool pending() const { return m_pending; }
+    // The creation is under way (the form's action runner is busy).
+    bool pending() const;
 
     // "Create": a blank name is refused without a request; otherwise the
     // trimmed name is sent. Success emits `created` (the sheet closes);
@@ -105,12 +110,11 @@ signals:
 
 private:
     void setError(QString error);
-    void setPending(bool pending);
 
     QPointer<AppModel> m_model;
     QString m_name;
     QString m_error;
-    bool m_pending = false;
+    ActionRunner* m_actions;
 };
 
 } // namespace Quorvel

@@ -224,6 +224,51 @@ TEST(RunAction, BackgroundWorkLogsItsFailure)
     EXPECT_EQ(g_loggedFailures, QStringList{QStringLiteral("Refreshing the week failed: Disk full")});
 }
 
+// An action started with a `failed` function hands its failure there and
+// leaves errorText alone, at its start too; once the model is gone the
+// failure goes to the log instead of nowhere, as does a plain action's.
+TEST(RunAction, AFailedFunctionHearsTheFailureAndAClosedViewsGoesToTheLog)
+{
+    QObject owner;
+    auto* runner = new ActionRunner(&owner);
+    runner->run(actionFor(ActionOutcome::throwsAtStart, {}, std::make_exception_ptr(std::runtime_error("Kept"))));
+    ASSERT_EQ(runner->errorText(), QStringLiteral("Kept"));
+
+    QStringList heard;
+    ActionGate gate;
+    runner->run(actionFor(ActionOutcome::throwsAfterWaiting, gate.future,
+                          std::make_exception_ptr(std::runtime_error("Refused"))),
+                [&](std::exception_ptr failure) { heard.append(failureSentence(failure, QString())); });
+    EXPECT_TRUE(runner->busy());
+    EXPECT_EQ(runner->errorText(), QStringLiteral("Kept"));
+    gate.open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runner->busy(); }));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("Refused")});
+    EXPECT_EQ(runner->errorText(), QStringLiteral("Kept"));
+
+    g_loggedFailures.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepActionsLog);
+    for (const bool withFailed : {true, false}) {
+        auto model = std::make_unique<QObject>();
+        auto* gone = new ActionRunner(model.get());
+        ActionGate late;
+        bool told = false;
+        auto action = actionFor(ActionOutcome::throwsAfterWaiting, late.future,
+                                std::make_exception_ptr(std::runtime_error("Too late")));
+        if (withFailed)
+            gone->run(action, [&](std::exception_ptr) { told = true; });
+        else
+            gone->run(action);
+        model.reset();
+        late.open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return g_loggedFailures.size() == (withFailed ? 1 : 2); }));
+        EXPECT_FALSE(told);
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_loggedFailures, (QStringList{QStringLiteral("An action of a closed view failed: Too late"),
+                                             QStringLiteral("An action of a closed view failed: Too late")}));
+}
+
 } // namespace
 
 } // namespace RunActionTests

@@ -86,7 +86,7 @@ TEST_F(SuggestionViewsTest, ChipFiguresLabelsAndHover)
     QuorvelAPI::Instant now = at(9, 29, 40);
     Quorvel::SplitSuggestionChipModel chip;
     chip.setClock([&] { return now; });
-    chip.setCatalog(tracker.get());
+    chip.setTracker(tracker.get());
     chip.setTime(QVariant::fromValue(tracker->time()));
     chip.setSuggestion(QVariant::fromValue(byPercent({part("acme", 50), part("web", 50)}, at(9), at(10))));
     chip.setStart(QVariant::fromValue(qint64(at(9).micros)));
@@ -118,6 +118,36 @@ TEST_F(SuggestionViewsTest, ChipFiguresLabelsAndHover)
     EXPECT_TRUE(QTest::qWaitFor([&] { return chip.showsEvidence(); }, 5000));
     chip.setHovering(false);
     EXPECT_FALSE(chip.showsEvidence());
+}
+
+TEST_F(SuggestionViewsTest, ChipFollowsTheTrackersProjects)
+{
+    // A rename or recolour reaches the chip's face and spoken label without
+    // a new suggestion, and a new tracker's projects replace the old ones.
+    Quorvel::SplitSuggestionChipModel chip;
+    chip.setTracker(tracker.get());
+    chip.setTime(QVariant::fromValue(tracker->time()));
+    chip.setSuggestion(QVariant::fromValue(byPercent({part("acme", 50), part("web", 50)}, at(9), at(10))));
+    chip.setStart(QVariant::fromValue(qint64(at(9).micros)));
+    chip.setStop(QVariant::fromValue(qint64(at(10).micros)));
+    ASSERT_EQ(chip.accessibleLabel(), QStringLiteral("Split as agents worked: Acme 0:30, Website 0:30"));
+
+    QSignalSpy figures(&chip, &Quorvel::SplitSuggestionChipModel::figuresChanged);
+    auto projects = tracker->catalog().projects();
+    for (auto& project : projects)
+        if (project.id == QStringLiteral("acme")) project.name = QStringLiteral("<b>Acme Ltd</b>");
+    tracker->catalog().setProjects(projects);
+    EXPECT_GE(figures.size(), 1);
+    EXPECT_EQ(chip.accessibleLabel(), QStringLiteral("Split as agents worked: <b>Acme Ltd</b> 0:30, Website 0:30"));
+
+    auto other = makeTracker();
+    other->catalog().setProjects({});
+    chip.setTracker(other.get());
+    figures.clear();
+    tracker->catalog().setProjects({});
+    EXPECT_EQ(figures.size(), 0); // the old tracker no longer reaches the chip
+    other.reset();
+    EXPECT_EQ(chip.tracker(), nullptr);
 }
 
 TEST_F(SuggestionViewsTest, StretchListRows)

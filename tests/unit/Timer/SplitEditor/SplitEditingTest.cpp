@@ -3,9 +3,14 @@
 #include "Timer/SplitEditor/SplitBarModel.h"
 #include "Timer/SplitEditor/SplitEditing.h"
 #include "Timer/SplitEditor/SplitEditorErrors.h"
+#include "Store/LocalStore.h"
+#include "Store/Outbox.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/EntryRules.h"
+#include "Workspace/Tracker.h"
+#include "support/Async.h"
 #include "support/CalendarPieces.h"
+#include "unit/Calendar/CalendarFixtures.h"
 
 #include <QSignalSpy>
 
@@ -47,6 +52,21 @@ std::unique_ptr<QuorvelKit::Catalog> acmeAndBeta()
     return std::make_unique<QuorvelKit::Catalog>(QuorvelKit::Catalog::ProjectList{
         acme, QuorvelTest::CalendarPieces::project("beta", "Beta", "#3FA34D")});
 }
+
+// A tracker of a workspace whose catalog is acmeAndBeta(): the bar reads
+// names and colours from the tracker it is given.
+struct AcmeAndBetaTracker {
+    AcmeAndBetaTracker() { tracker->catalog().setProjects(acmeAndBeta()->projects()); }
+
+    std::shared_ptr<QuorvelKit::LocalStore> store{
+        QuorvelKit::LocalStore::inMemory({.mode = QuorvelKit::SerialExecutor::Mode::inlined})};
+    std::unique_ptr<QuorvelKit::Outbox> outbox{QuorvelTest::waitFor(QuorvelKit::Outbox::init(nullptr, store))};
+    std::unique_ptr<QuorvelKit::Tracker> tracker = std::make_unique<QuorvelKit::Tracker>(
+        nullptr, outbox.get(), store,
+        QuorvelAPI::WorkspaceSummary{QStringLiteral("w1"), QStringLiteral("o1"), QStringLiteral("Work"),
+                                     QuorvelAPI::WorkspaceRole::member},
+        CalendarTest::utc());
+};
 
 std::vector<qint64> percentsOf(const QVariantList& list)
 {
@@ -157,9 +177,9 @@ TEST(SplitEditingTest, DescriptionsAndPrompts)
 
 TEST(SplitBarTest, PressesDragsAndDoubleClicks)
 {
-    const auto catalog = acmeAndBeta();
+    AcmeAndBetaTracker workspace;
     Quorvel::SplitBarModel bar;
-    bar.setCatalog(catalog.get());
+    bar.setTracker(workspace.tracker.get());
     bar.setWidth(400);
     QSignalSpy chosen(&bar, &Quorvel::SplitBarModel::percentsChosen);
     auto last = [&] { return percentsOf(chosen.last().at(0).toList()); };
@@ -213,9 +233,9 @@ TEST(SplitBarTest, PressesDragsAndDoubleClicks)
 
 TEST(SplitBarTest, AccessibilityAndTexts)
 {
-    const auto catalog = acmeAndBeta();
+    AcmeAndBetaTracker workspace;
     Quorvel::SplitBarModel bar;
-    bar.setCatalog(catalog.get());
+    bar.setTracker(workspace.tracker.get());
     bar.setWidth(400);
     QSignalSpy chosen(&bar, &Quorvel::SplitBarModel::percentsChosen);
     bar.setParts({editedPart("acme", 98), editedPart("beta", 2)});
