@@ -10,9 +10,6 @@ Item {
     id: root
     objectName: "SectionView"
 
-    required property AppModel model
-    required property Desktop desktop
-    required property Notices notices
     required property MainViewModel viewModel
     required property string sectionName
     // The workspace this column was built for.
@@ -24,8 +21,6 @@ Item {
 
         ProposalBanner {
             Layout.fillWidth: true
-            model: root.model
-            desktop: root.desktop
         }
 
         Loader {
@@ -62,18 +57,14 @@ Item {
     Component {
         id: timerView
         TimerView {
-            model: root.model
-            desktop: root.desktop
-            tracker: root.model.tracker
+            tracker: ScreenEnvironment.app.tracker
             workspaceName: root.viewModel.workspaceName
         }
     }
     Component {
         id: calendarView
         CalendarView {
-            model: root.model
-            desktop: root.desktop
-            tracker: root.model.tracker
+            tracker: ScreenEnvironment.app.tracker
             calendarState: root.viewModel.calendarState()
             workspaceName: root.viewModel.workspaceName
         }
@@ -81,8 +72,7 @@ Item {
     Component {
         id: reportsView
         ReportsView {
-            model: root.model
-            tracker: root.model.tracker
+            tracker: ScreenEnvironment.app.tracker
             reportsState: root.viewModel.reportsState()
             workspaceName: root.viewModel.workspaceName
         }
@@ -90,22 +80,19 @@ Item {
     Component {
         id: projectsView
         ProjectsView {
-            model: root.model
-            tracker: root.model.tracker
+            tracker: ScreenEnvironment.app.tracker
         }
     }
     Component {
         id: clientsView
         ClientsView {
-            model: root.model
-            tracker: root.model.tracker
+            tracker: ScreenEnvironment.app.tracker
         }
     }
     Component {
         id: tagsView
         TagsView {
-            model: root.model
-            tracker: root.model.tracker
+            tracker: ScreenEnvironment.app.tracker
         }
     }
 }
