@@ -17,19 +17,6 @@ namespace Quorvel {
 
 namespace {
 
-std::optional<AppSection> sectionOf(MenuCommands::Command command)
-{
-    switch (command) {
-    case MenuCommands::Command::TimerSection: return AppSection::timer;
-    case MenuCommands::Command::CalendarSection: return AppSection::calendar;
-    case MenuCommands::Command::ReportsSection: return AppSection::reports;
-    case MenuCommands::Command::ProjectsSection: return AppSection::projects;
-    case MenuCommands::Command::ClientsSection: return AppSection::clients;
-    case MenuCommands::Command::TagsSection: return AppSection::tags;
-    default: return std::nullopt;
-    }
-}
-
 // The platform's key for a standard action, if it has one.
 QString standardShortcut(QKeySequence::StandardKey key)
 {
@@ -119,11 +106,37 @@ QString MenuCommands::agentActivityTitle(bool betaFeaturesOn, bool showAgentActi
     return betaFeaturesOn && showAgentActivity && useAgentLogs ? tr("Hide Agent Activity") : tr("Show Agent Activity");
 }
 
+MenuCommands::Command MenuCommands::sectionCommand(AppSection section)
+{
+    return Command(int(Command::TimerSection) + section.place() - 1);
+}
+
+std::optional<AppSection> MenuCommands::sectionOf(Command command)
+{
+    const qsizetype index = qsizetype(command) - qsizetype(Command::TimerSection);
+    const QList<AppSection>& sections = AppSection::allCases();
+    if (index < 0 || index >= sections.size()) return std::nullopt;
+    return sections[index];
+}
+
+QList<int> MenuCommands::sectionCommands()
+{
+    QList<int> commands;
+    for (AppSection section : AppSection::allCases()) commands.append(int(sectionCommand(section)));
+    return commands;
+}
+
+QString MenuCommands::itemName(Command command)
+{
+    const std::optional<AppSection> section = sectionOf(command);
+    return section ? section->rawValue() + QStringLiteral("Section") : QString();
+}
+
 MenuCommands::Item MenuCommands::item(Command command) const
 {
     const bool tracker = hasTracker();
     if (const std::optional<AppSection> section = sectionOf(command))
-        return {true, tracker, section->title(), QStringLiteral("Ctrl+%1").arg(section->place())};
+        return {true, tracker, section->title(), section->shortcut()};
     switch (command) {
     case Command::CheckForUpdates: {
         const bool available = m_updates && m_updates->isAvailable();
