@@ -1,6 +1,7 @@
 #include "MenuCommands.h"
 
 #include "Entries/EntryDetails.h"
+#include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/Desktop/Desktop.h"
@@ -171,9 +172,11 @@ QString MenuCommands::shortcutText(Command command) const
     return QKeySequence(item(command).shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
 }
 
-void MenuCommands::later(std::function<QCoro::Task<void>()> work)
+void MenuCommands::later(std::function<QCoro::Task<void>()> work, QString fallback)
 {
-    QTimer::singleShot(0, this, [this, work = std::move(work)] { runAction(work); });
+    QTimer::singleShot(0, this, [this, work = std::move(work), fallback = std::move(fallback)] {
+        runAction(work, m_model ? m_model->notices() : nullptr, fallback);
+    });
 }
 
 void MenuCommands::trigger(Command command)
@@ -202,24 +205,33 @@ void MenuCommands::trigger(Command command)
     case Command::ToggleTimer:
         if (hasRunningEntry()) {
             const QuorvelAPI::Instant at = model->now();
-            later([model, at]() -> QCoro::Task<void> {
-                if (model) co_await model->stopTimer(at);
-            });
+            later(
+                [model, at]() -> QCoro::Task<void> {
+                    if (model) co_await model->stopTimer(at);
+                },
+                tr("Couldn't stop the timer."));
         } else {
             // The menu has no details to give: the entry starts without any.
-            later([model]() -> QCoro::Task<void> {
-                if (model) co_await model->startTimer(QuorvelKit::EntryDetails{});
-            });
+            later(
+                [model]() -> QCoro::Task<void> {
+                    if (model) co_await model->startTimer(QuorvelKit::EntryDetails{});
+                },
+                tr("Couldn't start the timer."));
         }
         return;
     case Command::ContinueLastEntry:
-        later([model]() -> QCoro::Task<void> {
-            if (model) co_await model->continueLastEntry();
-        });
+        later(
+            [model]() -> QCoro::Task<void> {
+                if (model) co_await model->continueLastEntry();
+            },
+            tr("Couldn't start the timer."));
         return;
     case Command::Refresh:
-        later([model]() -> QCoro::Task<void> {
-            if (model) co_await model->refreshNow();
+        // What the desktop loop does on its own: a failure goes to the log.
+        QTimer::singleShot(0, this, [model] {
+            runInBackground("Refreshing from the menu", [model]() -> QCoro::Task<void> {
+                if (model) co_await model->refreshNow();
+            });
         });
         return;
     case Command::AgentActivity:

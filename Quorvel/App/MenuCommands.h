@@ -121,8 +121,10 @@ private:
     void rewire();
     void followTracker();
     void bump();
-    // Runs `work` from the event loop, as its own task.
-    void later(std::function<QCoro::Task<void>()> work);
+    // Runs `work` from the event loop as an action of these commands; a
+    // failure that escapes the app model (which reports its own) becomes an
+    // error notice in the failure's words, `fallback` when it has none.
+    void later(std::function<QCoro::Task<void>()> work, QString fallback);
 
     QPointer<AppModel> m_model;
     QPointer<Desktop> m_desktop;

@@ -4,6 +4,7 @@
 #include "App/MenuBarExtraModel.h"
 #include "App/RootViewModel.h"
 #include "Connection/Keychain.h"
+#include "Kit/ActionModel.h"
 #include "Kit/BringForward.h"
 #include "Kit/Notices/Notices.h"
 #include "Kit/ViewLoading.h"
@@ -57,7 +58,7 @@ QuorvelApp::Options QuorvelApp::defaultOptions()
     return options;
 }
 
-void QuorvelApp::clearActivityCache() { resetActivityLoader(); }
+void QuorvelApp::clearActivityCache() { runInBackground("Clearing the agent activity cache", resetActivityLoader); }
 
 QuorvelApp::QuorvelApp(Options options)
     : m_options(std::move(options))
