@@ -9,14 +9,12 @@ Rectangle {
     id: root
     objectName: "ProposalBanner"
 
-    required property AppModel model
-    required property Desktop desktop
     readonly property alias bannerModel: bannerModel
 
     ProposalBannerModel {
         id: bannerModel
-        model: root.model
-        desktop: root.desktop
+        model: ScreenEnvironment.app
+        desktop: ScreenEnvironment.desktop
     }
 
     visible: bannerModel.shown

@@ -12,10 +12,7 @@ Item {
     id: root
     objectName: "ProposalReview"
 
-    required property AppModel model
-    required property Desktop desktop
     required property QtObject tracker
-    required property Notices notices
     readonly property alias reviewModel: reviewModel
 
     implicitWidth: 760
@@ -25,8 +22,8 @@ Item {
     ProposalReviewModel {
         id: reviewModel
         objectName: "reviewModel"
-        model: root.model
-        desktop: root.desktop
+        model: ScreenEnvironment.app
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
     }
 
@@ -342,10 +339,7 @@ Item {
         contentItem: Loader {
             active: editorSheet.wanted
             sourceComponent: EntryEditor {
-                model: root.model
                 tracker: root.tracker
-                notices: root.notices
-                desktop: root.desktop
                 review: reviewModel
             }
         }

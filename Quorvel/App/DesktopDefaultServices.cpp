@@ -20,6 +20,7 @@
 #include "Services/ProposalInbox/ProposalInbox.h"
 #include "Services/ProposalInbox/ProposalInboxAppModel.h"
 #include "Services/Review/DayReview.h"
+#include "Services/ScreenEnvironment/ScreenEnvironment.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Services/SplitApplier/SplitApplier.h"
 #include "SoundPlayer.h"
@@ -350,9 +351,10 @@ private:
 };
 
 // Shows the time-away dialog in an engine of its own, made on first use.
-void presentDialog(TimeAwayPrompt& prompt)
+void presentDialog(AppModel& model, TimeAwayPrompt& prompt)
 {
     auto* engine = new QQmlApplicationEngine(&prompt);
+    ScreenEnvironment::set(*engine, &model);
     loadView(*engine, QUrl(QStringLiteral("qrc:/Quorvel/App/TimeAwayDialog.qml")),
              {{QStringLiteral("prompt"), QVariant::fromValue(&prompt)}});
 }
@@ -427,7 +429,7 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& set
     services.activation = std::make_shared<QuorvelPlatform::QtAppActivation>();
     services.sound = QuorvelPlatform::SoundPlayer::system();
     services.defaults = model.defaults();
-    services.presentTimeAway = presentDialog;
+    services.presentTimeAway = [&model](TimeAwayPrompt& prompt) { presentDialog(model, prompt); };
     return services;
 }
 

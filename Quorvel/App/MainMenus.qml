@@ -94,13 +94,16 @@ MenuBar {
     CommandAction { id: toggleTimer; command: MenuCommands.ToggleTimer }
     CommandAction { id: continueLast; command: MenuCommands.ContinueLastEntry }
     CommandAction { id: refresh; command: MenuCommands.Refresh }
-    CommandAction { id: timerSection; command: MenuCommands.TimerSection }
-    CommandAction { id: calendarSection; command: MenuCommands.CalendarSection }
-    CommandAction { id: reportsSection; command: MenuCommands.ReportsSection }
-    CommandAction { id: projectsSection; command: MenuCommands.ProjectsSection }
-    CommandAction { id: clientsSection; command: MenuCommands.ClientsSection }
-    CommandAction { id: tagsSection; command: MenuCommands.TagsSection }
     CommandAction { id: agentActivity; command: MenuCommands.AgentActivity }
+    // The sections' "go to" commands, one per section in the sidebar's order.
+    Instantiator {
+        id: sectionActions
+        model: bar.commands.sectionCommands
+        delegate: CommandAction {
+            required property int modelData
+            command: modelData
+        }
+    }
 
     CommandMenu {
         objectName: "quorvelMenu"
@@ -141,14 +144,20 @@ MenuBar {
         CommandItem { objectName: "refresh"; action: refresh }
     }
     CommandMenu {
+        id: viewMenu
         objectName: "viewMenu"
         title: qsTr("View")
-        CommandItem { objectName: "timerSection"; action: timerSection }
-        CommandItem { objectName: "calendarSection"; action: calendarSection }
-        CommandItem { objectName: "reportsSection"; action: reportsSection }
-        CommandItem { objectName: "projectsSection"; action: projectsSection }
-        CommandItem { objectName: "clientsSection"; action: clientsSection }
-        CommandItem { objectName: "tagsSection"; action: tagsSection }
+        // The sections' items ("timerSection" …) go before the separator.
+        Instantiator {
+            model: sectionActions.count
+            delegate: CommandItem {
+                required property int index
+                objectName: bar.commands.itemName(action.command)
+                action: sectionActions.objectAt(index)
+            }
+            onObjectAdded: (index, object) => viewMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => viewMenu.removeItem(object)
+        }
         MenuSeparator {}
         CommandItem { objectName: "agentActivity"; action: agentActivity }
         MenuSeparator {

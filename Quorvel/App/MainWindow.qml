@@ -26,9 +26,6 @@ ApplicationWindow {
     onHeightChanged: if (height < minimumHeight) height = minimumHeight
     visible: true
 
-    required property AppModel model
-    required property Desktop desktop
-    required property Notices notices
     // Whether the app runs inside a unit-test host (QuorvelApp's answer).
     property bool testHost: false
     property Updates updates: null
@@ -39,8 +36,8 @@ ApplicationWindow {
     menuBar: MainMenus {
         commands: MenuCommands {
             id: commands
-            model: window.model
-            desktop: window.desktop
+            model: ScreenEnvironment.app
+            desktop: ScreenEnvironment.desktop
             updates: window.updates
             onSettingsRequested: window.settingsRequested()
             onQuitRequested: Qt.quit()
@@ -60,12 +57,10 @@ ApplicationWindow {
             Item { Layout.fillWidth: true }
             SyncStatus {
                 Layout.alignment: Qt.AlignVCenter
-                model: window.model
             }
             Item { Layout.fillWidth: true }
             AccountMenu {
                 Layout.alignment: Qt.AlignVCenter
-                model: window.model
             }
         }
     }
@@ -76,9 +71,6 @@ ApplicationWindow {
     RootView {
         id: root
         anchors.fill: parent
-        model: window.model
-        desktop: window.desktop
-        notices: window.notices
         testHost: window.testHost
     }
 }

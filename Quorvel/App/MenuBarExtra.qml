@@ -12,9 +12,6 @@ Window {
     objectName: "menuBarExtra"
 
     required property MenuBarExtraModel extra
-    required property AppModel model
-    required property Desktop desktop
-    required property Notices notices
 
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     visible: extra.panelOpen
@@ -34,8 +31,6 @@ Window {
 
     MenuBarPanel {
         id: panel
-        model: window.model
-        desktop: window.desktop
         onCloseRequested: window.extra.panelOpen = false
     }
 }

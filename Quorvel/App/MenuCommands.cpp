@@ -1,6 +1,7 @@
 #include "MenuCommands.h"
 
 #include "Entries/EntryDetails.h"
+#include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/Desktop/Desktop.h"
@@ -16,19 +17,6 @@
 namespace Quorvel {
 
 namespace {
-
-std::optional<AppSection> sectionOf(MenuCommands::Command command)
-{
-    switch (command) {
-    case MenuCommands::Command::TimerSection: return AppSection::timer;
-    case MenuCommands::Command::CalendarSection: return AppSection::calendar;
-    case MenuCommands::Command::ReportsSection: return AppSection::reports;
-    case MenuCommands::Command::ProjectsSection: return AppSection::projects;
-    case MenuCommands::Command::ClientsSection: return AppSection::clients;
-    case MenuCommands::Command::TagsSection: return AppSection::tags;
-    default: return std::nullopt;
-    }
-}
 
 // The platform's key for a standard action, if it has one.
 QString standardShortcut(QKeySequence::StandardKey key)
@@ -119,11 +107,37 @@ QString MenuCommands::agentActivityTitle(bool betaFeaturesOn, bool showAgentActi
     return betaFeaturesOn && showAgentActivity && useAgentLogs ? tr("Hide Agent Activity") : tr("Show Agent Activity");
 }
 
+MenuCommands::Command MenuCommands::sectionCommand(AppSection section)
+{
+    return Command(int(Command::TimerSection) + section.place() - 1);
+}
+
+std::optional<AppSection> MenuCommands::sectionOf(Command command)
+{
+    const qsizetype index = qsizetype(command) - qsizetype(Command::TimerSection);
+    const QList<AppSection>& sections = AppSection::allCases();
+    if (index < 0 || index >= sections.size()) return std::nullopt;
+    return sections[index];
+}
+
+QList<int> MenuCommands::sectionCommands()
+{
+    QList<int> commands;
+    for (AppSection section : AppSection::allCases()) commands.append(int(sectionCommand(section)));
+    return commands;
+}
+
+QString MenuCommands::itemName(Command command)
+{
+    const std::optional<AppSection> section = sectionOf(command);
+    return section ? section->rawValue() + QStringLiteral("Section") : QString();
+}
+
 MenuCommands::Item MenuCommands::item(Command command) const
 {
     const bool tracker = hasTracker();
     if (const std::optional<AppSection> section = sectionOf(command))
-        return {true, tracker, section->title(), QStringLiteral("Ctrl+%1").arg(section->place())};
+        return {true, tracker, section->title(), section->shortcut()};
     switch (command) {
     case Command::CheckForUpdates: {
         const bool available = m_updates && m_updates->isAvailable();
@@ -158,9 +172,11 @@ QString MenuCommands::shortcutText(Command command) const
     return QKeySequence(item(command).shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
 }
 
-void MenuCommands::later(std::function<QCoro::Task<void>()> work)
+void MenuCommands::later(std::function<QCoro::Task<void>()> work, QString fallback)
 {
-    QTimer::singleShot(0, this, [this, work = std::move(work)] { runAction(work); });
+    QTimer::singleShot(0, this, [this, work = std::move(work), fallback = std::move(fallback)] {
+        runAction(work, m_model ? m_model->notices() : nullptr, fallback);
+    });
 }
 
 void MenuCommands::trigger(Command command)
@@ -189,24 +205,33 @@ void MenuCommands::trigger(Command command)
     case Command::ToggleTimer:
         if (hasRunningEntry()) {
             const QuorvelAPI::Instant at = model->now();
-            later([model, at]() -> QCoro::Task<void> {
-                if (model) co_await model->stopTimer(at);
-            });
+            later(
+                [model, at]() -> QCoro::Task<void> {
+                    if (model) co_await model->stopTimer(at);
+                },
+                tr("Couldn't stop the timer."));
         } else {
             // The menu has no details to give: the entry starts without any.
-            later([model]() -> QCoro::Task<void> {
-                if (model) co_await model->startTimer(QuorvelKit::EntryDetails{});
-            });
+            later(
+                [model]() -> QCoro::Task<void> {
+                    if (model) co_await model->startTimer(QuorvelKit::EntryDetails{});
+                },
+                tr("Couldn't start the timer."));
         }
         return;
     case Command::ContinueLastEntry:
-        later([model]() -> QCoro::Task<void> {
-            if (model) co_await model->continueLastEntry();
-        });
+        later(
+            [model]() -> QCoro::Task<void> {
+                if (model) co_await model->continueLastEntry();
+            },
+            tr("Couldn't start the timer."));
         return;
     case Command::Refresh:
-        later([model]() -> QCoro::Task<void> {
-            if (model) co_await model->refreshNow();
+        // What the desktop loop does on its own: a failure goes to the log.
+        QTimer::singleShot(0, this, [model] {
+            runInBackground("Refreshing from the menu", [model]() -> QCoro::Task<void> {
+                if (model) co_await model->refreshNow();
+            });
         });
         return;
     case Command::AgentActivity:

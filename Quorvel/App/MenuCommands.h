@@ -2,12 +2,14 @@
 
 #include "Kit/ActionModel.h"
 #include "Kit/InputConnections.h"
+#include "Services/AppModel/AppSection.h"
 
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <vector>
 
 Q_MOC_INCLUDE("Services/AppModel/AppModel.h")
@@ -28,7 +30,7 @@ class Updates;
 //
 //   "Quorvel": "Check for Updates…", "Settings…", "Sign Out", "Quit"
 //   "Timer":   "New Entry", "Start Timer"/"Stop Timer", "Continue Last Entry", "Refresh"
-//   "View":    the six sections, "Show Agent Activity"/"Hide Agent Activity"
+//   "View":    the sections (AppSection's table), "Show Agent Activity"/"Hide Agent Activity"
 //
 // Shortcuts are Qt's portable texts ("Ctrl+N"): Qt shows Ctrl as Command and
 // Alt as Option on macOS. "Settings…" and "Quit" take the platform's standard
@@ -40,6 +42,8 @@ class MenuCommands : public ActionModel {
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY inputsChanged)
     Q_PROPERTY(Quorvel::Updates* updates READ updates WRITE setUpdates NOTIFY inputsChanged)
     Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
+    // The sections' "go to" commands in the View menu's order.
+    Q_PROPERTY(QList<int> sectionCommands READ sectionCommands CONSTANT)
 
 public:
     enum class Command {
@@ -51,13 +55,16 @@ public:
         ToggleTimer,
         ContinueLastEntry,
         Refresh,
+        AgentActivity,
+        // The "go to" commands of the sections, one per row of AppSection's
+        // table and in its order, from here on (sectionCommand); the first
+        // six are named.
         TimerSection,
         CalendarSection,
         ReportsSection,
         ProjectsSection,
         ClientsSection,
         TagsSection,
-        AgentActivity,
     };
     Q_ENUM(Command)
 
@@ -92,6 +99,13 @@ public:
     // "Quit" belong to the window (`settingsRequested`, `quitRequested`).
     Q_INVOKABLE void trigger(Quorvel::MenuCommands::Command command);
 
+    // The command that shows the section, and the section a command shows.
+    static Command sectionCommand(AppSection section);
+    static std::optional<AppSection> sectionOf(Command command);
+    static QList<int> sectionCommands();
+    // The name of a section command's menu item ("timerSection"); empty for another command.
+    Q_INVOKABLE static QString itemName(Quorvel::MenuCommands::Command command);
+
     // The agent-activity item's title for the three flags.
     static QString agentActivityTitle(bool betaFeaturesOn, bool showAgentActivity, bool useAgentLogs);
 
@@ -107,8 +121,10 @@ private:
     void rewire();
     void followTracker();
     void bump();
-    // Runs `work` from the event loop, as its own task.
-    void later(std::function<QCoro::Task<void>()> work);
+    // Runs `work` from the event loop as an action of these commands; a
+    // failure that escapes the app model (which reports its own) becomes an
+    // error notice in the failure's words, `fallback` when it has none.
+    void later(std::function<QCoro::Task<void>()> work, QString fallback);
 
     QPointer<AppModel> m_model;
     QPointer<Desktop> m_desktop;

@@ -8,7 +8,6 @@ Item {
     id: root
     objectName: "NoWorkspaceView"
 
-    required property AppModel model
 
     implicitWidth: 480
     implicitHeight: 560
@@ -44,7 +43,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 6
             text: qsTr("Sign Out")
-            onClicked: root.model.requestSignOut()
+            onClicked: ScreenEnvironment.app.requestSignOut()
         }
     }
 }

@@ -4,12 +4,14 @@
 #include "App/MenuBarExtraModel.h"
 #include "App/RootViewModel.h"
 #include "Connection/Keychain.h"
+#include "Kit/ActionModel.h"
 #include "Kit/BringForward.h"
 #include "Kit/Notices/Notices.h"
 #include "Kit/ViewLoading.h"
 #include "QtReachabilitySource.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/ScreenEnvironment/ScreenEnvironment.h"
 #include "Services/ServerAddress/ServerAddress.h"
 #include "Support/UserDefaults.h"
 #include "SystemTrayIcon.h"
@@ -56,7 +58,7 @@ QuorvelApp::Options QuorvelApp::defaultOptions()
     return options;
 }
 
-void QuorvelApp::clearActivityCache() { resetActivityLoader(); }
+void QuorvelApp::clearActivityCache() { runInBackground("Clearing the agent activity cache", resetActivityLoader); }
 
 QuorvelApp::QuorvelApp(Options options)
     : m_options(std::move(options))
@@ -93,27 +95,15 @@ QuorvelApp::QuorvelApp(Options options)
     applyQuitRule();
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    const QVariant model = QVariant::fromValue(m_model.get());
-    const QVariant desktop = QVariant::fromValue(m_desktop.get());
-    const QVariant notices = QVariant::fromValue(m_model->notices());
+    ScreenEnvironment::set(*m_engine, m_model.get(), m_desktop.get());
     const QVariant updates = QVariant::fromValue(m_updates.get());
     m_mainWindow = loadView(*m_engine, QUrl(QStringLiteral("qrc:/Quorvel/App/MainWindow.qml")),
-                            {{QStringLiteral("model"), model},
-                             {QStringLiteral("desktop"), desktop},
-                             {QStringLiteral("notices"), notices},
-                             {QStringLiteral("updates"), updates},
-                             {QStringLiteral("testHost"), m_runningTests}});
+                            {{QStringLiteral("updates"), updates}, {QStringLiteral("testHost"), m_runningTests}});
     if (m_mainWindow) connect(m_mainWindow, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
     m_panelWindow = loadView(*m_engine, QUrl(QStringLiteral("qrc:/Quorvel/App/MenuBarExtra.qml")),
-                             {{QStringLiteral("extra"), QVariant::fromValue(m_extra.get())},
-                              {QStringLiteral("model"), model},
-                              {QStringLiteral("desktop"), desktop},
-                              {QStringLiteral("notices"), notices}});
+                             {{QStringLiteral("extra"), QVariant::fromValue(m_extra.get())}});
     m_settingsWindow = loadView(*m_engine, QUrl(QStringLiteral("qrc:/Quorvel/App/SettingsWindow.qml")),
-                                {{QStringLiteral("model"), model},
-                                 {QStringLiteral("desktop"), desktop},
-                                 {QStringLiteral("updates"), updates},
-                                 {QStringLiteral("notices"), notices}});
+                                {{QStringLiteral("updates"), updates}});
     if (!m_mainWindow || !m_panelWindow || !m_settingsWindow) qCCritical(lcApp, "A window of the app did not load");
 }
 

@@ -8,9 +8,6 @@ import Quorvel
 Item {
     id: root
 
-    required property AppModel model
-    required property Desktop desktop
-    required property Notices notices
     // Inside a unit-test host the start task starts nothing.
     property bool testHost: false
     readonly property alias rootModel: viewModel
@@ -19,8 +16,8 @@ Item {
 
     RootViewModel {
         id: viewModel
-        model: root.model
-        desktop: root.desktop
+        model: ScreenEnvironment.app
+        desktop: ScreenEnvironment.desktop
         testHost: root.testHost
     }
 
@@ -57,33 +54,28 @@ Item {
     }
     Component {
         id: authView
-        AuthView { model: root.model }
+        AuthView {}
     }
     Component {
         id: unavailableView
         UnavailableView {
-            model: root.model
             rootModel: viewModel
-            message: root.model.unavailableMessage
+            message: ScreenEnvironment.app.unavailableMessage
         }
     }
     Component {
         id: mainView
-        MainView {
-            model: root.model
-            desktop: root.desktop
-            notices: root.notices
-        }
+        MainView {}
     }
     Component {
         id: noWorkspaceView
-        NoWorkspaceView { model: root.model }
+        NoWorkspaceView {}
     }
 
     // Made when the question is first asked, and kept: built with the
     // window, a dialog's sizing runs before the window has its menu bar and
     // content laid out.
-    property bool signOutAsked: root.model.confirmingSignOut
+    property bool signOutAsked: ScreenEnvironment.app.confirmingSignOut
     onSignOutAskedChanged: if (signOutAsked) signOutLoader.active = true
     Loader {
         id: signOutLoader
@@ -100,18 +92,18 @@ Item {
                 closePolicy: Popup.CloseOnEscape
                 // Two-way with the app model's flag: it opens the question, and
                 // closing the question (either way) clears it.
-                onClosed: root.model.confirmingSignOut = false
+                onClosed: ScreenEnvironment.app.confirmingSignOut = false
 
                 Connections {
-                    target: root.model
+                    target: ScreenEnvironment.app
                     function onConfirmingSignOutChanged() {
-                        if (root.model.confirmingSignOut)
+                        if (ScreenEnvironment.app.confirmingSignOut)
                             signOutQuestion.open()
                         else
                             signOutQuestion.close()
                     }
                 }
-                Component.onCompleted: if (root.model.confirmingSignOut) open()
+                Component.onCompleted: if (ScreenEnvironment.app.confirmingSignOut) open()
 
                 contentItem: Label {
                     objectName: "signOutMessage"

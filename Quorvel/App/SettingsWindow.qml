@@ -20,10 +20,7 @@ Window {
     maximumHeight: viewHeight
     color: palette.window
 
-    required property AppModel model
-    required property Desktop desktop
     required property Updates updates
-    required property Notices notices
 
     property bool opened: false
     readonly property real viewHeight: content && content.item ? content.item.implicitHeight : 400
@@ -35,10 +32,7 @@ Window {
         anchors.fill: parent
         active: window.opened || window.visible
         sourceComponent: SettingsView {
-            model: window.model
-            desktop: window.desktop
             updates: window.updates
-            notices: window.notices
         }
     }
 }

@@ -9,7 +9,6 @@ Item {
     id: root
     objectName: "UnavailableView"
 
-    required property AppModel model
     required property RootViewModel rootModel
     required property string message
     readonly property bool retrying: rootModel.busy
@@ -58,7 +57,7 @@ Item {
             Button {
                 objectName: "signOut"
                 text: qsTr("Sign Out")
-                onClicked: root.model.requestSignOut()
+                onClicked: ScreenEnvironment.app.requestSignOut()
             }
         }
     }

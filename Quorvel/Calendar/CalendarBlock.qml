@@ -13,7 +13,6 @@ Item {
     id: root
 
     required property CalendarBlockModel block
-    property AppModel app: null
 
     objectName: "CalendarBlock"
     x: block.x
@@ -24,7 +23,7 @@ Item {
     Binding {
         target: root.block
         property: "app"
-        value: root.app
+        value: ScreenEnvironment.app
     }
     Binding {
         target: root.block

@@ -18,7 +18,6 @@ Item {
     required property string total
     required property int reviewCount
     required property var reviewScope
-    property Desktop desktop: null
     required property bool showsFocus
     required property string focusTotal
 
@@ -86,7 +85,6 @@ Item {
             visible: root.reviewCount > 0
             count: root.reviewCount
             scope: root.reviewScope
-            desktop: root.desktop
         }
         RowLayout {
             objectName: "focusTotal"

@@ -22,8 +22,6 @@ Item {
     id: root
 
     required property CalendarGrid grid
-    property AppModel app: null
-    property Desktop desktop: null
 
     objectName: "CalendarGrid"
 
@@ -57,7 +55,6 @@ Item {
                 model: root.grid.headers
                 CalendarDayHeader {
                     objectName: "dayHeader-" + day
-                    desktop: root.desktop
                     width: root.grid.columnWidth
                 }
             }
@@ -150,7 +147,6 @@ Item {
                         CalendarBlock {
                             objectName: block.segmentId !== "" ? "calendarBlock-" + block.segmentId : ""
                             visible: block.segmentId !== ""
-                            app: root.app
                         }
                     }
 
@@ -172,7 +168,6 @@ Item {
                         objectName: "dragBlock"
                         visible: root.grid.showsDragBlock
                         block: root.grid.dragBlock
-                        app: root.app
                     }
 
                     // The new entry's outline: the accent, dashed 4 on and 3 off.

@@ -11,8 +11,6 @@ import Quorvel
 Item {
     id: root
 
-    required property AppModel model
-    required property Desktop desktop
     required property QtObject tracker
     required property CalendarState calendarState
     property string workspaceName
@@ -25,8 +23,8 @@ Item {
 
     CalendarViewModel {
         id: screen
-        app: root.model
-        desktop: root.desktop
+        app: ScreenEnvironment.app
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
         calendarState: root.calendarState
     }
@@ -202,8 +200,6 @@ Item {
             CalendarGridView {
                 anchors.fill: parent
                 grid: screen.grid
-                app: root.model
-                desktop: root.desktop
             }
 
             // The error cover: it hides the grid while the days failed to load.

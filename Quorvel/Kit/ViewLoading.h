@@ -19,10 +19,10 @@ void useStandardStyle();
 
 // Loads a view into the engine with its initial properties and returns its
 // root object (null when it failed to load). Views import the app's module
-// as "import Quorvel" (the engine learns where it is here). The one way a view gets its
-// models: the root window receives the app model as a property, and views
-// reach models through it, never through singletons, so tests pass fixtures
-// the same way.
+// as "import Quorvel" (the engine learns where it is here). The app-wide
+// objects come from the engine's screen environment, which whoever made the
+// engine sets first (ScreenEnvironment, in Services); `properties` are the
+// root's own parameters, the same in the app and in the tests.
 QObject* loadView(QQmlApplicationEngine& engine, const QUrl& url, const QVariantMap& properties);
 
 } // namespace Quorvel

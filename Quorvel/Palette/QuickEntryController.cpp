@@ -7,6 +7,7 @@
 #include "Records/WorkspaceSummary.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/ScreenEnvironment/ScreenEnvironment.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -98,6 +99,7 @@ void QuickEntryController::makePanel()
     });
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    ScreenEnvironment::set(*m_engine, m_app, m_desktop);
     QObject* root = loadView(*m_engine, QUrl(QStringLiteral("qrc:/Quorvel/Palette/QuickEntryView.qml")),
                              {{QStringLiteral("viewModel"), QVariant::fromValue(m_viewModel)}});
     m_view = qobject_cast<QQuickItem*>(root);

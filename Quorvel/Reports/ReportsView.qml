@@ -12,7 +12,6 @@ Item {
     id: root
     objectName: "ReportsView"
 
-    required property AppModel model
     required property QtObject tracker
     required property QtObject reportsState
     property string workspaceName
@@ -25,7 +24,7 @@ Item {
 
     ReportsScreen {
         id: screen
-        app: root.model
+        app: ScreenEnvironment.app
     }
 
     Component.onCompleted: if (viewModel) viewModel.shown()

@@ -12,10 +12,7 @@ import Quorvel
 Item {
     id: root
 
-    required property AppModel model
-    required property Desktop desktop
     required property QtObject tracker
-    required property Notices notices
     readonly property alias reviewModel: review
 
     objectName: "DayReviewView"
@@ -25,7 +22,7 @@ Item {
     DayReviewViewModel {
         id: review
         objectName: "reviewModel"
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
         onSelectionMoved: (id) => list.scrollTo(id)
     }
@@ -314,7 +311,6 @@ Item {
                             }
                             ReviewStrip {
                                 tracker: root.tracker
-                                desktop: root.desktop
                                 day: section.modelData.day
                                 items: section.modelData.items
                                 selected: review.selected
@@ -341,7 +337,6 @@ Item {
                                         id: itemRow
                                         ReviewRow {
                                             tracker: root.tracker
-                                            desktop: root.desktop
                                             item: slot.modelData.item
                                             selected: review.selected === slot.modelData.itemId
                                             busy: review.busy.indexOf(slot.modelData.itemId) >= 0
@@ -396,7 +391,7 @@ Item {
 
             NoticeView {
                 objectName: "footerNotice"
-                notices: root.notices
+                notices: ScreenEnvironment.notices
                 visible: review.showsNotice
             }
             Row {

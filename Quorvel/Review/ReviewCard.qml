@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property QtObject tracker
-    property Desktop desktop: null
     readonly property ReviewCardModel cardModel: card
 
     objectName: "ReviewCard"
@@ -22,7 +21,7 @@ Item {
 
     ReviewCardModel {
         id: card
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
     }
 

@@ -12,7 +12,6 @@ Button {
 
     required property int count
     required property var scope
-    property Desktop desktop: null
 
     objectName: "ReviewDayButton"
     flat: true
@@ -21,7 +20,7 @@ Button {
     rightPadding: 8
     ToolTip.visible: hovered
     ToolTip.text: qsTr("Review this day's suggestions in one place")
-    onClicked: if (root.desktop) ReviewDays.open(root.desktop, root.scope ? root.scope.days : [])
+    onClicked: if (ScreenEnvironment.desktop) ReviewDays.open(ScreenEnvironment.desktop, root.scope ? root.scope.days : [])
 
     background: Rectangle {
         radius: height / 2

@@ -13,8 +13,7 @@ Item {
     id: root
 
     required property QtObject tracker
-    property Desktop desktop: null
-    property SplitAdvisor splits: desktop ? desktop.splits : null
+    property SplitAdvisor splits: ScreenEnvironment.desktop ? ScreenEnvironment.desktop.splits : null
     required property var item
     property bool selected: false
     property bool busy: false
@@ -34,7 +33,7 @@ Item {
     ReviewRowModel {
         id: rowModel
         tracker: root.tracker
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
         splits: root.splits
         item: root.item
         busy: root.busy
@@ -234,7 +233,6 @@ Item {
 
                             contentItem: ProjectPicker {
                                 tracker: root.tracker
-                                desktop: root.desktop
                                 projectId: null
                                 taskId: null
                                 choosingAnew: true

@@ -10,7 +10,6 @@ Item {
     id: root
 
     required property QtObject tracker
-    property Desktop desktop: null
     required property string day
     required property var items
     property string selected: ""
@@ -23,7 +22,7 @@ Item {
     ReviewStripModel {
         id: strip
         tracker: root.tracker
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
         day: root.day
         items: root.items
         selected: root.selected

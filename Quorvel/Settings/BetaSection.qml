@@ -10,7 +10,6 @@ SettingsSection {
     id: root
 
     required property GeneralSettingsModel general
-    required property Desktop desktop
 
     header: qsTr("Beta")
     footer: qsTr("Features that are still being built. They may change or go away.")
@@ -18,16 +17,16 @@ SettingsSection {
     SettingsSwitch {
         objectName: "betaFeatures"
         title: qsTr("Try beta features")
-        checked: root.desktop.settings.betaFeatures
-        onToggled: (on) => root.desktop.settings.betaFeatures = on
+        checked: ScreenEnvironment.desktop.settings.betaFeatures
+        onToggled: (on) => ScreenEnvironment.desktop.settings.betaFeatures = on
     }
     SettingsSwitch {
         objectName: "showAgentActivity"
-        visible: root.desktop.settings.betaFeatures
-        enabled: root.desktop.settings.useAgentLogs
+        visible: ScreenEnvironment.desktop.settings.betaFeatures
+        enabled: ScreenEnvironment.desktop.settings.useAgentLogs
         title: qsTr("Agent activity in the calendar")
         description: AboutTexts.agentActivity()
-        checked: root.desktop.settings.showAgentActivity
-        onToggled: (on) => root.desktop.settings.showAgentActivity = on
+        checked: ScreenEnvironment.desktop.settings.showAgentActivity
+        onToggled: (on) => ScreenEnvironment.desktop.settings.showAgentActivity = on
     }
 }

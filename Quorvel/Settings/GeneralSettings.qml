@@ -11,10 +11,7 @@ Item {
     id: root
     objectName: "GeneralSettings"
 
-    required property AppModel model
-    required property Desktop desktop
     required property Updates updates
-    required property Notices notices
     readonly property GeneralSettingsModel general: generalModel
 
     implicitWidth: 560
@@ -22,8 +19,8 @@ Item {
 
     GeneralSettingsModel {
         id: generalModel
-        desktop: root.desktop
-        app: root.model
+        desktop: ScreenEnvironment.desktop
+        app: ScreenEnvironment.app
     }
 
     Shown {
@@ -39,7 +36,6 @@ Item {
         LaunchSection {
             objectName: "launchSection"
             general: generalModel
-            desktop: root.desktop
         }
         ShortcutsSection {
             objectName: "shortcutsSection"
@@ -48,25 +44,19 @@ Item {
         TimeAwaySection {
             objectName: "timeAwaySection"
             general: generalModel
-            desktop: root.desktop
         }
         RemindersSection {
             objectName: "remindersSection"
             general: generalModel
-            desktop: root.desktop
         }
         ParallelWorkSection {
             objectName: "parallelWorkSection"
             general: generalModel
-            desktop: root.desktop
-            model: root.model
         }
         LinkedRepositoriesSection {
             objectName: "linkedSection"
             visible: generalModel.sections.indexOf("linked") >= 0
             general: generalModel
-            desktop: root.desktop
-            model: root.model
         }
         IgnoredRepositoriesSection {
             objectName: "ignoredSection"
@@ -76,7 +66,6 @@ Item {
         BetaSection {
             objectName: "betaSection"
             general: generalModel
-            desktop: root.desktop
         }
         UpdatesSection {
             objectName: "updatesSection"
@@ -90,7 +79,7 @@ Item {
     // The tab's notices, 16 above its bottom edge, sliding up as they come.
     NoticeView {
         id: noticeView
-        notices: root.notices
+        notices: ScreenEnvironment.notices
         anchors.horizontalCenter: parent.horizontalCenter
         y: shown ? root.height - height - 16 : root.height
         opacity: shown ? 1 : 0
@@ -122,13 +111,11 @@ Item {
             }
         }
         contentItem: Loader {
-            active: branchRulesSheet.visible && root.model.tracker !== null
+            active: branchRulesSheet.visible && ScreenEnvironment.app.tracker !== null
             sourceComponent: BranchRulesEditor {
                 repository: generalModel.branchRules
-                tracker: root.model.tracker
-                splits: root.desktop.splits
-                notices: root.notices
-                desktop: root.desktop
+                tracker: ScreenEnvironment.app.tracker
+                splits: ScreenEnvironment.desktop.splits
                 onDismissed: branchRulesSheet.close()
             }
         }

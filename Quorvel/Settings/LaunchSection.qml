@@ -8,7 +8,6 @@ SettingsSection {
     id: root
 
     required property GeneralSettingsModel general
-    required property Desktop desktop
 
     SettingsSwitch {
         objectName: "launchAtLogin"
@@ -29,7 +28,7 @@ SettingsSection {
     Label {
         objectName: "loginItemError"
         visible: text.length > 0
-        text: root.desktop.settings.loginItemError
+        text: ScreenEnvironment.desktop.settings.loginItemError
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Brand.red
@@ -39,7 +38,7 @@ SettingsSection {
     SettingsSwitch {
         objectName: "showMenuBarTimer"
         title: PlatformWords.of(qsTr("Show the timer in the menu bar"))
-        checked: root.desktop.settings.showMenuBarTimer
+        checked: ScreenEnvironment.desktop.settings.showMenuBarTimer
         onToggled: (on) => root.general.setShowMenuBarTimer(on)
     }
 }

@@ -11,8 +11,6 @@ SettingsSection {
     id: root
 
     required property GeneralSettingsModel general
-    required property Desktop desktop
-    required property AppModel model
 
     header: qsTr("Linked repositories")
     footer: qsTr("Where each repository's work goes; No Project unlinks it, and Ignore Repository leaves its work out of Quorvel. Branches can go to another project, e.g. a client's branches in a monorepo.")
@@ -104,9 +102,7 @@ SettingsSection {
                         active: popover.visible
                         sourceComponent: ProjectPicker {
                             objectName: "projectPicker"
-                            tracker: root.model.tracker
-                            desktop: root.desktop
-                            notices: root.model.notices
+                            tracker: ScreenEnvironment.app.tracker
                             projectId: row.hasProject ? row.projectId : null
                             taskId: null
                             choosingAnew: false
@@ -125,7 +121,6 @@ SettingsSection {
             BranchRulesButton {
                 visible: row.hasProject
                 shortForm: true
-                desktop: root.desktop
                 repository: ({ key: row.key, name: row.name, identity: row.identity, ruleCount: row.ruleCount })
                 onEdit: root.general.editBranchRules(row.key)
             }

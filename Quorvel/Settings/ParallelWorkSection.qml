@@ -10,8 +10,6 @@ SettingsSection {
     id: root
 
     required property GeneralSettingsModel general
-    required property Desktop desktop
-    required property AppModel model
 
     header: qsTr("Parallel work")
     footer: root.general.parallelWorkFooter
@@ -20,7 +18,7 @@ SettingsSection {
         objectName: "useAgentLogs"
         title: qsTr("Suggest splits from agent activity")
         description: qsTr("When you worked on more than one project during an entry, offer to split its time.")
-        checked: root.desktop.settings.useAgentLogs
+        checked: ScreenEnvironment.desktop.settings.useAgentLogs
         onToggled: (on) => root.general.setUseAgentLogs(on)
     }
     Repeater {
@@ -61,7 +59,7 @@ SettingsSection {
         objectName: "notifySwitches"
         title: qsTr("Notify me when the work moves to another project")
         description: qsTr("While the timer runs on one project and your agents have been busy in another for a while.")
-        checked: root.desktop.settings.notifySwitches
+        checked: ScreenEnvironment.desktop.settings.notifySwitches
         enabled: root.general.agentRowsEnabled
         onToggled: (on) => root.general.setNotifyingSwitch("notifySwitches", on)
     }
@@ -69,7 +67,7 @@ SettingsSection {
         objectName: "notifyDayReview"
         title: qsTr("Remind me to review the day")
         description: qsTr("Once, after your working hours, when the day has splits or untracked agent time waiting.")
-        checked: root.desktop.settings.notifyDayReview
+        checked: ScreenEnvironment.desktop.settings.notifyDayReview
         enabled: root.general.dayReviewEnabled
         onToggled: (on) => root.general.setNotifyDayReview(on)
     }

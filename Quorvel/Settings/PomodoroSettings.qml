@@ -10,8 +10,6 @@ Item {
     id: root
     objectName: "PomodoroSettings"
 
-    required property AppModel model
-    required property Desktop desktop
     readonly property PomodoroSettingsModel pomodoro: pomodoroModel
 
     implicitWidth: 560
@@ -19,8 +17,8 @@ Item {
 
     PomodoroSettingsModel {
         id: pomodoroModel
-        app: root.model
-        desktop: root.desktop
+        app: ScreenEnvironment.app
+        desktop: ScreenEnvironment.desktop
     }
 
     Shown {

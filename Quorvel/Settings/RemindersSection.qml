@@ -9,8 +9,7 @@ SettingsSection {
     id: root
 
     required property GeneralSettingsModel general
-    required property Desktop desktop
-    readonly property bool reminding: root.desktop.settings.remindToTrack
+    readonly property bool reminding: ScreenEnvironment.desktop.settings.remindToTrack
 
     header: qsTr("Reminders")
     footer: qsTr("A notification when nothing is running during your working hours and you're at the computer.")

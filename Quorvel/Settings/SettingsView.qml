@@ -11,10 +11,7 @@ Pane {
     id: view
     objectName: "SettingsView"
 
-    required property AppModel model
-    required property Desktop desktop
     required property Updates updates
-    required property Notices notices
 
     readonly property Item currentTab: stack.currentIndex >= 0 && stack.currentIndex < stack.children.length ? stack.children[stack.currentIndex] : null
 
@@ -81,22 +78,11 @@ Pane {
             Layout.fillHeight: true
 
             GeneralSettings {
-                model: view.model
-                desktop: view.desktop
                 updates: view.updates
-                notices: view.notices
             }
-            PomodoroSettings {
-                model: view.model
-                desktop: view.desktop
-            }
-            AgentSettings {
-                model: view.model
-                desktop: view.desktop
-            }
-            AccountSettings {
-                model: view.model
-            }
+            PomodoroSettings {}
+            AgentSettings {}
+            AccountSettings {}
         }
     }
 }

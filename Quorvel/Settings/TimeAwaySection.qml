@@ -9,7 +9,6 @@ SettingsSection {
     id: root
 
     required property GeneralSettingsModel general
-    required property Desktop desktop
 
     header: qsTr("Time away")
     footer: qsTr("When you come back, keep the time, drop it, or drop it and go on with the same entry.")
@@ -17,12 +16,12 @@ SettingsSection {
     SettingsSwitch {
         objectName: "detectIdle"
         title: qsTr("Ask about time away from a running timer")
-        checked: root.desktop.settings.detectIdle
+        checked: ScreenEnvironment.desktop.settings.detectIdle
         onToggled: (on) => root.general.setDetectIdle(on)
     }
     SettingsRow {
         label: qsTr("When away for")
-        enabled: root.desktop.settings.detectIdle
+        enabled: ScreenEnvironment.desktop.settings.detectIdle
 
         MinutePicker {
             objectName: "idleMinutes"

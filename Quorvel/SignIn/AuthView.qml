@@ -11,7 +11,6 @@ ScrollView {
     id: root
     objectName: "AuthView"
 
-    required property AppModel model
     readonly property alias viewModel: viewModel
 
     implicitWidth: 480
@@ -24,7 +23,7 @@ ScrollView {
 
     AuthViewModel {
         id: viewModel
-        app: root.model
+        app: ScreenEnvironment.app
     }
 
     Component.onCompleted: viewModel.appeared()

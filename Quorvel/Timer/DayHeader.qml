@@ -46,7 +46,6 @@ Item {
             visible: (root.info.toReview ?? 0) > 0
             count: root.info.toReview ?? 0
             scope: ({ days: [root.section] })
-            desktop: root.listModel.desktop
         }
         Item {
             Layout.fillWidth: true

@@ -14,8 +14,6 @@ RowLayout {
     id: root
 
     required property EntryFieldButtonsModel model
-    property Desktop desktop: null
-    property Notices notices: null
 
     spacing: 4
 
@@ -94,8 +92,6 @@ RowLayout {
                 sourceComponent: ProjectPicker {
                     objectName: "projectPicker"
                     tracker: root.model.tracker
-                    desktop: root.desktop
-                    notices: root.notices
                     projectId: root.model.projectId
                     taskId: root.model.taskId
                     choosingAnew: false
@@ -151,7 +147,6 @@ RowLayout {
                 sourceComponent: TagPicker {
                     objectName: "tagPicker"
                     tracker: root.model.tracker
-                    notices: root.notices
                     tagIds: root.model.tagIds
                     onDismissRequested: tagPopup.close()
                     // Choices go to the row's model, which outlives this picker.

@@ -12,8 +12,6 @@ import Quorvel.Style as QuorvelStyle
 Item {
     id: root
 
-    required property AppModel model
-    required property Desktop desktop
     required property QtObject tracker
     readonly property EntryListModel listModel: entries
 
@@ -22,8 +20,8 @@ Item {
     EntryListModel {
         id: entries
         objectName: "entryListModel"
-        app: root.model
-        desktop: root.desktop
+        app: ScreenEnvironment.app
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
     }
 

@@ -14,8 +14,6 @@ import Quorvel
 Item {
     id: root
 
-    required property AppModel model
-    required property Desktop desktop
     required property QtObject tracker
     readonly property TimerBarModel barModel: bar
 
@@ -28,8 +26,8 @@ Item {
     TimerBarModel {
         id: bar
         objectName: "timerBarModel"
-        app: root.model
-        desktop: root.desktop
+        app: ScreenEnvironment.app
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
     }
 
@@ -92,8 +90,6 @@ Item {
         EntryFieldButtons {
             visible: bar.fields !== null
             model: bar.fields
-            desktop: root.desktop
-            notices: root.model.notices
         }
 
         Loader {
@@ -102,7 +98,6 @@ Item {
             sourceComponent: EarlierStartChip {
                 offer: bar.earlierStart
                 tracker: root.tracker
-                desktop: root.desktop
             }
         }
 
@@ -125,7 +120,6 @@ Item {
             sourceComponent: DriftChip {
                 offer: bar.driftOffer
                 tracker: root.tracker
-                desktop: root.desktop
             }
         }
 

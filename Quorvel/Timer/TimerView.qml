@@ -9,8 +9,6 @@ import Quorvel
 Item {
     id: root
 
-    required property AppModel model
-    required property Desktop desktop
     required property QtObject tracker
     property string workspaceName
     readonly property string subtitle: screen.subtitle
@@ -21,7 +19,7 @@ Item {
     TimerViewModel {
         id: screen
         tracker: root.tracker
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
     }
 
     ColumnLayout {
@@ -30,15 +28,12 @@ Item {
 
         ReviewCard {
             tracker: root.tracker
-            desktop: root.desktop
             Layout.alignment: Qt.AlignHCenter
             Layout.fillWidth: true
         }
         TimerBar {
             id: bar
             z: 1
-            model: root.model
-            desktop: root.desktop
             tracker: root.tracker
             Layout.fillWidth: true
             Layout.leftMargin: 20
@@ -53,11 +48,9 @@ Item {
             Layout.leftMargin: 20
             Layout.rightMargin: 20
             Layout.bottomMargin: 8
-            sourceComponent: AgentLogsOffer { desktop: root.desktop }
+            sourceComponent: AgentLogsOffer {}
         }
         EntryList {
-            model: root.model
-            desktop: root.desktop
             tracker: root.tracker
             Layout.fillWidth: true
             Layout.fillHeight: true

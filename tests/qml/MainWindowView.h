@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window as the app loads it: over the app model, its desktop and
-// the model's notices.
+// The main window as the app loads it: its engine's environment holds the
+// app model, its desktop and the model's notices.
 
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/Desktop.h"
@@ -18,11 +18,8 @@ namespace QuorvelTest {
 inline std::unique_ptr<LoadedView> loadMainWindow(Quorvel::AppModel& model, Quorvel::Desktop& desktop, QSize size = {},
                                                   bool testHost = false)
 {
-    return std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/App/MainWindow.qml"),
-                                        QVariantMap{{QStringLiteral("model"), QVariant::fromValue(&model)},
-                                                    {QStringLiteral("desktop"), QVariant::fromValue(&desktop)},
-                                                    {QStringLiteral("notices"), QVariant::fromValue(model.notices())},
-                                                    {QStringLiteral("testHost"), testHost}},
+    return std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/App/MainWindow.qml"), Environment{&model, &desktop},
+                                        QVariantMap{{QStringLiteral("testHost"), testHost}},
                                         size);
 }
 

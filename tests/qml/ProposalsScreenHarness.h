@@ -116,10 +116,8 @@ protected:
     void openReview(QSize size = QSize(760, 600))
     {
         view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/AgentProposals/ProposalReview.qml"),
-                                            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                                                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                                                        {QStringLiteral("tracker"), QVariant::fromValue<QObject*>(model->tracker())},
-                                                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}},
+                                            QuorvelTest::Environment{model.get(), desktop.get()},
+                                            QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue<QObject*>(model->tracker())}},
                                             size);
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());

@@ -3,6 +3,7 @@
 #include "support/AppWindows.h"
 
 #include "Kit/ViewLoading.h"
+#include "Services/ScreenEnvironment/ScreenEnvironment.h"
 #include "support/Paths.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,14 @@
 namespace QuorvelTest {
 
 LoadedView::LoadedView(const QString& url, const QVariantMap& properties, QSize size)
+    : LoadedView(url, Environment{}, properties, size)
+{
+}
+
+LoadedView::LoadedView(const QString& url, const Environment& environment, const QVariantMap& properties, QSize size)
     : m_engine(std::make_unique<QQmlApplicationEngine>())
 {
+    Quorvel::ScreenEnvironment::set(*m_engine, environment.app, environment.desktop, environment.notices);
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(), [this](const QList<QQmlError>& errors) {
         for (const QQmlError& e : errors) m_warnings << e.toString();
     });

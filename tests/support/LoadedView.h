@@ -15,13 +15,29 @@ class QQmlApplicationEngine;
 class QQuickWindow;
 class QWindow;
 
+namespace Quorvel {
+class AppModel;
+class Desktop;
+class Notices;
+} // namespace Quorvel
+
 namespace QuorvelTest {
 
+// What a view's engine hands its screens as `ScreenEnvironment` (the app
+// model, the desktop controller, the notices: the app model's unless given),
+// as the app's composition root sets it for the app's engines.
+struct Environment {
+    Quorvel::AppModel* app = nullptr;
+    Quorvel::Desktop* desktop = nullptr;
+    Quorvel::Notices* notices = nullptr;
+};
+
 // A view of the app's QML module loaded the app's way (Quorvel::loadView,
-// with initial properties) into an offscreen window, for key, mouse and
-// screen tests:
+// with initial properties, in an engine whose screen environment the test
+// sets) into an offscreen window, for key, mouse and screen tests:
 //
-//   LoadedView view(QStringLiteral("qrc:/Quorvel/Timer/TimerBar.qml"), {{"model", QVariant::fromValue(&model)}});
+//   LoadedView view(QStringLiteral("qrc:/Quorvel/Timer/TimerBar.qml"), Environment{&model, &desktop},
+//                   {{"tracker", QVariant::fromValue(model.tracker())}});
 //   ASSERT_TRUE(view.show());
 //   QTest::keyClick(view.window(), Qt::Key_Return);
 //   view.saveScreen(QStringLiteral("timer-bar"));
@@ -31,6 +47,7 @@ namespace QuorvelTest {
 class LoadedView {
 public:
     explicit LoadedView(const QString& url, const QVariantMap& properties = {}, QSize size = {});
+    LoadedView(const QString& url, const Environment& environment, const QVariantMap& properties = {}, QSize size = {});
     ~LoadedView();
     LoadedView(const LoadedView&) = delete;
     LoadedView& operator=(const LoadedView&) = delete;
@@ -38,6 +55,8 @@ public:
     // The view's root object; null when it did not load (see warnings()).
     QObject* root() const { return m_root; }
     QQuickWindow* window() const { return m_window; }
+    // The engine the view was loaded into (its environment: ScreenEnvironment::of).
+    QQmlApplicationEngine* engine() const { return m_engine.get(); }
     // What the engine reported while loading and running the view.
     const QStringList& warnings() const { return m_warnings; }
 

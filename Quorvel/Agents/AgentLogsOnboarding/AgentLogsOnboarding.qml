@@ -12,7 +12,6 @@ Item {
     id: root
     objectName: "AgentLogsOnboarding"
 
-    required property Desktop desktop
     required property QtObject tracker
     readonly property AgentLogsOnboardingModel onboarding: sheetModel
 
@@ -22,7 +21,7 @@ Item {
 
     AgentLogsOnboardingModel {
         id: sheetModel
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
     }
     Component.onCompleted: sheetModel.start()
@@ -383,7 +382,6 @@ Item {
                                 objectName: "branchRulesButton"
                                 shortForm: true
                                 iconOnly: true
-                                desktop: root.desktop
                                 repository: ({ key: row.repositoryKey, name: row.name, identity: row.identity })
                                 onEdit: sheetModel.editBranchRules(row.choiceKey)
                             }
@@ -470,8 +468,7 @@ Item {
             sourceComponent: BranchRulesEditor {
                 repository: sheetModel.branchRules
                 tracker: root.tracker
-                splits: root.desktop ? root.desktop.splits : null
-                desktop: root.desktop
+                splits: ScreenEnvironment.desktop ? ScreenEnvironment.desktop.splits : null
                 onDismissed: rulesSheet.close()
             }
         }

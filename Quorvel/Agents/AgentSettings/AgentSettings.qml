@@ -11,8 +11,6 @@ Item {
     id: root
     objectName: "AgentSettings"
 
-    required property AppModel model
-    required property Desktop desktop
     readonly property AgentSettingsModel agentSettings: tabModel
 
     implicitWidth: 560
@@ -20,8 +18,8 @@ Item {
 
     AgentSettingsModel {
         id: tabModel
-        app: root.model
-        desktop: root.desktop
+        app: ScreenEnvironment.app
+        desktop: ScreenEnvironment.desktop
     }
 
     Shown {

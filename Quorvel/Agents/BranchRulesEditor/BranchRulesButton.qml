@@ -13,7 +13,6 @@ Button {
     required property var repository
     // The short label ("short" is a reserved word in QML).
     property bool shortForm: false
-    required property Desktop desktop
     // Only the symbol shows (the onboarding's rows).
     property bool iconOnly: false
     readonly property BranchRulesButtonModel button: buttonModel
@@ -22,7 +21,7 @@ Button {
 
     BranchRulesButtonModel {
         id: buttonModel
-        splits: root.desktop ? root.desktop.splits : null
+        splits: ScreenEnvironment.desktop ? ScreenEnvironment.desktop.splits : null
         key: root.repository ? root.repository.key : ""
         identity: root.repository && root.repository.identity ? root.repository.identity : ""
         name: root.repository ? root.repository.name : ""

@@ -17,8 +17,6 @@ Item {
     required property QtObject tracker
     required property QtObject splits
     property var rules: null
-    property Notices notices: null
-    property Desktop desktop: null
     readonly property BranchRulesEditorModel editor: editorModel
     signal dismissed()
 
@@ -28,7 +26,7 @@ Item {
 
     BranchRulesEditorModel {
         id: editorModel
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
         onRuleAdded: (key) => Qt.callLater(() => {
             const field = root.patternField(key)
             if (field) field.forceActiveFocus()
@@ -106,8 +104,6 @@ Item {
                 active: popover.visible
                 sourceComponent: ProjectPicker {
                     tracker: root.tracker
-                    desktop: root.desktop
-                    notices: root.notices
                     projectId: editorModel.projectOf(button.rowKey)
                     taskId: button.forRule ? editorModel.taskOf(button.rowKey) : null
                     choosingAnew: false

@@ -9,7 +9,6 @@ Item {
     id: root
     objectName: "AccountMenu"
 
-    required property AppModel model
     readonly property alias menuModel: account
 
     implicitWidth: account.shown ? button.implicitWidth : 0
@@ -17,7 +16,7 @@ Item {
 
     AccountMenuModel {
         id: account
-        model: root.model
+        model: ScreenEnvironment.app
     }
 
     ToolButton {

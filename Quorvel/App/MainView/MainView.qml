@@ -11,9 +11,6 @@ Item {
     id: root
     objectName: "MainView"
 
-    required property AppModel model
-    required property Desktop desktop
-    required property Notices notices
     readonly property alias viewModel: viewModel
     readonly property string title: viewModel.title
 
@@ -23,8 +20,8 @@ Item {
     MainViewModel {
         id: viewModel
         objectName: "mainViewModel"
-        model: root.model
-        desktop: root.desktop
+        model: ScreenEnvironment.app
+        desktop: ScreenEnvironment.desktop
     }
 
     SplitView {
@@ -36,7 +33,6 @@ Item {
             SplitView.minimumWidth: 200
             SplitView.preferredWidth: 220
             SplitView.maximumWidth: 300
-            model: root.model
             viewModel: root.viewModel
         }
 
@@ -61,9 +57,6 @@ Item {
             Component {
                 id: sectionView
                 SectionView {
-                    model: root.model
-                    desktop: root.desktop
-                    notices: root.notices
                     viewModel: root.viewModel
                     sectionName: root.viewModel.sectionName
                     workspaceId: root.viewModel.workspaceId
@@ -98,7 +91,7 @@ Item {
             width: parent.width
             inset: 20
             shown: viewModel.offerCardName !== "none"
-            key: viewModel.offerCardName + "|" + root.desktop.splits.offerEntryId + "|" + root.desktop.splits.driftOfferEntryId
+            key: viewModel.offerCardName + "|" + ScreenEnvironment.desktop.splits.offerEntryId + "|" + ScreenEnvironment.desktop.splits.driftOfferEntryId
             sourceComponent: viewModel.offerCardName === "split" ? splitCard
                            : viewModel.offerCardName === "drift" ? driftCard : null
         }
@@ -106,30 +99,28 @@ Item {
             objectName: "noticeSlot"
             width: parent.width
             inset: 20
-            shown: root.notices.hasNotice
-            key: root.notices.hasNotice ? root.notices.notice.key : ""
-            sourceComponent: root.notices.hasNotice ? noticeView : null
+            shown: ScreenEnvironment.notices.hasNotice
+            key: ScreenEnvironment.notices.hasNotice ? ScreenEnvironment.notices.notice.key : ""
+            sourceComponent: ScreenEnvironment.notices.hasNotice ? noticeView : null
         }
     }
 
     Component {
         id: splitCard
         SplitOfferCard {
-            desktop: root.desktop
-            tracker: root.model.tracker
+            tracker: ScreenEnvironment.app.tracker
         }
     }
     Component {
         id: driftCard
         DriftOfferCard {
-            desktop: root.desktop
-            tracker: root.model.tracker
+            tracker: ScreenEnvironment.app.tracker
         }
     }
     Component {
         id: noticeView
         NoticeView {
-            notices: root.notices
+            notices: ScreenEnvironment.notices
         }
     }
 
@@ -185,35 +176,25 @@ Item {
     Component {
         id: entryEditor
         EntryEditor {
-            model: root.model
-            desktop: root.desktop
-            tracker: root.model.tracker
-            notices: root.notices
+            tracker: ScreenEnvironment.app.tracker
         }
     }
     Component {
         id: proposalReview
         ProposalReview {
-            model: root.model
-            desktop: root.desktop
-            tracker: root.model.tracker
-            notices: root.notices
+            tracker: ScreenEnvironment.app.tracker
         }
     }
     Component {
         id: dayReview
         DayReviewView {
-            model: root.model
-            desktop: root.desktop
-            tracker: root.model.tracker
-            notices: root.notices
+            tracker: ScreenEnvironment.app.tracker
         }
     }
     Component {
         id: onboarding
         AgentLogsOnboarding {
-            desktop: root.desktop
-            tracker: root.model.tracker
+            tracker: ScreenEnvironment.app.tracker
         }
     }
 }

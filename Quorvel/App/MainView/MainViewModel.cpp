@@ -240,6 +240,29 @@ ReportsState* MainViewModel::reportsState() const
     return state;
 }
 
+QString MainViewModel::sectionScreen(const QString& rawValue)
+{
+    const std::optional<AppSection> section = AppSection::fromRawValue(rawValue);
+    return section ? section->view() : QString();
+}
+
+QVariantMap MainViewModel::sectionProperties(const QString& rawValue) const
+{
+    QVariantMap properties{
+        {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(m_model ? m_model->tracker() : nullptr))}};
+    const std::optional<AppSection> section = AppSection::fromRawValue(rawValue);
+    if (!section) return properties;
+    for (const QString& name : section->parameters()) {
+        if (name == u"workspaceName")
+            properties.insert(name, m_workspaceName);
+        else if (name == u"calendarState")
+            properties.insert(name, QVariant::fromValue(static_cast<QObject*>(calendarState())));
+        else if (name == u"reportsState")
+            properties.insert(name, QVariant::fromValue(static_cast<QObject*>(reportsState())));
+    }
+    return properties;
+}
+
 void MainViewModel::sectionDrawn(const QString& rawValue) const
 {
     QuorvelKit::Performance::event(QuorvelKit::PerformanceNames::sectionDrawn, rawValue);

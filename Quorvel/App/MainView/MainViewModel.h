@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -102,6 +103,12 @@ public:
     // The kept screen states of the tracker's workspace (null without a tracker).
     Q_INVOKABLE Quorvel::CalendarState* calendarState() const;
     Q_INVOKABLE Quorvel::ReportsState* reportsState() const;
+    // The screen of the section with this raw value (its row's view; empty
+    // for no section) and what it starts with: the tracker (`tracker`) and
+    // the parameters its row names, from this model ("workspaceName", the
+    // kept "calendarState" and "reportsState").
+    Q_INVOKABLE static QString sectionScreen(const QString& rawValue);
+    Q_INVOKABLE QVariantMap sectionProperties(const QString& rawValue) const;
     // The detail column built the section's content.
     Q_INVOKABLE void sectionDrawn(const QString& rawValue) const;
 

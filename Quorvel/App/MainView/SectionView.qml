@@ -5,18 +5,20 @@ import Quorvel
 
 // The detail column: the proposals banner at its top edge, then the screen
 // of the selected section while the app model has a tracker (without one,
-// only the banner).
+// only the banner). The screen is the section's row of the section table
+// (AppSection): its view, started with the tracker and the parameters the
+// row names (MainViewModel.sectionProperties); the tracker and the
+// workspace's name stay bound.
 Item {
     id: root
     objectName: "SectionView"
 
-    required property AppModel model
-    required property Desktop desktop
-    required property Notices notices
     required property MainViewModel viewModel
     required property string sectionName
     // The workspace this column was built for.
     required property string workspaceId
+
+    onSectionNameChanged: screen.load()
 
     ColumnLayout {
         anchors.fill: parent
@@ -24,8 +26,6 @@ Item {
 
         ProposalBanner {
             Layout.fillWidth: true
-            model: root.model
-            desktop: root.desktop
         }
 
         Loader {
@@ -34,18 +34,25 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             active: root.viewModel.hasTracker
-            sourceComponent: {
-                switch (root.sectionName) {
-                case "timer": return timerView
-                case "calendar": return calendarView
-                case "reports": return reportsView
-                case "projects": return projectsView
-                case "clients": return clientsView
-                case "tags": return tagsView
-                default: return null
-                }
+            // The view loaded ("" for none).
+            property string shown: ""
+            onActiveChanged: load()
+            Component.onCompleted: load()
+            function load() {
+                const view = active ? root.viewModel.sectionScreen(root.sectionName) : ""
+                if (view === shown) return
+                shown = view
+                if (view.length === 0)
+                    source = ""
+                else
+                    setSource(view, root.viewModel.sectionProperties(root.sectionName))
             }
-            onLoaded: root.viewModel.sectionDrawn(root.sectionName)
+            onLoaded: {
+                item.tracker = Qt.binding(() => ScreenEnvironment.app ? ScreenEnvironment.app.tracker : null)
+                if (item.workspaceName !== undefined)
+                    item.workspaceName = Qt.binding(() => root.viewModel.workspaceName)
+                root.viewModel.sectionDrawn(root.sectionName)
+            }
         }
         // The screen's subtitle (the timer names its running entry); the
         // window's title is the section's name alone.
@@ -56,56 +63,6 @@ Item {
             // this column's section, which must not happen inside its load.
             delayed: true
             value: screen.item && screen.item.subtitle !== undefined ? screen.item.subtitle : ""
-        }
-    }
-
-    Component {
-        id: timerView
-        TimerView {
-            model: root.model
-            desktop: root.desktop
-            tracker: root.model.tracker
-            workspaceName: root.viewModel.workspaceName
-        }
-    }
-    Component {
-        id: calendarView
-        CalendarView {
-            model: root.model
-            desktop: root.desktop
-            tracker: root.model.tracker
-            calendarState: root.viewModel.calendarState()
-            workspaceName: root.viewModel.workspaceName
-        }
-    }
-    Component {
-        id: reportsView
-        ReportsView {
-            model: root.model
-            tracker: root.model.tracker
-            reportsState: root.viewModel.reportsState()
-            workspaceName: root.viewModel.workspaceName
-        }
-    }
-    Component {
-        id: projectsView
-        ProjectsView {
-            model: root.model
-            tracker: root.model.tracker
-        }
-    }
-    Component {
-        id: clientsView
-        ClientsView {
-            model: root.model
-            tracker: root.model.tracker
-        }
-    }
-    Component {
-        id: tagsView
-        TagsView {
-            model: root.model
-            tracker: root.model.tracker
         }
     }
 }

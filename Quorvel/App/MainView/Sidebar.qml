@@ -10,7 +10,6 @@ Rectangle {
     id: root
     objectName: "sidebar"
 
-    required property AppModel model
     required property MainViewModel viewModel
 
     color: palette.window
@@ -26,7 +25,6 @@ Rectangle {
             Layout.rightMargin: 10
             Layout.topMargin: 10
             Layout.bottomMargin: 6
-            model: root.model
         }
 
         // Nine rows: a plain column, so every row exists while the sidebar does.
@@ -96,7 +94,6 @@ Rectangle {
             Layout.fillWidth: true
             Layout.margins: 10
             visible: root.viewModel.showsSidebarTimer && shown
-            model: root.model
         }
     }
 

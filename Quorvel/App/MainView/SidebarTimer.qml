@@ -9,7 +9,6 @@ Control {
     id: root
     objectName: "SidebarTimer"
 
-    required property AppModel model
     readonly property bool shown: timer.shown
     readonly property alias timerModel: timer
 
@@ -17,7 +16,7 @@ Control {
 
     SidebarTimerModel {
         id: timer
-        model: root.model
+        model: ScreenEnvironment.app
     }
 
     background: Rectangle {

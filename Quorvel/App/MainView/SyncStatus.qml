@@ -9,7 +9,6 @@ Item {
     id: root
     objectName: "SyncStatus"
 
-    required property AppModel model
     readonly property alias statusModel: status
 
     implicitWidth: status.stateName === "conflicts" ? conflicts.implicitWidth
@@ -18,7 +17,7 @@ Item {
 
     SyncStatusModel {
         id: status
-        model: root.model
+        model: ScreenEnvironment.app
     }
 
     ToolButton {
@@ -59,7 +58,7 @@ Item {
                 }
             }
             contentItem: EntryConflicts {
-                tracker: root.model.tracker
+                tracker: ScreenEnvironment.app.tracker
                 done: () => { status.reviewing = false }
             }
         }

@@ -10,7 +10,6 @@ Item {
     id: root
     objectName: "ClientsView"
 
-    required property AppModel model
     required property QtObject tracker
 
     readonly property ClientsViewModel viewModel: clients
@@ -22,7 +21,7 @@ Item {
 
     ClientsViewModel {
         id: clients
-        app: root.model
+        app: ScreenEnvironment.app
         tracker: root.tracker
     }
 

@@ -10,7 +10,6 @@ Item {
     id: root
     objectName: "TagsView"
 
-    required property AppModel model
     required property QtObject tracker
 
     readonly property TagsViewModel viewModel: tags
@@ -22,7 +21,7 @@ Item {
 
     TagsViewModel {
         id: tags
-        app: root.model
+        app: ScreenEnvironment.app
         tracker: root.tracker
     }
 

@@ -13,8 +13,6 @@ SearchableList {
     id: root
 
     required property QtObject tracker
-    property Desktop desktop: null
-    property Notices notices: null
     property var projectId: null
     property var taskId: null
     property bool choosingAnew: false
@@ -37,8 +35,8 @@ SearchableList {
     ProjectPickerModel {
         id: picker
         tracker: root.tracker
-        desktop: root.desktop
-        notices: root.notices
+        desktop: ScreenEnvironment.desktop
+        notices: ScreenEnvironment.notices
         projectId: root.projectId
         taskId: root.taskId
         choosingAnew: root.choosingAnew

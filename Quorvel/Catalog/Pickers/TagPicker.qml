@@ -11,7 +11,6 @@ SearchableList {
     id: root
 
     required property QtObject tracker
-    property Notices notices: null
     property var tagIds: []
     readonly property TagPickerModel pickerModel: picker
 
@@ -25,7 +24,7 @@ SearchableList {
     TagPickerModel {
         id: picker
         tracker: root.tracker
-        notices: root.notices
+        notices: ScreenEnvironment.notices
         tagIds: root.tagIds
         onChange: (ids) => root.change(ids)
         onDismissRequested: root.dismissRequested()

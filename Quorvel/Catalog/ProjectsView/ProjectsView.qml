@@ -12,7 +12,6 @@ Item {
     id: root
     objectName: "ProjectsView"
 
-    required property AppModel model
     required property QtObject tracker
 
     readonly property ProjectsViewModel viewModel: projects
@@ -24,7 +23,7 @@ Item {
 
     ProjectsViewModel {
         id: projects
-        app: root.model
+        app: ScreenEnvironment.app
         tracker: root.tracker
     }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -11,9 +12,14 @@
 namespace Quorvel {
 
 // The six sections of the main window, in their order, with their groups,
-// titles, symbols (system image names) and the raw text under which the chosen
-// section is remembered ("section" in the user defaults). A value: views read
-// rawValue, title, symbol, group and place; C++ compares and switches on value().
+// titles, symbols (system image names), the raw text under which the chosen
+// section is remembered ("section" in the user defaults), the screen the
+// detail column shows for it and the shortcut of its "go to" command. One
+// table (AppSection.cpp) holds them, one row per case: the sidebar
+// (MainViewModel), the detail column (SectionView), the View menu's commands
+// (MenuCommands) and the menu itself (MainMenus) read it, so a new section is
+// a case and a row. A value: views read rawValue, title, symbol, group, place,
+// view and parameters; C++ compares and switches on value().
 class AppSection {
     Q_GADGET
     QML_VALUE_TYPE(appSection)
@@ -22,6 +28,8 @@ class AppSection {
     Q_PROPERTY(QString symbol READ symbol CONSTANT)
     Q_PROPERTY(QString group READ group CONSTANT)
     Q_PROPERTY(int place READ place CONSTANT)
+    Q_PROPERTY(QString view READ view CONSTANT)
+    Q_PROPERTY(QStringList parameters READ parameters CONSTANT)
 
 public:
     enum Case : quint8 { timer, calendar, reports, projects, clients, tags };
@@ -51,8 +59,17 @@ public:
     QString group() const;
     // Its position among all cases, from 1.
     int place() const { return int(m_value) + 1; }
+    // The address of the section's screen in the app's QML module. The screen
+    // takes the tracker (`tracker`) and the main view's parameters named in
+    // `parameters` ("workspaceName", "calendarState", "reportsState"), and
+    // reads the app model and the desktop controller from ScreenEnvironment.
+    QString view() const;
+    QStringList parameters() const;
+    // The shortcut of the View menu's command that shows the section (Qt's
+    // portable text).
+    QString shortcut() const;
 
-    // The six cases in order.
+    // The cases in order.
     static const QList<AppSection>& allCases();
     // "Track", "Analyze" and "Manage" with their sections, in order.
     static const QList<Group>& groups();

@@ -11,7 +11,6 @@ Item {
     id: root
     objectName: "AccountSettings"
 
-    required property AppModel model
     readonly property alias account: account
     readonly property Item form: loader.item
 
@@ -20,7 +19,7 @@ Item {
 
     AccountSettingsModel {
         id: account
-        app: root.model
+        app: ScreenEnvironment.app
     }
 
     Label {
@@ -39,30 +38,19 @@ Item {
         sourceComponent: SettingsForm {
             objectName: "accountForm"
 
-            ProfileSection {
-                model: root.model
-            }
-            PreferencesSection {
-                model: root.model
-            }
+            ProfileSection {}
+            PreferencesSection {}
             PasswordSection {
                 visible: account.hasPassword
-                model: root.model
             }
             SetPasswordSection {
                 visible: !account.hasPassword
-                model: root.model
             }
             PasskeysSection {
                 Layout.fillWidth: true
-                model: root.model
             }
-            DevicesSection {
-                model: root.model
-            }
-            DataSection {
-                model: root.model
-            }
+            DevicesSection {}
+            DataSection {}
             Item {
                 Layout.preferredHeight: 2
             }

@@ -12,7 +12,6 @@ SettingsSection {
     id: root
     objectName: "DataSection"
 
-    required property AppModel model
     readonly property alias section: section
     readonly property alias sheet: sheet
 
@@ -20,7 +19,7 @@ SettingsSection {
 
     DataSectionModel {
         id: section
-        app: root.model
+        app: ScreenEnvironment.app
     }
 
     RowLayout {

@@ -9,7 +9,6 @@ SettingsSection {
     id: root
     objectName: "DevicesSection"
 
-    required property AppModel model
     readonly property alias section: section
 
     header: qsTr("Where you're signed in")
@@ -18,7 +17,7 @@ SettingsSection {
 
     DevicesSectionModel {
         id: section
-        app: root.model
+        app: ScreenEnvironment.app
     }
 
     Shown {

@@ -11,14 +11,13 @@ ColumnLayout {
     id: root
     objectName: "PasskeysSection"
 
-    required property AppModel model
     readonly property alias section: section
 
     spacing: 6
 
     PasskeysSectionModel {
         id: section
-        app: root.model
+        app: ScreenEnvironment.app
     }
 
     // Shown: the section is visible in a window on screen. Each showing

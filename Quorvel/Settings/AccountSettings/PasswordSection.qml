@@ -9,7 +9,6 @@ SettingsSection {
     id: root
     objectName: "PasswordSection"
 
-    required property AppModel model
     readonly property alias section: section
 
     header: qsTr("Password")
@@ -17,7 +16,7 @@ SettingsSection {
 
     PasswordSectionModel {
         id: section
-        app: root.model
+        app: ScreenEnvironment.app
     }
 
     component SecretField: SettingsRow {

@@ -10,7 +10,6 @@ SettingsSection {
     id: root
     objectName: "PreferencesSection"
 
-    required property AppModel model
     readonly property alias section: section
 
     header: qsTr("Preferences")
@@ -19,7 +18,7 @@ SettingsSection {
 
     PreferencesSectionModel {
         id: section
-        app: root.model
+        app: ScreenEnvironment.app
     }
 
     Shown {

@@ -9,7 +9,6 @@ SettingsSection {
     id: root
     objectName: "ProfileSection"
 
-    required property AppModel model
     readonly property alias section: section
 
     header: qsTr("Profile")
@@ -17,7 +16,7 @@ SettingsSection {
 
     ProfileSectionModel {
         id: section
-        app: root.model
+        app: ScreenEnvironment.app
     }
 
     Shown {

@@ -9,14 +9,13 @@ SettingsSection {
     id: root
     objectName: "SetPasswordSection"
 
-    required property AppModel model
     readonly property alias section: section
 
     header: qsTr("Password")
 
     SetPasswordSectionModel {
         id: section
-        app: root.model
+        app: ScreenEnvironment.app
     }
 
     RowLayout {

@@ -8,7 +8,6 @@ import Quorvel
 Pane {
     id: root
 
-    property Desktop desktop: null
 
     objectName: "AgentLogsOffer"
     padding: 14
@@ -16,7 +15,7 @@ Pane {
 
     AgentLogsOfferModel {
         id: offer
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
     }
 
     RowLayout {

@@ -11,7 +11,6 @@ Button {
 
     required property var offer
     required property QtObject tracker
-    property Desktop desktop: null
     readonly property DriftChipModel model: drift
 
     objectName: "DriftChip"
@@ -28,7 +27,7 @@ Button {
 
     DriftChipModel {
         id: drift
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
         offer: root.offer
     }

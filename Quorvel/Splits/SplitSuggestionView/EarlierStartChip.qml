@@ -10,7 +10,6 @@ Button {
 
     required property var offer
     required property QtObject tracker
-    property Desktop desktop: null
     readonly property EarlierStartChipModel model: earlier
 
     objectName: "EarlierStartChip"
@@ -27,7 +26,7 @@ Button {
 
     EarlierStartChipModel {
         id: earlier
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
         offer: root.offer
     }

@@ -10,7 +10,6 @@ import Quorvel
 Pane {
     id: root
 
-    required property Desktop desktop
     required property QtObject tracker
     required property string kind
     readonly property OfferCardModel model: card
@@ -44,7 +43,7 @@ Pane {
 
     OfferCardModel {
         id: card
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
         kind: root.kind
         shown: root.visible

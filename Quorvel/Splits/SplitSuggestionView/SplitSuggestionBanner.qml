@@ -12,7 +12,6 @@ import Quorvel
 Pane {
     id: root
 
-    property Desktop desktop: null
     required property QtObject tracker
     required property var suggestion
     required property var onApply
@@ -31,7 +30,7 @@ Pane {
 
     SplitSuggestionBannerModel {
         id: banner
-        desktop: root.desktop
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
         suggestion: root.suggestion
         hasSeparate: root.onSeparate !== null && root.onSeparate !== undefined
@@ -196,7 +195,6 @@ Pane {
                                 active: banner.linking === partRow.index
                                 sourceComponent: ProjectPicker {
                                     tracker: root.tracker
-                                    desktop: root.desktop
                                     choosingAnew: true
                                     offersIgnore: true
                                     placeholder: partRow.modelData.placeholder || ""
@@ -254,8 +252,7 @@ Pane {
             sourceComponent: BranchRulesEditor {
                 repository: banner.branchRules.repository
                 tracker: root.tracker
-                splits: root.desktop ? root.desktop.splits : null
-                desktop: root.desktop
+                splits: ScreenEnvironment.desktop ? ScreenEnvironment.desktop.splits : null
                 onDismissed: banner.closeBranchRules()
             }
         }

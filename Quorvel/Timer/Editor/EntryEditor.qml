@@ -12,10 +12,7 @@ import Quorvel
 Item {
     id: root
 
-    required property AppModel model
     required property QtObject tracker
-    required property Notices notices
-    property Desktop desktop: null
     property ProposalReviewModel review: null
 
     readonly property EntryEditorModel editor: sheet.editor
@@ -26,10 +23,10 @@ Item {
 
     EntryEditorSheet {
         id: sheet
-        app: root.model
-        desktop: root.desktop
+        app: ScreenEnvironment.app
+        desktop: ScreenEnvironment.desktop
         tracker: root.tracker
-        notices: root.notices
+        notices: ScreenEnvironment.notices
         review: root.review
     }
 
@@ -127,8 +124,6 @@ Item {
                 active: root.editor !== null
                 sourceComponent: EntryEditorSections {
                     editor: root.editor
-                    desktop: root.desktop
-                    notices: root.notices
                     enabled: !root.editor.isLocked
                 }
             }

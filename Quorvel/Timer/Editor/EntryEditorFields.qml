@@ -11,8 +11,6 @@ RowLayout {
     id: root
 
     required property EntryEditorModel editor
-    property Desktop desktop: null
-    property Notices notices: null
 
     spacing: 16
 
@@ -113,8 +111,6 @@ RowLayout {
                         sourceComponent: ProjectPicker {
                             objectName: "projectPicker"
                             tracker: root.editor.tracker
-                            desktop: root.desktop
-                            notices: root.notices
                             projectId: root.editor.projectId
                             taskId: root.editor.taskId
                             choosingAnew: false
@@ -168,8 +164,6 @@ RowLayout {
                     sourceComponent: ProjectPicker {
                         objectName: "splitPicker"
                         tracker: root.editor.tracker
-                        desktop: root.desktop
-                        notices: root.notices
                         projectId: null
                         taskId: null
                         choosingAnew: true
@@ -229,7 +223,6 @@ RowLayout {
                     sourceComponent: TagPicker {
                         objectName: "tagPicker"
                         tracker: root.editor.tracker
-                        notices: root.notices
                         tagIds: root.editor.tagIdsValue
                         onDismissRequested: tagPopup.close()
                         Component.onCompleted: root.editor.attachTagPicker(pickerModel)

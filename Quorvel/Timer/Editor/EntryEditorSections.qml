@@ -11,8 +11,6 @@ ColumnLayout {
     id: root
 
     required property EntryEditorModel editor
-    property Desktop desktop: null
-    property Notices notices: null
     // A completion list shows under a description: Return and Escape are its.
     readonly property bool completing: completion.shows
                                        || (splitLoader.item !== null && splitLoader.item.completing)
@@ -70,7 +68,6 @@ ColumnLayout {
         active: root.editor.showsSuggestion
         visible: active
         sourceComponent: SplitSuggestionBanner {
-            desktop: root.desktop
             tracker: root.editor.tracker
             suggestion: root.editor.suggestion
             onApply: (parts) => root.editor.applyParts(parts)
@@ -125,8 +122,6 @@ ColumnLayout {
     EntryEditorFields {
         Layout.fillWidth: true
         editor: root.editor
-        desktop: root.desktop
-        notices: root.notices
     }
 
     // f. Billable.

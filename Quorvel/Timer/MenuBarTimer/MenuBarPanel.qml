@@ -13,8 +13,6 @@ Pane {
     id: panel
     objectName: "MenuBarPanel"
 
-    required property AppModel model
-    required property Desktop desktop
     // Told when the panel's window should close (Escape, or an action that
     // brings the main window forward).
     signal closeRequested()
@@ -33,8 +31,8 @@ Pane {
 
     MenuBarPanelModel {
         id: panelModel
-        model: panel.model
-        desktop: panel.desktop
+        model: ScreenEnvironment.app
+        desktop: ScreenEnvironment.desktop
     }
 
     // The clock redraws once a second.
@@ -118,7 +116,7 @@ Pane {
                     ProjectLine {
                         objectName: "runningLine"
                         line: panelModel.runningLine
-                        catalog: panel.model.tracker
+                        catalog: ScreenEnvironment.app.tracker
                         pixelSize: Brand.calloutSize
                         Layout.fillWidth: true
                     }
@@ -310,7 +308,7 @@ Pane {
                                 }
                                 ProjectLine {
                                     line: row.line
-                                    catalog: panel.model.tracker
+                                    catalog: ScreenEnvironment.app.tracker
                                     pixelSize: Brand.captionSize
                                     Layout.fillWidth: true
                                 }

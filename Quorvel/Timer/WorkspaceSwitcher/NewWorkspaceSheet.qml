@@ -9,7 +9,6 @@ Pane {
     id: root
     objectName: "NewWorkspaceSheet"
 
-    required property AppModel model
     // Closes the sheet.
     required property var dismiss
     readonly property alias form: form
@@ -19,7 +18,7 @@ Pane {
 
     NewWorkspaceForm {
         id: form
-        model: root.model
+        model: ScreenEnvironment.app
         onCreated: root.dismiss()
     }
 

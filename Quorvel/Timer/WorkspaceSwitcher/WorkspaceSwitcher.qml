@@ -10,7 +10,6 @@ Item {
     id: root
     objectName: "WorkspaceSwitcher"
 
-    required property AppModel model
     readonly property alias switcherModel: switcher
 
     implicitWidth: button.implicitWidth
@@ -19,7 +18,7 @@ Item {
 
     WorkspaceSwitcherModel {
         id: switcher
-        model: root.model
+        model: ScreenEnvironment.app
     }
 
     AbstractButton {
@@ -129,7 +128,6 @@ Item {
         contentItem: Loader {
             active: sheet.visible
             sourceComponent: NewWorkspaceSheet {
-                model: root.model
                 dismiss: () => { switcher.creating = false }
             }
         }

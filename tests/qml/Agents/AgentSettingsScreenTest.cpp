@@ -81,8 +81,8 @@ protected:
         connector = std::make_unique<AgentConnector>(seams);
 
         view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/AgentSettingsHost.qml")),
-                                            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                                                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())}},
+                                            QuorvelTest::Environment{model.get(), desktop.get()},
+                                            QVariantMap{},
                                             QSize(560, 720));
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         tab = qobject_cast<AgentSettingsModel*>(

@@ -145,8 +145,8 @@ TEST_F(OnboardingScreenTest, ANewUserReadsTheFindingsLinksOneRepositoryIgnoresAn
     seed();
     desktop->setOnboarding(true);
     view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/OnboardingHost.qml")),
-                                        QVariantMap{{QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                                                    {QStringLiteral("tracker"), QVariant::fromValue(model->tracker())}},
+                                        QuorvelTest::Environment{nullptr, desktop.get()},
+                                        QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(model->tracker())}},
                                         QSize(600, 600));
     ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
     auto* sheet = qobject_cast<AgentLogsOnboardingModel*>(
@@ -216,8 +216,8 @@ TEST_F(OnboardingScreenTest, TheBranchRulesEditorWithThreeRulesAPreviewAndAMessa
                                  {QStringLiteral("identity"), website.identity.value()},
                                  {QStringLiteral("origin"), website.origin.value()}};
     view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/BranchRulesEditorHost.qml")),
-                                        QVariantMap{{QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                                                    {QStringLiteral("tracker"), QVariant::fromValue(model->tracker())},
+                                        QuorvelTest::Environment{nullptr, desktop.get()},
+                                        QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(model->tracker())},
                                                     {QStringLiteral("repository"), repository}},
                                         QSize(560, 600));
     ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();

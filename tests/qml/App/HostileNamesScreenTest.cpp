@@ -249,9 +249,9 @@ TEST_F(HostileNamesScreenTest, TheMainWindowItsMenusAndTheEntryListShowNamesAsTy
     QTest::qWait(400); // the card comes in
     expectLiteral(window, {image}, QStringLiteral("drift-card"));
     LoadedView chipView(QuorvelTest::fixtureUrl(QStringLiteral("views/DriftChipHost.qml")),
-                        {{QStringLiteral("offer"), QVariant::fromValue(offer)},
-                         {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))},
-                         {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())}});
+                        QuorvelTest::Environment{nullptr, desktop.get()},
+                        QVariantMap{{QStringLiteral("offer"), QVariant::fromValue(offer)},
+                                    {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}});
     ASSERT_NE(chipView.root(), nullptr) << chipView.warnings().join(u'\n').toStdString();
     ASSERT_TRUE(chipView.show());
     QQuickItem* chip = chipView.find<QQuickItem>(QStringLiteral("DriftChip"));
@@ -382,8 +382,8 @@ TEST_F(HostileOnboardingScreenTest, TheLinkStepNamesRepositoriesAndProjectsAsTyp
 
     desktop->setOnboarding(true);
     view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/OnboardingHost.qml")),
-                                        QVariantMap{{QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                                                    {QStringLiteral("tracker"), QVariant::fromValue(model->tracker())}},
+                                        QuorvelTest::Environment{nullptr, desktop.get()},
+                                        QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(model->tracker())}},
                                         QSize(600, 600));
     ASSERT_NE(view->root(), nullptr) << view->warnings().join(u'\n').toStdString();
     auto* sheet = qobject_cast<Quorvel::AgentLogsOnboardingModel*>(

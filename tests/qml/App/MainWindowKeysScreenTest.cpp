@@ -7,6 +7,7 @@
 #include "support/LoadedView.h"
 
 #include "Agents/AgentLogsOnboarding/AgentLogsOnboardingModel.h"
+#include "App/MainView/MainViewModel.h"
 #include "Reports/RangePickerModel.h"
 #include "Reports/ReportsViewModel.h"
 #include "Services/AppModel/AppSection.h"
@@ -21,6 +22,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -585,4 +587,43 @@ TEST_F(MainWindowKeys, AClickOnAMenuTitleOpensItAfterEveryWayOfClosingIt)
     point(centre(editTitle));
     point(away);
     EXPECT_TRUE(isShut(editMenu));
+}
+
+// Every row of the section table is a sidebar row, a View menu item with its
+// title and shortcut, and a screen: its shortcut, sent to the window, selects
+// the section and the detail column shows the row's view, bound to the tracker
+// and, where the row names it, the workspace's name.
+TEST_F(MainWindowKeys, EverySectionOfTheTableIsASidebarRowAMenuItemAndAScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(open(Quorvel::AppSection::timer));
+    QObject* viewMenu = view->find<QObject>(QStringLiteral("viewMenu"));
+    ASSERT_NE(viewMenu, nullptr);
+    QObject* screen = view->find<QObject>(QStringLiteral("sectionScreen"));
+    ASSERT_NE(screen, nullptr);
+    const QList<Quorvel::AppSection>& sections = Quorvel::AppSection::allCases();
+    int sidebarSections = 0;
+    for (const QVariant& row : Quorvel::MainViewModel::sidebarRows())
+        if (row.toMap().value(QStringLiteral("kind")) == QStringLiteral("section")) ++sidebarSections;
+    EXPECT_EQ(sidebarSections, sections.size());
+    // Walked backwards, so each shortcut changes the section.
+    for (auto it = sections.rbegin(); it != sections.rend(); ++it) {
+        const Quorvel::AppSection section = *it;
+        SCOPED_TRACE(section.rawValue().toStdString());
+        auto* item = view->find<QObject>(section.rawValue() + QStringLiteral("Section"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->property("text").toString(), section.title());
+        EXPECT_EQ(QKeySequence(item->property("shortcutText").toString(), QKeySequence::NativeText),
+                  QKeySequence(section.shortcut(), QKeySequence::PortableText));
+        const QKeySequence keys(section.shortcut(), QKeySequence::PortableText);
+        QTest::keyClick(view->window(), Qt::Key(keys[0].key()), keys[0].keyboardModifiers());
+        ASSERT_TRUE(runUntil([&] { return model->section() == section; }, 5000));
+        ASSERT_TRUE(runUntil([&] { return screen->property("source").toUrl() == QUrl(section.view()); }, 10000));
+        auto* shownScreen = screen->property("item").value<QObject*>();
+        ASSERT_NE(shownScreen, nullptr);
+        EXPECT_EQ(shownScreen->property("tracker").value<QObject*>(), model->tracker());
+        if (section.parameters().contains(QStringLiteral("workspaceName"))) {
+            EXPECT_EQ(shownScreen->property("workspaceName").toString(), QStringLiteral("Work"));
+        }
+    }
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }

@@ -327,10 +327,8 @@ TEST_F(ViewsFollowTheirModelsScreenTest, ThePasskeysSectionReloadsEachTimeTheSet
     server.account().setPasskeys(email, {QJsonObject{{"id", "k1"}, {"name", "Laptop"}, {"createdAt", "2026-01-05T10:00:00Z"}}});
     startAndLoad();
     view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/App/SettingsWindow.qml"),
-                                        QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                                                    {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                                                    {QStringLiteral("updates"), QVariant::fromValue(&updates)},
-                                                    {QStringLiteral("notices"), QVariant::fromValue(model->notices())}});
+                                        QuorvelTest::Environment{model.get(), desktop.get()},
+                                        QVariantMap{{QStringLiteral("updates"), QVariant::fromValue(&updates)}});
     ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(view->show());
     clickNamed(QStringLiteral("accountTab"));

@@ -132,9 +132,8 @@ protected:
         state = Quorvel::calendarState(*model, *model->tracker());
         view = std::make_unique<LoadedView>(
             QStringLiteral("qrc:/Quorvel/Calendar/CalendarView.qml"),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                        {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))},
+            QuorvelTest::Environment{model.get(), desktop.get()},
+            QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))},
                         {QStringLiteral("calendarState"), QVariant::fromValue(state.get())}},
             size);
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();

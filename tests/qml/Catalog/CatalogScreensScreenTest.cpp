@@ -73,8 +73,8 @@ protected:
     {
         auto view = std::make_unique<LoadedView>(
             QStringLiteral("qrc:/Quorvel/") + QString::fromUtf8(file),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                        {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
+            QuorvelTest::Environment{model.get()},
+            QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
             size);
         EXPECT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(view->show());

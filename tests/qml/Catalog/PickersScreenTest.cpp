@@ -53,10 +53,10 @@ protected:
 
     std::unique_ptr<LoadedView> load(QVariantMap more = {})
     {
-        QVariantMap properties{{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))},
-                               {QStringLiteral("notices"), QVariant::fromValue(model->notices())}};
+        QVariantMap properties{{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}};
         properties.insert(more);
-        auto view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/PickerHost.qml")), properties);
+        auto view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/PickerHost.qml")),
+                                                 QuorvelTest::Environment{nullptr, nullptr, model->notices()}, properties);
         EXPECT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(view->show());
         return view;

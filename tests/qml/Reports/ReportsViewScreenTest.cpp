@@ -74,8 +74,8 @@ protected:
         state = Quorvel::reportsState(*model, *tracker);
         auto view = std::make_unique<LoadedView>(
             QStringLiteral("qrc:/Quorvel/Reports/ReportsView.qml"),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                        {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(tracker))},
+            QuorvelTest::Environment{model.get()},
+            QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(tracker))},
                         {QStringLiteral("reportsState"), QVariant::fromValue(static_cast<QObject*>(state.get()))},
                         {QStringLiteral("workspaceName"), QStringLiteral("Work")}},
             size);

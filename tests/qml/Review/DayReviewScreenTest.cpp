@@ -98,9 +98,8 @@ protected:
     {
         desktop->setReviewing(ReviewScope{std::move(days)});
         view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/DayReviewHost.qml")),
-                                            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                                                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                                                        {QStringLiteral("tracker"), QVariant::fromValue(model->tracker())}},
+                                            QuorvelTest::Environment{model.get(), desktop.get()},
+                                            QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(model->tracker())}},
                                             QSize(800, 640));
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         reviewModel = view->find<DayReviewViewModel>(QStringLiteral("reviewModel"));
@@ -197,9 +196,8 @@ TEST_F(DayReviewScreenTest, TheReviewCardOnTheTimerScreen)
     ASSERT_NO_FATAL_FAILURE(seed());
     view = std::make_unique<LoadedView>(
         QStringLiteral("qrc:/Quorvel/Timer/TimerView.qml"),
-        QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                    {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                    {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
+        QuorvelTest::Environment{model.get(), desktop.get()},
+        QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
         QSize(1000, 560));
     ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(view->show());
@@ -217,9 +215,8 @@ TEST_F(DayReviewScreenTest, ANewUserWorksThroughYesterdayFromTheCard)
     // 1. Yesterday from the card, then down.
     view = std::make_unique<LoadedView>(
         QStringLiteral("qrc:/Quorvel/Timer/TimerView.qml"),
-        QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                    {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                    {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
+        QuorvelTest::Environment{model.get(), desktop.get()},
+        QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
         QSize(1000, 560));
     ASSERT_NE(view->root(), nullptr);
     ASSERT_TRUE(view->show());
@@ -296,9 +293,8 @@ TEST_F(DayReviewScreenTest, TheEditorOpensOverTheReviewInTheMainWindow)
     review->found = {item("e1"), item("e2")};
     desktop->setReviewing(ReviewScope{{day(-1)}});
     view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/App/MainView/MainView.qml"),
-                                        QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                                                    {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                                                    {QStringLiteral("notices"), QVariant::fromValue(model->notices())}},
+                                        QuorvelTest::Environment{model.get(), desktop.get()},
+                                        QVariantMap{},
                                         QSize(1100, 720));
     ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(view->show());

@@ -36,10 +36,8 @@ protected:
     void openView(QSize size, const char* tab = "accountTab")
     {
         view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/SettingsViewHost.qml")),
-                                            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                                                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                                                        {QStringLiteral("updates"), QVariant::fromValue(&updates)},
-                                                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}},
+                                            QuorvelTest::Environment{model.get(), desktop.get()},
+                                            QVariantMap{{QStringLiteral("updates"), QVariant::fromValue(&updates)}},
                                             size);
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());

@@ -84,10 +84,8 @@ protected:
     void openView(QSize size = {})
     {
         view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/SettingsViewHost.qml")),
-                                            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                                                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                                                        {QStringLiteral("updates"), QVariant::fromValue(&updates)},
-                                                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())}},
+                                            QuorvelTest::Environment{model.get(), desktop.get()},
+                                            QVariantMap{{QStringLiteral("updates"), QVariant::fromValue(&updates)}},
                                             size);
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
@@ -213,10 +211,8 @@ TEST_F(SettingsScreenTest, TheMenuOfARowWithoutAProjectOffersNoUnlinkToTheKeys)
 {
     seedState();
     view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/App/SettingsWindow.qml"),
-                                        QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                                                    {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                                                    {QStringLiteral("updates"), QVariant::fromValue(&updates)},
-                                                    {QStringLiteral("notices"), QVariant::fromValue(model->notices())}});
+                                        QuorvelTest::Environment{model.get(), desktop.get()},
+                                        QVariantMap{{QStringLiteral("updates"), QVariant::fromValue(&updates)}});
     ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(view->show());
     const ActivityRepository scratch = acmeRepository("scratch");

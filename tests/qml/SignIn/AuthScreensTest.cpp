@@ -71,7 +71,8 @@ protected:
     void showScreen()
     {
         screen = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/SignIn/AuthView.qml"),
-                                              QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())}},
+                                              QuorvelTest::Environment{model.get()},
+                                              QVariantMap{},
                                               QSize(560, 820));
         ASSERT_TRUE(screen->root()) << screen->warnings().join(u'\n').toStdString();
         ASSERT_TRUE(screen->show());
@@ -311,7 +312,8 @@ TEST_F(PasskeysScreenTest, TwoPasskeysTheAddFormAndAnError)
     ASSERT_EQ(model->phaseKind(), PhaseKind::signedIn);
 
     LoadedView view(QStringLiteral("qrc:/Quorvel/Settings/AccountSettings/PasskeysSection.qml"),
-                    {{QStringLiteral("model"), QVariant::fromValue(model.get())}}, QSize(520, 480));
+                    QuorvelTest::Environment{model.get()},
+                    QVariantMap{}, QSize(520, 480));
     ASSERT_TRUE(view.root()) << view.warnings().join(u'\n').toStdString();
     ASSERT_TRUE(view.show());
     auto* section = view.root()->property("section").value<PasskeysSectionModel*>();

@@ -75,8 +75,8 @@ TEST_F(SplitBannerBranchRulesScreenTest, SaveStoresTheRulesForTheBannersReposito
         {acme, part(QStringLiteral("p2"), 40)}, QuorvelAPI::Instant{now.micros - 7'200'000'000}, now);
 
     view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/SplitBannerHost.qml")),
-                                        QVariantMap{{QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                                                    {QStringLiteral("tracker"), QVariant::fromValue(model->tracker())},
+                                        QuorvelTest::Environment{nullptr, desktop.get()},
+                                        QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(model->tracker())},
                                                     {QStringLiteral("suggestion"), QVariant::fromValue(suggestion)}},
                                         QSize(640, 640));
     ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();

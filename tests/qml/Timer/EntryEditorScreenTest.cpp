@@ -92,10 +92,8 @@ protected:
         model->setEditing(std::move(editing));
         view = std::make_unique<LoadedView>(
             QStringLiteral("qrc:/Quorvel/Timer/Editor/EntryEditor.qml"),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                        {QStringLiteral("notices"), QVariant::fromValue(model->notices())},
-                        {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}});
+            QuorvelTest::Environment{model.get(), desktop.get()},
+            QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}});
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
         editor = view->root()->property("editor").value<Quorvel::EntryEditorModel*>();

@@ -87,9 +87,8 @@ protected:
         }
         view = std::make_unique<LoadedView>(
             QStringLiteral("qrc:/Quorvel/Timer/EntryList.qml"),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                        {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
+            QuorvelTest::Environment{model.get(), desktop.get()},
+            QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
             QSize(760, 660));
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());

@@ -50,8 +50,7 @@ protected:
     void load()
     {
         view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/Timer/MenuBarTimer/MenuBarPanel.qml"),
-                                            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                                                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())}});
+                                            QuorvelTest::Environment{model.get(), desktop.get()});
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(u'\n').toStdString();
         ASSERT_TRUE(view->show());
         panel = view->root()->property("viewModel").value<MenuBarPanelModel*>();

@@ -80,9 +80,8 @@ protected:
         ASSERT_TRUE(runUntil([&] { return model->me() && !model->tracker()->catalog().projects().empty(); }));
         view = std::make_unique<LoadedView>(
             QStringLiteral("qrc:/Quorvel/Timer/TimerView.qml"),
-            QVariantMap{{QStringLiteral("model"), QVariant::fromValue(model.get())},
-                        {QStringLiteral("desktop"), QVariant::fromValue(desktop.get())},
-                        {QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
+            QuorvelTest::Environment{model.get(), desktop.get()},
+            QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
             QSize(1000, 560));
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(view->show());
