@@ -12,7 +12,7 @@ Item {
     id: root
     objectName: "ProposalReview"
 
-    required property QtObject tracker
+    required property Tracker tracker
     readonly property alias reviewModel: reviewModel
 
     implicitWidth: 760

@@ -11,7 +11,7 @@ import Quorvel
 Item {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property CalendarState calendarState
     property string workspaceName
     readonly property CalendarViewModel viewModel: screen

@@ -11,7 +11,7 @@ Pane {
     id: root
     objectName: "RangePicker"
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property bool weekly
     required property string initialFrom
     required property string initialTo

@@ -12,7 +12,7 @@ Item {
     id: root
     objectName: "ReportsView"
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property QtObject reportsState
     property string workspaceName
 

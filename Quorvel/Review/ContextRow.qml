@@ -11,7 +11,7 @@ Item {
 
     required property var row
     // The tracker whose catalog names a split's projects.
-    required property QtObject tracker
+    required property Tracker tracker
 
     objectName: "ContextRow"
     implicitWidth: content.implicitWidth + 24

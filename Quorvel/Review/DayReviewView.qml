@@ -12,7 +12,7 @@ import Quorvel
 Item {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     readonly property alias reviewModel: review
 
     objectName: "DayReviewView"

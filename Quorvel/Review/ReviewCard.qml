@@ -9,7 +9,7 @@ import Quorvel
 Item {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     readonly property ReviewCardModel cardModel: card
 
     objectName: "ReviewCard"

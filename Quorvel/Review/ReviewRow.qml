@@ -12,7 +12,7 @@ import Quorvel
 Item {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     property SplitAdvisor splits: ScreenEnvironment.desktop ? ScreenEnvironment.desktop.splits : null
     required property var item
     property bool selected: false

@@ -9,7 +9,7 @@ import Quorvel
 Item {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property string day
     required property var items
     property string selected: ""

@@ -21,7 +21,7 @@ import Quorvel
 Item {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     property string text: ""
     property bool isFocused: false
     readonly property DescriptionFieldModel fieldModel: entries

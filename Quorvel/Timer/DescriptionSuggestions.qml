@@ -19,7 +19,7 @@ Item {
     id: root
 
     required property Item field
-    required property QtObject tracker
+    required property Tracker tracker
     // A project id, or null/undefined/"" for none.
     property var projectId: null
     readonly property DescriptionSuggestionsModel suggestionsModel: found

@@ -12,7 +12,7 @@ import Quorvel.Style as QuorvelStyle
 Item {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     readonly property EntryListModel listModel: entries
 
     objectName: "EntryList"

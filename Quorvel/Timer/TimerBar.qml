@@ -14,7 +14,7 @@ import Quorvel
 Item {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     readonly property TimerBarModel barModel: bar
 
     objectName: "TimerBar"

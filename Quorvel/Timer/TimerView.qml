@@ -9,7 +9,7 @@ import Quorvel
 Item {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     property string workspaceName
     readonly property string subtitle: screen.subtitle
     readonly property alias timerBar: bar

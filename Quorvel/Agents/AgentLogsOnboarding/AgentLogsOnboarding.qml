@@ -12,7 +12,7 @@ Item {
     id: root
     objectName: "AgentLogsOnboarding"
 
-    required property QtObject tracker
+    required property Tracker tracker
     readonly property AgentLogsOnboardingModel onboarding: sheetModel
 
     implicitWidth: 600

@@ -14,7 +14,7 @@ Item {
 
     // {key, name, identity, origin}
     required property var repository
-    required property QtObject tracker
+    required property Tracker tracker
     required property QtObject splits
     property var rules: null
     readonly property BranchRulesEditorModel editor: editorModel

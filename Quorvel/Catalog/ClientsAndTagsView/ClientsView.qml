@@ -10,7 +10,7 @@ Item {
     id: root
     objectName: "ClientsView"
 
-    required property QtObject tracker
+    required property Tracker tracker
 
     readonly property ClientsViewModel viewModel: clients
     readonly property string subtitle: clients.subtitle

@@ -10,7 +10,7 @@ Item {
     id: root
     objectName: "TagsView"
 
-    required property QtObject tracker
+    required property Tracker tracker
 
     readonly property TagsViewModel viewModel: tags
     readonly property string subtitle: tags.subtitle

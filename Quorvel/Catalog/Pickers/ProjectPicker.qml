@@ -12,7 +12,7 @@ import Quorvel
 SearchableList {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     property var projectId: null
     property var taskId: null
     property bool choosingAnew: false

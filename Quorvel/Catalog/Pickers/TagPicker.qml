@@ -10,7 +10,7 @@ import Quorvel
 SearchableList {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     property var tagIds: []
     readonly property TagPickerModel pickerModel: picker
 

@@ -12,7 +12,7 @@ Item {
     id: root
     objectName: "ProjectsView"
 
-    required property QtObject tracker
+    required property Tracker tracker
 
     readonly property ProjectsViewModel viewModel: projects
     readonly property string subtitle: projects.subtitle

@@ -11,7 +11,7 @@ ScrollView {
     id: root
     objectName: "DetailedReportView"
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property QtObject reportsState
     readonly property DetailedReportViewModel detailed: detailedModel
 

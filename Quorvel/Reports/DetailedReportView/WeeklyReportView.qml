@@ -12,7 +12,7 @@ ScrollView {
     id: root
     objectName: "WeeklyReportView"
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property QtObject reportsState
     readonly property WeeklyReportViewModel weekly: weeklyModel
     // The grid is wider than the card: it scrolls sideways.

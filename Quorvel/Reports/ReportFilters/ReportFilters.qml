@@ -12,7 +12,7 @@ Item {
     id: root
     objectName: "ReportFilters"
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property QtObject reportsState
     readonly property ReportFiltersModel filters: filtersModel
 

@@ -13,7 +13,7 @@ ColumnLayout {
     id: root
     objectName: "GroupTable"
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property QtObject reportsState
     readonly property GroupTableModel table: tableModel
 

@@ -11,7 +11,7 @@ ScrollView {
     id: root
     objectName: "SummaryReportView"
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property QtObject reportsState
     readonly property SummaryReportViewModel summary: summaryModel
 

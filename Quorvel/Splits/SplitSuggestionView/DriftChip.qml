@@ -10,7 +10,7 @@ Button {
     id: root
 
     required property var offer
-    required property QtObject tracker
+    required property Tracker tracker
     readonly property DriftChipModel model: drift
 
     objectName: "DriftChip"

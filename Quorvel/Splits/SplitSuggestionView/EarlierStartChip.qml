@@ -9,7 +9,7 @@ Button {
     id: root
 
     required property var offer
-    required property QtObject tracker
+    required property Tracker tracker
     readonly property EarlierStartChipModel model: earlier
 
     objectName: "EarlierStartChip"

@@ -10,7 +10,7 @@ import Quorvel
 Pane {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property string kind
     readonly property OfferCardModel model: card
 

@@ -12,7 +12,7 @@ import Quorvel
 Pane {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property var suggestion
     required property var onApply
     property var onSeparate: null

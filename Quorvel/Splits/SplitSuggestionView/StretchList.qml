@@ -8,7 +8,7 @@ import Quorvel
 Pane {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     required property var stretches
     required property var start
     required property var end

@@ -9,7 +9,7 @@ import Quorvel
 Item {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     // Called when the user is done, or when the last conflict is settled.
     required property var done
 

@@ -12,7 +12,7 @@ import Quorvel
 Item {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     property ProposalReviewModel review: null
 
     readonly property EntryEditorModel editor: sheet.editor

@@ -13,7 +13,7 @@ import Quorvel
 ColumnLayout {
     id: root
 
-    required property QtObject tracker
+    required property Tracker tracker
     property QtObject editor: null
     property real seconds: 0
     property bool running: false
