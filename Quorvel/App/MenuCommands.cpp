@@ -18,10 +18,12 @@ namespace Quorvel {
 
 namespace {
 
-// The platform's key for a standard action, if it has one.
-QString standardShortcut(QKeySequence::StandardKey key)
+// The platform's key for a standard action, or `otherwise` where the
+// platform has none (a bare X11 session has no key for settings).
+QString standardShortcut(QKeySequence::StandardKey key, const QString& otherwise = {})
 {
-    return QKeySequence::keyBindings(key).value(0).toString(QKeySequence::PortableText);
+    const QString platform = QKeySequence::keyBindings(key).value(0).toString(QKeySequence::PortableText);
+    return platform.isEmpty() ? otherwise : platform;
 }
 
 } // namespace
@@ -143,7 +145,7 @@ MenuCommands::Item MenuCommands::item(Command command) const
         const bool available = m_updates && m_updates->isAvailable();
         return {available, available && m_updates->canCheck(), tr("Check for Updates…"), {}};
     }
-    case Command::Settings: return {true, true, tr("Settings…"), standardShortcut(QKeySequence::Preferences)};
+    case Command::Settings: return {true, true, tr("Settings…"), standardShortcut(QKeySequence::Preferences, QStringLiteral("Ctrl+,"))};
     case Command::SignOut: {
         const auto phase = m_model ? m_model->phaseKind() : AppModel::PhaseKind::starting;
         return {phase == AppModel::PhaseKind::signedIn || phase == AppModel::PhaseKind::unavailable, true,

@@ -26,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
 
@@ -593,6 +594,21 @@ TEST_F(MainWindowKeys, AClickOnAMenuTitleOpensItAfterEveryWayOfClosingIt)
 // title and shortcut, and a screen: its shortcut, sent to the window, selects
 // the section and the detail column shows the row's view, bound to the tracker
 // and, where the row names it, the workspace's name.
+// Settings has the platform's key, Ctrl+, where the platform has none, and
+// the key asks the app for its settings window.
+TEST_F(MainWindowKeys, TheSettingsKeyAsksForTheSettingsWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(open(Quorvel::AppSection::timer));
+    auto* item = view->find<QObject>(QStringLiteral("settings"));
+    ASSERT_NE(item, nullptr);
+    const QString platform = QKeySequence::keyBindings(QKeySequence::Preferences).value(0).toString(QKeySequence::PortableText);
+    const QKeySequence keys(platform.isEmpty() ? QStringLiteral("Ctrl+,") : platform, QKeySequence::PortableText);
+    EXPECT_EQ(QKeySequence(item->property("shortcutText").toString(), QKeySequence::NativeText), keys);
+    QSignalSpy asked(view->root(), SIGNAL(settingsRequested()));
+    QTest::keyClick(view->window(), Qt::Key(keys[0].key()), keys[0].keyboardModifiers());
+    EXPECT_TRUE(runUntil([&] { return asked.size() == 1; }, 5000));
+}
+
 TEST_F(MainWindowKeys, EverySectionOfTheTableIsASidebarRowAMenuItemAndAScreen)
 {
     ASSERT_NO_FATAL_FAILURE(open(Quorvel::AppSection::timer));
