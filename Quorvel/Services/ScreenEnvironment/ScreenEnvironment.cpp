@@ -44,21 +44,30 @@ Notices* ScreenEnvironment::notices() const { return m_notices; }
 void ScreenEnvironment::setApp(AppModel* app)
 {
     if (m_app == app) return;
+    if (m_app) disconnect(m_app, &QObject::destroyed, this, &ScreenEnvironment::appChanged);
     m_app = app;
+    // An object that goes reads as none from then on, and its readers hear of it.
+    if (app) connect(app, &QObject::destroyed, this, &ScreenEnvironment::appChanged);
     emit appChanged();
 }
 
 void ScreenEnvironment::setDesktop(Desktop* desktop)
 {
     if (m_desktop == desktop) return;
+    if (m_desktop) disconnect(m_desktop, &QObject::destroyed, this, &ScreenEnvironment::desktopChanged);
     m_desktop = desktop;
+    // An object that goes reads as none from then on, and its readers hear of it.
+    if (desktop) connect(desktop, &QObject::destroyed, this, &ScreenEnvironment::desktopChanged);
     emit desktopChanged();
 }
 
 void ScreenEnvironment::setNotices(Notices* notices)
 {
     if (m_notices == notices) return;
+    if (m_notices) disconnect(m_notices, &QObject::destroyed, this, &ScreenEnvironment::noticesChanged);
     m_notices = notices;
+    // An object that goes reads as none from then on, and its readers hear of it.
+    if (notices) connect(notices, &QObject::destroyed, this, &ScreenEnvironment::noticesChanged);
     emit noticesChanged();
 }
 

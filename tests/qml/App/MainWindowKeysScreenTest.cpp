@@ -614,8 +614,6 @@ TEST_F(MainWindowKeys, EverySectionOfTheTableIsASidebarRowAMenuItemAndAScreen)
     ASSERT_NO_FATAL_FAILURE(open(Quorvel::AppSection::timer));
     QObject* viewMenu = view->find<QObject>(QStringLiteral("viewMenu"));
     ASSERT_NE(viewMenu, nullptr);
-    QObject* screen = view->find<QObject>(QStringLiteral("sectionScreen"));
-    ASSERT_NE(screen, nullptr);
     const QList<Quorvel::AppSection>& sections = Quorvel::AppSection::allCases();
     int sidebarSections = 0;
     for (const QVariant& row : Quorvel::MainViewModel::sidebarRows())
@@ -633,7 +631,15 @@ TEST_F(MainWindowKeys, EverySectionOfTheTableIsASidebarRowAMenuItemAndAScreen)
         const QKeySequence keys(section.shortcut(), QKeySequence::PortableText);
         QTest::keyClick(view->window(), Qt::Key(keys[0].key()), keys[0].keyboardModifiers());
         ASSERT_TRUE(runUntil([&] { return model->section() == section; }, 5000));
-        ASSERT_TRUE(runUntil([&] { return screen->property("source").toUrl() == QUrl(section.view()); }, 10000));
+        // The detail column's loader, once the column stands (it is built again for a new workspace).
+        QObject* screen = nullptr;
+        ASSERT_TRUE(runUntil(
+            [&] {
+                screen = view->find<QObject>(QStringLiteral("sectionScreen"));
+                return screen && screen->property("source").toUrl() == QUrl(section.view()) &&
+                       screen->property("item").value<QObject*>();
+            },
+            10000));
         auto* shownScreen = screen->property("item").value<QObject*>();
         ASSERT_NE(shownScreen, nullptr);
         EXPECT_EQ(shownScreen->property("tracker").value<QObject*>(), model->tracker());

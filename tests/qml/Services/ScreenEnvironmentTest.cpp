@@ -55,6 +55,8 @@ TEST(ScreenEnvironment, ViewsFollowItsChanges)
     EXPECT_TRUE(view.root()->property("hasNotice").toBool());
     second.reset();
     EXPECT_EQ(environment.notices(), nullptr);
+    EXPECT_EQ(noticesOf(view), nullptr);
+    EXPECT_FALSE(view.root()->property("hasNotice").toBool());
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join(u'\n').toStdString();
 }
 
