@@ -77,6 +77,7 @@ void DataSectionModel::exportData()
                 emit self->exportEnded();
             }
         }};
+        // The notice shows before exportEnded, so the failure is caught here.
         const auto fail = [&notices](const QString& description) {
             if (notices) notices->show(description.isEmpty() ? exportFailed : description, Notice::Kind::error);
         };
@@ -126,23 +127,7 @@ void DataSectionModel::confirmDelete()
     emit deleteChanged();
     m_actions->run([self = QPointer<DataSectionModel>(this), app = m_app, client = m_app->client(),
                     password = std::move(password)]() -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            co_await client->deleteAccount(std::move(password));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (!self) co_return;
-            const FormErrors errors = FormErrors::fromError(failure, {QStringLiteral("password")});
-            const auto field = errors.fields.find(QStringLiteral("password"));
-            self->m_deleteError =
-                field != errors.fields.end() ? field->second : QuorvelKit::errorDescription(failure);
-            self->m_deleteRunning = false;
-            emit self->deleteChanged();
-            emit self->deleteFailed();
-            co_return;
-        }
+        co_await client->deleteAccount(password);
         if (self) {
             self->m_deleting = false;
             self->m_deleteRunning = false;
@@ -161,6 +146,13 @@ void DataSectionModel::confirmDelete()
         } catch (...) {
             logFailure("Signing out after deleting the account", std::current_exception());
         }
+    }, [this](std::exception_ptr failure) {
+        const FormErrors errors = FormErrors::fromError(failure, {QStringLiteral("password")});
+        const auto field = errors.fields.find(QStringLiteral("password"));
+        m_deleteError = field != errors.fields.end() ? field->second : QuorvelKit::errorDescription(failure);
+        m_deleteRunning = false;
+        emit deleteChanged();
+        emit deleteFailed();
     });
 }
 
