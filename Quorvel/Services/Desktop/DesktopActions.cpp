@@ -14,6 +14,7 @@
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/DesktopServices.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Store/LocalStore.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/ErrorDescription.h"
@@ -64,7 +65,7 @@ void DesktopOffers::takeSplitOffer(const SplitOffer& offer)
     // once the split is saved.
     QString title = QStringLiteral("Split saved");
     if (QuorvelKit::isRunning(*entry))
-        if (const auto target = splits.splitOffer(offer))
+        if (const auto target = SplitAdvisor::splitOffer(offer))
             title = QStringLiteral("Switched to ")
                 + tracker->catalog().projectName(target->first, QStringLiteral("the other project"));
 
@@ -147,7 +148,7 @@ void DesktopOffers::takeDriftOffer(const DriftOffer& offer)
     const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
     const std::optional<TimeEntryResponse> entry = tracker->entry(offer.entry.id);
-    if (!entry || splits.partsKey(QuorvelKit::splitParts(*entry)) != offer.statement) return;
+    if (!entry || SplitAdvisor::partsKey(QuorvelKit::splitParts(*entry)) != offer.statement) return;
     std::optional<DriftCut> cut = driftCut(offer, *entry, *tracker);
     if (!cut) {
         editDriftOffer(offer);
@@ -163,7 +164,7 @@ void DesktopOffers::takeDriftOffer(const DriftOffer& offer)
             if (QuorvelKit::isRunning(entry) && !change.added.empty())
                 self->splitService().recordStatement(
                     change.added.front(),
-                    SplitAdvisorInterface::Statement{self->splitService().partsKey(cut.parts), offer.drift.moment(),
+                    SplitAdvisorInterface::Statement{SplitAdvisor::partsKey(cut.parts), offer.drift.moment(),
                                                      false, false});
             self->announceSaved(std::vector<SavedChange>{change}, title);
         },
@@ -247,7 +248,7 @@ QCoro::Task<std::optional<DesktopReview::Saved>> DesktopReview::save(ReviewItem 
 
     if (const auto* offer = std::get_if<DriftOffer>(&item.value)) {
         const std::optional<TimeEntryResponse> entry = tracker->entry(offer->entry.id);
-        if (!entry || m_desktop.m_services.splits->partsKey(QuorvelKit::splitParts(*entry)) != offer->statement)
+        if (!entry || SplitAdvisor::partsKey(QuorvelKit::splitParts(*entry)) != offer->statement)
             co_return std::nullopt;
         std::optional<DesktopOffers::DriftCut> cut = m_desktop.m_offers->driftCut(*offer, *entry, *tracker);
         if (!cut) co_return Saved{NeedsDetails{}};

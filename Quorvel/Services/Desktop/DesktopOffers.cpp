@@ -8,6 +8,7 @@
 #include "Kit/ActionModel.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/DesktopServices.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
 
@@ -85,7 +86,7 @@ void DesktopOffers::offerChange(QuorvelKit::Tracker& tracker)
     if (const auto* drift = std::get_if<DriftOffer>(&*offer)) {
         postDrift(*drift, tracker);
     } else {
-        const auto target = splits.splitOffer(std::get<SplitOffer>(*offer));
+        const auto target = SplitAdvisor::splitOffer(std::get<SplitOffer>(*offer));
         if (!target) return;
         const QuorvelKit::Catalog& catalog = tracker.catalog();
         const QString current = catalog.projectName(running->projectId, QStringLiteral("this project"));
@@ -105,13 +106,12 @@ void DesktopOffers::offerChange(QuorvelKit::Tracker& tracker)
 
 void DesktopOffers::postDrift(const DriftOffer& offer, QuorvelKit::Tracker& tracker)
 {
-    const SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
     const QuorvelKit::Catalog& catalog = tracker.catalog();
     const QuorvelKit::UserTime& time = tracker.time();
     m_desktop.notifier().post(
-        Notifier::Kind::switchOffer, splits.driftStatement(catalog, time, offer),
-        splits.driftQuestion(catalog, time, offer), true,
-        Notifier::Buttons{{Notifier::Action::switchProject, splits.driftActionTitle(catalog, time, offer)},
+        Notifier::Kind::switchOffer, SplitAdvisor::driftStatement(offer, catalog, time),
+        SplitAdvisor::driftQuestion(offer, catalog), true,
+        Notifier::Buttons{{Notifier::Action::switchProject, SplitAdvisor::driftActionTitle(offer, catalog, time)},
                           {Notifier::Action::keep, QStringLiteral("Not Now")}});
 }
 

@@ -81,7 +81,8 @@ public:
                         const std::vector<QuorvelAPI::ProjectResponse>& projects, QuorvelAPI::Instant now) = 0;
 
     // ---- Offers (what the change offers, the offer actions and the day
-    // review ask). The advisor's static texts and keys answer as they are. ----
+    // review ask). The advisor's static texts and keys (`SplitAdvisor::
+    // splitOffer`, `partsKey` and the drift's texts) are called as they are. ----
 
     using Context = SplitAdvisor::Context;
     using Statement = SplitAdvisor::Statement;
@@ -113,12 +114,6 @@ public:
     {
         return std::nullopt;
     }
-    // Where a switch offer's work went: the project and start of the second
-    // of exactly two time stretches; none otherwise.
-    virtual std::optional<std::pair<QString, QuorvelAPI::Instant>> splitOffer(const SplitOffer& offer) const
-    {
-        return SplitAdvisor::splitOffer(offer);
-    }
     // The offer was announced.
     virtual void markOffered(const ChangeOffer& offer) = 0;
     // The offers of an entry that just ended: its split offer (kept as
@@ -126,33 +121,12 @@ public:
     virtual QCoro::Task<std::optional<SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker* tracker) = 0;
     virtual std::optional<DriftOffer> driftOffer() const = 0;
     virtual std::optional<SplitOffer> offer() const = 0;
-    // The title, question and button of a drift offer.
-    virtual QString driftStatement(const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime& time,
-                                   const DriftOffer& offer) const
-    {
-        return SplitAdvisor::driftStatement(offer, catalog, time);
-    }
-    virtual QString driftQuestion(const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime&,
-                                  const DriftOffer& offer) const
-    {
-        return SplitAdvisor::driftQuestion(offer, catalog);
-    }
-    virtual QString driftActionTitle(const QuorvelKit::Catalog& catalog, const QuorvelKit::UserTime& time,
-                                     const DriftOffer& offer) const
-    {
-        return SplitAdvisor::driftActionTitle(offer, catalog, time);
-    }
     // Forgets the split and drift offers of the entry.
     virtual void clearOffers(const QString& entryId) = 0;
     // Marks the drift's statement answered and clears the drift offer.
     virtual void answerDrift(const DriftOffer& offer) = 0;
     // Dismisses the entry's suggestion for good and queues that.
     virtual void dismissSuggestion(const QString& entryId, const QString& workspaceId) = 0;
-    // Each part as project "/" task "/" percent, joined by ",".
-    virtual QString partsKey(const std::vector<QuorvelKit::SplitPart>& parts) const
-    {
-        return SplitAdvisor::partsKey(parts);
-    }
     virtual void recordStatement(const QString& entryId, Statement statement) = 0;
     // The editor request for an entry with its suggested split.
     virtual EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,

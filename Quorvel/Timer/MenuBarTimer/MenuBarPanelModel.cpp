@@ -305,7 +305,7 @@ void MenuBarPanelModel::computeOffer(const TimeEntryResponse& running, QuorvelKi
         state.offerDetail = m_desktop->applier().changeSummary(suggestion->parts, offer, catalog, time);
         state.offerRefuseTitle = QStringLiteral("Keep as Is");
         state.offerRefuseHelp = QStringLiteral("Leave the timer on one project and stop suggesting a split for it");
-        if (const auto target = advisor.splitOffer(offer))
+        if (const auto target = SplitAdvisor::splitOffer(offer))
             state.offerTakeTitle = QStringLiteral("Switch at ") + clockText(target->second, time);
         else
             state.offerTakeTitle = splitActionTitle(*suggestion, time);
@@ -314,12 +314,12 @@ void MenuBarPanelModel::computeOffer(const TimeEntryResponse& running, QuorvelKi
     }
     if (const std::optional<DriftOffer> drift = advisor.driftOf(running, time, catalog.projects(), now())) {
         state.offerKind = QStringLiteral("drift");
-        state.offerTitle = advisor.driftStatement(catalog, time, *drift);
-        state.offerDetail = advisor.driftQuestion(catalog, time, *drift);
+        state.offerTitle = SplitAdvisor::driftStatement(*drift, catalog, time);
+        state.offerDetail = SplitAdvisor::driftQuestion(*drift, catalog);
         state.offerRefuseTitle = QStringLiteral("Not Now");
         state.offerRefuseHelp =
             QStringLiteral("Leave the timer as it is; nothing more is offered until its split changes");
-        state.offerTakeTitle = advisor.driftActionTitle(catalog, time, *drift);
+        state.offerTakeTitle = SplitAdvisor::driftActionTitle(*drift, catalog, time);
         m_offer = *drift;
     }
 }

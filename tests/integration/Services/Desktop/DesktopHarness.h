@@ -121,21 +121,6 @@ public:
     }
     std::optional<Quorvel::DriftOffer> driftOffer() const override { return drift; }
     std::optional<Quorvel::SplitOffer> offer() const override { return split; }
-    QString driftStatement(const QuorvelKit::Catalog&, const QuorvelKit::UserTime&,
-                           const Quorvel::DriftOffer&) const override
-    {
-        return QStringLiteral("Acme went quiet");
-    }
-    QString driftQuestion(const QuorvelKit::Catalog&, const QuorvelKit::UserTime&,
-                          const Quorvel::DriftOffer&) const override
-    {
-        return QStringLiteral("End the split there?");
-    }
-    QString driftActionTitle(const QuorvelKit::Catalog&, const QuorvelKit::UserTime&,
-                             const Quorvel::DriftOffer&) const override
-    {
-        return QStringLiteral("End Split");
-    }
     void clearOffers(const QString& entryId) override
     {
         cleared.append(entryId);

@@ -76,11 +76,12 @@ TEST_F(DesktopOffersBusTest, ASwitchOfferTakenFromTheNotificationCutsTheEntryAnd
     advisor->change = ChangeOffer{quietDrift(before, at(14, 5))};
 
     desktop->tick();
-    ASSERT_TRUE(runUntil([&] { return notified(QStringLiteral("Acme went quiet")) >= 0; }));
-    const qsizetype offer = notified(QStringLiteral("Acme went quiet"));
-    EXPECT_EQ(m_server->notified[offer].body, QStringLiteral("End the split there?"));
+    ASSERT_TRUE(runUntil([&] { return notified(QStringLiteral("Acme has been quiet since 14:05")) >= 0; }));
+    const qsizetype offer = notified(QStringLiteral("Acme has been quiet since 14:05"));
+    EXPECT_EQ(m_server->notified[offer].body, QStringLiteral("End the split then and continue on Beta?"));
     EXPECT_EQ(m_server->notified[offer].actions,
-              (QStringList{QStringLiteral("default"), QString(), QStringLiteral("switchProject"), QStringLiteral("End Split"),
+              (QStringList{QStringLiteral("default"), QString(), QStringLiteral("switchProject"),
+                           QStringLiteral("End Split at 14:05"),
                            QStringLiteral("keep"), QStringLiteral("Not Now")}));
 
     invoke(m_server->ids[offer], QStringLiteral("switchProject"));

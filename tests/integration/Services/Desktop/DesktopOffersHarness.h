@@ -92,7 +92,7 @@ protected:
         return SplitOffer{entry, suggestion};
     }
 
-    // A drift of the split entry: Acme went quiet at `at`.
+    // A drift of the split entry: Acme has been quiet since `at`.
     static DriftOffer quietDrift(const TimeEntryResponse& entry, Instant at)
     {
         return DriftOffer{entry, QuorvelKit::SplitDrift::Drift::quiet({QStringLiteral("p1")}, at),

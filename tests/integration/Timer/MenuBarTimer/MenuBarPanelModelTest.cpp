@@ -399,12 +399,12 @@ TEST_F(MenuBarPanelModelTest, TheOfferBoxShowsASplitOfProjectsElseTheDrift)
     advisor->drifted = quietDrift(entry, at(8, 40));
     panel->update();
     EXPECT_EQ(panel->offerKind(), QStringLiteral("drift"));
-    EXPECT_EQ(panel->offerTitle(), QStringLiteral("Acme went quiet"));
-    EXPECT_EQ(panel->offerDetail(), QStringLiteral("End the split there?"));
+    EXPECT_EQ(panel->offerTitle(), QStringLiteral("Acme has been quiet since 08:40"));
+    EXPECT_EQ(panel->offerDetail(), QStringLiteral("End the split then and continue on Beta?"));
     EXPECT_EQ(panel->offerRefuseTitle(), QStringLiteral("Not Now"));
     EXPECT_EQ(panel->offerRefuseHelp(),
               QStringLiteral("Leave the timer as it is; nothing more is offered until its split changes"));
-    EXPECT_EQ(panel->offerTakeTitle(), QStringLiteral("End Split"));
+    EXPECT_EQ(panel->offerTakeTitle(), QStringLiteral("End Split at 08:40"));
 
     // "Not Now" answers the drift.
     panel->refuseOffer();
