@@ -63,8 +63,11 @@ private:
     static QCoro::Task<void> drive(std::shared_ptr<Work> work, QuorvelKit::CancelToken token)
     {
         // The work shows its own failures; one that escapes it goes to the log.
+        // A cancellation is no failure: a newer key (or the owner's end) asked
+        // for it.
         try {
             co_await (*work)(token);
+        } catch (const QuorvelKit::CancellationError&) {
         } catch (...) {
             logFailure("A keyed load", std::current_exception());
         }

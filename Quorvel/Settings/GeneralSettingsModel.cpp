@@ -50,8 +50,8 @@ QString shortcutHelp(ShortcutAction action)
 } // namespace
 
 GeneralSettingsModel::GeneralSettingsModel(QObject* parent)
-    : QObject(parent), m_home(QDir::homePath()), m_linked(new LinkedRepositoryList(this)),
-      m_ignored(new IgnoredRepositoryList(this)), m_actions(new ActionRunner(this))
+    : QObject(parent), m_home(QDir::homePath()), m_actions(new ActionRunner(this)),
+      m_linked(new LinkedRepositoryList(this)), m_ignored(new IgnoredRepositoryList(this))
 {
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

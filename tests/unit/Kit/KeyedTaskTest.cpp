@@ -84,6 +84,34 @@ TEST(KeyedTask, CancelsWhenTheOwnerGoes)
     EXPECT_EQ(runs->finished, std::vector<QString>{QStringLiteral("two again")});
 }
 
+QStringList g_keyedLog;
+
+void keepKeyedLog(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (context.category && QByteArray(context.category) == "quorvel.actions") g_keyedLog.push_back(text);
+}
+
+// A load a newer key cancelled is no failure and leaves nothing in the log;
+// a failure that escapes the work does.
+TEST(KeyedTask, OnlyARealFailureReachesTheLog)
+{
+    g_keyedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepKeyedLog);
+    auto runs = std::make_shared<Runs>();
+    KeyedTask<int> task;
+    task.run(1, recordedWork(runs, QStringLiteral("one"), 60s));
+    bool failed = false;
+    task.run(2, [&failed](QuorvelKit::CancelToken) -> QCoro::Task<void> {
+        failed = true;
+        throw std::runtime_error("Disk full");
+        co_return;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs->cancelled.size() == 1 && failed; }, 5000));
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_keyedLog, QStringList{QStringLiteral("A keyed load failed: Disk full")});
+}
+
 // Every second while something runs, else hourly; the counter views bind to
 // moves with each tick.
 TEST(Ticker, TicksFastWhileSomethingRuns)
