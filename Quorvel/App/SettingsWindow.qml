@@ -30,15 +30,16 @@ Window {
 
     onVisibleChanged: if (visible) opened = true
 
+    // The view's file is compiled when the window first shows, too.
     Loader {
         id: content
         anchors.fill: parent
         active: window.opened || window.visible
-        sourceComponent: SettingsView {
-            model: window.model
-            desktop: window.desktop
-            updates: window.updates
-            notices: window.notices
-        }
+        Component.onCompleted: setSource("qrc:/Quorvel/Settings/SettingsView.qml", {
+            model: Qt.binding(function() { return window.model }),
+            desktop: Qt.binding(function() { return window.desktop }),
+            updates: Qt.binding(function() { return window.updates }),
+            notices: Qt.binding(function() { return window.notices })
+        })
     }
 }

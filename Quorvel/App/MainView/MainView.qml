@@ -74,13 +74,14 @@ Item {
 
     // The day review in place of the sidebar and the detail column; its
     // footer shows the current notice.
+    // Its file, like the sheets', is compiled when it first shows.
     Loader {
         id: reviewContent
         objectName: "reviewContent"
         anchors.fill: parent
         active: viewModel.reviewing
         focus: active
-        sourceComponent: dayReview
+        Component.onCompleted: setSource("qrc:/Quorvel/Review/DayReviewView.qml", root.sheetInputs(true))
     }
 
     // The bottom edge: at most one offer card above the current notice.
@@ -164,56 +165,45 @@ Item {
             if (kind !== "none") open()
             else close()
         }
-        onKindChanged: follow()
-        Component.onCompleted: follow()
+        // The sheet's content, in place before it opens; none while no sheet
+        // shows. The same sheet again keeps its content.
+        property string contentFile: ""
+        function showContent() {
+            const file = kind === "editor" ? "qrc:/Quorvel/Timer/Editor/EntryEditor.qml"
+                       : kind === "proposals" ? "qrc:/Quorvel/AgentProposals/ProposalReview.qml"
+                       : kind === "onboarding" ? "qrc:/Quorvel/Agents/AgentLogsOnboarding/AgentLogsOnboarding.qml"
+                       : ""
+            if (file === contentFile) return
+            contentFile = file
+            if (file === "") sheetContent.source = ""
+            else sheetContent.setSource(file, root.sheetInputs(kind !== "onboarding"))
+        }
+        onKindChanged: {
+            showContent()
+            follow()
+        }
+        Component.onCompleted: {
+            showContent()
+            follow()
+        }
 
         contentItem: Loader {
             id: sheetContent
             objectName: "sheetContent"
             focus: true
-            active: sheet.kind !== "none"
-            sourceComponent: {
-                switch (sheet.kind) {
-                case "editor": return entryEditor
-                case "proposals": return proposalReview
-                case "onboarding": return onboarding
-                default: return null
-                }
-            }
         }
     }
-    Component {
-        id: entryEditor
-        EntryEditor {
-            model: root.model
-            desktop: root.desktop
-            tracker: root.model.tracker
-            notices: root.notices
+    // The inputs of a sheet or the day review, bound: the desktop and the
+    // tracker, and with `all` the app model and the notices too.
+    function sheetInputs(all) {
+        const inputs = {
+            desktop: Qt.binding(function() { return root.desktop }),
+            tracker: Qt.binding(function() { return root.model.tracker })
         }
-    }
-    Component {
-        id: proposalReview
-        ProposalReview {
-            model: root.model
-            desktop: root.desktop
-            tracker: root.model.tracker
-            notices: root.notices
+        if (all) {
+            inputs.model = Qt.binding(function() { return root.model })
+            inputs.notices = Qt.binding(function() { return root.notices })
         }
-    }
-    Component {
-        id: dayReview
-        DayReviewView {
-            model: root.model
-            desktop: root.desktop
-            tracker: root.model.tracker
-            notices: root.notices
-        }
-    }
-    Component {
-        id: onboarding
-        AgentLogsOnboarding {
-            desktop: root.desktop
-            tracker: root.model.tracker
-        }
+        return inputs
     }
 }

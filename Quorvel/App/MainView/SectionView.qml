@@ -28,23 +28,15 @@ Item {
             desktop: root.desktop
         }
 
+        // The timer's screen is made from this file; every other section's
+        // file is compiled when the section first shows, so the window
+        // starts without them.
         Loader {
             id: screen
             objectName: "sectionScreen"
             Layout.fillWidth: true
             Layout.fillHeight: true
             active: root.viewModel.hasTracker
-            sourceComponent: {
-                switch (root.sectionName) {
-                case "timer": return timerView
-                case "calendar": return calendarView
-                case "reports": return reportsView
-                case "projects": return projectsView
-                case "clients": return clientsView
-                case "tags": return tagsView
-                default: return null
-                }
-            }
             onLoaded: root.viewModel.sectionDrawn(root.sectionName)
         }
         // The screen's subtitle (the timer names its running entry); the
@@ -68,44 +60,41 @@ Item {
             workspaceName: root.viewModel.workspaceName
         }
     }
-    Component {
-        id: calendarView
-        CalendarView {
-            model: root.model
-            desktop: root.desktop
-            tracker: root.model.tracker
-            calendarState: root.viewModel.calendarState()
-            workspaceName: root.viewModel.workspaceName
+    // The section's screen; the same section again keeps its screen.
+    property string screenFile: ""
+    function showSection() {
+        if (root.sectionName === "timer") {
+            if (screenFile === "timer") return
+            screenFile = "timer"
+            screen.sourceComponent = timerView
+            return
         }
-    }
-    Component {
-        id: reportsView
-        ReportsView {
-            model: root.model
-            tracker: root.model.tracker
-            reportsState: root.viewModel.reportsState()
-            workspaceName: root.viewModel.workspaceName
+        const file = root.sectionName === "calendar" ? "qrc:/Quorvel/Calendar/CalendarView.qml"
+                   : root.sectionName === "reports" ? "qrc:/Quorvel/Reports/ReportsView.qml"
+                   : root.sectionName === "projects" ? "qrc:/Quorvel/Catalog/ProjectsView/ProjectsView.qml"
+                   : root.sectionName === "clients" ? "qrc:/Quorvel/Catalog/ClientsAndTagsView/ClientsView.qml"
+                   : root.sectionName === "tags" ? "qrc:/Quorvel/Catalog/ClientsAndTagsView/TagsView.qml"
+                   : ""
+        if (file === screenFile) return
+        screenFile = file
+        if (file === "") {
+            screen.sourceComponent = null
+            return
         }
-    }
-    Component {
-        id: projectsView
-        ProjectsView {
-            model: root.model
-            tracker: root.model.tracker
+        const inputs = {
+            model: Qt.binding(function() { return root.model }),
+            tracker: Qt.binding(function() { return root.model.tracker })
         }
-    }
-    Component {
-        id: clientsView
-        ClientsView {
-            model: root.model
-            tracker: root.model.tracker
+        if (root.sectionName === "calendar") {
+            inputs.desktop = Qt.binding(function() { return root.desktop })
+            inputs.calendarState = Qt.binding(function() { return root.viewModel.calendarState() })
         }
+        if (root.sectionName === "reports")
+            inputs.reportsState = Qt.binding(function() { return root.viewModel.reportsState() })
+        if (root.sectionName === "calendar" || root.sectionName === "reports")
+            inputs.workspaceName = Qt.binding(function() { return root.viewModel.workspaceName })
+        screen.setSource(file, inputs)
     }
-    Component {
-        id: tagsView
-        TagsView {
-            model: root.model
-            tracker: root.model.tracker
-        }
-    }
+    onSectionNameChanged: showSection()
+    Component.onCompleted: showSection()
 }
