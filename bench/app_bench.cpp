@@ -480,6 +480,14 @@ void printSteps(const char* title, const std::vector<QStringList>& rows, bool& a
         std::printf("  n = %2d: %8.1f ms CPU %8.1f ms drawn  (%.2f × the 1st)  %s\n", n, cpu, row.value(2).toDouble(),
                     first > 0 ? cpu / first : 0.0, qPrintable(verdict(met)));
     }
+    // A single step moves with the machine's load; the middle of the others and of the last five moves less.
+    if (rows.size() > 5) {
+        std::vector<double> rest;
+        for (std::size_t i = 1; i < rows.size(); ++i) rest.push_back(rows[i].value(1).toDouble());
+        const std::vector<double> lastFive(rest.end() - 5, rest.end());
+        std::printf("  median of n = 2..%d: %.1f ms CPU; of the last five: %.1f ms CPU (%.2f × the 1st)\n", last,
+                    median(rest), median(lastFive), first > 0 ? median(lastFive) / first : 0.0);
+    }
 }
 
 int parent(QApplication& application)

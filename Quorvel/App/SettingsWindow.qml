@@ -27,12 +27,13 @@ Window {
 
     onVisibleChanged: if (visible) opened = true
 
+    // The view's file is compiled when the window first shows, too.
     Loader {
         id: content
         anchors.fill: parent
         active: window.opened || window.visible
-        sourceComponent: SettingsView {
-            updates: window.updates
-        }
+        Component.onCompleted: setSource("qrc:/Quorvel/Settings/SettingsView.qml", {
+            updates: Qt.binding(function() { return window.updates })
+        })
     }
 }

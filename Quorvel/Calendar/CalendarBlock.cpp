@@ -78,6 +78,91 @@ CalendarBlock::Content CalendarBlock::content(QuorvelAPI::Instant now, const QCo
     return c;
 }
 
+struct CalendarBlockModel::Shown {
+    bool built = false;
+    QRectF frame;
+    double sparkInset = 0;
+    QColor tint;
+    QString title;
+    bool untitled = false;
+    QString timeText;
+    bool running = false;
+    bool tall = false;
+    bool showsDots = false;
+    bool showsProjectLine = false;
+    QString projectLine;
+    QString projectLineStyled;
+    bool showsTime = false;
+    double topInset = 0;
+    double bottomInset = 0;
+    QString accessibilityLabel;
+    bool locked = false;
+    bool dragging = false;
+    bool previewing = false;
+    bool showsBadge = false;
+    bool showsPreview = false;
+    bool hasTakeAction = false;
+    QString takeTitle;
+    double fillOpacity = 0;
+    QStringList partColors;
+    QVariantList threadParts;
+    bool hasPreview = false;
+
+    bool sameFrame(const Shown& o) const { return frame == o.frame && sparkInset == o.sparkInset; }
+    bool sameTexts(const Shown& o) const
+    {
+        return tint == o.tint && title == o.title && untitled == o.untitled && timeText == o.timeText
+            && running == o.running && tall == o.tall && showsDots == o.showsDots
+            && showsProjectLine == o.showsProjectLine && projectLine == o.projectLine
+            && projectLineStyled == o.projectLineStyled && showsTime == o.showsTime && topInset == o.topInset
+            && bottomInset == o.bottomInset && accessibilityLabel == o.accessibilityLabel;
+    }
+    bool sameState(const Shown& o) const
+    {
+        return locked == o.locked && dragging == o.dragging && previewing == o.previewing
+            && showsBadge == o.showsBadge && showsPreview == o.showsPreview && hasTakeAction == o.hasTakeAction
+            && takeTitle == o.takeTitle && fillOpacity == o.fillOpacity;
+    }
+    bool sameParts(const Shown& o) const { return partColors == o.partColors && threadParts == o.threadParts; }
+};
+
+CalendarBlockModel::Shown CalendarBlockModel::shown() const
+{
+    Shown s;
+    s.built = m_built;
+    if (!m_built) return s;
+    s.frame = m_block.frame;
+    s.sparkInset = m_block.sparkInset;
+    s.tint = m_content.tint;
+    s.title = m_content.title;
+    s.untitled = m_content.untitled;
+    s.timeText = m_content.timeText;
+    s.running = m_content.running;
+    s.tall = m_content.tall;
+    s.showsDots = m_content.showsDots;
+    s.showsProjectLine = m_content.showsProjectLine;
+    s.projectLine = m_content.projectLine;
+    s.projectLineStyled = projectLineStyled();
+    s.showsTime = m_content.showsTime;
+    s.topInset = m_content.topInset;
+    s.bottomInset = m_content.bottomInset;
+    s.accessibilityLabel = m_content.accessibilityLabel;
+    s.locked = m_block.locked;
+    s.dragging = m_block.dragging;
+    s.previewing = m_block.previewing;
+    s.showsBadge = m_content.showsBadge;
+    s.showsPreview = m_content.showsPreview;
+    s.hasTakeAction = m_content.hasTakeAction;
+    s.takeTitle = m_content.takeTitle;
+    s.fillOpacity = fillOpacity();
+    s.partColors = partColors();
+    s.threadParts = threadParts();
+    s.hasPreview = m_content.preview.has_value();
+    return s;
+}
+
+CalendarBlockModel::Shown CalendarBlockModel::viewed() const { return m_viewed ? *m_viewed : Shown(); }
+
 CalendarBlockModel::CalendarBlockModel(QObject* parent) : QObject(parent), m_clock(&QuorvelKit::AppClock::now) {}
 
 CalendarBlockModel::~CalendarBlockModel() = default;
@@ -86,9 +171,13 @@ void CalendarBlockModel::setBlock(CalendarBlock block)
 {
     const bool same = block == m_block;
     const bool takeChanged = bool(block.onTake) != bool(m_block.onTake);
+    if (same && !takeChanged) {
+        m_block = std::move(block);
+        return;
+    }
+    const Shown before = viewed();
     m_block = std::move(block);
-    if (same && !takeChanged) return;
-    rebuild();
+    rebuild(before);
 }
 
 void CalendarBlockModel::release()
@@ -102,7 +191,7 @@ void CalendarBlockModel::setClock(std::function<QuorvelAPI::Instant()> clock)
 {
     m_clock = clock ? std::move(clock) : std::function<QuorvelAPI::Instant()>(&QuorvelKit::AppClock::now);
     // Before its first block a model has nothing to build.
-    if (m_built) rebuild();
+    if (m_built) rebuild(viewed());
 }
 
 void CalendarBlockModel::setSegmentId(const QString& id)
@@ -125,23 +214,40 @@ void CalendarBlockModel::setDark(bool dark)
 {
     if (dark == m_dark) return;
     m_dark = dark;
+    // The view reads the texts and the state again now: the next build tells everything.
+    if (m_viewed) m_viewed->built = false;
     emit appearanceChanged();
-    emit changed(); // the project line's tints
+    emit changed();      // the project line's tints
+    emit stateChanged(); // the fill's opacity
 }
 
 void CalendarBlockModel::setSecondaryColor(const QColor& color)
 {
     if (color == m_secondary) return;
+    const Shown before = viewed();
     m_secondary = color;
     emit appearanceChanged();
-    rebuild();
+    rebuild(before);
 }
 
-void CalendarBlockModel::rebuild()
+void CalendarBlockModel::rebuild(const Shown& before)
 {
     m_content = m_block.content(m_clock(), m_secondary);
     m_built = true;
-    emit changed();
+    auto after = std::make_unique<Shown>(shown());
+    // A model built for the first time tells everything.
+    const bool all = !before.built;
+    const bool frame = all || !after->sameFrame(before);
+    const bool texts = all || !after->sameTexts(before);
+    const bool state = all || !after->sameState(before);
+    const bool parts = all || !after->sameParts(before);
+    const bool preview = all || before.hasPreview || after->hasPreview;
+    m_viewed = std::move(after);
+    if (frame) emit frameChanged();
+    if (texts) emit changed();
+    if (state) emit stateChanged();
+    if (parts) emit partsChanged();
+    if (preview) emit previewChanged();
 }
 
 QString CalendarBlockModel::projectLineStyled() const

@@ -17,6 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -88,6 +89,10 @@ struct CalendarBlock::Content {
 
 // The block for the view: the grid (or a test) gives it a CalendarBlock
 // with setBlock, which rebuilds the content only when the block differs.
+// Each group of properties notifies only when a value in it changed (the
+// frame, the texts and tints, the block's state, the split parts, the
+// preview), so a block moved to another entry of the week re-evaluates only
+// the view's bindings that read something new.
 // The view sets the environment: `app` (for opening the editor), `dark` and
 // `secondaryColor`.
 class CalendarBlockModel : public QObject {
@@ -100,26 +105,26 @@ class CalendarBlockModel : public QObject {
     Q_PROPERTY(QString segmentId READ segmentId NOTIFY segmentIdChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY appearanceChanged)
     Q_PROPERTY(QColor secondaryColor READ secondaryColor WRITE setSecondaryColor NOTIFY appearanceChanged)
-    Q_PROPERTY(double x READ x NOTIFY changed)
-    Q_PROPERTY(double y READ y NOTIFY changed)
-    Q_PROPERTY(double width READ width NOTIFY changed)
-    Q_PROPERTY(double height READ height NOTIFY changed)
-    Q_PROPERTY(double sparkInset READ sparkInset NOTIFY changed)
+    Q_PROPERTY(double x READ x NOTIFY frameChanged)
+    Q_PROPERTY(double y READ y NOTIFY frameChanged)
+    Q_PROPERTY(double width READ width NOTIFY frameChanged)
+    Q_PROPERTY(double height READ height NOTIFY frameChanged)
+    Q_PROPERTY(double sparkInset READ sparkInset NOTIFY frameChanged)
     Q_PROPERTY(QColor tint READ tint NOTIFY changed)
-    Q_PROPERTY(double fillOpacity READ fillOpacity NOTIFY appearanceChanged)
+    Q_PROPERTY(double fillOpacity READ fillOpacity NOTIFY stateChanged)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(bool untitled READ untitled NOTIFY changed)
     Q_PROPERTY(QString timeText READ timeText NOTIFY changed)
     Q_PROPERTY(bool running READ running NOTIFY changed)
-    Q_PROPERTY(bool locked READ locked NOTIFY changed)
-    Q_PROPERTY(bool dragging READ dragging NOTIFY changed)
-    Q_PROPERTY(bool previewing READ previewing NOTIFY changed)
+    Q_PROPERTY(bool locked READ locked NOTIFY stateChanged)
+    Q_PROPERTY(bool dragging READ dragging NOTIFY stateChanged)
+    Q_PROPERTY(bool previewing READ previewing NOTIFY stateChanged)
     Q_PROPERTY(bool tall READ tall NOTIFY changed)
     Q_PROPERTY(bool showsDots READ showsDots NOTIFY changed)
     // The parts' colour texts, largest part first (for the dots).
-    Q_PROPERTY(QStringList partColors READ partColors NOTIFY changed)
+    Q_PROPERTY(QStringList partColors READ partColors NOTIFY partsChanged)
     // Maps of "color" and "percent" (for the thread).
-    Q_PROPERTY(QVariantList threadParts READ threadParts NOTIFY changed)
+    Q_PROPERTY(QVariantList threadParts READ threadParts NOTIFY partsChanged)
     Q_PROPERTY(bool showsProjectLine READ showsProjectLine NOTIFY changed)
     Q_PROPERTY(QString projectLine READ projectLine NOTIFY changed)
     // The project line as styled text: each name escaped and tinted with
@@ -129,18 +134,18 @@ class CalendarBlockModel : public QObject {
     Q_PROPERTY(bool showsTime READ showsTime NOTIFY changed)
     Q_PROPERTY(double topInset READ topInset NOTIFY changed)
     Q_PROPERTY(double bottomInset READ bottomInset NOTIFY changed)
-    Q_PROPERTY(bool showsBadge READ showsBadge NOTIFY changed)
-    Q_PROPERTY(bool showsPreview READ showsPreview NOTIFY changed)
+    Q_PROPERTY(bool showsBadge READ showsBadge NOTIFY stateChanged)
+    Q_PROPERTY(bool showsPreview READ showsPreview NOTIFY stateChanged)
     // A SplitPreview::Layout for the preview canvas.
-    Q_PROPERTY(QVariant preview READ preview NOTIFY changed)
+    Q_PROPERTY(QVariant preview READ preview NOTIFY previewChanged)
     // The preview's chips and cut times: maps for the labels layer.
-    Q_PROPERTY(QVariantList previewChips READ previewChips NOTIFY changed)
-    Q_PROPERTY(QVariantList previewTags READ previewTags NOTIFY changed)
-    Q_PROPERTY(bool previewWeak READ previewWeak NOTIFY changed)
-    Q_PROPERTY(double previewTagOpacity READ previewTagOpacity NOTIFY changed)
+    Q_PROPERTY(QVariantList previewChips READ previewChips NOTIFY previewChanged)
+    Q_PROPERTY(QVariantList previewTags READ previewTags NOTIFY previewChanged)
+    Q_PROPERTY(bool previewWeak READ previewWeak NOTIFY previewChanged)
+    Q_PROPERTY(double previewTagOpacity READ previewTagOpacity NOTIFY previewChanged)
     Q_PROPERTY(QString accessibilityLabel READ accessibilityLabel NOTIFY changed)
-    Q_PROPERTY(bool hasTakeAction READ hasTakeAction NOTIFY changed)
-    Q_PROPERTY(QString takeTitle READ takeTitle NOTIFY changed)
+    Q_PROPERTY(bool hasTakeAction READ hasTakeAction NOTIFY stateChanged)
+    Q_PROPERTY(QString takeTitle READ takeTitle NOTIFY stateChanged)
 
 public:
     explicit CalendarBlockModel(QObject* parent = nullptr);
@@ -212,16 +217,29 @@ signals:
     void segmentIdChanged();
     void appChanged();
     void appearanceChanged();
-    void changed();
+    void frameChanged();
+    void changed(); // the texts, tints and what shows at the block's height
+    void stateChanged();
+    void partsChanged();
+    void previewChanged();
 
 private:
-    void rebuild();
+    // What the view reads, by the signal that announces it.
+    struct Shown;
+    Shown shown() const;
+    // What the view last read (nothing before the first build).
+    Shown viewed() const;
+    // Builds the content again and announces each group that differs from `before`.
+    void rebuild(const Shown& before);
 
     CalendarBlock m_block;
     CalendarBlock::Content m_content;
     std::function<QuorvelAPI::Instant()> m_clock;
     QString m_segmentId;
     bool m_built = false; // content built for a block at least once
+    // What the view read at the last build; kept through release, as the
+    // view still holds it, so the next block is compared with it.
+    std::unique_ptr<Shown> m_viewed;
     QPointer<AppModel> m_app;
     bool m_dark = false;
     QColor m_secondary;

@@ -261,7 +261,21 @@ void EntryListModel::rebuildOnce()
     const Instant at = tracker->now();
     const QuorvelKit::UserTime& time = tracker->time();
     std::vector<TimeEntryResponse> entries = listedEntries();
-    m_days = DayGroup::group(entries, time);
+    // Rows kept from the last rebuild are only those whose entry, flags,
+    // catalog and time are all unchanged; the days kept, those of the same time.
+    if (m_presentedCatalogRevision != m_catalogRevision || !m_presentedTime || !(*m_presentedTime == time)) {
+        m_presented.clear();
+        if (!m_presentedTime || !(*m_presentedTime == time)) m_dayOf.clear();
+        m_presentedCatalogRevision = m_catalogRevision;
+        m_presentedTime = time;
+    }
+    if (m_dayOf.size() > 2 * qsizetype(entries.size()) + 64) m_dayOf.clear();
+    m_days = DayGroup::group(entries, [this, &time](Instant start) {
+        if (const auto found = m_dayOf.constFind(start); found != m_dayOf.constEnd()) return *found;
+        const DayKey day = time.dayKey(start);
+        m_dayOf.insert(start, day);
+        return day;
+    });
 
     std::vector<DayKey> dayKeys;
     for (const auto& group : m_days) dayKeys.push_back(group.day);
@@ -269,25 +283,20 @@ void EntryListModel::rebuildOnce()
     if (m_context.reviewItems)
         for (const ReviewItem& item : m_context.reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range().start)];
 
-    // Rows kept from the last rebuild are only those whose entry, flags,
-    // catalog and time are all unchanged.
-    if (m_presentedCatalogRevision != m_catalogRevision || !m_presentedTime || !(*m_presentedTime == time)) {
-        m_presented.clear();
-        m_presentedCatalogRevision = m_catalogRevision;
-        m_presentedTime = time;
-    }
     ++m_build;
     std::vector<EntryRowData> rows;
     rows.reserve(entries.size());
     std::vector<QString> order;
-    for (const auto& group : m_days)
+    for (const auto& group : m_days) {
+        // Each entry is on its start's day: one look at the day's lock.
+        const bool locked = tracker->isDayLocked(group.day);
         for (const auto& entry : group.entries) {
-            const bool locked = isLocked(entry);
             const bool suggested = !locked && m_context.suggestion && m_context.suggestion(entry, at).has_value();
             const bool proposed = m_context.proposed && m_context.proposed(entry.id);
             rows.push_back(presented(entry, at, locked, proposed, suggested));
             if (!locked) order.push_back(entry.id);
         }
+    }
     // Rows no longer listed go once they outnumber the listed ones.
     if (m_presented.size() > 2 * qsizetype(rows.size()) + 64)
         m_presented.removeIf([this](const auto& kept) { return kept.value().build != m_build; });

@@ -259,6 +259,9 @@ private:
     quint64 m_catalogRevision = 0;
     quint64 m_presentedCatalogRevision = 0;
     std::optional<QuorvelKit::UserTime> m_presentedTime;
+    // The user's day of each start met so far, in m_presentedTime: the
+    // entries of the weeks loaded before are not worked out again.
+    QHash<QuorvelAPI::Instant, QuorvelKit::DayKey> m_dayOf;
     // The listed entries at the last rebuild.
     std::vector<QuorvelAPI::TimeEntryResponse> m_listed;
     // A change of the overlay was held back while an older week loaded.

@@ -48,8 +48,14 @@ bool newerFirst(const QuorvelAPI::TimeEntryResponse& a, const QuorvelAPI::TimeEn
 std::vector<DayGroup> DayGroup::group(const std::vector<QuorvelAPI::TimeEntryResponse>& entries,
                                       const UserTime& time)
 {
+    return group(entries, [&time](Instant start) { return time.dayKey(start); });
+}
+
+std::vector<DayGroup> DayGroup::group(const std::vector<QuorvelAPI::TimeEntryResponse>& entries,
+                                      const std::function<DayKey(Instant)>& dayOf)
+{
     std::map<DayKey, std::vector<QuorvelAPI::TimeEntryResponse>, std::greater<>> byDay;
-    for (const auto& entry : entries) byDay[time.dayKey(entry.start)].push_back(entry);
+    for (const auto& entry : entries) byDay[dayOf(entry.start)].push_back(entry);
 
     std::vector<DayGroup> groups;
     groups.reserve(byDay.size());

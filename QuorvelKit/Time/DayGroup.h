@@ -4,6 +4,7 @@
 #include "Time/DayKey.h"
 #include "Time/UserTime.h"
 
+#include <functional>
 #include <vector>
 
 namespace QuorvelKit {
@@ -21,6 +22,11 @@ struct DayGroup {
     // day by start descending, then by id descending in code point order.
     static std::vector<DayGroup> group(const std::vector<QuorvelAPI::TimeEntryResponse>& entries,
                                        const UserTime& time);
+    // The same with each start's day from `dayOf`, which must answer as
+    // UserTime::dayKey does (a caller that keeps the days it has worked out
+    // between builds passes them here).
+    static std::vector<DayGroup> group(const std::vector<QuorvelAPI::TimeEntryResponse>& entries,
+                                       const std::function<DayKey(Instant)>& dayOf);
 
     // The sum of each entry's whole seconds (stop, or `now` while it runs,
     // minus start; 0 when negative).

@@ -67,13 +67,14 @@ Item {
 
     // The day review in place of the sidebar and the detail column; its
     // footer shows the current notice.
+    // Its file, like the sheets', is compiled when it first shows.
     Loader {
         id: reviewContent
         objectName: "reviewContent"
         anchors.fill: parent
         active: viewModel.reviewing
         focus: active
-        sourceComponent: dayReview
+        Component.onCompleted: setSource("qrc:/Quorvel/Review/DayReviewView.qml", root.sheetInputs())
     }
 
     // The bottom edge: at most one offer card above the current notice.
@@ -155,46 +156,40 @@ Item {
             if (kind !== "none") open()
             else close()
         }
-        onKindChanged: follow()
-        Component.onCompleted: follow()
+        // The sheet's content, in place before it opens; none while no sheet
+        // shows. The same sheet again keeps its content.
+        property string contentFile: ""
+        function showContent() {
+            const file = kind === "editor" ? "qrc:/Quorvel/Timer/Editor/EntryEditor.qml"
+                       : kind === "proposals" ? "qrc:/Quorvel/AgentProposals/ProposalReview.qml"
+                       : kind === "onboarding" ? "qrc:/Quorvel/Agents/AgentLogsOnboarding/AgentLogsOnboarding.qml"
+                       : ""
+            if (file === contentFile) return
+            contentFile = file
+            if (file === "") sheetContent.source = ""
+            else sheetContent.setSource(file, root.sheetInputs())
+        }
+        onKindChanged: {
+            showContent()
+            follow()
+        }
+        Component.onCompleted: {
+            showContent()
+            follow()
+        }
 
         contentItem: Loader {
             id: sheetContent
             objectName: "sheetContent"
             focus: true
-            active: sheet.kind !== "none"
-            sourceComponent: {
-                switch (sheet.kind) {
-                case "editor": return entryEditor
-                case "proposals": return proposalReview
-                case "onboarding": return onboarding
-                default: return null
-                }
-            }
         }
     }
-    Component {
-        id: entryEditor
-        EntryEditor {
-            tracker: ScreenEnvironment.app.tracker
+    // The input of a sheet or the day review beyond the screen environment:
+    // the tracker, bound.
+    function sheetInputs() {
+        const inputs = {
+            tracker: Qt.binding(function() { return ScreenEnvironment.app ? ScreenEnvironment.app.tracker : null })
         }
-    }
-    Component {
-        id: proposalReview
-        ProposalReview {
-            tracker: ScreenEnvironment.app.tracker
-        }
-    }
-    Component {
-        id: dayReview
-        DayReviewView {
-            tracker: ScreenEnvironment.app.tracker
-        }
-    }
-    Component {
-        id: onboarding
-        AgentLogsOnboarding {
-            tracker: ScreenEnvironment.app.tracker
-        }
+        return inputs
     }
 }

@@ -28,6 +28,8 @@ Item {
             Layout.fillWidth: true
         }
 
+        // A section's screen file is compiled when the section first shows,
+        // so the window starts without the others.
         Loader {
             id: screen
             objectName: "sectionScreen"

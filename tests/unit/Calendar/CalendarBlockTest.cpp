@@ -5,6 +5,7 @@
 #include "unit/Calendar/CalendarFixtures.h"
 
 #include <QLoggingCategory>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,124 @@ TEST_F(BlockTest, ANewModelIsBuiltByItsFirstBlockOnly)
     EXPECT_EQ(drawn, 2);
     QuorvelKit::Performance::setRecorder({});
     QLoggingCategory::setFilterRules(QString());
+}
+
+// Each group of the model's properties tells the view only when a value in
+// it changed; a slot let go of and given a block again compares it with what
+// the view still shows. The view's values equal the model's after each step.
+TEST_F(BlockTest, TheModelTellsOnlyTheGroupsThatChanged)
+{
+    using Model = Quorvel::CalendarBlockModel;
+    enum Group { frame = 1, texts = 2, state = 4, parts = 8, preview = 16, all = 31 };
+    const CalendarBlock base = block(QRectF(0, 0, 120, 60));
+    const struct Case {
+        const char* name;
+        bool release; // let go of the base block first
+        std::function<void(CalendarBlock&)> change;
+        int told;
+    } cases[] = {
+        {"the same block", false, [](CalendarBlock&) {}, 0},
+        {"moved", false, [](CalendarBlock& b) { b.frame.moveTop(30); }, frame},
+        {"wider", false, [](CalendarBlock& b) { b.frame.setWidth(200); }, frame},
+        {"lower: no project line", false, [](CalendarBlock& b) { b.frame.setHeight(30); }, frame | texts},
+        {"another description", false, [](CalendarBlock& b) { b.entry.description = QStringLiteral("Plan"); }, texts},
+        {"another project", false, [](CalendarBlock& b) { b.entry.projectId = QStringLiteral("web"); }, texts},
+        {"dragged", false, [](CalendarBlock& b) { b.dragging = true; }, state},
+        {"locked", false, [](CalendarBlock& b) { b.locked = true; }, texts | state},
+        {"split",
+         false,
+         [](CalendarBlock& b) { b.entry.shares = {share(QStringLiteral("web"), 30), share(QStringLiteral("acme"), 70)}; },
+         texts | parts},
+        {"suggested",
+         false,
+         [](CalendarBlock& b) {
+             b.suggestion = byPercent({part(QStringLiteral("acme"), 60), part(QStringLiteral("web"), 40)}, at(9), at(10, 30));
+         },
+         texts | state},
+        {"previewed",
+         false,
+         [](CalendarBlock& b) {
+             b.suggestion = byPercent({part(QStringLiteral("acme"), 60), part(QStringLiteral("web"), 40)}, at(9), at(10, 30));
+             b.previewing = true;
+         },
+         texts | state | preview},
+        {"released, then the same block", true, [](CalendarBlock&) {}, 0},
+        {"released, then moved", true, [](CalendarBlock& b) { b.frame.moveTop(30); }, frame},
+        {"released, then another description", true, [](CalendarBlock& b) { b.entry.description = QStringLiteral("Plan"); },
+         texts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model model;
+        model.setClock([] { return at(12); });
+        QSignalSpy frames(&model, &Model::frameChanged);
+        QSignalSpy texts(&model, &Model::changed);
+        QSignalSpy states(&model, &Model::stateChanged);
+        QSignalSpy partLists(&model, &Model::partsChanged);
+        QSignalSpy previews(&model, &Model::previewChanged);
+        const auto told = [&] {
+            const int t = (frames.count() ? frame : 0) | (texts.count() ? Group::texts : 0)
+                | (states.count() ? state : 0) | (partLists.count() ? Group::parts : 0)
+                | (previews.count() ? Group::preview : 0);
+            for (QSignalSpy* spy : {&frames, &texts, &states, &partLists, &previews}) spy->clear();
+            return t;
+        };
+        model.setBlock(base);
+        EXPECT_EQ(told(), all); // a new model's first block tells everything
+        // What the view read from the base block.
+        const QString title = model.title(), styled = model.projectLineStyled(), label = model.accessibilityLabel();
+        const double y = model.y(), opacity = model.fillOpacity();
+        const bool dots = model.showsDots(), badge = model.showsBadge(), previewShown = model.showsPreview();
+        if (c.release) {
+            model.release();
+            EXPECT_EQ(told(), 0);
+        }
+        CalendarBlock next = base;
+        c.change(next);
+        model.setBlock(next);
+        const int got = told();
+        EXPECT_EQ(got, c.told);
+        // Whatever was not told reads as the view still shows it.
+        if (!(got & frame)) EXPECT_EQ(model.y(), y);
+        if (!(got & Group::texts)) {
+            EXPECT_EQ(model.title(), title);
+            EXPECT_EQ(model.projectLineStyled(), styled);
+            EXPECT_EQ(model.accessibilityLabel(), label);
+            EXPECT_EQ(model.showsDots(), dots);
+        }
+        if (!(got & state)) {
+            EXPECT_EQ(model.fillOpacity(), opacity);
+            EXPECT_EQ(model.showsBadge(), badge);
+        }
+        if (!(got & Group::parts)) EXPECT_TRUE(model.partColors().isEmpty());
+        if (!(got & Group::preview)) EXPECT_EQ(model.showsPreview(), previewShown);
+    }
+}
+
+// The appearance tells the texts (the project line's tints) and the state
+// (the fill's opacity); a released slot then tells everything with its next block.
+TEST_F(BlockTest, TheAppearanceTellsTheTextsAndTheState)
+{
+    using Model = Quorvel::CalendarBlockModel;
+    Model model;
+    model.setClock([] { return at(12); });
+    const CalendarBlock base = block(QRectF(0, 0, 120, 60));
+    model.setBlock(base);
+    QSignalSpy frames(&model, &Model::frameChanged);
+    QSignalSpy texts(&model, &Model::changed);
+    QSignalSpy states(&model, &Model::stateChanged);
+    const double light = model.fillOpacity();
+    model.setDark(true);
+    EXPECT_EQ(frames.count(), 0);
+    EXPECT_EQ(texts.count(), 1);
+    EXPECT_EQ(states.count(), 1);
+    EXPECT_NE(model.fillOpacity(), light);
+
+    model.release();
+    model.setDark(false);
+    frames.clear();
+    model.setBlock(base);
+    EXPECT_EQ(frames.count(), 1);
 }
 
 } // namespace CalendarBlockTests

@@ -8,6 +8,7 @@
 #include "Store/Outbox.h"
 #include "Support/Performance.h"
 #include "Support/PerformanceNames.h"
+#include "Time/DayGroup.h"
 #include "Timer/EntrySelection.h"
 #include "Workspace/Tracker.h"
 #include "support/Async.h"
@@ -564,6 +565,64 @@ TEST_F(EntryListModelTest, TheWeekBeforeIsBuiltOncePerLoad)
     QCoreApplication::processEvents();
     EXPECT_EQ(list.revision(), held + 1);
     EXPECT_EQ(list.count(), 2);
+}
+
+// The list keeps the day of each start it has worked out between builds:
+// after each change its days are those DayGroup gives the listed entries
+// afresh, and each row is locked as its day is, also under another zone.
+TEST_F(EntryListModelTest, TheKeptDaysEqualTheDaysWorkedOutAfresh)
+{
+    open();
+    lockBefore("2030-01-08");
+    const auto check = [this](Tracker& shown) {
+        std::vector<TimeEntryResponse> listed = shown.entries();
+        const auto groups = QuorvelKit::DayGroup::group(listed, shown.time());
+        EXPECT_EQ(list.days(), groups);
+        for (const auto& group : groups)
+            for (const auto& entry : group.entries)
+                EXPECT_EQ(list.row(list.indexOf(entry.id)).locked, shown.isDateLocked(entry.start)) << entry.id.toStdString();
+    };
+    const TimeEntryResponse late = listEntry("late", at(2030, 1, 8, 23, 30), at(2030, 1, 9, 0, 30));
+    const TimeEntryResponse early = listEntry("early", at(2030, 1, 9, 0, 30), at(2030, 1, 9, 1, 0));
+    const TimeEntryResponse older = listEntry("older", at(2030, 1, 3, 8, 0), at(2030, 1, 3, 9, 0));
+    const struct Step {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"first", [&] { show({late, early}); }},
+        {"the week before loaded", [&] { show({late, early, older}); QuorvelTest::probe(*tracker).setWeeksLoaded(2); }},
+        {"an entry moved over midnight",
+         [&] {
+             TimeEntryResponse moved = early;
+             moved.start = at(2030, 1, 8, 22, 0);
+             show({late, moved, older});
+         }},
+        {"the same entries again", [&] { show({late, early, older}); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        check(*tracker);
+    }
+
+    // Another tracker in New York: the same starts fall on other days.
+    Tracker other(nullptr, outbox.get(), store,
+                  WorkspaceSummary{QStringLiteral("w1"), QStringLiteral("o1"), QStringLiteral("Work"), WorkspaceRole::member},
+                  QuorvelTest::userTime("America/New_York"));
+    other.setClock([this] { return now; });
+    QuorvelTest::probe(other).setWeeksLoaded(2);
+    QuorvelTest::probe(other).setState(Tracker::LoadState::loaded());
+    WorkspaceSettingsResponse settings;
+    settings.lockedBefore = QStringLiteral("2030-01-08");
+    QuorvelTest::probe(other).setSettings(settings);
+    QuorvelTest::probe(other).setServerEntries({late, early, older});
+    EntryListContext context;
+    context.tracker = &other;
+    context.notices = &notices;
+    list.setContext(std::move(context));
+    check(other);
+    ASSERT_FALSE(list.days().empty());
+    EXPECT_EQ(list.days().front().day, (DayKey{2030, 1, 8})) << "late and early start on the 8th in New York";
 }
 
 // Rows that did not change are kept from one build to the next; what they
