@@ -293,7 +293,9 @@ TEST_F(BlockTest, TheModelTellsOnlyTheGroupsThatChanged)
         const int got = told();
         EXPECT_EQ(got, c.told);
         // Whatever was not told reads as the view still shows it.
-        if (!(got & frame)) EXPECT_EQ(model.y(), y);
+        if (!(got & frame)) {
+            EXPECT_EQ(model.y(), y);
+        }
         if (!(got & Group::texts)) {
             EXPECT_EQ(model.title(), title);
             EXPECT_EQ(model.projectLineStyled(), styled);
@@ -304,8 +306,12 @@ TEST_F(BlockTest, TheModelTellsOnlyTheGroupsThatChanged)
             EXPECT_EQ(model.fillOpacity(), opacity);
             EXPECT_EQ(model.showsBadge(), badge);
         }
-        if (!(got & Group::parts)) EXPECT_TRUE(model.partColors().isEmpty());
-        if (!(got & Group::preview)) EXPECT_EQ(model.showsPreview(), previewShown);
+        if (!(got & Group::parts)) {
+            EXPECT_TRUE(model.partColors().isEmpty());
+        }
+        if (!(got & Group::preview)) {
+            EXPECT_EQ(model.showsPreview(), previewShown);
+        }
     }
 }
 
