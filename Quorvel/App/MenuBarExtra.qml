@@ -17,8 +17,9 @@ Window {
     visible: extra.panelOpen
     x: extra.panelPosition.x
     y: extra.panelPosition.y
-    width: panel.width
-    height: panel.implicitHeight
+    // The panel may go before the window as the app quits.
+    width: panel ? panel.width : 0
+    height: panel ? panel.implicitHeight : 0
     color: palette.window
 
     onWidthChanged: extra.setPanelSize(width, height)

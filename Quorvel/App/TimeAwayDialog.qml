@@ -21,7 +21,7 @@ ApplicationWindow {
     maximumWidth: 460
     minimumHeight: height
     maximumHeight: height
-    visible: prompt.shown
+    visible: prompt?.shown ?? false
 
     onClosing: prompt.close()
     onVisibleChanged: if (visible) { keepButton.forceActiveFocus(); requestActivate() }
@@ -53,7 +53,7 @@ ApplicationWindow {
 
                 Label {
                     objectName: "message"
-                    text: root.prompt.message
+                    text: root.prompt?.message ?? ""
                     font.pixelSize: Brand.bodySize + 1
                     font.weight: Font.DemiBold
                     color: Brand.primary
@@ -62,7 +62,7 @@ ApplicationWindow {
                 }
                 Label {
                     objectName: "informative"
-                    text: root.prompt.informative
+                    text: root.prompt?.informative ?? ""
                     font.pixelSize: Brand.bodySize
                     color: Brand.primary
                     wrapMode: Text.Wrap
@@ -79,20 +79,20 @@ ApplicationWindow {
 
             Button {
                 objectName: "discardAndContinue"
-                text: root.prompt.discardAndContinueTitle
+                text: root.prompt?.discardAndContinueTitle ?? ""
                 font.pixelSize: Brand.bodySize
                 onClicked: root.prompt.discardAndContinue()
             }
             Button {
                 objectName: "discard"
-                text: root.prompt.discardTitle
+                text: root.prompt?.discardTitle ?? ""
                 font.pixelSize: Brand.bodySize
                 onClicked: root.prompt.discard()
             }
             BrandButton {
                 id: keepButton
                 objectName: "keep"
-                text: root.prompt.keepTitle
+                text: root.prompt?.keepTitle ?? ""
                 focus: true
                 onClicked: root.prompt.keep()
                 Keys.onReturnPressed: root.prompt.keep()
