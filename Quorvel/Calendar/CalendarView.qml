@@ -29,9 +29,6 @@ Item {
         calendarState: root.calendarState
     }
 
-    Component.onCompleted: screen.start()
-    Component.onDestruction: screen.stop()
-
     Shortcut {
         sequence: "Ctrl+Left"
         onActivated: screen.previous()

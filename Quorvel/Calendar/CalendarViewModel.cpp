@@ -98,14 +98,6 @@ CalendarViewModel::~CalendarViewModel()
     m_advisorTask.cancel();
 }
 
-void CalendarViewModel::componentComplete()
-{
-    if (m_model && m_model->defaults()) m_savedMode = storedMode(*m_model->defaults());
-    m_services = fromApp(m_model, m_desktop, m_tracker);
-    wire();
-    emit modeChanged();
-}
-
 AppModel* CalendarViewModel::model() const { return m_model; }
 Desktop* CalendarViewModel::desktop() const { return m_desktop; }
 QuorvelKit::Tracker* CalendarViewModel::tracker() const { return m_tracker; }
@@ -113,23 +105,57 @@ CalendarState* CalendarViewModel::state() const { return m_state; }
 
 void CalendarViewModel::setApp(AppModel* model)
 {
+    if (m_model == model) return;
     m_model = model;
+    inputsChanged(true);
     emit wiringChanged();
 }
 void CalendarViewModel::setDesktop(Desktop* desktop)
 {
+    if (m_desktop == desktop) return;
     m_desktop = desktop;
+    // The entries come from the tracker: the days' loads keep running.
+    inputsChanged(false);
     emit wiringChanged();
 }
 void CalendarViewModel::setTracker(QuorvelKit::Tracker* tracker)
 {
+    if (m_tracker == tracker) return;
     m_tracker = tracker;
+    inputsChanged(true);
     emit wiringChanged();
 }
 void CalendarViewModel::setState(CalendarState* state)
 {
+    if (m_state == state) return;
     m_state = state;
+    inputsChanged(true);
     emit wiringChanged();
+}
+
+void CalendarViewModel::inputsChanged(bool restart)
+{
+    if (!m_model || !m_tracker || !m_state) {
+        stop();
+        m_connections.reset();
+        m_sleep.reset();
+        m_services = {};
+        m_grid->setTracker(m_tracker);
+        m_grid->setServices({});
+        update();
+        return;
+    }
+    if (m_model->defaults()) m_savedMode = storedMode(*m_model->defaults());
+    m_services = fromApp(m_model, m_desktop, m_tracker);
+    if (restart) {
+        // Runs for the former inputs end unseen; the loads start again.
+        m_entriesTask.cancel();
+        m_activityTask.cancel();
+        m_advisorTask.cancel();
+    }
+    wire();
+    emit modeChanged();
+    start();
 }
 
 void CalendarViewModel::setServices(Services services)

@@ -13,7 +13,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QQmlParserStatus>
 #include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -61,11 +60,13 @@ struct CalendarActivityRequest {
 // the advisor's request). A run applies its result only while its key is
 // current; a cancelled run shows no error and leaves `loadingActivity` to
 // the run that replaced it. The mode lives in the user defaults under
-// "calendarMode" ("day", else week). Made by the view (QML sets `app`,
-// `desktop`, `tracker` and `calendarState`, then `start`s it) or by C++.
-class CalendarViewModel : public QObject, public QQmlParserStatus {
+// "calendarMode" ("day", else week). Made by the view with its inputs
+// `app`, `desktop`, `tracker` and `calendarState`: once the app model, the
+// tracker and the kept state are all set it wires the app's services and
+// starts; when one of them goes it stops, and a change of one wires it
+// again. Made by C++ over its own services, it starts and stops when told.
+class CalendarViewModel : public QObject {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(Quorvel::AppModel* app READ model WRITE setApp NOTIFY wiringChanged)
     Q_PROPERTY(Quorvel::Desktop* desktop READ desktop WRITE setDesktop NOTIFY wiringChanged)
@@ -119,9 +120,6 @@ public:
     CalendarViewModel(AppModel* model, Desktop* desktop, QuorvelKit::Tracker* tracker, CalendarState* state,
                       QObject* parent = nullptr);
     ~CalendarViewModel() override;
-
-    void classBegin() override {}
-    void componentComplete() override;
 
     AppModel* model() const;
     void setApp(AppModel* model);
@@ -184,8 +182,8 @@ public:
     // only while the same days are shown.
     Q_INVOKABLE void tryAgain();
     // The screen is shown (the loads run) or gone (they are cancelled).
-    Q_INVOKABLE void start();
-    Q_INVOKABLE void stop();
+    void start();
+    void stop();
 
 signals:
     void wiringChanged();
@@ -199,6 +197,10 @@ signals:
     void activityEnded();
 
 private:
+    // The inputs changed: wires the app's services and starts once the app
+    // model, tracker and state are set (running loads are cancelled first
+    // when `restart`), else stops.
+    void inputsChanged(bool restart);
     void wire();
     void update();
     void runLoads();
@@ -215,7 +217,6 @@ private:
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<CalendarState> m_state;
     Services m_services;
-    bool m_ownServices = false;
     CalendarGrid* m_grid;
     CalendarMode m_savedMode = CalendarMode::week;
     std::optional<QString> m_loadError;

@@ -16,24 +16,25 @@ Item {
     required property QtObject reportsState
     property string workspaceName
 
-    readonly property ReportsViewModel viewModel: screen.viewModel
-    readonly property string subtitle: viewModel ? viewModel.subtitle : ""
+    readonly property ReportsViewModel viewModel: reports
+    readonly property string subtitle: viewModel.subtitle
 
     implicitWidth: 900
     implicitHeight: 560
 
-    ReportsScreen {
-        id: screen
+    ReportsViewModel {
+        id: reports
         app: ScreenEnvironment.app
+        tracker: root.tracker
     }
 
-    Component.onCompleted: if (viewModel) viewModel.shown()
-    Component.onDestruction: if (viewModel) viewModel.hidden()
+    Component.onCompleted: viewModel.shown()
+    Component.onDestruction: viewModel.hidden()
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        visible: root.viewModel !== null
+        visible: root.viewModel.state !== null
 
         // ---- Header ----
         Item {
@@ -216,7 +217,7 @@ Item {
 
             ColumnLayout {
                 objectName: "loadError"
-                visible: root.viewModel !== null && root.viewModel.showsError
+                visible: root.viewModel.state !== null && root.viewModel.showsError
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 40, 420)
                 spacing: 8
@@ -255,7 +256,7 @@ Item {
                 id: tabView
                 objectName: "tabView"
                 anchors.fill: parent
-                visible: root.viewModel !== null && !root.viewModel.showsError && root.viewModel.hasReport
+                visible: root.viewModel.state !== null && !root.viewModel.showsError && root.viewModel.hasReport
                 active: visible
                 sourceComponent: !root.viewModel ? null
                                : root.viewModel.tab === "detailed" ? detailedView
@@ -265,7 +266,7 @@ Item {
             BusyIndicator {
                 objectName: "busy"
                 anchors.centerIn: parent
-                visible: root.viewModel !== null && !root.viewModel.showsError && !root.viewModel.hasReport
+                visible: root.viewModel.state !== null && !root.viewModel.showsError && !root.viewModel.hasReport
                 running: visible
             }
         }

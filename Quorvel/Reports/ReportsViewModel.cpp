@@ -57,27 +57,29 @@ QCoro::Task<Report> fetch(std::shared_ptr<QuorvelKit::QuorvelClient> client, QSt
 
 } // namespace
 
+namespace {
+
+// What an unbound reports model holds: the empty settings, kept nowhere.
+std::shared_ptr<ReportsState> unboundReportsState()
+{
+    return std::make_shared<ReportsState>(QString(), std::make_shared<QuorvelKit::MemoryUserDefaults>());
+}
+
+} // namespace
+
+ReportsViewModel::ReportsViewModel(QObject* parent)
+    : ReportsViewModel(unboundReportsState(), nullptr, nullptr, Timings{}, parent)
+{
+}
+
 ReportsViewModel::ReportsViewModel(std::shared_ptr<ReportsState> state, QuorvelKit::Tracker* tracker,
                                    std::shared_ptr<QuorvelKit::QuorvelClient> client, Timings timings,
                                    QObject* parent)
     : ActionModel(parent)
-    , m_state(std::move(state))
-    , m_tracker(tracker)
-    , m_client(std::move(client))
     , m_timings(timings)
 {
-    connect(m_state.get(), &ReportsState::settingsChanged, this, [this] {
-        saveSettings();
-        updateIsUpToDate();
-        requestMayHaveChanged();
-    });
-    connect(m_state.get(), &ReportsState::loadedChanged, this, &ReportsViewModel::updateIsUpToDate);
-    for (auto changed : {&ReportsState::settingsChanged, &ReportsState::savedIdChanged,
-                         &ReportsState::savedReportsChanged, &ReportsState::summaryChanged,
-                         &ReportsState::detailedChanged, &ReportsState::weeklyChanged})
-        connect(m_state.get(), changed, this, &ReportsViewModel::screenChanged);
     connect(this, &ReportsViewModel::loadErrorChanged, this, &ReportsViewModel::screenChanged);
-    m_isUpToDate = isUpToDate();
+    bind(std::move(state), tracker, std::move(client));
 }
 
 ReportsViewModel::ReportsViewModel(std::shared_ptr<ReportsState> state, QuorvelKit::Tracker* tracker,
@@ -92,17 +94,68 @@ ReportsViewModel::~ReportsViewModel()
     m_listsCancel.cancel();
 }
 
-std::unique_ptr<ReportsViewModel> ReportsViewModel::forApp(AppModel& app)
+AppModel* ReportsViewModel::app() const { return m_app; }
+
+QuorvelKit::Tracker* ReportsViewModel::tracker() const { return m_trackerInput; }
+
+ReportsState* ReportsViewModel::boundState() const { return m_tracker ? m_state.get() : nullptr; }
+
+void ReportsViewModel::setApp(AppModel* app)
 {
-    QuorvelKit::Tracker* tracker = app.tracker();
-    if (!tracker) return nullptr;
-    auto model = std::make_unique<ReportsViewModel>(reportsState(app, *tracker), tracker, app.client());
-    model->setRevision(app.dataRevision());
-    model->setNotices(app.notices());
-    model->setSavePanel(std::make_shared<FileDialogSavePanel>());
-    connect(&app, &AppModel::dataRevisionChanged, model.get(),
-            [model = model.get(), app = &app] { model->setRevision(app->dataRevision()); });
-    return model;
+    if (m_app == app) return;
+    m_app = app;
+    m_appConnections.reset();
+    m_appConnections.track(m_app, &AppModel::dataRevisionChanged, this, [this] { setRevision(m_app->dataRevision()); });
+    rebind();
+    emit appChanged();
+}
+
+void ReportsViewModel::setTracker(QuorvelKit::Tracker* tracker)
+{
+    if (m_trackerInput == tracker) return;
+    m_trackerInput = tracker;
+    rebind();
+    emit trackerChanged();
+}
+
+void ReportsViewModel::rebind()
+{
+    if (!m_app || !m_trackerInput) {
+        bind(unboundReportsState(), nullptr, nullptr);
+        return;
+    }
+    // The new state's passes start in `bind`, with this revision.
+    QuorvelKit::assign(this, m_revision, m_app->dataRevision(), &ReportsViewModel::revisionChanged);
+    setNotices(m_app->notices());
+    if (!m_savePanel) setSavePanel(std::make_shared<FileDialogSavePanel>());
+    bind(reportsState(*m_app, *m_trackerInput), m_trackerInput, m_app->client());
+}
+
+void ReportsViewModel::bind(std::shared_ptr<ReportsState> state, QuorvelKit::Tracker* tracker,
+                            std::shared_ptr<QuorvelKit::QuorvelClient> client)
+{
+    // A shown screen stops its passes for the old state and starts over with the new one.
+    const bool wasShown = m_shown;
+    if (wasShown) hidden();
+    m_stateConnections.reset();
+    m_state = std::move(state);
+    m_tracker = tracker;
+    m_client = std::move(client);
+    ReportsState* kept = m_state.get();
+    m_stateConnections.track(kept, &ReportsState::settingsChanged, this, [this] {
+        saveSettings();
+        updateIsUpToDate();
+        requestMayHaveChanged();
+    });
+    m_stateConnections.track(kept, &ReportsState::loadedChanged, this, &ReportsViewModel::updateIsUpToDate);
+    for (auto changed : {&ReportsState::settingsChanged, &ReportsState::savedIdChanged,
+                         &ReportsState::savedReportsChanged, &ReportsState::summaryChanged,
+                         &ReportsState::detailedChanged, &ReportsState::weeklyChanged})
+        m_stateConnections.track(kept, changed, this, &ReportsViewModel::screenChanged);
+    updateIsUpToDate();
+    emit stateChanged();
+    emit screenChanged();
+    if (wasShown) shown();
 }
 
 void ReportsViewModel::setRevision(qint64 revision)

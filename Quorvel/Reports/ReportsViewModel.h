@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit/ActionModel.h"
+#include "Kit/InputConnections.h"
 #include "Records/ReportGrouping.h"
 #include "Records/SavedReportResponse.h"
 #include "Reporting/DayRange.h"
@@ -37,6 +38,8 @@ class SavePanel;
 
 Q_MOC_INCLUDE("Kit/NameSheet/NameSheetModel.h")
 Q_MOC_INCLUDE("Reports/ReportsState.h")
+Q_MOC_INCLUDE("Services/AppModel/AppModel.h")
+Q_MOC_INCLUDE("Workspace/Tracker.h")
 
 namespace Quorvel {
 
@@ -47,6 +50,13 @@ class ReportsState;
 
 // The model behind ReportsView: which report the screen wants, when it is
 // fetched, and the screen's `loading` and `loadError`.
+//
+// The view makes it with its inputs, `app` and `tracker`: together they give
+// the app model's kept reports state for the tracker's workspace, its
+// facade, its notices and its data revision, and the save panel of exports.
+// Until both are set (or once one goes) it holds an empty state nobody
+// keeps, `state` is null and nothing loads; a change of either rebinds it,
+// and a shown screen starts over with the new state.
 //
 // The view calls `shown()` when it appears and `hidden()` when it goes.
 // While shown, every change of the wanted request (the state's settings,
@@ -63,12 +73,13 @@ class ReportsState;
 class ReportsViewModel : public ActionModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Made for the app model's tracker and reports state.")
+    Q_PROPERTY(Quorvel::AppModel* app READ app WRITE setApp NOTIFY appChanged)
+    Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY trackerChanged)
     Q_PROPERTY(qint64 revision READ revision WRITE setRevision NOTIFY revisionChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString loadError READ loadErrorText NOTIFY loadErrorChanged)
     Q_PROPERTY(bool isUpToDate READ isUpToDate NOTIFY isUpToDateChanged)
-    Q_PROPERTY(Quorvel::ReportsState* state READ statePointer CONSTANT)
+    Q_PROPERTY(Quorvel::ReportsState* state READ boundState NOTIFY stateChanged)
     // The sheets, the popover and the export under way ("" or "csv", "xlsx", "pdf").
     Q_PROPERTY(bool naming READ naming NOTIFY namingChanged)
     Q_PROPERTY(Quorvel::NameSheetModel* nameSheet READ nameSheet NOTIFY namingChanged)
@@ -78,8 +89,8 @@ class ReportsViewModel : public ActionModel {
     Q_PROPERTY(QString exportLabel READ exportLabel NOTIFY exportingChanged)
     // What the header, the range bar and the menus show; they follow the
     // settings, the saved reports and the reports held.
-    Q_PROPERTY(QString subtitle READ subtitle CONSTANT)
-    Q_PROPERTY(bool isAdmin READ isAdmin CONSTANT)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY stateChanged)
+    Q_PROPERTY(bool isAdmin READ isAdmin NOTIFY stateChanged)
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
     Q_PROPERTY(int tabIndex READ tabIndex NOTIFY screenChanged)
     Q_PROPERTY(QString tab READ tabName NOTIFY screenChanged)
@@ -116,18 +127,22 @@ public:
         std::chrono::milliseconds typingDelay{250};
     };
 
+    // The view's model: unbound until `app` and `tracker` are set.
+    explicit ReportsViewModel(QObject* parent = nullptr);
     ReportsViewModel(std::shared_ptr<ReportsState> state, QuorvelKit::Tracker* tracker,
                      std::shared_ptr<QuorvelKit::QuorvelClient> client, Timings timings, QObject* parent = nullptr);
     ReportsViewModel(std::shared_ptr<ReportsState> state, QuorvelKit::Tracker* tracker,
                      std::shared_ptr<QuorvelKit::QuorvelClient> client, QObject* parent = nullptr);
     ~ReportsViewModel() override;
 
-    // The model for the app model's tracker, its facade and its kept reports
-    // state, following its data revision; null while no workspace is open.
-    static std::unique_ptr<ReportsViewModel> forApp(AppModel& app);
+    AppModel* app() const;
+    void setApp(AppModel* app);
+    QuorvelKit::Tracker* tracker() const;
+    void setTracker(QuorvelKit::Tracker* tracker);
 
     ReportsState& state() const { return *m_state; }
-    ReportsState* statePointer() const { return m_state.get(); }
+    // The state the screen shows: null while the model is unbound.
+    ReportsState* boundState() const;
     qint64 revision() const { return m_revision; }
     void setRevision(qint64 revision);
     bool loading() const { return m_loading; }
@@ -252,6 +267,9 @@ public:
     Q_INVOKABLE void retry();
 
 signals:
+    void appChanged();
+    void trackerChanged();
+    void stateChanged();
     void revisionChanged();
     void loadingChanged();
     void loadErrorChanged();
@@ -271,6 +289,11 @@ private:
         QuorvelKit::CancelToken cancel;
     };
 
+    // Follows the inputs: the app model's state, facade and notices for the
+    // tracker's workspace, else the empty state.
+    void rebind();
+    void bind(std::shared_ptr<ReportsState> state, QuorvelKit::Tracker* tracker,
+              std::shared_ptr<QuorvelKit::QuorvelClient> client);
     Pass beginPass();
     bool isCurrent(const Pass& pass) const { return pass.generation == m_generation; }
     void requestMayHaveChanged();
@@ -289,9 +312,13 @@ private:
     static QCoro::Task<void> runPass(QPointer<ReportsViewModel> self, Pass pass, ReportsView::Request request);
     static QCoro::Task<void> runLoad(QPointer<ReportsViewModel> self, Pass pass);
 
-    const std::shared_ptr<ReportsState> m_state;
-    const QPointer<QuorvelKit::Tracker> m_tracker;
-    const std::shared_ptr<QuorvelKit::QuorvelClient> m_client;
+    QPointer<AppModel> m_app;
+    QPointer<QuorvelKit::Tracker> m_trackerInput;
+    InputConnections m_appConnections;
+    InputConnections m_stateConnections;
+    std::shared_ptr<ReportsState> m_state;
+    QPointer<QuorvelKit::Tracker> m_tracker;
+    std::shared_ptr<QuorvelKit::QuorvelClient> m_client;
     const Timings m_timings;
     qint64 m_revision = 0;
     bool m_loading = false;

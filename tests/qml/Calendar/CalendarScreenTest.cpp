@@ -415,6 +415,28 @@ TEST_F(CalendarScreenTest, AWeekStepReusesTheBlocks)
     expectNoWarnings();
 }
 
+TEST_F(CalendarScreenTest, TheScreenStopsWithoutItsTrackerAndStartsAgainWithIt)
+{
+    ASSERT_NO_FATAL_FAILURE(open(QSize(1000, 560)));
+    ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 6; }));
+    QObject* tracker = model->tracker();
+
+    // The view's tracker goes (a workspace closing): nothing is shown or loaded.
+    ASSERT_TRUE(view->root()->setProperty("tracker", QVariant::fromValue<Tracker*>(nullptr)));
+    EXPECT_EQ(screen->tracker(), nullptr);
+    EXPECT_TRUE(screen->days().empty());
+    ASSERT_TRUE(runUntil([&] { return grid->segments().empty(); }));
+    screen->next();
+    EXPECT_TRUE(screen->days().empty());
+
+    // It comes back: the kept week loads again from the app's own services.
+    put("later", "Added meanwhile", feb(26, 14), feb(26, 15), "p2");
+    ASSERT_TRUE(view->root()->setProperty("tracker", QVariant::fromValue(tracker)));
+    EXPECT_EQ(screen->days().front(), (DayKey{2025, 2, 24}));
+    ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 7; }, 20000));
+    expectNoWarnings();
+}
+
 TEST_F(CalendarScreenTest, TheErrorCoverWithTryAgain)
 {
     ASSERT_NO_FATAL_FAILURE(open(QSize(1000, 560)));
