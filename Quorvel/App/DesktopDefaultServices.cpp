@@ -208,31 +208,6 @@ public:
     {
         m_advisor.recordStatement(entryId, std::move(statement));
     }
-    EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
-                                 const std::optional<QuorvelKit::SplitSuggestion>& suggestion,
-                                 const QuorvelKit::Catalog& catalog) const override
-    {
-        return m_advisor.editingForOffer(entry, suggestion, catalog);
-    }
-    EntryEditing editingForUntracked(const UntrackedBlock& block, const QuorvelKit::Tracker& tracker) override
-    {
-        return m_advisor.editingForUntracked(block, tracker);
-    }
-    void putOff(const ReviewItem& item) override { m_advisor.putOff(item); }
-    void bringBack(const ReviewItem& item) override { m_advisor.bringBack(item); }
-    std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository& repository) override
-    {
-        return m_advisor.ignoreRepository(repository);
-    }
-    void unignoreRepository(const QString& key) override { m_advisor.unignoreRepository(key); }
-    std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository& repository) const override
-    {
-        return m_advisor.currentLink(repository);
-    }
-    void setLink(const QuorvelKit::ActivityRepository& repository, const std::optional<LinkChoice>& choice) override
-    {
-        m_advisor.setLink(repository, choice);
-    }
 
 private:
     SplitAdvisor& m_advisor;

@@ -92,7 +92,7 @@ void DesktopOffers::editSplitOffer(const SplitOffer& offer)
     if (!entry) return;
     m_desktop.showMainWindow();
     m_desktop.m_model->setEditing(
-        m_desktop.m_services.splits->editingForOffer(*entry, offer.suggestion, tracker->catalog()));
+        m_desktop.splits()->editingForOffer(*entry, offer.suggestion, tracker->catalog()));
 }
 
 // ---- Drift offers ----

@@ -86,7 +86,6 @@ public:
 
     using Context = SplitAdvisor::Context;
     using Statement = SplitAdvisor::Statement;
-    using LinkChoice = SplitAdvisor::LinkChoice;
 
     // The current context's parts the controller compares: the ignored
     // repositories of the current account.
@@ -128,21 +127,6 @@ public:
     // Dismisses the entry's suggestion for good and queues that.
     virtual void dismissSuggestion(const QString& entryId, const QString& workspaceId) = 0;
     virtual void recordStatement(const QString& entryId, Statement statement) = 0;
-    // The editor request for an entry with its suggested split.
-    virtual EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
-                                         const std::optional<QuorvelKit::SplitSuggestion>& suggestion,
-                                         const QuorvelKit::Catalog& catalog) const = 0;
-    // The editor request for a new entry over an untracked block.
-    virtual EntryEditing editingForUntracked(const UntrackedBlock& block, const QuorvelKit::Tracker& tracker) = 0;
-    // Puts a review item off (it leaves the review), or brings it back.
-    virtual void putOff(const ReviewItem& item) = 0;
-    virtual void bringBack(const ReviewItem& item) = 0;
-    // The key under which the repository is now ignored, or none.
-    virtual std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository& repository) = 0;
-    virtual void unignoreRepository(const QString& key) = 0;
-    // The user's own placement of the repository, or none (automatic).
-    virtual std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository& repository) const = 0;
-    virtual void setLink(const QuorvelKit::ActivityRepository& repository, const std::optional<LinkChoice>& choice) = 0;
 };
 
 // Saves taken suggestions and takes them back.

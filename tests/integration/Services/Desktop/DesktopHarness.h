@@ -142,43 +142,6 @@ public:
     {
         statements.push_back({entryId, std::move(statement)});
     }
-    // The editor over the entry as it is, or over the block's range.
-    Quorvel::EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
-                                          const std::optional<QuorvelKit::SplitSuggestion>&,
-                                          const QuorvelKit::Catalog&) const override
-    {
-        Quorvel::EntryEditing editing;
-        editing.entry = entry;
-        return editing;
-    }
-    Quorvel::EntryEditing editingForUntracked(const Quorvel::UntrackedBlock& block, const QuorvelKit::Tracker&) override
-    {
-        Quorvel::EntryEditing editing;
-        editing.newRange = block.stretch.range;
-        return editing;
-    }
-    void putOff(const Quorvel::ReviewItem& item) override { putOffIds.append(item.id()); }
-    void bringBack(const Quorvel::ReviewItem& item) override { broughtBack.append(item.id()); }
-    // Links and ignores go to `linksOf`, a real advisor, when it is set.
-    std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository& repository) override
-    {
-        return linksOf ? linksOf->ignoreRepository(repository) : ignoreKey;
-    }
-    void unignoreRepository(const QString& key) override
-    {
-        unignored.append(key);
-        if (linksOf) linksOf->unignoreRepository(key);
-    }
-    std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository& repository) const override
-    {
-        return linksOf ? linksOf->currentLink(repository) : link;
-    }
-    void setLink(const QuorvelKit::ActivityRepository& repository, const std::optional<LinkChoice>& choice) override
-    {
-        links.push_back(choice);
-        if (linksOf) linksOf->setLink(repository, choice);
-    }
-    Quorvel::SplitAdvisor* linksOf = nullptr;
 
     bool enabled = false;
     Quorvel::ActivityWatcherInterface* watching = nullptr;
@@ -204,12 +167,6 @@ public:
     QStringList dismissed;
     QStringList dismissedIn; // the workspace of each dismissal
     std::vector<std::pair<QString, Statement>> statements;
-    QStringList putOffIds;
-    QStringList broughtBack;
-    std::optional<QString> ignoreKey;
-    QStringList unignored;
-    std::optional<LinkChoice> link;
-    std::vector<std::optional<LinkChoice>> links;
 };
 
 // Saves through the real tracker: a taken split keeps the entry as it is
@@ -434,7 +391,6 @@ protected:
             services.splitAdvisor = std::make_shared<Quorvel::SplitAdvisor>();
             auto a = std::make_unique<FakeAdvisor>();
             advisor = a.get();
-            if (realLinks) a->linksOf = services.splitAdvisor.get();
             services.splits = std::move(a);
         }
         services.activityChanges = std::move(w);
@@ -589,8 +545,6 @@ protected:
     Quorvel::SplitAdvisor* splitAdvisor = nullptr;
     // The app's own split applier in place of the fake (then `applier` is null).
     bool realApplier = false;
-    // The fake advisor keeps links and ignores in the desktop's real advisor.
-    bool realLinks = false;
     FakeApplier* applier = nullptr;
     // The app's own day review over the real advisor (with `agentLogs`) in
     // place of the fake (then `review` is null).
