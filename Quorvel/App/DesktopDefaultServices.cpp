@@ -196,18 +196,6 @@ public:
     {
         return m_advisor.computeOffers(std::move(entryId), tracker);
     }
-    std::optional<DriftOffer> driftOffer() const override { return m_advisor.driftOffer(); }
-    std::optional<SplitOffer> offer() const override { return m_advisor.offer(); }
-    void clearOffers(const QString& entryId) override { m_advisor.clearOffers(entryId); }
-    void answerDrift(const DriftOffer& offer) override { m_advisor.answerDrift(offer); }
-    void dismissSuggestion(const QString& entryId, const QString& workspaceId) override
-    {
-        m_advisor.dismissSuggestion(entryId, workspaceId);
-    }
-    void recordStatement(const QString& entryId, Statement statement) override
-    {
-        m_advisor.recordStatement(entryId, std::move(statement));
-    }
 
 private:
     SplitAdvisor& m_advisor;

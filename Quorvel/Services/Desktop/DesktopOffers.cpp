@@ -139,7 +139,7 @@ QCoro::Task<void> DesktopOffers::offerAfterStopTask(QString entryId, QPointer<Qu
     }
 
     const bool wanted = !m_desktop.appActive() && m_desktop.m_settings->notifySwitches();
-    const std::optional<DriftOffer> drift = m_desktop.m_services.splits->driftOffer();
+    const std::optional<DriftOffer> drift = m_desktop.splits()->driftOffer();
     if (drift && drift->entry.id == entryId && wanted) {
         m_changeOffer = *drift;
         postDrift(*drift, *tracker);

@@ -85,7 +85,6 @@ public:
     // splitOffer`, `partsKey` and the drift's texts) are called as they are. ----
 
     using Context = SplitAdvisor::Context;
-    using Statement = SplitAdvisor::Statement;
 
     // The current context's parts the controller compares: the ignored
     // repositories of the current account.
@@ -115,18 +114,9 @@ public:
     }
     // The offer was announced.
     virtual void markOffered(const ChangeOffer& offer) = 0;
-    // The offers of an entry that just ended: its split offer (kept as
-    // `offer`) or none; a drift is kept as `driftOffer`.
+    // The offers of an entry that just ended: its split offer (kept as the
+    // advisor's `offer`) or none; a drift is kept as its `driftOffer`.
     virtual QCoro::Task<std::optional<SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker* tracker) = 0;
-    virtual std::optional<DriftOffer> driftOffer() const = 0;
-    virtual std::optional<SplitOffer> offer() const = 0;
-    // Forgets the split and drift offers of the entry.
-    virtual void clearOffers(const QString& entryId) = 0;
-    // Marks the drift's statement answered and clears the drift offer.
-    virtual void answerDrift(const DriftOffer& offer) = 0;
-    // Dismisses the entry's suggestion for good and queues that.
-    virtual void dismissSuggestion(const QString& entryId, const QString& workspaceId) = 0;
-    virtual void recordStatement(const QString& entryId, Statement statement) = 0;
 };
 
 // Saves taken suggestions and takes them back.

@@ -98,50 +98,33 @@ public:
     QCoro::Task<std::optional<Quorvel::SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker*) override
     {
         computed.append(entryId);
-        if (afterStopDrift) drift = afterStopDrift;
+        if (afterStopDrift) held->setDriftOffer(afterStopDrift);
         co_return afterStop;
     }
-    // The running entry's suggestion and drift, as the test sets them (any entry).
+    // The running entry's suggestion and drift, as the test sets them (any
+    // entry), until the desktop's advisor dismissed the one or answered the
+    // other.
     std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
                                                           const QuorvelKit::UserTime&,
                                                           const std::vector<QuorvelAPI::ProjectResponse>&,
                                                           QuorvelAPI::Instant) override
     {
-        if (dismissed.contains(entry.id)) return std::nullopt;
+        if (held->dismissed().count(entry.id)) return std::nullopt;
         return suggested;
     }
     std::optional<Quorvel::DriftOffer> driftOf(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKit::UserTime&,
                                                const std::vector<QuorvelAPI::ProjectResponse>&,
                                                QuorvelAPI::Instant) override
     {
-        if (!drifted || answered.contains(entry.id)) return std::nullopt;
+        const auto statement = held->statements().find(entry.id);
+        if (!drifted || (statement != held->statements().end() && statement->second.answered)) return std::nullopt;
         Quorvel::DriftOffer offer = *drifted;
         offer.entry = entry;
         return offer;
     }
-    std::optional<Quorvel::DriftOffer> driftOffer() const override { return drift; }
-    std::optional<Quorvel::SplitOffer> offer() const override { return split; }
-    void clearOffers(const QString& entryId) override
-    {
-        cleared.append(entryId);
-        if (split && split->entry.id == entryId) split.reset();
-        if (drift && drift->entry.id == entryId) drift.reset();
-    }
-    void answerDrift(const Quorvel::DriftOffer& offer) override
-    {
-        answered.append(offer.entry.id);
-        drift.reset();
-    }
-    void dismissSuggestion(const QString& entryId, const QString& workspaceId) override
-    {
-        dismissed.append(entryId);
-        dismissedIn.append(workspaceId);
-        clearOffers(entryId);
-    }
-    void recordStatement(const QString& entryId, Statement statement) override
-    {
-        statements.push_back({entryId, std::move(statement)});
-    }
+    // The desktop's own advisor, which keeps the offers, the statements and
+    // the dismissals.
+    Quorvel::SplitAdvisor* held = nullptr;
 
     bool enabled = false;
     Quorvel::ActivityWatcherInterface* watching = nullptr;
@@ -157,16 +140,9 @@ public:
     QStringList computed;
     std::optional<Quorvel::SplitOffer> afterStop;
     std::optional<Quorvel::DriftOffer> afterStopDrift;
-    std::optional<Quorvel::SplitOffer> split;
-    std::optional<Quorvel::DriftOffer> drift;
     // What suggestion() and drift() answer (the drift over the entry asked about).
     std::optional<QuorvelKit::SplitSuggestion> suggested;
     std::optional<Quorvel::DriftOffer> drifted;
-    QStringList cleared;
-    QStringList answered;
-    QStringList dismissed;
-    QStringList dismissedIn; // the workspace of each dismissal
-    std::vector<std::pair<QString, Statement>> statements;
 };
 
 // Saves through the real tracker: a taken split keeps the entry as it is
@@ -391,6 +367,7 @@ protected:
             services.splitAdvisor = std::make_shared<Quorvel::SplitAdvisor>();
             auto a = std::make_unique<FakeAdvisor>();
             advisor = a.get();
+            a->held = services.splitAdvisor.get();
             services.splits = std::move(a);
         }
         services.activityChanges = std::move(w);
