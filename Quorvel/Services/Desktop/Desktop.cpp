@@ -202,8 +202,7 @@ void Desktop::tick()
     if (running && m_services.splits->isEnabled()) m_services.splits->checkRunningEntry(*running, now);
     checkChangeOffers(running, now);
     checkDayReview(now);
-    const ActivityWatcherInterface* watcher = m_services.splits->watcher();
-    m_services.activitySync->tick(watcher ? watcher->revision() : 0);
+    m_services.activitySync->tick(m_services.activityChanges->revision());
     m_services.proposals->refresh(currentTime());
     emit ticked();
 }

@@ -39,11 +39,11 @@ void DesktopOffers::check(const std::optional<TimeEntryResponse>& running, Insta
                                             std::nullopt,
                                             m_desktop.m_settings->activityRevision(),
                                             splits.ignoring()};
-    const ActivityWatcherInterface* watcher = splits.watcher();
-    const qint64 revision = watcher ? watcher->revision() : 0;
+    const ActivityWatcherInterface& watcher = *m_desktop.m_services.activityChanges;
+    const qint64 revision = watcher.revision();
     bool due = m_checkedContext != context;
     if (!due) {
-        if (watcher && watcher->isWatching())
+        if (watcher.isWatching())
             due = revision != m_checkedRevision;
         else
             due = !m_lastActivityCheck || now.micros - m_lastActivityCheck->micros >= unwatchedCheckMicros;

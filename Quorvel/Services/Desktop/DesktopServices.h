@@ -62,13 +62,14 @@ public:
     virtual void watch(const std::set<QuorvelKit::AgentSource>& sources, const QString& home) = 0;
 };
 
-// Split suggestions: what one tick asks of the advisor.
+// Split suggestions: what the advisor reads from the agents' logs for one
+// tick and for the menu-bar panel. What it keeps (the offers, statements,
+// dismissals, put-offs, links and ignores) the controller calls on the
+// SplitAdvisor itself (Desktop::splits).
 class SplitAdvisorInterface {
 public:
     virtual ~SplitAdvisorInterface() = default;
     virtual bool isEnabled() const = 0;
-    // The watcher it was given, or none.
-    virtual ActivityWatcherInterface* watcher() const = 0;
     // Recomputes the context; a changed one resets the advisor's caches.
     virtual void checkContextNow() = 0;
     // Records a new statement when the running entry's agent work moved.
@@ -80,9 +81,7 @@ public:
     recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>& entries, const QuorvelKit::UserTime& time,
                         const std::vector<QuorvelAPI::ProjectResponse>& projects, QuorvelAPI::Instant now) = 0;
 
-    // ---- Offers (what the change offers, the offer actions and the day
-    // review ask). The advisor's static texts and keys (`SplitAdvisor::
-    // splitOffer`, `partsKey` and the drift's texts) are called as they are. ----
+    // ---- Offers (what the change offers and the day review ask) ----
 
     using Context = SplitAdvisor::Context;
 
@@ -203,9 +202,8 @@ public:
 std::unique_ptr<SplitApplierInterface> makeSplitApplierService();
 
 // The split advisor behind the interface, as the app's default services
-// make it; `watcher` may be null.
-std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor,
-                                                               ActivityWatcherInterface* watcher);
+// make it.
+std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor);
 
 // The day review over the app's split advisor and the model's open
 // workspace, as the app's default services make it.

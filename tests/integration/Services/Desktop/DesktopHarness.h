@@ -63,7 +63,6 @@ public:
 class FakeAdvisor final : public Quorvel::SplitAdvisorInterface {
 public:
     bool isEnabled() const override { return enabled; }
-    Quorvel::ActivityWatcherInterface* watcher() const override { return watching; }
     void checkContextNow() override { ++contextChecks; }
     void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant) override
     {
@@ -127,7 +126,6 @@ public:
     Quorvel::SplitAdvisor* held = nullptr;
 
     bool enabled = false;
-    Quorvel::ActivityWatcherInterface* watching = nullptr;
     int contextChecks = 0;
     QStringList checkedRunning;
     std::optional<QuorvelKit::UntrackedActivity::Stretch> untracked;
@@ -362,7 +360,7 @@ protected:
         if (agentLogs) {
             services.splitAdvisor = realAdvisor(*agentLogs);
             splitAdvisor = services.splitAdvisor.get();
-            services.splits = Quorvel::makeSplitAdvisorService(*services.splitAdvisor, watcher);
+            services.splits = Quorvel::makeSplitAdvisorService(*services.splitAdvisor);
         } else {
             services.splitAdvisor = std::make_shared<Quorvel::SplitAdvisor>();
             auto a = std::make_unique<FakeAdvisor>();

@@ -33,7 +33,6 @@ TEST_F(DesktopOffersTest, TheActivityIsLookedAtOnANewRevisionContextOrEvery150Se
 {
     seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
     startOffers();
-    advisor->watching = watcher;
     watcher->watchingNow = true;
 
     tickAt(at(9, 0));
