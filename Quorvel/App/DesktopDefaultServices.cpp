@@ -143,17 +143,14 @@ private:
     ActivityWatcher m_watcher;
 };
 
-// The split advisor as the controller calls it; `watcher` serves the
-// activity watcher the advisor was given.
+// The split advisor as the controller's tick calls it.
 class AdvisorService final : public SplitAdvisorInterface {
 public:
-    AdvisorService(SplitAdvisor& advisor, ActivityWatcherInterface* watcher)
+    explicit AdvisorService(SplitAdvisor& advisor)
         : m_advisor(advisor)
-        , m_watcher(watcher)
     {
     }
     bool isEnabled() const override { return m_advisor.isEnabled(); }
-    ActivityWatcherInterface* watcher() const override { return m_watcher; }
     void checkContextNow() override { m_advisor.checkContextNow(); }
     // The statement it records is not used here.
     void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant now) override
@@ -196,47 +193,9 @@ public:
     {
         return m_advisor.computeOffers(std::move(entryId), tracker);
     }
-    std::optional<DriftOffer> driftOffer() const override { return m_advisor.driftOffer(); }
-    std::optional<SplitOffer> offer() const override { return m_advisor.offer(); }
-    void clearOffers(const QString& entryId) override { m_advisor.clearOffers(entryId); }
-    void answerDrift(const DriftOffer& offer) override { m_advisor.answerDrift(offer); }
-    void dismissSuggestion(const QString& entryId, const QString& workspaceId) override
-    {
-        m_advisor.dismissSuggestion(entryId, workspaceId);
-    }
-    void recordStatement(const QString& entryId, Statement statement) override
-    {
-        m_advisor.recordStatement(entryId, std::move(statement));
-    }
-    EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
-                                 const std::optional<QuorvelKit::SplitSuggestion>& suggestion,
-                                 const QuorvelKit::Catalog& catalog) const override
-    {
-        return m_advisor.editingForOffer(entry, suggestion, catalog);
-    }
-    EntryEditing editingForUntracked(const UntrackedBlock& block, const QuorvelKit::Tracker& tracker) override
-    {
-        return m_advisor.editingForUntracked(block, tracker);
-    }
-    void putOff(const ReviewItem& item) override { m_advisor.putOff(item); }
-    void bringBack(const ReviewItem& item) override { m_advisor.bringBack(item); }
-    std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository& repository) override
-    {
-        return m_advisor.ignoreRepository(repository);
-    }
-    void unignoreRepository(const QString& key) override { m_advisor.unignoreRepository(key); }
-    std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository& repository) const override
-    {
-        return m_advisor.currentLink(repository);
-    }
-    void setLink(const QuorvelKit::ActivityRepository& repository, const std::optional<LinkChoice>& choice) override
-    {
-        m_advisor.setLink(repository, choice);
-    }
 
 private:
     SplitAdvisor& m_advisor;
-    ActivityWatcherInterface* m_watcher;
 };
 
 // The split applier as the controller calls it: stateless, over the
@@ -366,9 +325,9 @@ std::unique_ptr<SplitApplierInterface> makeSplitApplierService()
     return std::make_unique<ApplierService>();
 }
 
-std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor, ActivityWatcherInterface* watcher)
+std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor)
 {
-    return std::make_unique<AdvisorService>(advisor, watcher);
+    return std::make_unique<AdvisorService>(advisor);
 }
 
 std::unique_ptr<DayReviewInterface> makeDayReviewService(SplitAdvisor& advisor, AppModel& model)
@@ -401,7 +360,6 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& set
     auto watcher = std::make_unique<WatcherService>();
     services.splitAdvisor =
         std::make_shared<SplitAdvisor>(&settings, &watcher->watcher(), model.defaults(), QuorvelKit::AppClock::now());
-    ActivityWatcherInterface* watching = watcher.get();
     auto kept = std::make_shared<KeptModels>();
     kept->inbox = std::make_shared<InboxAppModel>(model);
     kept->sync = std::make_shared<SyncAppModel>(model, settings);
@@ -413,7 +371,7 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& set
                                                                std::move(uploader), ActivitySync::Seams{});
     services.proposalInbox = std::make_shared<ProposalInbox>(*kept->inbox);
     services.activityChanges = std::move(watcher);
-    services.splits = makeSplitAdvisorService(*services.splitAdvisor, watching);
+    services.splits = makeSplitAdvisorService(*services.splitAdvisor);
     services.applier = makeSplitApplierService();
     services.activitySync = std::make_unique<SyncService>(*services.activitySyncModel);
     services.proposals = std::make_unique<InboxService>(*services.proposalInbox);

@@ -53,7 +53,7 @@ QuickEntryContext QuickEntryContext::fromApp(AppModel& app, Desktop& desktop)
         if (controller) controller->editSplitOffer(offer);
     };
     c.clearOffers = [controller](const QString& entryId) {
-        if (controller) controller->splitService().clearOffers(entryId);
+        if (controller) controller->splits()->clearOffers(entryId);
     };
     c.applySplit = [controller](QuorvelKit::SplitSuggestion suggestion, Entry entry,
                                 QuorvelKit::Tracker* tracker) -> QCoro::Task<SplitOutcome> {
@@ -73,11 +73,11 @@ QuickEntryContext QuickEntryContext::fromApp(AppModel& app, Desktop& desktop)
     };
     c.splitOffer = [controller]() -> std::optional<SplitOffer> {
         if (!controller) return std::nullopt;
-        return controller->splitService().offer();
+        return controller->splits()->offer();
     };
     c.advisor = desktop.splits();
     c.dismissSuggestion = [controller](const QString& entryId, const QString& workspaceId) {
-        if (controller) controller->splitService().dismissSuggestion(entryId, workspaceId);
+        if (controller) controller->splits()->dismissSuggestion(entryId, workspaceId);
     };
     c.undoSplit = [controller](SavedChange change, QuorvelKit::Tracker* tracker) -> QCoro::Task<void> {
         if (!controller) return SavedChange::undo(std::move(change), tracker);

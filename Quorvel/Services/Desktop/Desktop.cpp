@@ -57,7 +57,7 @@ Desktop::Desktop(AppModel& model, DesktopSettings& settings, bool live, Services
     , m_offers(std::make_unique<DesktopOffers>(*this))
     , m_review(std::make_unique<DesktopReview>(*this))
 {
-    Q_ASSERT(m_services.activityChanges && m_services.splits && m_services.activitySync && m_services.proposals);
+    Q_ASSERT(m_services.activityChanges && m_services.splitAdvisor && m_services.splits && m_services.activitySync && m_services.proposals);
     if (!m_services.activation) m_services.activation = std::make_shared<QuorvelPlatform::AppActivation>();
     if (!m_services.defaults) m_services.defaults = model.defaults();
     if (!m_services.sound) m_services.sound = QuorvelPlatform::SoundPlayer::system();
@@ -202,8 +202,7 @@ void Desktop::tick()
     if (running && m_services.splits->isEnabled()) m_services.splits->checkRunningEntry(*running, now);
     checkChangeOffers(running, now);
     checkDayReview(now);
-    const ActivityWatcherInterface* watcher = m_services.splits->watcher();
-    m_services.activitySync->tick(watcher ? watcher->revision() : 0);
+    m_services.activitySync->tick(m_services.activityChanges->revision());
     m_services.proposals->refresh(currentTime());
     emit ticked();
 }

@@ -56,9 +56,8 @@ void DesktopOffers::takeSplitOffer(const SplitOffer& offer)
 {
     const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
-    SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
     const std::optional<TimeEntryResponse> entry = tracker->entry(offer.entry.id);
-    splits.clearOffers(offer.entry.id);
+    m_desktop.splits()->clearOffers(offer.entry.id);
     if (!entry || !splitFits(*entry, offer)) return;
 
     // Named now: the frame holds the tracker weakly, and it may be gone
@@ -88,11 +87,11 @@ void DesktopOffers::editSplitOffer(const SplitOffer& offer)
     const QuorvelKit::Tracker* tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
     const std::optional<TimeEntryResponse> entry = tracker->entry(offer.entry.id);
-    m_desktop.m_services.splits->clearOffers(offer.entry.id);
+    m_desktop.splits()->clearOffers(offer.entry.id);
     if (!entry) return;
     m_desktop.showMainWindow();
     m_desktop.m_model->setEditing(
-        m_desktop.m_services.splits->editingForOffer(*entry, offer.suggestion, tracker->catalog()));
+        m_desktop.splits()->editingForOffer(*entry, offer.suggestion, tracker->catalog()));
 }
 
 // ---- Drift offers ----
@@ -143,8 +142,7 @@ std::optional<DesktopOffers::DriftCut> DesktopOffers::driftCut(const DriftOffer&
 
 void DesktopOffers::takeDriftOffer(const DriftOffer& offer)
 {
-    SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
-    splits.answerDrift(offer);
+    m_desktop.splits()->answerDrift(offer);
     const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
     const std::optional<TimeEntryResponse> entry = tracker->entry(offer.entry.id);
@@ -162,10 +160,9 @@ void DesktopOffers::takeDriftOffer(const DriftOffer& offer)
             const SavedChange change = co_await cutEntry(self, tracker, entry, cut.first, cut.second);
             if (!self) co_return;
             if (QuorvelKit::isRunning(entry) && !change.added.empty())
-                self->splitService().recordStatement(
+                self->splits()->recordStatement(
                     change.added.front(),
-                    SplitAdvisorInterface::Statement{SplitAdvisor::partsKey(cut.parts), offer.drift.moment(),
-                                                     false, false});
+                    SplitAdvisor::Statement{SplitAdvisor::partsKey(cut.parts), offer.drift.moment(), false, false});
             self->announceSaved(std::vector<SavedChange>{change}, title);
         },
         driftFailed);
@@ -173,7 +170,7 @@ void DesktopOffers::takeDriftOffer(const DriftOffer& offer)
 
 void DesktopOffers::editDriftOffer(const DriftOffer& offer)
 {
-    m_desktop.m_services.splits->answerDrift(offer);
+    m_desktop.splits()->answerDrift(offer);
     const QuorvelKit::Tracker* tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
     const std::optional<TimeEntryResponse> entry = tracker->entry(offer.entry.id);
@@ -254,7 +251,7 @@ QCoro::Task<std::optional<DesktopReview::Saved>> DesktopReview::save(ReviewItem 
         if (!cut) co_return Saved{NeedsDetails{}};
         const DriftOffer answered = *offer;
         const SavedChange change = co_await DesktopOffers::cutEntry(self, tracker, *entry, cut->first, cut->second);
-        if (self) self->splitService().answerDrift(answered);
+        if (self) self->splits()->answerDrift(answered);
         co_return Saved{change};
     }
 

@@ -40,7 +40,7 @@ void Desktop::handleAction(std::optional<Notifier::Action> action, Notifier::Kin
 {
     using Action = Notifier::Action;
     using Kind = Notifier::Kind;
-    SplitAdvisorInterface& splits = *m_services.splits;
+    SplitAdvisor& splits = *m_services.splitAdvisor;
 
     if (!action) {
         switch (kind) {

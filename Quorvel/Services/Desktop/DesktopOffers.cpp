@@ -39,11 +39,11 @@ void DesktopOffers::check(const std::optional<TimeEntryResponse>& running, Insta
                                             std::nullopt,
                                             m_desktop.m_settings->activityRevision(),
                                             splits.ignoring()};
-    const ActivityWatcherInterface* watcher = splits.watcher();
-    const qint64 revision = watcher ? watcher->revision() : 0;
+    const ActivityWatcherInterface& watcher = *m_desktop.m_services.activityChanges;
+    const qint64 revision = watcher.revision();
     bool due = m_checkedContext != context;
     if (!due) {
-        if (watcher && watcher->isWatching())
+        if (watcher.isWatching())
             due = revision != m_checkedRevision;
         else
             due = !m_lastActivityCheck || now.micros - m_lastActivityCheck->micros >= unwatchedCheckMicros;
@@ -139,7 +139,7 @@ QCoro::Task<void> DesktopOffers::offerAfterStopTask(QString entryId, QPointer<Qu
     }
 
     const bool wanted = !m_desktop.appActive() && m_desktop.m_settings->notifySwitches();
-    const std::optional<DriftOffer> drift = m_desktop.m_services.splits->driftOffer();
+    const std::optional<DriftOffer> drift = m_desktop.splits()->driftOffer();
     if (drift && drift->entry.id == entryId && wanted) {
         m_changeOffer = *drift;
         postDrift(*drift, *tracker);

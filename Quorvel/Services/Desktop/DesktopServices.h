@@ -62,13 +62,14 @@ public:
     virtual void watch(const std::set<QuorvelKit::AgentSource>& sources, const QString& home) = 0;
 };
 
-// Split suggestions: what one tick asks of the advisor.
+// Split suggestions: what the advisor reads from the agents' logs for one
+// tick and for the menu-bar panel. What it keeps (the offers, statements,
+// dismissals, put-offs, links and ignores) the controller calls on the
+// SplitAdvisor itself (Desktop::splits).
 class SplitAdvisorInterface {
 public:
     virtual ~SplitAdvisorInterface() = default;
     virtual bool isEnabled() const = 0;
-    // The watcher it was given, or none.
-    virtual ActivityWatcherInterface* watcher() const = 0;
     // Recomputes the context; a changed one resets the advisor's caches.
     virtual void checkContextNow() = 0;
     // Records a new statement when the running entry's agent work moved.
@@ -80,13 +81,9 @@ public:
     recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>& entries, const QuorvelKit::UserTime& time,
                         const std::vector<QuorvelAPI::ProjectResponse>& projects, QuorvelAPI::Instant now) = 0;
 
-    // ---- Offers (what the change offers, the offer actions and the day
-    // review ask). The advisor's static texts and keys (`SplitAdvisor::
-    // splitOffer`, `partsKey` and the drift's texts) are called as they are. ----
+    // ---- Offers (what the change offers and the day review ask) ----
 
     using Context = SplitAdvisor::Context;
-    using Statement = SplitAdvisor::Statement;
-    using LinkChoice = SplitAdvisor::LinkChoice;
 
     // The current context's parts the controller compares: the ignored
     // repositories of the current account.
@@ -116,33 +113,9 @@ public:
     }
     // The offer was announced.
     virtual void markOffered(const ChangeOffer& offer) = 0;
-    // The offers of an entry that just ended: its split offer (kept as
-    // `offer`) or none; a drift is kept as `driftOffer`.
+    // The offers of an entry that just ended: its split offer (kept as the
+    // advisor's `offer`) or none; a drift is kept as its `driftOffer`.
     virtual QCoro::Task<std::optional<SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker* tracker) = 0;
-    virtual std::optional<DriftOffer> driftOffer() const = 0;
-    virtual std::optional<SplitOffer> offer() const = 0;
-    // Forgets the split and drift offers of the entry.
-    virtual void clearOffers(const QString& entryId) = 0;
-    // Marks the drift's statement answered and clears the drift offer.
-    virtual void answerDrift(const DriftOffer& offer) = 0;
-    // Dismisses the entry's suggestion for good and queues that.
-    virtual void dismissSuggestion(const QString& entryId, const QString& workspaceId) = 0;
-    virtual void recordStatement(const QString& entryId, Statement statement) = 0;
-    // The editor request for an entry with its suggested split.
-    virtual EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
-                                         const std::optional<QuorvelKit::SplitSuggestion>& suggestion,
-                                         const QuorvelKit::Catalog& catalog) const = 0;
-    // The editor request for a new entry over an untracked block.
-    virtual EntryEditing editingForUntracked(const UntrackedBlock& block, const QuorvelKit::Tracker& tracker) = 0;
-    // Puts a review item off (it leaves the review), or brings it back.
-    virtual void putOff(const ReviewItem& item) = 0;
-    virtual void bringBack(const ReviewItem& item) = 0;
-    // The key under which the repository is now ignored, or none.
-    virtual std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository& repository) = 0;
-    virtual void unignoreRepository(const QString& key) = 0;
-    // The user's own placement of the repository, or none (automatic).
-    virtual std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository& repository) const = 0;
-    virtual void setLink(const QuorvelKit::ActivityRepository& repository, const std::optional<LinkChoice>& choice) = 0;
 };
 
 // Saves taken suggestions and takes them back.
@@ -229,9 +202,8 @@ public:
 std::unique_ptr<SplitApplierInterface> makeSplitApplierService();
 
 // The split advisor behind the interface, as the app's default services
-// make it; `watcher` may be null.
-std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor,
-                                                               ActivityWatcherInterface* watcher);
+// make it.
+std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor);
 
 // The day review over the app's split advisor and the model's open
 // workspace, as the app's default services make it.

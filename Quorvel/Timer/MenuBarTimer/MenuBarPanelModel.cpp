@@ -401,9 +401,9 @@ void MenuBarPanelModel::refuseOffer()
 {
     if (!m_desktop) return;
     if (const auto* split = std::get_if<SplitOffer>(&m_offer))
-        m_desktop->splitService().dismissSuggestion(split->entry.id, split->entry.workspaceId);
+        m_desktop->splits()->dismissSuggestion(split->entry.id, split->entry.workspaceId);
     else if (const auto* drift = std::get_if<DriftOffer>(&m_offer))
-        m_desktop->splitService().answerDrift(*drift);
+        m_desktop->splits()->answerDrift(*drift);
     update();
 }
 

@@ -134,7 +134,7 @@ TEST_F(DayReviewViewModelTest, ArrowKeysAndKeysWithoutASelection)
 
     // Delete puts the selected item off; the next one takes its place.
     ASSERT_TRUE(key(Qt::Key_Delete));
-    EXPECT_EQ(advisor->putOffIds, QStringList{itemId("e1")});
+    EXPECT_EQ(desktop->splits()->putOffIds(), QStringList{itemId("e1")});
     EXPECT_EQ(view->selected(), itemId("e2"));
 }
 

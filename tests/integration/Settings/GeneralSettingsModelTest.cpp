@@ -40,7 +40,6 @@ class GeneralSettingsTest : public DesktopHarness {
 protected:
     void SetUp() override
     {
-        realLinks = true;
         DesktopHarness::SetUp();
         using QuorvelStandin::StandinCatalog;
         server.catalog().setProjects(workspace, QJsonArray{StandinCatalog::project("p1", "Acme", {{"color", "#4A90D9"}}),

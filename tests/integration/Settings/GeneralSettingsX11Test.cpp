@@ -33,7 +33,6 @@ protected:
             if (qEnvironmentVariableIsSet("QUORVEL_REQUIRE_DESKTOP_SERVICES")) FAIL() << "no X display";
             GTEST_SKIP() << "no X display (the test wrapper starts Xvfb where it is installed)";
         }
-        realLinks = true;
         DesktopHarness::SetUp();
         makeGrabber = [] { return std::make_unique<QuorvelPlatform::X11HotKeyGrabber>(qgetenv("DISPLAY")); };
         server.catalog().setProjects(workspace, QJsonArray{QuorvelStandin::StandinCatalog::project(

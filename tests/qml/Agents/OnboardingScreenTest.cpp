@@ -56,7 +56,6 @@ class OnboardingScreenTest : public DesktopHarness {
 protected:
     void SetUp() override
     {
-        realLinks = true;
         DesktopHarness::SetUp();
         server.catalog().setProjects(
             workspace, QJsonArray{QuorvelStandin::StandinCatalog::project("p1", "Acme", QJsonObject{{"color", "#4A90D9"}}),

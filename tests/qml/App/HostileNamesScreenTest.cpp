@@ -332,7 +332,6 @@ class HostileOnboardingScreenTest : public DesktopTesting::DesktopHarness {
 protected:
     void SetUp() override
     {
-        realLinks = true;
         DesktopHarness::SetUp();
         ASSERT_TRUE(hits.isListening());
         server.catalog().setProjects(

@@ -49,7 +49,6 @@ class OnboardingModelTest : public DesktopHarness {
 protected:
     void SetUp() override
     {
-        realLinks = true;
         DesktopHarness::SetUp();
         server.catalog().setProjects(workspace, QJsonArray{QuorvelStandin::StandinCatalog::project("p1", "Acme"),
                                                            QuorvelStandin::StandinCatalog::project("p2", "Web")});

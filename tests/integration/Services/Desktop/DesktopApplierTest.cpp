@@ -81,7 +81,8 @@ TEST_F(DesktopApplierTest, TheDefaultServicesGiveTheAdvisorTheSettingsAndTheWatc
     model = makeModel();
     Desktop::Services services = Desktop::defaultServices(*model, settings);
     ASSERT_TRUE(services.splits && services.applier && services.splitAdvisor);
-    EXPECT_EQ(services.splits->watcher(), services.activityChanges.get());
+    // The advisor reads the revision of the watcher the controller watches with.
+    EXPECT_EQ(services.splitAdvisor->watcherRevision(), services.activityChanges->revision());
 
     settings.setActivitySources({QuorvelKit::AgentSource::codex});
     settings.setUseAgentLogs(false);

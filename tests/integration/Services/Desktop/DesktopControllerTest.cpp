@@ -142,16 +142,13 @@ TEST_F(DesktopControllerTest, TheRunningEntryGoesToTheAdvisorOnlyWhileItIsEnable
     seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
     EXPECT_TRUE(advisor->checkedRunning.isEmpty());
-    FakeWatcher advisorsWatcher;
-    advisorsWatcher.rev = 7;
-    advisor->watching = &advisorsWatcher;
+    watcher->rev = 7;
     advisor->enabled = true;
     settings.setActivitySources({QuorvelKit::AgentSource::claude});
     desktop->tick();
     EXPECT_EQ(advisor->checkedRunning, QStringList{QStringLiteral("e1")});
     EXPECT_EQ(sync->ticks.last(), 7);
     EXPECT_EQ(watcher->watched, std::set<QuorvelKit::AgentSource>{QuorvelKit::AgentSource::claude});
-    advisor->watching = nullptr;
 }
 
 TEST_F(DesktopControllerTest, ARefusedHotKeyIsListedUntilItIsRegisteredAgain)

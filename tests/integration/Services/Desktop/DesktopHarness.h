@@ -63,7 +63,6 @@ public:
 class FakeAdvisor final : public Quorvel::SplitAdvisorInterface {
 public:
     bool isEnabled() const override { return enabled; }
-    Quorvel::ActivityWatcherInterface* watcher() const override { return watching; }
     void checkContextNow() override { ++contextChecks; }
     void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant) override
     {
@@ -98,90 +97,35 @@ public:
     QCoro::Task<std::optional<Quorvel::SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker*) override
     {
         computed.append(entryId);
-        if (afterStopDrift) drift = afterStopDrift;
+        if (afterStopDrift) held->setDriftOffer(afterStopDrift);
         co_return afterStop;
     }
-    // The running entry's suggestion and drift, as the test sets them (any entry).
+    // The running entry's suggestion and drift, as the test sets them (any
+    // entry), until the desktop's advisor dismissed the one or answered the
+    // other.
     std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
                                                           const QuorvelKit::UserTime&,
                                                           const std::vector<QuorvelAPI::ProjectResponse>&,
                                                           QuorvelAPI::Instant) override
     {
-        if (dismissed.contains(entry.id)) return std::nullopt;
+        if (held->dismissed().count(entry.id)) return std::nullopt;
         return suggested;
     }
     std::optional<Quorvel::DriftOffer> driftOf(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKit::UserTime&,
                                                const std::vector<QuorvelAPI::ProjectResponse>&,
                                                QuorvelAPI::Instant) override
     {
-        if (!drifted || answered.contains(entry.id)) return std::nullopt;
+        const auto statement = held->statements().find(entry.id);
+        if (!drifted || (statement != held->statements().end() && statement->second.answered)) return std::nullopt;
         Quorvel::DriftOffer offer = *drifted;
         offer.entry = entry;
         return offer;
     }
-    std::optional<Quorvel::DriftOffer> driftOffer() const override { return drift; }
-    std::optional<Quorvel::SplitOffer> offer() const override { return split; }
-    void clearOffers(const QString& entryId) override
-    {
-        cleared.append(entryId);
-        if (split && split->entry.id == entryId) split.reset();
-        if (drift && drift->entry.id == entryId) drift.reset();
-    }
-    void answerDrift(const Quorvel::DriftOffer& offer) override
-    {
-        answered.append(offer.entry.id);
-        drift.reset();
-    }
-    void dismissSuggestion(const QString& entryId, const QString& workspaceId) override
-    {
-        dismissed.append(entryId);
-        dismissedIn.append(workspaceId);
-        clearOffers(entryId);
-    }
-    void recordStatement(const QString& entryId, Statement statement) override
-    {
-        statements.push_back({entryId, std::move(statement)});
-    }
-    // The editor over the entry as it is, or over the block's range.
-    Quorvel::EntryEditing editingForOffer(const QuorvelAPI::TimeEntryResponse& entry,
-                                          const std::optional<QuorvelKit::SplitSuggestion>&,
-                                          const QuorvelKit::Catalog&) const override
-    {
-        Quorvel::EntryEditing editing;
-        editing.entry = entry;
-        return editing;
-    }
-    Quorvel::EntryEditing editingForUntracked(const Quorvel::UntrackedBlock& block, const QuorvelKit::Tracker&) override
-    {
-        Quorvel::EntryEditing editing;
-        editing.newRange = block.stretch.range;
-        return editing;
-    }
-    void putOff(const Quorvel::ReviewItem& item) override { putOffIds.append(item.id()); }
-    void bringBack(const Quorvel::ReviewItem& item) override { broughtBack.append(item.id()); }
-    // Links and ignores go to `linksOf`, a real advisor, when it is set.
-    std::optional<QString> ignoreRepository(const QuorvelKit::ActivityRepository& repository) override
-    {
-        return linksOf ? linksOf->ignoreRepository(repository) : ignoreKey;
-    }
-    void unignoreRepository(const QString& key) override
-    {
-        unignored.append(key);
-        if (linksOf) linksOf->unignoreRepository(key);
-    }
-    std::optional<LinkChoice> currentLink(const QuorvelKit::ActivityRepository& repository) const override
-    {
-        return linksOf ? linksOf->currentLink(repository) : link;
-    }
-    void setLink(const QuorvelKit::ActivityRepository& repository, const std::optional<LinkChoice>& choice) override
-    {
-        links.push_back(choice);
-        if (linksOf) linksOf->setLink(repository, choice);
-    }
-    Quorvel::SplitAdvisor* linksOf = nullptr;
+    // The desktop's own advisor, which keeps the offers, the statements and
+    // the dismissals.
+    Quorvel::SplitAdvisor* held = nullptr;
 
     bool enabled = false;
-    Quorvel::ActivityWatcherInterface* watching = nullptr;
     int contextChecks = 0;
     QStringList checkedRunning;
     std::optional<QuorvelKit::UntrackedActivity::Stretch> untracked;
@@ -194,22 +138,9 @@ public:
     QStringList computed;
     std::optional<Quorvel::SplitOffer> afterStop;
     std::optional<Quorvel::DriftOffer> afterStopDrift;
-    std::optional<Quorvel::SplitOffer> split;
-    std::optional<Quorvel::DriftOffer> drift;
     // What suggestion() and drift() answer (the drift over the entry asked about).
     std::optional<QuorvelKit::SplitSuggestion> suggested;
     std::optional<Quorvel::DriftOffer> drifted;
-    QStringList cleared;
-    QStringList answered;
-    QStringList dismissed;
-    QStringList dismissedIn; // the workspace of each dismissal
-    std::vector<std::pair<QString, Statement>> statements;
-    QStringList putOffIds;
-    QStringList broughtBack;
-    std::optional<QString> ignoreKey;
-    QStringList unignored;
-    std::optional<LinkChoice> link;
-    std::vector<std::optional<LinkChoice>> links;
 };
 
 // Saves through the real tracker: a taken split keeps the entry as it is
@@ -429,12 +360,12 @@ protected:
         if (agentLogs) {
             services.splitAdvisor = realAdvisor(*agentLogs);
             splitAdvisor = services.splitAdvisor.get();
-            services.splits = Quorvel::makeSplitAdvisorService(*services.splitAdvisor, watcher);
+            services.splits = Quorvel::makeSplitAdvisorService(*services.splitAdvisor);
         } else {
             services.splitAdvisor = std::make_shared<Quorvel::SplitAdvisor>();
             auto a = std::make_unique<FakeAdvisor>();
             advisor = a.get();
-            if (realLinks) a->linksOf = services.splitAdvisor.get();
+            a->held = services.splitAdvisor.get();
             services.splits = std::move(a);
         }
         services.activityChanges = std::move(w);
@@ -589,8 +520,6 @@ protected:
     Quorvel::SplitAdvisor* splitAdvisor = nullptr;
     // The app's own split applier in place of the fake (then `applier` is null).
     bool realApplier = false;
-    // The fake advisor keeps links and ignores in the desktop's real advisor.
-    bool realLinks = false;
     FakeApplier* applier = nullptr;
     // The app's own day review over the real advisor (with `agentLogs`) in
     // place of the fake (then `review` is null).

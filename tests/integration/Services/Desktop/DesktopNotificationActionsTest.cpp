@@ -10,17 +10,17 @@ using Kind = Quorvel::Notifier::Kind;
 
 class DesktopNotificationActionsTest : public DesktopOffersHarness {
 protected:
-    // Forgets what earlier rows left behind.
-    void reset()
+    // Forgets what earlier rows left behind; the drift's statement is
+    // held unanswered.
+    void reset(const DriftOffer& drift)
     {
         desktop->setChangeOffer(std::nullopt);
         desktop->setPausedEntry(std::nullopt);
         desktop->setReviewing(std::nullopt);
-        advisor->split.reset();
-        advisor->drift.reset();
-        advisor->answered.clear();
-        advisor->dismissed.clear();
-        advisor->cleared.clear();
+        desktop->splits()->setOffer(std::nullopt);
+        desktop->splits()->setDriftOffer(std::nullopt);
+        state(drift);
+        dismissals = desktop->splits()->dismissed().size();
         applier->applied.clear();
         model->setEditing(std::nullopt);
         model->setSection(Quorvel::AppSection::reports);
@@ -28,6 +28,8 @@ protected:
         activation->activations.clear();
         inbox->reviewingNow = false;
     }
+    // The advisor's dismissals when the row began.
+    std::size_t dismissals = 0;
 };
 
 TEST_F(DesktopNotificationActionsTest, EachAnswerDoesItsRowWithTheStateThereAndGone)
@@ -48,7 +50,7 @@ TEST_F(DesktopNotificationActionsTest, EachAnswerDoesItsRowWithTheStateThereAndG
         std::function<void()> check;
     };
     const std::vector<Row> rows = {
-        {"split with an offer", Action::split, Kind::reminder, [&] { advisor->split = offer; },
+        {"split with an offer", Action::split, Kind::reminder, [&] { desktop->splits()->setOffer(offer); },
          [&] { EXPECT_EQ(applier->applied, QStringList{QStringLiteral("e1")}); }},
         {"split without one", Action::split, Kind::splitOffer, [] {}, [&] { EXPECT_TRUE(applier->applied.isEmpty()); }},
         {"switchProject with a switch", Action::switchProject, Kind::switchOffer,
@@ -63,31 +65,35 @@ TEST_F(DesktopNotificationActionsTest, EachAnswerDoesItsRowWithTheStateThereAndG
          [&] { desktop->setChangeOffer(ChangeOffer{drift}); },
          [&] {
              EXPECT_TRUE(desktop->changeOffer());
-             EXPECT_TRUE(advisor->answered.isEmpty());
+             EXPECT_FALSE(answered(QStringLiteral("s1")));
          }},
         {"keep on focusDone clears it", Action::keep, Kind::focusDone,
          [&] { desktop->setChangeOffer(ChangeOffer{drift}); },
          [&] {
              EXPECT_FALSE(desktop->changeOffer());
-             EXPECT_TRUE(advisor->answered.isEmpty());
+             EXPECT_FALSE(answered(QStringLiteral("s1")));
          }},
         {"keep on a switch calls nothing", Action::keep, Kind::switchOffer,
          [&] { desktop->setChangeOffer(ChangeOffer{offer}); },
          [&] {
              EXPECT_FALSE(desktop->changeOffer());
-             EXPECT_TRUE(advisor->answered.isEmpty());
-             EXPECT_TRUE(advisor->dismissed.isEmpty());
+             EXPECT_FALSE(answered(QStringLiteral("s1")));
+             EXPECT_EQ(desktop->splits()->dismissed().size(), dismissals);
          }},
         {"keep on a drift answers it", Action::keep, Kind::switchOffer,
          [&] { desktop->setChangeOffer(ChangeOffer{drift}); },
          [&] {
              EXPECT_FALSE(desktop->changeOffer());
-             EXPECT_EQ(advisor->answered, QStringList{QStringLiteral("s1")});
+             EXPECT_TRUE(answered(QStringLiteral("s1")));
          }},
-        {"keep on a split offer dismisses it", Action::keep, Kind::splitOffer, [&] { advisor->split = offer; },
-         [&] { EXPECT_EQ(advisor->dismissed, QStringList{QStringLiteral("e1")}); }},
+        {"keep on a split offer dismisses it", Action::keep, Kind::splitOffer, [&] { desktop->splits()->setOffer(offer); },
+         [&] {
+             EXPECT_TRUE(desktop->splits()->dismissed().count(QStringLiteral("e1")));
+             EXPECT_EQ(desktop->splits()->dismissed().size(), dismissals + 1);
+             EXPECT_FALSE(desktop->splits()->offer());
+         }},
         {"keep on a split offer without one", Action::keep, Kind::splitOffer, [] {},
-         [&] { EXPECT_TRUE(advisor->dismissed.isEmpty()); }},
+         [&] { EXPECT_EQ(desktop->splits()->dismissed().size(), dismissals); }},
         {"undo on quickEntry goes to the palette", Action::undo, Kind::quickEntry, [] {},
          [&] { EXPECT_EQ(quick ? quick->undos : 0, 1); }},
         {"review on dayReview without an offered day opens today", Action::review, Kind::dayReview, [] {},
@@ -109,7 +115,7 @@ TEST_F(DesktopNotificationActionsTest, EachAnswerDoesItsRowWithTheStateThereAndG
              EXPECT_EQ(model->section(), Quorvel::AppSection::timer);
              EXPECT_TRUE(model->wantsDescriptionFocus());
          }},
-        {"click on a split offer edits it", std::nullopt, Kind::splitOffer, [&] { advisor->split = offer; },
+        {"click on a split offer edits it", std::nullopt, Kind::splitOffer, [&] { desktop->splits()->setOffer(offer); },
          [&] {
              ASSERT_TRUE(model->editing());
              EXPECT_EQ(model->editing()->entry->id, QStringLiteral("e1"));
@@ -119,7 +125,7 @@ TEST_F(DesktopNotificationActionsTest, EachAnswerDoesItsRowWithTheStateThereAndG
          [&] {
              ASSERT_TRUE(model->editing());
              EXPECT_EQ(model->editing()->entry->id, QStringLiteral("s1"));
-             EXPECT_EQ(advisor->answered, QStringList{QStringLiteral("s1")});
+             EXPECT_TRUE(answered(QStringLiteral("s1")));
              EXPECT_FALSE(desktop->changeOffer());
          }},
         {"click on a cleared switch offer brings the app forward", std::nullopt, Kind::switchOffer, [] {},
@@ -138,7 +144,7 @@ TEST_F(DesktopNotificationActionsTest, EachAnswerDoesItsRowWithTheStateThereAndG
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        reset();
+        reset(drift);
         row.given();
         desktop->handleAction(row.action, row.kind);
         settle(20);

@@ -110,6 +110,20 @@ protected:
         QObject::connect(desktop.get(), &Desktop::taskFinished, desktop.get(), [this] { ++tasks; });
     }
 
+    // The advisor holds the statement the drift is of, as a tick records it
+    // for a running split entry.
+    void state(const DriftOffer& drift)
+    {
+        desktop->splits()->recordStatement(drift.entry.id, Quorvel::SplitAdvisor::Statement{drift.statement, drift.entry.start});
+    }
+    // The entry's statement was answered.
+    bool answered(const QString& entryId) const
+    {
+        const auto& statements = desktop->splits()->statements();
+        const auto found = statements.find(entryId);
+        return found != statements.end() && found->second.answered;
+    }
+
     bool noticeShown(const QString& text) const
     {
         for (const ShownNotice& notice : shown)

@@ -33,7 +33,6 @@ TEST_F(DesktopOffersTest, TheActivityIsLookedAtOnANewRevisionContextOrEvery150Se
 {
     seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
     startOffers();
-    advisor->watching = watcher;
     watcher->watchingNow = true;
 
     tickAt(at(9, 0));
@@ -183,12 +182,12 @@ TEST_F(DesktopOffersTest, ASplitOfferThatNoLongerFitsSavesNothing)
     startOffers();
     TimeEntryResponse offered = *entry(QStringLiteral("s1"));
     offered.shares.clear(); // offered before it was split
-    advisor->split = splitOffer(offered);
-    desktop->takeSplitOffer(*advisor->split);
+    const SplitOffer offer = splitOffer(offered);
+    desktop->splits()->setOffer(offer);
+    desktop->takeSplitOffer(offer);
     settle(50);
     EXPECT_TRUE(applier->applied.isEmpty());
-    EXPECT_FALSE(advisor->split);
-    EXPECT_EQ(advisor->cleared, QStringList{QStringLiteral("s1")});
+    EXPECT_FALSE(desktop->splits()->offer());
 }
 
 TEST_F(DesktopOffersTest, ATakenSplitIsAnnouncedAsASwitchOfTheRunningEntryOrASavedSplit)
@@ -244,9 +243,11 @@ TEST_F(DesktopOffersTest, AQuietDriftOfTheRunningEntryCutsItAtTheMoment)
     startOffers();
     countTasks();
     const TimeEntryResponse before = *entry(QStringLiteral("s1"));
-    desktop->takeDriftOffer(quietDrift(before, at(14, 5)));
+    const DriftOffer drift = quietDrift(before, at(14, 5));
+    state(drift);
+    desktop->takeDriftOffer(drift);
     ASSERT_TRUE(waitForTask());
-    EXPECT_EQ(advisor->answered, QStringList{QStringLiteral("s1")});
+    EXPECT_TRUE(answered(QStringLiteral("s1")));
     EXPECT_EQ(lastNotice(), QStringLiteral("Split ended at 14:05"));
 
     const QJsonObject cut = serverEntry(QStringLiteral("s1"));
@@ -254,10 +255,14 @@ TEST_F(DesktopOffersTest, AQuietDriftOfTheRunningEntryCutsItAtTheMoment)
     ASSERT_TRUE(runUntil([&] { return running() && running()->id != QStringLiteral("s1"); }));
     EXPECT_EQ(running()->start, at(14, 5));
     EXPECT_EQ(running()->projectId, QStringLiteral("p2"));
-    ASSERT_EQ(advisor->statements.size(), 1u);
-    EXPECT_EQ(advisor->statements[0].first, running()->id);
-    EXPECT_EQ(advisor->statements[0].second.at, at(14, 5));
-    EXPECT_FALSE(advisor->statements[0].second.notified);
+    // The entry that goes on is stated from the cut.
+    const auto& statements = desktop->splits()->statements();
+    EXPECT_EQ(statements.size(), 2u);
+    ASSERT_TRUE(statements.count(running()->id));
+    EXPECT_EQ(statements.at(running()->id).parts, Quorvel::SplitAdvisor::partsKey(QuorvelKit::splitParts(*running())));
+    EXPECT_EQ(statements.at(running()->id).at, at(14, 5));
+    EXPECT_FALSE(statements.at(running()->id).notified);
+    EXPECT_FALSE(statements.at(running()->id).answered);
     ASSERT_TRUE(desktop->lastTake());
     EXPECT_EQ(desktop->lastTake()->changes[0].change,
               (SavedChange{before, {running()->id}}));

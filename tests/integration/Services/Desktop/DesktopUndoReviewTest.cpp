@@ -313,10 +313,10 @@ TEST_F(DesktopUndoReviewTest, NotNowThenUndoBringsTheItemBackAndTheReviewOpensAn
     EXPECT_EQ(reviewing.count(), 0);
 
     desktop->putOffReviewItem(item);
-    EXPECT_EQ(advisor->putOffIds, QStringList{item.id()});
+    EXPECT_EQ(desktop->splits()->putOffIds(), QStringList{item.id()});
     ASSERT_TRUE(desktop->reviewed().contains(item.id()));
     desktop->undoReviewOutcome(item.id());
-    EXPECT_EQ(advisor->broughtBack, QStringList{item.id()});
+    EXPECT_TRUE(desktop->splits()->putOffIds().isEmpty());
     EXPECT_TRUE(desktop->reviewed().isEmpty());
 
     desktop->putOffReviewItem(item);
@@ -327,26 +327,28 @@ TEST_F(DesktopUndoReviewTest, NotNowThenUndoBringsTheItemBackAndTheReviewOpensAn
 TEST_F(DesktopUndoReviewTest, IgnoringAndUnlinkingARepositoryCanBeUndone)
 {
     startOffers();
+    Quorvel::SplitAdvisor& splits = *desktop->splits();
     const auto repository = QuorvelKit::ActivityRepository::make(QStringLiteral("github.com/acme/site"), QStringLiteral("site"));
-    desktop->ignoreRepository(repository); // cannot be ignored
+    const auto linked = Quorvel::SplitAdvisor::LinkChoice::project(QStringLiteral("p1"));
+    splits.setLink(repository, linked);
+    desktop->ignoreRepository(repository); // no account yet: cannot be ignored
     EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(splits.currentLink(repository), linked);
 
-    advisor->ignoreKey = QStringLiteral("hash1");
-    advisor->link = Quorvel::SplitAdvisor::LinkChoice::project(QStringLiteral("p1"));
+    splits.setAccount(QStringLiteral("acct"));
     desktop->ignoreRepository(repository);
     EXPECT_EQ(lastNotice(), QStringLiteral("Ignored site"));
+    EXPECT_TRUE(splits.ignoring().contains(*repository.identity));
+    EXPECT_EQ(splits.currentLink(repository), std::nullopt);
     model->notices()->performAction();
-    EXPECT_EQ(advisor->unignored, QStringList{QStringLiteral("hash1")});
-    ASSERT_EQ(advisor->links.size(), 1u);
-    EXPECT_EQ(advisor->links[0], advisor->link);
+    EXPECT_FALSE(splits.ignoring().contains(*repository.identity));
+    EXPECT_EQ(splits.currentLink(repository), linked);
 
     desktop->unlinkRepository(repository);
     EXPECT_EQ(lastNotice(), QStringLiteral("Unlinked site"));
-    ASSERT_EQ(advisor->links.size(), 2u);
-    EXPECT_EQ(advisor->links[1], Quorvel::SplitAdvisor::LinkChoice::noProject());
+    EXPECT_EQ(splits.currentLink(repository), Quorvel::SplitAdvisor::LinkChoice::noProject());
     model->notices()->performAction();
-    ASSERT_EQ(advisor->links.size(), 3u);
-    EXPECT_EQ(advisor->links[2], advisor->link);
+    EXPECT_EQ(splits.currentLink(repository), linked);
 }
 
 } // namespace

@@ -397,6 +397,7 @@ TEST_F(MenuBarPanelModelTest, TheOfferBoxShowsASplitOfProjectsElseTheDrift)
     // A suggestion with a repository part is no split offer; the drift shows.
     advisor->suggested = suggestionWith(entry, {}, true);
     advisor->drifted = quietDrift(entry, at(8, 40));
+    state(*advisor->drifted);
     panel->update();
     EXPECT_EQ(panel->offerKind(), QStringLiteral("drift"));
     EXPECT_EQ(panel->offerTitle(), QStringLiteral("Acme has been quiet since 08:40"));
@@ -408,7 +409,7 @@ TEST_F(MenuBarPanelModelTest, TheOfferBoxShowsASplitOfProjectsElseTheDrift)
 
     // "Not Now" answers the drift.
     panel->refuseOffer();
-    EXPECT_EQ(advisor->answered, QStringList{QStringLiteral("r1")});
+    EXPECT_TRUE(answered(QStringLiteral("r1")));
     EXPECT_EQ(panel->offerKind(), QString());
 
     // Without a drift and with no usable split: no box.
@@ -455,8 +456,8 @@ TEST_F(MenuBarPanelModelTest, TheSplitBoxNamesTheSwitchOrTheSplitAndKeepAsIsDism
 
     // "Keep as Is" dismisses the entry's suggestion in its workspace.
     panel->refuseOffer();
-    EXPECT_EQ(advisor->dismissed, QStringList{QStringLiteral("r1")});
-    EXPECT_EQ(advisor->dismissedIn, QStringList{workspace});
+    EXPECT_EQ(desktop->splits()->dismissed(), std::set<QString>{QStringLiteral("r1")});
+    EXPECT_EQ(desktop->splits()->unsentDismissals(), (std::map<QString, QString>{{QStringLiteral("r1"), workspace}}));
     EXPECT_EQ(panel->offerKind(), QStringLiteral("drift"));
 }
 
