@@ -21,6 +21,11 @@
 Q_MOC_INCLUDE("Services/AppModel/AppModel.h")
 Q_MOC_INCLUDE("Services/Desktop/Desktop.h")
 
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
 namespace QuorvelAPI {
 struct TimeEntryResponse;
 }
