@@ -12,6 +12,7 @@
 #include "Support/UserDefaults.h"
 #include "Time/ReminderSchedule.h"
 #include "standin/StandinAgentActivity.h"
+#include "support/ActionsLog.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -284,21 +285,13 @@ TEST_F(GeneralSettingsTest, EverySwitchOnAsksAndTheLastAnswerDecides)
     EXPECT_TRUE(general->notificationsDenied()) << "switching off keeps the warning";
 }
 
-QStringList g_actionLog;
-
-void keepActionLog(QtMsgType, const QMessageLogContext& context, const QString& text)
-{
-    if (context.category && QByteArray(context.category) == "quorvel.actions") g_actionLog.append(text);
-}
-
 // A permission question that fails is answered as the safe side (a request
 // as refused, so the warning shows; the check as not refused) and its
 // failure stays in the log instead of vanishing.
 TEST_F(GeneralSettingsTest, AFailedPermissionQuestionIsLoggedAndAnswered)
 {
     open();
-    g_actionLog.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(&keepActionLog);
+    QuorvelTest::ActionsLog log;
     general->setPermission({[]() -> QCoro::Task<bool> {
                                 throw std::runtime_error("The notification service is gone");
                                 co_return true;
@@ -313,12 +306,11 @@ TEST_F(GeneralSettingsTest, AFailedPermissionQuestionIsLoggedAndAnswered)
     const bool deniedAfterRequest = general->notificationsDenied();
     general->shown();
     const bool checkAnswered = runUntil([&] { return answered.size() == 2; });
-    qInstallMessageHandler(previous);
     ASSERT_TRUE(requestAnswered);
     EXPECT_TRUE(deniedAfterRequest);
     ASSERT_TRUE(checkAnswered);
     EXPECT_FALSE(general->notificationsDenied());
-    EXPECT_EQ(g_actionLog,
+    EXPECT_EQ(log.lines(),
               (QStringList{QStringLiteral("Asking to show notifications failed: The notification service is gone"),
                            QStringLiteral("Asking whether notifications are denied failed: No answer from the "
                                           "notification service")}));

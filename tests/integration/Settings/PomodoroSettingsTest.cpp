@@ -8,42 +8,16 @@
 #include "Settings/PomodoroSettingsModel.h"
 #include "Support/Async.h"
 
+#include "support/ActionsLog.h"
+
 #include <QJsonDocument>
-#include <QMutex>
 #include <QSignalSpy>
 
 namespace {
 
 using namespace DesktopTesting;
 
-// The app's log lines of failed background work while it lives.
-class ActionsLog {
-public:
-    ActionsLog()
-    {
-        s_lines.clear();
-        s_previous = qInstallMessageHandler(&ActionsLog::handle);
-    }
-    ~ActionsLog() { qInstallMessageHandler(s_previous); }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&s_mutex);
-        return s_lines;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (context.category && QByteArray(context.category) == "quorvel.actions") {
-            QMutexLocker lock(&s_mutex);
-            s_lines.push_back(text);
-        }
-        if (s_previous) s_previous(type, context, text);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QMutex s_mutex;
-    static inline QStringList s_lines;
-};
+using QuorvelTest::ActionsLog;
 using Quorvel::PomodoroSettingsModel;
 
 class PomodoroSettingsTest : public DesktopHarness {

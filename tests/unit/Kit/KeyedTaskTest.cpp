@@ -3,6 +3,8 @@
 
 #include "Support/Async.h"
 
+#include "support/ActionsLog.h"
+
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -84,19 +86,11 @@ TEST(KeyedTask, CancelsWhenTheOwnerGoes)
     EXPECT_EQ(runs->finished, std::vector<QString>{QStringLiteral("two again")});
 }
 
-QStringList g_keyedLog;
-
-void keepKeyedLog(QtMsgType, const QMessageLogContext& context, const QString& text)
-{
-    if (context.category && QByteArray(context.category) == "quorvel.actions") g_keyedLog.push_back(text);
-}
-
 // A load a newer key cancelled is no failure and leaves nothing in the log;
 // a failure that escapes the work does.
 TEST(KeyedTask, OnlyARealFailureReachesTheLog)
 {
-    g_keyedLog.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(&keepKeyedLog);
+    QuorvelTest::ActionsLog log;
     auto runs = std::make_shared<Runs>();
     KeyedTask<int> task;
     task.run(1, recordedWork(runs, QStringLiteral("one"), 60s));
@@ -108,8 +102,7 @@ TEST(KeyedTask, OnlyARealFailureReachesTheLog)
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs->cancelled.size() == 1 && failed; }, 5000));
     QCoreApplication::processEvents();
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(g_keyedLog, QStringList{QStringLiteral("A keyed load failed: Disk full")});
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("A keyed load failed: Disk full")});
 }
 
 // Every second while something runs, else hourly; the counter views bind to

@@ -2,6 +2,7 @@
 #include "Kit/Notices/Notices.h"
 
 #include "Connection/APIError.h"
+#include "support/ActionsLog.h"
 #include "support/QtPrinters.h"
 
 #include <QCoroFuture>
@@ -195,19 +196,11 @@ TEST(RunAction, ARunnerHeldByAModelReportsThroughItsSignals)
     EXPECT_EQ(errorText.count(), 1);
 }
 
-QStringList g_loggedFailures;
-
-void keepActionsLog(QtMsgType, const QMessageLogContext& context, const QString& text)
-{
-    if (context.category && QByteArray(context.category) == "quorvel.actions") g_loggedFailures.push_back(text);
-}
-
 // Background work nobody waits on still leaves its failure in the log, named
 // by what it was, and its captures live until it ends.
 TEST(RunAction, BackgroundWorkLogsItsFailure)
 {
-    g_loggedFailures.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(&keepActionsLog);
+    QuorvelTest::ActionsLog log;
     ActionGate gate;
     auto captured = std::make_shared<int>(0);
     std::weak_ptr<int> watch = captured;
@@ -220,8 +213,7 @@ TEST(RunAction, BackgroundWorkLogsItsFailure)
     EXPECT_FALSE(watch.expired());
     gate.open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch.expired(); }));
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(g_loggedFailures, QStringList{QStringLiteral("Refreshing the week failed: Disk full")});
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Refreshing the week failed: Disk full")});
 }
 
 // An action started with a `failed` function hands its failure there and
@@ -246,8 +238,7 @@ TEST(RunAction, AFailedFunctionHearsTheFailureAndAClosedViewsGoesToTheLog)
     EXPECT_EQ(heard, QStringList{QStringLiteral("Refused")});
     EXPECT_EQ(runner->errorText(), QStringLiteral("Kept"));
 
-    g_loggedFailures.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(&keepActionsLog);
+    QuorvelTest::ActionsLog log;
     for (const bool withFailed : {true, false}) {
         auto model = std::make_unique<QObject>();
         auto* gone = new ActionRunner(model.get());
@@ -261,12 +252,11 @@ TEST(RunAction, AFailedFunctionHearsTheFailureAndAClosedViewsGoesToTheLog)
             gone->run(action);
         model.reset();
         late.open();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return g_loggedFailures.size() == (withFailed ? 1 : 2); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.lines().size() == (withFailed ? 1 : 2); }));
         EXPECT_FALSE(told);
     }
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(g_loggedFailures, (QStringList{QStringLiteral("An action of a closed view failed: Too late"),
-                                             QStringLiteral("An action of a closed view failed: Too late")}));
+    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("An action of a closed view failed: Too late"),
+                                        QStringLiteral("An action of a closed view failed: Too late")}));
 }
 
 } // namespace
