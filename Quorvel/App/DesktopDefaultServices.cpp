@@ -151,13 +151,11 @@ public:
     {
     }
     bool isEnabled() const override { return m_advisor.isEnabled(); }
-    void checkContextNow() override { m_advisor.checkContextNow(); }
     // The statement it records is not used here.
     void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant now) override
     {
         m_advisor.checkRunningEntry(running, now);
     }
-    std::set<QuorvelKit::AgentSource> sources() const override { return m_advisor.sources(); }
     std::optional<QuorvelKit::UntrackedActivity::Stretch>
     recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>& entries, const QuorvelKit::UserTime& time,
                         const std::vector<QuorvelAPI::ProjectResponse>& projects, QuorvelAPI::Instant now) override

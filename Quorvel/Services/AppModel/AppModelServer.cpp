@@ -104,7 +104,9 @@ QCoro::Task<void> AppModel::loadServerInfo()
     try {
         info = co_await client->session()->serverInfo();
     } catch (...) {
-        co_return; // the screens work without it
+        // The screens work without it.
+        logFailure("Reading the server's information", std::current_exception());
+        co_return;
     }
     if (!self || m_server != server) co_return;
     setServerInfo(std::move(info));

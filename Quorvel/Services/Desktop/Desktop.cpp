@@ -209,7 +209,7 @@ void Desktop::tick()
 
 void Desktop::updateWatching()
 {
-    m_services.splits->checkContextNow();
+    m_services.splitAdvisor->checkContextNow();
     const std::set<QuorvelKit::AgentSource> sources =
         m_services.splits->isEnabled() ? m_settings->activitySources() : std::set<QuorvelKit::AgentSource>{};
     m_services.activityChanges->watch(sources, m_services.home.isEmpty() ? QDir::homePath() : m_services.home);

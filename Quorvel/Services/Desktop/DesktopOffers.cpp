@@ -34,7 +34,7 @@ void DesktopOffers::check(const std::optional<TimeEntryResponse>& running, Insta
     if (!tracker || m_checkingActivity) return;
 
     const SplitAdvisorKeys::Context context{true,
-                                            splits.sources(),
+                                            m_desktop.m_services.splitAdvisor->sources(),
                                             tracker->time().timeZoneIdentifier(),
                                             std::nullopt,
                                             m_desktop.m_settings->activityRevision(),

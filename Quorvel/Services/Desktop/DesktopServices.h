@@ -70,12 +70,8 @@ class SplitAdvisorInterface {
 public:
     virtual ~SplitAdvisorInterface() = default;
     virtual bool isEnabled() const = 0;
-    // Recomputes the context; a changed one resets the advisor's caches.
-    virtual void checkContextNow() = 0;
     // Records a new statement when the running entry's agent work moved.
     virtual void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant now) = 0;
-    // The agents whose logs are read.
-    virtual std::set<QuorvelKit::AgentSource> sources() const = 0;
     // The recent stretch of agent work that no entry covers, or none.
     virtual std::optional<QuorvelKit::UntrackedActivity::Stretch>
     recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>& entries, const QuorvelKit::UserTime& time,

@@ -3,6 +3,7 @@
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 
 #include "AgentLogs/AgentActivityLoader.h"
+#include "Kit/ActionModel.h"
 #include "Entries/SplitPart.h"
 #include "Services/ActivityWatcher/ActivityWatcher.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
@@ -156,8 +157,12 @@ QCoro::Task<void> SplitAdvisor::refresh(std::vector<DayKey> days, QuorvelKit::Tr
         QCoro::Task<std::vector<ActivityDay>> loading
             = load(wanted, time, sources, context.ignoring, m_seams.home, std::nullopt, cancel);
         loaded = co_await std::move(loading);
+    } catch (const QuorvelKit::CancellationError&) {
+        co_return;
     } catch (...) {
-        co_return; // dropped silently; tried again at the next refresh
+        // Nothing is kept of a failed load; the next refresh tries again.
+        logFailure("Loading the agents' activity", std::current_exception());
+        co_return;
     }
     if (!self || cancel.isCancelled()) co_return;
     if (self->makeContext(time) != context) co_return;

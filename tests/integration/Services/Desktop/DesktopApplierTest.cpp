@@ -90,7 +90,7 @@ TEST_F(DesktopApplierTest, TheDefaultServicesGiveTheAdvisorTheSettingsAndTheWatc
     settings.setUseAgentLogs(true);
     EXPECT_TRUE(services.splits->isEnabled());
     EXPECT_TRUE(services.splitAdvisor->isEnabled());
-    EXPECT_EQ(services.splits->sources(), std::set<QuorvelKit::AgentSource>{QuorvelKit::AgentSource::codex});
+    EXPECT_EQ(services.splitAdvisor->sources(), std::set<QuorvelKit::AgentSource>{QuorvelKit::AgentSource::codex});
 }
 
 } // namespace

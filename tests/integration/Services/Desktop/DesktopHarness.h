@@ -63,12 +63,10 @@ public:
 class FakeAdvisor final : public Quorvel::SplitAdvisorInterface {
 public:
     bool isEnabled() const override { return enabled; }
-    void checkContextNow() override { ++contextChecks; }
     void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant) override
     {
         checkedRunning.append(running.id);
     }
-    std::set<QuorvelKit::AgentSource> sources() const override { return sourceSet; }
     std::optional<QuorvelKit::UntrackedActivity::Stretch>
     recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>&, const QuorvelKit::UserTime&,
                         const std::vector<QuorvelAPI::ProjectResponse>&, QuorvelAPI::Instant) override
@@ -126,10 +124,8 @@ public:
     Quorvel::SplitAdvisor* held = nullptr;
 
     bool enabled = false;
-    int contextChecks = 0;
     QStringList checkedRunning;
     std::optional<QuorvelKit::UntrackedActivity::Stretch> untracked;
-    std::set<QuorvelKit::AgentSource> sourceSet;
     QuorvelKit::IgnoredRepositories ignored;
     std::vector<std::vector<QuorvelKit::DayKey>> refreshed;
     std::optional<Quorvel::ChangeOffer> change;
