@@ -82,11 +82,6 @@ ClientRowList::ClientRowList(QObject* parent)
 
 ClientsViewModel::ClientsViewModel(QObject* parent) : CatalogScreenModel(parent) {}
 
-ClientsViewModel::ClientsViewModel(CatalogScreenContext context, QObject* parent)
-    : CatalogScreenModel(std::move(context), parent)
-{
-    contextDidChange();
-}
 
 ClientsViewModel::~ClientsViewModel()
 {

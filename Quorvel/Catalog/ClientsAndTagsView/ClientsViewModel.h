@@ -56,7 +56,6 @@ class ClientsViewModel : public CatalogScreenModel {
 
 public:
     explicit ClientsViewModel(QObject* parent = nullptr);
-    explicit ClientsViewModel(CatalogScreenContext context, QObject* parent = nullptr);
     ~ClientsViewModel() override;
 
     bool showArchived() const { return m_showArchived; }

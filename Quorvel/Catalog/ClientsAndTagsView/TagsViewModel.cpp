@@ -58,11 +58,6 @@ TagRowList::TagRowList(QObject* parent)
 
 TagsViewModel::TagsViewModel(QObject* parent) : CatalogScreenModel(parent) {}
 
-TagsViewModel::TagsViewModel(CatalogScreenContext context, QObject* parent)
-    : CatalogScreenModel(std::move(context), parent)
-{
-    contextDidChange();
-}
 
 TagsViewModel::~TagsViewModel()
 {

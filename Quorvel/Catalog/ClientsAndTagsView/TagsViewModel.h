@@ -56,7 +56,6 @@ class TagsViewModel : public CatalogScreenModel {
 
 public:
     explicit TagsViewModel(QObject* parent = nullptr);
-    explicit TagsViewModel(CatalogScreenContext context, QObject* parent = nullptr);
     ~TagsViewModel() override;
 
     TagRowList& rows() { return m_rows; }

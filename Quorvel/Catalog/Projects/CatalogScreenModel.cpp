@@ -16,20 +16,16 @@ QVariantMap MenuItem::variant() const
             {QStringLiteral("separator"), separator}};
 }
 
-CatalogScreenContext CatalogScreenContext::fromApp(AppModel& app, QuorvelKit::Tracker* tracker)
+CatalogScreenContext CatalogScreenContext::fromApp(AppModel* app, QuorvelKit::Tracker* tracker)
 {
-    QPointer<AppModel> weak(&app);
-    return {tracker, app.client(), app.notices(), [weak](const QString& path) {
+    if (!app || !tracker) return {};
+    QPointer<AppModel> weak(app);
+    return {tracker, app->client(), app->notices(), [weak](const QString& path) {
                 return weak ? weak->webURL(path) : QUrl();
             }};
 }
 
 CatalogScreenModel::CatalogScreenModel(QObject* parent) : QObject(parent) {}
-
-CatalogScreenModel::CatalogScreenModel(CatalogScreenContext context, QObject* parent)
-    : QObject(parent), m_context(std::move(context))
-{
-}
 
 CatalogScreenModel::~CatalogScreenModel() = default;
 
@@ -51,12 +47,7 @@ void CatalogScreenModel::setTracker(QuorvelKit::Tracker* tracker)
 
 void CatalogScreenModel::rebuildFromApp()
 {
-    QuorvelKit::Tracker* tracker = m_trackerInput;
-    if (!m_app || !tracker) {
-        setContext({});
-        return;
-    }
-    setContext(CatalogScreenContext::fromApp(*m_app, tracker));
+    setContext(CatalogScreenContext::fromApp(m_app, m_trackerInput));
 }
 
 void CatalogScreenModel::setContext(CatalogScreenContext context)

@@ -25,17 +25,19 @@ namespace Quorvel {
 
 class AppModel;
 
-// What the projects, clients and tags screens work with: the open
-// workspace's tracker, the facade, the app's notices and the web app's
-// addresses.
+// What the projects, clients and tags screens' work takes along, made from
+// their `app` and `tracker` inputs: the open workspace's tracker, the app
+// model's facade, its notices and the web app's addresses. A task carries a
+// copy, so it outlives the screen.
 struct CatalogScreenContext {
     QPointer<QuorvelKit::Tracker> tracker;
     std::shared_ptr<QuorvelKit::QuorvelClient> client;
     QPointer<Notices> notices;
     std::function<QUrl(const QString&)> webURL;
 
-    // The app model's facade, notices and web addresses for `tracker`.
-    static CatalogScreenContext fromApp(AppModel& app, QuorvelKit::Tracker* tracker);
+    // The app model's facade, notices and web addresses for `tracker`;
+    // empty without either.
+    static CatalogScreenContext fromApp(AppModel* app, QuorvelKit::Tracker* tracker);
 };
 
 // One item of a row's menu, as data: a title with its action, or a
@@ -56,9 +58,9 @@ struct MenuItem {
     friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };
 
-// The base of the catalog screens' models: the context (given in C++, or
-// made from the `app` and `tracker` a view sets), the rights that follow
-// the workspace's role and the notices. Main thread only.
+// The base of the catalog screens' models: the `app` and `tracker` inputs a
+// view sets (the context made of them), the rights that follow the
+// workspace's role and the notices. Main thread only.
 class CatalogScreenModel : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -68,14 +70,12 @@ class CatalogScreenModel : public QObject {
 
 public:
     explicit CatalogScreenModel(QObject* parent = nullptr);
-    CatalogScreenModel(CatalogScreenContext context, QObject* parent = nullptr);
     ~CatalogScreenModel() override;
 
     AppModel* app() const;
     void setApp(AppModel* app);
     void setTracker(QuorvelKit::Tracker* tracker);
 
-    const CatalogScreenContext& context() const { return m_context; }
     QuorvelKit::Tracker* tracker() const;
     QString workspaceId() const;
     // The user is an admin of the workspace.
@@ -93,6 +93,8 @@ signals:
     void contextChanged();
 
 protected:
+    // What the screen's tasks take along, made from the inputs.
+    const CatalogScreenContext& context() const { return m_context; }
     // The context changed: connect to the new tracker's catalog.
     virtual void contextDidChange() {}
     // Starts a list action; a failure that escapes it is an error notice.

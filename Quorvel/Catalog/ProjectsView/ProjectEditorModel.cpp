@@ -34,9 +34,12 @@ const QSet<QString>& knownFields()
 
 } // namespace
 
-ProjectEditorModel::ProjectEditorModel(CatalogScreenContext context, std::optional<ProjectResponse> project,
-                                       QString initialName, QObject* parent)
-    : QObject(parent), m_context(std::move(context)), m_project(std::move(project)), m_initialName(std::move(initialName))
+ProjectEditorModel::ProjectEditorModel(AppModel* app, QuorvelKit::Tracker* tracker,
+                                       std::optional<ProjectResponse> project, QString initialName, QObject* parent)
+    : QObject(parent)
+    , m_context(CatalogScreenContext::fromApp(app, tracker))
+    , m_project(std::move(project))
+    , m_initialName(std::move(initialName))
 {
     m_actions = new ActionRunner(this);
     m_fields.color = QuorvelKit::ProjectColors::all().front();

@@ -66,7 +66,9 @@ public:
         friend bool operator==(const Swatch&, const Swatch&) = default;
     };
 
-    ProjectEditorModel(CatalogScreenContext context, std::optional<QuorvelAPI::ProjectResponse> project,
+    // The editor of `project` (a new one when none) in the tracker's
+    // workspace, saving through the app model's facade.
+    ProjectEditorModel(AppModel* app, QuorvelKit::Tracker* tracker, std::optional<QuorvelAPI::ProjectResponse> project,
                        QString initialName = {}, QObject* parent = nullptr);
     ~ProjectEditorModel() override;
 

@@ -74,8 +74,8 @@ TaskRowList::TaskRowList(QObject* parent)
 {
 }
 
-ProjectTasksModel::ProjectTasksModel(CatalogScreenContext context, QString projectId, QObject* parent)
-    : QObject(parent), m_context(std::move(context)), m_projectId(std::move(projectId))
+ProjectTasksModel::ProjectTasksModel(AppModel* app, QuorvelKit::Tracker* tracker, QString projectId, QObject* parent)
+    : QObject(parent), m_context(CatalogScreenContext::fromApp(app, tracker)), m_projectId(std::move(projectId))
 {
     connect(m_actions, &ActionRunner::busyChanged, this, [this] {
         emit busyChanged();

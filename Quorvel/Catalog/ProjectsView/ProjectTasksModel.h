@@ -66,7 +66,9 @@ class ProjectTasksModel : public QObject {
     Q_PROPERTY(QString deleteActionTitle READ deleteActionTitle CONSTANT)
 
 public:
-    ProjectTasksModel(CatalogScreenContext context, QString projectId, QObject* parent = nullptr);
+    // The tasks of the tracker's project `projectId`, changed through the app
+    // model's facade.
+    ProjectTasksModel(AppModel* app, QuorvelKit::Tracker* tracker, QString projectId, QObject* parent = nullptr);
     ~ProjectTasksModel() override;
 
     QString projectId() const { return m_projectId; }

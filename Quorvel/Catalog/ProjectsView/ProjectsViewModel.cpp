@@ -69,11 +69,6 @@ ProjectRowList::ProjectRowList(QObject* parent)
 
 ProjectsViewModel::ProjectsViewModel(QObject* parent) : CatalogScreenModel(parent) {}
 
-ProjectsViewModel::ProjectsViewModel(CatalogScreenContext context, QObject* parent)
-    : CatalogScreenModel(std::move(context), parent)
-{
-    contextDidChange();
-}
 
 ProjectsViewModel::~ProjectsViewModel()
 {
@@ -311,7 +306,7 @@ void ProjectsViewModel::newProject()
 void ProjectsViewModel::openEditor(std::optional<ProjectResponse> project)
 {
     closeEditor();
-    auto* editor = new ProjectEditorModel(context(), std::move(project), QString(), this);
+    auto* editor = new ProjectEditorModel(app(), tracker(), std::move(project), QString(), this);
     connect(editor, &ProjectEditorModel::dismissed, this, &ProjectsViewModel::closeEditor);
     m_editor = editor;
     emit editorChanged();
@@ -329,7 +324,7 @@ void ProjectsViewModel::closeEditor()
 void ProjectsViewModel::openTasks(const QString& projectId)
 {
     closeTasksSheet();
-    m_tasksSheet = new ProjectTasksModel(context(), projectId, this);
+    m_tasksSheet = new ProjectTasksModel(app(), tracker(), projectId, this);
     emit tasksSheetChanged();
 }
 

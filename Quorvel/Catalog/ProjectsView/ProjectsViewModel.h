@@ -81,7 +81,6 @@ public:
     using Opener = std::function<bool(const QUrl&)>;
 
     explicit ProjectsViewModel(QObject* parent = nullptr);
-    explicit ProjectsViewModel(CatalogScreenContext context, QObject* parent = nullptr);
     ~ProjectsViewModel() override;
 
     Status status() const { return m_status; }

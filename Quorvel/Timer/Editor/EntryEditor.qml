@@ -26,7 +26,6 @@ Item {
         app: ScreenEnvironment.app
         desktop: ScreenEnvironment.desktop
         tracker: root.tracker
-        notices: ScreenEnvironment.notices
         review: root.review
     }
 

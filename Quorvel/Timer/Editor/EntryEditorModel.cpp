@@ -4,6 +4,8 @@
 #include "Entries/SplitMath.h"
 #include "Kit/ClockFieldModel.h"
 #include "Kit/Notices/Notices.h"
+#include "Services/AppModel/AppModel.h"
+#include "Services/Desktop/Desktop.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Time/AppClock.h"
 #include "Time/Durations.h"
@@ -21,21 +23,25 @@ namespace Quorvel {
 using QuorvelAPI::Instant;
 using QuorvelKit::SplitPart;
 
-EntryEditorModel::EntryEditorModel(EntryEditorContext context, EntryEditing editing, QObject* parent)
+EntryEditorModel::EntryEditorModel(AppModel* app, Desktop* desktop, QuorvelKit::Tracker* tracker, EntryEditing editing,
+                                   ProposalReviewModel* review, QObject* parent)
     : QObject(parent)
-    , m_context(std::move(context))
+    , m_app(app)
+    , m_tracker(tracker)
+    , m_advisor(desktop ? desktop->splits() : nullptr)
+    , m_review(review)
     , m_editing(std::move(editing))
 {
     m_start = now();
-    const auto& time = m_context.tracker ? m_context.tracker->time() : fallbackTime();
+    const auto& time = m_tracker ? m_tracker->time() : fallbackTime();
     m_dayPicker = new DayPickerModel(time, time.dayKey(m_start), [this](QuorvelKit::DayKey day) { moveToDay(day); },
                                      this);
     makeClockFields(time);
-    if (m_context.advisor) {
-        connect(m_context.advisor, &SplitAdvisor::inputsChanged, this, &EntryEditorModel::changed);
-        connect(m_context.advisor, &SplitAdvisor::keptDaysChanged, this, &EntryEditorModel::changed);
-        connect(m_context.advisor, &SplitAdvisor::enabledChanged, this, &EntryEditorModel::changed);
-        connect(m_context.advisor, &SplitAdvisor::dismissedChanged, this, &EntryEditorModel::changed);
+    if (m_advisor) {
+        connect(m_advisor, &SplitAdvisor::inputsChanged, this, &EntryEditorModel::changed);
+        connect(m_advisor, &SplitAdvisor::keptDaysChanged, this, &EntryEditorModel::changed);
+        connect(m_advisor, &SplitAdvisor::enabledChanged, this, &EntryEditorModel::changed);
+        connect(m_advisor, &SplitAdvisor::dismissedChanged, this, &EntryEditorModel::changed);
     }
     // The advisor loads the days of the entry as its times move.
     connect(this, &EntryEditorModel::changed, this, &EntryEditorModel::refreshAdvice);
@@ -75,19 +81,24 @@ EntryEditorModel::~EntryEditorModel() = default;
 
 Instant EntryEditorModel::now() const
 {
-    if (m_context.now)
-        return m_context.now();
-    return m_context.tracker ? m_context.tracker->now() : QuorvelKit::AppClock::now();
+    if (m_app)
+        return m_app->now();
+    return m_tracker ? m_tracker->now() : QuorvelKit::AppClock::now();
+}
+
+Notices* EntryEditorModel::notices() const
+{
+    return m_app ? m_app->notices() : nullptr;
 }
 
 std::optional<QuorvelKit::EntryRules> EntryEditorModel::rules() const
 {
-    return m_context.tracker ? m_context.tracker->rules() : std::nullopt;
+    return m_tracker ? m_tracker->rules() : std::nullopt;
 }
 
 const QuorvelAPI::ProjectResponse* EntryEditorModel::project(const std::optional<QString>& id) const
 {
-    return m_context.tracker ? m_context.tracker->catalog().project(id) : nullptr;
+    return m_tracker ? m_tracker->catalog().project(id) : nullptr;
 }
 
 bool EntryEditorModel::projectBillable(const std::optional<QString>& id, bool otherwise) const
@@ -100,7 +111,7 @@ bool EntryEditorModel::projectBillable(const std::optional<QString>& id, bool ot
 
 bool EntryEditorModel::isLocked() const
 {
-    return m_editing.entry && m_context.tracker && m_context.tracker->isDateLocked(m_editing.entry->start);
+    return m_editing.entry && m_tracker && m_tracker->isDateLocked(m_editing.entry->start);
 }
 
 bool EntryEditorModel::isStopping() const

@@ -17,7 +17,6 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,48 +43,27 @@ Q_MOC_INCLUDE("Catalog/Pickers/TagPickerModel.h")
 
 namespace Quorvel {
 
+class AppModel;
 class ClockFieldModel;
 class DayPickerModel;
+class Desktop;
 class Notices;
 class ProjectPickerModel;
+class ProposalReviewModel;
 class SplitAdvisor;
 class TagPickerModel;
-
-// What the entry editor works with besides the request that opened it.
-struct EntryEditorContext {
-    QPointer<QuorvelKit::Tracker> tracker;
-    QPointer<Notices> notices;
-    // The server-corrected present; the tracker's clock unless a test gives another.
-    std::function<QuorvelAPI::Instant()> now;
-    // Closes the sheet.
-    std::function<void()> close;
-    // The split advisor's suggestion for a time and project; none while
-    // split suggestions are off (and without an advisor).
-    std::function<std::optional<QuorvelKit::SplitSuggestion>(QuorvelAPI::Instant, QuorvelAPI::Instant,
-                                                             const std::optional<QString>&)>
-        suggestion;
-    // The entry ids whose suggestion the user dismissed.
-    std::function<bool(const QString& entryId)> isDismissed;
-    // Dismisses the suggestion of an entry of a workspace.
-    std::function<void(const QString& entryId, const QString& workspaceId)> dismissSuggestion;
-    // The advisor's loading key for days, and its loading of them.
-    std::function<SplitAdvisorKeys::Request(const std::vector<QuorvelKit::DayKey>&)> request;
-    std::function<QCoro::Task<void>(std::vector<QuorvelKit::DayKey>, QuorvelKit::CancelToken)> refresh;
-    // Whose changes redraw the suggestion; may be null.
-    QPointer<SplitAdvisor> advisor;
-
-    // The context of the app's editor: the app's tracker, notices and clock,
-    // the desktop's split advisor, and `close`.
-    static EntryEditorContext make(QuorvelKit::Tracker* tracker, Notices* notices, SplitAdvisor* advisor,
-                                   std::function<QuorvelAPI::Instant()> now, std::function<void()> close);
-};
 
 // The sheet in which one entry is added, changed, completed before its timer
 // stops, split between projects or into separate entries. It holds the form's
 // state, fills it once from the request (`fill`), and changes it through the
 // operations its controls call. The form has three shapes: one entry (no
 // parts, no stretches), split between projects (`parts`), and separate
-// entries (`stretches`). Main thread only.
+// entries (`stretches`). It works with what the sheet hands it: the app
+// model (its clock, its notices, and its `editing`, which closing clears),
+// the desktop controller (whose split advisor suggests a split; none
+// without it), the workspace's tracker, and a proposals review when the
+// request is the review's own (closing then closes the review's editor).
+// Main thread only.
 class EntryEditorModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -168,7 +146,8 @@ public:
     static inline const QString timeMessage = QStringLiteral("Enter a time such as 930 or 9:30.");
     static inline const QString requiredSuffix = QStringLiteral(" (required)");
 
-    EntryEditorModel(EntryEditorContext context, EntryEditing editing, QObject* parent = nullptr);
+    EntryEditorModel(AppModel* app, Desktop* desktop, QuorvelKit::Tracker* tracker, EntryEditing editing,
+                     ProposalReviewModel* review = nullptr, QObject* parent = nullptr);
     ~EntryEditorModel() override;
 
     // The user's time without a tracker.
@@ -280,7 +259,8 @@ public:
     // The main button (Return): "Done" closes a locked entry, else it saves;
     // nothing while a save runs.
     Q_INVOKABLE void defaultAction();
-    // "Cancel", "Keep Running" and "Done": closes without saving.
+    // "Cancel", "Keep Running" and "Done": closes without saving; the
+    // request goes from where it came (the review's, else the app model's).
     Q_INVOKABLE void close();
     // Checks, then saves in a task of its own that outlives the sheet.
     Q_INVOKABLE void save(bool stopping);
@@ -388,7 +368,9 @@ private:
     std::optional<QuorvelKit::EntryRules> rules() const;
     const QuorvelAPI::ProjectResponse* project(const std::optional<QString>& id) const;
     bool projectBillable(const std::optional<QString>& id, bool otherwise) const;
+    // The app model's (server-corrected) present, else the tracker's.
     QuorvelAPI::Instant now() const;
+    Notices* notices() const;
     std::optional<std::size_t> firstUndescribedPart() const;
     void focusDescriptionLater();
     void putPartErrors(const std::vector<QuorvelKit::SplitPart>& parts);
@@ -397,7 +379,11 @@ private:
     void setSaving(bool saving);
     void makeClockFields(const QuorvelKit::UserTime& time);
 
-    EntryEditorContext m_context;
+    QPointer<AppModel> m_app;
+    QPointer<QuorvelKit::Tracker> m_tracker;
+    // The desktop's split advisor, when a desktop was given.
+    QPointer<SplitAdvisor> m_advisor;
+    QPointer<ProposalReviewModel> m_review;
     EntryEditing m_editing;
     DayPickerModel* m_dayPicker = nullptr;
     ClockFieldModel* m_startField = nullptr;

@@ -6,10 +6,12 @@
 
 #include "Kit/ActionModel.h"
 
+#include "AgentProposals/ProposalReviewModel.h"
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
 #include "Entries/SplitMath.h"
 #include "Kit/Notices/Notices.h"
+#include "Services/AppModel/AppModel.h"
 #include "Services/SplitApplier/SplitApplier.h"
 #include "Time/Durations.h"
 #include "Timer/Editor/DayPickerModel.h"
@@ -61,8 +63,10 @@ void EntryEditorModel::defaultAction()
 
 void EntryEditorModel::close()
 {
-    if (m_context.close)
-        m_context.close();
+    if (m_review)
+        m_review->closeEditor();
+    else if (m_app)
+        m_app->setEditing(std::nullopt);
 }
 
 void EntryEditorModel::setSaving(bool saving)
@@ -100,7 +104,7 @@ EntryDetails EntryEditorModel::saveDetails() const
 void EntryEditorModel::save(bool stopping)
 {
     // A refused save answers on the form; anything else reaches a notice.
-    m_actions->run([this, stopping] { return saveNow(stopping); }, m_context.notices,
+    m_actions->run([this, stopping] { return saveNow(stopping); }, notices(),
                    QStringLiteral("Couldn't save the time entry."));
 }
 
@@ -118,7 +122,7 @@ QCoro::Task<void> EntryEditorModel::saveNow(bool stopping)
         if (found != m_errors.fields.end() && found->second == timeMessage)
             co_return;
     }
-    QPointer<QuorvelKit::Tracker> tracker = m_context.tracker;
+    QPointer<QuorvelKit::Tracker> tracker = m_tracker;
     if (!tracker)
         co_return;
     // The stop is read from the same clock as the starts, so a device clock
@@ -153,11 +157,10 @@ QCoro::Task<void> EntryEditorModel::saveNow(bool stopping)
     EntryRequest request{details, m_start, end, describeParts};
     const QSet<QString> keys = shownKeys();
     QPointer<EntryEditorModel> self(this);
-    QPointer<Notices> notices = m_context.notices;
+    QPointer<Notices> notices = this->notices();
     const auto existing = m_editing.entry;
     const auto onSaved = m_editing.onSaved;
     const auto onSavedEntry = m_editing.onSavedEntry;
-    const auto closeSheet = m_context.close;
     std::exception_ptr failure;
     try {
         co_await tracker->save(existing, std::move(request), id);
@@ -178,8 +181,7 @@ QCoro::Task<void> EntryEditorModel::saveNow(bool stopping)
     if (onSavedEntry)
         onSavedEntry(id);
     if (self) {
-        if (closeSheet)
-            closeSheet();
+        self->close();
         self->setSaving(false);
     }
 }
@@ -187,7 +189,7 @@ QCoro::Task<void> EntryEditorModel::saveNow(bool stopping)
 QCoro::Task<void> EntryEditorModel::saveStretches(std::vector<TimeStretch> stretches, std::optional<Instant> end,
                                              bool stopping)
 {
-    QPointer<QuorvelKit::Tracker> tracker = m_context.tracker;
+    QPointer<QuorvelKit::Tracker> tracker = m_tracker;
     EntryDetails details;
     details.description = m_description;
     details.projectId = m_projectId;
@@ -210,9 +212,8 @@ QCoro::Task<void> EntryEditorModel::saveStretches(std::vector<TimeStretch> stret
     setSaving(true);
 
     QPointer<EntryEditorModel> self(this);
-    QPointer<Notices> notices = m_context.notices;
+    QPointer<Notices> notices = this->notices();
     const auto onSaved = m_editing.onSaved;
-    const auto closeSheet = m_context.close;
     const auto count = requests->size();
     std::exception_ptr failure;
     try {
@@ -245,8 +246,7 @@ QCoro::Task<void> EntryEditorModel::saveStretches(std::vector<TimeStretch> stret
     if (onSaved)
         onSaved();
     if (self) {
-        if (closeSheet)
-            closeSheet();
+        self->close();
         self->setSaving(false);
     }
 }
@@ -275,18 +275,17 @@ void EntryEditorModel::setConfirmingDelete(bool confirming)
 
 void EntryEditorModel::deleteEntry()
 {
-    m_actions->run([this] { return deleteNow(); }, m_context.notices,
+    m_actions->run([this] { return deleteNow(); }, notices(),
                    QStringLiteral("Couldn't delete the time entry."));
 }
 
 QCoro::Task<void> EntryEditorModel::deleteNow()
 {
-    if (!m_editing.entry || !m_context.tracker)
+    if (!m_editing.entry || !m_tracker)
         co_return;
-    QPointer<QuorvelKit::Tracker> tracker = m_context.tracker;
+    QPointer<QuorvelKit::Tracker> tracker = m_tracker;
     QPointer<EntryEditorModel> self(this);
-    QPointer<Notices> notices = m_context.notices;
-    const auto closeSheet = m_context.close;
+    QPointer<Notices> notices = this->notices();
     std::exception_ptr failure;
     try {
         co_await tracker->delete_(*m_editing.entry);
@@ -303,8 +302,8 @@ QCoro::Task<void> EntryEditorModel::deleteNow()
     }
     if (notices)
         notices->show(QStringLiteral("Time entry deleted"), Notice::Kind::success);
-    if (self && closeSheet)
-        closeSheet();
+    if (self)
+        self->close();
 }
 
 } // namespace Quorvel

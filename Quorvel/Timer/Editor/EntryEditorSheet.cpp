@@ -1,10 +1,8 @@
 #include "Timer/Editor/EntryEditorSheet.h"
 
 #include "AgentProposals/ProposalReviewModel.h"
-#include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/Desktop.h"
-#include "Time/AppClock.h"
 #include "Timer/Editor/EntryEditorModel.h"
 #include "Workspace/Tracker.h"
 
@@ -45,14 +43,6 @@ void EntryEditorSheet::setTracker(QuorvelKit::Tracker* tracker)
     follow();
 }
 
-void EntryEditorSheet::setNotices(Notices* notices)
-{
-    if (m_notices == notices)
-        return;
-    m_notices = notices;
-    emit inputsChanged();
-}
-
 void EntryEditorSheet::setReview(ProposalReviewModel* review)
 {
     if (m_review == review)
@@ -82,23 +72,7 @@ void EntryEditorSheet::follow()
         m_editor->deleteLater();
     m_editor = nullptr;
     if (editing && *editing && m_tracker) {
-        QPointer<AppModel> app = m_app;
-        QPointer<ProposalReviewModel> review = m_review;
-        auto close = [app, review] {
-            if (review)
-                review->closeEditor();
-            else if (app)
-                app->setEditing(std::nullopt);
-        };
-        std::function<QuorvelAPI::Instant()> now;
-        if (app)
-            now = [app, tracker = m_tracker] {
-                return app ? app->now() : tracker ? tracker->now() : QuorvelKit::AppClock::now();
-            };
-        auto context = EntryEditorContext::make(m_tracker, m_notices ? m_notices.data() : (app ? app->notices() : nullptr),
-                                                m_desktop ? m_desktop->splits() : nullptr, std::move(now),
-                                                std::move(close));
-        m_editor = new EntryEditorModel(std::move(context), **editing, this);
+        m_editor = new EntryEditorModel(m_app, m_desktop, m_tracker, **editing, m_review, this);
         m_editor->fill();
     }
     emit editorChanged();

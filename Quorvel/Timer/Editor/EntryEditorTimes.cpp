@@ -25,7 +25,7 @@ const QuorvelKit::UserTime& trackerTime(const QPointer<QuorvelKit::Tracker>& tra
 
 QString EntryEditorModel::clockText(Instant instant) const
 {
-    const auto& time = trackerTime(m_context.tracker);
+    const auto& time = trackerTime(m_tracker);
     return QuorvelKit::ClockTime::format(time.hourAndMinute(instant), time.hour12());
 }
 
@@ -36,7 +36,7 @@ void EntryEditorModel::setTimes(Instant start, std::optional<Instant> end)
     m_startText = clockText(start);
     m_endText = end ? clockText(*end) : QString();
     if (m_dayPicker)
-        m_dayPicker->setDay(trackerTime(m_context.tracker).dayKey(start));
+        m_dayPicker->setDay(trackerTime(m_tracker).dayKey(start));
     emit changed();
 }
 
@@ -44,7 +44,7 @@ std::optional<Instant> EntryEditorModel::parseStart(const QString& text) const
 {
     if (text == clockText(m_start))
         return m_start;
-    const auto& time = trackerTime(m_context.tracker);
+    const auto& time = trackerTime(m_tracker);
     const auto read = time.parseClockTime(text, now());
     if (!read)
         return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<Instant> EntryEditorModel::parseEnd(const QString& text, Instant s
 {
     if (m_end && text == clockText(*m_end))
         return m_end;
-    const auto& time = trackerTime(m_context.tracker);
+    const auto& time = trackerTime(m_tracker);
     const auto read = time.parseClockTime(text, now());
     if (!read)
         return std::nullopt;
@@ -68,7 +68,7 @@ std::optional<Instant> EntryEditorModel::parseEnd(const QString& text, Instant s
 
 void EntryEditorModel::moveToDay(QuorvelKit::DayKey day)
 {
-    const auto& time = trackerTime(m_context.tracker);
+    const auto& time = trackerTime(m_tracker);
     const qint64 days = time.daysBetween(time.dayKey(m_start), day);
     const auto startClock = time.hourAndMinute(m_start);
     const Instant start = time.dateAtTime(day, startClock.hour, startClock.minute);

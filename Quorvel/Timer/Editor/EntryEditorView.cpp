@@ -48,66 +48,24 @@ QCoro::Task<void> refreshDays(QPointer<SplitAdvisor> advisor, std::vector<DayKey
 
 } // namespace
 
-EntryEditorContext EntryEditorContext::make(QuorvelKit::Tracker* tracker, Notices* notices, SplitAdvisor* advisor,
-                                            std::function<Instant()> now, std::function<void()> close)
-{
-    EntryEditorContext context;
-    context.tracker = tracker;
-    context.notices = notices;
-    context.now = std::move(now);
-    context.close = std::move(close);
-    context.advisor = advisor;
-    if (!advisor || !tracker)
-        return context;
-    QPointer<SplitAdvisor> weakAdvisor(advisor);
-    QPointer<QuorvelKit::Tracker> weakTracker(tracker);
-    context.suggestion = [weakAdvisor, weakTracker](Instant start, Instant end, const std::optional<QString>& projectId)
-        -> std::optional<QuorvelKit::SplitSuggestion> {
-        if (!weakAdvisor || !weakTracker)
-            return std::nullopt;
-        const QuorvelKit::UserTime time = weakTracker->time();
-        weakAdvisor->checkContext(time);
-        if (!weakAdvisor->isEnabled())
-            return std::nullopt;
-        const auto& matcher = weakAdvisor->refreshInputs(time, weakTracker->catalog().projects());
-        return weakAdvisor->computeSuggestion(start, end, projectId, time, matcher);
-    };
-    context.isDismissed = [weakAdvisor](const QString& id) {
-        return weakAdvisor && weakAdvisor->dismissed().contains(id);
-    };
-    context.dismissSuggestion = [weakAdvisor](const QString& id, const QString& workspaceId) {
-        if (weakAdvisor)
-            weakAdvisor->dismissSuggestion(id, workspaceId);
-    };
-    context.request = [weakAdvisor, weakTracker](const std::vector<DayKey>& days) {
-        if (!weakAdvisor || !weakTracker)
-            return SplitAdvisorKeys::Request{};
-        return weakAdvisor->request(days, weakTracker->time());
-    };
-    context.refresh = [weakAdvisor, weakTracker](std::vector<DayKey> days, QuorvelKit::CancelToken token) {
-        return refreshDays(weakAdvisor, std::move(days), weakTracker, std::move(token));
-    };
-    return context;
-}
-
 QuorvelKit::Tracker* EntryEditorModel::tracker() const
 {
-    return m_context.tracker.data();
+    return m_tracker.data();
 }
 
 QString EntryEditorModel::lockNotice() const
 {
     const auto current = rules();
-    if (!isLocked() || !current || !m_context.tracker)
+    if (!isLocked() || !current || !m_tracker)
         return {};
-    return current->lockMessage(m_context.tracker->time());
+    return current->lockMessage(m_tracker->time());
 }
 
 // ---- The split advisor ----
 
 std::optional<QuorvelKit::SplitSuggestion> EntryEditorModel::suggestion() const
 {
-    if (!m_context.suggestion)
+    if (!m_advisor || !m_tracker)
         return std::nullopt;
     std::optional<QString> asked = m_projectId;
     if (m_parts && !m_parts->empty()) {
@@ -119,10 +77,16 @@ std::optional<QuorvelKit::SplitSuggestion> EntryEditorModel::suggestion() const
             asked = largest->projectId;
     }
     const Instant end = m_end.value_or(now());
-    auto found = m_context.suggestion(m_start, end, asked);
+    // Split suggestions off: none.
+    const QuorvelKit::UserTime time = m_tracker->time();
+    m_advisor->checkContext(time);
+    if (!m_advisor->isEnabled())
+        return std::nullopt;
+    const auto& matcher = m_advisor->refreshInputs(time, m_tracker->catalog().projects());
+    auto found = m_advisor->computeSuggestion(m_start, end, asked, time, matcher);
     if (!found)
         return std::nullopt;
-    if (m_editing.entry && m_context.isDismissed && m_context.isDismissed(m_editing.entry->id))
+    if (m_editing.entry && m_advisor->dismissed().contains(m_editing.entry->id))
         return std::nullopt;
     std::map<QString, qint64> division;
     if (m_parts) {
@@ -160,23 +124,24 @@ QVariant EntryEditorModel::suggestionValue() const
 
 void EntryEditorModel::dismissSuggestion()
 {
-    if (m_editing.entry && m_context.dismissSuggestion)
-        m_context.dismissSuggestion(m_editing.entry->id, m_editing.entry->workspaceId);
+    if (m_editing.entry && m_advisor)
+        m_advisor->dismissSuggestion(m_editing.entry->id, m_editing.entry->workspaceId);
     emit changed();
 }
 
 void EntryEditorModel::refreshAdvice()
 {
-    if (!m_context.request || !m_context.refresh || !m_context.tracker)
+    if (!m_advisor || !m_tracker)
         return;
-    const auto& time = m_context.tracker->time();
+    const auto& time = m_tracker->time();
     std::vector<DayKey> days{time.dayKey(m_start)};
     const DayKey last = time.dayKey(m_end.value_or(now()));
     if (last != days.front())
         days.push_back(last);
-    auto refresh = m_context.refresh;
-    m_advice.run(m_context.request(days),
-                 [refresh, days](QuorvelKit::CancelToken token) { return refresh(days, std::move(token)); });
+    m_advice.run(m_advisor->request(days, time),
+                 [advisor = m_advisor, days, tracker = m_tracker](QuorvelKit::CancelToken token) {
+                     return refreshDays(advisor, days, tracker, std::move(token));
+                 });
 }
 
 // ---- Parts and stretches as maps ----
@@ -318,9 +283,9 @@ QString EntryEditorModel::projectColor() const
 
 QString EntryEditorModel::taskName() const
 {
-    if (!m_context.tracker)
+    if (!m_tracker)
         return {};
-    const auto* task = m_context.tracker->catalog().task(m_taskId);
+    const auto* task = m_tracker->catalog().task(m_taskId);
     return task ? task->name : QString();
 }
 
@@ -357,7 +322,7 @@ QStringList EntryEditorModel::tagNames() const
 {
     QStringList names;
     for (const QString& id : m_tagIds) {
-        const auto* tag = m_context.tracker ? m_context.tracker->catalog().tag(id) : nullptr;
+        const auto* tag = m_tracker ? m_tracker->catalog().tag(id) : nullptr;
         names.append(tag ? tag->name : QStringLiteral("\u2026"));
     }
     return names;
@@ -424,7 +389,7 @@ void EntryEditorModel::attachTagPicker(TagPickerModel* picker)
 
 int EntryEditorModel::clockWidth() const
 {
-    return m_context.tracker && m_context.tracker->time().hour12() ? 84 : 70;
+    return m_tracker && m_tracker->time().hour12() ? 84 : 70;
 }
 
 void EntryEditorModel::setDurationFocused(bool focused)

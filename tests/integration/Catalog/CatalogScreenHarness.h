@@ -1,18 +1,20 @@
 #pragma once
 
-// The projects, clients and tags screens' models against the stateful
-// stand-in: a signed-in facade, a tracker of workspace "w1" with the
-// user's role, the app's notices and the web app's addresses.
+// The projects, clients and tags screens' models as the app wires them: the
+// app model signed in against the stateful stand-in, its tracker of
+// workspace "w1" with the user's role, and each screen's `app` and
+// `tracker` inputs set as its view sets them. The app model's notices, and
+// its web app's addresses (the stand-in's own, as for any server but the
+// hosted one).
 
-#include "integration/AuthHarness.h"
-#include "integration/EventLoopWait.h"
+#include "integration/Services/AppModel/AppModelHarness.h"
 
 #include "Catalog/Projects/CatalogScreenModel.h"
-#include "Connection/QuorvelClient.h"
 #include "Kit/Notices/Notices.h"
 #include "Records/WorkspaceSummary.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
+#include "integration/EventLoopWait.h"
 #include "standin/StandinCatalog.h"
 #include "standin/StandinWorkspace.h"
 #include "support/TimeEntries.h"
@@ -32,39 +34,43 @@ using QuorvelStandin::StandinCatalog;
 
 using QuorvelTest::processEventsUntil;
 
-class CatalogScreenHarness : public QuorvelTest::AuthHarness {
+class CatalogScreenHarness : public AppModelTesting::AppModelHarness {
 protected:
     static inline const QString w1 = QStringLiteral("w1");
 
     void SetUp() override
     {
-        AuthHarness::SetUp();
+        AppModelHarness::SetUp();
         now = QuorvelAPI::Instant::fromMillis(QDateTime::currentMSecsSinceEpoch());
-        server.auth().addUser(QStringLiteral("ann@example.com"), QStringLiteral("pw"));
-        server.timeEntries();
-        server.catalog();
-        server.workspace();
-        server.account();
-        QuorvelTest::waitFor(session->signIn(QStringLiteral("ann@example.com"), QStringLiteral("pw")));
-        client = std::make_shared<QuorvelKit::QuorvelClient>(session.get(), transport);
+        storeSignIn();
     }
     void TearDown() override
     {
         server.settle(30);
-        tracker.reset();
-        client.reset();
-        AuthHarness::TearDown();
+        tracker = nullptr;
+        AppModelHarness::TearDown();
     }
 
     StandinCatalog& catalog() { return server.catalog(); }
 
-    // The tracker for "w1" with the role; its catalog loaded from the
-    // stand-in, the request log cleared.
+    // Starts the app with the user in "w1" with the role (again, when it
+    // runs already: a screen made before holds the earlier app's objects);
+    // its tracker's catalog loaded from the stand-in, the request log cleared.
     void open(WorkspaceRole role = WorkspaceRole::admin)
     {
-        tracker = std::make_unique<QuorvelKit::Tracker>(client, nullptr, nullptr,
-                                                        QuorvelAPI::WorkspaceSummary{w1, "o1", "Work", role},
-                                                        QuorvelTest::userTime());
+        tracker = nullptr;
+        if (model && model->hasAccount())
+            OutboxTesting::runUntil(
+                [&] { return model->account()->liveSync().state() != QuorvelKit::LiveSync::State::connecting; },
+                2000);
+        model.reset();
+        server.account().setWorkspaces(
+            email, {{w1, QStringLiteral("Work"), role == WorkspaceRole::admin ? QStringLiteral("admin")
+                                                                               : QStringLiteral("member")}});
+        model = makeModel();
+        startOnline();
+        tracker = model->tracker();
+        ASSERT_EQ(tracker->workspace().role, role);
         reload();
     }
 
@@ -75,15 +81,34 @@ protected:
         server.clearRequests();
     }
 
-    Quorvel::CatalogScreenContext context()
+    Quorvel::AppModel* app() const { return model.get(); }
+
+    // The workspace's settings on the stand-in, the usual ones with
+    // `changes` laid over; read again by the tracker when the app runs.
+    void workspaceSettings(const QJsonObject& changes)
     {
-        return {tracker.get(), client, &notices, [](const QString& path) {
-                    return QUrl(QStringLiteral("https://app.example/") + path);
-                }};
+        QJsonObject settings = QuorvelStandin::StandinWorkspace::defaultSettings();
+        for (auto it = changes.begin(); it != changes.end(); ++it) settings.insert(it.key(), it.value());
+        server.workspace().setSettings(w1, settings);
+        if (tracker) QuorvelTest::waitFor(tracker->load());
     }
 
-    QString noticeText() const { return notices.current() ? notices.current()->text() : QString(); }
-    bool noticeIsError() const { return notices.current() && notices.current()->isError(); }
+    // A screen's model with its inputs set as its view sets them
+    // (`app: ScreenEnvironment.app; tracker: root.tracker`).
+    template <class Screen>
+    Screen& wire(Screen& screen)
+    {
+        screen.setApp(app());
+        screen.setTracker(tracker);
+        return screen;
+    }
+
+    // The web app's address of a path, as the app model makes it for the stand-in.
+    QUrl webAddress(const QString& path) const { return server.url(QStringLiteral("/") + path); }
+
+    Quorvel::Notices& notices() const { return *model->notices(); }
+    QString noticeText() const { return notices().current() ? notices().current()->text() : QString(); }
+    bool noticeIsError() const { return notices().current() && notices().current()->isError(); }
     bool waitForNotice(const QString& text) { return processEventsUntil([&] { return noticeText() == text; }); }
 
     // "METHOD path" of every request since the log was cleared.
@@ -102,10 +127,8 @@ protected:
         return body;
     }
 
-    std::shared_ptr<QuorvelKit::QuorvelClient> client;
-    std::unique_ptr<QuorvelKit::Tracker> tracker;
-    Quorvel::Notices notices{Quorvel::Notices::Durations{std::chrono::minutes(1), std::chrono::minutes(1),
-                                                          std::chrono::minutes(1)}};
+    // The app model's tracker of "w1".
+    QuorvelKit::Tracker* tracker = nullptr;
 };
 
 inline QJsonObject clientJson(const QString& id, const QString& name, bool archived = false)

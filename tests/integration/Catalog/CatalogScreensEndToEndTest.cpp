@@ -40,9 +40,12 @@ protected:
 TEST_F(CatalogScreensEndToEnd, ClientProjectTasksArchiveAndATag)
 {
     open();
-    ClientsViewModel clients(context());
-    ProjectsViewModel projects(context());
-    TagsViewModel tags(context());
+    ClientsViewModel clients;
+    wire(clients);
+    ProjectsViewModel projects;
+    wire(projects);
+    TagsViewModel tags;
+    wire(tags);
     EXPECT_TRUE(clients.isEmpty());
     EXPECT_EQ(projects.emptyTitle(), QStringLiteral("No projects yet"));
 

@@ -7,8 +7,6 @@
 #include "Catalog/ClientsAndTagsView/ClientsViewModel.h"
 #include "Catalog/ClientsAndTagsView/TagsViewModel.h"
 #include "Kit/NameSheet/NameSheetModel.h"
-#include "Records/WorkspaceSettingsResponse.h"
-#include "support/TrackerProbe.h"
 
 #include <QAbstractItemModelTester>
 
@@ -38,7 +36,8 @@ TEST_F(ClientsAndTags, ClientsListActiveOnesByNameAndArchivedOnesOnRequest)
                                StandinCatalog::project("p2", "Shop", {{"clientId", "c3"}}),
                                StandinCatalog::project("p3", "Blog", {{"clientId", "c1"}})});
     open();
-    ClientsViewModel model(context());
+    ClientsViewModel model;
+    wire(model);
     QAbstractItemModelTester tester(&model.rows());
     EXPECT_EQ(column(model.rows(), "name"), (QStringList{"beta", "gamma"}));
     EXPECT_EQ(column(model.rows(), "projectsText"), (QStringList{"2 active projects", "1 active project"}));
@@ -52,7 +51,8 @@ TEST_F(ClientsAndTags, AllArchivedShowsTheEmptyStateUntilShowArchived)
 {
     catalog().setClients(w1, {clientJson("c1", "Acme", true)});
     open();
-    ClientsViewModel model(context());
+    ClientsViewModel model;
+    wire(model);
     EXPECT_TRUE(model.isEmpty());
     model.setShowArchived(true);
     EXPECT_FALSE(model.isEmpty());
@@ -62,7 +62,8 @@ TEST_F(ClientsAndTags, OnlyAnAdminGetsMenusAndSheets)
 {
     catalog().setClients(w1, {clientJson("c1", "Acme"), clientJson("c2", "Old", true)});
     open(WorkspaceRole::member);
-    ClientsViewModel member(context());
+    ClientsViewModel member;
+    wire(member);
     EXPECT_FALSE(member.isAdmin());
     EXPECT_TRUE(member.menu("c1").empty());
     member.primaryAction("c1");
@@ -70,7 +71,8 @@ TEST_F(ClientsAndTags, OnlyAnAdminGetsMenusAndSheets)
     EXPECT_EQ(member.nameSheet(), nullptr);
 
     open(WorkspaceRole::admin);
-    ClientsViewModel admin(context());
+    ClientsViewModel admin;
+    wire(admin);
     admin.setShowArchived(true);
     EXPECT_EQ(menuTitles(admin.menu("c1")), (QStringList{"Rename…", "Archive", "—", "Delete…"}));
     EXPECT_EQ(menuTitles(admin.menu("c2")), (QStringList{"Rename…", "Restore", "—", "Delete…"}));
@@ -89,7 +91,8 @@ TEST_F(ClientsAndTags, AddingArchivingRenamingAndDeletingAClient)
 {
     catalog().setClients(w1, {clientJson("c0", "Zed")});
     open();
-    ClientsViewModel model(context());
+    ClientsViewModel model;
+    wire(model);
 
     // Add through the sheet: the notice, and the row after the reload.
     model.startAdding();
@@ -116,7 +119,7 @@ TEST_F(ClientsAndTags, AddingArchivingRenamingAndDeletingAClient)
     model.setShowArchived(true);
     model.perform(acme, QStringLiteral("restore"));
     ASSERT_TRUE(waitForNotice(QStringLiteral("\u201CAcme\u201D restored")));
-    notices.dismiss();
+    notices().dismiss();
     model.perform(acme, QStringLiteral("rename"));
     ASSERT_NE(model.nameSheet(), nullptr);
     model.nameSheet()->setName(QStringLiteral("Acme Corp"));
@@ -147,7 +150,8 @@ TEST_F(ClientsAndTags, RefusedClientChangesShowTheirNotices)
 {
     catalog().setClients(w1, {clientJson("c1", "Acme")});
     open();
-    ClientsViewModel model(context());
+    ClientsViewModel model;
+    wire(model);
     server.script("DELETE", "/api/workspaces/w1/clients/c1", Answer::problem(500, R"({"status":500})"));
     model.perform("c1", QStringLiteral("delete"));
     model.confirmDelete();
@@ -156,7 +160,7 @@ TEST_F(ClientsAndTags, RefusedClientChangesShowTheirNotices)
     EXPECT_EQ(column(model.rows(), "name"), (QStringList{"Acme"}));
 
     // A blank name refused by the server shows in the sheet, with no notice.
-    notices.dismiss();
+    notices().dismiss();
     server.script("POST", "/api/workspaces/w1/clients",
                   Answer::problem(400, R"({"status":400,"errors":{"name":["A client with this name exists."]}})"));
     model.startAdding();
@@ -171,34 +175,34 @@ TEST_F(ClientsAndTags, TagsCountSortAndRights)
 {
     open();
     {
-        TagsViewModel empty(context());
+        TagsViewModel empty;
+        wire(empty);
         EXPECT_EQ(empty.countText(), QStringLiteral("0 tags"));
         EXPECT_TRUE(empty.isEmpty());
     }
     catalog().setTags(w1, {tagJson("t1", "review")});
     reload();
-    EXPECT_EQ(TagsViewModel(context()).countText(), QStringLiteral("1 tag"));
+    {
+        TagsViewModel one;
+        EXPECT_EQ(wire(one).countText(), QStringLiteral("1 tag"));
+    }
     catalog().setTags(w1, {tagJson("t1", "review"), tagJson("t2", "Meeting"), tagJson("t3", "call"), tagJson("t4", "a"),
                            tagJson("t5", "b")});
     reload();
-    TagsViewModel model(context());
+    TagsViewModel model;
+    wire(model);
     QAbstractItemModelTester tester(&model.rows());
     EXPECT_EQ(model.countText(), QStringLiteral("5 tags"));
     EXPECT_EQ(column(model.rows(), "name"), (QStringList{"a", "b", "call", "Meeting", "review"}));
     EXPECT_EQ(menuTitles(model.menu("t2")), (QStringList{"Rename…", "—", "Delete…"}));
 
-    // A member: "New Tag" only once settings allow it, never a menu.
+    // A member: "New Tag" only while the settings allow it, never a menu.
+    workspaceSettings({{"onlyAdminsCreateTags", true}});
     open(WorkspaceRole::member);
-    TagsViewModel member(context());
+    TagsViewModel member;
+    wire(member);
     EXPECT_FALSE(member.canAdd());
-    QuorvelTest::TrackerProbe probe{*tracker};
-    QuorvelAPI::WorkspaceSettingsResponse settings;
-    settings.currency = QStringLiteral("EUR");
-    settings.onlyAdminsCreateTags = true;
-    probe.setSettings(settings);
-    EXPECT_FALSE(member.canAdd());
-    settings.onlyAdminsCreateTags = false;
-    probe.setSettings(settings);
+    workspaceSettings({{"onlyAdminsCreateTags", false}});
     EXPECT_TRUE(member.canAdd());
     EXPECT_TRUE(member.menu("t2").empty());
     member.primaryAction("t2");
@@ -211,7 +215,8 @@ TEST_F(ClientsAndTags, AddingRenamingAndDeletingATag)
 {
     catalog().setTags(w1, {tagJson("t1", "call")});
     open();
-    TagsViewModel model(context());
+    TagsViewModel model;
+    wire(model);
     model.startAdding();
     ASSERT_NE(model.nameSheet(), nullptr);
     EXPECT_EQ(model.nameSheet()->title(), QStringLiteral("New tag"));
@@ -252,7 +257,8 @@ TEST_F(ClientsAndTags, ARefusedTagDeleteWithoutDescriptionSaysSo)
 {
     catalog().setTags(w1, {tagJson("t1", "call")});
     open();
-    TagsViewModel model(context());
+    TagsViewModel model;
+    wire(model);
     // A refusal whose description is empty.
     server.script("DELETE", "/api/workspaces/w1/tags/t1",
                   Answer::problem(403, R"({"status":403,"errors":{"name":[""]}})"));

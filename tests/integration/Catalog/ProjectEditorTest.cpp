@@ -5,8 +5,6 @@
 
 #include "Catalog/ProjectsView/ProjectEditorModel.h"
 #include "Records/ProjectResponse.h"
-#include "Records/WorkspaceSettingsResponse.h"
-#include "support/TrackerProbe.h"
 
 #include <QSignalSpy>
 
@@ -21,7 +19,7 @@ protected:
     {
         std::optional<QuorvelAPI::ProjectResponse> project;
         if (const auto* found = tracker->catalog().project(projectId)) project = *found;
-        auto editor = std::make_unique<ProjectEditorModel>(context(), project);
+        auto editor = std::make_unique<ProjectEditorModel>(app(), tracker, project);
         editor->load();
         return editor;
     }
@@ -193,10 +191,7 @@ TEST_F(ProjectEditor, ClientChoicesAndTheRateField)
     EXPECT_FALSE(current->addingClient());
     EXPECT_EQ(current->clientId(), QStringLiteral("c1"));
 
-    QuorvelAPI::WorkspaceSettingsResponse settings;
-    settings.currency = QStringLiteral("USD");
-    settings.defaultHourlyRate = 90;
-    QuorvelTest::TrackerProbe{*tracker}.setSettings(settings);
+    workspaceSettings({{"currency", "USD"}, {"defaultHourlyRate", 90}});
     EXPECT_EQ(current->rateLabel(), QStringLiteral("Hourly rate (USD)"));
     EXPECT_TRUE(current->ratePlaceholder().startsWith(QStringLiteral("Member rates, or ")));
     EXPECT_TRUE(current->ratePlaceholder().contains(QStringLiteral("90")));

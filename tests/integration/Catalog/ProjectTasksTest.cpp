@@ -46,7 +46,7 @@ TEST_F(ProjectTasks, OpenBeforeDoneEachByCodePoints)
 {
     seed();
     open();
-    ProjectTasksModel model(context(), "p1");
+    ProjectTasksModel model(app(), tracker, "p1");
     QAbstractItemModelTester tester(&model.rows());
     EXPECT_EQ(taskNames(model), (QStringList{"a", "b", "A", "B"}));
     EXPECT_EQ(model.projectName(), QStringLiteral("Website"));
@@ -61,10 +61,10 @@ TEST_F(ProjectTasks, OpenBeforeDoneEachByCodePoints)
     tasks[1].name = QStringLiteral("Zeta");
     EXPECT_EQ(ProjectTasksModel::taskOrder(tasks)[0].name, QStringLiteral("Zeta"));
 
-    ProjectTasksModel empty(context(), "p2");
+    ProjectTasksModel empty(app(), tracker, "p2");
     EXPECT_TRUE(empty.hasProject());
     EXPECT_FALSE(empty.hasTasks());
-    ProjectTasksModel gone(context(), "nope");
+    ProjectTasksModel gone(app(), tracker, "nope");
     EXPECT_FALSE(gone.hasProject());
 }
 
@@ -72,7 +72,7 @@ TEST_F(ProjectTasks, WithoutCanManageNothingChanges)
 {
     seed(false);
     open();
-    ProjectTasksModel model(context(), "p1");
+    ProjectTasksModel model(app(), tracker, "p1");
     EXPECT_FALSE(model.canManage());
     EXPECT_TRUE(model.menu("t1").empty());
     model.setNewTask(QStringLiteral("x"));
@@ -87,7 +87,7 @@ TEST_F(ProjectTasks, AddingTrimsAndWaitsForTheReload)
 {
     seed();
     open();
-    ProjectTasksModel model(context(), "p1");
+    ProjectTasksModel model(app(), tracker, "p1");
     model.setNewTask(QStringLiteral(" \t "));
     EXPECT_FALSE(model.canAdd());
     model.addTask();
@@ -111,7 +111,7 @@ TEST_F(ProjectTasks, RenamingSendsTheWholeTaskEvenUnchanged)
 {
     seed();
     open();
-    ProjectTasksModel model(context(), "p1");
+    ProjectTasksModel model(app(), tracker, "p1");
     EXPECT_EQ(menuTitles(model.menu("t2")), (QStringList{"Rename…", "Mark Not Done", "—", "Delete…"}));
     EXPECT_EQ(menuTitles(model.menu("t3"))[1], QStringLiteral("Mark Done"));
     model.perform("t2", QStringLiteral("rename"));
@@ -138,7 +138,7 @@ TEST_F(ProjectTasks, TheCheckboxFollowsTheReload)
 {
     seed();
     open();
-    ProjectTasksModel model(context(), "p1");
+    ProjectTasksModel model(app(), tracker, "p1");
     server.faults().hold("PUT", "/api/workspaces/w1/projects/p1/tasks/t1");
     model.setDone("t1", true);
     ASSERT_TRUE(processEventsUntil([&] { return server.heldCount() == 1; }));
@@ -152,7 +152,7 @@ TEST_F(ProjectTasks, DeletingAsksFirst)
 {
     seed();
     open();
-    ProjectTasksModel model(context(), "p1");
+    ProjectTasksModel model(app(), tracker, "p1");
     model.perform("t3", QStringLiteral("delete"));
     EXPECT_TRUE(model.deleting());
     EXPECT_EQ(model.deleteTitle(), QStringLiteral("Delete \u201C" "a" "\u201D?"));
@@ -177,7 +177,7 @@ TEST_F(ProjectTasks, FailuresShowTheirNotices)
 {
     seed();
     open();
-    ProjectTasksModel model(context(), "p1");
+    ProjectTasksModel model(app(), tracker, "p1");
     const char* empty = R"({"status":400,"errors":{"name":[""]}})";
     server.script("POST", "/api/workspaces/w1/projects/p1/tasks", Answer::problem(400, empty));
     model.setNewTask(QStringLiteral("x"));

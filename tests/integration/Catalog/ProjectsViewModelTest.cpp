@@ -6,8 +6,6 @@
 #include "Catalog/ProjectsView/ProjectEditorModel.h"
 #include "Catalog/ProjectsView/ProjectTasksModel.h"
 #include "Catalog/ProjectsView/ProjectsViewModel.h"
-#include "Records/WorkspaceSettingsResponse.h"
-#include "support/TrackerProbe.h"
 
 #include <QAbstractItemModelTester>
 
@@ -47,7 +45,8 @@ TEST_F(Projects, FiltersByStatusClientAndSearch)
 {
     seedMany();
     open();
-    ProjectsViewModel model(context());
+    ProjectsViewModel model;
+    wire(model);
     QAbstractItemModelTester tester(&model.rows());
     const struct {
         Status status;
@@ -93,7 +92,8 @@ TEST_F(Projects, SortsNamesStablyAndWritesTheCells)
                                                         {"tasks", QJsonArray{StandinCatalog::task("t3", "p3", "x")}},
                                                         {"estimateSeconds", 3600}})});
     open();
-    ProjectsViewModel model(context());
+    ProjectsViewModel model;
+    wire(model);
     EXPECT_EQ(names(model), (QStringList{"Alpha", "alpha", "beta"}));
     const auto& rows = model.rows().rows();
     ASSERT_EQ(rows.size(), 3u);
@@ -122,7 +122,8 @@ TEST_F(Projects, SortsNamesStablyAndWritesTheCells)
 TEST_F(Projects, EmptyCatalogSaysNoProjectsYet)
 {
     open();
-    ProjectsViewModel model(context());
+    ProjectsViewModel model;
+    wire(model);
     EXPECT_TRUE(model.isEmpty());
     EXPECT_EQ(model.emptyTitle(), QStringLiteral("No projects yet"));
     EXPECT_EQ(model.emptyDescription(), QStringLiteral("Projects group your time, and tasks within them."));
@@ -133,7 +134,8 @@ TEST_F(Projects, MenusFollowCanManageAndOpenTheSheets)
     catalog().setProjects(w1, {StandinCatalog::project("p1", "Site"), StandinCatalog::project("p2", "Old", archived()),
                                StandinCatalog::project("p3", "Theirs", {{"canManage", false}})});
     open();
-    ProjectsViewModel model(context());
+    ProjectsViewModel model;
+    wire(model);
     QUrl opened;
     model.setOpener([&](const QUrl& url) {
         opened = url;
@@ -146,7 +148,7 @@ TEST_F(Projects, MenusFollowCanManageAndOpenTheSheets)
     EXPECT_TRUE(model.menu("none").empty());
 
     model.perform("p3", QStringLiteral("web"));
-    EXPECT_EQ(opened, QUrl(QStringLiteral("https://app.example/projects/p3")));
+    EXPECT_EQ(opened, webAddress(QStringLiteral("projects/p3")));
     model.perform("p3", QStringLiteral("edit"));
     EXPECT_EQ(model.editor(), nullptr);
 
@@ -165,18 +167,19 @@ TEST_F(Projects, MenusFollowCanManageAndOpenTheSheets)
 
 TEST_F(Projects, NewProjectFollowsTheRightToCreate)
 {
+    workspaceSettings({{"onlyAdminsCreateProjects", true}});
     open(WorkspaceRole::member);
-    ProjectsViewModel member(context());
+    ProjectsViewModel member;
+    wire(member);
     EXPECT_FALSE(member.canCreate());
     member.newProject();
     EXPECT_EQ(member.editor(), nullptr);
-    QuorvelAPI::WorkspaceSettingsResponse settings;
-    settings.currency = QStringLiteral("EUR");
-    QuorvelTest::TrackerProbe{*tracker}.setSettings(settings);
+    workspaceSettings({{"onlyAdminsCreateProjects", false}});
     EXPECT_TRUE(member.canCreate());
 
     open(WorkspaceRole::admin);
-    ProjectsViewModel admin(context());
+    ProjectsViewModel admin;
+    wire(admin);
     EXPECT_TRUE(admin.canCreate());
     admin.newProject();
     ASSERT_NE(admin.editor(), nullptr);
@@ -188,7 +191,8 @@ TEST_F(Projects, ArchiveRestoreAndDelete)
     catalog().setProjects(w1, {StandinCatalog::project("p1", "Site", {{"trackedSeconds", 7500}}),
                                StandinCatalog::project("p2", "Blog")});
     open();
-    ProjectsViewModel model(context());
+    ProjectsViewModel model;
+    wire(model);
     model.perform("p1", QStringLiteral("archive"));
     ASSERT_TRUE(processEventsUntil([&] { return names(model) == QStringList{"Blog"}; }));
     model.setStatus(Status::archived);
@@ -231,7 +235,8 @@ TEST_F(Projects, RefusalsShowTheirNotices)
 {
     catalog().setProjects(w1, {StandinCatalog::project("p1", "Site")});
     open();
-    ProjectsViewModel model(context());
+    ProjectsViewModel model;
+    wire(model);
     // A refusal whose description is empty.
     server.script("POST", "/api/workspaces/w1/projects/p1/archive",
                   Answer::problem(409, R"({"status":409,"errors":{"name":[""]}})"));
@@ -239,7 +244,7 @@ TEST_F(Projects, RefusalsShowTheirNotices)
     ASSERT_TRUE(processEventsUntil([&] { return noticeIsError(); }));
     EXPECT_EQ(noticeText(), QStringLiteral("Couldn't change the project."));
 
-    notices.dismiss();
+    notices().dismiss();
     server.script("DELETE", "/api/workspaces/w1/projects/p1", Answer::problem(500, R"({"status":500,"title":"Nope."})"));
     model.perform("p1", QStringLiteral("delete"));
     model.confirmDelete();

@@ -1,7 +1,10 @@
-// The entry editor's saves and delete through a real tracker and outbox to
-// the stateful stand-in: what the stand-in holds afterwards, the notices,
-// the callbacks' order, and the messages of a refused save.
-#include "integration/Workspace/TrackerHarness.h"
+// The entry editor's saves and delete as the app makes the editor: over the
+// app model signed in against the stateful stand-in (its tracker, outbox and
+// store, the store's statements failing where a test says), its desktop
+// controller, and the request in the app model's `editing`. What the stand-in
+// holds afterwards, the notices, the callbacks' order with the request's end
+// (the sheet closing), and the messages of a refused save.
+#include "integration/Services/Desktop/DesktopHarness.h"
 
 #include "Kit/Notices/Notices.h"
 #include "Timer/Editor/EntryEditorModel.h"
@@ -11,20 +14,24 @@
 
 namespace {
 
-using namespace TrackerTesting;
+using namespace DesktopTesting;
 using Quorvel::EntryEditing;
 using Quorvel::EntryEditorModel;
+using QuorvelStandin::Answer;
 
-class EntryEditorSave : public TrackerHarness {
+class EntryEditorSave : public DesktopHarness {
 protected:
     void SetUp() override
     {
-        TrackerHarness::SetUp();
+        DesktopHarness::SetUp();
+        now = minute(60);
         log = std::make_shared<QStringList>();
-        QObject::connect(&notices, &Quorvel::Notices::currentChanged, [this] {
-            if (notices.current())
-                log->push_back(QStringLiteral("notice ") + notices.current()->text());
-        });
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        DesktopHarness::TearDown();
     }
 
     void requireDescription()
@@ -34,23 +41,41 @@ protected:
         server.workspace().setSettings(workspace, settings);
     }
 
+    // Starts the app model (with the entries seeded so far) over a store
+    // whose statements fail as `storeFaults` says, and its desktop.
     void load()
     {
-        openTracker();
-        run(tracker->load());
+        model = makeModel(std::nullopt, [faults = storeFaults](const QUrl& url, const QString& user) {
+            return std::make_shared<QuorvelKit::LocalStore>(
+                QuorvelKit::LocalStore::fileURL(url, user),
+                QuorvelKit::LocalStore::Options{.faultHook = StoreFaults::hook(faults)});
+        });
+        startOnline();
+        makeDesktop(false);
+        QObject::connect(model->notices(), &Quorvel::Notices::currentChanged, [this] {
+            if (model->notices()->current())
+                log->push_back(QStringLiteral("notice ") + model->notices()->current()->text());
+        });
+        // The sheet closes when the app model's request ends.
+        QObject::connect(model.get(), &Quorvel::AppModel::editingChanged, [this] {
+            if (!model->editing())
+                log->push_back(QStringLiteral("close"));
+        });
         server.clearRequests();
     }
 
+    QuorvelKit::Tracker* tracker() const { return model->tracker(); }
+    QuorvelKit::Outbox& outbox() const { return model->account()->outbox(); }
+
+    // The app's request, and the editor the sheet makes of it.
     EntryEditorModel& open(EntryEditing editing)
     {
         const auto record = log;
         editing.onSaved = [record] { record->push_back(QStringLiteral("onSaved")); };
         editing.onSavedEntry = [record](const QString& id) { record->push_back(QStringLiteral("onSavedEntry ") + id); };
-        Quorvel::EntryEditorContext context;
-        context.tracker = tracker.get();
-        context.notices = &notices;
-        context.close = [record] { record->push_back(QStringLiteral("close")); };
-        editor = std::make_unique<EntryEditorModel>(std::move(context), std::move(editing));
+        editor.reset();
+        model->setEditing(editing);
+        editor = std::make_unique<EntryEditorModel>(model.get(), desktop.get(), tracker(), std::move(editing));
         editor->fill();
         return *editor;
     }
@@ -58,15 +83,24 @@ protected:
     EntryEditing editingOf(const QString& id, bool stopping = false)
     {
         EntryEditing editing;
-        editing.entry = tracker->entry(id);
+        editing.entry = tracker()->entry(id);
         EXPECT_TRUE(editing.entry) << id.toStdString();
         editing.stopping = stopping;
         return editing;
     }
 
-    QString notice() const { return notices.current() ? notices.current()->text() : QString(); }
+    void run(QCoro::Task<void>&& task) { QuorvelTest::waitFor(std::move(task)); }
 
-    Quorvel::Notices notices;
+    static QByteArray entryPath(const QString& id) { return entriesPath + '/' + id.toUtf8(); }
+    std::optional<QJsonObject> serverEntry(const QString& id) { return server.timeEntries().entry(workspace, id); }
+    QList<QJsonObject> serverEntries() { return server.timeEntries().entries(workspace); }
+
+    QString notice() const
+    {
+        return model->notices()->current() ? model->notices()->current()->text() : QString();
+    }
+
+    std::shared_ptr<StoreFaults> storeFaults = std::make_shared<StoreFaults>();
     std::shared_ptr<QStringList> log;
     std::unique_ptr<EntryEditorModel> editor;
 };
@@ -237,12 +271,12 @@ protected:
 
     void flushed()
     {
-        ASSERT_TRUE(runUntil([this] { return outbox->pendingCount() == 0 && !outbox->isFlushing(); }))
-            << outbox->pendingCount() << " waiting, flushing " << outbox->isFlushing() << ", failures "
-            << outbox->failures() << ", first "
-            << (outbox->pending().empty() ? std::string() : outbox->pending()[0].change.entryId().toStdString())
-            << " index " << (outbox->pending().empty() ? -1 : int(outbox->pending()[0].change.value.index()))
-            << " mayBeApplied " << (!outbox->pending().empty() && outbox->pending()[0].mayBeApplied);
+        ASSERT_TRUE(runUntil([this] { return outbox().pendingCount() == 0 && !outbox().isFlushing(); }))
+            << outbox().pendingCount() << " waiting, flushing " << outbox().isFlushing() << ", failures "
+            << outbox().failures() << ", first "
+            << (outbox().pending().empty() ? std::string() : outbox().pending()[0].change.entryId().toStdString())
+            << " index " << (outbox().pending().empty() ? -1 : int(outbox().pending()[0].change.value.index()))
+            << " mayBeApplied " << (!outbox().pending().empty() && outbox().pending()[0].mayBeApplied);
     }
 
     QStringList storedPieces()
@@ -266,7 +300,7 @@ TEST_F(EntryEditorStretches, AStartMovedPastTheFirstBoundaryOrAMissingDetailSave
     EXPECT_EQ(editor->errors().fields.at(QStringLiteral("stretches")), EntryEditorModel::stretchesMessage);
 
     requireDescription();
-    run(tracker->load());
+    run(tracker()->load());
     open(stretched());
     run(editor->saveNow(false));
     EXPECT_EQ(editor->errors().fields.at(QStringLiteral("stretches")),
@@ -300,17 +334,17 @@ TEST_F(EntryEditorStretches, AFailedSecondSaveIsRolledBackSoARetryMakesThreeEntr
     EXPECT_FALSE(editor->saving());
     EXPECT_FALSE(log->contains(QStringLiteral("close")));
     // The tracker shows the entry as it was.
-    const auto restored = tracker->entry(QStringLiteral("e1"));
+    const auto restored = tracker()->entry(QStringLiteral("e1"));
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->start, minute(0));
     EXPECT_EQ(restored->stop, minute(90));
     EXPECT_EQ(restored->description, QStringLiteral("Review"));
-    EXPECT_EQ(tracker->entries().size(), 1u);
+    EXPECT_EQ(tracker()->entries().size(), 1u);
 
     // The sheet stays open; its "Save" again.
     run(editor->saveNow(false));
     EXPECT_TRUE(log->contains(QStringLiteral("close")));
-    EXPECT_EQ(tracker->entries().size(), 3u);
+    EXPECT_EQ(tracker()->entries().size(), 3u);
 }
 
 // The roll-back saves the entry under a newer version; the retry must go
@@ -324,7 +358,7 @@ TEST_F(EntryEditorStretches, ARetryAfterAFailedSaveReachesTheServer)
     storeFaults->fail("INSERT INTO outbox", 1, 1);
     run(editor->saveNow(false));
     run(editor->saveNow(false));
-    run(outbox->flush());
+    run(outbox().flush());
     flushed();
     EXPECT_EQ(storedPieces(), (QStringList{QStringLiteral("alpha ") + isoText(minute(0)),
                                            QStringLiteral("beta ") + isoText(minute(30)),

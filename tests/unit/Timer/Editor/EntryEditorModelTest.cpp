@@ -1,33 +1,34 @@
-// The entry editor's form over a real tracker (in-memory store and outbox):
-// its modes and required marks, the fill from each kind of request, the
-// operations of its controls, and the clock texts of Start and End.
+// The entry editor's form as the app makes it: over the app model signed in
+// against the stand-in, its desktop controller and the workspace's tracker,
+// with the stand-in's projects and workspace settings. Its modes and
+// required marks, the fill from each kind of request, the operations of its
+// controls, the clock texts of Start and End, and the split suggestion of
+// the desktop's advisor reading agent logs in a temporary folder.
 #include "Timer/Editor/EntryEditorModel.h"
 
-#include "Kit/Notices/Notices.h"
-#include "Store/LocalStore.h"
-#include "Store/Outbox.h"
+#include "Activity/ActivityRepository.h"
 #include "Timer/Editor/EntryErrorKeys.h"
 #include "Timer/SplitEditor/SplitEditorErrors.h"
 #include "Workspace/Catalog.h"
-#include "Workspace/Tracker.h"
-#include "support/Async.h"
+#include "Workspace/EntryRules.h"
+#include "integration/Services/Desktop/AgentSessionLogs.h"
+#include "integration/Services/Desktop/DesktopHarness.h"
 #include "support/TimeEntries.h"
 #include "support/TimePrinters.h"
-#include "support/TrackerProbe.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace EntryEditorTests {
 
+using namespace DesktopTesting;
 using QuorvelAPI::Instant;
-using QuorvelAPI::ProjectResponse;
 using QuorvelAPI::TimeEntryResponse;
-using QuorvelAPI::WorkspaceSettingsResponse;
 using QuorvelKit::DayKey;
 using QuorvelKit::EntryDetails;
 using QuorvelKit::SplitPart;
-using QuorvelTest::at;
+using QuorvelStandin::StandinCatalog;
 using Quorvel::EntryEditing;
 using Quorvel::EntryEditorModel;
 namespace Keys = Quorvel::EntryErrorKeys;
@@ -35,7 +36,7 @@ namespace Keys = Quorvel::EntryErrorKeys;
 namespace {
 
 // Wednesday 9 January 2030, 12:34 in Berlin.
-const Instant editorLunch = at(2030, 1, 9, 12, 34);
+const Instant editorLunch = QuorvelTest::at(2030, 1, 9, 12, 34);
 const QString acme = QStringLiteral("p1");
 const QString beta = QStringLiteral("p2");
 const QString tasked = QStringLiteral("p3");
@@ -57,49 +58,55 @@ QuorvelAPI::TimeShareResponse editorShare(const QString& project, qint64 percent
     return s;
 }
 
-class EntryEditorTest : public ::testing::Test {
+class EntryEditorTest : public DesktopTesting::DesktopHarness {
 protected:
     void SetUp() override
     {
-        tracker = std::make_unique<QuorvelKit::Tracker>(
-            nullptr, outbox.get(), store,
-            QuorvelAPI::WorkspaceSummary{QStringLiteral("w1"), QStringLiteral("o1"), QStringLiteral("Work"),
-                                         QuorvelAPI::WorkspaceRole::member},
-            QuorvelTest::userTime());
-        tracker->setClock([this] { return now; });
-        ProjectResponse a;
-        a.id = acme;
-        a.name = QStringLiteral("Acme");
-        a.isBillable = true;
-        ProjectResponse b;
-        b.id = beta;
-        b.name = QStringLiteral("Beta");
-        ProjectResponse t;
-        t.id = tasked;
-        t.name = QStringLiteral("Tasked");
-        QuorvelAPI::TaskResponse task;
-        task.id = QStringLiteral("t1");
-        task.projectId = tasked;
-        task.name = QStringLiteral("Design");
-        t.tasks = {task};
-        tracker->catalog().setProjects({a, b, t});
+        DesktopHarness::SetUp();
+        now = editorLunch;
+        server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
+        server.catalog().setProjects(
+            workspace,
+            QJsonArray{StandinCatalog::project(acme, QStringLiteral("Acme"), {{QStringLiteral("isBillable"), true}}),
+                       StandinCatalog::project(beta, QStringLiteral("Beta")),
+                       StandinCatalog::project(tasked, QStringLiteral("Tasked"),
+                                               {{QStringLiteral("tasks"),
+                                                 QJsonArray{StandinCatalog::task(QStringLiteral("t1"), tasked,
+                                                                                 QStringLiteral("Design"))}}})});
+        arrange();
+        start(false);
+        ASSERT_TRUE(runUntil([&] { return tracker()->catalog().project(tasked) != nullptr; }));
     }
 
-    void settings(std::function<void(WorkspaceSettingsResponse&)> change)
+    void TearDown() override
     {
-        WorkspaceSettingsResponse s;
-        change(s);
-        QuorvelTest::probe(*tracker).setSettings(s);
+        editor.reset();
+        DesktopHarness::TearDown();
     }
 
+    // Before the app model starts.
+    virtual void arrange() {}
+
+    QuorvelKit::Tracker* tracker() const { return model->tracker(); }
+
+    // The workspace's settings on the stand-in, the usual ones with
+    // `changes` laid over, read again by the tracker.
+    void workspaceSettings(const QJsonObject& changes)
+    {
+        QJsonObject settings = QuorvelStandin::StandinWorkspace::defaultSettings();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            settings.insert(it.key(), it.value());
+        server.workspace().setSettings(workspace, settings);
+        QuorvelTest::waitFor(tracker()->load());
+        ASSERT_TRUE(tracker()->rules());
+    }
+
+    // The app's request for the editor, and the editor the sheet makes of it.
     EntryEditorModel& open(EntryEditing editing, bool fill = true)
     {
-        Quorvel::EntryEditorContext context;
-        context.tracker = tracker.get();
-        context.notices = &notices;
-        context.now = [this] { return now; };
-        context.close = [this] { ++closed; };
-        editor = std::make_unique<EntryEditorModel>(std::move(context), std::move(editing));
+        editor.reset();
+        model->setEditing(editing);
+        editor = std::make_unique<EntryEditorModel>(model.get(), desktop.get(), tracker(), std::move(editing));
         if (fill)
             editor->fill();
         return *editor;
@@ -115,22 +122,15 @@ protected:
 
     static TimeEntryResponse finished()
     {
-        return QuorvelTest::timeEntry(QStringLiteral("e1"), at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 30));
+        return QuorvelTest::timeEntry(QStringLiteral("e1"), QuorvelTest::at(2030, 1, 9, 9, 0), QuorvelTest::at(2030, 1, 9, 10, 30));
     }
     static TimeEntryResponse runningEntry()
     {
-        TimeEntryResponse entry = QuorvelTest::timeEntry(QStringLiteral("r1"), at(2030, 1, 9, 12, 0), std::nullopt);
+        TimeEntryResponse entry = QuorvelTest::timeEntry(QStringLiteral("r1"), QuorvelTest::at(2030, 1, 9, 12, 0), std::nullopt);
         entry.description.clear();
         return entry;
     }
 
-    std::shared_ptr<QuorvelKit::LocalStore> store{
-        QuorvelKit::LocalStore::inMemory({.mode = QuorvelKit::SerialExecutor::Mode::inlined})};
-    std::unique_ptr<QuorvelKit::Outbox> outbox{QuorvelTest::waitFor(QuorvelKit::Outbox::init(nullptr, store))};
-    std::unique_ptr<QuorvelKit::Tracker> tracker;
-    Quorvel::Notices notices;
-    Instant now = editorLunch;
-    int closed = 0;
     std::unique_ptr<EntryEditorModel> editor;
 };
 
@@ -146,8 +146,8 @@ TEST_F(EntryEditorTest, TitlesAndRequiredMarksFollowTheMode)
         bool marked;
     };
     TimeEntryResponse old = finished();
-    old.start = at(2030, 1, 2, 9, 0);
-    old.stop = at(2030, 1, 2, 10, 0);
+    old.start = QuorvelTest::at(2030, 1, 2, 9, 0);
+    old.stop = QuorvelTest::at(2030, 1, 2, 10, 0);
     const Case cases[] = {
         {"new", EntryEditing{}, true, QStringLiteral("New time entry"), true},
         {"locked", editingOf(old), true, QStringLiteral("Time entry"), false},
@@ -156,17 +156,18 @@ TEST_F(EntryEditorTest, TitlesAndRequiredMarksFollowTheMode)
          QStringLiteral("Edit time entry"), true},
         {"running", editingOf(runningEntry()), true, QStringLiteral("Edit running entry"), true},
         {"finished", editingOf(finished()), true, QStringLiteral("Edit time entry"), true},
-        {"finished without rules", editingOf(finished()), false, QStringLiteral("Edit time entry"), false},
+        {"finished in a workspace that asks nothing", editingOf(finished()), false, QStringLiteral("Edit time entry"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.withRules)
-            settings([](WorkspaceSettingsResponse& s) {
-                s.lockedBefore = QStringLiteral("2030-01-07");
-                s.requireDescription = s.requireProject = s.requireTag = true;
-            });
+            workspaceSettings({{QStringLiteral("lockedBefore"), QStringLiteral("2030-01-07")},
+                               {QStringLiteral("requireDescription"), true},
+                               {QStringLiteral("requireProject"), true},
+                               {QStringLiteral("requireTag"), true}});
         else
-            QuorvelTest::probe(*tracker).setSettings(std::nullopt);
+            workspaceSettings({});
         open(c.editing);
         EXPECT_EQ(editor->title(), c.title);
         const QString suffix = c.marked ? required : QString();
@@ -179,7 +180,7 @@ TEST_F(EntryEditorTest, TitlesAndRequiredMarksFollowTheMode)
 
 TEST_F(EntryEditorTest, AProjectWithOpenTasksAsksForATaskWhenTheWorkspaceRequiresOne)
 {
-    settings([](WorkspaceSettingsResponse& s) { s.requireTask = true; });
+    workspaceSettings({{QStringLiteral("requireTask"), true}});
     open(EntryEditing{});
     EXPECT_EQ(editor->projectLabel(), QStringLiteral("Project"));
     editor->chooseProject(tasked, std::nullopt);
@@ -209,7 +210,7 @@ TEST_F(EntryEditorTest, ANewEntryWithARangeTakesItsProjectsBillableFlag)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EntryEditing editing;
-        editing.newRange = QuorvelKit::DateInterval{at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)};
+        editing.newRange = QuorvelKit::DateInterval{QuorvelTest::at(2030, 1, 9, 9, 0), QuorvelTest::at(2030, 1, 9, 10, 0)};
         EntryDetails details;
         details.description = QStringLiteral("Review");
         details.projectId = c.project;
@@ -245,10 +246,7 @@ TEST_F(EntryEditorTest, ANewEntryWithoutARangeRunsFromNow)
 
 TEST_F(EntryEditorTest, StoppingShowsTheMissingDetailsBeforeAnythingIsTyped)
 {
-    settings([](WorkspaceSettingsResponse& s) {
-        s.requireDescription = true;
-        s.requireProject = true;
-    });
+    workspaceSettings({{QStringLiteral("requireDescription"), true}, {QStringLiteral("requireProject"), true}});
     open(editingOf(runningEntry(), true));
     EXPECT_EQ(editor->errors().fields.at(Keys::description), QuorvelKit::EntryRules::descriptionRequiredMessage);
     EXPECT_EQ(editor->errors().fields.at(Keys::projectId), QuorvelKit::EntryRules::projectRequiredMessage);
@@ -263,18 +261,18 @@ TEST_F(EntryEditorTest, StoppingShowsTheMissingDetailsBeforeAnythingIsTyped)
               QuorvelKit::EntryRules::descriptionRequiredMessage);
     EXPECT_EQ(editor->partFocus(), std::optional<std::size_t>(0));
 
-    // Not stopping, or without rules: no messages.
+    // Not stopping, or in a workspace that asks nothing: no messages.
     open(editingOf(runningEntry(), false));
     EXPECT_TRUE(editor->errors().isEmpty());
-    QuorvelTest::probe(*tracker).setSettings(std::nullopt);
+    workspaceSettings({});
     open(editingOf(runningEntry(), true));
     EXPECT_TRUE(editor->errors().isEmpty());
 }
 
 TEST_F(EntryEditorTest, TheRequestsPartsStretchesAndProposalFillTheSplitShapes)
 {
-    const std::vector<Quorvel::TimeStretch> two{{acme, {at(2030, 1, 9, 9, 0), at(2030, 1, 9, 9, 45)}, std::nullopt},
-                                                {beta, {at(2030, 1, 9, 9, 45), at(2030, 1, 9, 10, 30)}, std::nullopt}};
+    const std::vector<Quorvel::TimeStretch> two{{acme, {QuorvelTest::at(2030, 1, 9, 9, 0), QuorvelTest::at(2030, 1, 9, 9, 45)}, std::nullopt},
+                                                {beta, {QuorvelTest::at(2030, 1, 9, 9, 45), QuorvelTest::at(2030, 1, 9, 10, 30)}, std::nullopt}};
     const std::vector<SplitPart> halves{draftPart(acme, 50), draftPart(beta, 50)};
     struct Case {
         const char* name;
@@ -319,8 +317,8 @@ TEST_F(EntryEditorTest, TheRequestsPartsStretchesAndProposalFillTheSplitShapes)
     proposal.details.description = QStringLiteral("Proposed");
     proposal.details.projectId = acme;
     proposal.details.shares = {draftPart(acme, 70, QStringLiteral("Code")), draftPart(beta, 30, QString())};
-    proposal.start = at(2030, 1, 8, 14, 0);
-    proposal.stop = at(2030, 1, 8, 15, 15);
+    proposal.start = QuorvelTest::at(2030, 1, 8, 14, 0);
+    proposal.stop = QuorvelTest::at(2030, 1, 8, 15, 15);
     editing.proposed = proposal;
     open(editing);
     EXPECT_EQ(editor->description(), QStringLiteral("Proposed"));
@@ -437,7 +435,7 @@ TEST_F(EntryEditorTest, DescribingPerProjectAndAllAsOne)
     entry.stop.reset();
     entry.description.clear();
     entry.shares = {editorShare(acme, 30, QStringLiteral(" Code ")), editorShare(beta, 70, QString())};
-    settings([](WorkspaceSettingsResponse& s) { s.requireDescription = true; });
+    workspaceSettings({{QStringLiteral("requireDescription"), true}});
     open(editingOf(entry, true));
     ASSERT_EQ(editor->errors().fields.count(QStringLiteral("shares[1].description")), 1u);
     editor->describeAllAsOne();
@@ -464,18 +462,18 @@ TEST_F(EntryEditorTest, ATypedStartKeepsItsSecondsOnlyWhenUntouched)
         std::optional<Instant> start;
     };
     const Case cases[] = {
-        {"untouched", "09:30", at(2030, 1, 8, 9, 30, 42)},
-        {"retyped in another form", "930", at(2030, 1, 8, 9, 30)},
-        {"another time", "10:15", at(2030, 1, 8, 10, 15)},
-        {"now, on the entry's day", "now", at(2030, 1, 8, 12, 34)},
-        {"a duration before now", "-1:00", at(2030, 1, 8, 11, 34)},
+        {"untouched", "09:30", QuorvelTest::at(2030, 1, 8, 9, 30, 42)},
+        {"retyped in another form", "930", QuorvelTest::at(2030, 1, 8, 9, 30)},
+        {"another time", "10:15", QuorvelTest::at(2030, 1, 8, 10, 15)},
+        {"now, on the entry's day", "now", QuorvelTest::at(2030, 1, 8, 12, 34)},
+        {"a duration before now", "-1:00", QuorvelTest::at(2030, 1, 8, 11, 34)},
         {"unreadable", "soon", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TimeEntryResponse entry = finished();
-        entry.start = at(2030, 1, 8, 9, 30, 42);
-        entry.stop = at(2030, 1, 8, 11, 0);
+        entry.start = QuorvelTest::at(2030, 1, 8, 9, 30, 42);
+        entry.stop = QuorvelTest::at(2030, 1, 8, 11, 0);
         open(editingOf(entry));
         EXPECT_EQ(editor->parseStart(QString::fromLatin1(c.text)), c.start);
     }
@@ -490,18 +488,18 @@ TEST_F(EntryEditorTest, ATypedEndEarlierThanTheStartCrossesMidnight)
         std::optional<Instant> end;
     };
     const Case cases[] = {
-        {"after 22:00, 1:30", at(2030, 1, 8, 22, 0), "1:30", at(2030, 1, 9, 1, 30)},
-        {"after 22:00, 22:00", at(2030, 1, 8, 22, 0), "22:00", at(2030, 1, 8, 22, 0)},
-        {"after 22:00:30, 22:00", at(2030, 1, 8, 22, 0, 30), "22:00", at(2030, 1, 9, 22, 0)},
-        {"after 22:00, 23:15", at(2030, 1, 8, 22, 0), "23:15", at(2030, 1, 8, 23, 15)},
-        {"untouched keeps day and seconds", at(2030, 1, 8, 22, 0), "00:10", at(2030, 1, 9, 0, 10, 5)},
-        {"unreadable", at(2030, 1, 8, 22, 0), "later", std::nullopt},
+        {"after 22:00, 1:30", QuorvelTest::at(2030, 1, 8, 22, 0), "1:30", QuorvelTest::at(2030, 1, 9, 1, 30)},
+        {"after 22:00, 22:00", QuorvelTest::at(2030, 1, 8, 22, 0), "22:00", QuorvelTest::at(2030, 1, 8, 22, 0)},
+        {"after 22:00:30, 22:00", QuorvelTest::at(2030, 1, 8, 22, 0, 30), "22:00", QuorvelTest::at(2030, 1, 9, 22, 0)},
+        {"after 22:00, 23:15", QuorvelTest::at(2030, 1, 8, 22, 0), "23:15", QuorvelTest::at(2030, 1, 8, 23, 15)},
+        {"untouched keeps day and seconds", QuorvelTest::at(2030, 1, 8, 22, 0), "00:10", QuorvelTest::at(2030, 1, 9, 0, 10, 5)},
+        {"unreadable", QuorvelTest::at(2030, 1, 8, 22, 0), "later", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TimeEntryResponse entry = finished();
         entry.start = c.start;
-        entry.stop = at(2030, 1, 9, 0, 10, 5);
+        entry.stop = QuorvelTest::at(2030, 1, 9, 0, 10, 5);
         open(editingOf(entry));
         EXPECT_EQ(editor->parseEnd(QString::fromLatin1(c.text), c.start), c.end);
     }
@@ -517,19 +515,19 @@ TEST_F(EntryEditorTest, CommitsShowTheTimeMessageUntilATimeReads)
     EXPECT_EQ(editor->timeError(), EntryEditorModel::timeMessage);
     EXPECT_EQ(editor->errors().fields.at(Keys::start), EntryEditorModel::timeMessage);
     EXPECT_EQ(editor->errors().fields.at(Keys::stop), EntryEditorModel::timeMessage);
-    EXPECT_EQ(editor->start(), at(2030, 1, 9, 9, 0)) << "nothing else changes";
+    EXPECT_EQ(editor->start(), QuorvelTest::at(2030, 1, 9, 9, 0)) << "nothing else changes";
     EXPECT_EQ(editor->startText(), QStringLiteral("what"));
 
     editor->setStartText(QStringLiteral("845"));
     editor->commitStart();
-    EXPECT_EQ(editor->start(), at(2030, 1, 9, 8, 45));
+    EXPECT_EQ(editor->start(), QuorvelTest::at(2030, 1, 9, 8, 45));
     EXPECT_EQ(editor->startText(), QStringLiteral("08:45"));
     EXPECT_EQ(editor->errors().fields.count(Keys::start), 0u);
     EXPECT_TRUE(editor->showsTimeError()) << "the end's message stays";
 
     editor->setEndText(QStringLiteral("11"));
     editor->commitEnd();
-    EXPECT_EQ(editor->end(), at(2030, 1, 9, 11, 0));
+    EXPECT_EQ(editor->end(), QuorvelTest::at(2030, 1, 9, 11, 0));
     EXPECT_FALSE(editor->showsTimeError());
 
     // A running entry's end is not committed, nor its duration.
@@ -551,25 +549,25 @@ TEST_F(EntryEditorTest, ACommittedDurationMovesTheEnd)
     editor->setDurationText(QStringLiteral("2:15"));
     EXPECT_EQ(editor->shownDuration(), QStringLiteral("2:15"));
     editor->setFocus(EntryEditorModel::Field::description);
-    EXPECT_EQ(editor->end(), at(2030, 1, 9, 11, 15));
+    EXPECT_EQ(editor->end(), QuorvelTest::at(2030, 1, 9, 11, 15));
     EXPECT_EQ(editor->endText(), QStringLiteral("11:15"));
     EXPECT_EQ(editor->durationText(), std::nullopt);
 
     editor->setDurationText(QStringLiteral("soon"));
     editor->commitDuration();
-    EXPECT_EQ(editor->end(), at(2030, 1, 9, 11, 15)) << "unreadable: dropped";
+    EXPECT_EQ(editor->end(), QuorvelTest::at(2030, 1, 9, 11, 15)) << "unreadable: dropped";
     EXPECT_EQ(editor->durationText(), std::nullopt);
 }
 
 TEST_F(EntryEditorTest, MovingToAnotherDayKeepsAMidnightCrossing)
 {
     TimeEntryResponse entry = finished();
-    entry.start = at(2030, 1, 8, 23, 0);
-    entry.stop = at(2030, 1, 9, 1, 0);
+    entry.start = QuorvelTest::at(2030, 1, 8, 23, 0);
+    entry.stop = QuorvelTest::at(2030, 1, 9, 1, 0);
     open(editingOf(entry));
     editor->moveToDay(DayKey{2030, 1, 3});
-    EXPECT_EQ(editor->start(), at(2030, 1, 3, 23, 0));
-    EXPECT_EQ(editor->end(), at(2030, 1, 4, 1, 0));
+    EXPECT_EQ(editor->start(), QuorvelTest::at(2030, 1, 3, 23, 0));
+    EXPECT_EQ(editor->end(), QuorvelTest::at(2030, 1, 4, 1, 0));
     EXPECT_EQ(editor->startText(), QStringLiteral("23:00"));
     EXPECT_EQ(editor->endText(), QStringLiteral("01:00"));
 }
@@ -577,18 +575,23 @@ TEST_F(EntryEditorTest, MovingToAnotherDayKeepsAMidnightCrossing)
 TEST_F(EntryEditorTest, SetTimesWritesTheUsersClock)
 {
     open(EntryEditing{});
-    editor->setTimes(at(2030, 1, 9, 13, 5), std::nullopt);
+    editor->setTimes(QuorvelTest::at(2030, 1, 9, 13, 5), std::nullopt);
     EXPECT_EQ(editor->startText(), QStringLiteral("13:05"));
     EXPECT_EQ(editor->endText(), QString());
 
-    tracker = std::make_unique<QuorvelKit::Tracker>(
-        nullptr, outbox.get(), store,
-        QuorvelAPI::WorkspaceSummary{QStringLiteral("w1"), QStringLiteral("o1"), QStringLiteral("Work"),
-                                     QuorvelAPI::WorkspaceRole::member},
-        QuorvelKit::UserTime(*QuorvelKit::UserTime::timeZoneNamed(QStringLiteral("Europe/Berlin")), 1, true,
-                             QuorvelKit::Durations::Format::hms));
+}
+
+// The user's preferences ask for a 12-hour clock.
+class EntryEditorTwelveHourTest : public EntryEditorTest {
+protected:
+    void arrange() override { setPreferences({{QStringLiteral("timeFormat"), QStringLiteral("12h")}}); }
+};
+
+TEST_F(EntryEditorTwelveHourTest, SetTimesWritesTheUsersTwelveHourClock)
+{
+    ASSERT_TRUE(tracker()->time().hour12());
     open(EntryEditing{});
-    editor->setTimes(at(2030, 1, 9, 13, 5), at(2030, 1, 9, 14, 0));
+    editor->setTimes(QuorvelTest::at(2030, 1, 9, 13, 5), QuorvelTest::at(2030, 1, 9, 14, 0));
     EXPECT_EQ(editor->startText(), QStringLiteral("1:05 pm"));
     EXPECT_EQ(editor->endText(), QStringLiteral("2:00 pm"));
 }
@@ -614,55 +617,99 @@ TEST_F(EntryEditorTest, PartMessagesAndKeys)
 
 // ---- The split suggestion ----
 
-TEST_F(EntryEditorTest, ASuggestionShowsUnlessItMatchesTheSplitWithinFivePoints)
+// The desktop's own split advisor reading the agents' logs in a temporary
+// folder: an agent worked in the repository linked to Beta from 9:00 to
+// 9:16 (its attention a little longer), so the advisor gives Beta that time
+// and the rest of the entry (9:00 to 10:30) to the project it is asked about.
+class EntryEditorSuggestionTest : public EntryEditorTest {
+protected:
+    void arrange() override
+    {
+        ASSERT_TRUE(folders.isValid());
+        agentLogs = folders.path() + QStringLiteral("/logs");
+        api = DesktopTesting::makeCheckout(folders.path() + QStringLiteral("/src"), QStringLiteral("api"));
+        DesktopTesting::writeSession(*agentLogs, api, QuorvelTest::at(2030, 1, 9, 9, 0),
+                                     QuorvelTest::at(2030, 1, 9, 9, 16));
+        settings.setUseAgentLogs(true);
+        settings.setActivitySources({QuorvelKit::AgentSource::claude});
+    }
+
+    void SetUp() override
+    {
+        EntryEditorTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        splitAdvisor->linkRepository(QuorvelKit::ActivityRepository(api, QStringLiteral("api"),
+                                                                     QStringLiteral("https://example.com/acme/api.git"),
+                                                                     true),
+                                     beta);
+    }
+
+    // The editor of the finished entry, split Beta `betaPercent`, Acme the rest
+    // (Beta first), once the advisor has read the entry's day.
+    EntryEditorModel& openSplit(std::optional<qint64> betaPercent)
+    {
+        EntryEditing editing = editingOf(finished());
+        if (betaPercent)
+            editing.split = std::vector<SplitPart>{draftPart(beta, *betaPercent), draftPart(acme, 100 - *betaPercent)};
+        else
+            editing.entry->projectId = acme;
+        open(editing);
+        const DayKey day{2030, 1, 9};
+        EXPECT_TRUE(runUntil([&] { return splitAdvisor->keptDays().count(day) == 1; })) << "the day is not read";
+        return *editor;
+    }
+
+    QTemporaryDir folders;
+    QString api;
+};
+
+TEST_F(EntryEditorSuggestionTest, ASuggestionShowsUnlessItMatchesTheSplitWithinFivePoints)
 {
-    using Suggestion = QuorvelKit::SplitSuggestion;
-    const auto suggested = [](qint64 acmePercent) {
-        Suggestion suggestion;
-        Suggestion::Part a;
-        a.target = Suggestion::Target::project(acme);
-        a.percent = acmePercent;
-        Suggestion::Part b;
-        b.target = Suggestion::Target::project(beta);
-        b.percent = 100 - acmePercent;
-        suggestion.parts = {a, b};
-        return suggestion;
-    };
+    // One entry on Acme: the advisor's split of Beta's stretch and Acme's rest.
+    openSplit(std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return editor->showsSuggestion(); })) << "no suggestion from the logs";
+    const auto suggested = editor->suggestion();
+    ASSERT_TRUE(suggested);
+    ASSERT_EQ(suggested->parts.size(), 2u);
+    qint64 betaShare = -1;
+    for (const auto& part : suggested->parts) {
+        const QString* id = part.target.projectID();
+        ASSERT_TRUE(id);
+        if (*id == beta)
+            betaShare = part.percent;
+        else
+            EXPECT_EQ(*id, acme) << "the rest goes to the project asked about";
+    }
+    ASSERT_GT(betaShare, 10);
+    ASSERT_LT(betaShare, 45);
+
+    // Split Beta first, Acme the larger part: the advisor is asked about Acme.
     struct Case {
         const char* name;
-        qint64 suggestedAcme;
-        bool split;
-        bool dismissed;
+        qint64 betaOff;
         bool shows;
     };
     const Case cases[] = {
-        {"the same split", 60, true, false, false},
-        {"five points off", 65, true, false, false},
-        {"six points off", 66, true, false, true},
-        {"one entry against two projects", 60, false, false, true},
-        {"dismissed for the entry", 80, true, true, false},
+        {"the same split", 0, false},
+        {"five points off", -5, false},
+        {"five points off the other way", 5, false},
+        {"six points off", -6, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<QString> asked;
-        Quorvel::EntryEditorContext context;
-        context.tracker = tracker.get();
-        context.now = [this] { return now; };
-        context.suggestion = [&](Instant, Instant, const std::optional<QString>& projectId) {
-            asked = projectId;
-            return std::optional(suggested(c.suggestedAcme));
-        };
-        context.isDismissed = [&](const QString& id) { return c.dismissed && id == QStringLiteral("e1"); };
-        EntryEditing editing = editingOf(finished());
-        if (c.split)
-            editing.split = std::vector<SplitPart>{draftPart(beta, 40), draftPart(acme, 60)};
-        editor = std::make_unique<EntryEditorModel>(std::move(context), std::move(editing));
-        editor->fill();
+        openSplit(betaShare + c.betaOff);
         EXPECT_EQ(editor->showsSuggestion(), c.shows);
-        if (c.split) {
-            EXPECT_EQ(asked, acme) << "the largest part's project";
-        }
     }
+
+    // "Keep as Is" dismisses it for the entry, in the desktop's advisor.
+    openSplit(betaShare - 6);
+    ASSERT_TRUE(editor->showsSuggestion());
+    editor->dismissSuggestion();
+    EXPECT_FALSE(editor->showsSuggestion());
+    EXPECT_TRUE(splitAdvisor->dismissed().contains(QStringLiteral("e1")));
+    openSplit(betaShare - 6);
+    EXPECT_FALSE(editor->showsSuggestion()) << "dismissed for the entry";
 }
 
 // ---- What the sheet reads ----
@@ -703,6 +750,22 @@ TEST_F(EntryEditorTest, TheSheetsFieldsReadTheCatalog)
     open(editingOf(runningEntry(), true));
     EXPECT_FALSE(editor->showsStopTimer());
     EXPECT_EQ(editor->cancelTitle(), QStringLiteral("Keep Running"));
+}
+
+// Closing ends the app model's request, as the main window's sheet shows it.
+TEST_F(EntryEditorTest, CancelAndALockedEntrysDoneEndTheAppsRequest)
+{
+    open(editingOf(finished()));
+    ASSERT_TRUE(model->editing());
+    editor->close();
+    EXPECT_FALSE(model->editing());
+
+    workspaceSettings({{QStringLiteral("lockedBefore"), QStringLiteral("2030-01-10")}});
+    open(editingOf(finished()));
+    ASSERT_TRUE(editor->isLocked());
+    EXPECT_EQ(editor->footerButtons(), QStringList{QStringLiteral("Done")});
+    editor->defaultAction();
+    EXPECT_FALSE(model->editing());
 }
 
 } // namespace
