@@ -2,9 +2,12 @@
 // stand-in and the desktop controller, handed in as the view hands them:
 // the one-entry menu and Return open the app model's editor (a suggested
 // split with the advisor's request), the rows carry the desktop's split
-// suggestions and the day headers its review items, and a proposal made on
+// suggestions and the day headers its review items (also as its own advisor
+// finds them in real agent logs), and a proposal made on
 // the stand-in marks its row once the desktop's inbox has it and opens the
 // inbox's review.
+#include "Activity/ActivityRepository.h"
+#include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "integration/Services/Desktop/DesktopOffersHarness.h"
 
 #include "Services/ProposalInbox/ProposalInbox.h"
@@ -12,6 +15,7 @@
 #include "standin/StandinProposals.h"
 
 #include <QAbstractItemModelTester>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace {
@@ -203,6 +207,56 @@ TEST_F(EntryListWaysOut, ReviewItemsCountOnTheDayTheirRangeStarts)
     ASSERT_FALSE(review->askedDays.empty());
     EXPECT_EQ(review->askedDays.back(), (std::vector<QuorvelKit::DayKey>{{2030, 1, 9}, {2030, 1, 7}}))
         << "the listed days, newest first";
+}
+
+// The desktop's own split advisor reading real agent logs, and its own day
+// review over it.
+class EntryListReviewFromAgentLogs : public EntryListWaysOut {
+protected:
+    void SetUp() override
+    {
+        EntryListWaysOut::SetUp();
+        ASSERT_TRUE(folders.isValid());
+        realReview = true;
+        agentLogs = folders.path() + QStringLiteral("/logs");
+        web = makeCheckout(folders.path() + QStringLiteral("/src"), QStringLiteral("web"));
+        settings.setUseAgentLogs(true);
+        settings.setActivitySources({QuorvelKit::AgentSource::claude});
+    }
+
+    QTemporaryDir folders;
+    QString web;
+};
+
+// The list asks the advisor for its days' activity; once that has loaded,
+// the untracked agent work shows in its day's count, which follows the
+// day review's put-off and the switch that turns the agent logs off.
+TEST_F(EntryListReviewFromAgentLogs, TheDaysCountTheUntrackedAgentWorkTheDesktopFinds)
+{
+    writeSession(*agentLogs, web, at(9, 2, 2), at(9, 40, 2), QStringLiteral("<b>Fix</b> the header"));
+    seedEntry(QStringLiteral("wed"), QStringLiteral("Wed"), at(8, 0, 2), at(9, 0, 2), std::nullopt);
+    seedEntry(QStringLiteral("mon"), QStringLiteral("Mon"), at(8, 0), at(9, 0), std::nullopt);
+    startOffers();
+    ASSERT_EQ(advisor, nullptr) << "the desktop's own advisor";
+    splitAdvisor->linkRepository(
+        QuorvelKit::ActivityRepository(web, QStringLiteral("web"), QStringLiteral("https://example.com/acme/web.git"), true),
+        QStringLiteral("p1"));
+    open();
+    ASSERT_EQ(list->count(), 2);
+    const auto toReview = [&](const char* day) { return list->dayInfo(QString::fromLatin1(day)).value("toReview").toInt(); };
+    ASSERT_TRUE(runUntil([&] { return toReview("2030-01-09") == 1; })) << "the loaded activity did not reach the count";
+    EXPECT_EQ(toReview("2030-01-07"), 0);
+
+    const std::vector<ReviewItem> items = desktop->reviewItems({QuorvelKit::DayKey{2030, 1, 9}}, *model->tracker());
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_TRUE(items.front().untrackedBlock());
+    desktop->putOffReviewItem(items.front());
+    EXPECT_EQ(toReview("2030-01-09"), 0) << "put off";
+    desktop->undoReviewOutcome(items.front().id());
+    ASSERT_TRUE(runUntil([&] { return toReview("2030-01-09") == 1; })) << "back after the undo";
+
+    settings.setUseAgentLogs(false);
+    ASSERT_TRUE(runUntil([&] { return toReview("2030-01-09") == 0; })) << "turning the agent logs off left the count";
 }
 
 // The app's own desktop, whose proposals inbox loads from the stand-in.
