@@ -5,6 +5,8 @@
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitPart.h"
 #include "Kit/Notices/Notices.h"
+#include "Services/AppModel/AppModel.h"
+#include "Services/ProposalInbox/ProposalInbox.h"
 #include "Time/Durations.h"
 #include "Timer/EntrySelection.h"
 #include "Workspace/ErrorDescription.h"
@@ -25,7 +27,7 @@ QString countText(std::size_t count) { return QString::number(count) + QStringLi
 
 void EntryListModel::announce(ActionRunner::Action start, QString success, QString fallback)
 {
-    const QPointer<Notices> notices = m_context.notices;
+    const QPointer<Notices> notices = this->notices();
     m_actions->run(
         [start = std::move(start), notices, success = std::move(success)]() -> QCoro::Task<void> {
             co_await start();
@@ -39,14 +41,14 @@ void EntryListModel::openEditor(const TimeEntryResponse& entry, bool startSplit)
     EntryEditing editing;
     editing.entry = entry;
     editing.startSplit = startSplit;
-    if (m_context.openEditor) m_context.openEditor(std::move(editing));
+    if (m_app) m_app->setEditing(std::move(editing));
 }
 
 void EntryListModel::openSuggested(const TimeEntryResponse& entry)
 {
-    if (!m_context.editingForOffer || !m_context.openEditor) return;
-    const auto suggestion = m_context.suggestion ? m_context.suggestion(entry, now()) : std::nullopt;
-    m_context.openEditor(m_context.editingForOffer(entry, suggestion));
+    SplitAdvisor* splits = advisor();
+    if (!m_app || !splits || !m_tracker) return;
+    m_app->setEditing(splits->editingForOffer(entry, suggestion(entry, now()), m_tracker->catalog()));
 }
 
 void EntryListModel::primaryAction(const QStringList& ids)
@@ -58,7 +60,7 @@ void EntryListModel::primaryAction(const QStringList& ids)
 
 void EntryListModel::continueEntry(const QString& id)
 {
-    Tracker* tracker = m_context.tracker;
+    Tracker* tracker = m_tracker;
     if (!tracker) return;
     const std::optional<TimeEntryResponse> entry = tracker->entry(id);
     if (!entry) return;
@@ -68,7 +70,7 @@ void EntryListModel::continueEntry(const QString& id)
 
 void EntryListModel::duplicate(const TimeEntryResponse& entry)
 {
-    Tracker* tracker = m_context.tracker;
+    Tracker* tracker = m_tracker;
     if (!tracker) return;
     announce([tracker = QPointer<Tracker>(tracker), entry] { return tracker->duplicate(entry); },
              QStringLiteral("Time entry duplicated"), QStringLiteral("Couldn't duplicate the time entry."));
@@ -76,7 +78,7 @@ void EntryListModel::duplicate(const TimeEntryResponse& entry)
 
 void EntryListModel::openProposals()
 {
-    if (m_context.openProposals) m_context.openProposals();
+    if (ProposalInbox* proposals = inbox()) proposals->setReviewing(true);
 }
 
 void EntryListModel::openSuggestion(const QString& id)
@@ -87,15 +89,15 @@ void EntryListModel::openSuggestion(const QString& id)
 
 void EntryListModel::loadMore()
 {
-    Tracker* tracker = m_context.tracker;
+    Tracker* tracker = m_tracker;
     if (!tracker || loadingMore()) return;
-    m_loadMore->run([tracker = QPointer<Tracker>(tracker)] { return tracker->loadMore(); }, m_context.notices,
+    m_loadMore->run([tracker = QPointer<Tracker>(tracker)] { return tracker->loadMore(); }, notices(),
                     QStringLiteral("Couldn't load the week before."));
 }
 
 void EntryListModel::tryAgain()
 {
-    if (Tracker* tracker = m_context.tracker) tracker->load();
+    if (Tracker* tracker = m_tracker) tracker->load();
 }
 
 // ---- Deleting ----
@@ -125,8 +127,8 @@ QString EntryListModel::deleteMessage() const
     if (m_deleting.empty()) return {};
     if (m_deleting.size() > 1) return QStringLiteral("They will be removed, with all their time.");
     const TimeEntryResponse& entry = m_deleting.front();
-    const QString duration = m_context.tracker
-                                 ? QuorvelKit::Durations::format(m_context.tracker->time().durationFormat(),
+    const QString duration = m_tracker
+                                 ? QuorvelKit::Durations::format(m_tracker->time().durationFormat(),
                                                                  QuorvelKit::duration(entry, now()))
                                  : QString();
     if (entry.description.isEmpty()) return QStringLiteral("The entry and its %1 will be removed.").arg(duration);
@@ -142,7 +144,7 @@ void EntryListModel::cancelDelete()
 
 void EntryListModel::confirmDelete()
 {
-    Tracker* tracker = m_context.tracker;
+    Tracker* tracker = m_tracker;
     std::vector<TimeEntryResponse> entries = std::move(m_deleting);
     m_deleting.clear();
     QStringList ids;
@@ -165,7 +167,7 @@ void EntryListModel::confirmDelete()
 
 void EntryListModel::bulkChange(std::vector<QString> ids, BulkChange change)
 {
-    Tracker* tracker = m_context.tracker;
+    Tracker* tracker = m_tracker;
     if (!tracker) return;
     announce([tracker = QPointer<Tracker>(tracker), ids = std::move(ids), change] {
         return tracker->bulkUpdate(ids, std::nullopt, change.project, change.isBillable, change.addTagIds,
@@ -212,7 +214,7 @@ std::vector<EntryMenuItem> EntryListModel::oneEntryItems(const TimeEntryResponse
     items.push_back(EntryMenuItem::action(locked ? QStringLiteral("View\u2026") : QStringLiteral("Edit\u2026"),
                                           [self, entry] { if (self) self->openEditor(entry, false); }));
     if (!locked) {
-        if (m_context.suggestion && m_context.suggestion(entry, now()))
+        if (suggestion(entry, now()))
             items.push_back(EntryMenuItem::action(QStringLiteral("Split as Agents Worked\u2026"),
                                                   [self, entry] { if (self) self->openSuggested(entry); }));
         const bool split = QuorvelKit::isSplit(entry);
@@ -229,7 +231,7 @@ std::vector<EntryMenuItem> EntryListModel::oneEntryItems(const TimeEntryResponse
 
 std::vector<EntryMenuItem> EntryListModel::bulkItems(const std::vector<TimeEntryResponse>& entries)
 {
-    const QuorvelKit::Catalog& catalog = m_context.tracker->catalog();
+    const QuorvelKit::Catalog& catalog = m_tracker->catalog();
     std::vector<QString> ids;
     QSet<QString> usedTagIds;
     for (const auto& entry : entries) {

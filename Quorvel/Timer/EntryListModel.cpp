@@ -4,6 +4,7 @@
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/Desktop/DesktopServices.h"
 #include "Services/ProposalInbox/ProposalInbox.h"
 #include "Support/Performance.h"
 #include "Support/PerformanceNames.h"
@@ -18,47 +19,6 @@ using QuorvelAPI::TimeEntryResponse;
 using QuorvelKit::DayGroup;
 using QuorvelKit::DayKey;
 using QuorvelKit::Tracker;
-
-EntryListContext EntryListContext::fromApp(AppModel& app, Desktop* desktop, Tracker* tracker)
-{
-    EntryListContext context;
-    context.tracker = tracker;
-    context.notices = app.notices();
-    QPointer<AppModel> weakApp(&app);
-    context.openEditor = [weakApp](EntryEditing editing) {
-        if (weakApp) weakApp->setEditing(std::move(editing));
-    };
-    if (!desktop) return context;
-    QPointer<Desktop> weakDesktop(desktop);
-    QPointer<Tracker> weakTracker(tracker);
-    context.advisor = desktop->splits();
-    context.inbox = desktop->proposals();
-    context.openProposals = [weakDesktop] {
-        if (weakDesktop) weakDesktop->proposals()->setReviewing(true);
-    };
-    context.suggestion = [weakDesktop, weakTracker](const TimeEntryResponse& entry, Instant now)
-        -> std::optional<QuorvelKit::SplitSuggestion> {
-        if (!weakDesktop || !weakTracker) return std::nullopt;
-        return weakDesktop->splits()->suggestion(entry, weakTracker->time(), weakTracker->catalog().projects(), now);
-    };
-    context.editingForOffer = [weakDesktop, weakTracker](const TimeEntryResponse& entry,
-                                                        const std::optional<QuorvelKit::SplitSuggestion>& suggestion) {
-        if (!weakDesktop || !weakTracker) {
-            EntryEditing editing;
-            editing.entry = entry;
-            return editing;
-        }
-        return weakDesktop->splits()->editingForOffer(entry, suggestion, weakTracker->catalog());
-    };
-    context.proposed = [weakDesktop](const QString& entryId) {
-        return weakDesktop && weakDesktop->proposals()->proposalForEntry(entryId).has_value();
-    };
-    context.reviewItems = [weakDesktop, weakTracker](const std::vector<DayKey>& days) {
-        if (!weakDesktop || !weakTracker) return std::vector<ReviewItem>{};
-        return weakDesktop->reviewItems(days, *weakTracker);
-    };
-    return context;
-}
 
 EntryListModel::EntryListModel(QObject* parent)
     : IdListModel(
@@ -92,39 +52,54 @@ void EntryListModel::setApp(AppModel* app)
 {
     if (m_app == app) return;
     m_app = app;
-    contextFromInputs();
-    emit inputsChanged();
+    inputChanged();
 }
 
 void EntryListModel::setDesktop(Desktop* desktop)
 {
     if (m_desktop == desktop) return;
     m_desktop = desktop;
-    contextFromInputs();
-    emit inputsChanged();
+    inputChanged();
 }
 
-Tracker* EntryListModel::tracker() const { return m_context.tracker.data(); }
+Tracker* EntryListModel::tracker() const { return m_tracker.data(); }
 
 void EntryListModel::setTracker(Tracker* tracker)
 {
-    if (m_trackerInput == tracker) return;
-    m_trackerInput = tracker;
-    contextFromInputs();
+    if (m_tracker == tracker) return;
+    m_tracker = tracker;
+    inputChanged();
+}
+
+void EntryListModel::inputChanged()
+{
+    connectInputs();
+    rebuild();
     emit inputsChanged();
 }
 
-void EntryListModel::contextFromInputs()
+Notices* EntryListModel::notices() const { return m_app ? m_app->notices() : nullptr; }
+
+SplitAdvisor* EntryListModel::advisor() const { return m_desktop ? m_desktop->splits() : nullptr; }
+
+ProposalInbox* EntryListModel::inbox() const { return m_desktop ? m_desktop->proposals() : nullptr; }
+
+std::optional<QuorvelKit::SplitSuggestion> EntryListModel::suggestion(const TimeEntryResponse& entry, Instant at) const
 {
-    if (!m_app) return;
-    setContext(EntryListContext::fromApp(*m_app, m_desktop, m_trackerInput));
+    if (!m_desktop || !m_tracker) return std::nullopt;
+    return m_desktop->splitService().suggestion(entry, m_tracker->time(), m_tracker->catalog().projects(), at);
 }
 
-void EntryListModel::setContext(EntryListContext context)
+bool EntryListModel::proposed(const QString& entryId) const
 {
-    m_context = std::move(context);
-    connectInputs();
-    rebuild();
+    ProposalInbox* proposals = inbox();
+    return proposals && proposals->proposalForEntry(entryId).has_value();
+}
+
+std::vector<ReviewItem> EntryListModel::reviewItems(const std::vector<DayKey>& days) const
+{
+    if (!m_desktop || !m_tracker) return {};
+    return m_desktop->reviewItems(days, *m_tracker);
 }
 
 void EntryListModel::connectInputs()
@@ -139,7 +114,7 @@ void EntryListModel::connectInputs()
         ++m_catalogRevision;
         rebuild();
     };
-    if (Tracker* tracker = m_context.tracker) {
+    if (Tracker* tracker = m_tracker) {
         m_connections.track(tracker, &Tracker::visibleChanged, this, [this] { visibleChanged(); });
         m_connections.track(tracker, &Tracker::stateChanged, this, redraw);
         m_connections.track(tracker, &Tracker::weeksLoadedChanged, this, redraw);
@@ -158,28 +133,28 @@ void EntryListModel::connectInputs()
     }
     // The rows' suggestion chips and the days' review counts read the
     // advisor's activity, switch, dismissals and put-offs.
-    if (SplitAdvisor* advisor = m_context.advisor)
+    if (SplitAdvisor* advisor = this->advisor())
         for (auto signal : {&SplitAdvisor::offerChanged, &SplitAdvisor::driftOfferChanged, &SplitAdvisor::inputsChanged,
                             &SplitAdvisor::keptDaysChanged, &SplitAdvisor::enabledChanged,
                             &SplitAdvisor::dismissedChanged, &SplitAdvisor::dismissedUntrackedChanged,
                             &SplitAdvisor::putOffChanged})
             m_connections.track(advisor, signal, this, redraw);
-    if (ProposalInbox* inbox = m_context.inbox)
-        m_connections.track(inbox, &ProposalInbox::allChanged, this, redraw);
+    if (ProposalInbox* proposals = inbox())
+        m_connections.track(proposals, &ProposalInbox::allChanged, this, redraw);
 }
 
-Instant EntryListModel::now() const { return m_context.tracker ? m_context.tracker->now() : Instant{}; }
+Instant EntryListModel::now() const { return m_tracker ? m_tracker->now() : Instant{}; }
 
 bool EntryListModel::isLocked(const TimeEntryResponse& entry) const
 {
-    return m_context.tracker && m_context.tracker->isDateLocked(entry.start);
+    return m_tracker && m_tracker->isDateLocked(entry.start);
 }
 
 void EntryListModel::visibleChanged()
 {
     // "Load the Week Before" folds the week's entries in before the loaded
     // range grows to list them; the range's change then rebuilds once.
-    Tracker* tracker = m_context.tracker;
+    Tracker* tracker = m_tracker;
     if (tracker && tracker->isLoadingMore() && !m_rebuilding && listedEntries() == m_listed) {
         m_heldBack = true;
         return;
@@ -190,7 +165,7 @@ void EntryListModel::visibleChanged()
 EntryRowData EntryListModel::presented(const TimeEntryResponse& entry, Instant at, bool locked, bool proposed,
                                        bool suggested)
 {
-    Tracker* tracker = m_context.tracker;
+    Tracker* tracker = m_tracker;
     // A running entry's duration is the clock at `at`: always presented anew.
     if (!entry.stop)
         return EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested);
@@ -226,7 +201,7 @@ void EntryListModel::rebuild()
 
 void EntryListModel::rebuildOnce()
 {
-    Tracker* tracker = m_context.tracker;
+    Tracker* tracker = m_tracker;
     QString branch = list;
     QString message;
     if (tracker && tracker->weeksLoaded() == 0) {
@@ -280,8 +255,7 @@ void EntryListModel::rebuildOnce()
     std::vector<DayKey> dayKeys;
     for (const auto& group : m_days) dayKeys.push_back(group.day);
     m_reviewCounts.clear();
-    if (m_context.reviewItems)
-        for (const ReviewItem& item : m_context.reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range().start)];
+    for (const ReviewItem& item : reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range().start)];
 
     ++m_build;
     std::vector<EntryRowData> rows;
@@ -291,9 +265,8 @@ void EntryListModel::rebuildOnce()
         // Each entry is on its start's day: one look at the day's lock.
         const bool locked = tracker->isDayLocked(group.day);
         for (const auto& entry : group.entries) {
-            const bool suggested = !locked && m_context.suggestion && m_context.suggestion(entry, at).has_value();
-            const bool proposed = m_context.proposed && m_context.proposed(entry.id);
-            rows.push_back(presented(entry, at, locked, proposed, suggested));
+            const bool suggested = !locked && suggestion(entry, at).has_value();
+            rows.push_back(presented(entry, at, locked, proposed(entry.id), suggested));
             if (!locked) order.push_back(entry.id);
         }
     }
@@ -318,8 +291,8 @@ void EntryListModel::rebuildOnce()
 
 void EntryListModel::runAdvisorTask()
 {
-    SplitAdvisor* advisor = m_context.advisor;
-    Tracker* tracker = m_context.tracker;
+    SplitAdvisor* advisor = this->advisor();
+    Tracker* tracker = m_tracker;
     if (!advisor || !tracker) return;
     const std::vector<DayKey> days = SplitAdvisor::entryDays(m_listed, tracker->time(), tracker->now());
     SplitAdvisor::Request request = advisor->request(days, tracker->time());
@@ -333,16 +306,15 @@ void EntryListModel::runAdvisorTask()
 
 QVariant EntryListModel::userTime() const
 {
-    return m_context.tracker ? QVariant::fromValue(m_context.tracker->time()) : QVariant();
+    return m_tracker ? QVariant::fromValue(m_tracker->time()) : QVariant();
 }
 
 QVariant EntryListModel::suggestionFor(const QString& id) const
 {
-    if (!m_context.suggestion) return {};
     const auto found = entriesFor({id});
     if (found.size() != 1 || isLocked(found.front())) return {};
-    const std::optional<QuorvelKit::SplitSuggestion> suggestion = m_context.suggestion(found.front(), now());
-    return suggestion ? QVariant::fromValue(*suggestion) : QVariant();
+    const std::optional<QuorvelKit::SplitSuggestion> suggested = suggestion(found.front(), now());
+    return suggested ? QVariant::fromValue(*suggested) : QVariant();
 }
 
 int EntryListModel::reviewCount(const DayKey& day) const { return m_reviewCounts.value(day, 0); }
@@ -358,20 +330,20 @@ const DayGroup* EntryListModel::dayGroup(const QString& day) const
 
 QString EntryListModel::weekTotal() const
 {
-    if (!m_context.tracker) return {};
+    if (!m_tracker) return {};
     const Instant at = now();
     double seconds = 0;
     for (const auto& entry : m_weekEntries) seconds += QuorvelKit::duration(entry, at);
-    return QuorvelKit::Durations::format(m_context.tracker->time().durationFormat(), seconds);
+    return QuorvelKit::Durations::format(m_tracker->time().durationFormat(), seconds);
 }
 
 QVariantMap EntryListModel::dayInfo(const QString& day) const
 {
     const DayGroup* group = dayGroup(day);
-    if (!group || !m_context.tracker) return {};
+    if (!group || !m_tracker) return {};
     const bool running = std::any_of(group->entries.begin(), group->entries.end(),
                                      [](const auto& entry) { return QuorvelKit::isRunning(entry); });
-    return {{QStringLiteral("title"), m_context.tracker->time().dayTitle(group->day, now())},
+    return {{QStringLiteral("title"), m_tracker->time().dayTitle(group->day, now())},
             {QStringLiteral("toReview"), reviewCount(group->day)},
             {QStringLiteral("running"), running},
             {QStringLiteral("total"), dayTotal(day)}};
@@ -380,8 +352,8 @@ QVariantMap EntryListModel::dayInfo(const QString& day) const
 QString EntryListModel::dayTotal(const QString& day) const
 {
     const DayGroup* group = dayGroup(day);
-    if (!group || !m_context.tracker) return {};
-    return QuorvelKit::Durations::format(m_context.tracker->time().durationFormat(), group->totalSeconds(now()));
+    if (!group || !m_tracker) return {};
+    return QuorvelKit::Durations::format(m_tracker->time().durationFormat(), group->totalSeconds(now()));
 }
 
 QString EntryListModel::clockSince(qint64 startMicros) const
@@ -397,7 +369,7 @@ QString EntryListModel::loadMoreTitle() const
 std::vector<TimeEntryResponse> EntryListModel::entriesFor(const QStringList& ids) const
 {
     std::vector<TimeEntryResponse> found;
-    if (!m_context.tracker) return found;
+    if (!m_tracker) return found;
     for (auto& entry : listedEntries())
         if (ids.contains(entry.id)) found.push_back(std::move(entry));
     return found;
@@ -405,7 +377,7 @@ std::vector<TimeEntryResponse> EntryListModel::entriesFor(const QStringList& ids
 
 std::vector<TimeEntryResponse> EntryListModel::listedEntries() const
 {
-    Tracker* tracker = m_context.tracker;
+    Tracker* tracker = m_tracker;
     if (!tracker) return {};
     std::vector<TimeEntryResponse> entries = tracker->entries();
     std::optional<TimeEntryResponse> running = tracker->running();

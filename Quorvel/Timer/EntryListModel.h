@@ -34,41 +34,15 @@ class EntrySelection;
 class Notices;
 class ProposalInbox;
 
-// What the entry list works with: the workspace's tracker, the app's notices
-// and the ways out to the editor, the proposals review, the split advisor and
-// the day review. `fromApp` makes it from the app model and the desktop
-// controller; tests give their own.
-struct EntryListContext {
-    QPointer<QuorvelKit::Tracker> tracker;
-    QPointer<Notices> notices;
-    // Sets the app model's `editing`.
-    std::function<void(EntryEditing)> openEditor;
-    // Opens the review of waiting agent proposals.
-    std::function<void()> openProposals;
-    // The entry's split suggestion at `now`, or none.
-    std::function<std::optional<QuorvelKit::SplitSuggestion>(const QuorvelAPI::TimeEntryResponse&, QuorvelAPI::Instant)>
-        suggestion;
-    // The editor request for the entry's suggested split.
-    std::function<EntryEditing(const QuorvelAPI::TimeEntryResponse&, const std::optional<QuorvelKit::SplitSuggestion>&)>
-        editingForOffer;
-    // Whether an agent proposal waits for the entry.
-    std::function<bool(const QString& entryId)> proposed;
-    // The day review's items of the days.
-    std::function<std::vector<ReviewItem>(const std::vector<QuorvelKit::DayKey>&)> reviewItems;
-    // The advisor kept busy for the shown days, and the inbox whose changes
-    // redraw the list; either may be null.
-    QPointer<SplitAdvisor> advisor;
-    QPointer<ProposalInbox> inbox;
-
-    static EntryListContext fromApp(AppModel& app, Desktop* desktop, QuorvelKit::Tracker* tracker);
-};
-
 // The timer screen's list of the loaded weeks' entries: one row per entry,
 // listed under its start day (`section`, "yyyy-MM-dd"), newest day first;
 // which of spinner, error or list shows (`branch`); the week's and each
 // day's totals; paging back a week; the selection; the one-entry and bulk
-// menus; and the delete question. Rebuilt whenever the tracker's entries,
-// state or catalog, the advisor or the inbox change. Main thread only.
+// menus; and the delete question. It reaches the app only through its
+// inputs: the tracker; the app model's notices and editor; the desktop's
+// split advisor, proposals inbox and day review. Rebuilt whenever the
+// tracker's entries, state or catalog, the advisor or the inbox change.
+// Main thread only.
 class EntryListModel : public QuorvelKit::IdListModel<EntryRowData> {
     Q_OBJECT
     QML_ELEMENT
@@ -104,9 +78,6 @@ public:
     void setDesktop(Desktop* desktop);
     QuorvelKit::Tracker* tracker() const;
     void setTracker(QuorvelKit::Tracker* tracker);
-    // Replaces everything the list works with (tests; QML sets the three above).
-    void setContext(EntryListContext context);
-    const EntryListContext& context() const { return m_context; }
 
     // ---- What shows ----
     EntrySelection* selection() const { return m_selection; }
@@ -196,8 +167,18 @@ private:
     // Runs `start`, then shows `success` (none for silence); a failure shows
     // as an error notice, `fallback` when it has no words of its own.
     void announce(ActionRunner::Action start, QString success, QString fallback);
+    // Rewires to the inputs and rebuilds, after any of them changed.
+    void inputChanged();
     void connectInputs();
-    void contextFromInputs();
+    // What the list reads of the app model and the desktop controller; none
+    // (or nothing proposed, no items) while the input is not set.
+    Notices* notices() const;
+    std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
+                                                          QuorvelAPI::Instant at) const;
+    bool proposed(const QString& entryId) const;
+    std::vector<ReviewItem> reviewItems(const std::vector<QuorvelKit::DayKey>& days) const;
+    SplitAdvisor* advisor() const;
+    ProposalInbox* inbox() const;
     void rebuild();
     void rebuildOnce();
     // The tracker's overlay moved: rebuilds, unless an older week is being
@@ -221,8 +202,7 @@ private:
 
     QPointer<AppModel> m_app;
     QPointer<Desktop> m_desktop;
-    QPointer<QuorvelKit::Tracker> m_trackerInput;
-    EntryListContext m_context;
+    QPointer<QuorvelKit::Tracker> m_tracker;
     InputConnections m_connections;
     EntrySelection* m_selection;
     QString m_branch = spinner;

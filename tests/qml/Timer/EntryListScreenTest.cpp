@@ -1,14 +1,17 @@
 // The timer screen's entry list against the stateful stand-in: an empty week,
-// the first load's error, a week with running, split, locked and billable
-// rows, three rows selected with the bulk menu open and the question before
-// deleting them; and a new user's way through paging, a bulk move and a
-// delete, after which the stand-in holds what the list shows.
+// the first load's error, a week with running, split, locked, billable and
+// proposed rows (the proposal made on the stand-in), three rows selected
+// with the bulk menu open and the question before deleting them; and a new
+// user's way through paging, a bulk move and a delete, after which the
+// stand-in holds what the list shows.
 
 #include "integration/Services/AppModel/AppModelHarness.h"
+#include "standin/StandinProposals.h"
 #include "support/LoadedView.h"
 
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/ProposalInbox/ProposalInbox.h"
 #include "Timer/EntryListModel.h"
 #include "Timer/EntrySelection.h"
 
@@ -44,6 +47,7 @@ protected:
     {
         AppModelHarness::SetUp();
         server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
+        server.proposals();
         server.catalog().setClients(workspace, QJsonArray{QJsonObject{{"id", "c1"}, {"name", "Acme"}, {"activeProjectCount", 1}}});
         server.catalog().setProjects(
             workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}}),
@@ -183,21 +187,24 @@ TEST_F(EntryListScreenTest, AWeekWithEveryKindOfRowThenThreeSelectedForTheBulkMe
     open();
     ASSERT_TRUE(runUntil([&] { return list->count() == 6 && model->tracker()->rules(); }));
 
-    // The day review has two items today; an agent proposed a change to one entry.
-    Quorvel::EntryListContext context = list->context();
-    const Instant today = minute(wednesday - 180);
-    context.reviewItems = [today](const std::vector<QuorvelKit::DayKey>&) {
-        Quorvel::UntrackedBlock block;
-        block.stretch.range = {today, today};
-        return std::vector<Quorvel::ReviewItem>{Quorvel::ReviewItem::untracked(block), Quorvel::ReviewItem::untracked(block)};
-    };
-    context.proposed = [](const QString& id) { return id == QStringLiteral("proposed"); };
-    list->setContext(std::move(context));
+    // An agent proposed a change to one entry on the server; the desktop
+    // loop's next turn loads it into the desktop's inbox, and its row shows
+    // the mark. (The day headers' review counts from the agents' activity
+    // are drawn in ViewsFollowTheirModelsScreenTest.)
+    server.proposals().propose(workspace,
+                               QuorvelStandin::StandinProposals::Proposal{
+                                   .entryId = QStringLiteral("proposed"),
+                                   .fields = QJsonObject{{QStringLiteral("description"), QStringLiteral("Release notes")}},
+                                   .reason = QStringLiteral("Named after the session."),
+                                   .client = QStringLiteral("Codex")},
+                               QStringLiteral("n1"));
+    desktop->proposals()->refresh(now);
+    ASSERT_TRUE(runUntil([&] { return row("proposed") && row("proposed")->property("proposed").toBool(); }));
 
     ASSERT_NE(row("run"), nullptr);
     EXPECT_TRUE(row("locked")->property("locked").toBool());
     EXPECT_TRUE(row("split")->property("billable").toBool());
-    EXPECT_EQ(list->dayInfo(QStringLiteral("2030-01-09")).value("toReview"), 2);
+    EXPECT_FALSE(row("call")->property("proposed").toBool());
     EXPECT_EQ(view->find<QQuickItem>(QStringLiteral("showingSince"))->property("text").toString(),
               QStringLiteral("Showing entries since 7 January 2030"));
     QQuickItem* duration = row("run")->findChild<QQuickItem*>(QStringLiteral("duration"));

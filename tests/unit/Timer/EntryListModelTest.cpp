@@ -1,9 +1,11 @@
-// The entry list's model over a tracker whose lists a test sets: which branch
-// shows, the days and their counts, the totals, the one-entry and bulk menus,
-// the delete question and the selection.
+// The entry list's model over a tracker whose lists a test sets, handed in
+// as its `tracker` input: which branch shows, the days, the totals, the
+// one-entry and bulk menus, the delete question and the selection. What the
+// list reaches through the app model and the desktop (the editor, the
+// proposals, the split suggestions, the review counts) is tested over the
+// app's own in tests/integration/Timer/EntryListWaysOutTest.cpp.
 #include "Timer/EntryListModel.h"
 
-#include "Kit/Notices/Notices.h"
 #include "Store/LocalStore.h"
 #include "Store/Outbox.h"
 #include "Support/Performance.h"
@@ -39,7 +41,6 @@ using QuorvelKit::Outbox;
 using QuorvelKit::Tracker;
 using QuorvelTest::at;
 using QuorvelTest::timeEntry;
-using Quorvel::EntryListContext;
 using Quorvel::EntryListModel;
 using Quorvel::EntryMenu;
 using Quorvel::EntryMenuItem;
@@ -99,29 +100,8 @@ protected:
         QuorvelTest::probe(*tracker).setState(Tracker::LoadState::loaded());
     }
 
-    // The list over the tracker, with the ways out recorded here.
-    void open()
-    {
-        EntryListContext context;
-        context.tracker = tracker.get();
-        context.notices = &notices;
-        context.openEditor = [this](Quorvel::EntryEditing editing) { opened.push_back(std::move(editing)); };
-        context.openProposals = [this] { proposalsOpened = true; };
-        context.suggestion = [this](const TimeEntryResponse& e, Instant) -> std::optional<QuorvelKit::SplitSuggestion> {
-            if (!suggested.contains(e.id)) return std::nullopt;
-            return QuorvelKit::SplitSuggestion{};
-        };
-        context.editingForOffer = [](const TimeEntryResponse& e, const std::optional<QuorvelKit::SplitSuggestion>&) {
-            Quorvel::EntryEditing editing;
-            editing.entry = e;
-            editing.startSplit = true;
-            editing.split = std::vector<QuorvelKit::SplitPart>{};
-            return editing;
-        };
-        context.proposed = [this](const QString& id) { return proposedIds.contains(id); };
-        context.reviewItems = [this](const std::vector<DayKey>&) { return review; };
-        list.setContext(std::move(context));
-    }
+    // The list over the tracker, as its view hands it in.
+    void open() { list.setTracker(tracker.get()); }
 
     void show(std::vector<TimeEntryResponse> entries) { QuorvelTest::probe(*tracker).setServerEntries(std::move(entries)); }
     void lockBefore(const char* day)
@@ -134,15 +114,9 @@ protected:
     std::shared_ptr<LocalStore> store{LocalStore::inMemory({.mode = QuorvelKit::SerialExecutor::Mode::inlined})};
     std::unique_ptr<Outbox> outbox;
     std::unique_ptr<Tracker> tracker;
-    Quorvel::Notices notices;
     EntryListModel list;
     QAbstractItemModelTester tester{&list, QAbstractItemModelTester::FailureReportingMode::Fatal};
     Instant now = wednesdayNoon;
-    std::vector<Quorvel::EntryEditing> opened;
-    bool proposalsOpened = false;
-    QStringList suggested;
-    QStringList proposedIds;
-    std::vector<Quorvel::ReviewItem> review;
 };
 
 // ---- Which view shows ----
@@ -210,49 +184,18 @@ TEST_F(EntryListModelTest, DaysRunNewestFirstAndEntriesStayOnTheirStartDay)
     EXPECT_EQ(list.dayInfo(QStringLiteral("2030-01-09")).value("running"), false);
 }
 
-TEST_F(EntryListModelTest, ReviewItemsCountOnTheDayTheirRangeStarts)
-{
-    const auto over = [](Instant from, Instant to) {
-        Quorvel::UntrackedBlock block;
-        block.stretch.range = {from, to};
-        return Quorvel::ReviewItem::untracked(block);
-    };
-    review = {over(at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)), over(at(2030, 1, 9, 11, 0), at(2030, 1, 9, 11, 30)),
-              over(at(2030, 1, 9, 23, 30), at(2030, 1, 10, 0, 30))};
-    open();
-    show({listEntry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)),
-          listEntry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0))});
-    EXPECT_EQ(list.dayInfo(QStringLiteral("2030-01-09")).value("toReview"), 3);
-    EXPECT_EQ(list.dayInfo(QStringLiteral("2030-01-07")).value("toReview"), 0);
-}
-
-TEST_F(EntryListModelTest, AWaitingProposalMarksItsRowAndOpensTheReview)
-{
-    proposedIds = {QStringLiteral("b")};
-    open();
-    show({listEntry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)),
-          listEntry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
-    EXPECT_TRUE(list.row(list.indexOf(QStringLiteral("b"))).proposed);
-    EXPECT_FALSE(list.row(list.indexOf(QStringLiteral("a"))).proposed);
-    list.openProposals();
-    EXPECT_TRUE(proposalsOpened);
-}
-
+// Whatever a build asks may signal a change before it ends (asking the
+// advisor for suggestions makes it drop its offers on a new context); here
+// the workspace locks a day as the list announces its days.
 TEST_F(EntryListModelTest, AChangeSignalledWhileTheRowsAreBuiltIsBuiltAfterThem)
 {
-    // Asking for a suggestion may itself signal a change (the advisor drops
-    // its offers on a new context); here the workspace locks a day meanwhile.
     bool signalled = false;
     open();
-    EntryListContext context = list.context();
-    context.suggestion = [&](const TimeEntryResponse&, Instant) -> std::optional<QuorvelKit::SplitSuggestion> {
-        if (!signalled) {
-            signalled = true;
-            lockBefore("2030-01-08");
-        }
-        return std::nullopt;
-    };
-    list.setContext(std::move(context));
+    QObject::connect(&list, &EntryListModel::daysChanged, &list, [&] {
+        if (signalled) return;
+        signalled = true;
+        lockBefore("2030-01-08");
+    });
     show({listEntry("wed", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)),
           listEntry("mon", at(2030, 1, 7, 8, 0), at(2030, 1, 7, 9, 0))});
     ASSERT_TRUE(signalled);
@@ -294,83 +237,6 @@ TEST_F(EntryListModelTest, ATimerRunningSinceYesterdayGrowsYesterdaysTotalOnly)
     EXPECT_EQ(list.dayTotal(QStringLiteral("2030-01-08")), QStringLiteral("14:00:01"));
     EXPECT_EQ(list.dayTotal(QStringLiteral("2030-01-09")), QStringLiteral("1:00:00"));
     EXPECT_EQ(list.weekTotal(), QStringLiteral("15:00:01"));
-}
-
-// ---- The one-entry menu ----
-
-TEST_F(EntryListModelTest, TheOneEntryMenuFollowsRunningLockedAndSplit)
-{
-    lockBefore("2030-01-08");
-    suggested = {QStringLiteral("suggested"), QStringLiteral("locked")};
-    TimeEntryResponse split = listEntry("split", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0));
-    split.shares = {TimeShareResponse{.projectId = QStringLiteral("p1"), .percent = 50},
-                    TimeShareResponse{.projectId = QStringLiteral("p2"), .percent = 50}};
-    open();
-    show({listEntry("plain", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)), split,
-          listEntry("suggested", at(2030, 1, 9, 9, 0), at(2030, 1, 9, 10, 0)),
-          listEntry("locked", at(2030, 1, 7, 9, 0), at(2030, 1, 7, 10, 0))});
-    QuorvelTest::probe(*tracker).setServerRunning(listEntry("run", at(2030, 1, 9, 11, 0), std::nullopt));
-
-    struct Case {
-        const char* id;
-        QStringList titles;
-        QStringList disabled;
-    };
-    const Case cases[] = {
-        {"plain", {"Continue", "Edit…", "Split Time…", "Duplicate", "—", "Delete…"}, {}},
-        {"split", {"Continue", "Edit…", "Change Split…", "Duplicate", "—", "Delete…"}, {}},
-        {"suggested", {"Continue", "Edit…", "Split as Agents Worked…", "Split Time…", "Duplicate", "—", "Delete…"}, {}},
-        {"run", {"Continue", "Edit…", "Split Time…", "Duplicate", "—", "Delete…"}, {"Continue", "Duplicate"}},
-        {"locked", {"Continue", "View…", "Duplicate", "—", "Delete…"}, {"Duplicate", "Delete…"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        const EntryMenu menu = list.menu({QString::fromLatin1(c.id)});
-        ASSERT_EQ(menu.kind, EntryMenu::Kind::one);
-        EXPECT_EQ(menuTitles(menu.items), c.titles);
-        QStringList disabled;
-        for (const auto& item : menu.items)
-            if (!item.enabled) disabled.push_back(item.title);
-        EXPECT_EQ(disabled, c.disabled);
-    }
-
-    list.menu({QStringLiteral("plain")}).find(QStringLiteral("Split Time…"))->run();
-    list.menu({QStringLiteral("split")}).find(QStringLiteral("Change Split…"))->run();
-    list.menu({QStringLiteral("locked")}).find(QStringLiteral("View…"))->run();
-    list.menu({QStringLiteral("suggested")}).find(QStringLiteral("Split as Agents Worked…"))->run();
-    ASSERT_EQ(opened.size(), 4u);
-    EXPECT_TRUE(opened[0].startSplit);
-    EXPECT_FALSE(opened[1].startSplit);
-    EXPECT_FALSE(opened[2].startSplit);
-    EXPECT_EQ(opened[2].entry->id, QStringLiteral("locked"));
-    EXPECT_TRUE(opened[3].split) << "the advisor's request";
-    EXPECT_NE(opened[0].id, opened[1].id);
-
-    // The row's chip gets the suggestion itself; a locked day gets none.
-    EXPECT_TRUE(list.row(list.indexOf(QStringLiteral("suggested"))).hasSuggestion);
-    EXPECT_TRUE(list.suggestionFor(QStringLiteral("suggested")).isValid());
-    EXPECT_FALSE(list.row(list.indexOf(QStringLiteral("locked"))).hasSuggestion);
-    EXPECT_FALSE(list.suggestionFor(QStringLiteral("locked")).isValid());
-    EXPECT_FALSE(list.suggestionFor(QStringLiteral("plain")).isValid());
-
-    EXPECT_EQ(list.menu({QStringLiteral("gone")}).kind, EntryMenu::Kind::none);
-    EXPECT_EQ(list.menu({QStringLiteral("plain"), QStringLiteral("gone")}).kind, EntryMenu::Kind::one);
-}
-
-TEST_F(EntryListModelTest, ThePrimaryActionOpensExactlyOneListedEntry)
-{
-    open();
-    show({listEntry("a", at(2030, 1, 9, 8, 0), at(2030, 1, 9, 9, 0)),
-          listEntry("b", at(2030, 1, 9, 10, 0), at(2030, 1, 9, 11, 0))});
-    list.primaryAction({QStringLiteral("a"), QStringLiteral("b")});
-    list.primaryAction({QStringLiteral("gone")});
-    EXPECT_TRUE(opened.empty());
-    list.primaryAction({QStringLiteral("b")});
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].entry->id, QStringLiteral("b"));
-    EXPECT_FALSE(opened[0].startSplit);
-    EXPECT_FALSE(opened[0].newRange);
-    EXPECT_FALSE(opened[0].split);
 }
 
 // ---- The delete question ----
@@ -616,10 +482,7 @@ TEST_F(EntryListModelTest, TheKeptDaysEqualTheDaysWorkedOutAfresh)
     settings.lockedBefore = QStringLiteral("2030-01-08");
     QuorvelTest::probe(other).setSettings(settings);
     QuorvelTest::probe(other).setServerEntries({late, early, older});
-    EntryListContext context;
-    context.tracker = &other;
-    context.notices = &notices;
-    list.setContext(std::move(context));
+    list.setTracker(&other);
     check(other);
     ASSERT_FALSE(list.days().empty());
     EXPECT_EQ(list.days().front().day, (DayKey{2030, 1, 8})) << "late and early start on the 8th in New York";

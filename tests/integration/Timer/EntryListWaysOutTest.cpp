@@ -1,0 +1,314 @@
+// The entry list's ways out, over the app model signed in on the stateful
+// stand-in and the desktop controller, handed in as the view hands them:
+// the one-entry menu and Return open the app model's editor (a suggested
+// split with the advisor's request), the rows carry the desktop's split
+// suggestions and the day headers its review items (also as its own advisor
+// finds them in real agent logs), and a proposal made on
+// the stand-in marks its row once the desktop's inbox has it and opens the
+// inbox's review.
+#include "Activity/ActivityRepository.h"
+#include "integration/Services/Desktop/AgentSessionLogs.h"
+#include "integration/Services/Desktop/DesktopOffersHarness.h"
+
+#include "Services/ProposalInbox/ProposalInbox.h"
+#include "Timer/EntryListModel.h"
+#include "standin/StandinProposals.h"
+
+#include <QAbstractItemModelTester>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace {
+
+using namespace DesktopTesting;
+using Quorvel::EntryListModel;
+using Quorvel::EntryMenu;
+using Quorvel::EntryMenuItem;
+
+QStringList menuTitles(const std::vector<EntryMenuItem>& items)
+{
+    QStringList list;
+    for (const auto& item : items)
+        list.push_back(item.kind == EntryMenuItem::Kind::separator ? QStringLiteral("—") : item.title);
+    return list;
+}
+
+// The workspace's settings on the stand-in with days before `day` locked.
+QJsonObject lockedBefore(const char* day)
+{
+    return QJsonObject{{"name", "Work"},           {"currency", "EUR"},          {"onlyAdminsCreateProjects", false},
+                       {"onlyAdminsCreateTags", false}, {"requireDescription", false}, {"requireProject", false},
+                       {"requireTask", false},     {"requireTag", false},        {"lockedBefore", day}};
+}
+
+// The desktop with the split advisor's suggestions and the day review's
+// findings as the test sets them (the desktop's own seams), on Wednesday
+// 9 January 2030 at noon.
+class EntryListWaysOut : public DesktopOffersHarness {
+protected:
+    void SetUp() override
+    {
+        DesktopOffersHarness::SetUp();
+        // A member, whom the workspace's lock holds.
+        server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("member")}});
+        now = at(12, 0, 2);
+    }
+    void TearDown() override
+    {
+        tester.reset();
+        list.reset();
+        DesktopOffersHarness::TearDown();
+    }
+
+    // The list over the started app model and desktop, as its view sets it.
+    void open()
+    {
+        list = std::make_unique<EntryListModel>();
+        tester = std::make_unique<QAbstractItemModelTester>(list.get(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        list->setApp(model.get());
+        list->setDesktop(desktop.get());
+        list->setTracker(model->tracker());
+    }
+    const Quorvel::EntryRowData& row(const char* id) const { return list->row(list->indexOf(QString::fromLatin1(id))); }
+    // The editor the app model opened, taken so the next one opens anew.
+    std::optional<Quorvel::EntryEditing> takeEditing()
+    {
+        std::optional<Quorvel::EntryEditing> editing = model->editing();
+        model->setEditing(std::nullopt);
+        return editing;
+    }
+
+    std::unique_ptr<EntryListModel> list;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+TEST_F(EntryListWaysOut, TheOneEntryMenuFollowsRunningLockedSplitAndTheSuggestionAndOpensTheEditor)
+{
+    server.workspace().setSettings(workspace, lockedBefore("2030-01-08"));
+    seedEntry(QStringLiteral("plain"), QStringLiteral("Plain"), at(8, 0, 2), at(9, 0, 2), std::nullopt);
+    seedEntry(QStringLiteral("split"), QStringLiteral("Split"), at(10, 0, 2), at(11, 0, 2), std::nullopt, true);
+    seedEntry(QStringLiteral("suggested"), QStringLiteral("Suggested"), at(9, 0, 2), at(10, 0, 2), std::nullopt);
+    seedEntry(QStringLiteral("locked"), QStringLiteral("Locked"), at(9, 0), at(10, 0), std::nullopt);
+    seedEntry(QStringLiteral("run"), QStringLiteral("Run"), at(11, 0, 2), std::nullopt, std::nullopt);
+    startOffers();
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->isDayLocked(QuorvelKit::DayKey{2030, 1, 7}); }));
+    // The agents' work suggests a split of "suggested" (and of the locked
+    // entry, whose day takes none); the others' suggestions were dismissed.
+    advisor->suggested = splitOffer(*entry(QStringLiteral("suggested"))).suggestion;
+    for (const char* id : {"plain", "split", "run"})
+        desktop->splits()->dismissSuggestion(QString::fromLatin1(id), workspace);
+    open();
+    ASSERT_EQ(list->count(), 5);
+
+    struct Case {
+        const char* id;
+        QStringList titles;
+        QStringList disabled;
+    };
+    const Case cases[] = {
+        {"plain", {"Continue", "Edit…", "Split Time…", "Duplicate", "—", "Delete…"}, {}},
+        {"split", {"Continue", "Edit…", "Change Split…", "Duplicate", "—", "Delete…"}, {}},
+        {"suggested", {"Continue", "Edit…", "Split as Agents Worked…", "Split Time…", "Duplicate", "—", "Delete…"}, {}},
+        {"run", {"Continue", "Edit…", "Split Time…", "Duplicate", "—", "Delete…"}, {"Continue", "Duplicate"}},
+        {"locked", {"Continue", "View…", "Duplicate", "—", "Delete…"}, {"Duplicate", "Delete…"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const EntryMenu menu = list->menu({QString::fromLatin1(c.id)});
+        ASSERT_EQ(menu.kind, EntryMenu::Kind::one);
+        EXPECT_EQ(menuTitles(menu.items), c.titles);
+        QStringList disabled;
+        for (const auto& item : menu.items)
+            if (!item.enabled) disabled.push_back(item.title);
+        EXPECT_EQ(disabled, c.disabled);
+    }
+
+    // Each editing item opens the app model's editor.
+    struct Opened {
+        const char* id;
+        const char* item;
+        bool startSplit;
+        bool split;
+    };
+    const Opened opened[] = {
+        {"plain", "Split Time…", true, false},
+        {"split", "Change Split…", false, false},
+        {"locked", "View…", false, false},
+        {"suggested", "Split as Agents Worked…", false, true},
+    };
+    QList<QUuid> requests;
+    for (const Opened& o : opened) {
+        SCOPED_TRACE(o.item);
+        ASSERT_FALSE(model->editing());
+        list->menu({QString::fromLatin1(o.id)}).find(QString::fromUtf8(o.item))->run();
+        const std::optional<Quorvel::EntryEditing> editing = takeEditing();
+        ASSERT_TRUE(editing);
+        ASSERT_TRUE(editing->entry);
+        EXPECT_EQ(editing->entry->id, QString::fromLatin1(o.id));
+        EXPECT_EQ(editing->startSplit, o.startSplit);
+        EXPECT_EQ(editing->split.has_value(), o.split) << "the advisor's request";
+        requests.append(editing->id);
+    }
+    EXPECT_NE(requests[0], requests[1]);
+
+    // The row's chip gets the suggestion itself; a locked day gets none.
+    EXPECT_TRUE(row("suggested").hasSuggestion);
+    EXPECT_TRUE(list->suggestionFor(QStringLiteral("suggested")).isValid());
+    EXPECT_FALSE(row("locked").hasSuggestion);
+    EXPECT_FALSE(list->suggestionFor(QStringLiteral("locked")).isValid());
+    EXPECT_FALSE(list->suggestionFor(QStringLiteral("plain")).isValid());
+
+    // Dismissing the suggestion on the desktop takes the item and the chip away.
+    desktop->splits()->dismissSuggestion(QStringLiteral("suggested"), workspace);
+    EXPECT_FALSE(row("suggested").hasSuggestion);
+    EXPECT_EQ(list->menu({QStringLiteral("suggested")}).find(QStringLiteral("Split as Agents Worked…")), nullptr);
+
+    EXPECT_EQ(list->menu({QStringLiteral("gone")}).kind, EntryMenu::Kind::none);
+    EXPECT_EQ(list->menu({QStringLiteral("plain"), QStringLiteral("gone")}).kind, EntryMenu::Kind::one);
+}
+
+TEST_F(EntryListWaysOut, ThePrimaryActionOpensTheEditorForExactlyOneListedEntry)
+{
+    seedEntry(QStringLiteral("a"), QStringLiteral("A"), at(8, 0, 2), at(9, 0, 2), std::nullopt);
+    seedEntry(QStringLiteral("b"), QStringLiteral("B"), at(10, 0, 2), at(11, 0, 2), std::nullopt);
+    startOffers();
+    open();
+    ASSERT_EQ(list->count(), 2);
+    list->primaryAction({QStringLiteral("a"), QStringLiteral("b")});
+    list->primaryAction({QStringLiteral("gone")});
+    EXPECT_FALSE(model->editing());
+    list->primaryAction({QStringLiteral("b")});
+    const std::optional<Quorvel::EntryEditing> editing = takeEditing();
+    ASSERT_TRUE(editing);
+    ASSERT_TRUE(editing->entry);
+    EXPECT_EQ(editing->entry->id, QStringLiteral("b"));
+    EXPECT_FALSE(editing->startSplit);
+    EXPECT_FALSE(editing->newRange);
+    EXPECT_FALSE(editing->split);
+}
+
+TEST_F(EntryListWaysOut, ReviewItemsCountOnTheDayTheirRangeStarts)
+{
+    const auto over = [](Instant from, Instant to) {
+        Quorvel::UntrackedBlock block;
+        block.stretch.range = {from, to};
+        return Quorvel::ReviewItem::untracked(block);
+    };
+    seedEntry(QStringLiteral("wed"), QStringLiteral("Wed"), at(8, 0, 2), at(9, 0, 2), std::nullopt);
+    seedEntry(QStringLiteral("mon"), QStringLiteral("Mon"), at(8, 0), at(9, 0), std::nullopt);
+    startOffers();
+    review->found = {over(at(9, 0, 2), at(10, 0, 2)), over(at(11, 0, 2), at(11, 30, 2)),
+                     over(at(23, 30, 2), at(0, 30, 3))};
+    open();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->dayInfo(QStringLiteral("2030-01-09")).value("toReview"), 3);
+    EXPECT_EQ(list->dayInfo(QStringLiteral("2030-01-07")).value("toReview"), 0);
+    ASSERT_FALSE(review->askedDays.empty());
+    EXPECT_EQ(review->askedDays.back(), (std::vector<QuorvelKit::DayKey>{{2030, 1, 9}, {2030, 1, 7}}))
+        << "the listed days, newest first";
+}
+
+// The desktop's own split advisor reading real agent logs, and its own day
+// review over it.
+class EntryListReviewFromAgentLogs : public EntryListWaysOut {
+protected:
+    void SetUp() override
+    {
+        EntryListWaysOut::SetUp();
+        ASSERT_TRUE(folders.isValid());
+        realReview = true;
+        agentLogs = folders.path() + QStringLiteral("/logs");
+        web = makeCheckout(folders.path() + QStringLiteral("/src"), QStringLiteral("web"));
+        settings.setUseAgentLogs(true);
+        settings.setActivitySources({QuorvelKit::AgentSource::claude});
+    }
+
+    QTemporaryDir folders;
+    QString web;
+};
+
+// The list asks the advisor for its days' activity; once that has loaded,
+// the untracked agent work shows in its day's count, which follows the
+// day review's put-off and the switch that turns the agent logs off.
+TEST_F(EntryListReviewFromAgentLogs, TheDaysCountTheUntrackedAgentWorkTheDesktopFinds)
+{
+    writeSession(*agentLogs, web, at(9, 2, 2), at(9, 40, 2), QStringLiteral("<b>Fix</b> the header"));
+    seedEntry(QStringLiteral("wed"), QStringLiteral("Wed"), at(8, 0, 2), at(9, 0, 2), std::nullopt);
+    seedEntry(QStringLiteral("mon"), QStringLiteral("Mon"), at(8, 0), at(9, 0), std::nullopt);
+    startOffers();
+    ASSERT_EQ(advisor, nullptr) << "the desktop's own advisor";
+    splitAdvisor->linkRepository(
+        QuorvelKit::ActivityRepository(web, QStringLiteral("web"), QStringLiteral("https://example.com/acme/web.git"), true),
+        QStringLiteral("p1"));
+    open();
+    ASSERT_EQ(list->count(), 2);
+    const auto toReview = [&](const char* day) { return list->dayInfo(QString::fromLatin1(day)).value("toReview").toInt(); };
+    ASSERT_TRUE(runUntil([&] { return toReview("2030-01-09") == 1; })) << "the loaded activity did not reach the count";
+    EXPECT_EQ(toReview("2030-01-07"), 0);
+
+    const std::vector<ReviewItem> items = desktop->reviewItems({QuorvelKit::DayKey{2030, 1, 9}}, *model->tracker());
+    ASSERT_EQ(items.size(), 1u);
+    ASSERT_TRUE(items.front().untrackedBlock());
+    desktop->putOffReviewItem(items.front());
+    EXPECT_EQ(toReview("2030-01-09"), 0) << "put off";
+    desktop->undoReviewOutcome(items.front().id());
+    ASSERT_TRUE(runUntil([&] { return toReview("2030-01-09") == 1; })) << "back after the undo";
+
+    settings.setUseAgentLogs(false);
+    ASSERT_TRUE(runUntil([&] { return toReview("2030-01-09") == 0; })) << "turning the agent logs off left the count";
+}
+
+// The app's own desktop, whose proposals inbox loads from the stand-in.
+class EntryListProposals : public QuorvelTest::WithAppDesktop<AppModelHarness> {
+protected:
+    void SetUp() override
+    {
+        AppModelHarness::SetUp();
+        server.proposals();
+        storeSignIn();
+    }
+    void TearDown() override
+    {
+        list.reset();
+        WithAppDesktop::TearDown();
+    }
+
+    std::unique_ptr<EntryListModel> list;
+};
+
+TEST_F(EntryListProposals, AProposalMadeOnTheServerMarksItsRowAndOpensTheReview)
+{
+    seed(QStringLiteral("a"), QStringLiteral("Standup"), 0, 15);
+    seed(QStringLiteral("b"), QStringLiteral("Pairing"), 30, 55);
+    model = makeModel();
+    startOnline();
+    openDesktop();
+    list = std::make_unique<EntryListModel>();
+    list->setApp(model.get());
+    list->setDesktop(desktop.get());
+    list->setTracker(model->tracker());
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_FALSE(list->row(list->indexOf(QStringLiteral("b"))).proposed);
+
+    // An agent proposes a change to "b"; the desktop loop's next turn loads it.
+    server.proposals().propose(workspace,
+                               QuorvelStandin::StandinProposals::Proposal{
+                                   .entryId = QStringLiteral("b"),
+                                   .fields = QJsonObject{{QStringLiteral("description"), QStringLiteral("Pairing on <b>it</b>")}},
+                                   .reason = QStringLiteral("Named after the session."),
+                                   .client = QStringLiteral("Codex")},
+                               QStringLiteral("n1"));
+    Quorvel::ProposalInbox* inbox = desktop->proposals();
+    ASSERT_NE(inbox, nullptr);
+    inbox->refresh(now);
+    ASSERT_TRUE(runUntil([&] { return inbox->hasLoaded() && !inbox->loading(); }));
+    ASSERT_TRUE(runUntil([&] { return list->row(list->indexOf(QStringLiteral("b"))).proposed; }));
+    EXPECT_FALSE(list->row(list->indexOf(QStringLiteral("a"))).proposed);
+
+    EXPECT_FALSE(inbox->reviewing());
+    list->openProposals();
+    EXPECT_TRUE(inbox->reviewing());
+}
+
+} // namespace
