@@ -279,7 +279,7 @@ TEST_F(TimerBarModelTest, ReturnStartsOnlyInTimerModeAndAPickStartsInBoth)
 {
     open();
     bar->submit();
-    ASSERT_TRUE(runUntil([&] { return serverRunning().has_value(); }));
+    ASSERT_TRUE(runUntil([&] { return bar->running() && serverRunning(); }));
     EXPECT_EQ(serverRunning()->value("description").toString(), QString()) << "an empty draft starts without description";
     stopFromBar();
 
