@@ -57,6 +57,9 @@ TimerBarModel::TimerBarModel(QObject* parent)
       m_actions(new ActionRunner(this))
 {
     m_pomodoro->setClock([this] { return localNow(); });
+    // The field buttons are never null while the view binds them; a new
+    // tracker makes them again over it.
+    m_fields = new EntryFieldButtonsModel(nullptr, this);
     m_minuteTicker->setIntervals(std::chrono::minutes(1), std::chrono::minutes(1));
     m_minuteTicker->setFast(true);
     connect(m_minuteTicker, &Ticker::ticked, this, [this] {
@@ -126,8 +129,8 @@ void TimerBarModel::setTracker(Tracker* tracker)
         m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, redraw);
     }
     // What was made over the old tracker is made again over the new one.
-    if (m_fields) m_fields->deleteLater();
-    m_fields = tracker ? new EntryFieldButtonsModel(tracker, this) : nullptr;
+    m_fields->deleteLater();
+    m_fields = new EntryFieldButtonsModel(tracker, this);
     if (m_runningDuration) m_runningDuration->deleteLater();
     m_runningDuration = nullptr;
     dropManualTimes();

@@ -142,13 +142,15 @@ TEST_F(TimerBarModelTest, TheBarIsWholeWhateverOrderItsInputsArriveIn)
         SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2]);
         TimerBarModel made;
         EXPECT_EQ(made.items(), idleItems) << "no input yet";
+        EXPECT_NE(made.fields(), nullptr);
         for (Input input : order) {
             if (input == app) made.setApp(model.get());
             if (input == desktopInput) made.setDesktop(desktop.get());
             if (input == tracker) made.setTracker(model->tracker());
             ASSERT_FALSE(made.items().isEmpty());
             EXPECT_EQ(made.running(), made.tracker() != nullptr);
-            EXPECT_EQ(made.fields() != nullptr, made.tracker() != nullptr);
+            ASSERT_NE(made.fields(), nullptr);
+            EXPECT_EQ(made.fields()->tracker(), made.tracker());
             EXPECT_EQ(made.chip().isEmpty(), !made.tracker() || !made.desktop());
             if (made.app()) {
                 EXPECT_EQ(made.mode(), Quorvel::EntryMode::manual);
@@ -160,6 +162,12 @@ TEST_F(TimerBarModelTest, TheBarIsWholeWhateverOrderItsInputsArriveIn)
         made.setDesktop(nullptr);
         EXPECT_EQ(made.chip(), QString()) << "no desktop, no chips";
         EXPECT_FALSE(made.items().contains(QStringLiteral("splitChip")));
+        // The tracker goes (the workspace closed): idle, the field buttons still there.
+        made.setTracker(nullptr);
+        EXPECT_FALSE(made.running());
+        ASSERT_NE(made.fields(), nullptr);
+        EXPECT_FALSE(made.fields()->hasProject());
+        EXPECT_EQ(made.subtitle(), QString());
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
