@@ -7,6 +7,7 @@
 #include "Records/TimeEntrySuggestion.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/Desktop/DesktopServices.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Support/Assign.h"
 #include "Support/Performance.h"
@@ -40,18 +41,6 @@ namespace {
 
 Instant deviceNow() { return Instant::fromMillis(QDateTime::currentMSecsSinceEpoch()); }
 
-QCoro::Task<bool> startFromTimerBar(QPointer<AppModel> app, EntryDetails details)
-{
-    if (!app) co_return false;
-    co_return co_await app->startTimer(std::move(details));
-}
-
-QCoro::Task<bool> stopFromTimerBar(QPointer<AppModel> app, Instant at)
-{
-    if (!app) co_return false;
-    co_return co_await app->stopTimer(at);
-}
-
 QCoro::Task<void> nothing() { co_return; }
 
 QCoro::Task<void> refreshVia(QPointer<SplitAdvisor> advisor, std::vector<QuorvelKit::DayKey> days,
@@ -63,91 +52,14 @@ QCoro::Task<void> refreshVia(QPointer<SplitAdvisor> advisor, std::vector<Quorvel
 
 } // namespace
 
-TimerBarContext TimerBarContext::fromApp(AppModel& app, Desktop* desktop, Tracker* tracker)
-{
-    TimerBarContext context;
-    QPointer<AppModel> weakApp(&app);
-    QPointer<Tracker> weakTracker(tracker);
-    context.tracker = tracker;
-    context.notices = app.notices();
-    context.defaults = app.defaults();
-    context.app = &app;
-    context.startTimer = [weakApp](EntryDetails details) { return startFromTimerBar(weakApp, std::move(details)); };
-    context.stopTimer = [weakApp](Instant at) { return stopFromTimerBar(weakApp, at); };
-    context.openEditor = [weakApp](EntryEditing editing) {
-        if (weakApp) weakApp->setEditing(std::move(editing));
-    };
-    context.wantsFocus = [weakApp] { return weakApp && weakApp->wantsDescriptionFocus(); };
-    context.consumeFocus = [weakApp] {
-        if (weakApp) weakApp->setWantsDescriptionFocus(false);
-    };
-    context.now = [weakApp] { return weakApp ? weakApp->now() : QuorvelKit::AppClock::now(); };
-    context.localNow = deviceNow;
-    context.preferences = [weakApp]() -> std::optional<QuorvelAPI::PreferencesResponse> {
-        if (!weakApp || !weakApp->me()) return std::nullopt;
-        return weakApp->me()->preferences;
-    };
-    if (!desktop) return context;
-    QPointer<Desktop> weakDesktop(desktop);
-    context.desktop = desktop;
-    context.advisor = desktop->splits();
-    context.breakEnds = [weakDesktop]() -> std::optional<Instant> {
-        return weakDesktop ? weakDesktop->breakEnds() : std::nullopt;
-    };
-    QPointer<SplitAdvisor> advisor = desktop->splits();
-    context.suggestion = [advisor, weakTracker](const TimeEntryResponse& entry,
-                                                Instant now) -> std::optional<QuorvelKit::SplitSuggestion> {
-        if (!advisor || !weakTracker) return std::nullopt;
-        return advisor->suggestion(entry, weakTracker->time(), weakTracker->catalog().projects(), now);
-    };
-    context.drift = [advisor, weakTracker](const TimeEntryResponse& entry, Instant now) -> std::optional<DriftOffer> {
-        if (!advisor || !weakTracker) return std::nullopt;
-        return advisor->drift(entry, weakTracker->time(), weakTracker->catalog().projects(), now);
-    };
-    context.earlierStart = [advisor, weakTracker](const TimeEntryResponse& entry,
-                                                  Instant now) -> std::optional<EarlierStart> {
-        if (!advisor || !weakTracker) return std::nullopt;
-        QPointer<Tracker> lockTracker = weakTracker;
-        return advisor->earlierStart(entry, weakTracker->entries(), weakTracker->time(),
-                                     weakTracker->catalog().projects(),
-                                     [lockTracker](Instant date) { return lockTracker && lockTracker->isDateLocked(date); },
-                                     now);
-    };
-    context.editingForOffer = [advisor, weakTracker](const TimeEntryResponse& entry,
-                                                     const std::optional<QuorvelKit::SplitSuggestion>& suggestion) {
-        if (!advisor || !weakTracker) {
-            EntryEditing editing;
-            editing.entry = entry;
-            return editing;
-        }
-        return advisor->editingForOffer(entry, suggestion, weakTracker->catalog());
-    };
-    context.manual.advisor = advisor;
-    context.manual.suggestion = [advisor, weakTracker](Instant start, Instant end, const std::optional<QString>& projectId)
-        -> std::optional<QuorvelKit::SplitSuggestion> {
-        if (!advisor || !weakTracker) return std::nullopt;
-        const QuorvelKit::UserTime time = weakTracker->time();
-        advisor->checkContext(time);
-        if (!advisor->isEnabled()) return std::nullopt;
-        const auto& matcher = advisor->refreshInputs(time, weakTracker->catalog().projects());
-        return advisor->computeSuggestion(start, end, projectId, time, matcher);
-    };
-    context.manual.request = [advisor, weakTracker](const std::vector<QuorvelKit::DayKey>& days) {
-        if (!advisor || !weakTracker) return SplitAdvisorKeys::Request{};
-        return advisor->request(days, weakTracker->time());
-    };
-    context.manual.refresh = [advisor, weakTracker](std::vector<QuorvelKit::DayKey> days,
-                                                    QuorvelKit::CancelToken token) -> QCoro::Task<void> {
-        if (!advisor || !weakTracker) return nothing();
-        return refreshVia(advisor, std::move(days), weakTracker, std::move(token));
-    };
-    return context;
-}
-
 TimerBarModel::TimerBarModel(QObject* parent)
     : QObject(parent), m_pomodoro(new PomodoroStatusModel(this)), m_minuteTicker(new Ticker(this)),
       m_actions(new ActionRunner(this))
 {
+    m_pomodoro->setClock([this] { return localNow(); });
+    // The field buttons are never null while the view binds them; a new
+    // tracker makes them again over it.
+    m_fields = new EntryFieldButtonsModel(nullptr, this);
     m_minuteTicker->setIntervals(std::chrono::minutes(1), std::chrono::minutes(1));
     m_minuteTicker->setFast(true);
     connect(m_minuteTicker, &Ticker::ticked, this, [this] {
@@ -155,11 +67,14 @@ TimerBarModel::TimerBarModel(QObject* parent)
         refreshEarlierStart();
         if (before != m_earlierStart) emit drawn();
     });
+    recompute();
 }
 
 TimerBarModel::~TimerBarModel()
 {
-    m_connections.reset();
+    m_appConnections.reset();
+    m_desktopConnections.reset();
+    m_trackerConnections.reset();
 }
 
 AppModel* TimerBarModel::app() const { return m_app; }
@@ -168,7 +83,17 @@ void TimerBarModel::setApp(AppModel* app)
 {
     if (m_app == app) return;
     m_app = app;
-    rebuildFromApp();
+    m_appConnections.reset();
+    const auto redraw = [this] { recompute(); };
+    m_appConnections.track(app, &AppModel::meChanged, this, redraw);
+    m_appConnections.track(app, &AppModel::wantsDescriptionFocusChanged, this, &TimerBarModel::takeFocusRequest);
+    // The stored mode is the app's user defaults'.
+    if (app && app->defaults()) m_mode = EntryModes::read(*app->defaults());
+    dropManualTimes();
+    emit inputsChanged();
+    emit modeChanged();
+    recompute();
+    takeFocusRequest();
 }
 
 Desktop* TimerBarModel::desktop() const { return m_desktop; }
@@ -177,67 +102,59 @@ void TimerBarModel::setDesktop(Desktop* desktop)
 {
     if (m_desktop == desktop) return;
     m_desktop = desktop;
-    rebuildFromApp();
+    m_desktopConnections.reset();
+    const auto redraw = [this] { recompute(); };
+    m_desktopConnections.track(desktop, &Desktop::breakEndsChanged, this, redraw);
+    if (SplitAdvisor* advisor = desktop ? desktop->splits() : nullptr) {
+        // Its answers too: an answered drift is offered no more.
+        for (auto signal : {&SplitAdvisor::inputsChanged, &SplitAdvisor::enabledChanged, &SplitAdvisor::dismissedChanged,
+                            &SplitAdvisor::answersChanged, &SplitAdvisor::keptDaysChanged})
+            m_desktopConnections.track(advisor, signal, this, redraw);
+    }
+    dropManualTimes();
+    emit inputsChanged();
+    recompute();
 }
-
-Tracker* TimerBarModel::tracker() const { return m_context.tracker ? m_context.tracker.data() : m_trackerInput.data(); }
 
 void TimerBarModel::setTracker(Tracker* tracker)
 {
-    if (m_trackerInput == tracker) return;
-    m_trackerInput = tracker;
-    rebuildFromApp();
-}
-
-void TimerBarModel::rebuildFromApp()
-{
-    if (!m_app || !m_trackerInput) return;
-    setContext(TimerBarContext::fromApp(*m_app, m_desktop, m_trackerInput));
-}
-
-void TimerBarModel::setContext(TimerBarContext context)
-{
-    m_context = std::move(context);
-    if (!m_context.now) m_context.now = [] { return QuorvelKit::AppClock::now(); };
-    if (!m_context.localNow) m_context.localNow = deviceNow;
-    if (m_context.defaults) m_mode = EntryModes::read(*m_context.defaults);
-    m_pomodoro->setClock(m_context.localNow);
-    if (m_fields) m_fields->deleteLater();
-    m_fields = new EntryFieldButtonsModel(m_context.tracker, this);
-    connectInputs();
-    emit inputsChanged();
-    emit modeChanged();
-    recompute();
-    takeFocusRequest();
-}
-
-void TimerBarModel::connectInputs()
-{
-    m_connections.reset();
+    if (m_tracker == tracker) return;
+    m_tracker = tracker;
+    m_trackerConnections.reset();
     const auto redraw = [this] { recompute(); };
-    if (auto* tracker = m_context.tracker.data()) {
-        m_connections.track(tracker, &Tracker::visibleChanged, this, redraw);
-        m_connections.track(tracker, &Tracker::settingsChanged, this, redraw);
-        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, redraw);
-        m_connections.track(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, redraw);
+    if (tracker) {
+        m_trackerConnections.track(tracker, &Tracker::visibleChanged, this, redraw);
+        m_trackerConnections.track(tracker, &Tracker::settingsChanged, this, redraw);
+        m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, redraw);
+        m_trackerConnections.track(&tracker->catalog(), &QuorvelKit::Catalog::tagsChanged, this, redraw);
     }
-    if (auto* advisor = m_context.advisor.data()) {
-        m_connections.track(advisor, &SplitAdvisor::inputsChanged, this, redraw);
-        m_connections.track(advisor, &SplitAdvisor::enabledChanged, this, redraw);
-        m_connections.track(advisor, &SplitAdvisor::dismissedChanged, this, redraw);
-        m_connections.track(advisor, &SplitAdvisor::keptDaysChanged, this, redraw);
-    }
-    if (AppModel* app = m_context.app) {
-        m_connections.track(app, &AppModel::meChanged, this, redraw);
-        m_connections.track(app, &AppModel::wantsDescriptionFocusChanged, this, &TimerBarModel::takeFocusRequest);
-    }
-    if (Desktop* desktop = m_context.desktop)
-        m_connections.track(desktop, &Desktop::breakEndsChanged, this, redraw);
+    // What was made over the old tracker is made again over the new one.
+    m_fields->deleteLater();
+    m_fields = new EntryFieldButtonsModel(tracker, this);
+    if (m_runningDuration) m_runningDuration->deleteLater();
+    m_runningDuration = nullptr;
+    dropManualTimes();
+    emit inputsChanged();
+    recompute();
 }
 
-Instant TimerBarModel::now() const { return m_context.now ? m_context.now() : QuorvelKit::AppClock::now(); }
+void TimerBarModel::setClock(Clock deviceClock)
+{
+    m_deviceClock = std::move(deviceClock);
+    recompute();
+}
 
-Instant TimerBarModel::localNow() const { return m_context.localNow ? m_context.localNow() : deviceNow(); }
+void TimerBarModel::dropManualTimes()
+{
+    if (m_manualTimes) m_manualTimes->deleteLater();
+    m_manualTimes = nullptr;
+}
+
+Notices* TimerBarModel::notices() const { return m_app ? m_app->notices() : nullptr; }
+
+Instant TimerBarModel::now() const { return m_app ? m_app->now() : QuorvelKit::AppClock::now(); }
+
+Instant TimerBarModel::localNow() const { return m_deviceClock ? m_deviceClock() : deviceNow(); }
 
 // ---- State ----
 
@@ -245,7 +162,7 @@ void TimerBarModel::setMode(EntryMode mode)
 {
     if (mode == m_mode) return;
     m_mode = mode;
-    if (m_context.defaults) EntryModes::write(*m_context.defaults, mode);
+    if (m_app && m_app->defaults()) EntryModes::write(*m_app->defaults(), mode);
     emit modeChanged();
     recompute();
 }
@@ -302,7 +219,7 @@ QVariant TimerBarModel::earlierStartValue() const
 
 QVariant TimerBarModel::userTime() const
 {
-    return m_context.tracker ? QVariant::fromValue(m_context.tracker->time()) : QVariant();
+    return m_tracker ? QVariant::fromValue(m_tracker->time()) : QVariant();
 }
 
 QString TimerBarModel::subtitleFor(const std::optional<TimeEntryResponse>& running)
@@ -315,10 +232,15 @@ QString TimerBarModel::subtitleFor(const std::optional<TimeEntryResponse>& runni
 void TimerBarModel::refreshEarlierStart()
 {
     m_earlierStart.reset();
-    if (!m_running || !m_context.earlierStart) return;
+    SplitAdvisor* advisor = m_desktop ? m_desktop->splits() : nullptr;
+    Tracker* tracker = m_tracker.data();
+    if (!m_running || !advisor || !tracker) return;
     const Instant local = localNow();
     if (!(local.secondsSince(m_running->start) < earlierStartWindow)) return;
-    m_earlierStart = m_context.earlierStart(*m_running, local);
+    QPointer<Tracker> locks(tracker);
+    m_earlierStart = advisor->earlierStart(
+        *m_running, tracker->entries(), tracker->time(), tracker->catalog().projects(),
+        [locks](Instant date) { return locks && locks->isDateLocked(date); }, local);
 }
 
 void TimerBarModel::recompute()
@@ -332,7 +254,7 @@ void TimerBarModel::recompute()
     do {
         m_again = false;
         QuorvelKit::Performance::event(QuorvelKit::PerformanceNames::timerBarDrawn);
-        Tracker* tracker = m_context.tracker.data();
+        Tracker* tracker = m_tracker.data();
         m_running = tracker ? tracker->running() : std::nullopt;
 
         if (m_running) {
@@ -362,7 +284,7 @@ void TimerBarModel::recompute()
                         return self->changeStart(start);
                     },
                     this);
-                m_runningDuration->setClock(m_context.now);
+                m_runningDuration->setClock([self] { return self ? self->now() : QuorvelKit::AppClock::now(); });
             }
             m_runningDuration->setEntry(*m_running);
         } else {
@@ -393,20 +315,23 @@ void TimerBarModel::recompute()
 
         m_suggestion.reset();
         m_drift.reset();
-        if (m_running) {
+        if (m_running && m_desktop && tracker) {
+            // The desktop's split service answers from its advisor's caches.
+            SplitAdvisorInterface& advisor = m_desktop->splitService();
             const Instant local = localNow();
-            if (m_context.suggestion) m_suggestion = m_context.suggestion(*m_running, local);
-            if (!m_suggestion && m_context.drift) m_drift = m_context.drift(*m_running, local);
+            const auto& projects = tracker->catalog().projects();
+            m_suggestion = advisor.suggestion(*m_running, tracker->time(), projects, local);
+            if (!m_suggestion) m_drift = advisor.driftOf(*m_running, tracker->time(), projects, local);
         }
         refreshEarlierStart();
 
         PomodoroStatusModel::Inputs pomodoro;
-        if (const auto preferences = m_context.preferences ? m_context.preferences() : std::nullopt) {
-            pomodoro.enabled = preferences->pomodoroEnabled;
-            pomodoro.focusMinutes = preferences->pomodoroMinutes;
+        if (m_app && m_app->me()) {
+            pomodoro.enabled = m_app->me()->preferences.pomodoroEnabled;
+            pomodoro.focusMinutes = m_app->me()->preferences.pomodoroMinutes;
         }
         if (m_running) pomodoro.runningStart = m_running->start;
-        if (m_context.breakEnds) pomodoro.breakEnds = m_context.breakEnds();
+        if (m_desktop) pomodoro.breakEnds = m_desktop->breakEnds();
         m_pomodoro->setInputs(pomodoro);
 
         m_subtitle = subtitleFor(m_running);
@@ -439,14 +364,39 @@ void TimerBarModel::recompute()
     emit drawn();
 }
 
-ManualTimesContext TimerBarModel::manualContext() const
+ManualTimesContext TimerBarModel::manualContext()
 {
-    ManualTimesContext context = m_context.manual;
-    if (!context.tracker) context.tracker = m_context.tracker;
-    if (!context.notices) context.notices = m_context.notices;
-    if (!context.openEditor) context.openEditor = m_context.openEditor;
-    if (!context.now) context.now = m_context.now;
-    if (!context.deviceNow) context.deviceNow = m_context.localNow;
+    ManualTimesContext context;
+    QPointer<TimerBarModel> self(this);
+    QPointer<Tracker> tracker = m_tracker;
+    context.tracker = tracker;
+    context.notices = notices();
+    context.openEditor = [self](EntryEditing editing) {
+        if (self) self->openEditor(std::move(editing));
+    };
+    context.now = [self] { return self ? self->now() : QuorvelKit::AppClock::now(); };
+    context.deviceNow = [self] { return self ? self->localNow() : deviceNow(); };
+    QPointer<SplitAdvisor> advisor = m_desktop ? m_desktop->splits() : nullptr;
+    if (!advisor) return context;
+    context.advisor = advisor;
+    context.suggestion = [advisor, tracker](Instant start, Instant end, const std::optional<QString>& projectId)
+        -> std::optional<QuorvelKit::SplitSuggestion> {
+        if (!advisor || !tracker) return std::nullopt;
+        const QuorvelKit::UserTime time = tracker->time();
+        advisor->checkContext(time);
+        if (!advisor->isEnabled()) return std::nullopt;
+        const auto& matcher = advisor->refreshInputs(time, tracker->catalog().projects());
+        return advisor->computeSuggestion(start, end, projectId, time, matcher);
+    };
+    context.request = [advisor, tracker](const std::vector<QuorvelKit::DayKey>& days) {
+        if (!advisor || !tracker) return SplitAdvisorKeys::Request{};
+        return advisor->request(days, tracker->time());
+    };
+    context.refresh = [advisor, tracker](std::vector<QuorvelKit::DayKey> days,
+                                         QuorvelKit::CancelToken token) -> QCoro::Task<void> {
+        if (!advisor || !tracker) return nothing();
+        return refreshVia(advisor, std::move(days), tracker, std::move(token));
+    };
     return context;
 }
 
@@ -458,8 +408,8 @@ EntryFieldButtons::Fields TimerBarModel::draftFields()
     fields.tagIds = m_draft.tagIds;
     if (m_draft.isBillable) {
         fields.isBillable = *m_draft.isBillable;
-    } else if (m_context.tracker) {
-        const auto* project = m_context.tracker->catalog().project(m_draft.projectId);
+    } else if (m_tracker) {
+        const auto* project = m_tracker->catalog().project(m_draft.projectId);
         fields.isBillable = project && project->isBillable;
     }
     QPointer<TimerBarModel> self(this);
@@ -495,7 +445,7 @@ EntryFieldButtons::Fields TimerBarModel::runningFields(const TimeEntryResponse& 
     const std::vector<QuorvelKit::SplitPart> parts = QuorvelKit::splitParts(entry);
     fields.isBillable = std::any_of(parts.begin(), parts.end(), [](const auto& part) { return part.isBillable; });
     QPointer<TimerBarModel> self(this);
-    QPointer<Tracker> tracker = m_context.tracker;
+    QPointer<Tracker> tracker = m_tracker;
     fields.setProject = [self, tracker](std::optional<QString> projectId, std::optional<QString> taskId) {
         if (!self) return;
         std::optional<bool> billable;
@@ -530,29 +480,47 @@ EntryFieldButtons::Fields TimerBarModel::runningFields(const TimeEntryResponse& 
 
 // ---- Actions ----
 
+void TimerBarModel::openEditor(EntryEditing editing)
+{
+    if (m_app) m_app->setEditing(std::move(editing));
+}
+
 void TimerBarModel::openEditorOnRunning(bool startSplit)
 {
-    if (!m_running || !m_context.openEditor) return;
+    if (!m_running) return;
     EntryEditing editing;
     editing.entry = *m_running;
     editing.startSplit = startSplit;
-    m_context.openEditor(std::move(editing));
+    openEditor(std::move(editing));
 }
 
 void TimerBarModel::openSplitOffer()
 {
-    if (!m_running || !m_suggestion || !m_context.openEditor || !m_context.editingForOffer) return;
-    m_context.openEditor(m_context.editingForOffer(*m_running, m_suggestion));
+    if (!m_running || !m_suggestion) return;
+    SplitAdvisor* advisor = m_desktop ? m_desktop->splits() : nullptr;
+    if (!advisor || !m_tracker) {
+        EntryEditing editing;
+        editing.entry = *m_running;
+        openEditor(std::move(editing));
+        return;
+    }
+    openEditor(advisor->editingForOffer(*m_running, m_suggestion, m_tracker->catalog()));
 }
 
+// A start copies the draft and a snapshot of it; the draft empties only when
+// it still equals the snapshot once the timer runs. The app model shows a
+// refused start as its notice and answers false.
 void TimerBarModel::startSoon(EntryDetails details, EntryDetails snapshot)
 {
     m_actions->run(
-        [self = QPointer<TimerBarModel>(this), details = std::move(details),
-         snapshot = std::move(snapshot)]() mutable -> QCoro::Task<void> {
-            if (self) co_await self->startWith(std::move(details), std::move(snapshot));
+        [self = QPointer<TimerBarModel>(this), app = m_app, details = std::move(details),
+         snapshot = std::move(snapshot)]() -> QCoro::Task<void> {
+            if (!app) co_return;
+            auto starting = app->startTimer(details);
+            const bool started = co_await std::move(starting);
+            if (self && started && self->m_draft == snapshot) self->setDraft(EntryDetails{});
         },
-        m_context.notices, QStringLiteral("Couldn't start the timer."));
+        notices(), QStringLiteral("Couldn't start the timer."));
 }
 
 void TimerBarModel::start() { startSoon(m_draft, m_draft); }
@@ -579,67 +547,36 @@ void TimerBarModel::attachDescriptionField(DescriptionFieldModel* field)
     });
 }
 
-QCoro::Task<void> TimerBarModel::startWith(EntryDetails details, EntryDetails snapshot)
-{
-    if (!m_context.startTimer) co_return;
-    QPointer<TimerBarModel> self(this);
-    const bool started = co_await m_context.startTimer(std::move(details));
-    if (!self || !started) co_return;
-    if (self->m_draft == snapshot) self->setDraft(EntryDetails{});
-}
-
+// Stops at the app model's clock.
 void TimerBarModel::stop()
 {
     m_actions->run(
-        [self = QPointer<TimerBarModel>(this)]() -> QCoro::Task<void> {
-            if (self) co_await self->stopNow();
+        [app = m_app]() -> QCoro::Task<void> {
+            if (!app) co_return;
+            auto stopping = app->stopTimer(app->now());
+            co_await std::move(stopping);
         },
-        m_context.notices, QStringLiteral("Couldn't stop the timer."));
-}
-
-QCoro::Task<void> TimerBarModel::stopNow()
-{
-    if (!m_context.stopTimer) co_return;
-    co_await m_context.stopTimer(now());
+        notices(), QStringLiteral("Couldn't stop the timer."));
 }
 
 void TimerBarModel::saveRunningSoon(std::function<void(EntryRequest&)> edit)
 {
     m_actions->run(
-        [self = QPointer<TimerBarModel>(this), edit = std::move(edit)]() mutable -> QCoro::Task<void> {
-            if (self) co_await self->saveRunning(std::move(edit));
+        [tracker = m_tracker, edit = std::move(edit)]() -> QCoro::Task<void> {
+            if (!tracker) co_return;
+            auto saving = tracker->updateRunning(edit);
+            co_await std::move(saving);
         },
-        m_context.notices, QStringLiteral("Couldn't save the running entry."));
-}
-
-QCoro::Task<void> TimerBarModel::saveRunning(std::function<void(EntryRequest&)> edit)
-{
-    QPointer<Tracker> tracker = m_context.tracker;
-    QPointer<Notices> notices = m_context.notices;
-    const auto update = m_context.updateRunning;
-    if (!tracker && !update) co_return;
-    std::exception_ptr failure;
-    try {
-        if (update)
-            co_await update(std::move(edit));
-        else
-            co_await tracker->updateRunning(std::move(edit));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) co_return;
-    showFailure(notices, failure, QStringLiteral("Couldn't save the running entry."));
+        notices(), QStringLiteral("Couldn't save the running entry."));
 }
 
 QCoro::Task<void> TimerBarModel::changeStart(Instant start)
 {
-    QPointer<Tracker> tracker = m_context.tracker;
-    const auto update = m_context.updateRunning;
-    const auto edit = [start](EntryRequest& request) { request.start = start; };
-    if (update)
-        co_await update(edit);
-    else if (tracker)
-        co_await tracker->updateRunning(edit);
+    QPointer<Tracker> tracker = m_tracker;
+    if (!tracker) co_return;
+    std::function<void(EntryRequest&)> edit = [start](EntryRequest& request) { request.start = start; };
+    auto saving = tracker->updateRunning(std::move(edit));
+    co_await std::move(saving);
 }
 
 void TimerBarModel::added(const EntryDetails& details)
@@ -649,9 +586,9 @@ void TimerBarModel::added(const EntryDetails& details)
 
 void TimerBarModel::takeFocusRequest()
 {
-    if (!m_context.wantsFocus || !m_context.wantsFocus()) return;
+    if (!m_app || !m_app->wantsDescriptionFocus()) return;
     setDescriptionFocused(true);
-    if (m_context.consumeFocus) m_context.consumeFocus();
+    m_app->setWantsDescriptionFocus(false);
 }
 
 } // namespace Quorvel

@@ -3,7 +3,6 @@
 #include "Entries/EntryDetails.h"
 #include "Entries/EntryRequest.h"
 #include "Kit/InputConnections.h"
-#include "Records/PreferencesResponse.h"
 #include "Services/AppModel/EntryEditing.h"
 #include "Services/SplitAdvisor/SplitOffers.h"
 #include "Splitting/SplitSuggestion.h"
@@ -36,7 +35,6 @@ class Task;
 
 namespace QuorvelKit {
 class Tracker;
-class UserDefaults;
 } // namespace QuorvelKit
 
 namespace QuorvelAPI {
@@ -55,58 +53,20 @@ class Notices;
 class PomodoroStatusModel;
 class RunningDescriptionModel;
 class RunningDurationModel;
-class SplitAdvisor;
 class Ticker;
-
-// What the timer bar works with: the tracker, the notices, the stored mode,
-// the app model's start, stop, editor and focus request, the clocks, the
-// Pomodoro's inputs and the split advisor's answers. `fromApp` makes it from
-// the app model and the desktop controller; tests give their own.
-struct TimerBarContext {
-    using Instant = QuorvelAPI::Instant;
-    using Entry = QuorvelAPI::TimeEntryResponse;
-
-    QPointer<QuorvelKit::Tracker> tracker;
-    QPointer<Notices> notices;
-    std::shared_ptr<QuorvelKit::UserDefaults> defaults;
-    std::function<QCoro::Task<bool>(QuorvelKit::EntryDetails)> startTimer;
-    std::function<QCoro::Task<bool>(Instant)> stopTimer;
-    // Tracker.updateRunning, unless a test gives another.
-    std::function<QCoro::Task<void>(std::function<void(QuorvelKit::EntryRequest&)>)> updateRunning;
-    std::function<void(EntryEditing)> openEditor;
-    // AppModel.wantsDescriptionFocus, read and set back to false.
-    std::function<bool()> wantsFocus;
-    std::function<void()> consumeFocus;
-    // The server-corrected clock (stop, running texts) and the device's
-    // (the earlier-start window, the chips' present moment).
-    std::function<Instant()> now;
-    std::function<Instant()> localNow;
-    // The signed-in user's preferences, none while signed out; the break's end.
-    std::function<std::optional<QuorvelAPI::PreferencesResponse>()> preferences;
-    std::function<std::optional<Instant>()> breakEnds;
-    // The advisor's answers about the running entry.
-    std::function<std::optional<QuorvelKit::SplitSuggestion>(const Entry&, Instant)> suggestion;
-    std::function<std::optional<DriftOffer>(const Entry&, Instant)> drift;
-    std::function<std::optional<EarlierStart>(const Entry&, Instant)> earlierStart;
-    std::function<EntryEditing(const Entry&, const std::optional<QuorvelKit::SplitSuggestion>&)> editingForOffer;
-    // The manual form's context (tracker, notices, editor and clocks are
-    // filled in from the fields above when left empty).
-    ManualTimesContext manual;
-    // Whose changes redraw the bar; any may be null.
-    QPointer<SplitAdvisor> advisor;
-    QPointer<AppModel> app;
-    QPointer<Desktop> desktop;
-
-    static TimerBarContext fromApp(AppModel& app, Desktop* desktop, QuorvelKit::Tracker* tracker);
-};
 
 // The strip at the top of the timer screen. Idle, it edits a draft of the
 // next entry and starts a timer with it (timer mode) or adds it with typed
 // times (manual mode, kept in the user defaults); while a timer runs it edits
 // the running entry in place and shows its duration, the Pomodoro capsule,
 // the advisor's chips and the stop button. It keeps only the draft and the
-// focus flag; everything else is worked out again from the tracker at each
-// recomputation (each marks "Timer bar drawn"). Main thread only.
+// focus flag; everything else is worked out again from its inputs at each
+// recomputation (each marks "Timer bar drawn"): the tracker's running entry,
+// the app model's preferences, clock and focus request, the desktop
+// controller's break and split advisor. It starts, stops and opens the editor
+// through the app model. Each input may arrive or change at any time, in any
+// order; without a desktop controller there are no chips and no break. Main
+// thread only.
 class TimerBarModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -144,11 +104,14 @@ public:
     void setApp(AppModel* app);
     Desktop* desktop() const;
     void setDesktop(Desktop* desktop);
-    QuorvelKit::Tracker* tracker() const;
+    QuorvelKit::Tracker* tracker() const { return m_tracker.data(); }
     void setTracker(QuorvelKit::Tracker* tracker);
-    // Replaces everything the bar works with (tests; QML sets the three above).
-    void setContext(TimerBarContext context);
-    const TimerBarContext& context() const { return m_context; }
+    // The device's clock (the earlier-start window, the Pomodoro capsule, the
+    // manual form's today): the system's unless a test sets another. The
+    // app model's `now` is the server-corrected clock a stop and the running
+    // duration read.
+    using Clock = std::function<QuorvelAPI::Instant()>;
+    void setClock(Clock deviceClock);
 
     // ---- State ----
     EntryMode mode() const { return m_mode; }
@@ -205,23 +168,13 @@ public:
     // The mode picker.
     Q_INVOKABLE void chooseMode(const QString& name) { setModeName(name); }
 
-    // The awaited forms (tests): start with these details, resetting the
-    // draft only when it still equals `snapshot`; stop at the app's clock.
-    QCoro::Task<void> startWith(QuorvelKit::EntryDetails details, QuorvelKit::EntryDetails snapshot);
-    QCoro::Task<void> stopNow();
-    // Saves an edit of the running entry; a failure shows a notice.
-    QCoro::Task<void> saveRunning(std::function<void(QuorvelKit::EntryRequest&)> edit);
     // The start editor's save: moves the running start; failures go to the caller.
     QCoro::Task<void> changeStart(QuorvelAPI::Instant start);
     // The manual form added an entry with these details.
     void added(const QuorvelKit::EntryDetails& details);
-    // Reads the app model's focus request and consumes it.
-    Q_INVOKABLE void takeFocusRequest();
 
-    // Works everything out again from the tracker.
+    // Works everything out again from the inputs.
     Q_INVOKABLE void recompute();
-    // The earlier-start offer for the local clock's now.
-    void refreshEarlierStart();
 
 signals:
     void inputsChanged();
@@ -231,22 +184,30 @@ signals:
     void drawn();
 
 private:
-    void connectInputs();
-    void rebuildFromApp();
+    // Reads the app model's focus request and consumes it.
+    void takeFocusRequest();
+    // The earlier-start offer for the device clock's now.
+    void refreshEarlierStart();
     EntryFieldButtons::Fields draftFields();
     EntryFieldButtons::Fields runningFields(const QuorvelAPI::TimeEntryResponse& entry);
+    void openEditor(EntryEditing editing);
     void openEditorOnRunning(bool startSplit);
     void saveRunningSoon(std::function<void(QuorvelKit::EntryRequest&)> edit);
     void startSoon(QuorvelKit::EntryDetails details, QuorvelKit::EntryDetails snapshot);
-    ManualTimesContext manualContext() const;
+    // The manual form goes, to be made again over the current inputs.
+    void dropManualTimes();
+    ManualTimesContext manualContext();
+    Notices* notices() const;
     QuorvelAPI::Instant now() const;
     QuorvelAPI::Instant localNow() const;
 
     QPointer<AppModel> m_app;
     QPointer<Desktop> m_desktop;
-    QPointer<QuorvelKit::Tracker> m_trackerInput;
-    TimerBarContext m_context;
-    InputConnections m_connections;
+    QPointer<QuorvelKit::Tracker> m_tracker;
+    Clock m_deviceClock;
+    InputConnections m_appConnections;
+    InputConnections m_desktopConnections;
+    InputConnections m_trackerConnections;
 
     EntryMode m_mode = EntryMode::timer;
     QuorvelKit::EntryDetails m_draft;

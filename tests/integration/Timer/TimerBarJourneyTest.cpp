@@ -18,7 +18,6 @@
 namespace {
 
 using namespace AppModelTesting;
-using Quorvel::TimerBarContext;
 using Quorvel::TimerBarModel;
 
 // The instant of a date text the stand-in keeps, in milliseconds.
@@ -44,8 +43,11 @@ protected:
 
     std::unique_ptr<TimerBarModel> openBar()
     {
+        // As the timer screen binds it.
         auto made = std::make_unique<TimerBarModel>();
-        made->setContext(TimerBarContext::fromApp(*model, desktop.get(), model->tracker()));
+        made->setApp(model.get());
+        made->setDesktop(desktop.get());
+        made->setTracker(model->tracker());
         return made;
     }
 

@@ -4,6 +4,7 @@
 // field buttons; and the controls' sizes, labels and keys.
 
 #include "integration/Services/AppModel/AppModelHarness.h"
+#include "integration/Services/Desktop/DesktopOffersHarness.h"
 #include "support/LoadedView.h"
 
 #include "Services/Desktop/Desktop.h"
@@ -140,17 +141,53 @@ TEST_F(TimerScreenTest, ManualModeShowsTheFormAndReturnCommitsTheDuration)
     expectNoWarnings();
 }
 
-TEST_F(TimerScreenTest, ARunningEntryWithItsCapsuleSplitChipAndStopButton)
+// The desktop controller with its split advisor's fakes, whose suggestion
+// for the running entry the test sets, and the same screen over it.
+class TimerScreenChipTest : public DesktopTesting::DesktopOffersHarness {
+protected:
+    void SetUp() override
+    {
+        DesktopOffersHarness::SetUp();
+        server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t2"}, {"name", "Focus"}}});
+        setPreferences({{QStringLiteral("pomodoroEnabled"), true}, {QStringLiteral("pomodoroMinutes"), 25}});
+    }
+    void TearDown() override
+    {
+        QuorvelTest::closeView(view);
+        DesktopOffersHarness::TearDown();
+    }
+
+    QQuickItem* item(const char* name) { return view->find<QQuickItem>(QString::fromLatin1(name)); }
+    void click(QQuickItem* target)
+    {
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(target));
+    }
+
+    std::unique_ptr<LoadedView> view;
+};
+
+TEST_F(TimerScreenChipTest, ARunningEntryWithItsCapsuleSplitChipAndStopButton)
 {
-    put("run", "Write the release notes", wednesday - 12, std::nullopt, {{"projectId", "p1"}, {"tagIds", QJsonArray{"t2"}}});
-    open();
+    seedEntry(QStringLiteral("run"), QStringLiteral("Write the release notes"), *now.addingSeconds(-12 * 60), std::nullopt,
+              QStringLiteral("p1"));
+    QJsonObject entry = serverEntry(QStringLiteral("run"));
+    entry.insert(QStringLiteral("tagIds"), QJsonArray{"t2"});
+    server.timeEntries().put(workspace, entry);
+    startOffers();
+    ASSERT_TRUE(runUntil([&] { return model->me() && model->tracker()->running(); }));
+    // The desktop's advisor suggests a split of the running entry.
+    advisor->suggested = splitOffer(*model->tracker()->running()).suggestion;
+    // The bar alone: the harness's controller has no proposals inbox for the entry list below it.
+    view = std::make_unique<LoadedView>(
+        QStringLiteral("qrc:/Quorvel/Timer/TimerBar.qml"), QuorvelTest::Environment{model.get(), desktop.get()},
+        QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(model->tracker()))}},
+        QSize(1000, 80));
+    ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(view->show());
+    auto* bar = view->find<Quorvel::TimerBarModel>(QStringLiteral("timerBarModel"));
+    ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(runUntil([&] { return bar->running(); }));
-    // A test advisor that suggests a split of the running entry.
-    Quorvel::TimerBarContext context = bar->context();
-    context.suggestion = [](const QuorvelAPI::TimeEntryResponse&, QuorvelAPI::Instant) {
-        return std::optional<QuorvelKit::SplitSuggestion>(QuorvelKit::SplitSuggestion{});
-    };
-    bar->setContext(std::move(context));
     ASSERT_TRUE(runUntil([&] { return item("SplitSuggestionChip") && item("stopButton")->isVisible(); }));
     EXPECT_FALSE(item("modePicker")->isVisible());
     EXPECT_FALSE(item("startButton")->isVisible());
@@ -160,9 +197,14 @@ TEST_F(TimerScreenTest, ARunningEntryWithItsCapsuleSplitChipAndStopButton)
     EXPECT_EQ(accessibleName(stop), QStringLiteral("Stop timer"));
     EXPECT_EQ(item("durationText")->property("text").toString(), QStringLiteral("0:12:00"));
     EXPECT_TRUE(item("pomodoroStatus")->isVisible());
-    EXPECT_EQ(view->root()->property("subtitle").toString(), QStringLiteral("Running: Write the release notes"));
+    EXPECT_EQ(bar->subtitle(), QStringLiteral("Running: Write the release notes"));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("timer-running")).isEmpty());
-    expectNoWarnings();
+
+    // The stop button stops the timer on the stand-in.
+    click(item("stopButton"));
+    ASSERT_TRUE(runUntil([&] { return serverEntry(QStringLiteral("run")).value(QStringLiteral("stop")).isString(); }));
+    ASSERT_TRUE(runUntil([&] { return !bar->running() && item("startButton")->isVisible(); }));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TimerScreenTest, TheStartPopoverOpensInsideTheWindowAndMovesTheStart)
@@ -281,9 +323,7 @@ TEST_F(TimerScreenTest, TheManualFormShowsAndAddsTheNewDayAfterMidnight)
     // The device's clock a moment before midnight in Berlin (23:00 UTC).
     // Shared with the bar, which may read it until the view goes.
     auto device = std::make_shared<Instant>(*minute(wednesday + 9 * 60 - 1).addingSeconds(59.5));
-    Quorvel::TimerBarContext context = bar->context();
-    context.localNow = [device] { return *device; };
-    bar->setContext(std::move(context));
+    bar->setClock([device] { return *device; });
     click(item("mode-manual"));
     Quorvel::ManualTimesModel* form = nullptr;
     ASSERT_TRUE(runUntil([&] { return (form = bar->manualTimes()) && item("durationField"); }));
