@@ -373,6 +373,14 @@ CalendarGrid::Segments CalendarGrid::shownSegments() const
     return shown;
 }
 
+CalendarBlockModel* CalendarGrid::makeSlotModel()
+{
+    auto* model = new CalendarBlockModel(this);
+    const QPointer<CalendarGrid> self(this);
+    model->setClock([self] { return self ? self->now() : QuorvelKit::AppClock::now(); });
+    return model;
+}
+
 void CalendarGrid::applyBlocks()
 {
     const double w = columnWidth();
@@ -385,9 +393,12 @@ void CalendarGrid::applyBlocks()
     const int count = int(shown.size());
 
     // A segment still shown keeps its slot; the others take the spare slots
-    // in order, then new slots at the end.
+    // in order, then new slots at the end. When slots must be made, half as
+    // many again are made as spares (up to the slots kept): the next week,
+    // a little busier than this one, then finds its blocks made.
     std::vector<int> slotOf(count, -1);
     std::vector<bool> taken(m_slots.size(), false);
+    const std::size_t before = m_slots.size();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (const auto it = place.find(m_slots[i].segmentId); it != place.end() && slotOf[it->second] < 0) {
             slotOf[it->second] = int(i);
@@ -399,14 +410,20 @@ void CalendarGrid::applyBlocks()
         if (slotOf[k] >= 0) continue;
         while (spare < m_slots.size() && taken[spare]) ++spare;
         if (spare == m_slots.size()) {
-            auto* model = new CalendarBlockModel(this);
-            const QPointer<CalendarGrid> self(this);
-            model->setClock([self] { return self ? self->now() : QuorvelKit::AppClock::now(); });
-            m_slots.push_back({m_nextSlot++, QString(), model});
+            m_slots.push_back({m_nextSlot++, QString(), makeSlotModel()});
             taken.push_back(false);
         }
         slotOf[k] = int(spare);
         taken[spare] = true;
+    }
+
+    if (m_slots.size() > before) {
+        const std::size_t wanted = std::min(std::size_t(count) + std::size_t(count) / 2,
+                                            std::max<std::size_t>(std::size_t(count), keptSlots));
+        while (m_slots.size() < wanted) {
+            m_slots.push_back({m_nextSlot++, QString(), makeSlotModel()});
+            taken.push_back(false);
+        }
     }
 
     std::map<QString, CalendarBlockModel*> models;

@@ -400,6 +400,8 @@ private:
     // Spare slots are kept while there are no more slots than this (or than
     // segments shown): about two busy weeks.
     static constexpr std::size_t keptSlots = 300;
+    // A new slot's block model, on the grid's clock.
+    CalendarBlockModel* makeSlotModel();
     std::vector<BlockSlot> m_slots;
     int m_nextSlot = 0;
     std::map<QString, CalendarBlockModel*> m_blockModels;

@@ -12,6 +12,8 @@
 #include "Timer/EntrySelection.h"
 #include "Workspace/Tracker.h"
 
+#include <algorithm>
+
 namespace Quorvel {
 
 using QuorvelAPI::Instant;
@@ -155,7 +157,7 @@ void EntryListModel::visibleChanged()
     // "Load the Week Before" folds the week's entries in before the loaded
     // range grows to list them; the range's change then rebuilds once.
     Tracker* tracker = m_tracker;
-    if (tracker && tracker->isLoadingMore() && !m_rebuilding && listedEntries() == m_listed) {
+    if (tracker && tracker->isLoadingMore() && !m_rebuilding && listsTheSame()) {
         m_heldBack = true;
         return;
     }
@@ -244,13 +246,9 @@ void EntryListModel::rebuildOnce()
         m_presentedCatalogRevision = m_catalogRevision;
         m_presentedTime = time;
     }
-    if (m_dayOf.size() > 2 * qsizetype(entries.size()) + 64) m_dayOf.clear();
-    m_days = DayGroup::group(entries, [this, &time](Instant start) {
-        if (const auto found = m_dayOf.constFind(start); found != m_dayOf.constEnd()) return *found;
-        const DayKey day = time.dayKey(start);
-        m_dayOf.insert(start, day);
-        return day;
-    });
+    // Starts and stops (the advisor's days) are remembered.
+    if (m_dayOf.size() > 4 * qsizetype(entries.size()) + 64) m_dayOf.clear();
+    m_days = DayGroup::group(entries, [this, &time](Instant start) { return dayOf(start, time); });
 
     std::vector<DayKey> dayKeys;
     for (const auto& group : m_days) dayKeys.push_back(group.day);
@@ -289,12 +287,30 @@ void EntryListModel::rebuildOnce()
     runAdvisorTask();
 }
 
+DayKey EntryListModel::dayOf(Instant at, const QuorvelKit::UserTime& time)
+{
+    if (const auto found = m_dayOf.constFind(at); found != m_dayOf.constEnd()) return *found;
+    const DayKey day = time.dayKey(at);
+    m_dayOf.insert(at, day);
+    return day;
+}
+
 void EntryListModel::runAdvisorTask()
 {
     SplitAdvisor* advisor = this->advisor();
     Tracker* tracker = m_tracker;
     if (!advisor || !tracker) return;
-    const std::vector<DayKey> days = SplitAdvisor::entryDays(m_listed, tracker->time(), tracker->now());
+    // SplitAdvisor::entryDays, with the days remembered between builds.
+    const QuorvelKit::UserTime& time = tracker->time();
+    const Instant now = tracker->now();
+    std::vector<DayKey> days;
+    days.reserve(2 * m_listed.size());
+    for (const TimeEntryResponse& entry : m_listed) {
+        days.push_back(dayOf(entry.start, time));
+        days.push_back(entry.stop ? dayOf(*entry.stop, time) : time.dayKey(now));
+    }
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
     SplitAdvisor::Request request = advisor->request(days, tracker->time());
     QPointer<SplitAdvisor> weakAdvisor(advisor);
     QPointer<Tracker> weakTracker(tracker);
@@ -385,6 +401,20 @@ std::vector<TimeEntryResponse> EntryListModel::listedEntries() const
         && std::none_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.id == running->id; }))
         entries.push_back(std::move(*running));
     return entries;
+}
+
+bool EntryListModel::listsTheSame() const
+{
+    Tracker* tracker = m_tracker;
+    if (!tracker) return m_listed.empty();
+    const std::vector<TimeEntryResponse>& entries = tracker->entries();
+    const std::optional<TimeEntryResponse> running = tracker->running();
+    const bool addsRunning = running && running->workspaceId == tracker->workspace().id
+                             && std::none_of(entries.begin(), entries.end(),
+                                             [&](const auto& entry) { return entry.id == running->id; });
+    if (m_listed.size() != entries.size() + (addsRunning ? 1 : 0)) return false;
+    if (!std::equal(entries.begin(), entries.end(), m_listed.begin())) return false;
+    return !addsRunning || m_listed.back() == *running;
 }
 
 std::vector<TimeEntryResponse> EntryListModel::weekEntries(const std::vector<TimeEntryResponse>& entries,

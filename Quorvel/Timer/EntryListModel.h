@@ -115,6 +115,9 @@ public:
     // The tracker's entries with its running entry, which is always listed
     // (also when it started before the loaded weeks).
     std::vector<QuorvelAPI::TimeEntryResponse> listedEntries() const;
+    // Whether listedEntries() gives the entries listed now, told without a
+    // copy of them.
+    bool listsTheSame() const;
     // The entries that start from 00:00 of the first day of `now`'s week to
     // 00:00 seven days later, both ends included, in the given order.
     static std::vector<QuorvelAPI::TimeEntryResponse>
@@ -239,9 +242,11 @@ private:
     quint64 m_catalogRevision = 0;
     quint64 m_presentedCatalogRevision = 0;
     std::optional<QuorvelKit::UserTime> m_presentedTime;
-    // The user's day of each start met so far, in m_presentedTime: the
-    // entries of the weeks loaded before are not worked out again.
+    // The user's day of each start and stop met so far, in m_presentedTime:
+    // the entries of the weeks loaded before are not worked out again.
     QHash<QuorvelAPI::Instant, QuorvelKit::DayKey> m_dayOf;
+    // time.dayKey(at), through m_dayOf.
+    QuorvelKit::DayKey dayOf(QuorvelAPI::Instant at, const QuorvelKit::UserTime& time);
     // The listed entries at the last rebuild.
     std::vector<QuorvelAPI::TimeEntryResponse> m_listed;
     // A change of the overlay was held back while an older week loaded.

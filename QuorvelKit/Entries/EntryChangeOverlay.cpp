@@ -4,6 +4,7 @@
 #include "Support/Trimming.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -114,8 +115,9 @@ public:
         std::vector<TimeEntryResponse> result;
         result.reserve(m_order.size());
         for (const QString& id : m_order) {
-            const auto& entry = m_entries.value(id);
-            if (entry && entry->workspaceId == workspace) result.push_back(*entry);
+            const auto it = m_entries.constFind(id);
+            if (it != m_entries.constEnd() && it->has_value() && (*it)->workspaceId == workspace)
+                result.push_back(**it);
         }
         return result;
     }
@@ -182,6 +184,20 @@ EntryChange::Overlay EntryChange::applyPending(const std::vector<EntryChange>& c
                                                const std::optional<TimeEntryResponse>& running,
                                                const QString& workspace, const BillableDefault& billableDefault)
 {
+    if (changes.empty()) {
+        // Nothing queued: the same result without the working set, one copy
+        // of each kept entry.
+        Overlay plain{{}, running};
+        plain.entries.reserve(entries.size());
+        QSet<QString> seen;
+        seen.reserve(qsizetype(entries.size()));
+        for (const TimeEntryResponse& entry : entries) {
+            if (seen.contains(entry.id)) continue;
+            seen.insert(entry.id);
+            if (entry.workspaceId == workspace) plain.entries.push_back(entry);
+        }
+        return plain;
+    }
     WorkingSet overlay(running);
     overlay.reserve(entries.size() + changes.size());
     for (const TimeEntryResponse& entry : entries)

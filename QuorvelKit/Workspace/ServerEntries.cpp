@@ -26,6 +26,24 @@ void ServerEntries::replace(EntryList fetched, Instant from, Instant to)
     entries = std::move(result);
 }
 
+bool ServerEntries::replaceChanges(const EntryList& fetched, Instant from, Instant to) const
+{
+    QSet<QString> fetchedIds;
+    fetchedIds.reserve(qsizetype(fetched.size()));
+    for (const auto& entry : fetched) fetchedIds.insert(entry.id);
+
+    // The kept entries come first, in their order: the k-th kept one must be
+    // the k-th entry, and the fetched ones the rest.
+    std::size_t k = 0;
+    for (const auto& entry : entries) {
+        if ((entry.start >= from && entry.start < to) || fetchedIds.contains(entry.id)) continue;
+        if (&entry != &entries[k] && !(entry == entries[k])) return true;
+        ++k;
+    }
+    if (entries.size() - k != fetched.size()) return true;
+    return !std::equal(fetched.begin(), fetched.end(), entries.begin() + qsizetype(k));
+}
+
 void ServerEntries::upsert(const TimeEntryResponse& entry)
 {
     const auto found = std::find_if(entries.begin(), entries.end(),

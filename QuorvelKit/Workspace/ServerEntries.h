@@ -16,8 +16,9 @@ struct EntryChange;
 // What one workspace's tracker knows of the server: the entries of the ranges
 // fetched so far, exactly as the server sent them, and the server's running
 // entry (of any workspace). A plain value; the tracker folds the server's
-// answers into a copy and then takes it whole, so its signals always describe
-// a finished state.
+// answers into a copy and then takes it whole (a fetched range it folds in
+// place, after replaceChanges said it changes something), so its signals
+// always describe a finished state.
 struct ServerEntries {
     using EntryList = std::vector<QuorvelAPI::TimeEntryResponse>;
 
@@ -31,6 +32,9 @@ struct ServerEntries {
     // entries outside it stay unless the fetch lists their id, and the
     // fetched ones follow in the server's order.
     void replace(EntryList fetched, QuorvelAPI::Instant from, QuorvelAPI::Instant to);
+    // Whether `replace` with the same arguments would change the entries;
+    // nothing is copied (an entry that keeps its place is not even compared).
+    bool replaceChanges(const EntryList& fetched, QuorvelAPI::Instant from, QuorvelAPI::Instant to) const;
     // Replaces the first entry with the id in place, else appends it when it
     // is this workspace's.
     void upsert(const QuorvelAPI::TimeEntryResponse& entry);

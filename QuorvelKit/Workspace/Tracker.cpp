@@ -137,6 +137,7 @@ const Tracker::Overlay& Tracker::currentOverlay() const
                                          [this](const std::optional<QString>& projectId) { return billableDefault(projectId); });
     });
     cache.valid = true;
+    ++cache.build;
     cache.server = m_serverRevision;
     cache.projects = m_projectsRevision;
     cache.outbox = outbox;
@@ -146,16 +147,24 @@ const Tracker::Overlay& Tracker::currentOverlay() const
 
 std::optional<TimeEntryResponse> Tracker::running() const { return currentOverlay().running; }
 
-Tracker::EntryList Tracker::entries() const
+const Tracker::EntryList& Tracker::entries() const
 {
+    const Overlay& visible = currentOverlay();
     const std::optional<Instant> start = loadedRange();
     const Instant end = weekRange(0).end;
-    EntryList kept;
-    for (const auto& entry : currentOverlay().entries) {
+    ListedEntries& cache = m_listedEntries;
+    if (cache.valid && cache.overlay == m_overlayInputs.build && cache.start == start && cache.end == end)
+        return cache.entries;
+    cache.entries.clear();
+    for (const auto& entry : visible.entries) {
         const bool inRange = (!start || entry.start >= *start) && entry.start < end;
-        if (!entry.stop || inRange) kept.push_back(entry);
+        if (!entry.stop || inRange) cache.entries.push_back(entry);
     }
-    return kept;
+    cache.valid = true;
+    cache.overlay = m_overlayInputs.build;
+    cache.start = start;
+    cache.end = end;
+    return cache.entries;
 }
 
 Tracker::EntryList Tracker::entriesOnDay(const std::vector<DayKey>& days) const
@@ -227,9 +236,13 @@ bool Tracker::isDayLocked(const QString& day) const
 
 void Tracker::replaceServerEntries(EntryList fetched, Instant from, Instant to)
 {
-    ServerEntries next = m_server;
-    next.replace(std::move(fetched), from, to);
-    setServer(std::move(next));
+    // Folded in place, without a copy of the loaded entries: whether the
+    // fold changes them is known before it, so the one signal still comes
+    // after the finished list, and only on a real change.
+    if (!m_server.replaceChanges(fetched, from, to)) return;
+    m_server.replace(std::move(fetched), from, to);
+    ++m_serverRevision;
+    emit serverEntriesChanged();
 }
 
 } // namespace QuorvelKit

@@ -177,8 +177,12 @@ public:
     Overlay overlay() const;
     std::optional<QuorvelAPI::TimeEntryResponse> running() const;
     // The visible entries of the loaded weeks, in overlay order, and every
-    // entry without a stop whenever it started.
-    EntryList entries() const;
+    // entry without a stop whenever it started. The list is the tracker's
+    // own, made again only when the overlay, the loaded range or the current
+    // week moved: it holds until the next read of the tracker after a
+    // change, so a caller that keeps it across a change (or an await)
+    // copies it; one that only iterates does not.
+    const EntryList& entries() const;
     // The visible entries that overlap the days (in any order), with the
     // running entry when it is this workspace's.
     EntryList entriesOnDay(const std::vector<DayKey>& days) const;
@@ -396,8 +400,19 @@ private:
         const Outbox* outbox = nullptr;
         std::vector<EntryChange> pending;
         Overlay overlay;
+        // Bumped each time the overlay is laid anew.
+        quint64 build = 0;
     };
     mutable OverlayInputs m_overlayInputs;
+    // The last list `entries` gave and what it was filtered from.
+    struct ListedEntries {
+        bool valid = false;
+        quint64 overlay = 0;
+        std::optional<QuorvelAPI::Instant> start;
+        QuorvelAPI::Instant end;
+        EntryList entries;
+    };
+    mutable ListedEntries m_listedEntries;
     // The snapshot this tracker wrote last.
     std::shared_ptr<const Snapshot> m_writtenSnapshot;
     bool m_refreshing = false;

@@ -235,16 +235,17 @@ QCoro::Task<std::pair<Tracker::EntryList, bool>> Tracker::fetchEntries(Instant f
     const bool fetchFailed = co_await failed(std::move(call));
     if (!self) co_return std::pair<EntryList, bool>{EntryList{}, !fetchFailed};
 
-    Overlay visible = overlay();
+    // Only the range's entries are copied out of the overlay.
+    const Overlay& visible = currentOverlay();
     EntryList kept;
-    for (auto& entry : visible.entries)
-        if (entry.start >= from && entry.start < to) kept.push_back(std::move(entry));
+    for (const auto& entry : visible.entries)
+        if (entry.start >= from && entry.start < to) kept.push_back(entry);
     if (visible.running && visible.running->workspaceId == m_workspace.id && visible.running->start >= from
         && visible.running->start < to) {
         const QString& id = visible.running->id;
         const bool listed = std::any_of(kept.begin(), kept.end(),
                                         [&](const TimeEntryResponse& entry) { return entry.id == id; });
-        if (!listed) kept.push_back(std::move(*visible.running));
+        if (!listed) kept.push_back(*visible.running);
     }
     co_return std::pair<EntryList, bool>{sortByStart(std::move(kept)), !fetchFailed};
 }

@@ -64,7 +64,7 @@ std::optional<QuorvelAPI::TimeEntryResponse> SavedChange::currentEntry(const QSt
                                                                       const QuorvelKit::Tracker& tracker)
 {
     if (auto running = tracker.running(); running && running->id == id) return running;
-    const QuorvelKit::Tracker::EntryList entries = tracker.entries();
+    const QuorvelKit::Tracker::EntryList& entries = tracker.entries();
     const auto found = std::find_if(entries.begin(), entries.end(),
                                     [&id](const QuorvelAPI::TimeEntryResponse& e) { return e.id == id; });
     if (found == entries.end()) return std::nullopt;

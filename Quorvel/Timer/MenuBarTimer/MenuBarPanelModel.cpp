@@ -198,20 +198,23 @@ void MenuBarPanelModel::follow()
     update();
 }
 
-std::vector<TimeEntryResponse> MenuBarPanelModel::recentEntries(std::vector<TimeEntryResponse> entries)
+std::vector<TimeEntryResponse> MenuBarPanelModel::recentEntries(const std::vector<TimeEntryResponse>& entries)
 {
-    std::erase_if(entries, [](const TimeEntryResponse& entry) { return QuorvelKit::isRunning(entry); });
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const TimeEntryResponse& a, const TimeEntryResponse& b) { return b.start < a.start; });
+    std::vector<const TimeEntryResponse*> stopped;
+    stopped.reserve(entries.size());
+    for (const TimeEntryResponse& entry : entries)
+        if (!QuorvelKit::isRunning(entry)) stopped.push_back(&entry);
+    std::stable_sort(stopped.begin(), stopped.end(),
+                     [](const TimeEntryResponse* a, const TimeEntryResponse* b) { return b->start < a->start; });
     std::vector<TimeEntryResponse> kept;
     std::vector<QuorvelKit::EntryDetails> seen;
-    for (TimeEntryResponse& entry : entries) {
+    for (const TimeEntryResponse* entry : stopped) {
         if (kept.size() == recentCount) break;
-        QuorvelKit::EntryDetails key = QuorvelKit::details(entry);
+        QuorvelKit::EntryDetails key = QuorvelKit::details(*entry);
         key.isBillable.reset();
         if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
         seen.push_back(std::move(key));
-        kept.push_back(std::move(entry));
+        kept.push_back(*entry);
     }
     return kept;
 }

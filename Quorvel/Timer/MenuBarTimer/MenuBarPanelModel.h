@@ -155,7 +155,9 @@ public:
     bool hasRecent() const { return m_recent->count() > 0; }
     // The entries' latest finished ones, one per set of details (the billable
     // choice aside), latest first, at most 5.
-    static std::vector<QuorvelAPI::TimeEntryResponse> recentEntries(std::vector<QuorvelAPI::TimeEntryResponse> entries);
+    // Only the kept ones are copied.
+    static std::vector<QuorvelAPI::TimeEntryResponse>
+    recentEntries(const std::vector<QuorvelAPI::TimeEntryResponse>& entries);
 
     // "split", "drift" or "" for no offer box.
     QString offerKind() const { return m_state.offerKind; }

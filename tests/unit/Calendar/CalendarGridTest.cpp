@@ -452,6 +452,43 @@ TEST_F(CalendarGridTest, BlocksAreBuiltOncePerChange)
     QLoggingCategory::setFilterRules(QString());
 }
 
+// Slots made for a week come with half as many again as spares: the next,
+// somewhat busier week takes spares rather than making block items then.
+TEST_F(CalendarGridTest, NewSlotsComeWithSpares)
+{
+    const auto entries = [](const QString& prefix, int count) {
+        std::vector<QuorvelAPI::TimeEntryResponse> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(entry(prefix + QString::number(i), march(2 + i % 7, 8 + i / 7), march(2 + i % 7, 9 + i / 7)));
+        return list;
+    };
+    const auto spares = [this] {
+        int count = 0;
+        for (int row = 0; row < grid.blocks()->rowCount(); ++row)
+            if (grid.blocks()->data(grid.blocks()->index(row), Qt::UserRole).toString().isEmpty()) ++count;
+        return count;
+    };
+    show(marchWeek(), 756);
+    QSignalSpy inserted(grid.blocks(), &QAbstractItemModel::rowsInserted);
+
+    setEntries(entries(QStringLiteral("a"), 8));
+    EXPECT_EQ(grid.segments().size(), 8u);
+    EXPECT_EQ(grid.blocks()->rowCount(), 12);
+    EXPECT_EQ(spares(), 4);
+    const qsizetype insertions = inserted.size();
+
+    setEntries(entries(QStringLiteral("b"), 12));
+    EXPECT_EQ(grid.segments().size(), 12u);
+    EXPECT_EQ(grid.blocks()->rowCount(), 12);
+    EXPECT_EQ(spares(), 0);
+    EXPECT_EQ(inserted.size(), insertions);
+    for (const DaySegment& s : grid.segments()) EXPECT_TRUE(grid.blockModel(s.id())) << qPrintable(s.id());
+
+    setEntries(entries(QStringLiteral("c"), 14));
+    EXPECT_EQ(grid.blocks()->rowCount(), 21);
+    EXPECT_EQ(spares(), 7);
+}
+
 TEST_F(CalendarGridTest, ClicksOpenDragsSave)
 {
     show(marchWeek(), 756);

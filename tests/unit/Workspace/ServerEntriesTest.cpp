@@ -63,6 +63,54 @@ TEST(ServerEntries, AFetchedRangeReplacesWhatStartedInIt)
     EXPECT_TRUE(server.entries.empty());
 }
 
+// Whether a fold changes the entries is told before it, without a copy: the
+// answer is always what folding a copy and comparing it would say.
+TEST(ServerEntries, ReplaceChangesTellsWhetherTheFoldChangesTheEntries)
+{
+    const Instant from = at(2025, 3, 24);
+    const Instant to = at(2025, 3, 31);
+    const TimeEntryResponse before = timeEntry(QStringLiteral("before"), at(2025, 3, 23, 9, 0), at(2025, 3, 23, 10, 0));
+    const TimeEntryResponse after = timeEntry(QStringLiteral("after"), to, at(2025, 3, 31, 1, 0));
+    const TimeEntryResponse a = timeEntry(QStringLiteral("a"), at(2025, 3, 25, 9, 0), at(2025, 3, 25, 10, 0));
+    const TimeEntryResponse b = timeEntry(QStringLiteral("b"), at(2025, 3, 26, 9, 0), at(2025, 3, 26, 10, 0));
+    TimeEntryResponse longerB = b;
+    longerB.stop = at(2025, 3, 26, 11, 0);
+    TimeEntryResponse bMovedOut = b;
+    bMovedOut.start = at(2025, 3, 20, 9, 0);
+    bMovedOut.stop = at(2025, 3, 20, 10, 0);
+    const TimeEntryResponse c = timeEntry(QStringLiteral("c"), at(2025, 3, 27, 9, 0), at(2025, 3, 27, 10, 0));
+
+    using List = std::vector<TimeEntryResponse>;
+    const struct {
+        const char* name;
+        List entries;
+        List fetched;
+    } cases[] = {
+        {"the same range again", {before, after, a, b}, {a, b}},
+        {"nothing loaded, nothing fetched", {}, {}},
+        {"nothing loaded", {}, {a}},
+        {"a new entry", {before, after, a}, {a, b}},
+        {"an entry deleted elsewhere", {before, after, a, b}, {a}},
+        {"everything in the range gone", {before, a, b}, {}},
+        {"an entry changed", {before, after, a, b}, {a, longerB}},
+        {"the server's order changed", {before, after, a, b}, {b, a}},
+        {"the range's entries listed before the others", {a, b, before, after}, {a, b}},
+        {"a fetched entry that started outside before", {before, bMovedOut, a}, {a, b}},
+        {"a kept entry the fetch lists again", {before, bMovedOut, a, b}, {a, b}},
+        {"an entry outside the range fetched", {before, after, a}, {a, bMovedOut}},
+        {"an entry outside the range fetched again", {before, after, a, bMovedOut}, {a, bMovedOut}},
+        {"only entries outside the range", {before, after}, {}},
+        {"one more at the end", {before, after, a, b}, {a, b, c}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const ServerEntries server{ws, test.entries, std::nullopt};
+        ServerEntries folded = server;
+        folded.replace(test.fetched, from, to);
+        EXPECT_EQ(server.replaceChanges(test.fetched, from, to), folded.entries != server.entries);
+    }
+}
+
 TEST(ServerEntries, ARunningCreateClosesTheEntryThatRanBefore)
 {
     const TimeEntryResponse old = timeEntry(QStringLiteral("old"), at(2025, 3, 26, 8, 0), std::nullopt);

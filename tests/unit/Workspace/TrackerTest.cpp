@@ -274,6 +274,55 @@ TEST_F(TrackerTest, EntriesKeepTheLoadedWeeksAndEveryRunningEntry)
     }
 }
 
+// The list is made once between changes: readers share it rather than each
+// taking a copy. It is made again when the overlay, the loaded weeks or the
+// current week moved.
+TEST_F(TrackerTest, EntriesAreOneListBetweenChanges)
+{
+    open({create("queued", at(2025, 3, 26, 9, 0), at(2025, 3, 26, 10, 0))});
+    QuorvelTest::probe(*tracker).setWeeksLoaded(1);
+    QuorvelTest::probe(*tracker).setServerEntries({
+        timeEntry(QStringLiteral("this-week"), at(2025, 3, 25, 9, 0), at(2025, 3, 25, 10, 0)),
+        timeEntry(QStringLiteral("week-before"), at(2025, 3, 18, 9, 0), at(2025, 3, 18, 10, 0)),
+        timeEntry(QStringLiteral("next-week"), at(2025, 4, 1, 9, 0), at(2025, 4, 1, 10, 0)),
+    });
+
+    const Tracker::EntryList& first = tracker->entries();
+    const Tracker::EntryList& second = tracker->entries();
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(entryIdsOf(second), (QStringList{"this-week", "queued"}));
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        QStringList shown;
+    } cases[] = {
+        {"a week more loaded", [&] { QuorvelTest::probe(*tracker).setWeeksLoaded(2); },
+         {"this-week", "week-before", "queued"}},
+        {"the server's entries",
+         [&] {
+             QuorvelTest::probe(*tracker).setServerEntries({
+                 timeEntry(QStringLiteral("week-before"), at(2025, 3, 18, 9, 0), at(2025, 3, 18, 10, 0)),
+                 timeEntry(QStringLiteral("next-week"), at(2025, 4, 1, 9, 0), at(2025, 4, 1, 10, 0)),
+             });
+         },
+         {"week-before", "queued"}},
+        {"the outbox's queue",
+         [&] {
+             const std::size_t before = outbox->pending().size();
+             tracker->deleteById(QStringLiteral("queued"));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return outbox->pending().size() != before; }, 5000));
+         },
+         {"week-before"}},
+        {"the next week begun", [&] { now = at(2025, 4, 2, 12, 0); }, {"next-week"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(entryIdsOf(tracker->entries()), c.shown);
+    }
+}
+
 TEST_F(TrackerTest, EntriesOnDaysOverlapTheirSpan)
 {
     open();
