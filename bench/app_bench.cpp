@@ -5,7 +5,8 @@
 //    time until the next frame is drawn, against 50 ms and 1.5 × the first;
 //  - start-up to the first frame that shows this week's entries (the
 //    workspace's snapshot already in the store), against a bare Qt Quick
-//    window with one Text (the same Qt, style and display), ≤ 2 ×;
+//    window with one Text (the same Qt, style and display), ≤ 2 ×, with the
+//    main thread's CPU until then beside it;
 //  - resident memory after start and after visiting every section, against
 //    the bare window, ≤ 1.5 × and ≤ 2 ×;
 //  - frames drawn per minute while idle with the timer stopped (none) and
@@ -168,6 +169,7 @@ ApplicationWindow {
     int frames = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
     if (!runUntil([&] { return frames > 0; }, 60000)) return 1;
+    say("cpu-ready", QString::number(threadCpuMs(), 'f', 1));
     say("ready", QStringLiteral("1"));
     say("rss-start", QString::number(residentKiB()));
     if (idleSeconds > 0) {
@@ -241,6 +243,7 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
         std::fprintf(stderr, "app_bench: no entries were drawn\n");
         return 1;
     }
+    say("cpu-ready", QString::number(threadCpuMs(), 'f', 1));
     say("ready", QStringLiteral("1"));
 
     // Started: the first load done and live sync connected.
@@ -530,21 +533,25 @@ int parent(QApplication& application)
     if (parts.contains(QStringLiteral("start"))) {
         // Start-up, warm: a first run writes the snapshot.
         std::vector<double> bareStarts;
+        std::vector<double> bareCpus;
         Figures bare;
         for (int r = 0; r < runs; ++r) {
             bare = bench.run({QStringLiteral("--child=bare"), QStringLiteral("--idle-seconds=0")},
                              bench.home.filePath(QStringLiteral("bare")));
             allOk = allOk && bare.ok;
             bareStarts.push_back(bare.startMs);
+            bareCpus.push_back(bare.values[QStringLiteral("cpu-ready")].toDouble());
         }
         const Figures cold = appRun(QStringLiteral("start"), 0);
         allOk = allOk && cold.ok;
         std::vector<double> appStarts;
+        std::vector<double> appCpus;
         Figures warm;
         for (int r = 0; r < runs; ++r) {
             warm = appRun(QStringLiteral("start"), r == runs - 1 ? idleSeconds : 0);
             allOk = allOk && warm.ok;
             appStarts.push_back(warm.startMs);
+            appCpus.push_back(warm.values[QStringLiteral("cpu-ready")].toDouble());
         }
         const double bareStart = median(bareStarts);
         const double appStart = median(appStarts);
@@ -553,6 +560,11 @@ int parent(QApplication& application)
                     appStart, bareStart > 0 ? appStart / bareStart : 0.0, qPrintable(verdict(appStart <= 2 * bareStart)),
                     cold.startMs);
         allMet = allMet && appStart <= 2 * bareStart;
+        // The main thread's CPU until then moves far less with the machine's load than the wall clock.
+        const double bareCpu = median(bareCpus);
+        const double appCpu = median(appCpus);
+        std::printf("  main-thread CPU until then: bare window %.0f ms, app %.0f ms (%.2f ×)\n", bareCpu, appCpu,
+                    bareCpu > 0 ? appCpu / bareCpu : 0.0);
 
         const double bareRss = bare.values[QStringLiteral("rss-start")].toDouble() / 1024;
         const double startRss = warm.values[QStringLiteral("rss-start")].toDouble() / 1024;

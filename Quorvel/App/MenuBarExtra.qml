@@ -6,21 +6,34 @@ import Quorvel
 // The tray item's panel window: frameless, a tool window, placed at the item
 // by the extra's model, shown while the model says the panel is open and
 // closed when it loses the focus or the panel asks (Escape, Open Quorvel).
-// The description field takes the focus each time it opens.
+// The description field takes the focus each time it opens. The panel (its
+// file too) is made when it first opens and then kept, so the app starts
+// without it: the window shows once the panel is made, at its size and place.
 Window {
     id: window
     objectName: "menuBarExtra"
 
     required property MenuBarExtraModel extra
+    // The panel may go before the window as the app quits.
+    readonly property Item panel: content.item
 
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
-    visible: extra.panelOpen
+    visible: false
     x: extra.panelPosition.x
     y: extra.panelPosition.y
-    // The panel may go before the window as the app quits.
     width: panel ? panel.width : 0
     height: panel ? panel.implicitHeight : 0
     color: palette.window
+
+    function follow() {
+        if (extra.panelOpen) content.active = true
+        visible = extra.panelOpen && panel !== null
+    }
+    Component.onCompleted: follow()
+    Connections {
+        target: window.extra
+        function onPanelOpenChanged() { window.follow() }
+    }
 
     onWidthChanged: extra.setPanelSize(width, height)
     onHeightChanged: extra.setPanelSize(width, height)
@@ -30,8 +43,13 @@ Window {
     }
     onActiveChanged: if (!active) extra.panelDeactivated()
 
-    MenuBarPanel {
-        id: panel
-        onCloseRequested: window.extra.panelOpen = false
+    Loader {
+        id: content
+        active: false
+        Component.onCompleted: setSource("qrc:/Quorvel/Timer/MenuBarTimer/MenuBarPanel.qml")
+    }
+    Connections {
+        target: window.panel
+        function onCloseRequested() { window.extra.panelOpen = false }
     }
 }

@@ -23,17 +23,34 @@ Item {
 
     Component.onCompleted: viewModel.start()
 
+    // The signed-in main view is compiled with the window; the sign-in,
+    // unavailable and no-workspace screens' files when they first show.
     Loader {
         id: screen
         objectName: "screen"
         anchors.fill: parent
-        sourceComponent: {
-            switch (viewModel.screenName) {
-            case "signIn": return authView
-            case "unavailable": return unavailableView
-            case "main": return mainView
-            case "noWorkspace": return noWorkspaceView
-            default: return progress
+        readonly property string screenName: viewModel.screenName
+        onScreenNameChanged: show()
+        Component.onCompleted: show()
+        function show() {
+            switch (screenName) {
+            case "signIn":
+                setSource("qrc:/Quorvel/SignIn/AuthView.qml")
+                break
+            case "unavailable":
+                setSource("qrc:/Quorvel/App/UnavailableView.qml", {
+                    rootModel: viewModel,
+                    message: Qt.binding(function() { return ScreenEnvironment.app.unavailableMessage })
+                })
+                break
+            case "main":
+                sourceComponent = mainView
+                break
+            case "noWorkspace":
+                setSource("qrc:/Quorvel/App/NoWorkspaceView.qml")
+                break
+            default:
+                sourceComponent = progress
             }
         }
     }
@@ -53,23 +70,8 @@ Item {
         }
     }
     Component {
-        id: authView
-        AuthView {}
-    }
-    Component {
-        id: unavailableView
-        UnavailableView {
-            rootModel: viewModel
-            message: ScreenEnvironment.app.unavailableMessage
-        }
-    }
-    Component {
         id: mainView
         MainView {}
-    }
-    Component {
-        id: noWorkspaceView
-        NoWorkspaceView {}
     }
 
     // Made when the question is first asked, and kept: built with the

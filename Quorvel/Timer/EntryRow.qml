@@ -125,24 +125,32 @@ Item {
                 clip: true
                 Layout.fillWidth: true
 
-                SplitLabel {
-                    visible: root.isSplit
-                    catalog: root.listModel.tracker
-                    parts: root.splitParts
-                    font.pixelSize: Brand.calloutSize
+                // A split's label and meter, like the chips after the
+                // texts, are made only for the rows that show them.
+                Loader {
+                    active: root.isSplit
+                    visible: active
                     Layout.fillWidth: true
                     Layout.minimumWidth: Math.min(implicitWidth, 40)
                     Layout.maximumWidth: Math.ceil(implicitWidth)
-                }
-                Item {
-                    visible: root.isSplit
-                    implicitWidth: 56
-                    implicitHeight: 6
-                    SplitMeter {
-                        anchors.centerIn: parent
-                        width: 56
+                    sourceComponent: SplitLabel {
                         catalog: root.listModel.tracker
                         parts: root.splitParts
+                        font.pixelSize: Brand.calloutSize
+                    }
+                }
+                Loader {
+                    active: root.isSplit
+                    visible: active
+                    sourceComponent: Item {
+                        implicitWidth: 56
+                        implicitHeight: 6
+                        SplitMeter {
+                            anchors.centerIn: parent
+                            width: 56
+                            catalog: root.listModel.tracker
+                            parts: root.splitParts
+                        }
                     }
                 }
                 ProjectLabel {
@@ -186,20 +194,26 @@ Item {
                 id: lockHover
             }
         }
-        ProposalChip {
-            visible: root.proposed
+        Loader {
+            active: root.proposed
+            visible: active
             Layout.minimumWidth: implicitWidth
-            action: () => root.listModel.openProposals()
+            sourceComponent: ProposalChip {
+                action: () => root.listModel.openProposals()
+            }
         }
-        SplitSuggestionChip {
-            visible: root.hasSuggestion
+        Loader {
+            active: root.hasSuggestion
+            visible: active
             Layout.minimumWidth: implicitWidth
-            catalog: root.listModel.tracker
-            time: root.listModel.userTime
-            suggestion: root.hasSuggestion ? (root.listModel.revision, root.listModel.suggestionFor(root.entryId)) : null
-            start: root.startMicros
-            stop: root.stopMicros
-            action: () => root.listModel.openSuggestion(root.entryId)
+            sourceComponent: SplitSuggestionChip {
+                catalog: root.listModel.tracker
+                time: root.listModel.userTime
+                suggestion: (root.listModel.revision, root.listModel.suggestionFor(root.entryId))
+                start: root.startMicros
+                stop: root.stopMicros
+                action: () => root.listModel.openSuggestion(root.entryId)
+            }
         }
         SymbolIcon {
             objectName: "billable"

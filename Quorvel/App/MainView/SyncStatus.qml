@@ -57,9 +57,16 @@ Item {
                     else popover.close()
                 }
             }
-            contentItem: EntryConflicts {
-                tracker: ScreenEnvironment.app.tracker
-                done: () => { status.reviewing = false }
+            // The conflicts' view (its file too) is made when the popover first opens, then kept.
+            property bool made: false
+            onAboutToShow: made = true
+            contentItem: Loader {
+                focus: true
+                active: popover.made
+                Component.onCompleted: setSource("qrc:/Quorvel/Timer/Editor/EntryConflicts.qml", {
+                    tracker: Qt.binding(function() { return ScreenEnvironment.app.tracker }),
+                    done: function() { status.reviewing = false }
+                })
             }
         }
     }

@@ -27,6 +27,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -268,14 +269,22 @@ TEST_F(QuorvelAppScreenTest, TheTrayPanelShowsTheRunningEntryAndOpensTheWindow)
     ASSERT_TRUE(runUntil([&] { return app->model().menuBarClockText() == QStringLiteral("1:02:05"); }));
     EXPECT_EQ(tray->tip, QStringLiteral("1:02:05"));
 
+    // The panel is made when it first opens, and shows at its own size at
+    // the item: here at the screen's lower right, so the panel's size
+    // decides where it goes.
+    QQuickWindow* panel = app->panelWindow();
+    EXPECT_EQ(findIn<QQuickItem>(panel, QStringLiteral("MenuBarPanel")), nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    tray->place = QRect(screen.right() - 40, screen.bottom() - 22, 22, 22);
     app->mainWindow()->close();
     tray->click();
-    QQuickWindow* panel = app->panelWindow();
     ASSERT_TRUE(runUntil([&] { return panel->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
     EXPECT_EQ(panel->flags() & Qt::Tool, Qt::Tool);
     EXPECT_TRUE(panel->flags() & Qt::FramelessWindowHint);
     EXPECT_EQ(panel->width(), 320);
+    EXPECT_GT(panel->height(), 100);
+    EXPECT_EQ(panel->position(), MenuBarExtraModel::placePanel(tray->place, tray->place.topLeft(), panel->size(), screen));
     auto* description = findIn<QQuickItem>(panel, QStringLiteral("description"));
     ASSERT_NE(description, nullptr);
     EXPECT_EQ(description->property("text").toString(), QStringLiteral("Write the quarterly report"));
