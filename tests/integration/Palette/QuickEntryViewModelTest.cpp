@@ -398,8 +398,8 @@ TEST_F(QuickEntryViewModelTest, EmptyListsAndTheSignedOutLineSayWhy)
     view->refresh();
     EXPECT_EQ(view->emptyText(), "");
 
+    // The palette's tracker going redraws the view at once.
     setWithTracker(false);
-    view->refresh();
     EXPECT_FALSE(view->hasTracker());
     EXPECT_EQ(view->emptyText(), "");
     EXPECT_EQ(view->signedOutText(), "Sign in to Quorvel to track time from here.");
