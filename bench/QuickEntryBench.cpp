@@ -1,5 +1,6 @@
 // Per-keystroke cost of the quick-entry palette over a large workspace:
-// 2,000 projects with 5 tasks each, 500 entries and use counts for 120 rows.
+// 2,000 projects with 5 tasks each and 500 entries, the palette over the
+// workspace's tracker alone (no app model, so no use counts).
 // Twenty characters are typed one at a time; each keystroke is the field's
 // text going to the view model, which sets the query, builds the sections
 // and updates the list model. The baseline, measured in the same run, is one
@@ -11,7 +12,6 @@
 #include "Palette/QuickEntryViewModel.h"
 #include "Records/ProjectResponse.h"
 #include "Records/WorkspaceSummary.h"
-#include "Support/UserDefaults.h"
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
@@ -83,18 +83,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     auto tracker = makeTracker();
-    auto defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
-    {
-        QuorvelKit::PaletteUsage usage;
-        for (int i = 0; i < 120; ++i) usage.record(QStringLiteral("entry:e%1").arg(i * 4), *now.addingSeconds(-i * 600.0));
-        usage.save(QStringLiteral("w1"), *defaults);
-    }
-    Quorvel::QuickEntryContext context;
-    context.tracker = [&tracker] { return tracker.get(); };
-    context.workspaceId = [] { return std::optional<QString>(QStringLiteral("w1")); };
-    context.defaults = defaults;
-    context.clock = [] { return now; };
-    Quorvel::QuickEntry quick(context);
+    // Without the app model: no use counts, so the rows rank by match alone.
+    Quorvel::QuickEntry quick;
+    quick.setTracker(tracker.get());
+    quick.setClock([] { return now; });
     Quorvel::QuickEntryViewModel view(&quick);
 
     QStringList titles;

@@ -26,88 +26,11 @@ using QuorvelKit::assign;
 using QuorvelKit::errorDescription;
 using QuorvelKit::Overloaded;
 
-QuickEntryContext QuickEntryContext::fromApp(AppModel& app, Desktop& desktop)
+QuickEntry::QuickEntry(QObject* parent) : QObject(parent), m_actions(new ActionRunner(this))
 {
-    QPointer<AppModel> model(&app);
-    QPointer<Desktop> controller(&desktop);
-    QuickEntryContext c;
-    c.tracker = [model]() -> QuorvelKit::Tracker* { return model ? model->tracker() : nullptr; };
-    c.me = [model]() -> std::optional<QuorvelAPI::MeResponse> { return model ? model->me() : std::nullopt; };
-    c.workspaceId = [model]() -> std::optional<QString> {
-        if (!model) return std::nullopt;
-        const auto workspace = model->currentWorkspace();
-        return workspace ? std::optional(workspace->id) : std::nullopt;
-    };
-    c.defaults = app.defaults();
-    c.notices = app.notices();
-    c.openEditor = [model](EntryEditing editing) {
-        if (model) model->setEditing(std::move(editing));
-    };
-    c.announce = [controller](const QString& summary) {
-        if (controller) controller->announceQuickEntry(summary);
-    };
-    c.showMainWindow = [controller] {
-        if (controller) controller->showMainWindow();
-    };
-    c.editSplitOffer = [controller](const SplitOffer& offer) {
-        if (controller) controller->editSplitOffer(offer);
-    };
-    c.clearOffers = [controller](const QString& entryId) {
-        if (controller) controller->splits()->clearOffers(entryId);
-    };
-    c.applySplit = [controller](QuorvelKit::SplitSuggestion suggestion, Entry entry,
-                                QuorvelKit::Tracker* tracker) -> QCoro::Task<SplitOutcome> {
-        return [](QPointer<Desktop> controller, QuorvelKit::SplitSuggestion suggestion, Entry entry,
-                  QPointer<QuorvelKit::Tracker> tracker) -> QCoro::Task<SplitOutcome> {
-            if (!controller) throw std::runtime_error("");
-            const auto outcome = co_await controller->applier().apply(std::move(suggestion), std::move(entry), tracker);
-            if (const auto* saved = std::get_if<SavedChange>(&outcome)) co_return SplitOutcome(*saved);
-            co_return SplitOutcome(std::monostate{});
-        }(controller, std::move(suggestion), std::move(entry), tracker);
-    };
-    c.splitSuggestion = [controller](const Entry& entry, const QuorvelKit::UserTime& time,
-                                     const std::vector<QuorvelAPI::ProjectResponse>& projects,
-                                     Instant now) -> std::optional<QuorvelKit::SplitSuggestion> {
-        if (!controller) return std::nullopt;
-        return controller->splitService().suggestion(entry, time, projects, now);
-    };
-    c.splitOffer = [controller]() -> std::optional<SplitOffer> {
-        if (!controller) return std::nullopt;
-        return controller->splits()->offer();
-    };
-    c.advisor = desktop.splits();
-    c.dismissSuggestion = [controller](const QString& entryId, const QString& workspaceId) {
-        if (controller) controller->splits()->dismissSuggestion(entryId, workspaceId);
-    };
-    c.undoSplit = [controller](SavedChange change, QuorvelKit::Tracker* tracker) -> QCoro::Task<void> {
-        if (!controller) return SavedChange::undo(std::move(change), tracker);
-        return controller->applier().undo(std::move(change), tracker);
-    };
-    c.splitSummary = [controller](const SplitOffer& offer, const QuorvelKit::Catalog& catalog,
-                                  const QuorvelKit::UserTime& time) {
-        return controller ? controller->applier().changeSummary(offer.suggestion.parts, offer, catalog, time)
-                          : QString();
-    };
-    c.webURL = [model](const QString& path) { return model ? model->webURL(path) : QUrl(); };
-    return c;
-}
-
-QuickEntry::QuickEntry(AppModel& app, Desktop& desktop, QObject* parent)
-    : QuickEntry(QuickEntryContext::fromApp(app, desktop), parent)
-{
-}
-
-QuickEntry::QuickEntry(QuickEntryContext context, QObject* parent)
-    : QObject(parent), m_context(std::move(context)), m_actions(new ActionRunner(this))
-{
-    if (SplitAdvisor* advisor = m_context.advisor)
-        for (auto signal : {&SplitAdvisor::offerChanged, &SplitAdvisor::inputsChanged, &SplitAdvisor::keptDaysChanged,
-                            &SplitAdvisor::enabledChanged, &SplitAdvisor::dismissedChanged})
-            connect(advisor, signal, this, &QuickEntry::adviceChanged);
     m_rowsSource = [](QuickEntry& quick, QuorvelKit::Tracker& tracker, Instant now) {
         return QuickEntryRows{&quick, &tracker, now}.sections();
     };
-    loadUsage();
     m_placeholder = placeholder();
     m_query = query();
     m_pageTitle = pageTitle();
@@ -115,18 +38,58 @@ QuickEntry::QuickEntry(QuickEntryContext context, QObject* parent)
 
 QuickEntry::~QuickEntry() = default;
 
-QuorvelKit::Tracker* QuickEntry::tracker() const { return m_context.tracker ? m_context.tracker() : nullptr; }
+AppModel* QuickEntry::app() const { return m_app.data(); }
+Desktop* QuickEntry::desktop() const { return m_desktop.data(); }
+QuorvelKit::Tracker* QuickEntry::tracker() const { return m_tracker.data(); }
+
+void QuickEntry::setApp(AppModel* app)
+{
+    if (app == m_app) return;
+    m_app = app;
+    loadUsage();
+    emit inputsChanged();
+}
+
+void QuickEntry::setDesktop(Desktop* desktop)
+{
+    if (desktop == m_desktop) return;
+    m_desktopConnections.reset();
+    m_desktop = desktop;
+    if (SplitAdvisor* advisor = this->advisor())
+        for (auto signal : {&SplitAdvisor::offerChanged, &SplitAdvisor::inputsChanged, &SplitAdvisor::keptDaysChanged,
+                            &SplitAdvisor::enabledChanged, &SplitAdvisor::dismissedChanged})
+            m_desktopConnections.track(advisor, signal, this, &QuickEntry::adviceChanged);
+    emit inputsChanged();
+    emit adviceChanged();
+}
+
+void QuickEntry::setTracker(QuorvelKit::Tracker* tracker)
+{
+    if (tracker == m_tracker) return;
+    m_tracker = tracker;
+    emit inputsChanged();
+}
+
+SplitAdvisor* QuickEntry::advisor() const { return m_desktop ? m_desktop->splits() : nullptr; }
+
+std::optional<QString> QuickEntry::workspaceId() const
+{
+    if (!m_app) return std::nullopt;
+    const auto workspace = m_app->currentWorkspace();
+    return workspace ? std::optional(workspace->id) : std::nullopt;
+}
 
 QuorvelAPI::Instant QuickEntry::now() const
 {
-    return m_context.clock ? m_context.clock() : QuorvelKit::AppClock::now();
+    if (m_clock) return m_clock();
+    return m_app ? m_app->now() : QuorvelKit::AppClock::now();
 }
 
 void QuickEntry::loadUsage()
 {
-    const auto workspace = m_context.workspaceId ? m_context.workspaceId() : std::nullopt;
-    if (!workspace || !m_context.defaults) return;
-    m_usage = QuorvelKit::PaletteUsage::load(*workspace, *m_context.defaults);
+    const auto workspace = workspaceId();
+    if (!workspace || !m_app->defaults()) return;
+    m_usage = QuorvelKit::PaletteUsage::load(*workspace, *m_app->defaults());
 }
 
 // ---- Observed fields ----
@@ -370,10 +333,10 @@ void QuickEntry::move(int delta)
 
 void QuickEntry::run(const QuickRow& row, const QuickAction& action)
 {
-    const auto workspace = m_context.workspaceId ? m_context.workspaceId() : std::nullopt;
-    if (m_frames.empty() && workspace && m_context.defaults) {
+    const auto workspace = workspaceId();
+    if (m_frames.empty() && workspace && m_app->defaults()) {
         m_usage.record(row.id, now());
-        m_usage.save(*workspace, *m_context.defaults);
+        m_usage.save(*workspace, *m_app->defaults());
     }
     launch(action);
 }

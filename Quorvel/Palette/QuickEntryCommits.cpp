@@ -2,6 +2,10 @@
 
 #include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
+#include "Services/AppModel/AppModel.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/Desktop/DesktopServices.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
 
@@ -56,7 +60,7 @@ QCoro::Task<void> undoUpdate(QPointer<Tracker> tracker, QuorvelAPI::TimeEntryRes
 void QuickEntry::finish(const QString& summary, std::function<QCoro::Task<void>()> undo)
 {
     setDone(QuickDone{summary, now(), std::move(undo)});
-    if (m_context.announce) m_context.announce(summary);
+    announce(summary);
 }
 
 QCoro::Task<void> QuickEntry::startTimer(EntryDetails details, Instant start, QString summary)
@@ -112,11 +116,10 @@ QCoro::Task<void> QuickEntry::stopTimer(QString summary)
     const Tracker::StopOutcome outcome = co_await tracker->stopTimer(now());
     if (!self) co_return;
     if (const auto* needs = std::get_if<Tracker::StopOutcome::NeedsDetails>(&outcome.value)) {
-        if (self->m_context.showMainWindow) self->m_context.showMainWindow();
         EntryEditing editing;
         editing.entry = needs->entry;
         editing.stopping = true;
-        if (self->m_context.openEditor) self->m_context.openEditor(std::move(editing));
+        self->openEditor(std::move(editing));
         co_return;
     }
     if (const auto* failed = std::get_if<Tracker::StopOutcome::Failed>(&outcome.value))
@@ -130,7 +133,6 @@ QCoro::Task<void> QuickEntry::takeSplitOffer(SplitOffer offer)
     QPointer<QuickEntry> self(this);
     QPointer<Tracker> tracker = this->tracker();
     if (!tracker) co_return;
-    const QuickEntryContext context = m_context;
 
     // The entry as it stands now.
     Entry entry = offer.entry;
@@ -145,23 +147,23 @@ QCoro::Task<void> QuickEntry::takeSplitOffer(SplitOffer offer)
     }
     SplitOffer current = offer;
     current.entry = entry;
-    const QString label =
-        context.splitSummary ? context.splitSummary(current, tracker->catalog(), tracker->time()) : QString();
+    const QString label = splitSummary(current, tracker->catalog(), tracker->time());
+    QPointer<Desktop> desktop = m_desktop;
+    if (!desktop) throw std::runtime_error("");
     // Before the saving, whatever comes of it.
-    if (context.clearOffers) context.clearOffers(entry.id);
-    if (!context.applySplit) co_return;
-    const QuickEntryContext::SplitOutcome outcome = co_await context.applySplit(offer.suggestion, entry, tracker);
+    if (SplitAdvisor* advisor = desktop->splits()) advisor->clearOffers(entry.id);
+    const SplitApplierInterface::Outcome outcome =
+        co_await desktop->applier().apply(offer.suggestion, entry, tracker.data());
     if (!self) co_return;
     const auto* saved = std::get_if<SavedChange>(&outcome);
     if (!saved) {
-        if (context.editSplitOffer) context.editSplitOffer(offer);
+        self->editSplitOffer(offer);
         co_return;
     }
     const SavedChange change = *saved;
-    const auto undoSplit = context.undoSplit;
-    self->finish(QStringLiteral("Split: ") + label, [undoSplit, change, tracker]() -> QCoro::Task<void> {
-        if (!undoSplit) throw std::runtime_error("");
-        return undoSplit(change, tracker.data());
+    self->finish(QStringLiteral("Split: ") + label, [desktop, change, tracker]() -> QCoro::Task<void> {
+        if (!desktop) return SavedChange::undo(change, tracker.data());
+        return desktop->applier().undo(change, tracker.data());
     });
 }
 
@@ -184,16 +186,61 @@ void QuickEntry::undoLast()
             if (!done->undo) throw std::runtime_error("");
             co_await done->undo();
             if (!self) co_return;
-            if (QPointer<Notices> notices = self->m_context.notices)
+            if (QPointer<Notices> notices = self->m_app ? self->m_app->notices() : nullptr)
                 notices->show(QStringLiteral("Undone: ") + done->summary, Notice::Kind::success);
             emit self->undoEnded();
         },
         [this](std::exception_ptr failure) {
             const QString shown = failureSentence(failure, QStringLiteral("Couldn't undo."));
             setError(shown);
-            if (m_context.notices) m_context.notices->show(shown, Notice::Kind::error);
+            if (m_app && m_app->notices()) m_app->notices()->show(shown, Notice::Kind::error);
             emit undoEnded();
         });
 }
+
+// ---- What the palette asks of the app ----
+
+void QuickEntry::openEditor(EntryEditing editing)
+{
+    if (m_desktop) m_desktop->showMainWindow();
+    if (m_app) m_app->setEditing(std::move(editing));
+}
+
+void QuickEntry::announce(const QString& summary)
+{
+    if (m_desktop) m_desktop->announceQuickEntry(summary);
+}
+
+void QuickEntry::editSplitOffer(const SplitOffer& offer)
+{
+    if (m_desktop) m_desktop->editSplitOffer(offer);
+}
+
+void QuickEntry::dismissSuggestion(const QString& entryId, const QString& workspaceId)
+{
+    if (SplitAdvisor* advisor = this->advisor()) advisor->dismissSuggestion(entryId, workspaceId);
+}
+
+std::optional<QuorvelKit::SplitSuggestion> QuickEntry::splitSuggestion(
+    const Entry& entry, const QuorvelKit::UserTime& time, const std::vector<QuorvelAPI::ProjectResponse>& projects,
+    Instant now) const
+{
+    if (!m_desktop) return std::nullopt;
+    return m_desktop->splitService().suggestion(entry, time, projects, now);
+}
+
+std::optional<SplitOffer> QuickEntry::splitOffer() const
+{
+    const SplitAdvisor* advisor = this->advisor();
+    return advisor ? advisor->offer() : std::nullopt;
+}
+
+QString QuickEntry::splitSummary(const SplitOffer& offer, const QuorvelKit::Catalog& catalog,
+                                 const QuorvelKit::UserTime& time) const
+{
+    return m_desktop ? m_desktop->applier().changeSummary(offer.suggestion.parts, offer, catalog, time) : QString();
+}
+
+QUrl QuickEntry::webURL(const QString& path) const { return m_app ? m_app->webURL(path) : QUrl(); }
 
 } // namespace Quorvel

@@ -26,14 +26,20 @@ namespace Quorvel {
 
 QuickEntryController::QuickEntryController(AppModel& app, Desktop& desktop, QObject* parent)
     : QObject(parent)
-    , m_quick(new QuickEntry(app, desktop, this))
+    , m_quick(new QuickEntry(this))
     , m_viewModel(new QuickEntryViewModel(m_quick, this))
     , m_app(&app)
     , m_desktop(&desktop)
 {
-    setUp();
+    m_quick->setApp(&app);
+    m_quick->setDesktop(&desktop);
+    QPointer<QuickEntryController> self(this);
+    m_quick->setClose([self] {
+        if (self) self->hide();
+    });
     auto follow = [this] {
         if (!m_app) return;
+        m_quick->setTracker(m_app->tracker());
         m_viewModel->setSignedIn(m_app->phase().kind == AppModel::PhaseKind::signedIn);
         const auto workspace = m_app->currentWorkspace();
         m_viewModel->setWorkspaceName(workspace ? workspace->name : QString());
@@ -43,23 +49,6 @@ QuickEntryController::QuickEntryController(AppModel& app, Desktop& desktop, QObj
     connect(&app, &AppModel::meChanged, this, follow);
     connect(&app, &AppModel::trackerChanged, this, follow);
     follow();
-}
-
-QuickEntryController::QuickEntryController(QuickEntry* quick, QObject* parent)
-    : QObject(parent)
-    , m_quick(quick)
-    , m_viewModel(new QuickEntryViewModel(quick, this))
-{
-    quick->setParent(this);
-    setUp();
-}
-
-void QuickEntryController::setUp()
-{
-    QPointer<QuickEntryController> self(this);
-    m_quick->setClose([self] {
-        if (self) self->hide();
-    });
 }
 
 QuickEntryController::~QuickEntryController()

@@ -35,12 +35,10 @@ public:
     static constexpr int width = 640;
     static constexpr int maximumHeight = 680;
 
-    // The app's palette: the model over the app and its desktop controller,
-    // which also raises the panel with the hot key's time stamp.
+    // The app's palette: the model over the app model, its desktop controller
+    // (which also raises the panel with the hot key's time stamp) and the app
+    // model's current tracker, handed again at each change.
     QuickEntryController(AppModel& app, Desktop& desktop, QObject* parent = nullptr);
-    // A palette over a model made elsewhere (tests); it becomes this
-    // controller's child.
-    explicit QuickEntryController(QuickEntry* quick, QObject* parent = nullptr);
     ~QuickEntryController() override;
 
     QuickEntry& quick() const { return *m_quick; }
@@ -78,7 +76,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setUp();
     void makePanel();
     // Shows the palette afresh; `timestamp` is the X time stamp of the key
     // press that asked for it (the hot key's), 0 without one.

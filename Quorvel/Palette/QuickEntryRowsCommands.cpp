@@ -297,9 +297,8 @@ std::optional<QUrl> QuickEntryRows::reportAddress(const QUrl& reports, const std
 
 QCoro::Task<void> QuickEntryRows::openReport(std::optional<QString> period, QString id, bool isClient) const
 {
-    const QuickEntryContext* context = quick ? &quick->context() : nullptr;
-    if (context && context->webURL) {
-        if (const auto url = reportAddress(context->webURL(QStringLiteral("/reports")), period, id, isClient))
+    if (quick) {
+        if (const auto url = reportAddress(quick->webURL(QStringLiteral("/reports")), period, id, isClient))
             QDesktopServices::openUrl(*url);
     }
     return finished();

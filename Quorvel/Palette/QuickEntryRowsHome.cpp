@@ -78,15 +78,14 @@ std::vector<QuickSection> QuickEntryRows::home() const
 
 std::optional<SplitOffer> QuickEntryRows::homeOffer() const
 {
-    const QuickEntryContext& context = quick->context();
-    if (const std::optional<Entry> running = tracker->running(); running && context.splitSuggestion) {
+    if (const std::optional<Entry> running = tracker->running()) {
         std::optional<QuorvelKit::SplitSuggestion> suggestion =
-            context.splitSuggestion(*running, tracker->time(), tracker->catalog().projects(), now);
+            quick->splitSuggestion(*running, tracker->time(), tracker->catalog().projects(), now);
         if (suggestion
             && (suggestion->shareParts([](const QString&) { return false; }) || suggestion->timeStretches()))
             return SplitOffer{*running, std::move(*suggestion)};
     }
-    return context.splitOffer ? context.splitOffer() : std::nullopt;
+    return quick->splitOffer();
 }
 
 QuickRow QuickEntryRows::suggestionRow(const SplitOffer& offer) const
@@ -97,8 +96,8 @@ QuickRow QuickEntryRows::suggestionRow(const SplitOffer& offer) const
     QString label;
     if (parts && !parts->empty()) {
         label = shareLabel(*parts);
-    } else if (const auto& summary = quick->context().splitSummary) {
-        label = summary(offer, tracker->catalog(), tracker->time());
+    } else {
+        label = quick->splitSummary(offer, tracker->catalog(), tracker->time());
     }
     const QString name = entry.description.isEmpty() ? QStringLiteral("the timer")
                                                       : QStringLiteral("“") + entry.description + QStringLiteral("”");
@@ -118,11 +117,11 @@ QuickRow QuickEntryRows::suggestionRow(const SplitOffer& offer) const
     QPointer<QuickEntry> q = quick;
     row.primary = QuickAction{take, false, [q, offer] { return q ? q->takeSplitOffer(offer) : finished(); }};
     row.secondary = QuickAction{QStringLiteral("Review in the window"), false, [q, offer] {
-                                    if (q && q->context().editSplitOffer) q->context().editSplitOffer(offer);
+                                    if (q) q->editSplitOffer(offer);
                                     return finished();
                                 }};
     row.more.push_back(QuickAction{QStringLiteral("Keep as is"), false, [q, id = entry.id, workspace = entry.workspaceId] {
-                                       if (q && q->context().dismissSuggestion) q->context().dismissSuggestion(id, workspace);
+                                       if (q) q->dismissSuggestion(id, workspace);
                                        return finished();
                                    }});
     return row;

@@ -225,13 +225,11 @@ QuickRow QuickEntryRows::entryRow(const Entry& entry) const
 
 void QuickEntryRows::openInEditor(QuickEntry& quick, const Entry& entry, std::optional<Parts> parts, bool startSplit)
 {
-    const QuickEntryContext& context = quick.context();
-    if (context.showMainWindow) context.showMainWindow();
     EntryEditing editing;
     editing.entry = entry;
     editing.split = std::move(parts);
     editing.startSplit = startSplit;
-    if (context.openEditor) context.openEditor(std::move(editing));
+    quick.openEditor(std::move(editing));
 }
 
 } // namespace Quorvel

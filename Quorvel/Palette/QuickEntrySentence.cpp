@@ -4,6 +4,7 @@
 #include "Records/ProjectResponse.h"
 #include "Records/TagResponse.h"
 #include "Records/TaskResponse.h"
+#include "Services/AppModel/AppModel.h"
 #include "Support/Assign.h"
 #include "Support/Overloaded.h"
 #include "Time/UserTime.h"
@@ -157,7 +158,7 @@ EntrySentence::Options QuickEntry::sentenceOptions() const
     const QuorvelKit::Tracker* t = tracker();
     EntrySentence::Options options;
     options.hour12 = t ? t->time().hour12() : false;
-    options.dateFormat = QuorvelAPI::effectiveDateFormat(m_context.me ? m_context.me() : std::nullopt);
+    options.dateFormat = QuorvelAPI::effectiveDateFormat(m_app ? m_app->me() : std::nullopt);
     return options;
 }
 

@@ -74,7 +74,8 @@ QuickEntryViewModel::QuickEntryViewModel(QuickEntry* quick, QObject* parent)
 {
     for (auto signal : {&QuickEntry::textChanged, &QuickEntry::queryChanged, &QuickEntry::pageChanged,
                         &QuickEntry::chipsChanged, &QuickEntry::errorChanged, &QuickEntry::followTopChanged,
-                        &QuickEntry::chosenChanged, &QuickEntry::doneChanged, &QuickEntry::adviceChanged})
+                        &QuickEntry::chosenChanged, &QuickEntry::doneChanged, &QuickEntry::adviceChanged,
+                        &QuickEntry::inputsChanged})
         connect(quick, signal, this, &QuickEntryViewModel::changedUnderneath);
     refresh();
 }

@@ -1,52 +1,44 @@
-// The palette's commits and their undo against a tracker over a real store
-// file, the outbox and the stateful stand-in: what the server holds at the
-// end, store writes refused part way, the stop the rules block, and a user
-// who starts, stops and changes entries and takes each change back.
-#include "integration/Workspace/TrackerHarness.h"
+// The palette's commits and their undo over the app model signed in on the
+// stateful stand-in (its store a real file) and the desktop controller: what
+// the server holds at the end, store writes refused part way, the stop the
+// rules block, and a user who starts, stops and changes entries and takes
+// each change back.
+#include "integration/Palette/QuickEntryHarness.h"
 
-#include "Kit/Notices/Notices.h"
-#include "Palette/QuickEntry.h"
-#include "Support/UserDefaults.h"
+#include "QuickEntry/PaletteUsage.h"
+#include "Store/LocalStore.h"
+#include "Store/Outbox.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 namespace {
 
-using namespace TrackerTesting;
-using Quorvel::QuickAction;
-using Quorvel::QuickEntry;
-using Quorvel::QuickEntryContext;
-using Quorvel::QuickRow;
-using Quorvel::QuickSection;
+using namespace QuickEntryTesting;
+using OutboxTesting::isoText;
+using OutboxTesting::minute;
+using QuorvelStandin::RecordedRequest;
 
-class QuickEntryCommitsTest : public TrackerHarness {
+class QuickEntryCommitsTest : public QuickEntryHarness {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
-        quick.reset();
-        TrackerHarness::TearDown();
+        QuickEntryHarness::SetUp();
+        now = minute(60);
     }
 
     void start()
     {
-        openTracker();
-        run(tracker->load());
+        startApp();
+        if (HasFatalFailure()) return;
+        makePalette();
+        QuorvelKit::Outbox& outbox = model->account()->outbox();
+        QObject::connect(&outbox, &QuorvelKit::Outbox::rejected, model.get(),
+                         [this](const QuorvelKit::EntryChange&, std::exception_ptr, bool) { ++rejected; });
+        QObject::connect(&outbox, &QuorvelKit::Outbox::conflicted, model.get(),
+                         [this](const QuorvelKit::EntryChange&, const TimeEntryResponse&) { ++conflicted; });
         server.clearRequests();
-        QuickEntryContext c;
-        c.tracker = [this]() -> Tracker* { return tracker.get(); };
-        c.me = [] { return std::optional<QuorvelAPI::MeResponse>(); };
-        c.workspaceId = [] { return std::optional(workspace); };
-        c.defaults = defaults;
-        c.notices = &notices;
-        c.openEditor = [this](Quorvel::EntryEditing editing) { opened.push_back(std::move(editing)); };
-        c.announce = [this](const QString& summary) { announced.append(summary); };
-        c.showMainWindow = [this] { ++shownMain; };
-        c.clock = [this] { return now; };
-        quick = std::make_unique<QuickEntry>(std::move(c));
-        quick->setClose([this] { ++closes; });
     }
-
-    void settled() { ASSERT_TRUE(runUntil([&] { return outbox->pendingChanges().empty(); })); }
 
     void undo()
     {
@@ -69,16 +61,35 @@ protected:
 
     std::optional<QString> noticeText() const
     {
-        return notices.current() ? std::optional(notices.current()->text()) : std::nullopt;
+        return notices->current() ? std::optional(notices->current()->text()) : std::nullopt;
     }
 
-    std::shared_ptr<QuorvelKit::MemoryUserDefaults> defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
-    Quorvel::Notices notices;
-    std::unique_ptr<QuickEntry> quick;
-    std::vector<Quorvel::EntryEditing> opened;
-    QStringList announced;
-    int shownMain = 0;
-    int closes = 0;
+    // Requests to the workspace's time entries, as logged.
+    QList<RecordedRequest> entryRequests() const
+    {
+        QList<RecordedRequest> found;
+        for (const auto& r : server.requests())
+            if (r.path.startsWith(entriesPath)) found.append(r);
+        return found;
+    }
+
+    // The rows of the account's outbox table.
+    std::size_t tableRows()
+    {
+        const auto rows = QuorvelTest::waitFor(model->account()->store()->loadOutbox());
+        EXPECT_TRUE(rows.has_value());
+        return rows ? rows->size() : 0;
+    }
+
+    template <class T>
+    T run(QCoro::Task<T>&& task)
+    {
+        return QuorvelTest::waitFor(std::move(task));
+    }
+    void run(QCoro::Task<void>&& task) { QuorvelTest::waitFor(std::move(task)); }
+
+    int rejected = 0;
+    int conflicted = 0;
 };
 
 TEST_F(QuickEntryCommitsTest, UndoingAStartBringsTheFormerTimerBackFromItsOldStart)
@@ -89,7 +100,7 @@ TEST_F(QuickEntryCommitsTest, UndoingAStartBringsTheFormerTimerBackFromItsOldSta
     details.description = QStringLiteral("Review");
     run(quick->startTimer(details, now, QStringLiteral("Started Review")));
     ASSERT_TRUE(quick->done());
-    EXPECT_EQ(announced, QStringList{QStringLiteral("Started Review")});
+    EXPECT_EQ(announced(), QStringList{QStringLiteral("Started Review")});
     settled();
     const QString added = tracker->running()->id;
     ASSERT_NE(added, QStringLiteral("r1"));
@@ -155,7 +166,7 @@ TEST_F(QuickEntryCommitsTest, UndoingAChangeSendsTheFormerDetailsAndTimes)
     EXPECT_EQ(body.value(QStringLiteral("start")).toString(), isoText(minute(0)));
     EXPECT_EQ(body.value(QStringLiteral("stop")).toString(), isoText(minute(30)));
     EXPECT_EQ(serverShape(), QStringList{QStringLiteral("Draft|") + isoText(minute(0)) + u'|' + isoText(minute(30))});
-    EXPECT_TRUE(conflicted.empty());
+    EXPECT_EQ(conflicted, 0);
 }
 
 TEST_F(QuickEntryCommitsTest, AStopTheRulesBlockOpensTheEditorAndRecordsNothing)
@@ -174,11 +185,11 @@ TEST_F(QuickEntryCommitsTest, AStopTheRulesBlockOpensTheEditorAndRecordsNothing)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].stopping);
     EXPECT_EQ(opened[0].entry->id, QStringLiteral("r1"));
-    EXPECT_EQ(shownMain, 1);
+    EXPECT_EQ(shownMain(), 1);
     EXPECT_FALSE(quick->done());
     EXPECT_EQ(quick->error(), std::nullopt);
     EXPECT_EQ(closes, 1);
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(announced().isEmpty());
 }
 
 TEST_F(QuickEntryCommitsTest, AnUndoTheStoreRefusesPartWayKeepsTheStoppedEntry)
@@ -206,7 +217,7 @@ TEST_F(QuickEntryCommitsTest, AnUndoTheStoreRefusesPartWayKeepsTheStoppedEntry)
         settled();
         storeFaults->clear();
         EXPECT_EQ(quick->error(), QStringLiteral("disk I/O error (injected)"));
-        EXPECT_TRUE(notices.current()->isError());
+        EXPECT_TRUE(notices->current()->isError());
         const auto stopped = tracker->entry(QStringLiteral("r1"));
         ASSERT_TRUE(stopped);
         EXPECT_TRUE(stopped->stop);
@@ -305,10 +316,10 @@ TEST_F(QuickEntryCommitsTest, EveryChangeTakenBackLeavesTheServerAsItWas)
         EXPECT_EQ(quick->error(), std::nullopt);
         EXPECT_EQ(serverShape(), before);
     }
-    EXPECT_TRUE(outbox->pendingChanges().empty());
-    EXPECT_TRUE(conflicted.empty());
-    EXPECT_TRUE(rejected.empty());
-    EXPECT_EQ(tableRows().size(), 0u);
+    EXPECT_TRUE(model->account()->outbox().pendingChanges().empty());
+    EXPECT_EQ(conflicted, 0);
+    EXPECT_EQ(rejected, 0);
+    EXPECT_EQ(tableRows(), 0u);
     EXPECT_EQ(QuorvelKit::PaletteUsage::load(workspace, *defaults).uses.size(), 3);
 }
 

@@ -1,61 +1,46 @@
-// The palette's rows driven as a new user drives them, against a tracker over
-// a real store file, the outbox and the stateful stand-in: start a timer from
-// the home page, tag it on the tags page, move its start back, undo that; and
-// tags created from a mention or the tags page, accepted or refused.
-#include "integration/Workspace/TrackerHarness.h"
+// The palette's rows driven as a new user drives them, over the app model
+// signed in on the stateful stand-in and the desktop controller: start a
+// timer from the home page, tag it on the tags page, move its start back,
+// undo that; and tags created from a mention or the tags page, accepted or
+// refused.
+#include "integration/Palette/QuickEntryHarness.h"
 
-#include "Kit/Notices/Notices.h"
-#include "Palette/QuickEntry.h"
+#include "Coding/LenientISO8601DateTranscoder.h"
 #include "Palette/QuickEntryRows.h"
-#include "Support/UserDefaults.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
 
 namespace {
 
-using namespace TrackerTesting;
-using Quorvel::QuickEntry;
-using Quorvel::QuickEntryContext;
-using Quorvel::QuickRow;
-using Quorvel::QuickSection;
-using QuorvelStandin::StandinCatalog;
+using namespace QuickEntryTesting;
+using QuorvelStandin::Answer;
+using OutboxTesting::minute;
 
 const QByteArray tagsPath = "/api/workspaces/w1/tags";
 
-class QuickEntryRowsTest : public TrackerHarness {
+class QuickEntryRowsTest : public QuickEntryHarness {
 protected:
-    void TearDown() override
+    // Not on a whole minute, so that the presets show their rounding.
+    void SetUp() override
     {
-        quick.reset();
-        TrackerHarness::TearDown();
+        QuickEntryHarness::SetUp();
+        now = *minute(60).addingSeconds(25);
+        tags = {{QStringLiteral("g1"), QStringLiteral("ux")},
+                {QStringLiteral("g2"), QStringLiteral("backend")},
+                {QStringLiteral("g3"), QStringLiteral("Accessibility")}};
+        projects = {catalogProject(QStringLiteral("p1"), QStringLiteral("Acme"), true)};
+        clients.clear();
     }
 
     void start()
     {
-        server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "g1"}, {"name", "ux"}},
-                                                       QJsonObject{{"id", "g2"}, {"name", "backend"}},
-                                                       QJsonObject{{"id", "g3"}, {"name", "Accessibility"}}});
-        server.catalog().setProjects(
-            workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Acme"),
-                                                          QJsonObject{{"isBillable", true}})});
-        openTracker();
-        run(tracker->load());
+        startApp();
+        if (HasFatalFailure()) return;
+        makePalette();
         server.clearRequests();
-        QuickEntryContext c;
-        c.tracker = [this]() -> Tracker* { return tracker.get(); };
-        c.me = [] { return std::optional<QuorvelAPI::MeResponse>(); };
-        c.workspaceId = [] { return std::optional(workspace); };
-        c.defaults = defaults;
-        c.notices = &notices;
-        c.announce = [this](const QString& summary) { announced.append(summary); };
-        c.clock = [this] { return now; };
-        quick = std::make_unique<QuickEntry>(std::move(c));
-        quick->setClose([this] { ++closes; });
         quick->prepare();
     }
-
-    void settled() { ASSERT_TRUE(runUntil([&] { return outbox->pendingChanges().empty(); })); }
 
     // The listed row with that title, as the user finds it on screen.
     std::optional<QuickRow> titled(const QString& title)
@@ -103,19 +88,6 @@ protected:
         for (auto it = more.begin(); it != more.end(); ++it) e.insert(it.key(), it.value());
         server.timeEntries().put(workspace, e);
     }
-
-    // Not on a whole minute, so that the presets show their rounding.
-    void SetUp() override
-    {
-        TrackerHarness::SetUp();
-        now = *minute(60).addingSeconds(25);
-    }
-
-    std::shared_ptr<QuorvelKit::MemoryUserDefaults> defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
-    Quorvel::Notices notices;
-    std::unique_ptr<QuickEntry> quick;
-    QStringList announced;
-    int closes = 0;
 };
 
 TEST_F(QuickEntryRowsTest, ANewUserStartsTagsMovesTheStartAndTakesItBack)
@@ -168,7 +140,7 @@ TEST_F(QuickEntryRowsTest, ANewUserStartsTagsMovesTheStartAndTakesItBack)
 
     // The home page offers to take it back.
     quick->prepare();
-    const QString summary = QStringLiteral("Started at ") + Quorvel::QuickEntryRows{quick.get(), tracker.get(), now}.shortClock(expected);
+    const QString summary = QStringLiteral("Started at ") + Quorvel::QuickEntryRows{quick.get(), tracker, now}.shortClock(expected);
     const auto undo = titled(QStringLiteral("Undo: ") + summary);
     ASSERT_TRUE(undo) << summary.toStdString();
     QSignalSpy undone(quick.get(), &QuickEntry::undoEnded);
@@ -254,15 +226,15 @@ TEST_F(QuickEntryRowsTest, StoppingRecordsHowLongTheTimerRan)
     settled();
     EXPECT_EQ(quick->error(), std::nullopt);
     EXPECT_TRUE(serverEntry(QStringLiteral("r1"))->contains(QStringLiteral("stop")));
-    EXPECT_EQ(announced, QStringList{"Stopped at 1:05:09"});
+    EXPECT_EQ(announced(), QStringList{"Stopped at 1:05:09"});
 
     put(QStringLiteral("r2"), QStringLiteral("Night"), 65, std::nullopt);
     now = minute(65 + 27 * 60);
-    run(tracker->refreshRunning());
+    QuorvelTest::waitFor(tracker->refreshRunning());
     quick->prepare();
     choose(*titled(QStringLiteral("Stop timer")));
     settled();
-    EXPECT_EQ(announced.last(), QStringLiteral("Stopped at 27:00:00"));
+    EXPECT_EQ(announced().last(), QStringLiteral("Stopped at 27:00:00"));
 }
 
 TEST_F(QuickEntryRowsTest, ContinuingStartsTheEntryAgainWithItsOwnBillableFlag)
@@ -288,7 +260,7 @@ TEST_F(QuickEntryRowsTest, ContinuingStartsTheEntryAgainWithItsOwnBillableFlag)
     EXPECT_EQ(unnamed->primary.label, QStringLiteral("Switch to this"));
     choose(*unnamed);
     settled();
-    EXPECT_EQ(announced, (QStringList{"Continuing “Mockups”", "Continuing “No description”"}));
+    EXPECT_EQ(announced(), (QStringList{"Continuing “Mockups”", "Continuing “No description”"}));
     EXPECT_EQ(serverRunning().value(QStringLiteral("description")).toString(), QString());
 }
 
@@ -304,20 +276,20 @@ TEST_F(QuickEntryRowsTest, ATagRowRemovesEveryOccurrenceOrAddsTheTag)
     choose(*backend);
     settled();
     EXPECT_EQ(serverRunning().value(QStringLiteral("tagIds")).toArray(), QJsonArray{"g1"});
-    EXPECT_EQ(announced, QStringList{"Removed “backend”"});
+    EXPECT_EQ(announced(), QStringList{"Removed “backend”"});
     EXPECT_EQ(closes, 0);
 
     choose(*titled(QStringLiteral("Accessibility")));
     settled();
     EXPECT_EQ(serverRunning().value(QStringLiteral("tagIds")).toArray(), (QJsonArray{"g1", "g3"}));
-    EXPECT_EQ(announced.last(), QStringLiteral("Tagged “Accessibility”"));
+    EXPECT_EQ(announced().last(), QStringLiteral("Tagged “Accessibility”"));
 }
 
 TEST_F(QuickEntryRowsTest, ATypedStartMovesTheStartBackOrToYesterday)
 {
     put(QStringLiteral("r1"), QStringLiteral("Sync"), 0, std::nullopt);
     start();
-    const Quorvel::QuickEntryRows rows{quick.get(), tracker.get(), now};
+    const Quorvel::QuickEntryRows rows{quick.get(), tracker, now};
     struct Case {
         const char* typed;
         Instant start;
@@ -338,7 +310,7 @@ TEST_F(QuickEntryRowsTest, ATypedStartMovesTheStartBackOrToYesterday)
         settled();
         EXPECT_EQ(quick->error(), std::nullopt);
         EXPECT_EQ(serverStart(), c.start);
-        EXPECT_EQ(announced.last(), c.title) << "the summary reads as the title";
+        EXPECT_EQ(announced().last(), c.title) << "the summary reads as the title";
     }
 }
 

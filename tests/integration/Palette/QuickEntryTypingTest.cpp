@@ -1,13 +1,10 @@
-// A user types sentences into the palette, over a tracker on a real store
-// file, the outbox and the stateful stand-in: what the server holds after
-// Return, and the link a report command opens.
-#include "integration/Workspace/TrackerHarness.h"
+// A user types sentences into the palette, over the app model signed in on
+// the stateful stand-in and the desktop controller: what the server holds
+// after Return, and the link a report command opens.
+#include "integration/Palette/QuickEntryHarness.h"
 
-#include "Kit/Notices/Notices.h"
-#include "Palette/QuickEntry.h"
 #include "Palette/QuickEntryRows.h"
 #include "Palette/SplitDraft.h"
-#include "Support/UserDefaults.h"
 #include "support/CaughtLinks.h"
 
 #include <QJsonArray>
@@ -16,21 +13,21 @@
 
 namespace {
 
-using namespace TrackerTesting;
-using Quorvel::QuickAction;
-using Quorvel::QuickEntry;
-using Quorvel::QuickEntryContext;
+using namespace QuickEntryTesting;
+using OutboxTesting::isoText;
+using OutboxTesting::minute;
 using Quorvel::QuickEntryRows;
-using Quorvel::QuickRow;
-using QuorvelStandin::StandinCatalog;
-namespace EntrySentence = QuorvelKit::EntrySentence;
 
-class QuickEntryTypingTest : public TrackerHarness {
+class QuickEntryTypingTest : public QuickEntryHarness {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
-        quick.reset();
-        TrackerHarness::TearDown();
+        QuickEntryHarness::SetUp();
+        auto acme = catalogProject(QStringLiteral("p1"), QStringLiteral("Acme"));
+        acme.tasks.push_back({QStringLiteral("t1"), QStringLiteral("p1"), QStringLiteral("Design")});
+        projects = {acme, catalogProject(QStringLiteral("p2"), QStringLiteral("Beta"))};
+        clients = {{QStringLiteral("c-1"), QStringLiteral("Globex")}};
+        tags.clear();
     }
 
     // 13:00 in Berlin on the harness's Monday (its minute 0 is 10:00), with
@@ -38,36 +35,13 @@ protected:
     void start()
     {
         now = minute(3 * 60);
-        server.catalog().setProjects(
-            workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Acme"),
-                                                          QJsonObject{{QStringLiteral("tasks"),
-                                                                       QJsonArray{StandinCatalog::task(
-                                                                           QStringLiteral("t1"), QStringLiteral("p1"),
-                                                                           QStringLiteral("Design"))}}}),
-                                  StandinCatalog::project(QStringLiteral("p2"), QStringLiteral("Beta"))});
-        server.catalog().setClients(workspace, QJsonArray{StandinCatalog::client(QStringLiteral("c-1"),
-                                                                                 QStringLiteral("Globex"))});
-        openTracker();
-        run(tracker->load());
+        startApp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(tracker->catalog().project(QStringLiteral("p1")));
+        makePalette();
         server.clearRequests();
-        QuickEntryContext c;
-        c.tracker = [this]() -> Tracker* { return tracker.get(); };
-        c.me = [] { return std::optional<QuorvelAPI::MeResponse>(); };
-        c.workspaceId = [] { return std::optional(workspace); };
-        c.defaults = defaults;
-        c.notices = &notices;
-        c.openEditor = [this](Quorvel::EntryEditing editing) { opened.push_back(std::move(editing)); };
-        c.announce = [this](const QString& summary) { announced.append(summary); };
-        c.showMainWindow = [] {};
-        c.webURL = [](const QString& path) { return QUrl(QStringLiteral("https://app.example.com") + path); };
-        c.clock = [this] { return now; };
-        quick = std::make_unique<QuickEntry>(std::move(c));
-        quick->setClose([this] { ++closes; });
         quick->prepare();
     }
-
-    void settled() { ASSERT_TRUE(runUntil([&] { return outbox->pendingChanges().empty(); })); }
 
     // Return: the selected row's primary action, and its outcome.
     void press(const QuickRow& row, const QuickAction& action)
@@ -92,12 +66,6 @@ protected:
         return std::nullopt;
     }
 
-    std::shared_ptr<QuorvelKit::MemoryUserDefaults> defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
-    Quorvel::Notices notices;
-    std::unique_ptr<QuickEntry> quick;
-    std::vector<Quorvel::EntryEditing> opened;
-    QStringList announced;
-    int closes = 0;
     QuorvelTest::CaughtLinks links;
 };
 
@@ -107,7 +75,7 @@ TEST_F(QuickEntryTypingTest, ARangeTypedAndReturnAddsThatEntryToday)
     quick->setQuery(QStringLiteral("Write docs 9:00-10:30"));
     returnKey();
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(announced, QStringList{QStringLiteral("Added “Write docs” · 09:00–10:30")});
+    EXPECT_EQ(announced(), QStringList{QStringLiteral("Added “Write docs” · 09:00–10:30")});
     const QList<QJsonObject> entries = serverEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].value(QStringLiteral("description")).toString(), QStringLiteral("Write docs"));
@@ -124,7 +92,7 @@ TEST_F(QuickEntryTypingTest, SplitWithAProjectChipSharesTheRunningEntry)
     quick->setQuery(QStringLiteral("split 70"));
     ASSERT_EQ(quick->selectedRow()->id, QStringLiteral("sentence.split"));
     returnKey();
-    EXPECT_EQ(announced, QStringList{QStringLiteral("Split: No project 30% · Beta 70%")});
+    EXPECT_EQ(announced(), QStringList{QStringLiteral("Split: No project 30% · Beta 70%")});
     const auto entry = server.timeEntries().entry(workspace, QStringLiteral("r1"));
     ASSERT_TRUE(entry);
     const QJsonArray shares = entry->value(QStringLiteral("shares")).toArray();
@@ -142,7 +110,7 @@ TEST_F(QuickEntryTypingTest, APlusMovesTheRunningStartEarlier)
     quick->setQuery(QStringLiteral("+15"));
     ASSERT_EQ(quick->selectedRow()->title, QStringLiteral("Started 15 min earlier"));
     returnKey();
-    EXPECT_EQ(announced, QStringList{QStringLiteral("Started at 11:45")});
+    EXPECT_EQ(announced(), QStringList{QStringLiteral("Started at 11:45")});
     const auto entry = server.timeEntries().entry(workspace, QStringLiteral("r1"));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->value(QStringLiteral("start")).toString(), isoText(minute(105)));
@@ -158,10 +126,12 @@ TEST_F(QuickEntryTypingTest, AClientChipAndAPeriodOpenTheReport)
     ASSERT_EQ(quick->selectedRow()->title, QStringLiteral("Report: Globex · Last month"));
     returnKey();
     ASSERT_EQ(links.opened.size(), 1);
+    // The web app's reports page of the server the app is signed in to.
     EXPECT_EQ(links.opened[0].toString(QUrl::FullyEncoded),
-              QStringLiteral("https://app.example.com/reports?period=lastMonth&clients=%5B%22c-1%22%5D"));
+              model->webURL(QStringLiteral("/reports")).toString(QUrl::FullyEncoded)
+                  + QStringLiteral("?period=lastMonth&clients=%5B%22c-1%22%5D"));
     EXPECT_EQ(closes, 1);
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(announced().isEmpty());
     EXPECT_TRUE(serverEntries().isEmpty());
 }
 
@@ -183,7 +153,7 @@ TEST_F(QuickEntryTypingTest, APickedProjectCommitsAndClosesOnce)
     settled();
     EXPECT_EQ(quick->error(), std::nullopt);
     EXPECT_EQ(closes, 1);
-    EXPECT_EQ(announced, QStringList{QStringLiteral("Timer started “Review PR” since 12:30")});
+    EXPECT_EQ(announced(), QStringList{QStringLiteral("Timer started “Review PR” since 12:30")});
     const QList<QJsonObject> entries = serverEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
@@ -199,7 +169,7 @@ TEST_F(QuickEntryTypingTest, ATaskRowStartsATimerOnThatTask)
     const auto row = rowWithId(QStringLiteral("task:t1"));
     ASSERT_TRUE(row);
     press(*row, row->primary);
-    EXPECT_EQ(announced, QStringList{QStringLiteral("Timer started on Design")});
+    EXPECT_EQ(announced(), QStringList{QStringLiteral("Timer started on Design")});
     const QList<QJsonObject> entries = serverEntries();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].value(QStringLiteral("description")).toString(), QString());
@@ -240,7 +210,7 @@ TEST_F(QuickEntryTypingTest, SavingTheSplitPageSendsThePartsAndTheTimes)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->meta, QStringLiteral("1:30   75%"));
     press(*row, row->primary);
-    EXPECT_EQ(announced, QStringList{QStringLiteral("Split: Acme 75% · Beta 25%")});
+    EXPECT_EQ(announced(), QStringList{QStringLiteral("Split: Acme 75% · Beta 25%")});
     EXPECT_EQ(closes, 1);
     const auto saved = server.timeEntries().entry(workspace, QStringLiteral("e1"));
     ASSERT_TRUE(saved);

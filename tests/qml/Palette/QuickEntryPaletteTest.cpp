@@ -1,23 +1,17 @@
 // The palette as a user meets it: its controller's window rendered
-// offscreen over a tracker on a real store, the outbox and the stateful
-// stand-in. A sentence typed into the field and Return start a timer the
-// server then holds, the palette hides, and Ctrl+Z in the palette opened
-// again takes the timer back.
+// offscreen, the controller made as the app makes it over the app model
+// signed in on the stateful stand-in and the desktop controller. A sentence
+// typed into the field and Return start a timer the server then holds, the
+// palette hides, and Ctrl+Z in the palette opened again takes the timer back.
 
-#include "integration/Workspace/TrackerHarness.h"
+#include "integration/Palette/QuickEntryHarness.h"
 
 #include "support/AppWindows.h"
 #include "support/LoadedView.h"
 
-#include "standin/StandinCatalog.h"
-
-#include "Entries/EntryDetails.h"
-#include "Kit/Notices/Notices.h"
-#include "Palette/QuickEntry.h"
 #include "Palette/QuickEntryController.h"
 #include "Palette/QuickEntryViewModel.h"
-#include "QuickEntry/EntrySentence.h"
-#include "Support/UserDefaults.h"
+#include "Store/Outbox.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -30,65 +24,40 @@
 
 namespace {
 
-using namespace TrackerTesting;
-using Quorvel::QuickEntry;
-using Quorvel::QuickEntryContext;
+using namespace QuickEntryTesting;
+using OutboxTesting::isoText;
+using OutboxTesting::minute;
 using Quorvel::QuickEntryController;
-using Quorvel::QuickRow;
-using Quorvel::QuickSection;
 using QuorvelTest::findInItems;
 
-// The sentence's start row as the palette builds it from the typed text:
-// the description and the start read from the sentence, started through the
-// palette's own commit (which records the undo).
-std::vector<QuickSection> sentenceRows(QuickEntry& quick, Tracker& tracker, QuorvelAPI::Instant now)
-{
-    if (quick.query().isEmpty() || quick.depth() > 0) return {};
-    namespace EntrySentence = QuorvelKit::EntrySentence;
-    const auto reading = EntrySentence::read(quick.query(), quick.chips(), quick.sentenceOptions());
-    const auto span = EntrySentence::span(reading.time, now, tracker.time(),
-                                          [](const QuorvelKit::DayKey&) { return QList<QuorvelAPI::Instant>(); });
-    QuickRow row;
-    row.id = QStringLiteral("sentence:start");
-    row.title = QStringLiteral("Start “") + reading.description + QStringLiteral("”");
-    row.symbol = QStringLiteral("play.fill");
-    QPointer<QuickEntry> palette(&quick);
-    QuorvelKit::EntryDetails details;
-    details.description = reading.description;
-    row.primary = Quorvel::QuickAction{QStringLiteral("Start"), false,
-                                       [palette, details, start = span.start]() -> QCoro::Task<void> {
-                                           if (palette) co_await palette->startTimer(details, start, details.description);
-                                       }};
-    return {QuickSection{QStringLiteral("sentence"), std::nullopt, {row}}};
-}
-
-class QuickEntryPaletteTest : public TrackerHarness {
+class QuickEntryPaletteTest : public QuickEntryHarness {
 protected:
+    void SetUp() override
+    {
+        QuickEntryHarness::SetUp();
+        projects.clear();
+        clients.clear();
+        tags.clear();
+    }
+
     void TearDown() override
     {
         controller.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TrackerHarness::TearDown();
+        QuickEntryHarness::TearDown();
     }
 
-    // `testRows`: the test's one sentence row instead of the app's rows.
-    void start(bool testRows = true)
+    // 13:00 in Berlin; the palette's controller as the desktop's default
+    // services make it.
+    void start()
     {
         now = minute(180);
-        openTracker();
-        run(tracker->load());
-        QuickEntryContext c;
-        c.tracker = [this]() -> Tracker* { return tracker.get(); };
-        c.me = [] { return std::optional<QuorvelAPI::MeResponse>(); };
-        c.workspaceId = [] { return std::optional(workspace); };
-        c.defaults = defaults;
-        c.notices = &notices;
-        c.announce = [this](const QString& summary) { announced.append(summary); };
-        c.clock = [this] { return now; };
-        auto* quick = new QuickEntry(std::move(c));
-        if (testRows) quick->setRowsSource(sentenceRows);
-        controller = std::make_unique<QuickEntryController>(quick);
+        startApp();
+        if (HasFatalFailure()) return;
+        controller = std::make_unique<QuickEntryController>(*model, *desktop);
     }
+
+    bool sent() const { return model->account()->outbox().pendingChanges().empty(); }
 
     // Shows the palette and waits until its field has the keyboard.
     void show()
@@ -115,9 +84,6 @@ protected:
         return QDateTime::fromString(iso, Qt::ISODateWithMs).toMSecsSinceEpoch();
     }
 
-    std::shared_ptr<QuorvelKit::MemoryUserDefaults> defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
-    Quorvel::Notices notices;
-    QStringList announced;
     std::unique_ptr<QuickEntryController> controller;
 };
 
@@ -134,7 +100,7 @@ TEST_F(QuickEntryPaletteTest, ATypedSentenceStartsATimerAndCtrlZTakesItBack)
     ASSERT_FALSE(controller->viewModel().selectedId().isEmpty());
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }, 10000));
-    ASSERT_TRUE(runUntil([&] { return outbox->pendingChanges().empty() && running().size() == 1; }, 10000));
+    ASSERT_TRUE(runUntil([&] { return sent() && running().size() == 1; }, 10000));
     EXPECT_EQ(running().first().value(QStringLiteral("description")).toString(), "Write docs");
 
     show();
@@ -142,7 +108,7 @@ TEST_F(QuickEntryPaletteTest, ATypedSentenceStartsATimerAndCtrlZTakesItBack)
     QSignalSpy undone(&controller->quick(), &QuickEntry::undoEnded);
     QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_TRUE(undone.wait(10000));
-    ASSERT_TRUE(runUntil([&] { return outbox->pendingChanges().empty() && serverEntries().isEmpty(); }, 10000));
+    ASSERT_TRUE(runUntil([&] { return sent() && serverEntries().isEmpty(); }, 10000));
     EXPECT_TRUE(controller->isVisible());
 
     // Ctrl+W hides it, the hot key's toggle opens it afresh.
@@ -155,12 +121,25 @@ TEST_F(QuickEntryPaletteTest, ATypedSentenceStartsATimerAndCtrlZTakesItBack)
     EXPECT_FALSE(controller->isVisible());
 }
 
+// The palette's tracker is the app model's current one: a workspace chosen
+// meanwhile reaches the rows the panel shows next.
+TEST_F(QuickEntryPaletteTest, AnotherWorkspaceReachesThePalette)
+{
+    start();
+    ASSERT_EQ(controller->quick().tracker(), tracker);
+    QuorvelTest::waitFor(model->switchWorkspace(QStringLiteral("w2")));
+    ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->workspace().id == QStringLiteral("w2"); }));
+    EXPECT_EQ(controller->quick().tracker(), model->tracker());
+    show();
+    EXPECT_EQ(controller->viewModel().workspaceName(), QStringLiteral("Other"));
+}
+
 // The panel is as tall as its card, following it as its content changes: a desktop
 // without a compositor draws a window's transparent part black, so nothing of
 // the panel may be left below the card.
 TEST_F(QuickEntryPaletteTest, ThePanelIsAsTallAsItsCard)
 {
-    start(false);
+    start();
     show();
     QQuickWindow* window = controller->window();
     auto* card = qobject_cast<QQuickItem*>(findInItems(window->contentItem(), QStringLiteral("quickEntryView")));
@@ -182,23 +161,17 @@ TEST_F(QuickEntryPaletteTest, ThePanelIsAsTallAsItsCard)
     EXPECT_TRUE(QTest::qWaitFor([&] { return fitted() && window->height() == empty; }));
 }
 
-} // namespace
-
-// The palette as the app fills it (its own rows, no stand-in rows): typed
+// The palette as the app fills it: typed
 // sentences with mentions completed by Tab, "$" and time phrases, each
 // committed with Return. The preview row's detail is what the server then
 // holds, field by field: the project, the tags, "Billable" (from the sign or
 // the project's default) and the times.
 TEST_F(QuickEntryPaletteTest, EachSentenceSavesWhatItsPreviewShows)
 {
-    using QuorvelStandin::StandinCatalog;
-    server.catalog().setProjects(
-        workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Website"),
-                                                      QJsonObject{{QStringLiteral("isBillable"), true}}),
-                              StandinCatalog::project(QStringLiteral("p2"), QStringLiteral("Research"),
-                                                      QJsonObject{{QStringLiteral("isBillable"), false}})});
-    server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Focus"}}});
-    start(false);
+    projects = {catalogProject(QStringLiteral("p1"), QStringLiteral("Website"), true),
+                catalogProject(QStringLiteral("p2"), QStringLiteral("Research"))};
+    tags = {{QStringLiteral("t1"), QStringLiteral("Focus")}};
+    start();
     ASSERT_TRUE(tracker->catalog().project(QStringLiteral("p1")));
 
     // Typed pieces: text, or "\t" for Tab (completing the mention).
@@ -241,7 +214,7 @@ TEST_F(QuickEntryPaletteTest, EachSentenceSavesWhatItsPreviewShows)
         QTest::keyClick(window, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }, 10000));
         ASSERT_TRUE(runUntil([&] {
-            return outbox->pendingChanges().empty() && serverEntries().size() == before + 1;
+            return sent() && serverEntries().size() == before + 1;
         }, 10000));
         QJsonObject saved;
         for (const QJsonObject& e : serverEntries())
@@ -266,11 +239,8 @@ TEST_F(QuickEntryPaletteTest, EachSentenceSavesWhatItsPreviewShows)
 // the timer shows it at once and as the editor would save it.
 TEST_F(QuickEntryPaletteTest, AProjectRowStartsABillableProjectsTimerBillable)
 {
-    using QuorvelStandin::StandinCatalog;
-    server.catalog().setProjects(
-        workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Website"),
-                                                      QJsonObject{{QStringLiteral("isBillable"), true}})});
-    start(false);
+    projects = {catalogProject(QStringLiteral("p1"), QStringLiteral("Website"), true)};
+    start();
     show();
     QQuickWindow* window = controller->window();
     QuorvelTest::typeText(window, QStringLiteral("Websi"));
@@ -278,7 +248,7 @@ TEST_F(QuickEntryPaletteTest, AProjectRowStartsABillableProjectsTimerBillable)
     ASSERT_EQ(controller->quick().selectedRow()->id, QStringLiteral("project:p1"));
     QTest::keyClick(window, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }, 10000));
-    ASSERT_TRUE(runUntil([&] { return outbox->pendingChanges().empty() && running().size() == 1; }, 10000));
+    ASSERT_TRUE(runUntil([&] { return sent() && running().size() == 1; }, 10000));
     EXPECT_EQ(running().first().value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
     EXPECT_TRUE(running().first().value(QStringLiteral("isBillable")).toBool());
     ASSERT_TRUE(tracker->running());
@@ -290,7 +260,7 @@ TEST_F(QuickEntryPaletteTest, AProjectRowStartsABillableProjectsTimerBillable)
 TEST_F(QuickEntryPaletteTest, APlusFollowedByAnyBlankMovesTheStart)
 {
     seed(QStringLiteral("r1"), QStringLiteral("Review"), 120, std::nullopt);
-    start(false);
+    start();
     for (const QString& typed : {QStringLiteral("+15\u00A0"), QStringLiteral("\u2009+15"), QStringLiteral("+15\u3000")}) {
         SCOPED_TRACE(typed.toStdString());
         show();
@@ -305,7 +275,7 @@ TEST_F(QuickEntryPaletteTest, APlusFollowedByAnyBlankMovesTheStart)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isVisible(); }, 10000));
         ASSERT_TRUE(runUntil([&] {
             const auto entry = server.timeEntries().entry(workspace, QStringLiteral("r1"));
-            return outbox->pendingChanges().empty() && entry
+            return sent() && entry
                    && entry->value(QStringLiteral("start")).toString() != before;
         }, 10000));
         const auto entry = server.timeEntries().entry(workspace, QStringLiteral("r1"));
@@ -313,3 +283,5 @@ TEST_F(QuickEntryPaletteTest, APlusFollowedByAnyBlankMovesTheStart)
                   millisOf(before) - 15 * 60 * 1000);
     }
 }
+
+} // namespace

@@ -1,10 +1,11 @@
 // The palette's view rendered offscreen over its real model and view model,
-// with a tracker whose catalog and running entry are set directly and rows
-// given as the palette's builder gives them: the pictures of its pages and
+// made over the app model and the desktop controller, the catalog and the
+// running entry on the stand-in, and rows given as the palette's builder
+// gives them: the pictures of its pages and
 // states, and the wiring of keys, clicks, hovering and the running card's
 // ticks.
 
-#include "unit/Palette/QuickEntryHarness.h"
+#include "integration/Palette/QuickEntryHarness.h"
 
 #include "support/DarkPalette.h"
 #include "support/LoadedView.h"
@@ -64,10 +65,10 @@ protected:
         internal.id = QStringLiteral("p3");
         internal.name = QStringLiteral("Internal");
         internal.color = QStringLiteral("#34A853");
-        tracker->catalog().setProjects({acme, apollo, internal});
-        tracker->catalog().setTags({{QStringLiteral("g1"), QStringLiteral("review")},
-                                    {QStringLiteral("g2"), QStringLiteral("meeting")},
-                                    {QStringLiteral("g3"), QStringLiteral("urgent")}});
+        projects = {acme, apollo, internal};
+        tags = {{QStringLiteral("g1"), QStringLiteral("review")},
+                {QStringLiteral("g2"), QStringLiteral("meeting")},
+                {QStringLiteral("g3"), QStringLiteral("urgent")}};
         open();
         quick->setRowsSource([this](QuickEntry&, Tracker&, Instant) { return sections; });
         viewModel = std::make_unique<QuickEntryViewModel>(quick.get());
@@ -80,6 +81,7 @@ protected:
         view.reset();
         viewModel.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QuickEntryHarness::TearDown();
     }
 
     void startRunning()
@@ -130,7 +132,7 @@ protected:
     void load(QSize size = {})
     {
         view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/Palette/QuickEntryView.qml"),
-                                            QVariantMap{{QStringLiteral("viewModel"),
+                                            QuorvelTest::Environment{model.get(), desktop.get()}, QVariantMap{{QStringLiteral("viewModel"),
                                                          QVariant::fromValue(viewModel.get())}},
                                             size);
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(u'\n').toStdString();
@@ -322,7 +324,7 @@ TEST_F(QuickEntryScreenTest, AFooterError)
 
 TEST_F(QuickEntryScreenTest, SignedOut)
 {
-    withTracker = false;
+    setWithTracker(false);
     viewModel->setSignedIn(false);
     viewModel->setWorkspaceName(QString());
     viewModel->refresh();

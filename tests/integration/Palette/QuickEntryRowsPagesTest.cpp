@@ -2,7 +2,7 @@
 // tasks, clients and tags ranked by match and use and picked into chips; the
 // project, tags and actions pages; the start-time page and its day labels;
 // over a tracker restored from a stored snapshot.
-#include "QuickEntryRowsFixture.h"
+#include "integration/Palette/QuickEntryRowsFixture.h"
 
 #include "Kit/CommandKeyText.h"
 #include "QuickEntry/PaletteUsage.h"
@@ -71,7 +71,7 @@ TEST_F(QuickEntryRowsPagesTest, MentionRowsAreCappedAtEight)
     for (int i = 0; i < 10; ++i)
         projects.push_back(project(QStringLiteral("x%1").arg(i).toUtf8().constData(),
                                    QStringLiteral("Extra %1").arg(i).toUtf8().constData(), std::nullopt, false, "#000000"));
-    tracker->catalog().setProjects(projects);
+    setProjects(projects);
     for (const char* typed : {"@", "@extra"}) {
         SCOPED_TRACE(typed);
         type(QString::fromUtf8(typed));
@@ -163,10 +163,10 @@ TEST_F(QuickEntryRowsPagesTest, EqualMatchesRankProjectThenTaskThenClient)
     auto projects = catalogProjects();
     projects.push_back(project("p5", "Atlas", std::nullopt, false, "#111111"));
     projects[1].tasks = {QuickEntryRowsTesting::task("t9", "p2", "Atlas")};
-    tracker->catalog().setProjects(projects);
+    setProjects(projects);
     auto clients = catalogClients();
     clients.push_back({QStringLiteral("c5"), QStringLiteral("Atlas")});
-    tracker->catalog().setClients(clients);
+    setClients(clients);
     type(QStringLiteral("@atlas"));
     const QuickSection* mention = section(QStringLiteral("mention"));
     ASSERT_TRUE(mention);
@@ -231,7 +231,7 @@ TEST_F(QuickEntryRowsPagesTest, TheProjectPageListsActiveProjectsAndOpenTasksInC
         p.tasks = {QuickEntryRowsTesting::task(QStringLiteral("mt%1").arg(i).toUtf8().constData(), p.id.toUtf8().constData(), "Work")};
         many.push_back(p);
     }
-    tracker->catalog().setProjects(many);
+    setProjects(many);
     type(QString());
     const auto rows40 = sections()[0].rows;
     ASSERT_EQ(rows40.size(), 40u);
@@ -397,7 +397,7 @@ TEST_F(QuickEntryRowsPagesTest, AStartAfterNowOrInTheLockedPeriodIsRefused)
     act(listed[0].rows[0]);
     EXPECT_EQ(tracker->running()->start, at(2030, 1, 7, 16, 0));
     EXPECT_EQ(closes, 0);
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(announced().isEmpty());
     EXPECT_EQ(quick->error(), std::nullopt);
 }
 

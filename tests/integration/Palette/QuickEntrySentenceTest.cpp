@@ -1,6 +1,6 @@
 // The palette's typed sentence: the text rule, chips added and taken back,
 // mentions, appended words and the reading options.
-#include "unit/Palette/QuickEntryHarness.h"
+#include "integration/Palette/QuickEntryHarness.h"
 
 using namespace QuickEntryTesting;
 using RevertedRange = QuickEntry::Range;
@@ -79,7 +79,7 @@ TEST_F(QuickEntrySentenceTest, EachChipReadsBackAsItsSign)
     quick->prepare();
     quick->addChip(EntrySentence::BillableChip{});
     type(QStringLiteral("Fix"));
-    withTracker = false;
+    setWithTracker(false);
     quick->revertLastChip();
     EXPECT_TRUE(quick->chips().isEmpty());
     EXPECT_EQ(quick->text(), QStringLiteral("Fix"));
@@ -187,8 +187,16 @@ TEST_F(QuickEntrySentenceTest, AppendingAWordCutsTrailingBlanks)
 TEST_F(QuickEntrySentenceTest, TheReadingOptionsComeFromTheUserAndTheTracker)
 {
     EXPECT_EQ(quick->sentenceOptions(), (EntrySentence::Options{false, QStringLiteral("dd.MM.yyyy")}));
-    withTracker = false;
-    EXPECT_FALSE(quick->sentenceOptions().hour12);
+
+    // The user's own formats, as the server keeps them.
+    setPreferences(QJsonObject{{QStringLiteral("dateFormat"), QStringLiteral("MM/dd/yyyy")},
+                               {QStringLiteral("timeFormat"), QStringLiteral("12h")}});
+    startApp();
+    makePalette();
+    EXPECT_EQ(quick->sentenceOptions(), (EntrySentence::Options{true, QStringLiteral("MM/dd/yyyy")}));
+    // The clock's format is the tracker's: none without one.
+    setWithTracker(false);
+    EXPECT_EQ(quick->sentenceOptions(), (EntrySentence::Options{false, QStringLiteral("MM/dd/yyyy")}));
 }
 
 } // namespace

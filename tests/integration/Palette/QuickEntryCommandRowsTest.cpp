@@ -1,7 +1,7 @@
 // The palette's typed commands: moving the running timer's start, setting
 // it, splitting the running entry with the sentence's project and opening the
 // web report of a client or project.
-#include "unit/Palette/SentenceRowsHarness.h"
+#include "integration/Palette/SentenceRowsHarness.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -152,7 +152,7 @@ TEST_F(QuickEntryCommandRowsTest, AnyChipTakesTheShiftAndTypedStartAway)
 
 TEST_F(QuickEntryCommandRowsTest, NoTimerMeansNoStartOrSplitRows)
 {
-    QuorvelTest::probe(*tracker).setServerRunning(std::nullopt);
+    stopRunning();
     EXPECT_EQ(ids(commands(QStringLiteral("+20"))), QStringList{});
     chipProject(QStringLiteral("p2"));
     EXPECT_EQ(ids(commands(QStringLiteral("split"))), QStringList{});
@@ -262,7 +262,7 @@ TEST_F(QuickEntryCommandRowsTest, ASplitOfALockedEntryShowsTheLockMessage)
 
 TEST_F(QuickEntryCommandRowsTest, AReportRowNamesTheClientOrProjectAndThePeriod)
 {
-    tracker->catalog().setClients({{QStringLiteral("c-1"), QStringLiteral("Globex")}});
+    setClients({{QStringLiteral("c-1"), QStringLiteral("Globex")}});
     quick->addChip(EntrySentence::ClientChip{QStringLiteral("c-1")});
     const auto client = only(QStringLiteral("standup"));
     ASSERT_TRUE(client);
@@ -274,7 +274,7 @@ TEST_F(QuickEntryCommandRowsTest, AReportRowNamesTheClientOrProjectAndThePeriod)
 
     runAction(*client, client->primary);
     ASSERT_EQ(links.opened.size(), 1);
-    EXPECT_EQ(links.opened[0].host(), QStringLiteral("app.example.com"));
+    EXPECT_EQ(links.opened[0].host(), model->webURL(QStringLiteral("/reports")).host()) << "the web app of the signed-in server";
     EXPECT_EQ(links.opened[0].path(), QStringLiteral("/reports"));
     EXPECT_EQ(links.opened[0].query(QUrl::FullyEncoded), QStringLiteral("period=thisMonth&clients=%5B%22c-1%22%5D"));
     EXPECT_EQ(quick->error(), std::nullopt);
@@ -319,7 +319,7 @@ TEST_F(QuickEntryCommandRowsTest, AnUnknownClientGivesAnEmptyNameAndEachPeriodIt
 TEST_F(QuickEntryCommandRowsTest, AnIdentifierWithQuotesAndBackslashesStaysOneJsonString)
 {
     const QString id = QStringLiteral("c\"1\\\"],\"x");
-    tracker->catalog().setClients({{id, QStringLiteral("Odd")}});
+    setClients({{id, QStringLiteral("Odd")}});
     quick->addChip(EntrySentence::ClientChip{id});
     const auto row = only(QStringLiteral("today"));
     ASSERT_TRUE(row);

@@ -1,11 +1,11 @@
 #pragma once
 
-// The palette over a tracker with no server, listing its own sections (not
-// rows the test gives): the fixture catalog, a running entry and workspace
-// rules set directly, a fixed present moment, and report links caught before
-// they reach a browser.
+// The palette over the app listing its own sections (not rows the test
+// gives): the harness's catalog, a running entry and workspace rules put on
+// the stand-in, a fixed present moment, and report links caught before they
+// reach a browser.
 
-#include "unit/Palette/QuickEntryHarness.h"
+#include "integration/Palette/QuickEntryHarness.h"
 
 #include "Palette/QuickEntryRows.h"
 #include "Records/WorkspaceSettingsResponse.h"
@@ -31,13 +31,12 @@ protected:
 
     void openPalette()
     {
-        QuickEntryContext c = context();
-        c.webURL = [](const QString& path) { return QUrl(QStringLiteral("https://app.example.com") + path); };
-        quick = std::make_unique<QuickEntry>(std::move(c));
-        quick->setClose([this] { ++closes; });
+        if (!model) startApp();
+        if (::testing::Test::HasFatalFailure()) return;
+        makePalette();
     }
 
-    QuickEntryRows rowsNow() const { return QuickEntryRows{quick.get(), tracker.get(), now}; }
+    QuickEntryRows rowsNow() const { return QuickEntryRows{quick.get(), tracker, now}; }
 
     // A timer that runs since the wall-clock time today.
     TimeEntryResponse runFrom(int hour, int minute, int second = 0)
@@ -47,11 +46,6 @@ protected:
         entry.description = QStringLiteral("Fix login");
         run(entry);
         return entry;
-    }
-
-    void setRules(QuorvelAPI::WorkspaceSettingsResponse settings)
-    {
-        QuorvelTest::probe(*tracker).setSettings(std::move(settings));
     }
 
     EntrySentence::Reading read(const QString& text) const

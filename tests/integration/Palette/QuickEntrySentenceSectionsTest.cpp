@@ -1,7 +1,7 @@
 // What typed text lists: the commands first, the preview before or after the
 // ranked projects, earlier entries and timer rows, the sentence as written
 // last; and the project and task rows that start a timer.
-#include "unit/Palette/SentenceRowsHarness.h"
+#include "integration/Palette/SentenceRowsHarness.h"
 
 #include "QuickEntry/PaletteUsage.h"
 
@@ -25,7 +25,7 @@ protected:
         project.name = name;
         project.color = QStringLiteral("#336699");
         projects.push_back(project);
-        tracker->catalog().setProjects(projects);
+        setProjects(projects);
     }
 
     // One use of the row, `secondsAgo` before now, then the palette again.
@@ -111,7 +111,7 @@ TEST_F(QuickEntrySentenceSectionsTest, SectionsSortByScoreAndKeepTheirOrderOnATi
     TimeEntryResponse earlier =
         QuorvelTest::timeEntry(QStringLiteral("e1"), QuorvelTest::at(2030, 1, 6, 9, 0), QuorvelTest::at(2030, 1, 6, 10, 0));
     earlier.description = QStringLiteral("Docs");
-    QuorvelTest::probe(*tracker).setServerEntries({earlier});
+    setServerEntries({earlier});
     const auto equal = typed(QStringLiteral("docs"));
     EXPECT_EQ(ids(equal), (QStringList{QStringLiteral("projects"), QStringLiteral("entries"), QStringLiteral("preview")}));
     EXPECT_EQ(section(equal, QStringLiteral("entries"))->title, QStringLiteral("Earlier entries"));
@@ -128,7 +128,7 @@ TEST_F(QuickEntrySentenceSectionsTest, OnlyTheSixtyMostRecentEntriesAreRanked)
                                                                            : QStringLiteral("Item %1").arg(i);
         entries.push_back(e);
     }
-    QuorvelTest::probe(*tracker).setServerEntries(entries);
+    setServerEntries(entries);
     EXPECT_EQ(titles(section(typed(QStringLiteral("yak")), QStringLiteral("entries"))),
               QStringList{QStringLiteral("Yak shaving")});
     EXPECT_EQ(section(typed(QStringLiteral("zebra")), QStringLiteral("entries")), nullptr);
@@ -172,7 +172,7 @@ TEST_F(QuickEntrySentenceSectionsTest, ProjectRowsOfferActiveProjectsAndOpenTask
     archived.archivedAt = now;
     archived.tasks.push_back({QStringLiteral("t3"), QStringLiteral("p3"), QStringLiteral("Old task")});
     projects.push_back(archived);
-    tracker->catalog().setProjects(projects);
+    setProjects(projects);
 
     const std::vector<QuickRow> rows = rowsNow().projectRows();
     ASSERT_EQ(ids(rows), (QStringList{QStringLiteral("project:p1"), QStringLiteral("task:t1"), QStringLiteral("project:p2")}));
@@ -204,7 +204,7 @@ TEST_F(QuickEntrySentenceSectionsTest, ATaskRanksBelowItsProjectOnAnEqualMatch)
 {
     auto projects = tracker->catalog().projects();
     projects[0].tasks[0].name = QStringLiteral("Acme Corp");
-    tracker->catalog().setProjects(projects);
+    setProjects(projects);
     EXPECT_EQ(titles(section(typed(QStringLiteral("acme")), QStringLiteral("projects"))),
               (QStringList{QStringLiteral("Acme Corp"), QStringLiteral("Acme Corp")}));
     EXPECT_EQ(section(typed(QStringLiteral("acme")), QStringLiteral("projects"))->rows[0].id, QStringLiteral("project:p1"));

@@ -1,7 +1,7 @@
 // The split page's rows: each part's time and share as typed, the rules the
 // parts break and the locked period, and the rows that add or remove a part
 // or hand the split to the full editor.
-#include "unit/Palette/SentenceRowsHarness.h"
+#include "integration/Palette/SentenceRowsHarness.h"
 
 using namespace QuickEntryTesting;
 
@@ -87,7 +87,7 @@ TEST_F(QuickEntrySplitPageTest, ARunningEntrysTimesGrowAndAnEmptyOneShowsNone)
     running.start = QuorvelTest::at(2030, 1, 7, 11, 0);
     run(running);
     EXPECT_EQ(metas(page(draft)), (QStringList{QStringLiteral("2:00   50%"), QStringLiteral("2:00   50%")}));
-    QuorvelTest::probe(*tracker).setServerRunning(std::nullopt);
+    stopRunning();
 
     const Instant at = QuorvelTest::at(2030, 1, 7, 12, 0);
     auto empty = draftOf(parts({50, 50}), at, at);
@@ -205,7 +205,7 @@ TEST_F(QuickEntrySplitPageTest, TheLastRowAddsAPartOrLeadsToTheFullEditor)
     EXPECT_EQ(opened[0].split, shown);
     EXPECT_FALSE(opened[0].startSplit);
     EXPECT_FALSE(opened[0].stopping);
-    EXPECT_EQ(shownMain, 1);
+    EXPECT_EQ(shownMain(), 1);
     EXPECT_EQ(closes, 1);
 }
 

@@ -1,6 +1,6 @@
 // The palette's last change: the 300-second window, one undo at a time,
 // what an undo tells the user, and taking a split offer.
-#include "unit/Palette/QuickEntryHarness.h"
+#include "integration/Palette/QuickEntryHarness.h"
 
 #include "Services/SplitApplier/SavedChange.h"
 
@@ -19,7 +19,7 @@ protected:
     }
     std::optional<QString> noticeText() const
     {
-        return notices.current() ? std::optional(notices.current()->text()) : std::nullopt;
+        return notices->current() ? std::optional(notices->current()->text()) : std::nullopt;
     }
 };
 
@@ -41,7 +41,7 @@ TEST_F(QuickEntryUndoTest, AChangeCanBeUndoneForLessThan300Seconds)
             ++undone;
             return nothing();
         });
-        EXPECT_EQ(announced.back(), QStringLiteral("Started Review"));
+        EXPECT_EQ(announced().back(), QStringLiteral("Started Review"));
         now = QuorvelTest::plusSeconds(start, c.after);
         EXPECT_EQ(quick->undoable().has_value(), c.runs);
         quick->undoLast();
@@ -66,7 +66,7 @@ TEST_F(QuickEntryUndoTest, ASecondUndoWhileTheFirstRunsDoesNothing)
     answer.answer(true);
     ASSERT_TRUE(runUntil([&] { return ended.count() == 1; }));
     EXPECT_EQ(noticeText(), QStringLiteral("Undone: Stopped Review"));
-    EXPECT_FALSE(notices.current()->isError());
+    EXPECT_FALSE(notices->current()->isError());
     EXPECT_EQ(quick->error(), std::nullopt);
     EXPECT_FALSE(quick->done());
 }
@@ -92,99 +92,82 @@ TEST_F(QuickEntryUndoTest, AFailedUndoShowsItsDescriptionOrOurs)
         ASSERT_TRUE(runUntil([&] { return ended.count() == before + 1; }));
         EXPECT_EQ(quick->error(), c.shown);
         EXPECT_EQ(noticeText(), c.shown);
-        EXPECT_TRUE(notices.current()->isError());
+        EXPECT_TRUE(notices->current()->isError());
         EXPECT_FALSE(quick->done()); // no retry
     }
 }
 
 class SplitOfferTest : public QuickEntryUndoTest {
 protected:
-    QuickEntryContext splitting()
-    {
-        QuickEntryContext c = context();
-        c.applySplit = [this](QuorvelKit::SplitSuggestion, TimeEntryResponse entry,
-                              Tracker*) -> QCoro::Task<QuickEntryContext::SplitOutcome> {
-            applied.push_back(entry);
-            return answerSplit(outcome, refuse);
-        };
-        c.undoSplit = [this](Quorvel::SavedChange change, Tracker*) -> QCoro::Task<void> {
-            undone.push_back(change);
-            return nothing();
-        };
-        c.splitSummary = [this](const Quorvel::SplitOffer& offer, const QuorvelKit::Catalog&,
-                                const QuorvelKit::UserTime&) { return QStringLiteral("Acme until ") + offer.entry.description; };
-        return c;
-    }
-    static QCoro::Task<QuickEntryContext::SplitOutcome> answerSplit(QuickEntryContext::SplitOutcome outcome,
-                                                                    bool refuse)
-    {
-        if (refuse) throw std::runtime_error("The entry changed since.");
-        co_return outcome;
-    }
-    void openSplitting()
-    {
-        quick = std::make_unique<QuickEntry>(splitting());
-        quick->setClose([this] { ++closes; });
-    }
     Quorvel::SplitOffer offer() const
     {
         TimeEntryResponse entry = QuorvelTest::timeEntry(QStringLiteral("e1"), QuorvelTest::plusSeconds(now, -3600), now);
+        entry.workspaceId = workspace;
         entry.description = QStringLiteral("as offered");
         return Quorvel::SplitOffer{entry, {}};
     }
+    // The desktop's split advisor holds the offer, as after a tick.
+    void offered() { desktop->splits()->setOffer(offer()); }
+    bool stillOffered() const { return desktop->splits()->offer().has_value(); }
 
-    QuickEntryContext::SplitOutcome outcome = std::monostate{};
-    bool refuse = false;
-    std::vector<TimeEntryResponse> applied;
-    std::vector<Quorvel::SavedChange> undone;
+    // The split applier's text for the change (the desktop harness's applier).
+    static inline const QString summary = QStringLiteral("Split: Acme until 10:30, then Beta");
 };
 
 TEST_F(SplitOfferTest, TheOffersGoBeforeTheSavingWhateverComesOfIt)
 {
-    openSplitting();
     // The entry as it stands now, not as it was offered.
     TimeEntryResponse current = offer().entry;
     current.description = QStringLiteral("10:30");
-    QuorvelTest::probe(*tracker).setServerEntries({current});
-    QuorvelTest::probe(*tracker).setWeeksLoaded(1);
+    setServerEntries({current});
+    current = *tracker->entry(QStringLiteral("e1"));
 
-    refuse = true;
+    offered();
+    applier->failApply.insert(QStringLiteral("e1"));
     EXPECT_THROW(QuorvelTest::waitFor(quick->takeSplitOffer(offer())), std::runtime_error);
-    EXPECT_EQ(cleared, QStringList{QStringLiteral("e1")});
+    EXPECT_FALSE(stillOffered());
     EXPECT_FALSE(quick->done());
 
-    refuse = false;
-    outcome = std::monostate{};
+    // The applier needs the editor: the offer opens there.
+    offered();
+    applier->failApply.clear();
+    applier->needsDetails.insert(QStringLiteral("e1"));
     QuorvelTest::waitFor(quick->takeSplitOffer(offer()));
-    EXPECT_EQ(edited, QStringList{QStringLiteral("e1")});
+    EXPECT_FALSE(stillOffered());
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_TRUE(opened.back().entry);
+    EXPECT_EQ(opened.back().entry->id, QStringLiteral("e1"));
+    EXPECT_EQ(shownMain(), 1);
     EXPECT_FALSE(quick->done());
 
-    const Quorvel::SavedChange change{current, {QStringLiteral("n1")}};
-    outcome = change;
+    offered();
+    applier->needsDetails.clear();
     QuorvelTest::waitFor(quick->takeSplitOffer(offer()));
-    EXPECT_EQ(cleared.size(), 3);
-    ASSERT_EQ(applied.size(), 3u);
-    EXPECT_EQ(applied.back().description, QStringLiteral("10:30"));
+    EXPECT_FALSE(stillOffered());
+    EXPECT_EQ(applier->applied, (QStringList{"e1", "e1", "e1"}));
     ASSERT_TRUE(quick->done());
-    EXPECT_EQ(quick->done()->summary, QStringLiteral("Split: Acme until 10:30"));
-    EXPECT_EQ(announced, QStringList{QStringLiteral("Split: Acme until 10:30")});
+    EXPECT_EQ(quick->done()->summary, summary);
+    EXPECT_EQ(announced(), QStringList{summary});
 
     QSignalSpy ended(quick.get(), &QuickEntry::undoEnded);
     quick->undoLast();
     ASSERT_TRUE(runUntil([&] { return ended.count() == 1; }));
-    EXPECT_EQ(undone, std::vector<Quorvel::SavedChange>{change});
-    EXPECT_EQ(noticeText(), QStringLiteral("Undone: Split: Acme until 10:30"));
+    // The undo is the applier's, of the change it saved of the entry as it stood.
+    ASSERT_EQ(applier->undone.size(), 1u);
+    ASSERT_TRUE(applier->undone[0].before);
+    EXPECT_EQ(applier->undone[0].before->description, QStringLiteral("10:30"));
+    EXPECT_EQ(noticeText(), QStringLiteral("Undone: ") + summary);
 }
 
 TEST_F(SplitOfferTest, NothingHappensWithoutATracker)
 {
-    openSplitting();
-    withTracker = false;
+    offered();
+    setWithTracker(false);
     QuorvelTest::waitFor(quick->takeSplitOffer(offer()));
     QuorvelTest::waitFor(quick->stopTimer(QStringLiteral("Stopped")));
     QuorvelTest::waitFor(quick->startTimer({}, now, QStringLiteral("Started")));
-    EXPECT_TRUE(cleared.isEmpty());
-    EXPECT_TRUE(applied.empty());
+    EXPECT_TRUE(stillOffered());
+    EXPECT_TRUE(applier->applied.isEmpty());
     EXPECT_FALSE(quick->done());
 }
 

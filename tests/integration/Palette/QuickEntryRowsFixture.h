@@ -1,39 +1,25 @@
 #pragma once
 
-// The palette's rows over a real tracker: a snapshot of a small workspace
-// (an archived project, a done task, a project without client and one whose
-// client is missing) stored in an in-memory store and restored, an outbox
-// that sends nothing, the palette's model on top, a clock the test sets and
-// a split advisor the test answers for.
+// The palette's rows over the app's tracker: a small workspace on the
+// stand-in (an archived project, a done task, a project without client and
+// one whose client is missing, an archived client), the palette made over the
+// app model and the desktop controller, a clock the test sets and the desktop
+// harness's split advisor and applier, which the test answers for.
 
-#include "Kit/Notices/Notices.h"
-#include "Palette/QuickEntry.h"
+#include "integration/Palette/QuickEntryHarness.h"
+
 #include "Palette/QuickEntryRows.h"
-#include "Records/ClientResponse.h"
-#include "Records/ProjectResponse.h"
-#include "Records/TagResponse.h"
 #include "Records/TaskResponse.h"
-#include "Records/WorkspaceSettingsResponse.h"
-#include "Records/WorkspaceSummary.h"
-#include "Store/LocalStore.h"
-#include "Store/Outbox.h"
-#include "Support/UserDefaults.h"
-#include "Workspace/Tracker.h"
-#include "Workspace/TrackerSnapshot.h"
-#include "support/Async.h"
-#include "support/TimeEntries.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
+#include "Services/SplitAdvisor/SplitOffers.h"
+#include "Time/UserTime.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
-
-#include <gtest/gtest.h>
 
 namespace QuickEntryRowsTesting {
 
 using Quorvel::QuickAction;
 using Quorvel::QuickEntry;
-using Quorvel::QuickEntryContext;
 using Quorvel::QuickEntryRows;
 using Quorvel::QuickRow;
 using Quorvel::QuickSection;
@@ -45,6 +31,7 @@ using QuorvelKit::SplitSuggestion;
 using QuorvelKit::Tracker;
 using QuorvelKit::UserTime;
 using QuorvelTest::at;
+using QuickEntryTesting::runUntil;
 namespace EntrySentence = QuorvelKit::EntrySentence;
 
 inline QuorvelAPI::TaskResponse task(const char* id, const char* project, const char* name, bool done = false)
@@ -77,7 +64,7 @@ inline std::vector<QuorvelAPI::ProjectResponse> catalogProjects()
     acme.tasks = {task("t1", "p1", "Design"), task("t2", "p1", "Legacy", true)};
     auto beta = project("p2", "Beta", std::nullopt, false, "#E5484D");
     auto old = project("p3", "Old", std::nullopt, false, "#30A46C");
-    old.archivedAt = at(2029, 6, 1);
+    old.archivedAt = QuorvelTest::at(2029, 6, 1);
     auto orphan = project("p4", "Orphan", QStringLiteral("c9"), false, "#8E4EC6");
     return {acme, beta, old, orphan};
 }
@@ -86,7 +73,7 @@ inline std::vector<QuorvelAPI::ClientResponse> catalogClients()
 {
     QuorvelAPI::ClientResponse globex{QStringLiteral("c1"), QStringLiteral("Globex")};
     QuorvelAPI::ClientResponse initech{QStringLiteral("c2"), QStringLiteral("Initech")};
-    initech.archivedAt = at(2029, 6, 1);
+    initech.archivedAt = QuorvelTest::at(2029, 6, 1);
     QuorvelAPI::ClientResponse umbrella{QStringLiteral("c3"), QStringLiteral("Umbrella")};
     return {globex, initech, umbrella};
 }
@@ -104,16 +91,6 @@ inline QuorvelAPI::WorkspaceSettingsResponse openSettings()
     s.name = QStringLiteral("Work");
     s.currency = QStringLiteral("EUR");
     return s;
-}
-
-inline bool runUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
 }
 
 inline QStringList ids(const std::vector<QuickRow>& rows)
@@ -144,63 +121,51 @@ inline const QuickSection* sectionOf(const std::vector<QuickSection>& sections, 
     return nullptr;
 }
 
-class QuickEntryRowsFixture : public ::testing::Test {
+// The split applier's text for a change (the desktop harness's applier).
+inline const QString appliedSummary = QStringLiteral("Acme until 10:30, then Beta");
+
+class QuickEntryRowsFixture : public QuickEntryTesting::QuickEntryHarness {
 protected:
-    void TearDown() override
+    void SetUp() override
     {
-        quick.reset();
-        tracker.reset();
-        outbox.reset();
+        QuickEntryHarness::SetUp();
+        // Monday 7 January 2030, 16:44:10 in Berlin.
+        now = at(2030, 1, 7, 16, 44, 10);
+        projects = catalogProjects();
+        clients = catalogClients();
+        tags = catalogTags();
     }
 
-    // Stores a snapshot of this week with these entries and opens the
-    // tracker and the palette over it.
-    void open(std::vector<TimeEntryResponse> entries = {}, std::optional<TimeEntryResponse> running = std::nullopt,
-              std::optional<QuorvelAPI::WorkspaceSettingsResponse> settings = openSettings(),
-              UserTime time = QuorvelTest::userTime())
+    // Puts this week's entries, the running one and the settings on the
+    // stand-in and starts the app and the palette over them; a 12-hour
+    // clock when `hour12`.
+    void open(std::vector<TimeEntryResponse> given = {}, std::optional<TimeEntryResponse> running = std::nullopt,
+              std::optional<QuorvelAPI::WorkspaceSettingsResponse> rules = openSettings(), bool hour12 = false)
     {
-        quick.reset();
-        tracker.reset();
-        Tracker::Snapshot snapshot;
-        snapshot.weekStart = time.startOfDay(time.startOfWeek(now));
-        snapshot.entries = std::move(entries);
-        snapshot.running = std::move(running);
-        snapshot.settings = std::move(settings);
-        snapshot.projects = catalogProjects();
-        snapshot.clients = catalogClients();
-        snapshot.tags = catalogTags();
-        QuorvelTest::waitFor(store->saveDocumentData(snapshot.encoded(), Tracker::Snapshot::documentKey(workspace)));
-        outbox = QuorvelTest::waitFor(QuorvelKit::Outbox::init(nullptr, store));
-        tracker = std::make_unique<Tracker>(nullptr, outbox.get(), store,
-                                            QuorvelAPI::WorkspaceSummary{workspace, QStringLiteral("o1"),
-                                                                         QStringLiteral("Work"), role},
-                                            std::move(time));
-        tracker->setClock([this] { return now; });
-        QuorvelTest::waitFor(tracker->restoreSnapshot());
-
-        QuickEntryContext c;
-        c.tracker = [this]() -> Tracker* { return tracker.get(); };
-        c.me = [] { return std::optional<QuorvelAPI::MeResponse>(); };
-        c.workspaceId = [this] { return std::optional(workspace); };
-        c.defaults = defaults;
-        c.notices = &notices;
-        c.openEditor = [this](Quorvel::EntryEditing editing) { opened.push_back(std::move(editing)); };
-        c.announce = [this](const QString& summary) { announced.append(summary); };
-        c.showMainWindow = [this] { ++shownMain; };
-        c.editSplitOffer = [this](const SplitOffer& offer) { edited.append(offer.entry.id); };
-        c.splitSummary = [](const SplitOffer&, const QuorvelKit::Catalog&, const UserTime&) {
-            return QStringLiteral("Acme until 15:00, then Beta");
-        };
-        c.splitSuggestion = [this](const TimeEntryResponse&, const UserTime&,
-                                   const std::vector<QuorvelAPI::ProjectResponse>&, Instant) { return suggestion; };
-        c.splitOffer = [this] { return storedOffer; };
-        c.dismissSuggestion = [this](const QString& id, const QString& ws) { dismissed.append(id + u'|' + ws); };
-        c.clock = [this] { return now; };
-        quick = std::make_unique<QuickEntry>(std::move(c));
-        quick->setClose([this] { ++closes; });
+        entries = std::move(given);
+        runningEntry = std::move(running);
+        settings = std::move(rules);
+        // A running app only fetches what changed; the clock's format and the
+        // user's role come with a new start.
+        if (model && twelveHours == hour12 && startedRole == role) {
+            putCatalog();
+            putSettings();
+            putEntries();
+            refresh();
+        } else {
+            twelveHours = hour12;
+            startedRole = role;
+            putEntries();
+            startApp();
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+        makePalette();
+        // What the advisor suggests for the running entry and its stored offer.
+        advisor->suggested = suggestion;
+        desktop->splits()->setOffer(storedOffer);
     }
 
-    QuickEntryRows rows() const { return QuickEntryRows{quick.get(), tracker.get(), now}; }
+    QuickEntryRows rows() const { return QuickEntryRows{quick.get(), tracker, now}; }
     std::vector<QuickSection> sections() const { return rows().sections(); }
     const QuickSection* section(const QString& id)
     {
@@ -237,31 +202,24 @@ protected:
                             std::optional<QString> projectId = std::nullopt)
     {
         TimeEntryResponse e = QuorvelTest::timeEntry(id, start, stop);
+        e.workspaceId = workspace;
         if (description) e.description = *description;
         e.projectId = std::move(projectId);
         return e;
     }
 
-    // Monday 7 January 2030, 16:44:10 in Berlin.
-    Instant now = at(2030, 1, 7, 16, 44, 10);
-    QString workspace = QStringLiteral("w1");
-    QuorvelAPI::WorkspaceRole role = QuorvelAPI::WorkspaceRole::member;
-    std::shared_ptr<QuorvelKit::LocalStore> store{
-        QuorvelKit::LocalStore::inMemory({.mode = QuorvelKit::SerialExecutor::Mode::inlined})};
-    std::unique_ptr<QuorvelKit::Outbox> outbox;
-    std::unique_ptr<Tracker> tracker;
-    std::shared_ptr<QuorvelKit::MemoryUserDefaults> defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
-    Quorvel::Notices notices;
-    std::unique_ptr<QuickEntry> quick;
+    // The entries the desktop's split advisor dismissed, as "entry|workspace".
+    QStringList dismissed() const
+    {
+        QStringList list;
+        for (const QString& id : desktop->splits()->dismissed()) list.append(id + u'|' + workspace);
+        return list;
+    }
+
     std::optional<SplitSuggestion> suggestion;
     std::optional<SplitOffer> storedOffer;
+    QuorvelAPI::WorkspaceRole startedRole = QuorvelAPI::WorkspaceRole::member;
     std::vector<QuickSection> listed;
-    std::vector<Quorvel::EntryEditing> opened;
-    QStringList announced;
-    QStringList edited;
-    QStringList dismissed;
-    int shownMain = 0;
-    int closes = 0;
 };
 
 } // namespace QuickEntryRowsTesting

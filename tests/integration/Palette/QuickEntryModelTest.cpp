@@ -1,6 +1,6 @@
 // The palette's model without a view: selection, running rows' actions and
 // closing, pages, Tab, delete at the start, placeholders and titles.
-#include "unit/Palette/QuickEntryHarness.h"
+#include "integration/Palette/QuickEntryHarness.h"
 
 #include <QSignalSpy>
 
@@ -64,7 +64,7 @@ TEST_F(QuickEntryModelTest, AVanishedChoiceAndAnEditSelectTheFirstRowAndKeepTheC
 TEST_F(QuickEntryModelTest, NoTrackerMeansNoRowsAndMovingDoesNothing)
 {
     setRows({"a", "b"});
-    withTracker = false;
+    setWithTracker(false);
     EXPECT_TRUE(quick->rows().empty());
     quick->move(1);
     EXPECT_TRUE(quick->followTop());
@@ -143,9 +143,9 @@ TEST_F(QuickEntryModelTest, UseIsCountedOnceOnTheHomeLevelAndSavedBeforeTheActio
     quick->run(onPage, onPage.primary);
     EXPECT_FALSE(QuorvelKit::PaletteUsage::load(QStringLiteral("w1"), *defaults).uses.contains(QStringLiteral("tag:g1")));
 
-    // Without a workspace nothing is counted either.
+    // Without the app model, so without a workspace, nothing is counted either.
     quick->pop();
-    workspace.reset();
+    quick->setApp(nullptr);
     quick->run(onPage, onPage.primary);
     EXPECT_FALSE(QuorvelKit::PaletteUsage::load(QStringLiteral("w1"), *defaults).uses.contains(QStringLiteral("tag:g1")));
 }
@@ -269,15 +269,15 @@ TEST_F(QuickEntryModelTest, ThePlaceholderFollowsThePageTheChipsAndTheTimer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        withTracker = true;
+        setWithTracker(true);
         quick->prepare();
         if (c.running)
             run(QuorvelTest::timeEntry(QStringLiteral("r1"), now, std::nullopt));
         else
-            QuorvelTest::probe(*tracker).setServerRunning(std::nullopt);
+            stopRunning();
         if (c.chip) quick->addChip(EntrySentence::BillableChip{});
         if (c.page) quick->push(*c.page);
-        withTracker = c.tracker;
+        setWithTracker(c.tracker);
         EXPECT_EQ(quick->placeholder(), c.placeholder);
     }
 }

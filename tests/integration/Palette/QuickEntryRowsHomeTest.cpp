@@ -2,7 +2,7 @@
 // sections applies, the home page (undo, the suggestion from agent activity,
 // the timer, entries to continue), the timer and split rows and the rows of
 // earlier entries, over a tracker restored from a stored snapshot.
-#include "QuickEntryRowsFixture.h"
+#include "integration/Palette/QuickEntryRowsFixture.h"
 
 #include "Entries/EntryDetails.h"
 #include "Kit/CommandKeyText.h"
@@ -169,11 +169,15 @@ TEST_F(QuickEntryRowsHomeTest, TheHomeOfferPrefersTheRunningEntrysUsableSuggesti
         {"no timer", false, twoParts(running, 0), stored, QStringLiteral("o")},
         {"nothing at all", false, std::nullopt, std::nullopt, std::nullopt},
     };
+    open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        suggestion = c.suggestion;
-        storedOffer = c.stored;
-        open({}, c.running ? std::optional(running) : std::nullopt);
+        advisor->suggested = c.suggestion;
+        desktop->splits()->setOffer(c.stored);
+        if (c.running)
+            run(running);
+        else
+            stopRunning();
         const auto offer = rows().homeOffer();
         EXPECT_EQ(offer ? std::optional(offer->entry.id) : std::nullopt, c.shownEntry);
         const QuickSection* shown = section(QStringLiteral("suggestion"));
@@ -218,25 +222,29 @@ TEST_F(QuickEntryRowsHomeTest, TheSuggestionRowNamesItsEntryAndHowToTakeIt)
     SCOPED_TRACE("without shares the label is the applier's summary");
     SplitSuggestion noShares = unplaced();
     const QuickRow summary = rows().suggestionRow(SplitOffer{sync, noShares});
-    EXPECT_EQ(summary.title, QStringLiteral("Suggested split from agent activity: Acme until 15:00, then Beta"));
+    EXPECT_EQ(summary.title, QStringLiteral("Suggested split from agent activity: ") + appliedSummary);
     EXPECT_FALSE(summary.parts);
 }
 
 TEST_F(QuickEntryRowsHomeTest, TheSuggestionRowsOtherActionsReviewAndKeep)
 {
-    open();
     const TimeEntryResponse sync =
         entry(QStringLiteral("s"), at(2030, 1, 7, 14, 0), at(2030, 1, 7, 15, 30), QStringLiteral("Sync"));
+    open({sync});
     const QuickRow row = rows().suggestionRow(SplitOffer{sync, twoParts(sync, 0)});
     ASSERT_TRUE(row.secondary);
     EXPECT_EQ(row.secondary->label, QStringLiteral("Review in the window"));
     EXPECT_FALSE(row.secondary->keepOpen);
     act(row, *row.secondary);
-    EXPECT_EQ(edited, QStringList{"s"});
+    // The main window opens the entry's split in its editor.
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_TRUE(opened[0].entry);
+    EXPECT_EQ(opened[0].entry->id, QStringLiteral("s"));
+    EXPECT_EQ(shownMain(), 1);
     ASSERT_EQ(row.more.size(), 1u);
     EXPECT_EQ(row.more[0].label, QStringLiteral("Keep as is"));
     act(row, row.more[0]);
-    EXPECT_EQ(dismissed, QStringList{"s|w1"});
+    EXPECT_EQ(dismissed(), QStringList{"s|w1"});
 }
 
 TEST_F(QuickEntryRowsHomeTest, ShareLabelsNameProjectsTasksAndTheRest)
@@ -262,7 +270,7 @@ TEST_F(QuickEntryRowsHomeTest, TheShortClockFollowsTheUsersClock)
     EXPECT_EQ(rows().switchTitle(afternoon), QStringLiteral("Switch at 14:05"));
     const auto zone = UserTime::timeZoneNamed(QStringLiteral("Europe/Berlin"));
     const UserTime twelve(*zone, 1, true, QuorvelKit::Durations::Format::hms);
-    open({}, std::nullopt, openSettings(), twelve);
+    open({}, std::nullopt, openSettings(), true);
     EXPECT_EQ(rows().shortClock(afternoon), twelve.formatDate(afternoon, QStringLiteral("h:mm a")));
     EXPECT_TRUE(rows().shortClock(afternoon).startsWith(QStringLiteral("2:05"))) << rows().shortClock(afternoon).toStdString();
 }
@@ -379,7 +387,7 @@ TEST_F(QuickEntryRowsHomeTest, TheSplitRowsTitleFollowsTheEntry)
 
     const auto zone = UserTime::timeZoneNamed(QStringLiteral("Europe/Berlin"));
     const UserTime twelve(*zone, 1, true, QuorvelKit::Durations::Format::hms);
-    open({}, std::nullopt, openSettings(), twelve);
+    open({}, std::nullopt, openSettings(), true);
     EXPECT_EQ(rows().splitRow(review, QStringLiteral("x")).title,
               QStringLiteral("Split “Review” (ended ") + twelve.formatDate(*review.stop, QStringLiteral("h:mm a"))
                   + QStringLiteral(")…"));
@@ -434,7 +442,7 @@ TEST_F(QuickEntryRowsHomeTest, TheSplitRowOpensTheEditorOrTheSplitPage)
     EXPECT_EQ(single.secondary->label, QStringLiteral("Open the full editor"));
     act(single, *single.secondary);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(shownMain, 1);
+    EXPECT_EQ(shownMain(), 1);
     EXPECT_TRUE(opened[0].startSplit);
     ASSERT_TRUE(opened[0].split);
     EXPECT_EQ(opened[0].split->size(), 1u);

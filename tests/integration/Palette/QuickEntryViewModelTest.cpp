@@ -1,7 +1,7 @@
 // The palette's view model without a view: keys and key equivalents, the
 // footer's hints and texts, the body's sentences, which regions show, the
 // list items, the running card, the chips and the split bar.
-#include "unit/Palette/QuickEntryHarness.h"
+#include "integration/Palette/QuickEntryHarness.h"
 
 #include "Kit/CommandTextFieldModel.h"
 #include "Kit/KeycapMetrics.h"
@@ -39,6 +39,7 @@ protected:
     {
         tester.reset();
         view.reset();
+        QuickEntryHarness::TearDown();
     }
 
     void show(const QStringList& ids)
@@ -397,8 +398,8 @@ TEST_F(QuickEntryViewModelTest, EmptyListsAndTheSignedOutLineSayWhy)
     view->refresh();
     EXPECT_EQ(view->emptyText(), "");
 
-    withTracker = false;
-    view->refresh();
+    // The palette's tracker going redraws the view at once.
+    setWithTracker(false);
     EXPECT_FALSE(view->hasTracker());
     EXPECT_EQ(view->emptyText(), "");
     EXPECT_EQ(view->signedOutText(), "Sign in to Quorvel to track time from here.");
@@ -593,7 +594,7 @@ TEST_F(QuickEntryViewModelTest, ChipsNameTheirPicks)
     }
 
     // Chips are told apart by their place.
-    tracker->catalog().setTags({{QStringLiteral("g1"), QStringLiteral("ux")}, {QStringLiteral("g2"), QStringLiteral("ux")}});
+    setTags({{QStringLiteral("g1"), QStringLiteral("ux")}, {QStringLiteral("g2"), QStringLiteral("ux")}});
     quick->addChip(EntrySentence::TagChip{QStringLiteral("g1")});
     quick->addChip(EntrySentence::TagChip{QStringLiteral("g2")});
     quick->addChip(EntrySentence::BillableChip{});
@@ -630,7 +631,7 @@ TEST(QuickSplitBarTest, SegmentWidthsLeaveTwoPointGapsAndNeverGoNegative)
 
 TEST_F(QuickEntryViewModelTest, TheBarPreviewsATypedShareAndBrightensTheSelectedPart)
 {
-    tracker->catalog().setProjects([] {
+    setProjects([] {
         QuorvelAPI::ProjectResponse acme;
         acme.id = QStringLiteral("p1");
         acme.name = QStringLiteral("Acme");

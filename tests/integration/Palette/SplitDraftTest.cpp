@@ -1,6 +1,6 @@
 // The split page's draft: typed shares, nudges, parts added through the
 // "Split with" page and removed, and positions that name no part.
-#include "unit/Palette/QuickEntryHarness.h"
+#include "integration/Palette/QuickEntryHarness.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
 // The typed-entry preview: what it says it will do, the checks against now,
 // the locked period and the required fields, the actions that lead to what
 // is missing, and the commit after a project pick when the store refuses it.
-#include "unit/Palette/SentenceRowsHarness.h"
+#include "integration/Palette/SentenceRowsHarness.h"
 
 using namespace QuickEntryTesting;
 
@@ -264,7 +264,6 @@ TEST_F(QuickEntryPreviewRowTest, AnEntryOnAnotherDayNamesTheDay)
 
 TEST_F(QuickEntryPreviewRowTest, APickWhoseCommitIsRefusedShowsTheErrorAndKeepsThePageOpen)
 {
-    // This tracker has no outbox: every commit is refused.
     const QuickRow row = preview(QStringLiteral("Review"));
     ASSERT_TRUE(row.secondary);
     runAction(row, *row.secondary);
@@ -273,15 +272,17 @@ TEST_F(QuickEntryPreviewRowTest, APickWhoseCommitIsRefusedShowsTheErrorAndKeepsT
     ASSERT_TRUE(page);
     EXPECT_EQ(page->title, QStringLiteral("Start “Review”"));
 
+    // The account's store refuses the commit.
+    storeFaults->fail("INSERT INTO outbox", 1);
     QSignalSpy ended(quick.get(), &QuickEntry::actionEnded);
     page->pick(QStringLiteral("p1"), std::nullopt);
     ASSERT_TRUE(runUntil([&] { return ended.count() == 1; }));
     ASSERT_TRUE(quick->error());
-    EXPECT_FALSE(quick->error()->isEmpty());
+    EXPECT_EQ(*quick->error(), QStringLiteral("disk I/O error (injected)"));
     EXPECT_EQ(closes, 0);
     ASSERT_EQ(quick->frames().size(), 1u);
     EXPECT_TRUE(std::holds_alternative<QuickEntry::ProjectPage>(quick->frames().back().page));
-    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_TRUE(announced().isEmpty());
 
     // Without a description the page is titled with the verb alone.
     const QuickRow add = preview(range(9, 0, 10, 0, QString()));
@@ -293,12 +294,12 @@ TEST_F(QuickEntryPreviewRowTest, APickWhoseCommitIsRefusedShowsTheErrorAndKeepsT
 TEST_F(QuickEntryPreviewRowTest, TheStopsOfADayComeFromTheTrackersEntries)
 {
     using QuorvelTest::at;
-    QuorvelTest::probe(*tracker).setServerEntries({
+    setServerEntries({
         QuorvelTest::timeEntry(QStringLiteral("a"), at(2030, 1, 6, 9, 0), at(2030, 1, 6, 11, 0)),
         QuorvelTest::timeEntry(QStringLiteral("b"), at(2030, 1, 6, 13, 0), at(2030, 1, 6, 15, 30)),
         QuorvelTest::timeEntry(QStringLiteral("c"), at(2030, 1, 7, 9, 0), at(2030, 1, 7, 10, 0)),
     });
-    tracker->catalog().setProjects(tracker->catalog().projects());
+    setProjects(tracker->catalog().projects());
     const QList<Instant> stops = rowsNow().stopsOnDay(QuorvelKit::DayKey{2030, 1, 6});
     EXPECT_EQ(stops.size(), 2);
     EXPECT_TRUE(stops.contains(at(2030, 1, 6, 15, 30)));
