@@ -1,5 +1,6 @@
 #include "Timer/Editor/EntryEditorModel.h"
 
+#include "AgentProposals/ProposalReviewModel.h"
 #include "Entries/EntryDetails.h"
 #include "Entries/SplitMath.h"
 #include "Kit/ClockFieldModel.h"
