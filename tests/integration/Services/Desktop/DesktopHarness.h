@@ -432,15 +432,22 @@ protected:
     {
         Quorvel::SplitAdvisor::Seams seams;
         auto loader = std::make_shared<QuorvelKit::AgentActivityLoader>(std::nullopt);
-        seams.load = [loader, root](std::vector<QuorvelKit::DayKey> days, QuorvelKit::UserTime time,
-                                    QSet<QuorvelKit::AgentSource> sources, QuorvelKit::IgnoredRepositories ignoring,
-                                    QString home, std::optional<QString>, QuorvelKit::CancelToken token) {
+        seams.load = [this, loader, root](std::vector<QuorvelKit::DayKey> days, QuorvelKit::UserTime time,
+                                          QSet<QuorvelKit::AgentSource> sources,
+                                          QuorvelKit::IgnoredRepositories ignoring, QString home,
+                                          std::optional<QString>, QuorvelKit::CancelToken token) {
+            if (agentLogsFailure) return failedAgentLoad(*agentLogsFailure);
             return loader->days(std::move(days), std::move(time), std::move(sources), std::move(ignoring),
                                 std::move(home), root, std::move(token));
         };
         seams.now = [this] { return now; };
         seams.home = QDir::tempPath();
-        return std::make_shared<Quorvel::SplitAdvisor>(&settings, nullptr, defaults, now, std::move(seams));
+        return std::make_shared<Quorvel::SplitAdvisor>(&settings, agentLogsWatcher, defaults, now, std::move(seams));
+    }
+    static QCoro::Task<std::vector<QuorvelKit::ActivityDay>> failedAgentLoad(QString text)
+    {
+        throw std::runtime_error(text.toStdString());
+        co_return {};
     }
 
     // The running entry seen by the tracker.
@@ -513,6 +520,10 @@ protected:
     // The app's split advisor reading the agent logs under this folder in
     // place of the fake (then `advisor` is null).
     std::optional<QString> agentLogs;
+    // While set, reading those logs fails with this text.
+    std::optional<QString> agentLogsFailure;
+    // The watcher whose revision the real advisor follows, when set.
+    Quorvel::ActivityWatcher* agentLogsWatcher = nullptr;
     Quorvel::SplitAdvisor* splitAdvisor = nullptr;
     // The app's own split applier in place of the fake (then `applier` is null).
     bool realApplier = false;
