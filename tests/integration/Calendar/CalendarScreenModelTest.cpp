@@ -282,14 +282,26 @@ TEST_F(CalendarScreenModel, ActivityLoadsThroughTheDesktopsAdvisor)
     const QString web = makeCheckout(folders.path() + QStringLiteral("/src"), QStringLiteral("web"));
     writeSession(*agentLogs, web, at(9, 2, 2), at(9, 40, 2), QStringLiteral("<b>Fix</b> the header"));
     open();
+    // The read waits until the spinner is seen.
+    agentLogsGate = std::make_shared<QPromise<void>>();
+    agentLogsGate->start();
     showActivity();
     EXPECT_TRUE(screen->loadingActivity());
+    std::exchange(agentLogsGate, {})->finish();
     ASSERT_TRUE(runUntil([&] { return !screen->loadingActivity(); }, 20000));
     ASSERT_EQ(state->activity().size(), 7u);
     EXPECT_EQ(state->activity().front().day, jan(7));
+    // Wednesday's session, as the advisor read it from the log folder.
+    EXPECT_TRUE(state->activity()[2].hasActivity());
+    EXPECT_FALSE(state->activity()[1].hasActivity());
+    // The advisor keeps the days it read for the screen.
+    EXPECT_TRUE(desktop->splits()->isKept(jan(9)));
     EXPECT_EQ(screen->activityErrorText(), QString());
 
-    // Two weeks on in two steps, the first overtaken before it ends.
+    // Two weeks on in two steps, the first overtaken before it ends (the
+    // reads wait until both steps are taken).
+    agentLogsGate = std::make_shared<QPromise<void>>();
+    agentLogsGate->start();
     std::vector<DayKey> landed;
     QObject::connect(state.get(), &Quorvel::CalendarState::activityChanged, screen.get(), [&] {
         if (!state->activity().empty()) landed.push_back(state->activity().front().day);
@@ -303,6 +315,7 @@ TEST_F(CalendarScreenModel, ActivityLoadsThroughTheDesktopsAdvisor)
     EXPECT_TRUE(screen->loadingActivity());
     screen->next();
     EXPECT_TRUE(screen->loadingActivity());
+    std::exchange(agentLogsGate, {})->finish();
     ASSERT_TRUE(runUntil([&] { return !screen->loadingActivity(); }, 20000));
     EXPECT_EQ(screen->activityErrorText(), QString());
     EXPECT_EQ(state->activity().front().day, jan(21));

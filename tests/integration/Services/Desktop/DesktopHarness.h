@@ -31,8 +31,11 @@
 #include "Support/Async.h"
 #include "Time/UserTime.h"
 
+#include <QCoroFuture>
 #include <QDir>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 
 #include <algorithm>
@@ -437,12 +440,22 @@ protected:
                                           QuorvelKit::IgnoredRepositories ignoring, QString home,
                                           std::optional<QString>, QuorvelKit::CancelToken token) {
             if (agentLogsFailure) return failedAgentLoad(*agentLogsFailure);
-            return loader->days(std::move(days), std::move(time), std::move(sources), std::move(ignoring),
-                                std::move(home), root, std::move(token));
+            QCoro::Task<std::vector<QuorvelKit::ActivityDay>> load = loader->days(
+                std::move(days), std::move(time), std::move(sources), std::move(ignoring), std::move(home), root,
+                std::move(token));
+            if (agentLogsGate) return gatedAgentLoad(agentLogsGate->future(), std::move(load));
+            return load;
         };
         seams.now = [this] { return now; };
         seams.home = QDir::tempPath();
         return std::make_shared<Quorvel::SplitAdvisor>(&settings, agentLogsWatcher, defaults, now, std::move(seams));
+    }
+    static QCoro::Task<std::vector<QuorvelKit::ActivityDay>> gatedAgentLoad(
+        QFuture<void> gate, QCoro::Task<std::vector<QuorvelKit::ActivityDay>> load)
+    {
+        co_await gate;
+        std::vector<QuorvelKit::ActivityDay> days = co_await std::move(load);
+        co_return days;
     }
     static QCoro::Task<std::vector<QuorvelKit::ActivityDay>> failedAgentLoad(QString text)
     {
@@ -522,6 +535,8 @@ protected:
     std::optional<QString> agentLogs;
     // While set, reading those logs fails with this text.
     std::optional<QString> agentLogsFailure;
+    // While set, the reads of those logs begun meanwhile answer only once it is finished.
+    std::shared_ptr<QPromise<void>> agentLogsGate;
     // The watcher whose revision the real advisor follows, when set.
     Quorvel::ActivityWatcher* agentLogsWatcher = nullptr;
     Quorvel::SplitAdvisor* splitAdvisor = nullptr;
