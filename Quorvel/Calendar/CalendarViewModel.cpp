@@ -1,6 +1,5 @@
 #include "Calendar/CalendarViewModel.h"
 
-#include "AgentLogs/AgentActivityLoader.h"
 #include "AgentLogs/AgentLogFormat.h"
 #include "Calendar/CalendarState.h"
 #include "Kit/ActionModel.h"
@@ -22,73 +21,15 @@
 #include "Workspace/Tracker.h"
 
 #include <QCoroTask>
-#include <QDir>
 
 #include <algorithm>
 #include <cmath>
 
 namespace Quorvel {
 
-CalendarViewModel::Services CalendarViewModel::fromApp(AppModel* model, Desktop* desktop,
-                                                       QuorvelKit::Tracker* tracker)
-{
-    Services s;
-    s.settings = desktop ? desktop->settings() : nullptr;
-    s.advisor = desktop ? desktop->splits() : nullptr;
-    const QPointer<Desktop> controller(desktop);
-    const QPointer<AppModel> app(model);
-    const QPointer<QuorvelKit::Tracker> tracked(tracker);
-    s.reviewItems = [controller, tracked](const Days& days) {
-        if (!controller || !tracked) return std::vector<ReviewItem>{};
-        return controller->reviewItems(days, *tracked);
-    };
-    s.openDayReview = [controller](const Days& days) {
-        if (controller) controller->openDayReview(days);
-    };
-    s.edit = [app](EntryEditing editing) {
-        if (app) app->setEditing(std::move(editing));
-    };
-    s.loadDays = [tracked](Days days) -> QCoro::Task<void> {
-        if (!tracked) co_return;
-        // Tasks are named before they are awaited: GCC 12 destroys some
-        // temporaries of a co_await expression twice.
-        QCoro::Task<void> load = tracked->loadDays(std::move(days));
-        co_await std::move(load);
-    };
-    s.loadActivity = [](Days days, QuorvelKit::UserTime time, QSet<QuorvelKit::AgentSource> sources,
-                        QuorvelKit::IgnoredRepositories ignoring,
-                        QuorvelKit::CancelToken token) -> QCoro::Task<std::vector<QuorvelKit::ActivityDay>> {
-        QCoro::Task<std::vector<QuorvelKit::ActivityDay>> load = QuorvelKit::AgentActivityLoader::shared().days(
-            std::move(days), std::move(time), std::move(sources), std::move(ignoring), QDir::homePath(),
-            std::nullopt, std::move(token));
-        std::vector<QuorvelKit::ActivityDay> result = co_await std::move(load);
-        co_return result;
-    };
-    const QPointer<SplitAdvisor> advisor(s.advisor);
-    s.refresh = [advisor, tracked](Days days, QuorvelKit::CancelToken token) -> QCoro::Task<void> {
-        if (!advisor || !tracked) co_return;
-        QCoro::Task<void> refresh = advisor->refresh(std::move(days), tracked, std::move(token));
-        co_await std::move(refresh);
-    };
-    s.grid = CalendarGrid::fromApp(model, desktop, tracker);
-    if (desktop && desktop->isLive())
-        s.makeSleepWatcher = [] { return std::make_unique<QuorvelPlatform::LogindSleepWatcher>(); };
-    return s;
-}
-
 CalendarViewModel::CalendarViewModel(QObject* parent)
     : QObject(parent), m_grid(new CalendarGrid(this)), m_actions(new ActionRunner(this))
 {
-}
-
-CalendarViewModel::CalendarViewModel(AppModel* model, Desktop* desktop, QuorvelKit::Tracker* tracker,
-                                     CalendarState* state, QObject* parent)
-    : QObject(parent), m_model(model), m_desktop(desktop), m_tracker(tracker), m_state(state),
-      m_grid(new CalendarGrid(this)), m_actions(new ActionRunner(this))
-{
-    if (model && model->defaults()) m_savedMode = storedMode(*model->defaults());
-    m_services = fromApp(model, desktop, tracker);
-    wire();
 }
 
 CalendarViewModel::~CalendarViewModel()
@@ -139,14 +80,12 @@ void CalendarViewModel::inputsChanged(bool restart)
         stop();
         m_connections.reset();
         m_sleep.reset();
-        m_services = {};
         m_grid->setTracker(m_tracker);
         m_grid->setServices({});
         update();
         return;
     }
     if (m_model->defaults()) m_savedMode = storedMode(*m_model->defaults());
-    m_services = fromApp(m_model, m_desktop, m_tracker);
     if (restart) {
         // Runs for the former inputs end unseen; the loads start again.
         m_entriesTask.cancel();
@@ -158,14 +97,20 @@ void CalendarViewModel::inputsChanged(bool restart)
     start();
 }
 
-void CalendarViewModel::setServices(Services services)
+DesktopSettings* CalendarViewModel::settings() const { return m_desktop ? m_desktop->settings() : nullptr; }
+
+SplitAdvisor* CalendarViewModel::advisor() const { return m_desktop ? m_desktop->splits() : nullptr; }
+
+ProposalInbox* CalendarViewModel::inbox() const { return m_desktop ? m_desktop->proposals() : nullptr; }
+
+QCoro::Task<void> CalendarViewModel::loadDays(Days days) const
 {
-    m_services = std::move(services);
-    // Runs of the former services end unseen; the loads start again.
-    m_entriesTask.cancel();
-    m_activityTask.cancel();
-    m_advisorTask.cancel();
-    wire();
+    const QPointer<QuorvelKit::Tracker> tracker(m_tracker);
+    if (!tracker) co_return;
+    // Tasks are named before they are awaited: GCC 12 destroys some
+    // temporaries of a co_await expression twice.
+    QCoro::Task<void> load = tracker->loadDays(std::move(days));
+    co_await std::move(load);
 }
 
 void CalendarViewModel::wire()
@@ -180,13 +125,13 @@ void CalendarViewModel::wire()
         m_connections.track(m_tracker, &QuorvelKit::Tracker::visibleChanged, this, changed);
         m_connections.track(m_tracker, &QuorvelKit::Tracker::settingsChanged, this, changed);
     }
-    if (DesktopSettings* settings = m_services.settings) {
+    if (DesktopSettings* settings = this->settings()) {
         for (auto signal : {&DesktopSettings::betaFeaturesChanged, &DesktopSettings::showAgentActivityChanged,
                             &DesktopSettings::useAgentLogsChanged, &DesktopSettings::activitySourcesChanged,
                             &DesktopSettings::activityRevisionChanged})
             m_connections.track(settings, signal, this, changed);
     }
-    if (SplitAdvisor* advisor = m_services.advisor) {
+    if (SplitAdvisor* advisor = this->advisor()) {
         for (auto signal : {&SplitAdvisor::enabledChanged, &SplitAdvisor::sourcesChanged,
                             &SplitAdvisor::settingsRevisionChanged, &SplitAdvisor::watcherRevisionChanged,
                             &SplitAdvisor::accountChanged, &SplitAdvisor::ignoredHashesChanged,
@@ -195,21 +140,27 @@ void CalendarViewModel::wire()
             m_connections.track(advisor, signal, this, changed);
     }
     // The review count reads the waiting proposals too.
-    if (ProposalInbox* inbox = m_services.grid.inbox)
-        m_connections.track(inbox, &ProposalInbox::allChanged, this, changed);
+    if (ProposalInbox* proposals = inbox())
+        m_connections.track(proposals, &ProposalInbox::allChanged, this, changed);
     m_connections.track(m_grid, &CalendarGrid::tickChanged, this, changed);
     // The monotonic clock stops while the computer sleeps: the minute task
     // arms again when it wakes.
-    m_sleep = m_services.makeSleepWatcher ? m_services.makeSleepWatcher() : nullptr;
-    if (m_sleep) connect(m_sleep.get(), &QuorvelPlatform::SleepWatcher::didWake, m_grid, &CalendarGrid::rearm);
+    // A desktop that is not live (a test host) watches no platform events.
+    if (m_desktop && m_desktop->isLive()) {
+        if (!m_sleep) m_sleep = std::make_unique<QuorvelPlatform::LogindSleepWatcher>();
+    } else {
+        m_sleep.reset();
+    }
+    if (m_sleep)
+        connect(m_sleep.get(), &QuorvelPlatform::SleepWatcher::didWake, m_grid, &CalendarGrid::rearm,
+                Qt::UniqueConnection);
     m_grid->setTracker(m_tracker);
-    m_grid->setServices(m_services.grid);
+    m_grid->setServices(CalendarGrid::fromApp(m_model, m_desktop, m_tracker));
     update();
 }
 
 CalendarViewModel::Instant CalendarViewModel::now() const
 {
-    if (m_services.now) return m_services.now();
     return m_tracker ? m_tracker->now() : QuorvelKit::AppClock::now();
 }
 
@@ -272,18 +223,19 @@ QString CalendarViewModel::nextHelp() const
     return m_savedMode == CalendarMode::week ? QStringLiteral("Next week") : QStringLiteral("Next day");
 }
 
-bool CalendarViewModel::betaFeaturesOn() const { return m_services.settings && m_services.settings->betaFeatures(); }
+bool CalendarViewModel::betaFeaturesOn() const { return settings() && settings()->betaFeatures(); }
 
 bool CalendarViewModel::showsActivity() const
 {
-    return betaFeaturesOn() && m_services.settings->showAgentActivity() && m_services.settings->useAgentLogs();
+    return betaFeaturesOn() && settings()->showAgentActivity() && settings()->useAgentLogs();
 }
 
 void CalendarViewModel::setShowsActivity(bool on)
 {
-    if (!m_services.settings) return;
-    m_services.settings->setShowAgentActivity(on);
-    if (on) m_services.settings->setUseAgentLogs(true);
+    DesktopSettings* shown = settings();
+    if (!shown) return;
+    shown->setShowAgentActivity(on);
+    if (on) shown->setUseAgentLogs(true);
     update();
 }
 
@@ -299,20 +251,20 @@ std::optional<std::vector<QuorvelKit::AgentSource>> CalendarViewModel::gridSourc
     if (!showsActivity()) return std::nullopt;
     std::vector<QuorvelKit::AgentSource> sources;
     for (const auto source : QuorvelKit::AgentSources::allCases)
-        if (m_services.settings->activitySources().count(source)) sources.push_back(source);
+        if (settings()->activitySources().count(source)) sources.push_back(source);
     return sources;
 }
 
 SplitAdvisorKeys::Context CalendarViewModel::context() const
 {
     SplitAdvisorKeys::Context c;
-    if (SplitAdvisor* advisor = m_services.advisor) {
+    if (SplitAdvisor* advisor = this->advisor()) {
         c.enabled = advisor->isEnabled();
         c.sources = advisor->sources();
         c.ignoring = advisor->ignoring();
     }
     if (m_tracker) c.zone = m_tracker->time().timeZoneIdentifier();
-    if (m_services.settings) c.revision = m_services.settings->activityRevision();
+    if (DesktopSettings* s = settings()) c.revision = s->activityRevision();
     return c;
 }
 
@@ -322,16 +274,16 @@ CalendarActivityRequest CalendarViewModel::activityRequest() const
     r.days = days();
     if (m_tracker) r.timeZone = m_tracker->time().timeZoneIdentifier();
     r.enabled = showsActivity();
-    if (m_services.settings) r.sources = m_services.settings->activitySources();
+    if (DesktopSettings* s = settings()) r.sources = s->activitySources();
     r.context = context();
-    if (todayShown() && m_services.advisor) r.revision = m_services.advisor->watcherRevision();
+    if (SplitAdvisor* a = advisor(); a && todayShown()) r.revision = a->watcherRevision();
     return r;
 }
 
 int CalendarViewModel::reviewCount() const
 {
-    if (!m_services.reviewItems) return 0;
-    return int(m_services.reviewItems(days()).size());
+    if (!m_desktop || !m_tracker) return 0;
+    return int(m_desktop->reviewItems(days(), *m_tracker).size());
 }
 
 QString CalendarViewModel::reviewTitle(CalendarMode mode, int count)
@@ -377,18 +329,18 @@ std::optional<QuorvelKit::DateInterval> CalendarViewModel::addEntryRange(Instant
 void CalendarViewModel::addEntry()
 {
     const auto range = addEntryRange(now());
-    if (!range || !m_services.edit) return;
+    if (!range || !m_model) return;
     EntryEditing editing;
     editing.newRange = *range;
-    m_services.edit(std::move(editing));
+    m_model->setEditing(std::move(editing));
 }
 
 void CalendarViewModel::openReview()
 {
-    if (!m_services.openDayReview) return;
+    if (!m_desktop) return;
     const Days shown = days();
     if (shown.empty()) return;
-    m_services.openDayReview(m_savedMode == CalendarMode::week ? shown : Days{shown.front()});
+    m_desktop->openDayReview(m_savedMode == CalendarMode::week ? shown : Days{shown.front()});
 }
 
 void CalendarViewModel::start()
@@ -436,11 +388,13 @@ void CalendarViewModel::runLoads()
         QCoro::Task<void> load = self->loadActivity(request, std::move(token));
         co_await std::move(load);
     });
-    if (SplitAdvisor* advisor = m_services.advisor; advisor && m_tracker && m_services.refresh) {
-        auto refresh = m_services.refresh;
+    if (SplitAdvisor* advisor = this->advisor(); advisor && m_tracker) {
+        const QPointer<SplitAdvisor> refreshing(advisor);
+        const QPointer<QuorvelKit::Tracker> tracker(m_tracker);
         m_advisorTask.run(advisor->request(shown, m_tracker->time()),
-                          [refresh, shown](QuorvelKit::CancelToken token) -> QCoro::Task<void> {
-                              QCoro::Task<void> run = refresh(shown, std::move(token));
+                          [refreshing, tracker, shown](QuorvelKit::CancelToken token) -> QCoro::Task<void> {
+                              if (!refreshing || !tracker) co_return;
+                              QCoro::Task<void> run = refreshing->refresh(shown, tracker, std::move(token));
                               co_await std::move(run);
                           });
     }
@@ -449,11 +403,9 @@ void CalendarViewModel::runLoads()
 QCoro::Task<void> CalendarViewModel::loadEntries(Days days, QuorvelKit::CancelToken token)
 {
     const QPointer<CalendarViewModel> self(this);
-    auto load = m_services.loadDays;
-    if (!load) co_return;
     std::exception_ptr failure;
     try {
-        auto body = [load, days]() { return load(days); };
+        auto body = [this, days]() { return loadDays(days); };
         QCoro::Task<void> measured =
             QuorvelKit::Performance::measure(QuorvelKit::PerformanceNames::calendarEntries, std::move(body));
         co_await std::move(measured);
@@ -468,13 +420,13 @@ QCoro::Task<void> CalendarViewModel::loadEntries(Days days, QuorvelKit::CancelTo
 void CalendarViewModel::tryAgain()
 {
     const Days started = days();
-    auto load = m_services.loadDays;
-    if (!load || started.empty()) return;
+    if (!m_tracker || started.empty()) return;
     // Only while the same days are shown does the outcome count: a later
     // failure must not cover days that loaded meanwhile.
     m_actions->run(
-        [self = QPointer<CalendarViewModel>(this), load = std::move(load), started]() -> QCoro::Task<void> {
-            auto body = [load, started]() { return load(started); };
+        [self = QPointer<CalendarViewModel>(this), started]() -> QCoro::Task<void> {
+            if (!self) co_return;
+            auto body = [self, started]() { return self->loadDays(started); };
             QCoro::Task<void> measured =
                 QuorvelKit::Performance::measure(QuorvelKit::PerformanceNames::calendarEntries, std::move(body));
             co_await std::move(measured);
@@ -507,15 +459,20 @@ QCoro::Task<void> CalendarViewModel::loadActivity(CalendarActivityRequest reques
         emit activityEnded();
         co_return;
     }
-    auto load = m_services.loadActivity;
-    if (!load || !m_tracker) co_return;
+    const QPointer<SplitAdvisor> advisor(this->advisor());
+    if (!advisor || !m_tracker) {
+        setLoadingActivity(false);
+        emit activityEnded();
+        co_return;
+    }
     const QuorvelKit::UserTime time = m_tracker->time();
     const QSet<QuorvelKit::AgentSource> sources(request.sources.begin(), request.sources.end());
     std::vector<QuorvelKit::ActivityDay> result;
     std::exception_ptr failure;
     try {
-        auto body = [load, request, time, sources, token]() {
-            return load(request.days, time, sources, request.context.ignoring, token);
+        // The advisor's own loader, under its home folder.
+        auto body = [advisor, request, time, sources, token]() {
+            return advisor->loadDays(request.days, time, sources, request.context.ignoring, token);
         };
         QCoro::Task<std::vector<QuorvelKit::ActivityDay>> measured =
             QuorvelKit::Performance::measure(QuorvelKit::PerformanceNames::calendarActivity, std::move(body));
@@ -542,7 +499,7 @@ QCoro::Task<void> CalendarViewModel::loadActivity(CalendarActivityRequest reques
     if (token.isCancelled()) co_return;
     if (self->activityRequest() == request && self->context() == request.context) {
         if (state) state->setActivity(result);
-        if (SplitAdvisor* advisor = self->m_services.advisor; advisor && self->m_tracker) {
+        if (advisor && self->m_tracker) {
             const QPointer<QuorvelKit::Tracker> tracker(self->m_tracker);
             advisor->keepDays(
                 result,

@@ -39,6 +39,7 @@ class AppModel;
 class CalendarState;
 class Desktop;
 class DesktopSettings;
+class ProposalInbox;
 class SplitAdvisor;
 
 // The key of the calendar's activity load: equal requests read the same.
@@ -64,7 +65,11 @@ struct CalendarActivityRequest {
 // `app`, `desktop`, `tracker` and `calendarState`: once the app model, the
 // tracker and the kept state are all set it wires the app's services and
 // starts; when one of them goes it stops, and a change of one wires it
-// again. Made by C++ over its own services, it starts and stops when told.
+// again. It reaches the app only through those inputs: the tracker's loads
+// and clock, the app model's editor and defaults, and the desktop's
+// settings, split advisor (its activity loader and refresh), proposals
+// inbox and day review; a live desktop's calendar also follows the
+// computer's wake (the minute task arms again then).
 class CalendarViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -95,30 +100,7 @@ public:
     using Instant = QuorvelAPI::Instant;
     using Days = std::vector<DayKey>;
 
-    // What the screen reaches of the app; `fromApp` fills it, tests give
-    // their own pieces.
-    struct Services {
-        QPointer<DesktopSettings> settings;
-        QPointer<SplitAdvisor> advisor;
-        std::function<std::vector<ReviewItem>(const Days&)> reviewItems;
-        std::function<void(const Days&)> openDayReview;
-        std::function<void(EntryEditing)> edit;
-        std::function<Instant()> now;
-        std::function<QCoro::Task<void>(Days)> loadDays;
-        std::function<QCoro::Task<std::vector<QuorvelKit::ActivityDay>>(
-            Days, QuorvelKit::UserTime, QSet<QuorvelKit::AgentSource>, QuorvelKit::IgnoredRepositories,
-            QuorvelKit::CancelToken)>
-            loadActivity;
-        std::function<QCoro::Task<void>(Days, QuorvelKit::CancelToken)> refresh;
-        CalendarGrid::Services grid;
-        // Tells when the computer wakes (the minute task arms again then).
-        std::function<std::unique_ptr<QuorvelPlatform::SleepWatcher>()> makeSleepWatcher;
-    };
-    static Services fromApp(AppModel* model, Desktop* desktop, QuorvelKit::Tracker* tracker);
-
     explicit CalendarViewModel(QObject* parent = nullptr);
-    CalendarViewModel(AppModel* model, Desktop* desktop, QuorvelKit::Tracker* tracker, CalendarState* state,
-                      QObject* parent = nullptr);
     ~CalendarViewModel() override;
 
     AppModel* model() const;
@@ -129,9 +111,6 @@ public:
     void setTracker(QuorvelKit::Tracker* tracker);
     CalendarState* state() const;
     void setState(CalendarState* state);
-    // Replaces the services (tests); wires the grid with their grid part.
-    void setServices(Services services);
-    const Services& services() const { return m_services; }
     CalendarGrid* grid() const { return m_grid; }
 
     // The stored mode; writing it stores it.
@@ -197,11 +176,17 @@ signals:
     void activityEnded();
 
 private:
-    // The inputs changed: wires the app's services and starts once the app
-    // model, tracker and state are set (running loads are cancelled first
-    // when `restart`), else stops.
+    // The inputs changed: wires to them and starts once the app model,
+    // tracker and state are set (running loads are cancelled first when
+    // `restart`), else stops.
     void inputsChanged(bool restart);
     void wire();
+    // What the screen reads of the desktop controller; none while it is not set.
+    DesktopSettings* settings() const;
+    SplitAdvisor* advisor() const;
+    ProposalInbox* inbox() const;
+    // The entries of the days, loaded by the tracker.
+    QCoro::Task<void> loadDays(Days days) const;
     void update();
     void runLoads();
     void setLoadError(std::optional<QString> error);
@@ -216,7 +201,6 @@ private:
     QPointer<Desktop> m_desktop;
     QPointer<QuorvelKit::Tracker> m_tracker;
     QPointer<CalendarState> m_state;
-    Services m_services;
     CalendarGrid* m_grid;
     CalendarMode m_savedMode = CalendarMode::week;
     std::optional<QString> m_loadError;

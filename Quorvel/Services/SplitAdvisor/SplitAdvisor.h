@@ -201,6 +201,13 @@ public:
     // Never fails; a failed, cancelled or outdated load keeps nothing.
     QCoro::Task<void> refresh(std::vector<DayKey> days, QuorvelKit::Tracker* tracker,
                               QuorvelKit::CancelToken cancel = {});
+    // The agents' activity of the days, read through the advisor's loader
+    // under its home folder, without keeping it (the calendar's lanes).
+    // Throws the load's error, CancellationError once cancelled.
+    QCoro::Task<std::vector<ActivityDay>> loadDays(std::vector<DayKey> days, QuorvelKit::UserTime time,
+                                                   QSet<QuorvelKit::AgentSource> sources,
+                                                   QuorvelKit::IgnoredRepositories ignoring,
+                                                   QuorvelKit::CancelToken cancel = {}) const;
     // Stores the days, drops the least recently used beyond 128 and relearns
     // the links from `entries`. `revision`: the watcher revision read when
     // their load started (the current one when none).

@@ -116,6 +116,20 @@ bool SplitAdvisor::needsReload(const DayKey& day, const DayKey& today) const
     return now().secondsSince(loaded->second) > reloadAfterSeconds;
 }
 
+QCoro::Task<std::vector<SplitAdvisor::ActivityDay>> SplitAdvisor::loadDays(std::vector<DayKey> days,
+                                                                           QuorvelKit::UserTime time,
+                                                                           QSet<QuorvelKit::AgentSource> sources,
+                                                                           QuorvelKit::IgnoredRepositories ignoring,
+                                                                           QuorvelKit::CancelToken cancel) const
+{
+    if (m_seams.load)
+        return m_seams.load(std::move(days), std::move(time), std::move(sources), std::move(ignoring), m_seams.home,
+                            std::nullopt, std::move(cancel));
+    return QuorvelKit::AgentActivityLoader::shared().days(std::move(days), std::move(time), std::move(sources),
+                                                          std::move(ignoring), m_seams.home, std::nullopt,
+                                                          std::move(cancel));
+}
+
 QCoro::Task<void> SplitAdvisor::refresh(std::vector<DayKey> days, QuorvelKit::Tracker* tracker,
                                         QuorvelKit::CancelToken cancel)
 {

@@ -9,8 +9,6 @@
 #include "support/Paths.h"
 #include "support/TimeEntries.h"
 
-#include "AgentLogs/AgentActivityLoader.h"
-#include "AgentLogs/IgnoredRepositories.h"
 #include "Calendar/CalendarBlock.h"
 #include "Calendar/CalendarClock.h"
 #include "Calendar/CalendarGrid.h"
@@ -24,6 +22,9 @@
 #include <QCoroTask>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +62,18 @@ QuorvelKit::SplitSuggestion byTime(Instant start, Instant cut, Instant end)
     s.stretches = std::vector<QuorvelKit::SplitSuggestion::Stretch>{{Target::project("p1"), {start, cut}},
                                                                      {Target::project("p3"), {cut, end}}};
     return s;
+}
+
+// Copies the folder `from` with everything in it to `to`.
+bool copyLogs(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to)) return false;
+    const QDir source(from);
+    for (const QFileInfo& info : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + u'/' + info.fileName();
+        if (info.isDir() ? !copyLogs(info.filePath(), target) : !QFile::copy(info.filePath(), target)) return false;
+    }
+    return true;
 }
 
 class CalendarScreenTest : public QuorvelTest::WithAppDesktop<AppModelHarness> {
@@ -123,7 +136,15 @@ protected:
         settings.setShowAgentActivity(true);
         settings.setActivitySources({AgentSource::claude, AgentSource::codex, AgentSource::copilot});
         model = makeModel();
+        // The fixture agent logs stand in for the home folder's: the
+        // desktop's own split advisor reads them under the home it starts with.
+        ASSERT_TRUE(home.isValid());
+        for (const char* agent : {"claude", "codex", "copilot"})
+            ASSERT_TRUE(copyLogs(QuorvelTest::fixturesDir() + "/agentlogs/" + agent, home.path() + "/." + agent));
+        const QByteArray userHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
         openDesktop();
+        qputenv("HOME", userHome);
         QuorvelTest::waitFor(model->start());
         ASSERT_TRUE(model->tracker());
         ASSERT_TRUE(runUntil([&] { return model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
@@ -140,24 +161,15 @@ protected:
         screen = view->root()->property("viewModel").value<Quorvel::CalendarViewModel*>();
         ASSERT_NE(screen, nullptr);
 
-        // The fixture agent logs stand in for the home folder's; the advisor's
-        // suggestion, the proposal and the untracked stretch are the test's.
-        Quorvel::CalendarViewModel::Services s = screen->services();
-        s.loadActivity = [this](std::vector<DayKey> days, QuorvelKit::UserTime time, QSet<AgentSource> sources,
-                                QuorvelKit::IgnoredRepositories ignoring,
-                                QuorvelKit::CancelToken token) -> QCoro::Task<std::vector<QuorvelKit::ActivityDay>> {
-            QCoro::Task<std::vector<QuorvelKit::ActivityDay>> reading =
-                loader.days(std::move(days), std::move(time), std::move(sources), std::move(ignoring),
-                            emptyHome.path(), QuorvelTest::fixturesDir() + "/agentlogs", std::move(token));
-            std::vector<QuorvelKit::ActivityDay> result = co_await std::move(reading);
-            co_return result;
-        };
-        s.grid.suggestion = [](const QuorvelAPI::TimeEntryResponse& entry) -> std::optional<QuorvelKit::SplitSuggestion> {
+        // The advisor's suggestion, the proposal and the untracked stretch
+        // are the test's.
+        Quorvel::CalendarGrid::Services s = screen->grid()->services();
+        s.suggestion = [](const QuorvelAPI::TimeEntryResponse& entry) -> std::optional<QuorvelKit::SplitSuggestion> {
             if (entry.id != QStringLiteral("api")) return std::nullopt;
             return byTime(entry.start, feb(26, 10, 20), feb(26, 12));
         };
-        s.grid.canApply = [](const Quorvel::ReviewItem&) { return true; };
-        s.grid.proposals = [] {
+        s.canApply = [](const Quorvel::ReviewItem&) { return true; };
+        s.proposals = [] {
             QuorvelKit::AgentProposal p;
             p.id = QStringLiteral("prop1");
             p.workspaceId = QStringLiteral("w1");
@@ -167,7 +179,7 @@ protected:
             p.client = QStringLiteral("Claude Code");
             return std::vector{p};
         };
-        s.grid.untracked = [](const std::vector<QuorvelKit::DateInterval>&) {
+        s.untracked = [](const std::vector<QuorvelKit::DateInterval>&) {
             Quorvel::UntrackedBlock block;
             block.day = DayKey{2025, 2, 28};
             block.stretch.range = {feb(28, 13), feb(28, 14, 30)};
@@ -175,7 +187,7 @@ protected:
             block.minute = 13 * 60;
             return std::vector{block};
         };
-        screen->setServices(std::move(s));
+        screen->grid()->setServices(std::move(s));
         // The clock's now line follows the test's clock.
         auto* clock = view->find<QQuickItem>(QStringLiteral("CalendarClock"));
         ASSERT_NE(clock, nullptr);
@@ -205,8 +217,7 @@ protected:
         EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
     }
 
-    QuorvelKit::AgentActivityLoader loader{std::nullopt};
-    QTemporaryDir emptyHome;
+    QTemporaryDir home;
     std::shared_ptr<Quorvel::CalendarState> state;
     std::unique_ptr<LoadedView> view;
     Quorvel::CalendarViewModel* screen = nullptr;
@@ -429,7 +440,7 @@ TEST_F(CalendarScreenTest, TheScreenStopsWithoutItsTrackerAndStartsAgainWithIt)
     screen->next();
     EXPECT_TRUE(screen->days().empty());
 
-    // It comes back: the kept week loads again from the app's own services.
+    // It comes back: the kept week loads again through the app's own tracker.
     put("later", "Added meanwhile", feb(26, 14), feb(26, 15), "p2");
     ASSERT_TRUE(view->root()->setProperty("tracker", QVariant::fromValue(tracker)));
     EXPECT_EQ(screen->days().front(), (DayKey{2025, 2, 24}));
@@ -441,21 +452,14 @@ TEST_F(CalendarScreenTest, TheErrorCoverWithTryAgain)
 {
     ASSERT_NO_FATAL_FAILURE(open(QSize(1000, 560)));
     ASSERT_TRUE(runUntil([&] { return grid->segments().size() == 6; }));
-    Quorvel::CalendarViewModel::Services s = screen->services();
-    auto failing = std::make_shared<bool>(true);
-    auto load = s.loadDays;
-    s.loadDays = [failing, load](std::vector<DayKey> days) -> QCoro::Task<void> {
-        if (*failing) throw std::runtime_error("Couldn't reach the server. Check your connection and try again.");
-        QCoro::Task<void> loading = load(std::move(days));
-        co_await std::move(loading);
-    };
-    screen->setServices(std::move(s));
+    // The server cannot be reached for the week before.
+    server.faults().drop("GET", entriesPath);
     screen->previous();
     ASSERT_TRUE(runUntil([&] { return screen->hasLoadError(); }));
     ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("loadErrorCover"))->isVisible(); }));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("calendar-error")).isEmpty());
 
-    *failing = false;
+    server.faults().clear("GET", entriesPath);
     QTest::mouseClick(view->window(), Qt::LeftButton, {},
                       item(QStringLiteral("tryAgainButton"))->mapToScene(QPointF(10, 10)).toPoint());
     ASSERT_TRUE(runUntil([&] { return !screen->hasLoadError(); }));

@@ -36,7 +36,8 @@ TEST(CalendarMode, OnlyDayReadsAsDay)
 TEST(CalendarView, StartsWithItsInitialViewState)
 {
     Quorvel::CalendarState state;
-    Quorvel::CalendarViewModel view(nullptr, nullptr, nullptr, &state);
+    Quorvel::CalendarViewModel view;
+    view.setState(&state);
     EXPECT_EQ(view.savedMode(), Quorvel::CalendarMode::week);
     EXPECT_EQ(view.loadError(), std::nullopt);
     EXPECT_EQ(view.activityError(), std::nullopt);

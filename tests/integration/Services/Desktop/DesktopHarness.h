@@ -31,8 +31,11 @@
 #include "Support/Async.h"
 #include "Time/UserTime.h"
 
+#include <QCoroFuture>
 #include <QDir>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 
 #include <algorithm>
@@ -432,15 +435,32 @@ protected:
     {
         Quorvel::SplitAdvisor::Seams seams;
         auto loader = std::make_shared<QuorvelKit::AgentActivityLoader>(std::nullopt);
-        seams.load = [loader, root](std::vector<QuorvelKit::DayKey> days, QuorvelKit::UserTime time,
-                                    QSet<QuorvelKit::AgentSource> sources, QuorvelKit::IgnoredRepositories ignoring,
-                                    QString home, std::optional<QString>, QuorvelKit::CancelToken token) {
-            return loader->days(std::move(days), std::move(time), std::move(sources), std::move(ignoring),
-                                std::move(home), root, std::move(token));
+        seams.load = [this, loader, root](std::vector<QuorvelKit::DayKey> days, QuorvelKit::UserTime time,
+                                          QSet<QuorvelKit::AgentSource> sources,
+                                          QuorvelKit::IgnoredRepositories ignoring, QString home,
+                                          std::optional<QString>, QuorvelKit::CancelToken token) {
+            if (agentLogsFailure) return failedAgentLoad(*agentLogsFailure);
+            QCoro::Task<std::vector<QuorvelKit::ActivityDay>> load = loader->days(
+                std::move(days), std::move(time), std::move(sources), std::move(ignoring), std::move(home), root,
+                std::move(token));
+            if (agentLogsGate) return gatedAgentLoad(agentLogsGate->future(), std::move(load));
+            return load;
         };
         seams.now = [this] { return now; };
         seams.home = QDir::tempPath();
-        return std::make_shared<Quorvel::SplitAdvisor>(&settings, nullptr, defaults, now, std::move(seams));
+        return std::make_shared<Quorvel::SplitAdvisor>(&settings, agentLogsWatcher, defaults, now, std::move(seams));
+    }
+    static QCoro::Task<std::vector<QuorvelKit::ActivityDay>> gatedAgentLoad(
+        QFuture<void> gate, QCoro::Task<std::vector<QuorvelKit::ActivityDay>> load)
+    {
+        co_await gate;
+        std::vector<QuorvelKit::ActivityDay> days = co_await std::move(load);
+        co_return days;
+    }
+    static QCoro::Task<std::vector<QuorvelKit::ActivityDay>> failedAgentLoad(QString text)
+    {
+        throw std::runtime_error(text.toStdString());
+        co_return {};
     }
 
     // The running entry seen by the tracker.
@@ -513,6 +533,12 @@ protected:
     // The app's split advisor reading the agent logs under this folder in
     // place of the fake (then `advisor` is null).
     std::optional<QString> agentLogs;
+    // While set, reading those logs fails with this text.
+    std::optional<QString> agentLogsFailure;
+    // While set, the reads of those logs begun meanwhile answer only once it is finished.
+    std::shared_ptr<QPromise<void>> agentLogsGate;
+    // The watcher whose revision the real advisor follows, when set.
+    Quorvel::ActivityWatcher* agentLogsWatcher = nullptr;
     Quorvel::SplitAdvisor* splitAdvisor = nullptr;
     // The app's own split applier in place of the fake (then `applier` is null).
     bool realApplier = false;
