@@ -100,6 +100,35 @@ QJsonObject recordJson(const Record& record)
     return object;
 }
 
+// What the palette lists, by id or title.
+inline QStringList ids(const std::vector<QuickRow>& rows)
+{
+    QStringList list;
+    for (const QuickRow& row : rows) list.append(row.id);
+    return list;
+}
+
+inline QStringList titles(const std::vector<QuickRow>& rows)
+{
+    QStringList list;
+    for (const QuickRow& row : rows) list.append(row.title);
+    return list;
+}
+
+inline QStringList sectionIds(const std::vector<QuickSection>& sections)
+{
+    QStringList list;
+    for (const QuickSection& section : sections) list.append(section.id);
+    return list;
+}
+
+inline const QuickSection* sectionOf(const std::vector<QuickSection>& sections, const QString& id)
+{
+    for (const QuickSection& section : sections)
+        if (section.id == id) return &section;
+    return nullptr;
+}
+
 inline QuorvelAPI::ProjectResponse catalogProject(const QString& id, const QString& name, bool billable = false,
                                                   const QString& color = QString())
 {

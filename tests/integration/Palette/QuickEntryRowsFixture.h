@@ -31,7 +31,11 @@ using QuorvelKit::SplitSuggestion;
 using QuorvelKit::Tracker;
 using QuorvelKit::UserTime;
 using QuorvelTest::at;
+using QuickEntryTesting::ids;
 using QuickEntryTesting::runUntil;
+using QuickEntryTesting::sectionIds;
+using QuickEntryTesting::sectionOf;
+using QuickEntryTesting::titles;
 namespace EntrySentence = QuorvelKit::EntrySentence;
 
 inline QuorvelAPI::TaskResponse task(const char* id, const char* project, const char* name, bool done = false)
@@ -91,34 +95,6 @@ inline QuorvelAPI::WorkspaceSettingsResponse openSettings()
     s.name = QStringLiteral("Work");
     s.currency = QStringLiteral("EUR");
     return s;
-}
-
-inline QStringList ids(const std::vector<QuickRow>& rows)
-{
-    QStringList list;
-    for (const QuickRow& row : rows) list.append(row.id);
-    return list;
-}
-
-inline QStringList titles(const std::vector<QuickRow>& rows)
-{
-    QStringList list;
-    for (const QuickRow& row : rows) list.append(row.title);
-    return list;
-}
-
-inline QStringList sectionIds(const std::vector<QuickSection>& sections)
-{
-    QStringList list;
-    for (const QuickSection& section : sections) list.append(section.id);
-    return list;
-}
-
-inline const QuickSection* sectionOf(const std::vector<QuickSection>& sections, const QString& id)
-{
-    for (const QuickSection& section : sections)
-        if (section.id == id) return &section;
-    return nullptr;
 }
 
 // The split applier's text for a change (the desktop harness's applier).

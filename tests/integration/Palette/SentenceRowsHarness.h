@@ -67,23 +67,11 @@ protected:
         ASSERT_TRUE(runUntil([&] { return ended.count() >= 1; }));
     }
 
-    static QStringList ids(const std::vector<QuickRow>& rows)
-    {
-        QStringList list;
-        for (const QuickRow& row : rows) list.append(row.id);
-        return list;
-    }
-    static QStringList ids(const std::vector<QuickSection>& sections)
-    {
-        QStringList list;
-        for (const QuickSection& section : sections) list.append(section.id);
-        return list;
-    }
+    static QStringList ids(const std::vector<QuickRow>& rows) { return QuickEntryTesting::ids(rows); }
+    static QStringList ids(const std::vector<QuickSection>& sections) { return sectionIds(sections); }
     static const QuickSection* section(const std::vector<QuickSection>& sections, const QString& id)
     {
-        for (const QuickSection& s : sections)
-            if (s.id == id) return &s;
-        return nullptr;
+        return sectionOf(sections, id);
     }
 
     QuorvelTest::CaughtLinks links;
