@@ -88,6 +88,11 @@ quintptr AppActivation::focusHolder() const { return 0; }
 
 void AppActivation::restoreFocus(quintptr, unsigned long) {}
 
+void AppActivation::focusNow(QWindow* window)
+{
+    if (window) window->requestActivate();
+}
+
 void AppActivation::raise(QWindow* window, unsigned long)
 {
     if (!window) return;
@@ -174,6 +179,13 @@ quintptr QtAppActivation::focusHolder() const { return X11Focus::holder(focusCon
 void QtAppActivation::restoreFocus(quintptr holder, unsigned long timestamp)
 {
     X11Focus::restore(focusConnection(), std::uint32_t(holder), std::uint32_t(timestamp));
+}
+
+void QtAppActivation::focusNow(QWindow* window)
+{
+    if (!window) return;
+    // The server's current time: any focus change since loses to it.
+    if (!X11Focus::give(focusConnection(), std::uint32_t(window->winId()), XCB_CURRENT_TIME)) window->requestActivate();
 }
 
 } // namespace QuorvelPlatform

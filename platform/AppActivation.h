@@ -38,6 +38,10 @@ public:
     // window under the pointer when that is gone; `timestamp` is the time
     // stamp of the input that closed the panel (0: now).
     virtual void restoreFocus(quintptr holder, unsigned long timestamp = 0);
+    // Gives the window the keyboard focus now, whatever took it since the
+    // input that raised it: for a panel whose focus the window manager moved
+    // on as it mapped the panel under the pointer.
+    virtual void focusNow(QWindow* window);
 
 signals:
     void activated();
@@ -57,6 +61,7 @@ public:
     void raise(QWindow* window, unsigned long timestamp = 0) override;
     quintptr focusHolder() const override;
     void restoreFocus(quintptr holder, unsigned long timestamp = 0) override;
+    void focusNow(QWindow* window) override;
 
 private:
     void giveFocus(QWindow* window, unsigned long timestamp);

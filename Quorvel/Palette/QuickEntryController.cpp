@@ -80,10 +80,20 @@ void QuickEntryController::makePanel()
     m_window->installEventFilter(this);
     connect(m_window.get(), &QWindow::activeChanged, this, [this] {
         if (!m_window) return;
-        if (m_window->isActive()) {
+        if (m_window->isActive())
             m_activeSinceShown = true;
-        } else if (m_activeSinceShown && m_window->isVisible()) {
-            hide();
+        else
+            keysMoved();
+    });
+    // Another of the app's windows took the keys, perhaps before the panel
+    // had them; or the panel showed without them.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (m_window && window != m_window.get()) keysMoved();
+    });
+    connect(m_window.get(), &QQuickWindow::frameSwapped, this, [this] {
+        if (m_checkKeysAtFrame) {
+            m_checkKeysAtFrame = false;
+            keysMoved();
         }
     });
 
@@ -97,6 +107,39 @@ void QuickEntryController::makePanel()
     m_view->setWidth(width);
     connect(m_view, &QQuickItem::heightChanged, this, &QuickEntryController::refreshShadow);
     refreshShadow();
+}
+
+QuickEntryController::Keys QuickEntryController::keys() const
+{
+    if (!m_desktop || !m_desktop->activation()) return Keys::elsewhere;
+    const quintptr holder = m_desktop->activation()->focusHolder();
+    if (holder == pointerRoot) return Keys::inTheApp;
+    if (holder < pointerRoot) return Keys::elsewhere; // none, or not known
+    // The server already gave them to the panel; the toolkit hears of it next.
+    if (m_window->handle() && m_window->winId() == holder) return Keys::withThePanel;
+    const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
+    const bool inTheApp = std::any_of(windows.begin(), windows.end(), [&](QWindow* window) {
+        return window != m_window.get() && window->handle() && window->winId() == holder;
+    });
+    return inTheApp ? Keys::inTheApp : Keys::elsewhere;
+}
+
+void QuickEntryController::keysMoved()
+{
+    if (!isVisible()) return;
+    if (m_window->isActive()) {
+        // Shown again while the toolkit still took it for active.
+        m_activeSinceShown = true;
+        return;
+    }
+    const Keys where = keys();
+    if (where == Keys::withThePanel) return;
+    if (where == Keys::inTheApp && m_keysTakenBack < 2 && m_placed.contains(QCursor::pos())) {
+        ++m_keysTakenBack;
+        m_desktop->activation()->focusNow(m_window.get());
+        return;
+    }
+    if (m_activeSinceShown) hide();
 }
 
 void QuickEntryController::refreshShadow()
@@ -140,6 +183,7 @@ void QuickEntryController::place()
     QScreen* screen = screens.value(screenIndexAt(QCursor::pos(), geometries, primary), screens.first());
     m_window->setScreen(screen);
     const QRect placed = placement(screen->availableGeometry());
+    m_placed = placed;
     m_tallest = std::max(1, placed.height());
     m_window->setGeometry(placed);
     fitToCard();
@@ -166,6 +210,8 @@ void QuickEntryController::open(unsigned long timestamp)
     m_viewModel->refresh();
     place();
     m_activeSinceShown = false;
+    m_keysTakenBack = 0;
+    m_checkKeysAtFrame = true;
     const bool wasVisible = m_window->isVisible();
     if (!wasVisible && m_desktop && m_desktop->activation()) m_focusBefore = m_desktop->activation()->focusHolder();
     m_window->show();

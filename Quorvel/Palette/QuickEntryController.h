@@ -84,6 +84,20 @@ private:
     // Sizes the panel and its input mask to the card now.
     void fitToCard();
     void activate(unsigned long timestamp);
+    // The keys left the panel, or went elsewhere before it had them. A
+    // window manager whose focus follows the pointer may, as it maps the
+    // panel under the pointer, hand the keys to the app's window beneath or
+    // to whatever window the pointer is in; nobody else asked for them, so
+    // the panel takes them back (twice at most a showing). Keys another
+    // client took, or taken with the pointer away from the panel, close a
+    // panel that had them.
+    void keysMoved();
+    // Where the X server has the keys: with the panel, with another of the
+    // app's windows or following the pointer (PointerRoot), or elsewhere
+    // (another client, none, or not known off X11).
+    enum class Keys { withThePanel, inTheApp, elsewhere };
+    Keys keys() const;
+    static constexpr quintptr pointerRoot = 1;
 
     QuickEntry* m_quick;
     QuickEntryViewModel* m_viewModel;
@@ -95,8 +109,15 @@ private:
     // The panel hides on losing the focus only once it had it since it was
     // shown: window managers report it inactive while they map it.
     bool m_activeSinceShown = false;
+    // How often the panel took the keys back since it was shown.
+    int m_keysTakenBack = 0;
+    // Whether the first frame since it was shown checks where the keys are.
+    bool m_checkKeysAtFrame = false;
     // The height of the panel's placement on its screen: the card's at most.
     int m_tallest = maximumHeight;
+    // Where the panel shows on its screen, as tall as the card may grow: the
+    // card laid out afresh may still have its last height as it maps.
+    QRect m_placed;
     // What had the keys before the panel took them.
     quintptr m_focusBefore = 0;
     // The time stamp of the last input the panel had.

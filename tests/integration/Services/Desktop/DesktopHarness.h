@@ -418,7 +418,10 @@ protected:
             sleep = s.get();
             return s;
         };
-        services.activation = activation;
+        if (appActivation)
+            services.activation = appActivation;
+        else
+            services.activation = activation;
         services.sound = sound;
         services.defaults = defaults;
         services.presentTimeAway = [this](Quorvel::TimeAwayPrompt&) { ++presented; };
@@ -518,6 +521,8 @@ protected:
     std::shared_ptr<QuorvelPlatform::MemoryLoginItem> loginItem = std::make_shared<QuorvelPlatform::MemoryLoginItem>();
     Quorvel::DesktopSettings settings{defaults, [] {}, loginItem};
     std::shared_ptr<TestActivation> activation = std::make_shared<TestActivation>();
+    // The app's own activation, over the X server, in place of the test's.
+    std::shared_ptr<QuorvelPlatform::AppActivation> appActivation;
     std::shared_ptr<QuorvelPlatform::MemorySoundPlayer> sound = std::make_shared<QuorvelPlatform::MemorySoundPlayer>();
     QList<std::pair<int, QuorvelPlatform::HotKeyGrabber::Modifiers>> refusals;
     // The platform's notification centre in place of the memory one, when set.
