@@ -311,13 +311,8 @@ void ReviewRowModel::chooseProject(const QVariant& projectId, const QVariant&)
     const QuorvelKit::ActivityRepository repository = *m_linking;
     stopLinking();
     const QString project = projectId.isNull() || !projectId.isValid() ? QString() : projectId.toString();
-    if (!project.isEmpty() && m_repositories.link)
-        m_repositories.link(repository, project);
-    else if (project.isEmpty() && m_repositories.unlink)
-        m_repositories.unlink(repository);
-    else
-        chooseProjectFor(repository, project.isEmpty() ? std::nullopt : std::optional<QString>(project), m_splits,
-                         m_desktop);
+    chooseProjectFor(repository, project.isEmpty() ? std::nullopt : std::optional<QString>(project), m_splits,
+                     m_desktop);
 }
 
 void ReviewRowModel::ignoreRepository()
@@ -325,10 +320,7 @@ void ReviewRowModel::ignoreRepository()
     if (!m_linking) return;
     const QuorvelKit::ActivityRepository repository = *m_linking;
     stopLinking();
-    if (m_repositories.ignore)
-        m_repositories.ignore(repository);
-    else if (m_desktop)
-        m_desktop->ignoreRepository(repository);
+    if (m_desktop) m_desktop->ignoreRepository(repository);
 }
 
 } // namespace Quorvel

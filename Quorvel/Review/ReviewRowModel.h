@@ -88,14 +88,6 @@ class ReviewRowModel : public QObject {
     Q_PROPERTY(Quorvel::ChangeLineModel* changeLine READ changeLine CONSTANT)
 
 public:
-    // What the repository questions do; by default the desktop's advisor
-    // links, and the desktop unlinks and ignores (each with its own notice).
-    struct Repositories {
-        std::function<void(const QuorvelKit::ActivityRepository&, const QString&)> link;
-        std::function<void(const QuorvelKit::ActivityRepository&)> unlink;
-        std::function<void(const QuorvelKit::ActivityRepository&)> ignore;
-    };
-
     explicit ReviewRowModel(QObject* parent = nullptr);
     ~ReviewRowModel() override;
 
@@ -113,7 +105,6 @@ public:
     void setBusy(bool busy);
     QColor secondaryColor() const { return m_secondary; }
     void setSecondaryColor(const QColor& color);
-    void setRepositories(Repositories repositories) { m_repositories = std::move(repositories); }
 
     QString itemId() const { return m_item ? m_item->id() : QString(); }
     QString readiness() const { return m_readiness; }
@@ -186,7 +177,6 @@ private:
     std::optional<ReviewItem> m_item;
     bool m_busy = false;
     QColor m_secondary{128, 128, 128};
-    Repositories m_repositories;
     InputConnections m_connections;
 
     std::optional<SplitApplier::Blocker> m_blocker;

@@ -1,5 +1,5 @@
-// The review row's model: readiness, buttons, notes, times and the
-// repository questions.
+// The review row's model: readiness, buttons, notes and times (its
+// repository questions: tests/integration/Review/ReviewRowRepositoriesTest).
 #include "Review/ReviewRowModel.h"
 
 #include "Records/WorkspaceSettingsResponse.h"
@@ -86,9 +86,6 @@ protected:
     AdvisorFixture f;
     TrackerStub stub;
     ReviewRowModel model;
-    std::vector<std::pair<QString, QString>> linked;
-    std::vector<QString> unlinked;
-    std::vector<QString> ignored;
 
     void SetUp() override
     {
@@ -96,10 +93,6 @@ protected:
         stub.setProjects(rowProjects);
         model.setTracker(stub.tracker.get());
         model.setSplits(f.advisor.get());
-        model.setRepositories(ReviewRowModel::Repositories{
-            [this](const ActivityRepository& r, const QString& p) { linked.emplace_back(r.name, p); },
-            [this](const ActivityRepository& r) { unlinked.push_back(r.name); },
-            [this](const ActivityRepository& r) { ignored.push_back(r.name); }});
     }
     void requireProject()
     {
@@ -248,44 +241,6 @@ TEST_F(ReviewRowModelTest, WeakEvidenceHints)
         EXPECT_EQ(model.label(), "project");
         EXPECT_EQ(model.projectName(), "Billing");
     }
-}
-
-TEST_F(ReviewRowModelTest, RepositoryQuestionsLinkOneAtATime)
-{
-    SplitSuggestion s = twoParts(march(5, 9), march(5, 10), march(5, 11));
-    s.parts[0].target = Target::repository(repo("scratch"));
-    s.parts[1].target = Target::repository(repo("notes"));
-    s.stretches.reset();
-    model.setItem(ReviewItem::split(SplitOffer{entry("e1", march(5, 9), march(5, 11), "p1"), s}));
-    EXPECT_EQ(model.readiness(), "unlinked");
-    EXPECT_EQ(model.blockerNote(), "") << "the questions ask instead";
-    EXPECT_EQ(model.repositoryQuestions(), (QStringList{"Choose a project for scratch", "Choose a project for notes"}));
-    EXPECT_EQ(model.pickerPlaceholders(), (QStringList{"Which project is scratch for?", "Which project is notes for?"}));
-
-    QSignalSpy linking(&model, &ReviewRowModel::linkingChanged);
-    EXPECT_EQ(model.linking(), -1);
-    model.startLinking(1);
-    EXPECT_EQ(model.linking(), 1);
-    model.startLinking(0);
-    EXPECT_EQ(model.linking(), 0) << "one picker at a time";
-    // A project links the repository; the task is not passed on.
-    model.chooseProject(QStringLiteral("p2"), QStringLiteral("t9"));
-    EXPECT_EQ(linked, (std::vector<std::pair<QString, QString>>{{"scratch", "p2"}}));
-    EXPECT_EQ(model.linking(), -1);
-    // None unlinks it.
-    model.startLinking(1);
-    model.chooseProject(QVariant(), QVariant());
-    EXPECT_EQ(unlinked, (std::vector<QString>{"notes"}));
-    // The ignore choice ignores it.
-    model.startLinking(0);
-    model.ignoreRepository();
-    EXPECT_EQ(ignored, (std::vector<QString>{"scratch"}));
-    EXPECT_EQ(model.linking(), -1);
-    model.stopLinking();
-    EXPECT_EQ(linking.count(), 7);
-    // Choices without an open picker do nothing.
-    model.chooseProject(QStringLiteral("p1"), QVariant());
-    EXPECT_EQ(linked.size(), 1u);
 }
 
 } // namespace ReviewRowModelTests
