@@ -5,6 +5,8 @@
 #include <QHash>
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 namespace QuorvelPlatform {
 
@@ -25,11 +27,17 @@ public:
     {
         for (const QString& id : identifiers) shown.remove(id);
     }
-    QCoro::Task<bool> notificationsDenied() override { co_return denied; }
+    QCoro::Task<bool> notificationsDenied() override
+    {
+        if (deniedFailure) throw std::runtime_error(deniedFailure->toStdString());
+        co_return denied;
+    }
     QCoro::Task<bool> requestAuthorization() override
     {
         ++authorizationRequests;
         if (onAuthorizationRequest) onAuthorizationRequest();
+        if (requestFailure) throw std::runtime_error(requestFailure->toStdString());
+        if (answerRequest) co_return co_await answerRequest();
         co_return !denied;
     }
     void setResponseHandler(ResponseHandler handler) override { m_handler = std::move(handler); }
@@ -54,6 +62,13 @@ public:
     int authorizationRequests = 0;
     // Runs at each permission request (tests check what came before it).
     std::function<void()> onAuthorizationRequest;
+    // The answer to a permission request, when it is not at once the
+    // opposite of `denied` (a test holds it, or answers in its own order).
+    std::function<QCoro::Task<bool>()> answerRequest;
+    // While set, the permission request, or the question whether
+    // notifications are refused, fails with this text.
+    std::optional<QString> requestFailure;
+    std::optional<QString> deniedFailure;
 
 private:
     ResponseHandler m_handler;

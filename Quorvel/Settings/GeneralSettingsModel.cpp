@@ -232,18 +232,11 @@ void GeneralSettingsModel::shown()
         return;
     }
     const QPointer<GeneralSettingsModel> self(this);
-    std::function<QCoro::Task<bool>()> denied = m_permission.denied;
-    if (!denied) {
-        const QPointer<Desktop> desktop = m_desktop;
-        denied = [desktop]() -> QCoro::Task<bool> {
-            if (!desktop) co_return false;
-            co_return co_await desktop->notifier().notificationsDenied();
-        };
-    }
     // A check that fails shows no warning; its failure goes to the log.
     m_actions->run(
-        [self, denied = std::move(denied)]() -> QCoro::Task<void> {
-            const bool answer = co_await denied();
+        [self, desktop = m_desktop]() -> QCoro::Task<void> {
+            bool answer = false;
+            if (desktop) answer = co_await desktop->notifier().notificationsDenied();
             if (!self) co_return;
             self->setNotificationsDenied(answer);
             emit self->permissionAnswered();
@@ -404,19 +397,12 @@ void GeneralSettingsModel::setNotifyingSwitch(const QString& setting, bool on)
 
 void GeneralSettingsModel::askForNotifications()
 {
-    std::function<QCoro::Task<bool>()> request = m_permission.request;
-    if (!request) {
-        const QPointer<Desktop> desktop = m_desktop;
-        request = [desktop]() -> QCoro::Task<bool> {
-            if (!desktop) co_return false;
-            co_return co_await desktop->notifier().center().requestAuthorization();
-        };
-    }
     // Each request sets the warning when it ends: the last answer decides.
     // A request that fails counts as refused; its failure goes to the log.
     m_actions->run(
-        [self = QPointer<GeneralSettingsModel>(this), request = std::move(request)]() -> QCoro::Task<void> {
-            const bool granted = co_await request();
+        [self = QPointer<GeneralSettingsModel>(this), desktop = m_desktop]() -> QCoro::Task<void> {
+            bool granted = false;
+            if (desktop) granted = co_await desktop->notifier().center().requestAuthorization();
             if (!self) co_return;
             self->setNotificationsDenied(!granted);
             emit self->permissionAnswered();

@@ -151,13 +151,6 @@ public:
         std::function<std::optional<QString>()> problem;
         std::function<QCoro::Task<void>(bool sync, bool titles)> update;
     };
-    // The notification centre's answers: the permission request (true when
-    // granted) and whether notifications are refused.
-    struct Permission {
-        std::function<QCoro::Task<bool>()> request;
-        std::function<QCoro::Task<bool>()> denied;
-    };
-
     explicit GeneralSettingsModel(QObject* parent = nullptr);
     ~GeneralSettingsModel() override;
 
@@ -167,10 +160,9 @@ public:
     void setApp(AppModel* app);
     ActivitySync* activitySync() const;
     void setActivitySync(ActivitySync* sync);
-    // Tests: the sync rows' source (call syncSourceChanged after a change),
-    // the permission answers and the home folder of the agents' logs.
+    // Tests: the sync rows' source (call syncSourceChanged after a change)
+    // and the home folder of the agents' logs.
     void setSyncAccess(SyncAccess access);
-    void setPermission(Permission permission) { m_permission = std::move(permission); }
     void setHome(const QString& home);
     Q_INVOKABLE void syncSourceChanged();
 
@@ -290,7 +282,6 @@ private:
     QPointer<AppModel> m_app;
     QPointer<ActivitySync> m_activitySync;
     std::optional<SyncAccess> m_syncAccess;
-    Permission m_permission;
     QString m_home;
     InputConnections m_desktopConnections;
     InputConnections m_appConnections;

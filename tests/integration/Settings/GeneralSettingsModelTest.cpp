@@ -64,6 +64,8 @@ protected:
         general->setDesktop(desktop.get());
         general->setApp(model.get());
         splits()->setAccount(QStringLiteral("ann@example.com"));
+        desktop->notifier(); // its memory centre answers the tab's questions
+        ASSERT_NE(center, nullptr);
     }
 
     Quorvel::SplitAdvisor* splits() const { return desktop->splits(); }
@@ -255,14 +257,13 @@ TEST_F(GeneralSettingsTest, EverySwitchOnAsksAndTheLastAnswerDecides)
     QList<std::shared_ptr<QuorvelKit::Notifier>> waits;
     QList<bool> answers;
     int asked = 0;
-    general->setPermission({[&]() -> QCoro::Task<bool> {
-                                const int mine = asked++;
-                                auto wait = std::make_shared<QuorvelKit::Notifier>();
-                                waits.append(wait);
-                                while (answers.size() <= mine) co_await wait->next();
-                                co_return answers.at(mine);
-                            },
-                            {}});
+    center->answerRequest = [&]() -> QCoro::Task<bool> {
+        const int mine = asked++;
+        auto wait = std::make_shared<QuorvelKit::Notifier>();
+        waits.append(wait);
+        while (answers.size() <= mine) co_await wait->next();
+        co_return answers.at(mine);
+    };
     general->setNotifyingSwitch(QStringLiteral("remindToTrack"), true);
     general->setNotifyingSwitch(QStringLiteral("remindToTrack"), false);
     general->setNotifyingSwitch(QStringLiteral("remindToTrack"), true);
@@ -278,7 +279,8 @@ TEST_F(GeneralSettingsTest, EverySwitchOnAsksAndTheLastAnswerDecides)
     ASSERT_TRUE(runUntil([&] { return answered.size() == 2; }));
     EXPECT_FALSE(general->notificationsDenied()) << "the last answer to arrive decides";
 
-    general->setPermission({[]() -> QCoro::Task<bool> { co_return false; }, {}});
+    center->answerRequest = {};
+    center->denied = true;
     general->setNotifyingSwitch(QStringLiteral("remindToTrack"), true);
     ASSERT_TRUE(runUntil([&] { return general->notificationsDenied(); }));
     general->setNotifyingSwitch(QStringLiteral("remindToTrack"), false);
@@ -292,14 +294,8 @@ TEST_F(GeneralSettingsTest, AFailedPermissionQuestionIsLoggedAndAnswered)
 {
     open();
     QuorvelTest::ActionsLog log;
-    general->setPermission({[]() -> QCoro::Task<bool> {
-                                throw std::runtime_error("The notification service is gone");
-                                co_return true;
-                            },
-                            []() -> QCoro::Task<bool> {
-                                throw std::runtime_error("No answer from the notification service");
-                                co_return true;
-                            }});
+    center->requestFailure = QStringLiteral("The notification service is gone");
+    center->deniedFailure = QStringLiteral("No answer from the notification service");
     QSignalSpy answered(general.get(), &GeneralSettingsModel::permissionAnswered);
     general->setNotifyingSwitch(QStringLiteral("remindToTrack"), true);
     const bool requestAnswered = runUntil([&] { return answered.size() == 1; });
@@ -352,19 +348,14 @@ TEST_F(GeneralSettingsTest, AnAgentWithoutItsFolderSaysNotFound)
 TEST_F(GeneralSettingsTest, AgentLogsAskForPermissionOnlyWhileSwitchNotificationsAreOn)
 {
     open();
-    int asked = 0;
-    general->setPermission({[&]() -> QCoro::Task<bool> {
-                                ++asked;
-                                co_return true;
-                            },
-                            {}});
+    const int before = center->authorizationRequests;
     settings.setNotifySwitches(false);
     general->setUseAgentLogs(true);
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(center->authorizationRequests, before);
     general->setUseAgentLogs(false);
     settings.setNotifySwitches(true);
     general->setUseAgentLogs(true);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(center->authorizationRequests, before + 1);
 }
 
 TEST_F(GeneralSettingsTest, TheLastAgentUntickedClearsEveryAgentButKeepsTheLogs)
