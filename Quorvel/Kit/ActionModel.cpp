@@ -2,6 +2,7 @@
 
 #include "Kit/Notices/Notices.h"
 #include "Support/Assign.h"
+#include "Support/CancelToken.h"
 #include "Workspace/ErrorDescription.h"
 
 #include <QCoroTask>
@@ -125,6 +126,8 @@ QCoro::Task<void> awaitLogged(const char* what, std::shared_ptr<ActionRunner::Ac
     try {
         QCoro::Task<void> task = (*start)();
         co_await std::move(task);
+    } catch (const QuorvelKit::CancellationError&) {
+        // Cancelled by whoever started it: it ended as asked, nothing failed.
     } catch (...) {
         logFailure(what, std::current_exception());
     }

@@ -103,7 +103,8 @@ void showFailure(Notices* notices, std::exception_ptr failure, const QString& fa
 void logFailure(const char* what, std::exception_ptr failure);
 
 // Starts background work nobody waits on (`start` and its captures live until
-// its task ends); whatever it throws goes to the log (logFailure).
+// its task ends); whatever it throws goes to the log (logFailure), except a
+// CancellationError: a run its starter cancelled ends quietly.
 void runInBackground(const char* what, ActionRunner::Action start);
 
 // A base for a view model with no other base: it holds the runner and exposes

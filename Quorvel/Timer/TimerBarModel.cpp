@@ -43,13 +43,6 @@ Instant deviceNow() { return Instant::fromMillis(QDateTime::currentMSecsSinceEpo
 
 QCoro::Task<void> nothing() { co_return; }
 
-QCoro::Task<void> refreshVia(QPointer<SplitAdvisor> advisor, std::vector<QuorvelKit::DayKey> days,
-                             QPointer<Tracker> tracker, QuorvelKit::CancelToken token)
-{
-    if (!advisor || !tracker) co_return;
-    co_await advisor->refresh(std::move(days), tracker.data(), std::move(token));
-}
-
 } // namespace
 
 TimerBarModel::TimerBarModel(QObject* parent)
@@ -298,11 +291,11 @@ void TimerBarModel::recompute()
             if (!m_manualTimes) {
                 QPointer<TimerBarModel> self(this);
                 m_manualTimes = new ManualTimesModel(
-                    manualContext(), m_draft,
+                    m_app, m_desktop, tracker, m_draft,
                     [self](EntryDetails details) {
                         if (self) self->added(details);
                     },
-                    this);
+                    [self] { return self ? self->localNow() : deviceNow(); }, this);
             } else {
                 m_manualTimes->setDraft(m_draft);
             }
@@ -362,42 +355,6 @@ void TimerBarModel::recompute()
         QMetaObject::invokeMethod(this, &TimerBarModel::recompute, Qt::QueuedConnection);
     }
     emit drawn();
-}
-
-ManualTimesContext TimerBarModel::manualContext()
-{
-    ManualTimesContext context;
-    QPointer<TimerBarModel> self(this);
-    QPointer<Tracker> tracker = m_tracker;
-    context.tracker = tracker;
-    context.notices = notices();
-    context.openEditor = [self](EntryEditing editing) {
-        if (self) self->openEditor(std::move(editing));
-    };
-    context.now = [self] { return self ? self->now() : QuorvelKit::AppClock::now(); };
-    context.deviceNow = [self] { return self ? self->localNow() : deviceNow(); };
-    QPointer<SplitAdvisor> advisor = m_desktop ? m_desktop->splits() : nullptr;
-    if (!advisor) return context;
-    context.advisor = advisor;
-    context.suggestion = [advisor, tracker](Instant start, Instant end, const std::optional<QString>& projectId)
-        -> std::optional<QuorvelKit::SplitSuggestion> {
-        if (!advisor || !tracker) return std::nullopt;
-        const QuorvelKit::UserTime time = tracker->time();
-        advisor->checkContext(time);
-        if (!advisor->isEnabled()) return std::nullopt;
-        const auto& matcher = advisor->refreshInputs(time, tracker->catalog().projects());
-        return advisor->computeSuggestion(start, end, projectId, time, matcher);
-    };
-    context.request = [advisor, tracker](const std::vector<QuorvelKit::DayKey>& days) {
-        if (!advisor || !tracker) return SplitAdvisorKeys::Request{};
-        return advisor->request(days, tracker->time());
-    };
-    context.refresh = [advisor, tracker](std::vector<QuorvelKit::DayKey> days,
-                                         QuorvelKit::CancelToken token) -> QCoro::Task<void> {
-        if (!advisor || !tracker) return nothing();
-        return refreshVia(advisor, std::move(days), tracker, std::move(token));
-    };
-    return context;
 }
 
 EntryFieldButtons::Fields TimerBarModel::draftFields()

@@ -196,7 +196,6 @@ private:
     void startSoon(QuorvelKit::EntryDetails details, QuorvelKit::EntryDetails snapshot);
     // The manual form goes, to be made again over the current inputs.
     void dropManualTimes();
-    ManualTimesContext manualContext();
     Notices* notices() const;
     QuorvelAPI::Instant now() const;
     QuorvelAPI::Instant localNow() const;

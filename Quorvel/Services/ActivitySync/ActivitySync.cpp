@@ -25,8 +25,12 @@ ActivitySync::ActivitySync(ActivitySyncAppModel& model, ActivitySyncAdvisor& spl
                            QuorvelKit::UserDefaults& defaults,
                            std::shared_ptr<QuorvelKit::ActivityUploader> uploader, Seams seams, QObject* parent)
     : QObject(parent), m_model(model), m_splits(splits), m_defaults(defaults), m_uploader(std::move(uploader)),
-      m_seams(std::move(seams))
+      m_seams(std::move(seams)), m_runs(new ActionRunner(this))
 {
+    // A run ends when the runner is idle again, a failed one too.
+    connect(m_runs, &ActionRunner::busyChanged, this, [this] {
+        if (!m_runs->busy()) emit runEnded();
+    });
     if (!m_seams.now) m_seams.now = [] { return QuorvelKit::AppClock::now(); };
     if (m_seams.home.isEmpty()) m_seams.home = QDir::homePath();
     if (!m_seams.sessions) {
@@ -56,6 +60,8 @@ double secondsSince(Instant now, const std::optional<Instant>& then)
 
 } // namespace
 
+bool ActivitySync::working() const { return m_runs->busy(); }
+
 bool ActivitySync::isSyncOn() const
 {
     const auto settings = settingsOf(m_model.me());
@@ -73,7 +79,7 @@ void ActivitySync::tick(qint64 revision)
     if (!m_model.isSignedIn()) return;
     const std::optional<QuorvelAPI::MeResponse> me = m_model.me();
     if (!me) return;
-    if (m_working) return;
+    if (working()) return;
 
     if (m_splits.account() != me->id) m_splits.setAccount(me->id);
     const Instant current = now();
@@ -95,23 +101,18 @@ void ActivitySync::tick(qint64 revision)
         upload = ((m_uploadWanted || revision != m_uploadedRevision) && since > uploadAfter) || since > uploadEvery;
     }
     if (!pull && !upload) return;
-    m_working = true;
-    run(pull, upload, revision);
+    m_runs->run([this, pull, upload, revision] { return run(pull, upload, revision); },
+                [](std::exception_ptr failure) {
+                    // The exchanges handle their own failures; nothing else may escape.
+                    logFailure("Syncing agent activity", failure);
+                });
 }
 
 QCoro::Task<void> ActivitySync::run(bool pull, bool upload, qint64 revision)
 {
     const QPointer<ActivitySync> self(this);
-    try {
-        if (pull) co_await self->ActivitySync::pull();
-        if (self && upload) co_await self->ActivitySync::upload(revision);
-    } catch (...) {
-        // The exchanges handle their own failures; nothing else may escape.
-        logFailure("Syncing agent activity", std::current_exception());
-    }
-    if (!self) co_return;
-    m_working = false;
-    emit runEnded();
+    if (pull) co_await self->ActivitySync::pull();
+    if (self && upload) co_await self->ActivitySync::upload(revision);
 }
 
 QCoro::Task<void> ActivitySync::updateSettings(bool sync, bool titles)

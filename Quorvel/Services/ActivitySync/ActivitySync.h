@@ -30,6 +30,7 @@ class UserDefaults;
 
 namespace Quorvel {
 
+class ActionRunner;
 class ActivitySyncAdvisor;
 class ActivitySyncAppModel;
 
@@ -85,7 +86,8 @@ public:
 
     const std::optional<QString>& problem() const { return m_problem; }
     QString problemText() const { return m_problem.value_or(QString()); }
-    bool working() const { return m_working; }
+    // A run is under way (the runner's busy state).
+    bool working() const;
     qint64 pulledRevision() const { return m_pulledRevision; }
     qint64 uploadedRevision() const { return m_uploadedRevision; }
     // None: the distant past.
@@ -120,7 +122,8 @@ private:
     Seams m_seams;
 
     std::optional<QString> m_problem;
-    bool m_working = false;
+    // Starts the runs, one at a time; its failures go to the log.
+    ActionRunner* m_runs;
     qint64 m_pulledRevision = -1;
     std::optional<QuorvelAPI::Instant> m_lastPull;
     std::optional<QuorvelAPI::Instant> m_lastUpload;

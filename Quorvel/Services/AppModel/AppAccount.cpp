@@ -171,13 +171,16 @@ void AppAccount::followUser()
     setTracker(tracker);
     m_open->liveSync().watch(workspace->id);
     m_trackerLoad = CancelToken();
-    loadTracker(&m_model, tracker.get(), m_trackerLoad);
+    runInBackground("Loading the workspace",
+                    [model = QPointer<AppModel>(&m_model), loaded = QPointer<Tracker>(tracker.get()),
+                     cancel = m_trackerLoad] { return loadTracker(model, loaded, cancel); });
 }
 
 QCoro::Task<void> AppAccount::loadTracker(QPointer<AppModel> model, QPointer<Tracker> tracker, CancelToken cancel)
 {
-    // Neither step throws. The tracker is held weakly: each step ends
-    // quietly once it is gone or closed.
+    // Neither step is meant to throw; what escapes goes to the log. The
+    // tracker is held weakly: each step ends quietly once it is gone or
+    // closed.
     co_await tracker->restoreSnapshot();
     if (!model || !tracker || cancel.isCancelled()) co_return;
     co_await tracker->load();
@@ -189,7 +192,9 @@ void AppAccount::startPolling()
 {
     m_polling.cancel();
     m_polling = CancelToken();
-    poll(&m_model, m_polling, m_model.m_seams->timings.poll);
+    runInBackground("Polling the running entry",
+                    [model = QPointer<AppModel>(&m_model), cancel = m_polling,
+                     interval = m_model.m_seams->timings.poll] { return poll(model, cancel, interval); });
 }
 
 void AppAccount::stopPolling() { m_polling.cancel(); }
@@ -197,11 +202,8 @@ void AppAccount::stopPolling() { m_polling.cancel(); }
 QCoro::Task<void> AppAccount::poll(QPointer<AppModel> model, CancelToken cancel, std::chrono::milliseconds interval)
 {
     while (true) {
-        try {
-            co_await QuorvelKit::sleep(interval, cancel);
-        } catch (const QuorvelKit::CancellationError&) {
-            co_return;
-        }
+        // Stopped while it waits: the cancellation ends the run quietly.
+        co_await QuorvelKit::sleep(interval, cancel);
         if (!model || cancel.isCancelled()) co_return;
         const AppAccount& account = *model->m_account;
         // While connected, the hub's messages keep the running entry current.
@@ -231,16 +233,15 @@ void AppAccount::requestRefresh(bool account, bool tracker)
 void AppAccount::startRefreshRun()
 {
     m_refreshing = std::make_shared<RefreshRun>();
-    runRefresh(&m_model, m_refreshing);
+    runInBackground("Refreshing", [model = QPointer<AppModel>(&m_model), run = m_refreshing] {
+        return runRefresh(model, run);
+    });
 }
 
 QCoro::Task<void> AppAccount::runRefresh(QPointer<AppModel> self, std::shared_ptr<RefreshRun> run)
 {
-    try {
-        co_await QuorvelKit::sleep(self->m_seams->timings.refreshQuiet, run->quiet);
-    } catch (const QuorvelKit::CancellationError&) {
-        co_return; // replaced while it waited: the flags are the newer run's
-    }
+    // Replaced while it waits, it ends quietly: the flags are the newer run's.
+    co_await QuorvelKit::sleep(self->m_seams->timings.refreshQuiet, run->quiet);
     if (!self || run->quiet.isCancelled() || self->m_account->m_refreshing != run) co_return;
 
     run->working = true;

@@ -57,17 +57,25 @@ void DesktopOffers::check(const std::optional<TimeEntryResponse>& running, Insta
     refreshOffers(tracker, tracker->time().dayKey(now));
 }
 
-QCoro::Task<void> DesktopOffers::refreshOffers(QPointer<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day)
+// Through the controller's runner: a refresh ends the check, a failed one too.
+void DesktopOffers::refreshOffers(QPointer<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day)
 {
     const QPointer<Desktop> self(&m_desktop);
-    try {
-        std::vector<QuorvelKit::DayKey> days{day};
-        co_await m_desktop.m_services.splits->refresh(std::move(days), tracker.get());
-    } catch (...) {
-        // The advisor keeps nothing of a failed refresh; the next due check runs again.
-        logFailure("Refreshing the split offers", std::current_exception());
-    }
-    if (!self) co_return;
+    m_desktop.m_actions->run(
+        [this, self, tracker, day]() -> QCoro::Task<void> {
+            std::vector<QuorvelKit::DayKey> days{day};
+            co_await m_desktop.m_services.splits->refresh(std::move(days), tracker.get());
+            if (self) refreshEnded(tracker);
+        },
+        [this, tracker](std::exception_ptr failure) {
+            // The advisor keeps nothing of a failed refresh; the next due check runs again.
+            logFailure("Refreshing the split offers", failure);
+            refreshEnded(tracker);
+        });
+}
+
+void DesktopOffers::refreshEnded(const QPointer<QuorvelKit::Tracker>& tracker)
+{
     m_checkingActivity = false;
     // Held weakly: no offer for a tracker let go meanwhile.
     if (tracker && !tracker->isClosed() && tracker->running()) offerChange(*tracker);

@@ -71,7 +71,9 @@ public:
 
 private:
     void postDrift(const DriftOffer& offer, QuorvelKit::Tracker& tracker);
-    QCoro::Task<void> refreshOffers(QPointer<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day);
+    void refreshOffers(QPointer<QuorvelKit::Tracker> tracker, QuorvelKit::DayKey day);
+    // The check is over: the change offer for the running entry, when one fits.
+    void refreshEnded(const QPointer<QuorvelKit::Tracker>& tracker);
     QCoro::Task<void> offerAfterStopTask(QString entryId, QPointer<QuorvelKit::Tracker> tracker);
 
     Desktop& m_desktop;

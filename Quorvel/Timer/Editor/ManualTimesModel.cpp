@@ -4,9 +4,12 @@
 
 #include "Kit/ClockFieldModel.h"
 #include "Kit/Notices/Notices.h"
+#include "Services/AppModel/AppModel.h"
+#include "Services/Desktop/Desktop.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Services/SplitApplier/SplitApplier.h"
 #include "Support/Assign.h"
+#include "Time/AppClock.h"
 #include "Time/ClockTime.h"
 #include "Time/Durations.h"
 #include "Timer/Editor/DayPickerModel.h"
@@ -15,6 +18,8 @@
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
 #include "Workspace/TrackerChanges.h"
+
+#include <QDateTime>
 
 #include <qcoro/qcorotask.h>
 
@@ -34,41 +39,47 @@ QuorvelKit::UserTime timeOf(const QPointer<QuorvelKit::Tracker>& tracker)
     return QuorvelKit::UserTime(*QuorvelKit::UserTime::systemTimeZone(), 1, false, QuorvelKit::Durations::Format::hms);
 }
 
+QCoro::Task<void> loadManualDays(QPointer<SplitAdvisor> advisor, std::vector<DayKey> days,
+                              QPointer<QuorvelKit::Tracker> tracker, QuorvelKit::CancelToken token)
+{
+    if (!advisor || !tracker) co_return;
+    co_await advisor->refresh(std::move(days), tracker.data(), std::move(token));
+}
+
 } // namespace
 
-QuorvelKit::Tracker* ManualTimesModel::tracker() const { return m_context.tracker.data(); }
+QuorvelKit::Tracker* ManualTimesModel::tracker() const { return m_tracker.data(); }
 
-ManualTimesModel::ManualTimesModel(ManualTimesContext context, EntryDetails draft, OnAdded onAdded, QObject* parent)
-    : QObject(parent), m_context(std::move(context)), m_draft(std::move(draft)), m_onAdded(std::move(onAdded))
+ManualTimesModel::ManualTimesModel(AppModel* app, Desktop* desktop, QuorvelKit::Tracker* tracker, EntryDetails draft,
+                                   OnAdded onAdded, Clock deviceClock, QObject* parent)
+    : QObject(parent), m_app(app), m_tracker(tracker), m_advisor(desktop ? desktop->splits() : nullptr),
+      m_deviceClock(std::move(deviceClock)), m_draft(std::move(draft)), m_onAdded(std::move(onAdded))
 {
-    if (!m_context.now) m_context.now = [] { return QuorvelAPI::Instant::fromMillis(QDateTime::currentMSecsSinceEpoch()); };
-    if (!m_context.deviceNow)
-        m_context.deviceNow = [] { return QuorvelAPI::Instant::fromMillis(QDateTime::currentMSecsSinceEpoch()); };
     m_startField = new ClockFieldModel(this);
     m_endField = new ClockFieldModel(this);
+    QPointer<ManualTimesModel> self(this);
     for (ClockFieldModel* field : {m_startField, m_endField}) {
-        field->setTime(timeOf(m_context.tracker));
-        field->setClock(m_context.now);
+        field->setTime(timeOf(m_tracker));
+        field->setClock([self] { return self ? self->now() : QuorvelKit::AppClock::now(); });
         connect(field, &ClockFieldModel::textChanged, this, [this] {
             setDurationError(QString());
             refresh();
         });
     }
-    QPointer<ManualTimesModel> self(this);
-    m_dayPicker = new DayPickerModel(timeOf(m_context.tracker), today(),
+    m_dayPicker = new DayPickerModel(timeOf(m_tracker), today(),
                                      [self](DayKey day) {
                                          if (self) self->setDay(day);
                                      },
                                      this);
     m_dayPicker->setEarliest(earliest());
-    if (auto* tracker = m_context.tracker.data()) {
+    if (tracker) {
         connect(tracker, &QuorvelKit::Tracker::settingsChanged, this, [this] {
             m_dayPicker->setEarliest(earliest());
             emit changed();
         });
         connect(&tracker->catalog(), &QuorvelKit::Catalog::projectsChanged, this, &ManualTimesModel::refresh);
     }
-    if (auto* advisor = m_context.advisor.data()) {
+    if (SplitAdvisor* advisor = m_advisor.data()) {
         connect(advisor, &SplitAdvisor::inputsChanged, this, &ManualTimesModel::refresh);
         connect(advisor, &SplitAdvisor::keptDaysChanged, this, &ManualTimesModel::refresh);
         connect(advisor, &SplitAdvisor::enabledChanged, this, &ManualTimesModel::refresh);
@@ -83,6 +94,15 @@ ManualTimesModel::ManualTimesModel(ManualTimesContext context, EntryDetails draf
 
 ManualTimesModel::~ManualTimesModel() = default;
 
+Notices* ManualTimesModel::notices() const { return m_app ? m_app->notices() : nullptr; }
+
+Instant ManualTimesModel::now() const { return m_app ? m_app->now() : QuorvelKit::AppClock::now(); }
+
+Instant ManualTimesModel::deviceNow() const
+{
+    return m_deviceClock ? m_deviceClock() : Instant::fromMillis(QDateTime::currentMSecsSinceEpoch());
+}
+
 void ManualTimesModel::setDraft(EntryDetails draft)
 {
     if (draft == m_draft) return;
@@ -93,7 +113,7 @@ void ManualTimesModel::setDraft(EntryDetails draft)
 
 DayKey ManualTimesModel::selectedDay() const { return m_day ? *m_day : m_dayPicker->day(); }
 
-DayKey ManualTimesModel::today() const { return timeOf(m_context.tracker).dayKey(m_context.deviceNow()); }
+DayKey ManualTimesModel::today() const { return timeOf(m_tracker).dayKey(deviceNow()); }
 
 void ManualTimesModel::setDay(DayKey day)
 {
@@ -106,8 +126,8 @@ void ManualTimesModel::setDay(DayKey day)
 void ManualTimesModel::followToday()
 {
     if (m_day) return;
-    const QuorvelKit::UserTime time = timeOf(m_context.tracker);
-    const Instant now = m_context.deviceNow();
+    const QuorvelKit::UserTime time = timeOf(m_tracker);
+    const Instant now = deviceNow();
     const DayKey day = time.dayKey(now);
     m_dayPicker->setDay(day);
     refresh();
@@ -119,8 +139,8 @@ void ManualTimesModel::followToday()
 
 std::optional<DayKey> ManualTimesModel::earliest() const
 {
-    if (!m_context.tracker) return std::nullopt;
-    const std::optional<QuorvelKit::EntryRules> rules = m_context.tracker->rules();
+    if (!m_tracker) return std::nullopt;
+    const std::optional<QuorvelKit::EntryRules> rules = m_tracker->rules();
     if (!rules || rules->isAdmin || !rules->settings.lockedBefore) return std::nullopt;
     return DayKey::parse(*rules->settings.lockedBefore);
 }
@@ -173,15 +193,15 @@ QString ManualTimesModel::addTitle() const
     return m_adding ? QStringLiteral("Adding…") : QStringLiteral("Add");
 }
 
-int ManualTimesModel::clockWidth() const { return timeOf(m_context.tracker).hour12() ? 76 : 56; }
+int ManualTimesModel::clockWidth() const { return timeOf(m_tracker).hour12() ? 76 : 56; }
 
 std::optional<QuorvelKit::DateInterval> ManualTimesModel::interval() const
 {
-    const QuorvelKit::UserTime time = timeOf(m_context.tracker);
-    const Instant now = m_context.now();
-    const auto start = time.parseClockTime(startText(), now);
+    const QuorvelKit::UserTime time = timeOf(m_tracker);
+    const Instant current = now();
+    const auto start = time.parseClockTime(startText(), current);
     if (!start) return std::nullopt;
-    const auto end = time.parseClockTime(endText(), now);
+    const auto end = time.parseClockTime(endText(), current);
     if (!end) return std::nullopt;
     const DayKey day = selectedDay();
     const Instant from = time.dateAtTime(day, start->hour, start->minute);
@@ -209,19 +229,19 @@ QVariant ManualTimesModel::intervalEnd() const
 
 QVariant ManualTimesModel::userTime() const
 {
-    return m_context.tracker ? QVariant::fromValue(m_context.tracker->time()) : QVariant();
+    return m_tracker ? QVariant::fromValue(m_tracker->time()) : QVariant();
 }
 
 QString ManualTimesModel::clockText(Instant instant) const
 {
-    const QuorvelKit::UserTime time = timeOf(m_context.tracker);
+    const QuorvelKit::UserTime time = timeOf(m_tracker);
     return QuorvelKit::ClockTime::format(time.hourAndMinute(instant), time.hour12());
 }
 
 void ManualTimesModel::fillDefaults()
 {
     if (!startText().isEmpty()) return;
-    const Instant now = m_context.deviceNow();
+    const Instant now = deviceNow();
     setStartText(clockText(now.addingSeconds(-3600).value_or(now)));
     setEndText(clockText(now));
 }
@@ -244,24 +264,29 @@ void ManualTimesModel::commitDuration()
     refresh();
 }
 
+std::optional<QuorvelKit::SplitSuggestion> ManualTimesModel::computeSuggestion(const QuorvelKit::DateInterval& range) const
+{
+    if (!m_advisor || !m_tracker) return std::nullopt;
+    const QuorvelKit::UserTime time = m_tracker->time();
+    m_advisor->checkContext(time);
+    if (!m_advisor->isEnabled()) return std::nullopt;
+    const auto& matcher = m_advisor->refreshInputs(time, m_tracker->catalog().projects());
+    return m_advisor->computeSuggestion(range.start, range.end, m_draft.projectId, time, matcher);
+}
+
 void ManualTimesModel::refresh()
 {
     const auto range = interval();
-    m_suggestion = (range && m_context.suggestion)
-                       ? m_context.suggestion(range->start, range->end, m_draft.projectId)
-                       : std::nullopt;
-    if (m_context.request && m_context.refresh) {
+    m_suggestion = range ? computeSuggestion(*range) : std::nullopt;
+    if (m_advisor) {
         std::vector<DayKey> days;
-        if (range) {
-            const QuorvelKit::UserTime time = timeOf(m_context.tracker);
-            days = {time.dayKey(range->start), time.dayKey(range->end)};
-        }
-        const bool load = range.has_value();
-        auto refreshDays = m_context.refresh;
-        m_loading.run(m_context.request(days), [refreshDays, days, load](QuorvelKit::CancelToken token)
-                                                   -> QCoro::Task<void> {
-            if (!load) co_return;
-            co_await refreshDays(days, token);
+        const QuorvelKit::UserTime time = timeOf(m_tracker);
+        if (range) days = {time.dayKey(range->start), time.dayKey(range->end)};
+        const SplitAdvisorKeys::Request key = m_tracker ? m_advisor->request(days, time) : SplitAdvisorKeys::Request{};
+        m_loading.run(key, [advisor = m_advisor, tracker = m_tracker, days,
+                            load = range.has_value()](QuorvelKit::CancelToken token) -> QCoro::Task<void> {
+            if (!load) return []() -> QCoro::Task<void> { co_return; }();
+            return loadManualDays(advisor, days, tracker, std::move(token));
         });
     }
     emit changed();
@@ -270,26 +295,26 @@ void ManualTimesModel::refresh()
 EntryDetails ManualTimesModel::resolvedDetails(const EntryDetails& draft) const
 {
     EntryDetails details = draft;
-    if (!details.isBillable && m_context.tracker)
-        if (const auto* project = m_context.tracker->catalog().project(details.projectId))
+    if (!details.isBillable && m_tracker)
+        if (const auto* project = m_tracker->catalog().project(details.projectId))
             details.isBillable = project->isBillable;
     return details;
 }
 
 void ManualTimesModel::showError(const QString& text)
 {
-    if (m_context.notices) m_context.notices->show(text, Notice::Kind::error);
+    if (Notices* shown = notices()) shown->show(text, Notice::Kind::error);
 }
 
 void ManualTimesModel::openSplitEditor()
 {
     const auto range = interval();
-    if (!range || !m_suggestion || !m_context.openEditor) return;
+    if (!range || !m_suggestion || !m_app) return;
     EntryEditing editing;
     editing.newRange = *range;
     editing.details = resolvedDetails(m_draft);
-    if (m_context.tracker) {
-        const auto& catalog = m_context.tracker->catalog();
+    if (m_tracker) {
+        const auto& catalog = m_tracker->catalog();
         if (auto stretches = SplitApplier::stretches(*m_suggestion, catalog))
             editing.stretches = std::move(stretches);
         else
@@ -303,12 +328,12 @@ void ManualTimesModel::openSplitEditor()
         self->setStartText(keptEnd);
         if (self->m_onAdded) self->m_onAdded(keptDraft);
     };
-    m_context.openEditor(std::move(editing));
+    m_app->setEditing(std::move(editing));
 }
 
 void ManualTimesModel::add()
 {
-    m_actions->run([this] { return addNow(); }, m_context.notices, QStringLiteral("Couldn't add the time entry."));
+    m_actions->run([this] { return addNow(); }, notices(), QStringLiteral("Couldn't add the time entry."));
 }
 
 QCoro::Task<void> ManualTimesModel::addNow()
@@ -319,7 +344,7 @@ QCoro::Task<void> ManualTimesModel::addNow()
         showError(QStringLiteral("Enter a start and an end time, such as 9:00 and 10:30."));
         co_return;
     }
-    QPointer<QuorvelKit::Tracker> tracker = m_context.tracker;
+    QPointer<QuorvelKit::Tracker> tracker = m_tracker;
     if (!tracker) co_return;
     if (const std::optional<QuorvelKit::EntryRules> rules = tracker->rules()) {
         if (!rules->isAdmin && rules->settings.lockedBefore) {
@@ -343,15 +368,11 @@ QCoro::Task<void> ManualTimesModel::addNow()
     emit changed();
 
     QPointer<ManualTimesModel> self(this);
-    QPointer<Notices> notices = m_context.notices;
+    QPointer<Notices> notices = this->notices();
     QuorvelKit::EntryRequest request{details, range->start, range->end, std::nullopt};
-    const auto save = m_context.save;
     std::exception_ptr failure;
     try {
-        if (save)
-            co_await save(std::move(request), QuorvelKit::TrackerChanges::newEntryId());
-        else
-            co_await tracker->save(std::nullopt, std::move(request), QuorvelKit::TrackerChanges::newEntryId());
+        co_await tracker->save(std::nullopt, std::move(request), QuorvelKit::TrackerChanges::newEntryId());
     } catch (...) {
         failure = std::current_exception();
     }

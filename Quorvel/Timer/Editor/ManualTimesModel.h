@@ -35,34 +35,12 @@ class Tracker;
 
 namespace Quorvel {
 
+class AppModel;
 class ClockFieldModel;
 class DayPickerModel;
+class Desktop;
 class Notices;
 class SplitAdvisor;
-
-// What the manual form works with: the tracker, the app's notices, the way
-// to the entry editor, the two clocks and the split advisor's answers.
-struct ManualTimesContext {
-    QPointer<QuorvelKit::Tracker> tracker;
-    QPointer<Notices> notices;
-    std::function<void(EntryEditing)> openEditor;
-    // Tracker.save of a new entry under the id, unless a test gives another.
-    std::function<QCoro::Task<void>(QuorvelKit::EntryRequest, QString)> save;
-    // The server-corrected clock the typed times are read against.
-    std::function<QuorvelAPI::Instant()> now;
-    // The device's clock, for today and the defaults.
-    std::function<QuorvelAPI::Instant()> deviceNow;
-    // The split suggestion for a typed time and project; none while split
-    // suggestions are off.
-    std::function<std::optional<QuorvelKit::SplitSuggestion>(QuorvelAPI::Instant, QuorvelAPI::Instant,
-                                                             const std::optional<QString>&)>
-        suggestion;
-    // The advisor's loading key for days, and its loading of them.
-    std::function<SplitAdvisorKeys::Request(const std::vector<QuorvelKit::DayKey>&)> request;
-    std::function<QCoro::Task<void>(std::vector<QuorvelKit::DayKey>, QuorvelKit::CancelToken)> refresh;
-    // Whose changes redraw the suggestion; may be null.
-    QPointer<SplitAdvisor> advisor;
-};
 
 // The one-line form that adds a finished entry by hand: a day, a start and an
 // end (or a duration that moves the end), an optional split chip and "Add".
@@ -70,7 +48,11 @@ struct ManualTimesContext {
 // by the device's clock, today. Until a day is picked the day shown is today
 // and follows the device's midnight; the day shown is the day added. A
 // duration the end field cannot hold (a day or more) is refused beside the
-// duration field. Main thread only.
+// duration field. Its inputs are fixed when it is made, as its maker (the
+// timer bar) has them: the app model (notices, the entry editor, the
+// server-corrected clock the typed times are read against), the desktop
+// controller (its split advisor suggests and loads the days; may be null)
+// and the tracker the entry is saved to. Main thread only.
 class ManualTimesModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -95,9 +77,11 @@ class ManualTimesModel : public QObject {
 
 public:
     using OnAdded = std::function<void(QuorvelKit::EntryDetails)>;
+    // The device's clock, for today and the defaults: the system's when none.
+    using Clock = std::function<QuorvelAPI::Instant()>;
 
-    ManualTimesModel(ManualTimesContext context, QuorvelKit::EntryDetails draft, OnAdded onAdded,
-                     QObject* parent = nullptr);
+    ManualTimesModel(AppModel* app, Desktop* desktop, QuorvelKit::Tracker* tracker, QuorvelKit::EntryDetails draft,
+                     OnAdded onAdded, Clock deviceClock = {}, QObject* parent = nullptr);
     ~ManualTimesModel() override;
 
     // The owner's current draft.
@@ -169,8 +153,17 @@ private:
     // Shows today while no day is picked, and waits for the next midnight.
     void followToday();
     void setDurationError(QString text);
+    Notices* notices() const;
+    // The app model's clock, which the server corrects.
+    QuorvelAPI::Instant now() const;
+    QuorvelAPI::Instant deviceNow() const;
+    std::optional<QuorvelKit::SplitSuggestion> computeSuggestion(const QuorvelKit::DateInterval& range) const;
 
-    ManualTimesContext m_context;
+    QPointer<AppModel> m_app;
+    QPointer<QuorvelKit::Tracker> m_tracker;
+    // The desktop's split advisor, whose changes redraw the suggestion.
+    QPointer<SplitAdvisor> m_advisor;
+    Clock m_deviceClock;
     QuorvelKit::EntryDetails m_draft;
     OnAdded m_onAdded;
     DayPickerModel* m_dayPicker;

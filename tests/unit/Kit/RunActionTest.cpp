@@ -2,6 +2,8 @@
 #include "Kit/Notices/Notices.h"
 
 #include "Connection/APIError.h"
+#include "Support/Async.h"
+#include "Support/CancelToken.h"
 #include "support/ActionsLog.h"
 #include "support/QtPrinters.h"
 
@@ -214,6 +216,32 @@ TEST(RunAction, BackgroundWorkLogsItsFailure)
     gate.open();
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch.expired(); }));
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Refreshing the week failed: Disk full")});
+}
+
+// Background work its starter cancelled ends quietly: a cancellation is no
+// failure, so only the run that failed is in the log.
+TEST(RunAction, CancelledBackgroundWorkLeavesNothingInTheLog)
+{
+    QuorvelTest::ActionsLog log;
+    QuorvelKit::CancelToken cancel;
+    // Each run holds its token until it ends.
+    auto polling = std::make_shared<int>(0);
+    auto reading = std::make_shared<int>(0);
+    const std::weak_ptr<int> pollingWatch = polling;
+    const std::weak_ptr<int> readingWatch = reading;
+    runInBackground("Polling", [cancel, polling]() -> QCoro::Task<void> {
+        co_await QuorvelKit::sleep(std::chrono::hours(1), cancel);
+        *polling += 1;
+    });
+    runInBackground("Reading", [reading]() -> QCoro::Task<void> {
+        co_await QuorvelKit::sleep(std::chrono::milliseconds(1));
+        throw std::runtime_error("Unreadable");
+    });
+    polling.reset();
+    reading.reset();
+    cancel.cancel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pollingWatch.expired() && readingWatch.expired(); }));
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Reading failed: Unreadable")});
 }
 
 // An action started with a `failed` function hands its failure there and

@@ -1,6 +1,7 @@
 // The menu-bar clock and the poll of the running entry.
 
 #include "integration/Services/AppModel/AppModelHarness.h"
+#include "support/ActionsLog.h"
 
 #include <QElapsedTimer>
 
@@ -69,6 +70,31 @@ TEST_F(AppModelClockTest, ThePollAsksForTheRunningEntryOnlyWhileTheHubIsAway)
     ASSERT_TRUE(runUntil([&] { return server.requestCount("GET", currentPath) >= 4; }, 5000));
     // A coarse timer may fire up to 5 % early.
     EXPECT_LE(server.requestCount("GET", currentPath), elapsed.elapsed() * 100 / (95 * interval.count()) + 1);
+}
+
+// Signing out stops the poll: it asks no more, and its cancelled wait is no
+// failure in the log.
+TEST_F(AppModelClockTest, SigningOutStopsThePollQuietly)
+{
+    QuorvelTest::ActionsLog log;
+    AppModel::Seams seams = this->seams();
+    seams.timings.poll = 50ms;
+    seams.liveSync.delays = {60s, 60s, 60s, 60s, 60s}; // a dropped hub stays away
+    startWithRunningEntry(30, std::move(seams));
+    LiveSync& liveSync = model->account()->liveSync();
+    ASSERT_TRUE(runUntil([&] { return liveSync.state() == LiveSync::State::connected; }));
+    server.hub().drop(server.hub().connectionCount() - 1);
+    ASSERT_TRUE(runUntil([&] { return liveSync.state() != LiveSync::State::connected; }));
+    server.clearRequests();
+    ASSERT_TRUE(runUntil([&] { return server.requestCount("GET", currentPath) >= 2; }, 5000)) << "no poll";
+
+    model->requestSignOut();
+    ASSERT_TRUE(runUntil([&] { return model->phaseKind() == PhaseKind::signedOut; }));
+    server.settle(100);
+    server.clearRequests();
+    server.settle(300);
+    EXPECT_EQ(server.requestCount("GET", currentPath), 0);
+    EXPECT_EQ(log.lines(), QStringList());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // while, and a model that goes while a run waits.
 
 #include "integration/Services/AppModel/AppModelHarness.h"
+#include "support/ActionsLog.h"
 
 namespace {
 
@@ -97,8 +98,11 @@ TEST_F(AppModelRefreshTest, EachTopicReloadsWhatItConcerns)
     }
 }
 
+// The run a later request replaces during its quiet time ends quietly: no
+// failure in the log.
 TEST_F(AppModelRefreshTest, RequestsWithinTheQuietTimeMakeOneRunOfWhatEachAsked)
 {
+    QuorvelTest::ActionsLog log;
     const qint64 revision = model->dataRevision();
     QSignalSpy revisions(model.get(), &AppModel::dataRevisionChanged);
     // Both go out at once, so they reach the model well within the quiet time.
@@ -112,6 +116,7 @@ TEST_F(AppModelRefreshTest, RequestsWithinTheQuietTimeMakeOneRunOfWhatEachAsked)
     EXPECT_EQ(revisions.count(), 1);
     EXPECT_EQ(meReloads(), 1);
     EXPECT_EQ(trackerRefreshes(), 1);
+    EXPECT_EQ(log.lines(), QStringList());
 }
 
 TEST_F(AppModelRefreshTest, ARequestWhileARunReloadsIsReloadedAfterIt)
