@@ -96,14 +96,6 @@ void GeneralSettingsModel::setActivitySync(ActivitySync* sync)
     emit stateChanged();
 }
 
-void GeneralSettingsModel::setSyncAccess(SyncAccess access)
-{
-    m_syncAccess = std::move(access);
-    emit stateChanged();
-}
-
-void GeneralSettingsModel::syncSourceChanged() { emit stateChanged(); }
-
 void GeneralSettingsModel::setHome(const QString& home)
 {
     m_home = home;
@@ -517,7 +509,6 @@ void GeneralSettingsModel::showLogFindings()
 
 GeneralSettingsModel::SyncAccess GeneralSettingsModel::currentSync() const
 {
-    if (m_syncAccess) return *m_syncAccess;
     if (m_activitySync) {
         const QPointer<ActivitySync> sync = m_activitySync;
         return SyncAccess{

@@ -142,15 +142,6 @@ public:
     static inline const QString refusedShortcutText = QStringLiteral("Another app has this shortcut. Choose another.");
     static inline const QString syncFallbackError = QStringLiteral("Couldn't change agent activity sync.");
 
-    // The account's sync settings as the rows read and change them: the
-    // activity sync's when there is one, else the user's record and the
-    // server facade.
-    struct SyncAccess {
-        std::function<bool()> isSyncOn;
-        std::function<bool()> sharesTitles;
-        std::function<std::optional<QString>()> problem;
-        std::function<QCoro::Task<void>(bool sync, bool titles)> update;
-    };
     explicit GeneralSettingsModel(QObject* parent = nullptr);
     ~GeneralSettingsModel() override;
 
@@ -160,11 +151,8 @@ public:
     void setApp(AppModel* app);
     ActivitySync* activitySync() const;
     void setActivitySync(ActivitySync* sync);
-    // Tests: the sync rows' source (call syncSourceChanged after a change)
-    // and the home folder of the agents' logs.
-    void setSyncAccess(SyncAccess access);
+    // Tests: the home folder of the agents' logs.
     void setHome(const QString& home);
-    Q_INVOKABLE void syncSourceChanged();
 
     bool notificationsDenied() const { return m_notificationsDenied; }
     QVariant branchRules() const;
@@ -268,6 +256,15 @@ signals:
     void syncChangeEnded();
 
 private:
+    // The account's sync settings as the rows read and change them: the
+    // activity sync's when there is one, else the user's record and the
+    // server facade.
+    struct SyncAccess {
+        std::function<bool()> isSyncOn;
+        std::function<bool()> sharesTitles;
+        std::function<std::optional<QString>()> problem;
+        std::function<QCoro::Task<void>(bool sync, bool titles)> update;
+    };
     void connectDesktop();
     void connectApp();
     void readLoginItem();
@@ -281,7 +278,6 @@ private:
     QPointer<Desktop> m_desktop;
     QPointer<AppModel> m_app;
     QPointer<ActivitySync> m_activitySync;
-    std::optional<SyncAccess> m_syncAccess;
     QString m_home;
     InputConnections m_desktopConnections;
     InputConnections m_appConnections;

@@ -12,6 +12,7 @@
 #include "Support/UserDefaults.h"
 #include "Time/ReminderSchedule.h"
 #include "standin/StandinAgentActivity.h"
+#include "standin/StandinFaults.h"
 #include "support/ActionsLog.h"
 
 #include <QAbstractItemModelTester>
@@ -69,6 +70,7 @@ protected:
     }
 
     Quorvel::SplitAdvisor* splits() const { return desktop->splits(); }
+    void setAccountSync(bool sync, bool titles);
 
     // Runs the start task and waits for its answer when it asks.
     void showTab()
@@ -382,23 +384,13 @@ TEST_F(GeneralSettingsTest, ShowingTheLogFindingsOpensTheOnboardingInTheMainWind
 
 // ---- The account's sync ----
 
-class SyncSource {
-public:
-    GeneralSettingsModel::SyncAccess access()
-    {
-        return {[this] { return sync; }, [this] { return titles; }, [this] { return problem; },
-                [this](bool s, bool t) -> QCoro::Task<void> {
-                    sent.append({s, t});
-                    if (failure) std::rethrow_exception(failure);
-                    co_return;
-                }};
-    }
-    bool sync = false;
-    bool titles = false;
-    std::optional<QString> problem;
-    std::exception_ptr failure;
-    QList<std::pair<bool, bool>> sent;
-};
+// The account's choices as the stand-in holds them, read back as the app
+// reads its user's record.
+void GeneralSettingsTest::setAccountSync(bool sync, bool titles)
+{
+    server.agentActivity().setSettings(email, {.sync = sync, .titles = titles});
+    QuorvelTest::waitFor(model->reloadMe());
+}
 
 TEST_F(GeneralSettingsTest, TheSyncSwitchesFollowTheLogsTheAccountAndTheChange)
 {
@@ -411,13 +403,15 @@ TEST_F(GeneralSettingsTest, TheSyncSwitchesFollowTheLogsTheAccountAndTheChange)
         {true, true, false, true, true, false},
     };
     open();
-    SyncSource source;
-    general->setSyncAccess(source.access());
+    QSignalSpy state(general.get(), &GeneralSettingsModel::stateChanged);
+    std::pair<bool, bool> held{false, false};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "logs " << c.logs << ", sync " << c.sync << ", titles " << c.titles);
         settings.setUseAgentLogs(c.logs);
-        source.sync = c.sync;
-        source.titles = c.titles;
+        state.clear();
+        setAccountSync(c.sync, c.titles);
+        if (std::pair(c.sync, c.titles) != held) EXPECT_FALSE(state.isEmpty()) << "the rows hear of the reloaded record";
+        held = {c.sync, c.titles};
         EXPECT_EQ(general->syncEnabled(), c.syncEnabled);
         EXPECT_EQ(general->titlesEnabled(), c.titlesEnabled);
         EXPECT_EQ(general->syncNoteShown(), c.note);
@@ -425,39 +419,45 @@ TEST_F(GeneralSettingsTest, TheSyncSwitchesFollowTheLogsTheAccountAndTheChange)
     EXPECT_TRUE(general->syncRowsShown());
 }
 
-TEST_F(GeneralSettingsTest, ASyncChangeSendsBothFlagsAndShowsItsFailure)
+// The change a server refuses shows in its words, as plain text, until the
+// next change starts; the account keeps what it had. (The activity sync's
+// own problem line: DesktopActivitySyncTest.)
+TEST_F(GeneralSettingsTest, ASyncChangeTheServerRefusesShowsItsWordsUntilTheNext)
 {
     open();
     settings.setUseAgentLogs(true);
-    SyncSource source;
-    source.sync = true;
-    source.problem = QStringLiteral("The activity couldn't be uploaded.");
-    general->setSyncAccess(source.access());
-    EXPECT_EQ(general->syncErrorLine(), QStringLiteral("The activity couldn't be uploaded."));
-
+    setAccountSync(true, false);
+    const QString refusal = QStringLiteral("Sync is <b>paused</b> for this account.");
+    server.faults().failWith("PUT", "/api/me/agent-activity/settings",
+                             QuorvelStandin::Answer::problem(
+                                 409, QJsonDocument(QJsonObject{{"title", refusal}, {"status", 409}}).toJson()),
+                             1);
     QSignalSpy ended(general.get(), &GeneralSettingsModel::syncChangeEnded);
-    source.failure = std::make_exception_ptr(QuorvelKit::ConnectionError(QStringLiteral("offline")));
     general->changeSync(false, false);
+    EXPECT_TRUE(general->changingSync());
     ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }));
     EXPECT_FALSE(general->changingSync());
-    EXPECT_FALSE(general->syncError().isEmpty());
-    EXPECT_NE(general->syncError(), GeneralSettingsModel::syncFallbackError);
-    EXPECT_EQ(general->syncErrorLine(), general->syncError());
+    EXPECT_EQ(general->syncError(), refusal);
+    EXPECT_EQ(general->syncErrorLine(), refusal);
+    EXPECT_TRUE(general->syncOn()) << "the account keeps its sync";
+    EXPECT_TRUE(server.agentActivity().settings(email).sync);
 
-    source.failure = std::make_exception_ptr(std::runtime_error("")); // no description of its own
+    // Offline: the connection's own words.
+    server.setRefusingConnections(true);
     general->changeSync(true, true);
     ASSERT_TRUE(runUntil([&] { return ended.size() == 2; }));
-    EXPECT_EQ(general->syncError(), QStringLiteral("Couldn't change agent activity sync."));
+    EXPECT_FALSE(general->syncError().isEmpty());
+    EXPECT_NE(general->syncError(), GeneralSettingsModel::syncFallbackError);
+    EXPECT_NE(general->syncError(), refusal);
+    server.setRefusingConnections(false);
 
-    source.failure = nullptr;
-    general->changeSync(true, false);
+    general->changeSync(true, true);
     EXPECT_TRUE(general->syncError().isEmpty()) << "the line clears when the next change starts";
     ASSERT_TRUE(runUntil([&] { return ended.size() == 3; }));
-    EXPECT_EQ(source.sent, (QList<std::pair<bool, bool>>{{false, false}, {true, true}, {true, false}}));
-
-    source.sync = false;
-    general->syncSourceChanged();
-    EXPECT_TRUE(general->syncErrorLine().isEmpty()) << "the sync's problem shows only with sync on";
+    EXPECT_TRUE(general->syncError().isEmpty());
+    EXPECT_TRUE(server.agentActivity().settings(email).sync);
+    EXPECT_TRUE(server.agentActivity().settings(email).titles) << "both flags are sent";
+    EXPECT_TRUE(general->titlesOn());
 }
 
 TEST_F(GeneralSettingsTest, WithoutAnActivitySyncTheChangeGoesToTheServerAndTheRecordIsReloaded)

@@ -13,9 +13,13 @@
 #include "Services/Updates/Updates.h"
 #include "Settings/GeneralSettingsModel.h"
 #include "Settings/PomodoroSettingsModel.h"
+#include "standin/StandinAgentActivity.h"
+#include "standin/StandinFaults.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -58,10 +62,11 @@ protected:
     }
 
     // Signed in with agent logs on, a refused shortcut, reminders on with
-    // notifications refused, sync on with a problem, three linked and two
+    // notifications refused, sync on with a refused change, three linked and two
     // ignored repositories.
     void seedState()
     {
+        server.agentActivity().setSettings(email, {.sync = true, .titles = false});
         start(false);
         ASSERT_TRUE(runUntil([&] { return model->tracker() && !model->tracker()->catalog().projects().empty(); }));
         desktop->notifier();
@@ -92,9 +97,14 @@ protected:
         general = qobject_cast<GeneralSettingsModel*>(
             view->find<QObject>(QStringLiteral("GeneralSettings"))->property("general").value<QObject*>());
         ASSERT_NE(general, nullptr);
-        syncSource.problem = QStringLiteral("Some sessions couldn't be uploaded: the server refused them.");
-        general->setSyncAccess({[] { return true; }, [] { return false; }, [this] { return syncSource.problem; },
-                                [](bool, bool) -> QCoro::Task<void> { co_return; }});
+        // The server refuses a change of the account's sync: the rows show its words.
+        server.faults().failWith("PUT", "/api/me/agent-activity/settings",
+                                 QuorvelStandin::Answer::problem(409, QJsonDocument(QJsonObject{
+                                     {"title", syncRefusal}, {"status", 409}}).toJson()),
+                                 1);
+        QSignalSpy ended(general, &GeneralSettingsModel::syncChangeEnded);
+        general->changeSync(true, false);
+        ASSERT_TRUE(runUntil([&] { return !ended.isEmpty(); }));
     }
 
     // The window as tall as the whole General form.
@@ -114,9 +124,7 @@ protected:
     QQuickItem* item(const QString& name) const { return view->find<QQuickItem>(name); }
     QQuickItem* settingsView() const { return item(QStringLiteral("SettingsView")); }
 
-    struct {
-        std::optional<QString> problem;
-    } syncSource;
+    const QString syncRefusal = QStringLiteral("Sync is paused for this account: ask its owner.");
     Quorvel::Updates updates{false, QString(), {}};
     std::unique_ptr<LoadedView> view;
     GeneralSettingsModel* general = nullptr;
@@ -137,7 +145,7 @@ TEST_F(SettingsScreenTest, TheGeneralTabInAFullStateLightAndDark)
         showWholeForm();
         EXPECT_TRUE(item(QStringLiteral("remindersWarning"))->isVisible());
         EXPECT_EQ(item(QStringLiteral("syncError"))->property("text").toString(),
-                  QStringLiteral("Some sessions couldn't be uploaded: the server refused them."));
+                  syncRefusal);
         auto* timerRow = item(QStringLiteral("shortcut-toggleTimer"));
         ASSERT_NE(timerRow, nullptr);
         EXPECT_EQ(timerRow->property("secondLine").toString(),
