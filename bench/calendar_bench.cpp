@@ -1,8 +1,9 @@
 // The calendar grid's cost, reported without thresholds:
-//  1. a full redraw (layout, lanes, frames, blocks, proposal and untracked
-//     pieces, headers) of a week with 50, 500 and 5,000 densely overlapping
-//     entries, a running entry, 20 proposals and 50 untracked blocks, each as
-//     a ratio to the same week without entries;
+//  1. a full redraw (layout, lanes, frames, blocks, headers) of a week with
+//     50, 500 and 5,000 densely overlapping entries and a running entry, over
+//     the tracker alone (no proposals or untracked work, which come from an
+//     app model and a desktop controller), each as a ratio to the same week
+//     without entries;
 //  2. an offscreen render of a 300-block week through a scripted 60-step
 //     drag: the median and p95 frame times and the "Calendar block drawn"
 //     events per step (about one is expected: the dragged block).
@@ -94,33 +95,9 @@ struct Week {
         const Instant now = at(5, 720);
         tracker->setClock([now] { return now; });
         QuorvelTest::probe(*tracker).setServerEntries(entries(count));
-        Quorvel::CalendarGrid::Services s;
-        s.now = [now] { return now; };
-        s.proposals = [] {
-            std::vector<QuorvelKit::AgentProposal> list;
-            for (int i = 0; i < 20; ++i) {
-                QuorvelKit::AgentProposal p;
-                p.id = QStringLiteral("p%1").arg(i);
-                p.workspaceId = QStringLiteral("w1");
-                p.fields.start = at(2 + i % 7, 420 + i * 30);
-                p.fields.stop = at(2 + i % 7, 480 + i * 30);
-                list.push_back(p);
-            }
-            return list;
-        };
-        s.untracked = [](const std::vector<QuorvelKit::DateInterval>&) {
-            std::vector<Quorvel::UntrackedBlock> list;
-            for (int i = 0; i < 50; ++i) {
-                Quorvel::UntrackedBlock b;
-                b.day = DayKey{2026, 3, 2 + i % 7};
-                b.minute = 1100 + (i / 7) * 40;
-                b.stretch.range = {at(2 + i % 7, double(b.minute)), at(2 + i % 7, double(b.minute) + 30)};
-                list.push_back(b);
-            }
-            return list;
-        };
+        // The tracker alone: no app model or desktop controller, so no
+        // proposals or untracked work are laid over the blocks.
         grid.setTracker(tracker.get());
-        grid.setServices(std::move(s));
         grid.setDays(week());
         grid.setWidth(1200);
     }

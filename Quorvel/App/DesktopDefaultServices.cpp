@@ -108,7 +108,6 @@ private:
 
 // What the services of the app model need, kept as long as the services.
 struct KeptModels {
-    std::shared_ptr<InboxAppModel> inbox;
     std::shared_ptr<SyncAppModel> sync;
 };
 
@@ -333,6 +332,18 @@ std::unique_ptr<DayReviewInterface> makeDayReviewService(SplitAdvisor& advisor, 
     return std::make_unique<DayReviewService>(advisor, model);
 }
 
+std::shared_ptr<ProposalInbox> makeProposalInbox(AppModel& model)
+{
+    // The inbox goes first, then what it reads.
+    auto reads = std::make_shared<InboxAppModel>(model);
+    return std::shared_ptr<ProposalInbox>(new ProposalInbox(*reads), [reads](ProposalInbox* inbox) { delete inbox; });
+}
+
+std::unique_ptr<ProposalInboxInterface> makeProposalInboxService(ProposalInbox& inbox)
+{
+    return std::make_unique<InboxService>(inbox);
+}
+
 // ---- What the interfaces answer in place of every service ----
 
 std::vector<QuorvelKit::SplitPart>
@@ -359,7 +370,6 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& set
     services.splitAdvisor =
         std::make_shared<SplitAdvisor>(&settings, &watcher->watcher(), model.defaults(), QuorvelKit::AppClock::now());
     auto kept = std::make_shared<KeptModels>();
-    kept->inbox = std::make_shared<InboxAppModel>(model);
     kept->sync = std::make_shared<SyncAppModel>(model, settings);
     services.keep = kept;
     // The session uploader over its state file, then the sync with the
@@ -367,12 +377,12 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& set
     auto uploader = std::make_shared<QuorvelKit::ActivityUploader>(QuorvelKit::ActivityUploader::fileURL());
     services.activitySyncModel = std::make_shared<ActivitySync>(*kept->sync, *services.splitAdvisor, *model.defaults(),
                                                                std::move(uploader), ActivitySync::Seams{});
-    services.proposalInbox = std::make_shared<ProposalInbox>(*kept->inbox);
+    services.proposalInbox = makeProposalInbox(model);
     services.activityChanges = std::move(watcher);
     services.splits = makeSplitAdvisorService(*services.splitAdvisor);
     services.applier = makeSplitApplierService();
     services.activitySync = std::make_unique<SyncService>(*services.activitySyncModel);
-    services.proposals = std::make_unique<InboxService>(*services.proposalInbox);
+    services.proposals = makeProposalInboxService(*services.proposalInbox);
     services.dayReview = makeDayReviewService(*services.splitAdvisor, model);
     services.connector = std::make_unique<AgentConnector>(model);
     services.makeNotifier = [] { return std::make_unique<Notifier>(); };

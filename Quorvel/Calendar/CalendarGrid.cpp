@@ -58,42 +58,6 @@ CalendarHeaderListModel::CalendarHeaderListModel(QObject* parent)
 {
 }
 
-CalendarGrid::Services CalendarGrid::fromApp(AppModel* app, Desktop* desktop, QuorvelKit::Tracker* tracker)
-{
-    Services s;
-    const QPointer<AppModel> model(app);
-    const QPointer<Desktop> controller(desktop);
-    const QPointer<QuorvelKit::Tracker> tracked(tracker);
-    s.advisor = desktop ? desktop->splits() : nullptr;
-    s.inbox = desktop ? desktop->proposals() : nullptr;
-    s.proposals = [controller, tracked] {
-        if (!controller || !tracked || !controller->proposals()) return std::vector<QuorvelKit::AgentProposal>{};
-        return controller->proposals()->pendingInWorkspace(*tracked);
-    };
-    s.reviewProposals = [controller] {
-        if (controller && controller->proposals() && !controller->proposals()->reviewing())
-            controller->proposals()->setReviewing(true);
-    };
-    s.reviewItems = [controller, tracked](const std::vector<DayKey>& days) {
-        if (!controller || !tracked) return std::vector<ReviewItem>{};
-        return controller->reviewItems(days, *tracked);
-    };
-    s.takeSplitOffer = [controller](const SplitOffer& offer) {
-        if (controller) controller->takeSplitOffer(offer);
-    };
-    s.edit = [model](EntryEditing editing) {
-        if (model) model->setEditing(std::move(editing));
-    };
-    s.showError = [model](const QString& text) {
-        if (model && model->notices()) model->notices()->show(text, Notice::Kind::error);
-    };
-    s.canApply = [controller, tracked](const ReviewItem& item) {
-        if (!controller || !tracked || !controller->splits()) return false;
-        return !DayReview::prepare(item, *tracked, *controller->splits()).has_value();
-    };
-    return s;
-}
-
 CalendarGrid::CalendarGrid(QObject* parent)
     : QObject(parent),
       m_blocks(new CalendarBlockListModel(this)),
@@ -114,13 +78,42 @@ CalendarGrid::CalendarGrid(QObject* parent)
 
 CalendarGrid::~CalendarGrid() = default;
 
+void CalendarGrid::setApp(AppModel* app)
+{
+    if (m_app == app) return;
+    m_app = app;
+    scheduleRedraw();
+}
+
+AppModel* CalendarGrid::app() const { return m_app; }
+
+void CalendarGrid::setDesktop(Desktop* desktop)
+{
+    if (m_desktop == desktop) return;
+    m_desktop = desktop;
+    m_desktopConnections.reset();
+    if (SplitAdvisor* advisor = this->advisor()) {
+        for (auto signal : {&SplitAdvisor::inputsChanged, &SplitAdvisor::keptDaysChanged,
+                            &SplitAdvisor::dismissedUntrackedChanged, &SplitAdvisor::putOffChanged,
+                            &SplitAdvisor::enabledChanged, &SplitAdvisor::dismissedChanged})
+            m_desktopConnections.track(advisor, signal, this, &CalendarGrid::scheduleRedraw);
+    }
+    // The proposals and the review counts read the waiting proposals.
+    if (ProposalInbox* inbox = this->inbox())
+        m_desktopConnections.track(inbox, &ProposalInbox::allChanged, this, &CalendarGrid::scheduleRedraw);
+    scheduleRedraw();
+}
+
+Desktop* CalendarGrid::desktop() const { return m_desktop; }
+
 void CalendarGrid::setTracker(QuorvelKit::Tracker* tracker)
 {
-    m_sourceConnections.reset();
+    if (m_tracker == tracker) return;
+    m_trackerConnections.reset();
     m_tracker = tracker;
     if (tracker) {
-        m_sourceConnections.track(tracker, &QuorvelKit::Tracker::visibleChanged, this, &CalendarGrid::scheduleRedraw);
-        m_sourceConnections.track(tracker, &QuorvelKit::Tracker::settingsChanged, this, &CalendarGrid::scheduleRedraw);
+        m_trackerConnections.track(tracker, &QuorvelKit::Tracker::visibleChanged, this, &CalendarGrid::scheduleRedraw);
+        m_trackerConnections.track(tracker, &QuorvelKit::Tracker::settingsChanged, this, &CalendarGrid::scheduleRedraw);
     }
     emit inputsChanged();
     scheduleRedraw();
@@ -128,19 +121,32 @@ void CalendarGrid::setTracker(QuorvelKit::Tracker* tracker)
 
 QuorvelKit::Tracker* CalendarGrid::tracker() const { return m_tracker; }
 
-void CalendarGrid::setServices(Services services)
+SplitAdvisor* CalendarGrid::advisor() const { return m_desktop ? m_desktop->splits() : nullptr; }
+
+ProposalInbox* CalendarGrid::inbox() const { return m_desktop ? m_desktop->proposals() : nullptr; }
+
+std::vector<QuorvelKit::AgentProposal> CalendarGrid::waitingProposals() const
 {
-    m_services = std::move(services);
-    m_serviceConnections.reset();
-    if (SplitAdvisor* advisor = m_services.advisor) {
-        for (auto signal : {&SplitAdvisor::inputsChanged, &SplitAdvisor::keptDaysChanged,
-                            &SplitAdvisor::dismissedUntrackedChanged, &SplitAdvisor::putOffChanged,
-                            &SplitAdvisor::enabledChanged, &SplitAdvisor::dismissedChanged})
-            m_serviceConnections.track(advisor, signal, this, &CalendarGrid::scheduleRedraw);
-    }
-    if (ProposalInbox* inbox = m_services.inbox)
-        m_serviceConnections.track(inbox, &ProposalInbox::allChanged, this, &CalendarGrid::scheduleRedraw);
-    scheduleRedraw();
+    const ProposalInbox* proposals = inbox();
+    if (!proposals || !m_tracker) return {};
+    return proposals->pendingInWorkspace(*m_tracker);
+}
+
+void CalendarGrid::edit(EntryEditing editing)
+{
+    if (m_app) m_app->setEditing(std::move(editing));
+}
+
+void CalendarGrid::showError(const QString& text)
+{
+    if (m_app && m_app->notices()) m_app->notices()->show(text, Notice::Kind::error);
+}
+
+bool CalendarGrid::canApply(const ReviewItem& item) const
+{
+    SplitAdvisor* splits = advisor();
+    if (!splits || !m_tracker) return false;
+    return !DayReview::prepare(item, *m_tracker, *splits).has_value();
 }
 
 void CalendarGrid::setDays(std::vector<DayKey> days)
@@ -274,7 +280,6 @@ CalendarGrid::Instant CalendarGrid::nextWake(Instant now, bool running, const Qu
 
 CalendarGrid::Instant CalendarGrid::now() const
 {
-    if (m_services.now) return m_services.now();
     return m_tracker ? m_tracker->now() : QuorvelKit::AppClock::now();
 }
 
@@ -293,9 +298,9 @@ void CalendarGrid::scheduleRedraw()
 std::optional<QuorvelKit::SplitSuggestion>
 CalendarGrid::suggestionFor(const QuorvelAPI::TimeEntryResponse& entry) const
 {
-    if (m_services.suggestion) return m_services.suggestion(entry);
-    if (!m_tracker || !m_services.advisor) return std::nullopt;
-    return m_services.advisor->suggestion(entry, m_tracker->time(), m_tracker->catalog().projects(), now());
+    SplitAdvisor* splits = advisor();
+    if (!m_tracker || !splits) return std::nullopt;
+    return splits->suggestion(entry, m_tracker->time(), m_tracker->catalog().projects(), now());
 }
 
 const QuorvelKit::ActivityDay* CalendarGrid::activityDay(const DayKey& day) const
@@ -524,7 +529,7 @@ void CalendarGrid::updateHint()
                            : QStringLiteral("Split ");
         text += splitPartsText(*suggestion, m_tracker->catalog(), seconds);
         text += QStringLiteral(" \u00B7 Click \u2726 to ");
-        const bool apply = m_services.canApply && m_services.canApply(ReviewItem::split(SplitOffer{entry, *suggestion}));
+        const bool apply = canApply(ReviewItem::split(SplitOffer{entry, *suggestion}));
         text += apply ? QStringLiteral("Apply") : QStringLiteral("Open");
         Hint h;
         h.text = text;

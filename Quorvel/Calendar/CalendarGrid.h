@@ -21,18 +21,12 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QTimer;
-
-namespace QCoro {
-template <typename T>
-class Task;
-}
 
 namespace QuorvelKit {
 class Tracker;
@@ -126,6 +120,9 @@ public:
 // way. The view forwards pointer events in grid coordinates (origin at the
 // gutter's top left, at midnight) and lays out what this returns.
 //
+// It reaches the app only through its inputs, the app model, the desktop
+// controller and the tracker, which its calendar screen hands it.
+//
 // Redraws: tracker, advisor, inbox and desktop changes (and the minute
 // task) recompute everything once per turn of the event loop; pointer moves
 // touch only the preview, the hidden segments, the hint and the cursor.
@@ -180,42 +177,21 @@ public:
     static constexpr int anchorCount = 48;
     static constexpr double anchorHeight = 24;
 
-    // What the grid reaches of the app. Made from the app model and the
-    // desktop controller (fromApp); tests give their own pieces.
-    struct Services {
-        QPointer<SplitAdvisor> advisor;
-        // The workspace's waiting proposals, in the inbox's order.
-        std::function<std::vector<QuorvelKit::AgentProposal>()> proposals;
-        // The inbox whose changes redraw the proposals and the review counts;
-        // may be null.
-        QPointer<ProposalInbox> inbox;
-        // Opens the proposals review.
-        std::function<void()> reviewProposals;
-        std::function<std::vector<ReviewItem>(const std::vector<DayKey>&)> reviewItems;
-        std::function<void(const SplitOffer&)> takeSplitOffer;
-        // Opens the entry editor.
-        std::function<void(EntryEditing)> edit;
-        // Shows an error notice.
-        std::function<void(const QString&)> showError;
-        // Whether Take saves the item in one click (no blocker).
-        std::function<bool(const ReviewItem&)> canApply;
-        std::function<QCoro::Task<void>(QuorvelAPI::TimeEntryResponse, QuorvelKit::EntryRequest)> update;
-        // The agent work not tracked: the advisor's, by default.
-        std::function<std::vector<UntrackedBlock>(const std::vector<QuorvelKit::DateInterval>& covered)> untracked;
-        // The entry's split suggestion now: the advisor's, by default.
-        std::function<std::optional<QuorvelKit::SplitSuggestion>(const QuorvelAPI::TimeEntryResponse&)> suggestion;
-        std::function<Instant()> now;
-    };
-    static Services fromApp(AppModel* app, Desktop* desktop, QuorvelKit::Tracker* tracker);
-
     explicit CalendarGrid(QObject* parent = nullptr);
     ~CalendarGrid() override;
 
     // ---- Inputs ----
+    // The app model (the editor, the notices), the desktop controller (its
+    // split advisor, proposals inbox, day review and split offers) and the
+    // tracker (the entries, their saves and the clock), as the calendar
+    // screen hands them; each may be null, and the grid then reaches none
+    // of what it gives.
+    void setApp(AppModel* app);
+    AppModel* app() const;
+    void setDesktop(Desktop* desktop);
+    Desktop* desktop() const;
     void setTracker(QuorvelKit::Tracker* tracker);
     QuorvelKit::Tracker* tracker() const;
-    void setServices(Services services);
-    const Services& services() const { return m_services; }
     void setDays(std::vector<DayKey> days);
     const std::vector<DayKey>& days() const { return m_days; }
     void setActivity(std::vector<QuorvelKit::ActivityDay> activity);
@@ -365,8 +341,19 @@ private:
     std::vector<QuorvelKit::DateInterval> coveredSpans() const;
     std::vector<UntrackedBlock> untrackedBlocks() const;
 
+    // What the grid reads of its desktop controller; none while it is not set.
+    SplitAdvisor* advisor() const;
+    ProposalInbox* inbox() const;
+    // The waiting proposals of the tracker's workspace, in the inbox's order.
+    std::vector<QuorvelKit::AgentProposal> waitingProposals() const;
+    void edit(EntryEditing editing);
+    void showError(const QString& text);
+    // Whether Take saves the review item in one click (no blocker).
+    bool canApply(const ReviewItem& item) const;
+
+    QPointer<AppModel> m_app;
+    QPointer<Desktop> m_desktop;
     QPointer<QuorvelKit::Tracker> m_tracker;
-    Services m_services;
     std::vector<DayKey> m_days;
     std::vector<QuorvelKit::ActivityDay> m_activity;
     std::optional<std::vector<QuorvelKit::AgentSource>> m_sources;
@@ -415,8 +402,8 @@ private:
     ActionRunner* m_actions;
     bool m_shown = false;
     std::optional<Instant> m_wake;
-    InputConnections m_sourceConnections;
-    InputConnections m_serviceConnections;
+    InputConnections m_trackerConnections;
+    InputConnections m_desktopConnections;
 };
 
 } // namespace Quorvel

@@ -8,6 +8,7 @@
 #include "Entries/EntryRequest.h"
 #include "Kit/ActionModel.h"
 #include "Services/AppModel/EntryEditing.h"
+#include "Services/Desktop/Desktop.h"
 #include "Services/Review/ReviewItem.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Support/Overloaded.h"
@@ -159,7 +160,7 @@ void CalendarGrid::dragEnded(QPointF start, QPointF location, const Segments& se
         if (!offer) return;
         m_clicked = offer->entry.id;
         setPreviewing(std::nullopt);
-        if (m_services.takeSplitOffer) m_services.takeSplitOffer(*offer);
+        if (m_desktop) m_desktop->takeSplitOffer(*offer);
         return;
     }
     const QuorvelKit::CalendarDrag::State state = *m_interaction;
@@ -189,16 +190,15 @@ void CalendarGrid::finish(const QuorvelKit::CalendarDrag::Outcome& outcome, cons
     std::visit(QuorvelKit::Overloaded{
                    [&](const QuorvelKit::CalendarDrag::OpenOutcome& open) {
                        const auto entry = find(open.entryId);
-                       if (!entry || !m_services.edit) return;
+                       if (!entry) return;
                        EntryEditing editing;
                        editing.entry = *entry;
-                       m_services.edit(std::move(editing));
+                       edit(std::move(editing));
                    },
                    [&](const QuorvelKit::CalendarDrag::CreateOutcome& create) {
-                       if (!m_services.edit) return;
                        EntryEditing editing;
                        editing.newRange = QuorvelKit::DateInterval{create.start, create.end};
-                       m_services.edit(std::move(editing));
+                       edit(std::move(editing));
                    },
                    [&](const QuorvelKit::CalendarDrag::SaveOutcome& saved) {
                        const auto entry = find(saved.entryId);
@@ -215,28 +215,19 @@ void CalendarGrid::finish(const QuorvelKit::CalendarDrag::Outcome& outcome, cons
 
 void CalendarGrid::save(QuorvelAPI::TimeEntryResponse entry, QuorvelKit::EntryRequest request)
 {
-    auto update = m_services.update;
-    if (!update) {
-        const QPointer<QuorvelKit::Tracker> tracker(m_tracker);
-        update = [tracker](QuorvelAPI::TimeEntryResponse e,
-                           QuorvelKit::EntryRequest r) -> QCoro::Task<void> {
-            if (!tracker) throw std::runtime_error("");
-            QCoro::Task<void> saving = tracker->update(std::move(e), std::move(r));
-            co_await std::move(saving);
-        };
-    }
     m_actions->run(
-        [self = QPointer<CalendarGrid>(this), update = std::move(update), entry = std::move(entry),
-         request = std::move(request)]() -> QCoro::Task<void> {
+        [self = QPointer<CalendarGrid>(this), tracker = QPointer<QuorvelKit::Tracker>(m_tracker),
+         entry = std::move(entry), request = std::move(request)]() -> QCoro::Task<void> {
+            if (!tracker) throw std::runtime_error("");
             // Named before it is awaited: GCC 12 destroys some temporaries of
             // a co_await expression twice.
-            QCoro::Task<void> saving = update(entry, request);
+            QCoro::Task<void> saving = tracker->update(entry, request);
             co_await std::move(saving);
             if (self) emit self->saveEnded();
         },
         [this](std::exception_ptr failure) {
             const QString text = failureSentence(failure, QStringLiteral("Couldn't change the time entry."));
-            if (m_services.showError) m_services.showError(text);
+            showError(text);
             emit saveEnded();
         });
 }
@@ -244,7 +235,7 @@ void CalendarGrid::save(QuorvelAPI::TimeEntryResponse entry, QuorvelKit::EntryRe
 void CalendarGrid::take(const QuorvelAPI::TimeEntryResponse& entry)
 {
     auto suggestion = suggestionFor(entry);
-    if (suggestion && m_services.takeSplitOffer) m_services.takeSplitOffer(SplitOffer{entry, std::move(*suggestion)});
+    if (suggestion && m_desktop) m_desktop->takeSplitOffer(SplitOffer{entry, std::move(*suggestion)});
 }
 
 } // namespace Quorvel

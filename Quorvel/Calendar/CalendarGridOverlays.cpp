@@ -6,6 +6,8 @@
 #include "Entries/EntryRequest.h"
 #include "Kit/ClockText.h"
 #include "Services/AppModel/EntryEditing.h"
+#include "Services/Desktop/Desktop.h"
+#include "Services/ProposalInbox/ProposalInbox.h"
 #include "Services/Review/ReviewItem.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Time/Durations.h"
@@ -31,11 +33,11 @@ QString projectColor(const QuorvelKit::Catalog& catalog, const std::optional<QSt
 std::vector<CalendarPieceRow> CalendarGrid::proposalPieces(double w) const
 {
     std::vector<CalendarPieceRow> pieces;
-    if (!m_tracker || !m_services.proposals) return pieces;
+    if (!m_tracker) return pieces;
     const QuorvelKit::UserTime& time = m_tracker->time();
     const Instant current = now();
     const double r = laneReserve();
-    for (const QuorvelKit::AgentProposal& proposal : m_services.proposals()) {
+    for (const QuorvelKit::AgentProposal& proposal : waitingProposals()) {
         std::optional<QuorvelAPI::TimeEntryResponse> entry;
         if (proposal.entryId) entry = m_tracker->entry(*proposal.entryId);
         const QuorvelKit::EntryRequest request = proposal.entryRequest(entry, current);
@@ -86,9 +88,9 @@ std::vector<CalendarPieceRow> CalendarGrid::proposalPieces(double w) const
 std::vector<QuorvelKit::DateInterval> CalendarGrid::coveredSpans() const
 {
     std::vector<QuorvelKit::DateInterval> covered;
-    if (!m_tracker || !m_services.proposals) return covered;
+    if (!m_tracker) return covered;
     const Instant current = now();
-    for (const QuorvelKit::AgentProposal& proposal : m_services.proposals()) {
+    for (const QuorvelKit::AgentProposal& proposal : waitingProposals()) {
         std::optional<QuorvelAPI::TimeEntryResponse> entry;
         if (proposal.entryId) entry = m_tracker->entry(*proposal.entryId);
         const QuorvelKit::EntryRequest request = proposal.entryRequest(entry, current);
@@ -102,10 +104,10 @@ std::vector<UntrackedBlock> CalendarGrid::untrackedBlocks() const
 {
     if (!m_tracker || m_days.empty()) return {};
     const auto covered = coveredSpans();
-    if (m_services.untracked) return m_services.untracked(covered);
-    if (!m_services.advisor) return {};
+    SplitAdvisor* splits = advisor();
+    if (!splits) return {};
     const QPointer<QuorvelKit::Tracker> tracker(m_tracker);
-    return m_services.advisor->untrackedBlocks(
+    return splits->untrackedBlocks(
         m_days, m_tracker->entriesOnDay(m_days), m_tracker->time(), m_tracker->catalog().projects(), covered,
         [tracker](const DayKey& day) { return tracker && tracker->isDayLocked(day); }, now());
 }
@@ -154,8 +156,9 @@ std::vector<CalendarHeaderRow> CalendarGrid::dayHeaders() const
     if (!m_tracker) return headers;
     const QuorvelKit::UserTime& time = m_tracker->time();
     std::map<DayKey, int> reviewCounts;
-    if (m_services.reviewItems)
-        for (const ReviewItem& item : m_services.reviewItems(m_days)) ++reviewCounts[time.dayKey(item.range().start)];
+    if (m_desktop)
+        for (const ReviewItem& item : m_desktop->reviewItems(m_days, *m_tracker))
+            ++reviewCounts[time.dayKey(item.range().start)];
     const DayKey today = time.dayKey(now());
     for (const DayKey& day : m_days) {
         CalendarHeaderRow header;
@@ -215,25 +218,27 @@ QString CalendarGrid::untrackedAt(double x, double y) const
 
 void CalendarGrid::reviewProposals()
 {
-    if (m_services.reviewProposals) m_services.reviewProposals();
+    if (ProposalInbox* proposals = inbox(); proposals && !proposals->reviewing()) proposals->setReviewing(true);
 }
 
 void CalendarGrid::addUntracked(const QString& id)
 {
-    if (!m_tracker || !m_services.advisor || !m_services.edit) return;
+    SplitAdvisor* splits = advisor();
+    if (!m_tracker || !splits || !m_app) return;
     for (const UntrackedBlock& block : m_untrackedBlocks)
         if (block.id() == id) {
-            m_services.edit(m_services.advisor->editingForUntracked(block, *m_tracker));
+            edit(splits->editingForUntracked(block, *m_tracker));
             return;
         }
 }
 
 void CalendarGrid::dismissUntracked(const QString& id)
 {
-    if (!m_services.advisor) return;
+    SplitAdvisor* splits = advisor();
+    if (!splits) return;
     for (const UntrackedBlock& block : m_untrackedBlocks)
         if (block.id() == id) {
-            m_services.advisor->dismissUntracked(block);
+            splits->dismissUntracked(block);
             return;
         }
 }

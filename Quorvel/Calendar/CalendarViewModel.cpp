@@ -80,8 +80,9 @@ void CalendarViewModel::inputsChanged(bool restart)
         stop();
         m_connections.reset();
         m_sleep.reset();
+        m_grid->setApp(nullptr);
+        m_grid->setDesktop(nullptr);
         m_grid->setTracker(m_tracker);
-        m_grid->setServices({});
         update();
         return;
     }
@@ -154,8 +155,9 @@ void CalendarViewModel::wire()
     if (m_sleep)
         connect(m_sleep.get(), &QuorvelPlatform::SleepWatcher::didWake, m_grid, &CalendarGrid::rearm,
                 Qt::UniqueConnection);
+    m_grid->setApp(m_model);
+    m_grid->setDesktop(m_desktop);
     m_grid->setTracker(m_tracker);
-    m_grid->setServices(CalendarGrid::fromApp(m_model, m_desktop, m_tracker));
     update();
 }
 

@@ -50,6 +50,7 @@ namespace Quorvel {
 
 class SplitAdvisor;
 class AppModel;
+class ProposalInbox;
 
 // Watches the agents' log folders; `revision` rises when a log changes.
 class ActivityWatcherInterface {
@@ -230,6 +231,12 @@ public:
         return proposal.entryRequest(std::move(entry), now);
     }
 };
+
+// The app's proposals inbox for the model's open account and workspace
+// (holding what it reads of the model for as long as it lives), and the
+// controller's service over it, as the app's default services make them.
+std::shared_ptr<ProposalInbox> makeProposalInbox(AppModel& model);
+std::unique_ptr<ProposalInboxInterface> makeProposalInboxService(ProposalInbox& inbox);
 
 // The floating quick-entry palette.
 class QuickEntryInterface {

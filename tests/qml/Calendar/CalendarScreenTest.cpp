@@ -1,14 +1,19 @@
-// The calendar screen against the stateful stand-in and the fixture agent
-// logs: a week with overlapping entries, a running entry under the now line,
-// a locked day, a previewed split with its hint, a proposal beside a block,
-// untracked agent time and the week's activity lanes; the day with its
-// activity column; and the error cover with "Try Again".
+// The calendar screen against the stateful stand-in, over the app model and
+// the desktop controller as the app makes them, with the fixture agent logs
+// and sessions of the test's in the home folder the desktop's own split
+// advisor reads: a week with overlapping entries, a running entry under the
+// now line, a locked day, a split the agents' work suggests previewed with
+// its hint, a proposal made on the stand-in beside a block, untracked agent
+// time and the week's activity lanes; the day with its activity column; and
+// the error cover with "Try Again".
 
 #include "integration/Services/AppModel/AppModelHarness.h"
+#include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 #include "support/TimeEntries.h"
 
+#include "Activity/ActivityRepository.h"
 #include "Calendar/CalendarBlock.h"
 #include "Calendar/CalendarClock.h"
 #include "Calendar/CalendarGrid.h"
@@ -18,6 +23,7 @@
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/ProposalInbox/ProposalInbox.h"
 #include "Time/CalendarLayout.h"
+#include "standin/StandinProposals.h"
 
 #include <QCoroTask>
 #include <QQuickItem>
@@ -44,26 +50,6 @@ using QuorvelStandin::StandinCatalog;
 // 2025-02-d at h:m in Berlin (the stand-in user's zone).
 Instant feb(int d, int h, int m = 0) { return QuorvelTest::at(2025, d > 28 ? 3 : 2, d > 28 ? d - 28 : d, h, m); }
 
-QuorvelKit::SplitSuggestion byTime(Instant start, Instant cut, Instant end)
-{
-    using Target = QuorvelKit::SplitSuggestion::Target;
-    QuorvelKit::SplitSuggestion s;
-    s.range = {start, end};
-    s.coverage = 1;
-    for (const char* id : {"p1", "p3"}) {
-        QuorvelKit::SplitSuggestion::Part part;
-        part.target = Target::project(QString::fromLatin1(id));
-        part.attention = 1800;
-        part.percent = 50;
-        s.parts.push_back(part);
-        s.prompts.push_back({Target::project(QString::fromLatin1(id)), start});
-        s.prompts.push_back({Target::project(QString::fromLatin1(id)), start});
-    }
-    s.stretches = std::vector<QuorvelKit::SplitSuggestion::Stretch>{{Target::project("p1"), {start, cut}},
-                                                                     {Target::project("p3"), {cut, end}}};
-    return s;
-}
-
 // Copies the folder `from` with everything in it to `to`.
 bool copyLogs(const QString& from, const QString& to)
 {
@@ -89,6 +75,7 @@ protected:
         QJsonObject settings = QuorvelStandin::StandinWorkspace::defaultSettings();
         settings.insert(QStringLiteral("lockedBefore"), QStringLiteral("2025-02-25"));
         server.workspace().setSettings(workspace, settings);
+        server.proposals();
         storeSignIn();
         // Thursday 27 February 2025, 14:10 in Berlin.
         now = feb(27, 14, 10);
@@ -141,6 +128,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         for (const char* agent : {"claude", "codex", "copilot"})
             ASSERT_TRUE(copyLogs(QuorvelTest::fixturesDir() + "/agentlogs/" + agent, home.path() + "/." + agent));
+        ASSERT_NO_FATAL_FAILURE(writeSessions());
         const QByteArray userHome = qgetenv("HOME");
         qputenv("HOME", home.path().toUtf8());
         openDesktop();
@@ -150,6 +138,28 @@ protected:
         ASSERT_TRUE(runUntil([&] { return model->tracker()->state().is<Tracker::LoadState::Loaded>(); }));
         ASSERT_TRUE(runUntil([&] { return model->me() && !model->tracker()->catalog().projects().empty(); }));
         ASSERT_TRUE(runUntil([&] { return model->tracker()->rules().has_value(); }));
+        // The checkouts the sessions worked in count for their projects.
+        for (const auto& [name, project] : checkouts)
+            desktop->splits()->linkRepository(
+                QuorvelKit::ActivityRepository(checkout(name), name,
+                                               QStringLiteral("https://example.com/acme/") + name + QStringLiteral(".git"),
+                                               true),
+                project);
+        // An agent proposes pairing on Friday's login fix; the desktop's
+        // inbox lists it.
+        server.proposals().propose(
+            workspace,
+            QuorvelStandin::StandinProposals::Proposal{
+                .entryId = std::nullopt,
+                .fields = QJsonObject{{QStringLiteral("start"), isoText(feb(28, 9, 15))},
+                                      {QStringLiteral("stop"), isoText(feb(28, 10, 45))},
+                                      {QStringLiteral("description"), QStringLiteral("Pair on the login fix")}},
+                .client = QStringLiteral("Claude Code")},
+            QStringLiteral("prop1"));
+        Quorvel::ProposalInbox* inbox = desktop->proposals();
+        ASSERT_NE(inbox, nullptr);
+        inbox->refresh(now);
+        ASSERT_TRUE(runUntil([&] { return inbox->hasLoaded() && !inbox->loading() && inbox->all().size() == 1; }));
         state = Quorvel::calendarState(*model, *model->tracker());
         view = std::make_unique<LoadedView>(
             QStringLiteral("qrc:/Quorvel/Calendar/CalendarView.qml"),
@@ -160,40 +170,31 @@ protected:
         ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
         screen = view->root()->property("viewModel").value<Quorvel::CalendarViewModel*>();
         ASSERT_NE(screen, nullptr);
-
-        // The advisor's suggestion, the proposal and the untracked stretch
-        // are the test's.
-        Quorvel::CalendarGrid::Services s = screen->grid()->services();
-        s.suggestion = [](const QuorvelAPI::TimeEntryResponse& entry) -> std::optional<QuorvelKit::SplitSuggestion> {
-            if (entry.id != QStringLiteral("api")) return std::nullopt;
-            return byTime(entry.start, feb(26, 10, 20), feb(26, 12));
-        };
-        s.canApply = [](const Quorvel::ReviewItem&) { return true; };
-        s.proposals = [] {
-            QuorvelKit::AgentProposal p;
-            p.id = QStringLiteral("prop1");
-            p.workspaceId = QStringLiteral("w1");
-            p.fields.start = feb(28, 9, 15);
-            p.fields.stop = feb(28, 10, 45);
-            p.fields.description = QStringLiteral("Pair on the login fix");
-            p.client = QStringLiteral("Claude Code");
-            return std::vector{p};
-        };
-        s.untracked = [](const std::vector<QuorvelKit::DateInterval>&) {
-            Quorvel::UntrackedBlock block;
-            block.day = DayKey{2025, 2, 28};
-            block.stretch.range = {feb(28, 13), feb(28, 14, 30)};
-            block.stretch.projects = {QStringLiteral("p2"), QStringLiteral("p3")};
-            block.minute = 13 * 60;
-            return std::vector{block};
-        };
-        screen->grid()->setServices(std::move(s));
         // The clock's now line follows the test's clock.
         auto* clock = view->find<QQuickItem>(QStringLiteral("CalendarClock"));
         ASSERT_NE(clock, nullptr);
         clock->property("clock").value<Quorvel::CalendarClockModel*>()->setClock([this] { return now; });
         ASSERT_TRUE(view->show());
         grid = screen->grid();
+    }
+
+    QString checkout(const QString& name) const { return home.path() + QStringLiteral("/src/") + name; }
+    // The agents' sessions of the week, written where Claude keeps its logs
+    // under the home folder: on Wednesday the work under "API review and
+    // notes" went to the website until 10:20, then to internal work; on
+    // Tuesday afternoon the agents worked on research and internal work with
+    // nothing tracked.
+    void writeSessions()
+    {
+        QTemporaryDir written;
+        ASSERT_TRUE(written.isValid());
+        for (const auto& [name, project] : checkouts) DesktopTesting::makeCheckout(home.path() + QStringLiteral("/src"), name);
+        DesktopTesting::writeSession(written.path(), checkout(QStringLiteral("website")), feb(26, 9, 2), feb(26, 10, 18));
+        DesktopTesting::writeSession(written.path(), checkout(QStringLiteral("internal")), feb(26, 10, 22), feb(26, 11, 58));
+        DesktopTesting::writeSession(written.path(), checkout(QStringLiteral("research")), feb(25, 13), feb(25, 14, 30),
+                                     QStringLiteral("<b>Compare</b> the <i>vendors</i>"));
+        DesktopTesting::writeSession(written.path(), checkout(QStringLiteral("internal")), feb(25, 13, 10), feb(25, 14, 20));
+        ASSERT_TRUE(copyLogs(written.path() + QStringLiteral("/claude"), home.path() + QStringLiteral("/.claude")));
     }
 
     QQuickItem* item(const QString& name) { return view->find<QQuickItem>(name); }
@@ -218,6 +219,10 @@ protected:
     }
 
     QTemporaryDir home;
+    // The agents' checkouts under the home folder and their projects.
+    const std::vector<std::pair<QString, QString>> checkouts{{QStringLiteral("website"), QStringLiteral("p1")},
+                                                             {QStringLiteral("research"), QStringLiteral("p2")},
+                                                             {QStringLiteral("internal"), QStringLiteral("p3")}};
     std::shared_ptr<Quorvel::CalendarState> state;
     std::unique_ptr<LoadedView> view;
     Quorvel::CalendarViewModel* screen = nullptr;
@@ -236,7 +241,7 @@ TEST_F(CalendarScreenTest, AWeekWithEverythingOnIt)
     EXPECT_TRUE(grid->dayHeaders().front().locked);
     ASSERT_TRUE(runUntil([&] { return findItem(QStringLiteral("weekLane-5")) != nullptr; }));
     ASSERT_TRUE(runUntil([&] { return findItem(QStringLiteral("proposalPiece-prop1|2025-02-28")) != nullptr; }));
-    ASSERT_TRUE(runUntil([&] { return findItem(QStringLiteral("untrackedPiece-2025-02-28|780")) != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return findItem(QStringLiteral("untrackedPiece-2025-02-25|780")) != nullptr; }));
     // The proposal lies over tracked time: the right half of Friday.
     EXPECT_EQ(grid->proposalPieces(grid->columnWidth()).front().x,
               56 + 4 * grid->columnWidth() + (grid->columnWidth() - 9) / 2);

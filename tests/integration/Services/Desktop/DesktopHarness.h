@@ -371,9 +371,14 @@ protected:
         auto s = std::make_unique<FakeSync>();
         sync = s.get();
         services.activitySync = std::move(s);
-        auto i = std::make_unique<FakeInbox>();
-        inbox = i.get();
-        services.proposals = std::move(i);
+        if (realInbox) {
+            services.proposalInbox = Quorvel::makeProposalInbox(*model);
+            services.proposals = Quorvel::makeProposalInboxService(*services.proposalInbox);
+        } else {
+            auto i = std::make_unique<FakeInbox>();
+            inbox = i.get();
+            services.proposals = std::move(i);
+        }
         services.makeNotifier = [this] {
             if (makeCenter) return std::make_unique<Quorvel::Notifier>(makeCenter());
             auto c = std::make_unique<QuorvelPlatform::MemoryNotificationCenter>();
@@ -535,6 +540,9 @@ protected:
     FakeAdvisor* advisor = nullptr;
     FakeSync* sync = nullptr;
     FakeInbox* inbox = nullptr;
+    // The app's own proposals inbox, which loads from the stand-in, in place
+    // of the fake (then `inbox` is null).
+    bool realInbox = false;
     // The app's split advisor reading the agent logs under this folder in
     // place of the fake (then `advisor` is null).
     std::optional<QString> agentLogs;
