@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -533,6 +534,8 @@ protected:
     // The app's split advisor reading the agent logs under this folder in
     // place of the fake (then `advisor` is null).
     std::optional<QString> agentLogs;
+    // A folder without agent logs, for a test that reads none.
+    QTemporaryDir noAgentLogs;
     // While set, reading those logs fails with this text.
     std::optional<QString> agentLogsFailure;
     // While set, the reads of those logs begun meanwhile answer only once it is finished.

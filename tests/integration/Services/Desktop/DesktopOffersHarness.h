@@ -4,7 +4,10 @@
 // stand-in, the split advisor enabled, and helpers that make offers of the
 // tracker's entries and record every in-app notice shown.
 
+#include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "integration/Services/Desktop/DesktopHarness.h"
+
+#include "Activity/ActivityRepository.h"
 
 #include "Entries/SplitPart.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
@@ -140,6 +143,69 @@ protected:
         return {};
     }
 
+    // ---- Agent work, as the agents' logs tell it ----
+
+    // The desktop's own advisor reads the agents' logs in `logFolders`, with
+    // agent activity in use; before start().
+    void readAgentLogs()
+    {
+        logFolders = std::make_unique<AgentLogFolders>();
+        agentLogs = logFolders->logs();
+        settings.setUseAgentLogs(true);
+        settings.setActivitySources({QuorvelKit::AgentSource::claude});
+    }
+    // Links the checkouts, web to Acme and api to Beta; after start().
+    void linkCheckouts()
+    {
+        splitAdvisor->linkRepository(QuorvelKit::ActivityRepository(logFolders->web, QStringLiteral("web"),
+                                                                     QStringLiteral("https://example.com/acme/web.git"),
+                                                                     true),
+                                     QStringLiteral("p1"));
+        splitAdvisor->linkRepository(QuorvelKit::ActivityRepository(logFolders->api, AgentLogFolders::apiName,
+                                                                     QStringLiteral("https://example.com/acme/api.git"),
+                                                                     true),
+                                     QStringLiteral("p2"));
+    }
+    // The agents worked in web (Acme) from `from`, then in api (Beta) from
+    // `switchAt` until `to`: an entry over that time is suggested Acme until
+    // about `switchAt`, then Beta.
+    void agentsSwitched(Instant from, Instant switchAt, Instant to)
+    {
+        logFolders->work(logFolders->web, *from.addingSeconds(120), *switchAt.addingSeconds(-120));
+        logFolders->work(logFolders->api, switchAt, *to.addingSeconds(-60));
+    }
+    // The agents worked in web (Acme), then api (Beta), then web again, a
+    // third of the time from `from` to `to` each: an entry over that time is
+    // suggested a split into shares, not into stretches of time.
+    void agentsAlternated(Instant from, Instant to)
+    {
+        const double third = to.secondsSince(from) / 3;
+        agentsSwitched(from, *from.addingSeconds(third), *from.addingSeconds(2 * third));
+        logFolders->work(logFolders->web, *from.addingSeconds(2 * third), *to.addingSeconds(-60));
+    }
+    // The agents worked in web (Acme) and api (Beta) from `from`; in web
+    // until `quietAt`, in api until `to`: a split of the two running since
+    // `from` has Acme quiet since about `quietAt`.
+    void agentsLeftAcme(Instant from, Instant quietAt, Instant to)
+    {
+        // Each prompt holds the agent's attention a minute.
+        logFolders->work(logFolders->web, *from.addingSeconds(60), *quietAt.addingSeconds(-60));
+        logFolders->work(logFolders->api, from, to);
+    }
+    // The advisor read the logs of the days (the harness's today when none)
+    // as the controller's refresh does; false when it kept none of them.
+    bool logsRead(std::vector<QuorvelKit::DayKey> days = {})
+    {
+        if (days.empty()) days.push_back(model->tracker()->time().dayKey(now));
+        QuorvelTest::waitFor(splitAdvisor->refresh(days, model->tracker()));
+        return runUntil([&] {
+            return std::all_of(days.begin(), days.end(), [&](const QuorvelKit::DayKey& day) {
+                return splitAdvisor->isKept(day);
+            });
+        });
+    }
+
+    std::unique_ptr<AgentLogFolders> logFolders;
     std::vector<ShownNotice> shown;
     int tasks = 0;
 };
