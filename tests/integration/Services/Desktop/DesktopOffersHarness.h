@@ -14,6 +14,8 @@
 #include "Services/SplitAdvisor/SplitOffers.h"
 #include "standin/StandinCatalog.h"
 
+#include <cmath>
+
 namespace DesktopTesting {
 
 using Quorvel::ChangeOffer;
@@ -45,6 +47,11 @@ protected:
     {
         start(live);
         if (advisor) advisor->enabled = true;
+        // The start's look at the agents' logs, when one is due, ends before
+        // the test counts the controller's tasks.
+        if (live && splitAdvisor && settings.agentActivityInUse() && (running() || settings.remindToTrack())
+            && !agentLogsGate && !agentLogsFailure)
+            runUntil([&] { return splitAdvisor->isKept(model->tracker()->time().dayKey(now)); });
         QObject::connect(model->notices(), &Quorvel::Notices::currentChanged, model.get(), [this] {
             const auto& current = model->notices()->current();
             if (current) shown.push_back({current->text(), current->isError(), current->hasAction()});
@@ -188,9 +195,12 @@ protected:
     // `from` has Acme quiet since about `quietAt`.
     void agentsLeftAcme(Instant from, Instant quietAt, Instant to)
     {
-        // Each prompt holds the agent's attention a minute.
-        logFolders->work(logFolders->web, *from.addingSeconds(60), *quietAt.addingSeconds(-60));
-        logFolders->work(logFolders->api, from, to);
+        // Lines come every two minutes and hold the attention until the
+        // next: web's last is a minute before `quietAt`, and api has one at it.
+        const double span = quietAt.secondsSince(from);
+        const Instant webFrom = *from.addingSeconds(60 + std::fmod(span - 120, 120));
+        logFolders->work(logFolders->web, webFrom, *quietAt.addingSeconds(-60));
+        logFolders->work(logFolders->api, *from.addingSeconds(std::fmod(span, 120)), to);
     }
     // The advisor read the logs of the days (the harness's today when none)
     // as the controller's refresh does; false when it kept none of them.
