@@ -27,7 +27,7 @@ constexpr qint64 unwatchedCheckMicros = 150'000'000;
 
 void DesktopOffers::check(const std::optional<TimeEntryResponse>& running, Instant now)
 {
-    SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
+    SplitAdvisor& splits = *m_desktop.m_services.splitAdvisor;
     if (!splits.isEnabled()) return;
     if (!running && !m_desktop.m_settings->remindToTrack()) return;
     const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
@@ -62,7 +62,7 @@ QCoro::Task<void> DesktopOffers::refreshOffers(QPointer<QuorvelKit::Tracker> tra
     const QPointer<Desktop> self(&m_desktop);
     try {
         std::vector<QuorvelKit::DayKey> days{day};
-        co_await m_desktop.m_services.splits->refresh(std::move(days), tracker.get());
+        co_await m_desktop.m_services.splitAdvisor->refresh(std::move(days), tracker.get());
     } catch (...) {
         // The advisor keeps nothing of a failed refresh; the next due check runs again.
         logFailure("Refreshing the split offers", std::current_exception());
@@ -78,7 +78,7 @@ void DesktopOffers::offerChange(QuorvelKit::Tracker& tracker)
 {
     const std::optional<TimeEntryResponse> running = tracker.running();
     if (!m_desktop.m_settings->notifySwitches() || !running) return;
-    SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
+    SplitAdvisor& splits = *m_desktop.m_services.splitAdvisor;
     std::optional<ChangeOffer> offer =
         splits.changeOffer(*running, tracker, m_desktop.currentTime(), minimumSwitchSeconds);
     if (!offer) return;
@@ -127,7 +127,7 @@ QCoro::Task<void> DesktopOffers::offerAfterStopTask(QString entryId, QPointer<Qu
     const QPointer<Desktop> self(&m_desktop);
     std::optional<SplitOffer> split;
     try {
-        split = co_await m_desktop.m_services.splits->computeOffers(entryId, tracker.get());
+        split = co_await m_desktop.m_services.splitAdvisor->computeOffers(entryId, tracker.get());
     } catch (...) {
         // No offers from a failed look.
         logFailure("Looking for offers after a stop", std::current_exception());

@@ -243,7 +243,6 @@ TEST_F(EntryListReviewFromAgentLogs, TheDaysCountTheUntrackedAgentWorkTheDesktop
     seedEntry(QStringLiteral("wed"), QStringLiteral("Wed"), at(8, 0, 2), at(9, 0, 2), std::nullopt);
     seedEntry(QStringLiteral("mon"), QStringLiteral("Mon"), at(8, 0), at(9, 0), std::nullopt);
     startOffers();
-    ASSERT_EQ(advisor, nullptr) << "the desktop's own advisor";
     splitAdvisor->linkRepository(
         QuorvelKit::ActivityRepository(web, QStringLiteral("web"), QStringLiteral("https://example.com/acme/web.git"), true),
         QStringLiteral("p1"));

@@ -17,12 +17,6 @@ using QuorvelPlatform::HotKeyGrabber;
 
 class DesktopControllerTest : public DesktopHarness {
 protected:
-    // The desktop's own advisor, over a folder without agent logs.
-    void SetUp() override
-    {
-        DesktopHarness::SetUp();
-        agentLogs = noAgentLogs.path();
-    }
     // The id under which the combination of `action` is registered.
     unsigned hotKeyId(ShortcutAction action)
     {

@@ -42,11 +42,12 @@ protected:
                                                 QuorvelStandin::StandinCatalog::project(QStringLiteral("p2"), QStringLiteral("Beta"))});
     }
 
-    // Starts the app model and the controller with the advisor enabled.
+    // Starts the app model and the controller with the advisor enabled
+    // (reading the harness's log folder unless the test gave one).
     void startOffers(bool live = true)
     {
+        if (!agentLogs) readAgentLogs();
         start(live);
-        if (advisor) advisor->enabled = true;
         // The start's look at the agents' logs, when one is due, ends before
         // the test counts the controller's tasks.
         if (live && splitAdvisor && settings.agentActivityInUse() && (running() || settings.remindToTrack())

@@ -254,7 +254,6 @@ TEST_F(DesktopOffersTest, ATakenSplitRefusedAfterTheControllerWentStillShowsTheR
     ASSERT_EQ(applier->applied, QStringList{QStringLiteral("e1")});
     desktop.reset(); // the app quits, or the controller is made again, while the save waits
     applier = nullptr;
-    advisor = nullptr;
     ASSERT_TRUE(runUntil([&] { return noticeShown(QStringLiteral("The server said no.")); }));
     EXPECT_TRUE(shown.back().error);
 }
