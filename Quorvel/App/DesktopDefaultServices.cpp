@@ -142,59 +142,6 @@ private:
     ActivityWatcher m_watcher;
 };
 
-// The split advisor as the controller's tick calls it.
-class AdvisorService final : public SplitAdvisorInterface {
-public:
-    explicit AdvisorService(SplitAdvisor& advisor)
-        : m_advisor(advisor)
-    {
-    }
-    bool isEnabled() const override { return m_advisor.isEnabled(); }
-    // The statement it records is not used here.
-    void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant now) override
-    {
-        m_advisor.checkRunningEntry(running, now);
-    }
-    std::optional<QuorvelKit::UntrackedActivity::Stretch>
-    recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>& entries, const QuorvelKit::UserTime& time,
-                        const std::vector<QuorvelAPI::ProjectResponse>& projects, QuorvelAPI::Instant now) override
-    {
-        return m_advisor.recentUntrackedWork(entries, time, projects, now);
-    }
-
-    QuorvelKit::IgnoredRepositories ignoring() const override { return m_advisor.ignoring(); }
-    QCoro::Task<void> refresh(std::vector<QuorvelKit::DayKey> days, QuorvelKit::Tracker* tracker) override
-    {
-        return m_advisor.refresh(std::move(days), tracker);
-    }
-    std::optional<ChangeOffer> changeOffer(const QuorvelAPI::TimeEntryResponse& entry, QuorvelKit::Tracker& tracker,
-                                           QuorvelAPI::Instant now, double minimum) override
-    {
-        return m_advisor.changeOffer(entry, tracker, now, minimum);
-    }
-    std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
-                                                          const QuorvelKit::UserTime& time,
-                                                          const std::vector<QuorvelAPI::ProjectResponse>& projects,
-                                                          QuorvelAPI::Instant now) override
-    {
-        return m_advisor.suggestion(entry, time, projects, now);
-    }
-    std::optional<DriftOffer> driftOf(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKit::UserTime& time,
-                                      const std::vector<QuorvelAPI::ProjectResponse>& projects,
-                                      QuorvelAPI::Instant now) override
-    {
-        return m_advisor.drift(entry, time, projects, now);
-    }
-    void markOffered(const ChangeOffer& offer) override { m_advisor.markOffered(offer); }
-    QCoro::Task<std::optional<SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker* tracker) override
-    {
-        return m_advisor.computeOffers(std::move(entryId), tracker);
-    }
-
-private:
-    SplitAdvisor& m_advisor;
-};
-
 // The split applier as the controller calls it: stateless, over the
 // tracker it is given.
 class ApplierService final : public SplitApplierInterface {
@@ -322,11 +269,6 @@ std::unique_ptr<SplitApplierInterface> makeSplitApplierService()
     return std::make_unique<ApplierService>();
 }
 
-std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor)
-{
-    return std::make_unique<AdvisorService>(advisor);
-}
-
 std::unique_ptr<DayReviewInterface> makeDayReviewService(SplitAdvisor& advisor, AppModel& model)
 {
     return std::make_unique<DayReviewService>(advisor, model);
@@ -379,7 +321,6 @@ Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& set
                                                                std::move(uploader), ActivitySync::Seams{});
     services.proposalInbox = makeProposalInbox(model);
     services.activityChanges = std::move(watcher);
-    services.splits = makeSplitAdvisorService(*services.splitAdvisor);
     services.applier = makeSplitApplierService();
     services.activitySync = std::make_unique<SyncService>(*services.activitySyncModel);
     services.proposals = makeProposalInboxService(*services.proposalInbox);

@@ -226,7 +226,7 @@ std::optional<QuorvelKit::SplitSuggestion> QuickEntry::splitSuggestion(
     Instant now) const
 {
     if (!m_desktop) return std::nullopt;
-    return m_desktop->splitService().suggestion(entry, time, projects, now);
+    return m_desktop->splits()->suggestion(entry, time, projects, now);
 }
 
 std::optional<SplitOffer> QuickEntry::splitOffer() const

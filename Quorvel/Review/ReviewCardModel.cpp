@@ -77,7 +77,7 @@ void ReviewCardModel::refresh()
     emit changed();
 }
 
-bool ReviewCardModel::enabled() const { return m_desktop && m_desktop->splitService().isEnabled(); }
+bool ReviewCardModel::enabled() const { return m_desktop && m_desktop->splits() && m_desktop->splits()->isEnabled(); }
 
 QuorvelKit::DayKey ReviewCardModel::today() const
 {

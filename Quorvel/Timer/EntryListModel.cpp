@@ -89,7 +89,7 @@ ProposalInbox* EntryListModel::inbox() const { return m_desktop ? m_desktop->pro
 std::optional<QuorvelKit::SplitSuggestion> EntryListModel::suggestion(const TimeEntryResponse& entry, Instant at) const
 {
     if (!m_desktop || !m_tracker) return std::nullopt;
-    return m_desktop->splitService().suggestion(entry, m_tracker->time(), m_tracker->catalog().projects(), at);
+    return m_desktop->splits()->suggestion(entry, m_tracker->time(), m_tracker->catalog().projects(), at);
 }
 
 bool EntryListModel::proposed(const QString& entryId) const

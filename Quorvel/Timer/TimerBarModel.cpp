@@ -309,12 +309,12 @@ void TimerBarModel::recompute()
         m_suggestion.reset();
         m_drift.reset();
         if (m_running && m_desktop && tracker) {
-            // The desktop's split service answers from its advisor's caches.
-            SplitAdvisorInterface& advisor = m_desktop->splitService();
+            // The desktop's advisor answers from its caches.
+            SplitAdvisor& advisor = *m_desktop->splits();
             const Instant local = localNow();
             const auto& projects = tracker->catalog().projects();
             m_suggestion = advisor.suggestion(*m_running, tracker->time(), projects, local);
-            if (!m_suggestion) m_drift = advisor.driftOf(*m_running, tracker->time(), projects, local);
+            if (!m_suggestion) m_drift = advisor.drift(*m_running, tracker->time(), projects, local);
         }
         refreshEarlierStart();
 

@@ -57,7 +57,7 @@ Desktop::Desktop(AppModel& model, DesktopSettings& settings, bool live, Services
     , m_offers(std::make_unique<DesktopOffers>(*this))
     , m_review(std::make_unique<DesktopReview>(*this))
 {
-    Q_ASSERT(m_services.activityChanges && m_services.splitAdvisor && m_services.splits && m_services.activitySync && m_services.proposals);
+    Q_ASSERT(m_services.activityChanges && m_services.splitAdvisor && m_services.activitySync && m_services.proposals);
     if (!m_services.activation) m_services.activation = std::make_shared<QuorvelPlatform::AppActivation>();
     if (!m_services.defaults) m_services.defaults = model.defaults();
     if (!m_services.sound) m_services.sound = QuorvelPlatform::SoundPlayer::system();
@@ -199,7 +199,7 @@ void Desktop::tick()
     if (idle) checkIdle(running, now, *idle);
     checkReminder(running, now, idle.value_or(0));
     checkPomodoro(running, now);
-    if (running && m_services.splits->isEnabled()) m_services.splits->checkRunningEntry(*running, now);
+    if (running && m_services.splitAdvisor->isEnabled()) m_services.splitAdvisor->checkRunningEntry(*running, now);
     checkChangeOffers(running, now);
     checkDayReview(now);
     m_services.activitySync->tick(m_services.activityChanges->revision());
@@ -211,7 +211,7 @@ void Desktop::updateWatching()
 {
     m_services.splitAdvisor->checkContextNow();
     const std::set<QuorvelKit::AgentSource> sources =
-        m_services.splits->isEnabled() ? m_settings->activitySources() : std::set<QuorvelKit::AgentSource>{};
+        m_services.splitAdvisor->isEnabled() ? m_settings->activitySources() : std::set<QuorvelKit::AgentSource>{};
     m_services.activityChanges->watch(sources, m_services.home.isEmpty() ? QDir::homePath() : m_services.home);
 }
 

@@ -74,7 +74,6 @@ class ProposalInbox;
 class ProposalInboxInterface;
 class QuickEntryInterface;
 class SplitAdvisor;
-class SplitAdvisorInterface;
 class SplitApplierInterface;
 
 // The desktop controller: the one object that ties the app model to the
@@ -130,6 +129,8 @@ public:
 
         // What the views read; kept beside the interfaces that serve them.
         std::shared_ptr<void> keep; // whatever those two need; it outlives them
+        // The app's split advisor, which the controller and the views call
+        // themselves (`splits()`).
         std::shared_ptr<SplitAdvisor> splitAdvisor;
         std::shared_ptr<ProposalInbox> proposalInbox;
         // The activity sync the settings window reads (its problem line);
@@ -138,7 +139,6 @@ public:
 
         // The services the controller calls, in the order they are made.
         std::unique_ptr<ActivityWatcherInterface> activityChanges;
-        std::unique_ptr<SplitAdvisorInterface> splits;
         std::unique_ptr<ActivitySyncInterface> activitySync;
         std::unique_ptr<ProposalInboxInterface> proposals;
         std::unique_ptr<AgentConnectorInterface> connector;
@@ -185,7 +185,6 @@ public:
     ProposalInbox* proposals() const { return m_services.proposalInbox.get(); }
     // The activity sync itself, or none when the services have no such object.
     ActivitySync* activitySyncModel() const { return m_services.activitySyncModel.get(); }
-    SplitAdvisorInterface& splitService() const { return *m_services.splits; }
     ActivityWatcherInterface& activityChanges() const { return *m_services.activityChanges; }
     ActivitySyncInterface& activitySync() const { return *m_services.activitySync; }
     ProposalInboxInterface& proposalService() const { return *m_services.proposals; }

@@ -27,7 +27,7 @@ constexpr qint64 unwatchedCheckMicros = 150'000'000;
 
 void DesktopOffers::check(const std::optional<TimeEntryResponse>& running, Instant now)
 {
-    SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
+    SplitAdvisor& splits = *m_desktop.m_services.splitAdvisor;
     if (!splits.isEnabled()) return;
     if (!running && !m_desktop.m_settings->remindToTrack()) return;
     const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
@@ -64,7 +64,7 @@ void DesktopOffers::refreshOffers(QPointer<QuorvelKit::Tracker> tracker, Quorvel
     m_desktop.m_actions->run(
         [this, self, tracker, day]() -> QCoro::Task<void> {
             std::vector<QuorvelKit::DayKey> days{day};
-            co_await m_desktop.m_services.splits->refresh(std::move(days), tracker.get());
+            co_await m_desktop.m_services.splitAdvisor->refresh(std::move(days), tracker.get());
             if (self) refreshEnded(tracker);
         },
         [this, tracker](std::exception_ptr failure) {
@@ -86,7 +86,7 @@ void DesktopOffers::offerChange(QuorvelKit::Tracker& tracker)
 {
     const std::optional<TimeEntryResponse> running = tracker.running();
     if (!m_desktop.m_settings->notifySwitches() || !running) return;
-    SplitAdvisorInterface& splits = *m_desktop.m_services.splits;
+    SplitAdvisor& splits = *m_desktop.m_services.splitAdvisor;
     std::optional<ChangeOffer> offer =
         splits.changeOffer(*running, tracker, m_desktop.currentTime(), minimumSwitchSeconds);
     if (!offer) return;
@@ -135,7 +135,7 @@ QCoro::Task<void> DesktopOffers::offerAfterStopTask(QString entryId, QPointer<Qu
     const QPointer<Desktop> self(&m_desktop);
     std::optional<SplitOffer> split;
     try {
-        split = co_await m_desktop.m_services.splits->computeOffers(entryId, tracker.get());
+        split = co_await m_desktop.m_services.splitAdvisor->computeOffers(entryId, tracker.get());
     } catch (...) {
         // No offers from a failed look.
         logFailure("Looking for offers after a stop", std::current_exception());

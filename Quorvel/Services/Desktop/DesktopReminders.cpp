@@ -46,7 +46,7 @@ void DesktopReminders::check(const std::optional<TimeEntryResponse>& running, In
 
     std::optional<Reminded> subject;
     if (!running) {
-        const auto stretch = m_desktop.m_services.splits->recentUntrackedWork(tracker->entries(), tracker->time(),
+        const auto stretch = m_desktop.m_services.splitAdvisor->recentUntrackedWork(tracker->entries(), tracker->time(),
                                                                               tracker->catalog().projects(), now);
         if (stretch) subject = DesktopReminders::subject(*stretch);
     }

@@ -43,7 +43,7 @@ QCoro::Task<void> DesktopReview::loadDays(std::vector<QuorvelKit::DayKey> days, 
     // Held weakly: a tracker let go meanwhile (its account closed, another
     // workspace) is not kept for the advisor.
     if (!self || !tracker || tracker->isClosed()) co_return;
-    co_await m_desktop.m_services.splits->refresh(std::move(days), tracker.get());
+    co_await m_desktop.m_services.splitAdvisor->refresh(std::move(days), tracker.get());
 }
 
 std::vector<ReviewItem> DesktopReview::items(const std::vector<QuorvelKit::DayKey>& days,
@@ -241,7 +241,7 @@ void DesktopReview::unlinkRepository(const QuorvelKit::ActivityRepository& repos
 void DesktopReview::check(Instant now)
 {
     if (!m_desktop.m_settings->notifyDayReview() || !m_desktop.m_settings->notifySwitches()
-        || !m_desktop.m_services.splits->isEnabled())
+        || !m_desktop.m_services.splitAdvisor->isEnabled())
         return;
     const QPointer<QuorvelKit::Tracker> tracker = m_desktop.m_model->tracker();
     if (!tracker) return;
@@ -259,7 +259,7 @@ QCoro::Task<void> DesktopReview::offerDay(QuorvelKit::DayKey day, QPointer<Quorv
     const QPointer<Desktop> self(&m_desktop);
     try {
         std::vector<QuorvelKit::DayKey> days{day};
-        co_await m_desktop.m_services.splits->refresh(std::move(days), tracker.get());
+        co_await m_desktop.m_services.splitAdvisor->refresh(std::move(days), tracker.get());
     } catch (...) {
         // The items of what is kept are offered.
         logFailure("Refreshing the day review's offers", std::current_exception());

@@ -63,58 +63,6 @@ public:
     virtual void watch(const std::set<QuorvelKit::AgentSource>& sources, const QString& home) = 0;
 };
 
-// Split suggestions: what the advisor reads from the agents' logs for one
-// tick and for the menu-bar panel. What it keeps (the offers, statements,
-// dismissals, put-offs, links and ignores) the controller calls on the
-// SplitAdvisor itself (Desktop::splits).
-class SplitAdvisorInterface {
-public:
-    virtual ~SplitAdvisorInterface() = default;
-    virtual bool isEnabled() const = 0;
-    // Records a new statement when the running entry's agent work moved.
-    virtual void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant now) = 0;
-    // The recent stretch of agent work that no entry covers, or none.
-    virtual std::optional<QuorvelKit::UntrackedActivity::Stretch>
-    recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>& entries, const QuorvelKit::UserTime& time,
-                        const std::vector<QuorvelAPI::ProjectResponse>& projects, QuorvelAPI::Instant now) = 0;
-
-    // ---- Offers (what the change offers and the day review ask) ----
-
-    using Context = SplitAdvisor::Context;
-
-    // The current context's parts the controller compares: the ignored
-    // repositories of the current account.
-    virtual QuorvelKit::IgnoredRepositories ignoring() const = 0;
-    // Reloads the agent activity of the days and recomputes the offers.
-    // Never fails.
-    virtual QCoro::Task<void> refresh(std::vector<QuorvelKit::DayKey> days, QuorvelKit::Tracker* tracker) = 0;
-    // The running entry's offer not announced yet, with switches at least
-    // `minimum` seconds long; none.
-    virtual std::optional<ChangeOffer> changeOffer(const QuorvelAPI::TimeEntryResponse& entry,
-                                                   QuorvelKit::Tracker& tracker, QuorvelAPI::Instant now,
-                                                   double minimum) = 0;
-    // The entry's split suggestion, or none; answered from the advisor's
-    // caches (the menu-bar panel and label ask once a second).
-    virtual std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse&,
-                                                                  const QuorvelKit::UserTime&,
-                                                                  const std::vector<QuorvelAPI::ProjectResponse>&,
-                                                                  QuorvelAPI::Instant)
-    {
-        return std::nullopt;
-    }
-    // The drift of a split entry, or none; cached as the suggestion is.
-    virtual std::optional<DriftOffer> driftOf(const QuorvelAPI::TimeEntryResponse&, const QuorvelKit::UserTime&,
-                                              const std::vector<QuorvelAPI::ProjectResponse>&, QuorvelAPI::Instant)
-    {
-        return std::nullopt;
-    }
-    // The offer was announced.
-    virtual void markOffered(const ChangeOffer& offer) = 0;
-    // The offers of an entry that just ended: its split offer (kept as the
-    // advisor's `offer`) or none; a drift is kept as its `driftOffer`.
-    virtual QCoro::Task<std::optional<SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker* tracker) = 0;
-};
-
 // Saves taken suggestions and takes them back.
 class SplitApplierInterface {
 public:
@@ -197,10 +145,6 @@ public:
 // The split applier itself behind the interface: what the app uses, and
 // what a controller made without an applier gets.
 std::unique_ptr<SplitApplierInterface> makeSplitApplierService();
-
-// The split advisor behind the interface, as the app's default services
-// make it.
-std::unique_ptr<SplitAdvisorInterface> makeSplitAdvisorService(SplitAdvisor& advisor);
 
 // The day review over the app's split advisor and the model's open
 // workspace, as the app's default services make it.

@@ -61,12 +61,12 @@ bool MenuBarLabel::hasSomethingToReview() const
     if (m_desktop->proposalService().pendingInWorkspace(*tracker) > 0) return true;
     const std::optional<QuorvelAPI::TimeEntryResponse> running = tracker->running();
     if (!running) return false;
-    SplitAdvisorInterface& advisor = m_desktop->splitService();
+    SplitAdvisor& advisor = *m_desktop->splits();
     const auto& projects = tracker->catalog().projects();
     const std::optional<QuorvelKit::SplitSuggestion> suggestion =
         advisor.suggestion(*running, tracker->time(), projects, m_model->now());
     if (suggestion && !suggestion->isWeak()) return true;
-    return advisor.driftOf(*running, tracker->time(), projects, m_model->now()).has_value();
+    return advisor.drift(*running, tracker->time(), projects, m_model->now()).has_value();
 }
 
 void MenuBarLabel::evaluate()

@@ -296,7 +296,7 @@ void MenuBarPanelModel::recompute()
 
 void MenuBarPanelModel::computeOffer(const TimeEntryResponse& running, QuorvelKit::Tracker& tracker, State& state)
 {
-    SplitAdvisorInterface& advisor = m_desktop->splitService();
+    SplitAdvisor& advisor = *m_desktop->splits();
     const QuorvelKit::UserTime& time = tracker.time();
     const QuorvelKit::Catalog& catalog = tracker.catalog();
     const std::optional<QuorvelKit::SplitSuggestion> suggestion =
@@ -315,7 +315,7 @@ void MenuBarPanelModel::computeOffer(const TimeEntryResponse& running, QuorvelKi
         m_offer = offer;
         return;
     }
-    if (const std::optional<DriftOffer> drift = advisor.driftOf(running, time, catalog.projects(), now())) {
+    if (const std::optional<DriftOffer> drift = advisor.drift(running, time, catalog.projects(), now())) {
         state.offerKind = QStringLiteral("drift");
         state.offerTitle = SplitAdvisor::driftStatement(*drift, catalog, time);
         state.offerDetail = SplitAdvisor::driftQuestion(*drift, catalog);

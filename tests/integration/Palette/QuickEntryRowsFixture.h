@@ -3,8 +3,9 @@
 // The palette's rows over the app's tracker: a small workspace on the
 // stand-in (an archived project, a done task, a project without client and
 // one whose client is missing, an archived client), the palette made over the
-// app model and the desktop controller, a clock the test sets and the desktop
-// harness's split advisor and applier, which the test answers for.
+// app model and the desktop controller, a clock the test sets, the desktop's
+// own split advisor and the desktop harness's applier, which the test
+// answers for.
 
 #include "integration/Palette/QuickEntryHarness.h"
 
@@ -136,8 +137,7 @@ protected:
             if (::testing::Test::HasFatalFailure()) return;
         }
         makePalette();
-        // What the advisor suggests for the running entry and its stored offer.
-        advisor->suggested = suggestion;
+        // The desktop's stored offer.
         desktop->splits()->setOffer(storedOffer);
     }
 
@@ -192,7 +192,6 @@ protected:
         return list;
     }
 
-    std::optional<SplitSuggestion> suggestion;
     std::optional<SplitOffer> storedOffer;
     QuorvelAPI::WorkspaceRole startedRole = QuorvelAPI::WorkspaceRole::member;
     std::vector<QuickSection> listed;

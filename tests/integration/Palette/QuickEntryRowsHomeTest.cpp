@@ -3,6 +3,9 @@
 // the timer, entries to continue), the timer and split rows and the rows of
 // earlier entries, over a tracker restored from a stored snapshot.
 #include "integration/Palette/QuickEntryRowsFixture.h"
+#include "integration/Services/Desktop/AgentSessionLogs.h"
+
+#include "Activity/ActivityRepository.h"
 
 #include "Entries/EntryDetails.h"
 #include "Kit/CommandKeyText.h"
@@ -149,8 +152,29 @@ TEST_F(QuickEntryRowsHomeTest, TheTimerSectionIsTitledOnlyWithoutATimerAndContin
     }
 }
 
+// The agents worked in web, then in api, since the timer started at 16:00;
+// what the desktop's own advisor makes of that follows the repositories'
+// links and the user's dismissal.
 TEST_F(QuickEntryRowsHomeTest, TheHomeOfferPrefersTheRunningEntrysUsableSuggestion)
 {
+    DesktopTesting::AgentLogFolders logs;
+    logs.work(logs.web, at(2030, 1, 7, 16, 2), at(2030, 1, 7, 16, 20));
+    logs.work(logs.api, at(2030, 1, 7, 16, 22), at(2030, 1, 7, 16, 42));
+    agentLogs = logs.logs();
+    DesktopHarness::settings.setUseAgentLogs(true);
+    DesktopHarness::settings.setActivitySources({QuorvelKit::AgentSource::claude});
+    const QuorvelKit::ActivityRepository web(logs.web, QStringLiteral("web"),
+                                             QStringLiteral("https://example.com/acme/web.git"), true);
+    const QuorvelKit::ActivityRepository api(logs.api, DesktopTesting::AgentLogFolders::apiName,
+                                             QStringLiteral("https://example.com/acme/api.git"), true);
+    const auto link = [&](std::optional<QString> webProject, std::optional<QString> apiProject) {
+        for (const auto& [repository, project] : {std::pair{web, webProject}, std::pair{api, apiProject}}) {
+            if (project)
+                splitAdvisor->linkRepository(repository, *project);
+            else
+                splitAdvisor->setLink(repository, std::nullopt);
+        }
+    };
     const TimeEntryResponse running = entry(QStringLiteral("r"), at(2030, 1, 7, 16, 0), std::nullopt, QString());
     const TimeEntryResponse other =
         entry(QStringLiteral("o"), at(2030, 1, 7, 9, 0), at(2030, 1, 7, 11, 0), QStringLiteral("Sync"));
@@ -158,21 +182,32 @@ TEST_F(QuickEntryRowsHomeTest, TheHomeOfferPrefersTheRunningEntrysUsableSuggesti
     struct Case {
         const char* name;
         bool running;
-        std::optional<SplitSuggestion> suggestion;
+        std::function<void()> arrange;
         std::optional<SplitOffer> stored;
         std::optional<QString> shownEntry;
     } cases[] = {
-        {"running with shares", true, twoParts(running, 0), stored, QStringLiteral("r")},
-        {"running without shares or stretches: the stored offer", true, unplaced(), stored, QStringLiteral("o")},
-        {"running without shares or stretches and nothing stored", true, unplaced(), std::nullopt, std::nullopt},
-        {"running without a suggestion", true, std::nullopt, stored, QStringLiteral("o")},
-        {"no timer", false, twoParts(running, 0), stored, QStringLiteral("o")},
-        {"nothing at all", false, std::nullopt, std::nullopt, std::nullopt},
+        {"running with shares", true, [&] { link(QStringLiteral("p1"), QStringLiteral("p2")); }, stored,
+         QStringLiteral("r")},
+        {"running without shares or stretches: the stored offer", true, [&] { link(std::nullopt, std::nullopt); },
+         stored, QStringLiteral("o")},
+        {"running without shares or stretches and nothing stored", true, [] {}, std::nullopt, std::nullopt},
+        {"running without a suggestion", true,
+         [&] {
+             link(QStringLiteral("p1"), QStringLiteral("p2"));
+             splitAdvisor->dismissSuggestion(QStringLiteral("r"), workspace);
+         },
+         stored, QStringLiteral("o")},
+        {"no timer", false, [] {}, stored, QStringLiteral("o")},
+        {"nothing at all", false, [] {}, std::nullopt, std::nullopt},
     };
     open();
+    run(running);
+    const QuorvelKit::DayKey today = tracker->time().dayKey(now);
+    QuorvelTest::waitFor(splitAdvisor->refresh({today}, tracker));
+    ASSERT_TRUE(runUntil([&] { return splitAdvisor->isKept(today); })) << "the logs are not read";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        advisor->suggested = c.suggestion;
+        c.arrange();
         desktop->splits()->setOffer(c.stored);
         if (c.running)
             run(running);
@@ -185,6 +220,14 @@ TEST_F(QuickEntryRowsHomeTest, TheHomeOfferPrefersTheRunningEntrysUsableSuggesti
         if (shown) {
             EXPECT_EQ(shown->title, QStringLiteral("From agent activity"));
             EXPECT_EQ(sectionIds(listed).indexOf(QStringLiteral("suggestion")), 0);
+        }
+        if (c.name == cases[1].name) {
+            // The unlinked repositories' work is a suggestion, just not a usable one.
+            const auto unplaced = desktop->splits()->suggestion(*tracker->running(), tracker->time(),
+                                                                tracker->catalog().projects(), now);
+            ASSERT_TRUE(unplaced);
+            EXPECT_FALSE(unplaced->shareParts([](const QString&) { return false; }));
+            EXPECT_FALSE(unplaced->timeStretches());
         }
     }
 }

@@ -26,6 +26,7 @@ protected:
     {
         DesktopOffersHarness::SetUp();
         realApplier = true;
+        readAgentLogs();
         now = at(18, 0);
     }
 
@@ -43,6 +44,8 @@ protected:
         seedEntry(QStringLiteral("e2"), QStringLiteral("Two"), at(11, 0), at(12, 0), QStringLiteral("p1"));
         seedEntry(QStringLiteral("e3"), QStringLiteral("Three"), at(13, 0), at(14, 0), QStringLiteral("p1"));
         startOffers();
+        // The evening's look for a day to review has read the logs.
+        ASSERT_TRUE(runUntil([&] { return splitAdvisor->isKept(today()); }));
         review->byDay = true;
         for (const char* id : {"e1", "e2", "e3"}) review->found.push_back(splitItem(QString::fromLatin1(id)));
         open({today()});
@@ -296,7 +299,7 @@ TEST_F(DayReviewViewModelTest, WithSuggestionsOffTheCardNeverShowsAndGathersNoth
     const QuorvelKit::UserTime time = model->tracker()->time();
     QuorvelTest::waitFor(model->tracker()->fetchEntries(time.startOfDay(day(-7)), time.startOfDay(day(1))));
     ASSERT_TRUE(entry(QStringLiteral("y1")).has_value());
-    advisor->enabled = false;
+    settings.setUseAgentLogs(false); // suggestions off
     review->byDay = true;
     review->found = {splitItem(QStringLiteral("y1"))};
     review->askedDays.clear();

@@ -41,9 +41,9 @@ QJsonObject lockedBefore(const char* day)
                        {"requireTask", false},     {"requireTag", false},        {"lockedBefore", day}};
 }
 
-// The desktop with the split advisor's suggestions and the day review's
-// findings as the test sets them (the desktop's own seams), on Wednesday
-// 9 January 2030 at noon.
+// The desktop with the day review's findings as the test sets them (the
+// desktop's own seam), and its own split advisor where a test writes agent
+// logs, on Wednesday 9 January 2030 at noon.
 class EntryListWaysOut : public DesktopOffersHarness {
 protected:
     void SetUp() override
@@ -91,15 +91,21 @@ TEST_F(EntryListWaysOut, TheOneEntryMenuFollowsRunningLockedSplitAndTheSuggestio
     seedEntry(QStringLiteral("suggested"), QStringLiteral("Suggested"), at(9, 0, 2), at(10, 0, 2), std::nullopt);
     seedEntry(QStringLiteral("locked"), QStringLiteral("Locked"), at(9, 0), at(10, 0), std::nullopt);
     seedEntry(QStringLiteral("run"), QStringLiteral("Run"), at(11, 0, 2), std::nullopt, std::nullopt);
-    startOffers();
-    ASSERT_TRUE(runUntil([&] { return model->tracker()->isDayLocked(QuorvelKit::DayKey{2030, 1, 7}); }));
     // The agents' work suggests a split of "suggested" (and of the locked
-    // entry, whose day takes none); the others' suggestions were dismissed.
-    advisor->suggested = splitOffer(*entry(QStringLiteral("suggested"))).suggestion;
-    for (const char* id : {"plain", "split", "run"})
-        desktop->splits()->dismissSuggestion(QString::fromLatin1(id), workspace);
+    // entry, whose day takes none); the others have no agent work or are
+    // split already.
+    readAgentLogs();
+    agentsAlternated(at(9, 0, 2), at(10, 0, 2));
+    agentsSwitched(at(9, 0), at(9, 30), at(10, 0));
+    startOffers();
+    linkCheckouts();
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->isDayLocked(QuorvelKit::DayKey{2030, 1, 7}); }));
     open();
     ASSERT_EQ(list->count(), 5);
+    ASSERT_TRUE(runUntil([&] {
+        return menuTitles(list->menu({QStringLiteral("suggested")}).items).contains(QStringLiteral("Split as Agents Worked…"));
+    })) << "no suggestion from the logs";
+    ASSERT_TRUE(logsRead({QuorvelKit::DayKey{2030, 1, 7}})) << "the locked day's work is not read";
 
     struct Case {
         const char* id;
@@ -237,7 +243,6 @@ TEST_F(EntryListReviewFromAgentLogs, TheDaysCountTheUntrackedAgentWorkTheDesktop
     seedEntry(QStringLiteral("wed"), QStringLiteral("Wed"), at(8, 0, 2), at(9, 0, 2), std::nullopt);
     seedEntry(QStringLiteral("mon"), QStringLiteral("Mon"), at(8, 0), at(9, 0), std::nullopt);
     startOffers();
-    ASSERT_EQ(advisor, nullptr) << "the desktop's own advisor";
     splitAdvisor->linkRepository(
         QuorvelKit::ActivityRepository(web, QStringLiteral("web"), QStringLiteral("https://example.com/acme/web.git"), true),
         QStringLiteral("p1"));

@@ -130,10 +130,16 @@ TEST_F(TimerBarModelTest, TheModeIsStoredAtOnceAndReadBackAnUnknownTextAsTimer)
 TEST_F(TimerBarModelTest, TheBarIsWholeWhateverOrderItsInputsArriveIn)
 {
     seedSplitRunning();
+    readAgentLogs();
+    agentsLeftAcme(at(8, 58), at(9, 5), at(9, 50));
+    now = at(9, 50);
     open();
-    advisor->suggested = SplitSuggestion{}; // for any entry
+    linkCheckouts();
+    state(quietDrift(*running(), at(8, 58)));
+    ASSERT_TRUE(logsRead());
     bar = openBar();
-    ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("split"); }));
+    bar->setClock([this] { return now; });
+    ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("drift"); })) << "no drift from the logs";
     defaults->setValue(QStringLiteral("entryMode"), QStringLiteral("manual"));
 
     enum Input { app, desktopInput, tracker };
@@ -141,6 +147,7 @@ TEST_F(TimerBarModelTest, TheBarIsWholeWhateverOrderItsInputsArriveIn)
     do {
         SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2]);
         TimerBarModel made;
+        made.setClock([this] { return now; });
         EXPECT_EQ(made.items(), idleItems) << "no input yet";
         EXPECT_NE(made.fields(), nullptr);
         for (Input input : order) {
@@ -175,7 +182,11 @@ TEST_F(TimerBarModelTest, TheBarIsWholeWhateverOrderItsInputsArriveIn)
 
 TEST_F(TimerBarModelTest, TheItemsFollowTheModeAndTheRunningEntry)
 {
+    readAgentLogs();
+    agentsSwitched(at(9, 0), at(9, 20), at(9, 40));
     open();
+    linkCheckouts();
+    bar->setClock([this] { return now; });
     EXPECT_EQ(bar->items(), idleItems);
     EXPECT_EQ(bar->manualTimes(), nullptr);
 
@@ -183,38 +194,66 @@ TEST_F(TimerBarModelTest, TheItemsFollowTheModeAndTheRunningEntry)
     EXPECT_EQ(bar->items(), (QStringList{"description", "fields", "pomodoro", "manualTimes", "modePicker"}));
     ASSERT_NE(bar->manualTimes(), nullptr);
 
-    advisor->suggested = SplitSuggestion{}; // for any entry
     ASSERT_TRUE(QuorvelTest::waitFor(model->startTimer({})));
     ASSERT_TRUE(runUntil([&] { return bar->running(); }));
+    // The agents' work since the start suggests a split.
+    now = at(9, 40);
+    ASSERT_TRUE(logsRead());
+    bar->setClock([this] { return now; });
+    ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("split"); })) << "no suggestion from the logs";
     EXPECT_EQ(bar->items(),
               (QStringList{"runningDescription", "fields", "splitChip", "pomodoro", "runningDuration", "stop"}));
     EXPECT_EQ(bar->manualTimes(), nullptr);
     EXPECT_EQ(bar->mode(), Quorvel::EntryMode::manual) << "the mode stays while a timer runs";
 }
 
-// The desktop's advisor answers the chips: a suggestion wins over a drift,
-// and the chip follows the advisor's dismissals and answers.
-TEST_F(TimerBarModelTest, ASuggestionWinsOverADriftAndTheChipsFollowTheAdvisor)
+// The desktop's advisor answers the chips from the agents' logs: a running
+// entry on one project gets the split its agents' work suggests until Keep
+// as Is; a running split gets its drift until Not Now. (The advisor suggests
+// no split of a split entry, so the two never meet on one entry.)
+TEST_F(TimerBarModelTest, TheSplitChipFollowsTheAdvisorsDismissal)
 {
-    seedSplitRunning();
+    seedEntry(QStringLiteral("r1"), QStringLiteral("Design review"), at(9, 0), std::nullopt, QStringLiteral("p1"));
+    readAgentLogs();
+    agentsSwitched(at(9, 0), at(9, 30), at(10, 20));
+    now = at(10, 20);
     open();
-    const TimeEntryResponse running = *model->tracker()->running();
-    const DriftOffer drift = quietDrift(running, at(9, 0));
-    state(drift);
-    advisor->drifted = drift;
-    advisor->suggested = splitOffer(running).suggestion;
-    bar = openBar();
-    EXPECT_EQ(bar->chip(), QStringLiteral("split"));
+    linkCheckouts();
+    ASSERT_TRUE(logsRead());
+    bar->setClock([this] { return now; });
+    ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("split"); })) << "no suggestion from the logs";
     EXPECT_TRUE(bar->items().contains(QStringLiteral("splitChip")));
     EXPECT_FALSE(bar->items().contains(QStringLiteral("driftChip")));
 
-    // Keep as Is: the suggestion goes, the drift shows.
-    desktop->splits()->dismissSuggestion(running.id, workspace);
-    ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("drift"); }));
+    // Keep as Is: the suggestion goes, and a timer on one project has no drift.
+    desktop->splits()->dismissSuggestion(QStringLiteral("r1"), workspace);
+    ASSERT_TRUE(runUntil([&] { return bar->chip().isEmpty(); }));
+    EXPECT_FALSE(bar->items().contains(QStringLiteral("splitChip")));
+    EXPECT_FALSE(bar->items().contains(QStringLiteral("driftChip")));
+}
+
+TEST_F(TimerBarModelTest, TheDriftChipFollowsTheAdvisorsAnswers)
+{
+    seedSplitRunning();
+    readAgentLogs();
+    agentsLeftAcme(at(8, 58), at(9, 5), at(9, 50));
+    now = at(9, 50);
+    open();
+    linkCheckouts();
+    const TimeEntryResponse running = *model->tracker()->running();
+    state(quietDrift(running, at(8, 58)));
+    ASSERT_TRUE(logsRead());
+    bar = openBar();
+    bar->setClock([this] { return now; });
+    ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("drift"); })) << "no drift from the logs";
     EXPECT_TRUE(bar->items().contains(QStringLiteral("driftChip")));
+    EXPECT_FALSE(bar->items().contains(QStringLiteral("splitChip")));
+    const auto drift = desktop->splits()->drift(running, model->tracker()->time(),
+                                                model->tracker()->catalog().projects(), now);
+    ASSERT_TRUE(drift);
 
     // Not Now: the answered drift goes.
-    desktop->splits()->answerDrift(drift);
+    desktop->splits()->answerDrift(*drift);
     ASSERT_TRUE(answered(running.id));
     ASSERT_TRUE(runUntil([&] { return bar->chip().isEmpty(); }));
     EXPECT_FALSE(bar->items().contains(QStringLiteral("driftChip")));
@@ -475,7 +514,7 @@ TEST_F(TimerBarModelTest, RunningEditsReachTheServerAndARefusedOneShowsItsNotice
 
 // ---- The editor, the focus and the manual form ----
 
-TEST_F(TimerBarModelTest, TheSplitButtonsAndTheSplitChipOpenTheAppsEditorOnTheRunningEntry)
+TEST_F(TimerBarModelTest, TheSplitButtonsOpenTheAppsEditorOnTheRunningEntry)
 {
     seedSplitRunning();
     open();
@@ -492,16 +531,29 @@ TEST_F(TimerBarModelTest, TheSplitButtonsAndTheSplitChipOpenTheAppsEditorOnTheRu
     EXPECT_TRUE(model->editing()->startSplit);
     EXPECT_FALSE(model->editing()->stopping);
     model->setEditing(std::nullopt);
+}
 
-    // The chip: the editor with the suggested split, as the desktop's advisor makes it.
+// The chip opens the editor with the split the agents' work suggests, as the
+// desktop's advisor makes it.
+TEST_F(TimerBarModelTest, TheSplitChipOpensTheAppsEditorWithTheSuggestedStretches)
+{
+    seedEntry(QStringLiteral("r1"), QStringLiteral("Design review"), at(9, 0), std::nullopt, QStringLiteral("p1"));
+    readAgentLogs();
+    agentsSwitched(at(9, 0), at(9, 30), at(10, 20));
+    now = at(10, 20);
+    open();
+    linkCheckouts();
+    ASSERT_TRUE(logsRead());
+    bar->setClock([this] { return now; });
+    ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("split"); })) << "no suggestion from the logs";
     const TimeEntryResponse running = *model->tracker()->running();
-    advisor->suggested = splitOffer(running, at(9, 30)).suggestion;
-    bar = openBar();
-    ASSERT_EQ(bar->chip(), QStringLiteral("split"));
+    const auto suggested = desktop->splits()->suggestion(running, model->tracker()->time(),
+                                                         model->tracker()->catalog().projects(), now);
+    ASSERT_TRUE(suggested);
     bar->openSplitOffer();
     ASSERT_TRUE(model->editing());
     const Quorvel::EntryEditing expected =
-        desktop->splits()->editingForOffer(running, advisor->suggested, model->tracker()->catalog());
+        desktop->splits()->editingForOffer(running, suggested, model->tracker()->catalog());
     ASSERT_TRUE(expected.stretches);
     EXPECT_EQ(model->editing()->entry->id, QStringLiteral("r1"));
     ASSERT_TRUE(model->editing()->stretches);

@@ -132,9 +132,13 @@ TEST_F(MenuBarPanelScreenTest, RunningASplitEntryWithTheOfferAndBothPrompts)
     put(QStringLiteral("r1"), QStringLiteral("Ship the importer"), *now.addingSeconds(-4321), std::nullopt,
         {{"shares", shares}, {"projectId", "p1"}});
     put(QStringLiteral("d1"), QStringLiteral("Morning review"), at(6, 0), at(7, 0), {{"projectId", "p2"}});
+    // The agents left Acme at 8:20 and went on with Beta.
+    readAgentLogs();
+    agentsLeftAcme(*now.addingSeconds(-4321), at(8, 20), now);
     startOffers(false);
-    const TimeEntryResponse entry = *running();
-    advisor->suggested = splitOffer(entry, at(8, 30)).suggestion;
+    linkCheckouts();
+    state(quietDrift(*running(), at(8, 20)));
+    ASSERT_TRUE(logsRead());
     QuorvelKit::AgentProposal first;
     first.id = QStringLiteral("a1");
     first.workspaceId = workspace;
@@ -151,10 +155,10 @@ TEST_F(MenuBarPanelScreenTest, RunningASplitEntryWithTheOfferAndBothPrompts)
     EXPECT_EQ(text(QStringLiteral("description")), QStringLiteral("Ship the importer"));
     EXPECT_EQ(text(QStringLiteral("clock")), QStringLiteral("1:12:01"));
     EXPECT_TRUE(shows(QStringLiteral("SplitLabel")));
-    EXPECT_TRUE(shows(QStringLiteral("SplitOfferBox")));
-    EXPECT_FALSE(shows(QStringLiteral("DriftOfferBox")));
-    EXPECT_EQ(text(QStringLiteral("takeOffer")), QStringLiteral("Switch at 08:30"));
-    EXPECT_EQ(text(QStringLiteral("refuseOffer")), QStringLiteral("Keep as Is"));
+    EXPECT_FALSE(shows(QStringLiteral("SplitOfferBox")));
+    EXPECT_TRUE(shows(QStringLiteral("DriftOfferBox")));
+    EXPECT_EQ(text(QStringLiteral("takeOffer")), QStringLiteral("End Split at 08:20"));
+    EXPECT_EQ(text(QStringLiteral("refuseOffer")), QStringLiteral("Not Now"));
     EXPECT_TRUE(shows(QStringLiteral("ProposalsPrompt")));
     EXPECT_TRUE(shows(QStringLiteral("DayReviewPrompt")));
     EXPECT_TRUE(shows(QStringLiteral("recentSection")));
@@ -173,6 +177,33 @@ TEST_F(MenuBarPanelScreenTest, RunningASplitEntryWithTheOfferAndBothPrompts)
     click(QStringLiteral("stopButton"));
     ASSERT_TRUE(runUntil([&] { return !running(); }));
     EXPECT_EQ(serverStop(QStringLiteral("r1")).value_or(QString()), isoText(now));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(u'\n').toStdString();
+}
+
+// The agents worked on Acme, then on Beta from 8:30: the panel offers the
+// switch of the running entry.
+TEST_F(MenuBarPanelScreenTest, RunningAnEntryWithTheSplitOffer)
+{
+    put(QStringLiteral("r1"), QStringLiteral("Ship the importer"), at(8, 0), std::nullopt, {{"projectId", "p1"}});
+    readAgentLogs();
+    agentsSwitched(at(8, 0), at(8, 30), now);
+    startOffers(false);
+    linkCheckouts();
+    ASSERT_TRUE(logsRead());
+    load();
+    settleView();
+
+    EXPECT_EQ(text(QStringLiteral("description")), QStringLiteral("Ship the importer"));
+    EXPECT_TRUE(shows(QStringLiteral("SplitOfferBox")));
+    EXPECT_FALSE(shows(QStringLiteral("DriftOfferBox")));
+    EXPECT_EQ(text(QStringLiteral("takeOffer")), QStringLiteral("Switch at 08:30"));
+    EXPECT_EQ(text(QStringLiteral("refuseOffer")), QStringLiteral("Keep as Is"));
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("menu-bar-panel-split-offer")).isEmpty());
+
+    // Keep as Is: the box goes.
+    click(QStringLiteral("refuseOffer"));
+    ASSERT_TRUE(runUntil([&] { return !shows(QStringLiteral("SplitOfferBox")); }));
+    EXPECT_EQ(desktop->splits()->dismissed(), std::set<QString>{QStringLiteral("r1")});
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(u'\n').toStdString();
 }
 

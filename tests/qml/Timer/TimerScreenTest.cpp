@@ -141,8 +141,8 @@ TEST_F(TimerScreenTest, ManualModeShowsTheFormAndReturnCommitsTheDuration)
     expectNoWarnings();
 }
 
-// The desktop controller with its split advisor's fakes, whose suggestion
-// for the running entry the test sets, and the same screen over it.
+// The desktop controller with its own split advisor reading agent logs the
+// test writes, and the same screen over it.
 class TimerScreenChipTest : public DesktopTesting::DesktopOffersHarness {
 protected:
     void SetUp() override
@@ -174,10 +174,13 @@ TEST_F(TimerScreenChipTest, ARunningEntryWithItsCapsuleSplitChipAndStopButton)
     QJsonObject entry = serverEntry(QStringLiteral("run"));
     entry.insert(QStringLiteral("tagIds"), QJsonArray{"t2"});
     server.timeEntries().put(workspace, entry);
+    // The agents' work since the start suggests a split of the running entry.
+    readAgentLogs();
+    agentsSwitched(*now.addingSeconds(-12 * 60), *now.addingSeconds(-6 * 60), now);
     startOffers();
     ASSERT_TRUE(runUntil([&] { return model->me() && model->tracker()->running(); }));
-    // The desktop's advisor suggests a split of the running entry.
-    advisor->suggested = splitOffer(*model->tracker()->running()).suggestion;
+    linkCheckouts();
+    ASSERT_TRUE(logsRead());
     // The bar alone: the harness's controller has no proposals inbox for the entry list below it.
     view = std::make_unique<LoadedView>(
         QStringLiteral("qrc:/Quorvel/Timer/TimerBar.qml"), QuorvelTest::Environment{model.get(), desktop.get()},
@@ -187,6 +190,7 @@ TEST_F(TimerScreenChipTest, ARunningEntryWithItsCapsuleSplitChipAndStopButton)
     ASSERT_TRUE(view->show());
     auto* bar = view->find<Quorvel::TimerBarModel>(QStringLiteral("timerBarModel"));
     ASSERT_NE(bar, nullptr);
+    bar->setClock([this] { return now; }); // the device's clock is the harness's
     ASSERT_TRUE(runUntil([&] { return bar->running(); }));
     ASSERT_TRUE(runUntil([&] { return item("SplitSuggestionChip") && item("stopButton")->isVisible(); }));
     EXPECT_FALSE(item("modePicker")->isVisible());

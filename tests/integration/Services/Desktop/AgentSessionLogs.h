@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -77,5 +78,33 @@ inline void writeSession(const QString& logs, const QString& folder, Instant fro
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.setFileTime(QDateTime::fromMSecsSinceEpoch(to.flooredMillis(), Qt::UTC), QFileDevice::FileModificationTime);
 }
+
+// A temporary folder of agent logs and two checkouts the agents work in:
+// "web" and one whose folder name is markup (origin example.com/acme/api).
+class AgentLogFolders {
+public:
+    AgentLogFolders()
+        : web(makeCheckout(m_folders.path() + QStringLiteral("/src"), QStringLiteral("web")))
+        , api(makeCheckout(m_folders.path() + QStringLiteral("/src"), apiName, QStringLiteral("api")))
+    {
+    }
+    // Where the agents keep their logs (claude/, codex/, copilot/).
+    QString logs() const { return m_folders.path() + QStringLiteral("/logs"); }
+    // The agents worked in `folder` from `from` to `to`.
+    void work(const QString& folder, Instant from, Instant to, const QString& text = QStringLiteral("<b>Fix</b> it"))
+    {
+        writeSession(logs(), folder, from, to, text);
+    }
+
+    // The api checkout's folder name, which the app shows as the repository's.
+    static inline const QString apiName = QStringLiteral("<img src=x>api &amp; \"co\"");
+
+private:
+    QTemporaryDir m_folders;
+
+public:
+    const QString web;
+    const QString api;
+};
 
 } // namespace DesktopTesting

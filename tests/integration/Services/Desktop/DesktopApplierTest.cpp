@@ -80,15 +80,14 @@ TEST_F(DesktopApplierTest, TheDefaultServicesGiveTheAdvisorTheSettingsAndTheWatc
 {
     model = makeModel();
     Desktop::Services services = Desktop::defaultServices(*model, settings);
-    ASSERT_TRUE(services.splits && services.applier && services.splitAdvisor);
+    ASSERT_TRUE(services.applier && services.splitAdvisor);
     // The advisor reads the revision of the watcher the controller watches with.
     EXPECT_EQ(services.splitAdvisor->watcherRevision(), services.activityChanges->revision());
 
     settings.setActivitySources({QuorvelKit::AgentSource::codex});
     settings.setUseAgentLogs(false);
-    EXPECT_FALSE(services.splits->isEnabled());
+    EXPECT_FALSE(services.splitAdvisor->isEnabled());
     settings.setUseAgentLogs(true);
-    EXPECT_TRUE(services.splits->isEnabled());
     EXPECT_TRUE(services.splitAdvisor->isEnabled());
     EXPECT_EQ(services.splitAdvisor->sources(), std::set<QuorvelKit::AgentSource>{QuorvelKit::AgentSource::codex});
 }

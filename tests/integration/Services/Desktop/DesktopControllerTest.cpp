@@ -91,23 +91,26 @@ TEST_F(DesktopControllerTest, TheFirstTickRunsBeforeFiveSeconds)
 
 // The day loading (the review card's, the day review's, the onboarding's)
 // holds the tracker weakly: an account that closes while the days are fetched
-// lets its tracker go at once, the fetch is aborted, and the advisor is not
-// asked about a tracker that is gone.
+// lets its tracker go at once, the fetch is aborted, and the advisor reads no
+// activity for a tracker that is gone.
 TEST_F(DesktopControllerTest, ClosingTheAccountWhileDaysLoadLetsTheTrackerGo)
 {
+    settings.setUseAgentLogs(true);
+    settings.setActivitySources({QuorvelKit::AgentSource::claude});
     start();
     if (HasFatalFailure()) return;
     const QPointer<Tracker> tracker = model->tracker();
     ASSERT_TRUE(tracker);
-    const int refreshes = int(advisor->refreshed.size());
+    const QuorvelKit::DayKey yesterday = tracker->time().addingDays(-1, tracker->time().dayKey(now));
     server.faults().hold("GET", entriesPath);
-    auto loading = desktop->loadDays({tracker->time().dayKey(now)}, tracker.data());
+    auto loading = desktop->loadDays({yesterday}, tracker.data());
     ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
 
     model->closeAccount(false);
     EXPECT_FALSE(tracker) << "a frame kept the closed account's tracker";
     ASSERT_TRUE(runUntil([&] { return loading.isReady() && server.heldCount() == 0; }));
-    EXPECT_EQ(int(advisor->refreshed.size()), refreshes);
+    settle(20);
+    EXPECT_FALSE(splitAdvisor->isKept(yesterday)) << "the day's activity was read";
 }
 
 TEST_F(DesktopControllerTest, SwitchingStraightToAnotherEntryOffersTheFirstWithoutAStop)
@@ -141,12 +144,14 @@ TEST_F(DesktopControllerTest, TheRunningEntryGoesToTheAdvisorOnlyWhileItIsEnable
 {
     seed(QStringLiteral("e1"), QStringLiteral("Write docs"), minuteAt(8, 0), std::nullopt);
     start();
-    EXPECT_TRUE(advisor->checkedRunning.isEmpty());
+    EXPECT_TRUE(splitAdvisor->statements().empty()) << "the running entry went to the advisor";
     watcher->rev = 7;
-    advisor->enabled = true;
+    settings.setUseAgentLogs(true);
     settings.setActivitySources({QuorvelKit::AgentSource::claude});
     desktop->tick();
-    EXPECT_EQ(advisor->checkedRunning, QStringList{QStringLiteral("e1")});
+    // The advisor holds what the running entry's split is from now on.
+    EXPECT_EQ(splitAdvisor->statements().count(QStringLiteral("e1")), 1u);
+    EXPECT_EQ(splitAdvisor->statements().size(), 1u);
     EXPECT_EQ(sync->ticks.last(), 7);
     EXPECT_EQ(watcher->watched, std::set<QuorvelKit::AgentSource>{QuorvelKit::AgentSource::claude});
 }

@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -61,85 +62,6 @@ public:
     std::set<QuorvelKit::AgentSource> watched;
     std::optional<bool> watchingNow; // as watched when none
     int calls = 0;
-};
-
-class FakeAdvisor final : public Quorvel::SplitAdvisorInterface {
-public:
-    bool isEnabled() const override { return enabled; }
-    void checkRunningEntry(const QuorvelAPI::TimeEntryResponse& running, QuorvelAPI::Instant) override
-    {
-        checkedRunning.append(running.id);
-    }
-    std::optional<QuorvelKit::UntrackedActivity::Stretch>
-    recentUntrackedWork(const std::vector<QuorvelAPI::TimeEntryResponse>&, const QuorvelKit::UserTime&,
-                        const std::vector<QuorvelAPI::ProjectResponse>&, QuorvelAPI::Instant) override
-    {
-        return untracked;
-    }
-
-    // Offers: what the test sets is found; what the controller does is recorded.
-    QuorvelKit::IgnoredRepositories ignoring() const override { return ignored; }
-    QCoro::Task<void> refresh(std::vector<QuorvelKit::DayKey> days, QuorvelKit::Tracker*) override
-    {
-        refreshed.push_back(std::move(days));
-        co_return;
-    }
-    std::optional<Quorvel::ChangeOffer> changeOffer(const QuorvelAPI::TimeEntryResponse&, QuorvelKit::Tracker&,
-                                                    QuorvelAPI::Instant, double minimum) override
-    {
-        askedMinimum = minimum;
-        return change;
-    }
-    void markOffered(const Quorvel::ChangeOffer&) override
-    {
-        ++marked;
-        change.reset(); // announced once
-    }
-    QCoro::Task<std::optional<Quorvel::SplitOffer>> computeOffers(QString entryId, QuorvelKit::Tracker*) override
-    {
-        computed.append(entryId);
-        if (afterStopDrift) held->setDriftOffer(afterStopDrift);
-        co_return afterStop;
-    }
-    // The running entry's suggestion and drift, as the test sets them (any
-    // entry), until the desktop's advisor dismissed the one or answered the
-    // other.
-    std::optional<QuorvelKit::SplitSuggestion> suggestion(const QuorvelAPI::TimeEntryResponse& entry,
-                                                          const QuorvelKit::UserTime&,
-                                                          const std::vector<QuorvelAPI::ProjectResponse>&,
-                                                          QuorvelAPI::Instant) override
-    {
-        if (held->dismissed().count(entry.id)) return std::nullopt;
-        return suggested;
-    }
-    std::optional<Quorvel::DriftOffer> driftOf(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKit::UserTime&,
-                                               const std::vector<QuorvelAPI::ProjectResponse>&,
-                                               QuorvelAPI::Instant) override
-    {
-        const auto statement = held->statements().find(entry.id);
-        if (!drifted || (statement != held->statements().end() && statement->second.answered)) return std::nullopt;
-        Quorvel::DriftOffer offer = *drifted;
-        offer.entry = entry;
-        return offer;
-    }
-    // The desktop's own advisor, which keeps the offers, the statements and
-    // the dismissals.
-    Quorvel::SplitAdvisor* held = nullptr;
-
-    bool enabled = false;
-    QStringList checkedRunning;
-    std::optional<QuorvelKit::UntrackedActivity::Stretch> untracked;
-    QuorvelKit::IgnoredRepositories ignored;
-    std::vector<std::vector<QuorvelKit::DayKey>> refreshed;
-    std::optional<Quorvel::ChangeOffer> change;
-    double askedMinimum = 0;
-    int marked = 0;
-    QStringList computed;
-    std::optional<Quorvel::SplitOffer> afterStop;
-    std::optional<Quorvel::DriftOffer> afterStopDrift;
-    // What suggestion() and drift() answer (the drift over the entry asked about).
-    std::optional<QuorvelKit::SplitSuggestion> suggested;
-    std::optional<Quorvel::DriftOffer> drifted;
 };
 
 // Saves through the real tracker: a taken split keeps the entry as it is
@@ -356,17 +278,8 @@ protected:
         services.keep = nullptr;
         auto w = std::make_unique<FakeWatcher>();
         watcher = w.get();
-        if (agentLogs) {
-            services.splitAdvisor = realAdvisor(*agentLogs);
-            splitAdvisor = services.splitAdvisor.get();
-            services.splits = Quorvel::makeSplitAdvisorService(*services.splitAdvisor);
-        } else {
-            services.splitAdvisor = std::make_shared<Quorvel::SplitAdvisor>();
-            auto a = std::make_unique<FakeAdvisor>();
-            advisor = a.get();
-            a->held = services.splitAdvisor.get();
-            services.splits = std::move(a);
-        }
+        services.splitAdvisor = realAdvisor(agentLogs.value_or(noAgentLogs.path()));
+        splitAdvisor = services.splitAdvisor.get();
         services.activityChanges = std::move(w);
         auto s = std::make_unique<FakeSync>();
         sync = s.get();
@@ -404,7 +317,7 @@ protected:
             applier = ap.get();
             services.applier = std::move(ap);
         }
-        if (realReview && splitAdvisor) {
+        if (realReview) {
             services.dayReview = Quorvel::makeDayReviewService(*services.splitAdvisor, *model);
         } else {
             auto r = std::make_unique<FakeDayReview>();
@@ -537,27 +450,29 @@ protected:
     std::chrono::milliseconds period = std::chrono::hours(1);
     std::unique_ptr<Desktop> desktop;
     FakeWatcher* watcher = nullptr;
-    FakeAdvisor* advisor = nullptr;
     FakeSync* sync = nullptr;
     FakeInbox* inbox = nullptr;
     // The app's own proposals inbox, which loads from the stand-in, in place
     // of the fake (then `inbox` is null).
     bool realInbox = false;
-    // The app's split advisor reading the agent logs under this folder in
-    // place of the fake (then `advisor` is null).
+    // The folder of agent logs the app's split advisor reads (an empty one
+    // when none is set).
     std::optional<QString> agentLogs;
+    QTemporaryDir noAgentLogs;
     // While set, reading those logs fails with this text.
     std::optional<QString> agentLogsFailure;
     // While set, the reads of those logs begun meanwhile answer only once it is finished.
     std::shared_ptr<QPromise<void>> agentLogsGate;
     // The watcher whose revision the real advisor follows, when set.
     Quorvel::ActivityWatcher* agentLogsWatcher = nullptr;
+    // The desktop's split advisor: the app's own, over the harness's
+    // settings, clock and log folder.
     Quorvel::SplitAdvisor* splitAdvisor = nullptr;
     // The app's own split applier in place of the fake (then `applier` is null).
     bool realApplier = false;
     FakeApplier* applier = nullptr;
-    // The app's own day review over the real advisor (with `agentLogs`) in
-    // place of the fake (then `review` is null).
+    // The app's own day review over the desktop's advisor in place of the
+    // fake (then `review` is null).
     bool realReview = false;
     FakeDayReview* review = nullptr;
     FakeQuickEntry* quick = nullptr;

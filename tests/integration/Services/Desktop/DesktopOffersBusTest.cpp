@@ -67,15 +67,23 @@ protected:
 
 TEST_F(DesktopOffersBusTest, ASwitchOfferTakenFromTheNotificationCutsTheEntryAndItsUndoPutsItBack)
 {
+    // The agents left Acme at 14:05 and went on with Beta.
     seedEntry(QStringLiteral("s1"), QStringLiteral("Split"), at(13, 0), std::nullopt, std::nullopt, true);
-    now = at(14, 30);
+    readAgentLogs();
+    agentsLeftAcme(at(13, 0), at(14, 5), at(14, 45));
+    now = at(14, 40);
     startOffers();
+    linkCheckouts();
     countTasks();
     activation->active = false;
     const TimeEntryResponse before = *entry(QStringLiteral("s1"));
-    advisor->change = ChangeOffer{quietDrift(before, at(14, 5))};
+    state(quietDrift(before, at(13, 0))); // stated when it started
 
+    watcher->rev = 1; // the logs changed: the next tick looks again
     desktop->tick();
+    ASSERT_TRUE(waitForTask()) << "no look at the logs";
+    ASSERT_TRUE(desktop->splits()->drift(before, model->tracker()->time(), model->tracker()->catalog().projects(), now))
+        << "no drift from the logs";
     ASSERT_TRUE(runUntil([&] { return notified(QStringLiteral("Acme has been quiet since 14:05")) >= 0; }));
     const qsizetype offer = notified(QStringLiteral("Acme has been quiet since 14:05"));
     EXPECT_EQ(m_server->notified[offer].body, QStringLiteral("End the split then and continue on Beta?"));

@@ -4,12 +4,17 @@
 // stand-in, the split advisor enabled, and helpers that make offers of the
 // tracker's entries and record every in-app notice shown.
 
+#include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "integration/Services/Desktop/DesktopHarness.h"
+
+#include "Activity/ActivityRepository.h"
 
 #include "Entries/SplitPart.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Services/SplitAdvisor/SplitOffers.h"
 #include "standin/StandinCatalog.h"
+
+#include <cmath>
 
 namespace DesktopTesting {
 
@@ -37,11 +42,17 @@ protected:
                                                 QuorvelStandin::StandinCatalog::project(QStringLiteral("p2"), QStringLiteral("Beta"))});
     }
 
-    // Starts the app model and the controller with the advisor enabled.
+    // Starts the app model and the controller with the advisor enabled
+    // (reading the harness's log folder unless the test gave one).
     void startOffers(bool live = true)
     {
+        if (!agentLogs) readAgentLogs();
         start(live);
-        if (advisor) advisor->enabled = true;
+        // The start's look at the agents' logs, when one is due, ends before
+        // the test counts the controller's tasks.
+        if (live && splitAdvisor && settings.agentActivityInUse() && (running() || settings.remindToTrack())
+            && !agentLogsGate && !agentLogsFailure)
+            runUntil([&] { return splitAdvisor->isKept(model->tracker()->time().dayKey(now)); });
         QObject::connect(model->notices(), &Quorvel::Notices::currentChanged, model.get(), [this] {
             const auto& current = model->notices()->current();
             if (current) shown.push_back({current->text(), current->isError(), current->hasAction()});
@@ -140,6 +151,72 @@ protected:
         return {};
     }
 
+    // ---- Agent work, as the agents' logs tell it ----
+
+    // The desktop's own advisor reads the agents' logs in `logFolders`, with
+    // agent activity in use; before start().
+    void readAgentLogs()
+    {
+        logFolders = std::make_unique<AgentLogFolders>();
+        agentLogs = logFolders->logs();
+        settings.setUseAgentLogs(true);
+        settings.setActivitySources({QuorvelKit::AgentSource::claude});
+    }
+    // Links the checkouts, web to Acme and api to Beta; after start().
+    void linkCheckouts()
+    {
+        splitAdvisor->linkRepository(QuorvelKit::ActivityRepository(logFolders->web, QStringLiteral("web"),
+                                                                     QStringLiteral("https://example.com/acme/web.git"),
+                                                                     true),
+                                     QStringLiteral("p1"));
+        splitAdvisor->linkRepository(QuorvelKit::ActivityRepository(logFolders->api, AgentLogFolders::apiName,
+                                                                     QStringLiteral("https://example.com/acme/api.git"),
+                                                                     true),
+                                     QStringLiteral("p2"));
+    }
+    // The agents worked in web (Acme) from `from`, then in api (Beta) from
+    // `switchAt` until `to`: an entry over that time is suggested Acme until
+    // about `switchAt`, then Beta.
+    void agentsSwitched(Instant from, Instant switchAt, Instant to)
+    {
+        logFolders->work(logFolders->web, *from.addingSeconds(120), *switchAt.addingSeconds(-120));
+        logFolders->work(logFolders->api, switchAt, *to.addingSeconds(-60));
+    }
+    // The agents worked in web (Acme), then api (Beta), then web again, a
+    // third of the time from `from` to `to` each: an entry over that time is
+    // suggested a split into shares, not into stretches of time.
+    void agentsAlternated(Instant from, Instant to)
+    {
+        const double third = to.secondsSince(from) / 3;
+        agentsSwitched(from, *from.addingSeconds(third), *from.addingSeconds(2 * third));
+        logFolders->work(logFolders->web, *from.addingSeconds(2 * third), *to.addingSeconds(-60));
+    }
+    // The agents worked in web (Acme) and api (Beta) from `from`; in web
+    // until `quietAt`, in api until `to`: a split of the two running since
+    // `from` has Acme quiet since about `quietAt`.
+    void agentsLeftAcme(Instant from, Instant quietAt, Instant to)
+    {
+        // Lines come every two minutes and hold the attention until the
+        // next: web's last is a minute before `quietAt`, and api has one at it.
+        const double span = quietAt.secondsSince(from);
+        const Instant webFrom = *from.addingSeconds(60 + std::fmod(span - 120, 120));
+        logFolders->work(logFolders->web, webFrom, *quietAt.addingSeconds(-60));
+        logFolders->work(logFolders->api, *from.addingSeconds(std::fmod(span, 120)), to);
+    }
+    // The advisor read the logs of the days (the harness's today when none)
+    // as the controller's refresh does; false when it kept none of them.
+    bool logsRead(std::vector<QuorvelKit::DayKey> days = {})
+    {
+        if (days.empty()) days.push_back(model->tracker()->time().dayKey(now));
+        QuorvelTest::waitFor(splitAdvisor->refresh(days, model->tracker()));
+        return runUntil([&] {
+            return std::all_of(days.begin(), days.end(), [&](const QuorvelKit::DayKey& day) {
+                return splitAdvisor->isKept(day);
+            });
+        });
+    }
+
+    std::unique_ptr<AgentLogFolders> logFolders;
     std::vector<ShownNotice> shown;
     int tasks = 0;
 };

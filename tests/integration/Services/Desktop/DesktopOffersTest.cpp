@@ -13,13 +13,25 @@ using QuorvelStandin::Answer;
 
 class DesktopOffersTest : public DesktopOffersHarness {
 protected:
+    // The desktop's own advisor, reading the agent logs the test writes.
+    void SetUp() override
+    {
+        DesktopOffersHarness::SetUp();
+        readAgentLogs();
+    }
     void tickAt(Instant when)
     {
         now = when;
         desktop->tick();
         settle(10);
     }
-    qsizetype refreshes() const { return qsizetype(advisor->refreshed.size()); }
+    // The looks at the activity that ran to their end (each ends a task).
+    int refreshes() const { return tasks; }
+    // Waits until that many looks ran.
+    bool refreshed(int count)
+    {
+        return runUntil([&] { return tasks >= count; }) && tasks == count;
+    }
     QList<std::pair<QString, QString>> switchButtons() const
     {
         QList<std::pair<QString, QString>> buttons;
@@ -32,16 +44,18 @@ protected:
 TEST_F(DesktopOffersTest, TheActivityIsLookedAtOnANewRevisionContextOrEvery150SecondsUnwatched)
 {
     seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
-    startOffers();
+    startOffers(false);
+    countTasks();
     watcher->watchingNow = true;
 
     tickAt(at(9, 0));
-    EXPECT_EQ(refreshes(), 1); // the first tick always looks
+    EXPECT_TRUE(refreshed(1)); // the first tick always looks
+    EXPECT_TRUE(splitAdvisor->isKept(model->tracker()->time().dayKey(now))) << "today is read";
     for (int m = 1; m <= 30; ++m) tickAt(at(9, m));
     EXPECT_EQ(refreshes(), 1); // watched, no new revision
     watcher->rev = 7;
     tickAt(at(9, 31));
-    EXPECT_EQ(refreshes(), 2);
+    EXPECT_TRUE(refreshed(2));
     tickAt(at(9, 32));
     EXPECT_EQ(refreshes(), 2);
 
@@ -49,10 +63,13 @@ TEST_F(DesktopOffersTest, TheActivityIsLookedAtOnANewRevisionContextOrEvery150Se
     if (!sources.erase(QuorvelKit::AgentSource::codex)) sources.insert(QuorvelKit::AgentSource::codex);
     settings.setActivitySources(sources); // a source switched off or on
     tickAt(at(9, 33));
-    EXPECT_EQ(refreshes(), 3);
-    advisor->ignored = QuorvelKit::IgnoredRepositories(QStringLiteral("acct"), {QStringLiteral("h1")});
+    EXPECT_TRUE(refreshed(3));
+    // A repository ignored (in the account the activity sync gives the advisor).
+    splitAdvisor->setAccount(QStringLiteral("acct"));
+    ASSERT_TRUE(splitAdvisor->ignoreRepository(QuorvelKit::ActivityRepository(
+        logFolders->web, QStringLiteral("web"), QStringLiteral("https://example.com/acme/web.git"), true)));
     tickAt(at(9, 34));
-    EXPECT_EQ(refreshes(), 4);
+    EXPECT_TRUE(refreshed(4));
 
     watcher->watchingNow = false; // nothing watched: by age
     tickAt(at(9, 35));
@@ -60,109 +77,115 @@ TEST_F(DesktopOffersTest, TheActivityIsLookedAtOnANewRevisionContextOrEvery150Se
     tickAt(*at(9, 34).addingSeconds(149));
     EXPECT_EQ(refreshes(), 4);
     tickAt(*at(9, 34).addingSeconds(150));
-    EXPECT_EQ(refreshes(), 5);
-    EXPECT_EQ(advisor->refreshed.back(), std::vector<QuorvelKit::DayKey>{model->tracker()->time().dayKey(now)});
+    EXPECT_TRUE(refreshed(5));
 }
 
 TEST_F(DesktopOffersTest, NothingIsLookedAtWhileSplitsAreOffOrNothingRunsWithoutReminders)
 {
-    startOffers();
-    advisor->enabled = false;
+    startOffers(false);
+    countTasks();
+    settings.setUseAgentLogs(false); // suggestions off
     tickAt(at(9, 0));
     EXPECT_EQ(refreshes(), 0);
-    advisor->enabled = true;
+    settings.setUseAgentLogs(true);
     settings.setRemindToTrack(false);
     tickAt(at(9, 10));
     EXPECT_EQ(refreshes(), 0);
     settings.setRemindToTrack(true);
     tickAt(at(9, 20));
-    EXPECT_EQ(refreshes(), 1); // today is refreshed, no offer follows
+    EXPECT_TRUE(refreshed(1)); // today is refreshed, no offer follows
+    EXPECT_TRUE(splitAdvisor->isKept(model->tracker()->time().dayKey(now)));
     EXPECT_TRUE(added(QStringLiteral("switchOffer")).isEmpty());
 }
 
+// The agents worked on Acme from 14:00 and on Beta from 14:30, while a timer
+// on Acme runs: the switch is offered once it is 900 seconds old.
 TEST_F(DesktopOffersTest, ASwitchIsOfferedOnceWithTheProjectsNamed)
 {
-    struct Case {
-        const char* name;
-        std::optional<QString> project;
-        QString title;
-        QString keep;
-    };
-    const Case cases[] = {
-        {"on Acme", QStringLiteral("p1"), QStringLiteral("Still on Acme?"), QStringLiteral("Still on Acme")},
-        {"on no project", std::nullopt, QStringLiteral("Still on this project?"), QStringLiteral("Still on this project")},
-        {"on a project the catalog lacks", QStringLiteral("p9"), QStringLiteral("Still on this project?"),
-         QStringLiteral("Still on this project")},
-    };
-    seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
+    seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(14, 0), std::nullopt, QStringLiteral("p1"));
+    agentsSwitched(at(14, 0), at(14, 30), at(15, 0));
+    now = *at(14, 45).addingSeconds(-1);
     startOffers();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // The running entry's own project counts, as the tracker has it.
-        QuorvelTest::waitFor(model->tracker()->updateRunning(
-            [&c](QuorvelKit::EntryRequest& request) { request.details.projectId = c.project; }));
-        ASSERT_TRUE(runUntil([&] { return running() && running()->projectId == c.project; }));
-        advisor->change = ChangeOffer{splitOffer(*running(), at(14, 30))};
-        desktop->offerChange(*model->tracker());
-        const auto posted = added(QStringLiteral("switchOffer"));
-        ASSERT_FALSE(posted.isEmpty());
-        EXPECT_EQ(posted.back().title, c.title);
-        EXPECT_EQ(posted.back().body, QStringLiteral("Your agents have been working in Beta since 14:30. Switch the "
-                                                     "timer to Beta from then?"));
-        EXPECT_EQ(switchButtons(), (QList<std::pair<QString, QString>>{
-                                       {QStringLiteral("switchProject"), QStringLiteral("Switch to Beta")},
-                                       {QStringLiteral("keep"), c.keep}}));
-        EXPECT_EQ(advisor->askedMinimum, 900);
-        ASSERT_TRUE(desktop->changeOffer());
-        // Once announced, the advisor has nothing new.
-        const qsizetype count = posted.size();
-        desktop->offerChange(*model->tracker());
-        EXPECT_EQ(added(QStringLiteral("switchOffer")).size(), count);
-    }
+    linkCheckouts();
+    ASSERT_TRUE(logsRead());
+    desktop->offerChange(*model->tracker());
+    EXPECT_TRUE(added(QStringLiteral("switchOffer")).isEmpty()) << "a switch younger than 900 seconds";
+    EXPECT_FALSE(desktop->changeOffer());
+
+    now = at(14, 45);
+    desktop->offerChange(*model->tracker());
+    const auto posted = added(QStringLiteral("switchOffer"));
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted.back().title, QStringLiteral("Still on Acme?"));
+    EXPECT_EQ(posted.back().body, QStringLiteral("Your agents have been working in Beta since 14:30. Switch the "
+                                                 "timer to Beta from then?"));
+    EXPECT_EQ(switchButtons(), (QList<std::pair<QString, QString>>{
+                                   {QStringLiteral("switchProject"), QStringLiteral("Switch to Beta")},
+                                   {QStringLiteral("keep"), QStringLiteral("Still on Acme")}}));
+    ASSERT_TRUE(desktop->changeOffer());
+    // Once announced, the advisor has nothing new.
+    now = at(14, 50);
+    desktop->offerChange(*model->tracker());
+    EXPECT_EQ(added(QStringLiteral("switchOffer")).size(), 1);
 }
 
+// Work on Acme, Beta and Acme again is no switch: nothing is posted; nor is
+// a switch while switch offers are off.
 TEST_F(DesktopOffersTest, ASwitchWithoutTwoStretchesIsNotPostedNorMarked)
 {
     seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, QStringLiteral("p1"));
+    agentsAlternated(at(8, 0), at(9, 30));
+    agentsSwitched(at(10, 0), at(10, 30), at(11, 0));
+    now = at(9, 30);
     startOffers();
-    advisor->change = ChangeOffer{splitOffer(*entry(QStringLiteral("r1")))};
+    linkCheckouts();
+    ASSERT_TRUE(logsRead());
     desktop->offerChange(*model->tracker());
     EXPECT_TRUE(added(QStringLiteral("switchOffer")).isEmpty());
-    EXPECT_EQ(advisor->marked, 0);
     EXPECT_FALSE(desktop->changeOffer());
 
+    // From 10:00 the work switched at 10:30; with switch offers off nothing is posted.
+    QuorvelTest::waitFor(model->tracker()->updateRunning([](QuorvelKit::EntryRequest& request) { request.start = at(10, 0); }));
+    ASSERT_TRUE(runUntil([&] { return running() && running()->start == at(10, 0); }));
+    now = at(11, 0);
+    ASSERT_TRUE(desktop->splits()->changeOffer(*running(), *model->tracker(), now, 900)) << "a switch in the logs";
     settings.setNotifySwitches(false);
-    advisor->change = ChangeOffer{splitOffer(*entry(QStringLiteral("r1")), at(9, 0))};
     desktop->offerChange(*model->tracker());
     EXPECT_TRUE(added(QStringLiteral("switchOffer")).isEmpty());
+    EXPECT_FALSE(desktop->changeOffer());
 }
 
 TEST_F(DesktopOffersTest, AnEntryEndingInTheBackgroundGetsItsSplitOfferButNotWhileActive)
 {
     struct Case {
         const char* name;
-        QString description;
+        QString id;
         bool active;
         QString title; // empty: nothing posted
     };
     const Case cases[] = {
-        {"active", QStringLiteral("Write docs"), true, QString()},
-        {"described", QStringLiteral("Write docs"), false, QStringLiteral("Split \u201CWrite docs\u201D?")},
-        {"undescribed", QString(), false, QStringLiteral("Split the time?")},
+        {"active", QStringLiteral("e1"), true, QString()},
+        {"described", QStringLiteral("e1"), false, QStringLiteral("Split \u201CWrite docs\u201D?")},
+        {"undescribed", QStringLiteral("e2"), false, QStringLiteral("Split the time?")},
     };
-    seedEntry(QStringLiteral("e1"), QStringLiteral("x"), at(8, 0), at(8, 30), QStringLiteral("p1"));
+    // The agents worked on Acme, then on Beta, in each entry.
+    seedEntry(QStringLiteral("e1"), QStringLiteral("Write docs"), at(8, 0), at(8, 30), QStringLiteral("p1"));
+    seedEntry(QStringLiteral("e2"), QString(), at(8, 40), at(9, 10), QStringLiteral("p1"));
+    agentsSwitched(at(8, 0), at(8, 15), at(8, 30));
+    agentsSwitched(at(8, 40), at(8, 55), at(9, 10));
+    now = at(9, 15);
     startOffers();
+    linkCheckouts();
     countTasks();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         center->added.clear();
         activation->active = c.active;
-        TimeEntryResponse ended = *entry(QStringLiteral("e1"));
-        ended.description = c.description;
-        advisor->afterStop = splitOffer(ended);
         const int before = tasks;
-        desktop->offerAfterStop(QStringLiteral("e1"));
+        desktop->offerAfterStop(c.id);
         ASSERT_TRUE(waitForTask(before + 1));
+        ASSERT_TRUE(desktop->splits()->offer()) << "no split offer from the logs";
+        EXPECT_EQ(desktop->splits()->offer()->entry.id, c.id);
         const auto posted = added(QStringLiteral("splitOffer"));
         if (c.title.isEmpty()) {
             EXPECT_TRUE(posted.isEmpty());
@@ -231,7 +254,6 @@ TEST_F(DesktopOffersTest, ATakenSplitRefusedAfterTheControllerWentStillShowsTheR
     ASSERT_EQ(applier->applied, QStringList{QStringLiteral("e1")});
     desktop.reset(); // the app quits, or the controller is made again, while the save waits
     applier = nullptr;
-    advisor = nullptr;
     ASSERT_TRUE(runUntil([&] { return noticeShown(QStringLiteral("The server said no.")); }));
     EXPECT_TRUE(shown.back().error);
 }

@@ -1,7 +1,10 @@
 // Tracking reminders on the default schedule (Monday to Friday, 09:00 to
 // 17:00, every 30 minutes): when they come, when they do not, and the agent
 // reminder that names the project of untracked agent work.
+#include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "integration/Services/Desktop/DesktopHarness.h"
+
+#include "Activity/ActivityRepository.h"
 
 #include "standin/StandinCatalog.h"
 
@@ -11,12 +14,17 @@ using namespace DesktopTesting;
 using QuorvelPlatform::NotificationAction;
 using QuorvelStandin::StandinCatalog;
 
+// A project name from the server that would be markup.
+const QString betaName = QStringLiteral("<b>Beta</b> & co");
+
 class DesktopRemindersTest : public DesktopHarness {
 protected:
     void SetUp() override
     {
         DesktopHarness::SetUp();
-        server.catalog().setProjects(workspace, QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Acme"))});
+        server.catalog().setProjects(workspace,
+                                     QJsonArray{StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Acme")),
+                                                StandinCatalog::project(QStringLiteral("p2"), betaName)});
         settings.setRemindToTrack(true);
         now = at(8, 0); // start-up's tick lies before the reminder hours
     }
@@ -32,10 +40,30 @@ protected:
         const auto* category = center->category(QStringLiteral("reminder"));
         return category ? category->actions : QList<NotificationAction>{};
     }
-    static QuorvelKit::UntrackedActivity::Stretch stretch(Instant from, Instant to, std::vector<QString> projects)
+
+    // The desktop's own advisor reads the agents' logs in `logs`, web's work
+    // going to Acme and api's to Beta; before start().
+    void readAgentLogs()
     {
-        return {{from, to}, std::move(projects), 0};
+        agentLogs = logs.logs();
+        settings.setUseAgentLogs(true);
+        settings.setActivitySources({QuorvelKit::AgentSource::claude});
     }
+    // After start(): the checkouts linked and the logs read.
+    void linkAndRead()
+    {
+        splitAdvisor->linkRepository(QuorvelKit::ActivityRepository(logs.web, QStringLiteral("web"),
+                                                                     QStringLiteral("https://example.com/acme/web.git"), true),
+                                     QStringLiteral("p1"));
+        splitAdvisor->linkRepository(QuorvelKit::ActivityRepository(logs.api, AgentLogFolders::apiName,
+                                                                     QStringLiteral("https://example.com/acme/api.git"), true),
+                                     QStringLiteral("p2"));
+        const QuorvelKit::DayKey today = model->tracker()->time().dayKey(now);
+        QuorvelTest::waitFor(splitAdvisor->refresh({today}, model->tracker()));
+        ASSERT_TRUE(runUntil([&] { return splitAdvisor->isKept(today); })) << "the logs are not read";
+    }
+
+    AgentLogFolders logs;
 };
 
 TEST_F(DesktopRemindersTest, NoReminderOutsideTheHoursOrWhileTheUserIsAway)
@@ -89,14 +117,20 @@ TEST_F(DesktopRemindersTest, TheIntervalCountsFromTheLaterOfTheLastReminderAndTh
     EXPECT_EQ(reminders(), 2);
 }
 
+// The agents worked in web (Acme) from 10:00 to 10:18, and in api (Beta)
+// from 10:55 to 11:13, with nothing tracked.
 TEST_F(DesktopRemindersTest, AgentWorkIsAnnouncedAtOnceAndThenOnTheInterval)
 {
+    readAgentLogs();
+    logs.work(logs.web, at(10, 0), at(10, 18));
+    logs.work(logs.api, at(10, 55), at(11, 13));
     start();
+    linkAndRead();
     tickAt(at(10, 5));
     ASSERT_EQ(reminders(), 1);
+    EXPECT_FALSE(desktop->remindedOf()) << "five minutes of work are too little";
 
-    advisor->untracked = stretch(at(10, 0), at(10, 9), {QStringLiteral("p1"), QStringLiteral("p2")});
-    tickAt(at(10, 10));
+    tickAt(at(10, 20));
     ASSERT_EQ(reminders(), 2);
     NotificationRequest posted = added(QStringLiteral("reminder")).last();
     EXPECT_EQ(posted.title, QStringLiteral("Agents have been working in Acme since 10:00"));
@@ -109,26 +143,38 @@ TEST_F(DesktopRemindersTest, AgentWorkIsAnnouncedAtOnceAndThenOnTheInterval)
     ASSERT_TRUE(desktop->remindedOf());
     EXPECT_EQ(*desktop->remindedOf(), (Desktop::Reminded{QStringLiteral("p1"), at(10, 0)}));
 
-    tickAt(at(10, 15));
-    tickAt(at(10, 39));
+    tickAt(at(10, 25));
+    tickAt(at(10, 49));
     EXPECT_EQ(reminders(), 2) << "the same stretch waits for the interval";
-    tickAt(at(10, 40));
+    tickAt(at(10, 50));
     EXPECT_EQ(reminders(), 3);
 
-    // A project the catalog lacks is "a project"; a new stretch comes at once.
-    advisor->untracked = stretch(at(10, 45), at(10, 50), {QStringLiteral("gone")});
-    tickAt(at(10, 50));
+    // A new stretch comes at once, its project's name as the server has it.
+    tickAt(at(11, 15));
     ASSERT_EQ(reminders(), 4);
     posted = added(QStringLiteral("reminder")).last();
-    EXPECT_EQ(posted.title, QStringLiteral("Agents have been working in a project since 10:45"));
-    EXPECT_EQ(posted.body, QStringLiteral("Start a project from 10:45?"));
+    EXPECT_EQ(posted.title, QStringLiteral("Agents have been working in ") + betaName + QStringLiteral(" since 10:55"));
+    EXPECT_EQ(posted.body, QStringLiteral("Start ") + betaName + QStringLiteral(" from 10:55?"));
+    EXPECT_EQ(*desktop->remindedOf(), (Desktop::Reminded{QStringLiteral("p2"), at(10, 55)}));
+}
 
-    // A stretch that names no project is no subject: a plain reminder on the interval.
-    advisor->untracked = stretch(at(11, 0), at(11, 5), {});
-    tickAt(at(11, 5));
-    EXPECT_EQ(reminders(), 4);
-    tickAt(at(11, 20));
-    ASSERT_EQ(reminders(), 5);
+// Agent work in a repository linked to no project names no project: a
+// plain reminder, on the interval.
+TEST_F(DesktopRemindersTest, AStretchThatNamesNoProjectIsNoSubject)
+{
+    readAgentLogs();
+    const QString lab = makeCheckout(logs.logs() + QStringLiteral("/../src"), QStringLiteral("lab"));
+    logs.work(lab, at(9, 40), at(9, 58));
+    start();
+    linkAndRead();
+    tickAt(at(10, 0));
+    ASSERT_EQ(reminders(), 1);
+    EXPECT_EQ(added(QStringLiteral("reminder")).last().title, QStringLiteral("Are you tracking your time?"));
+    EXPECT_FALSE(desktop->remindedOf());
+    tickAt(at(10, 29));
+    EXPECT_EQ(reminders(), 1);
+    tickAt(at(10, 30));
+    ASSERT_EQ(reminders(), 2);
     EXPECT_EQ(added(QStringLiteral("reminder")).last().title, QStringLiteral("Are you tracking your time?"));
     EXPECT_FALSE(desktop->remindedOf());
 }

@@ -14,6 +14,12 @@ using TakenChange = Quorvel::Desktop::TakenChange;
 
 class DesktopUndoReviewTest : public DesktopOffersHarness {
 protected:
+    // The desktop's own advisor, with agent logs in use.
+    void SetUp() override
+    {
+        DesktopOffersHarness::SetUp();
+        readAgentLogs();
+    }
     void tickAt(Instant when)
     {
         now = when;
@@ -195,7 +201,6 @@ TEST_F(DesktopUndoReviewTest, TheReviewIsOfferedOnceOnWeekdayEveningsAndLookedFo
     // A restart the same evening posts nothing again.
     desktop.reset();
     makeDesktop(true);
-    advisor->enabled = true;
     review->found = {untrackedItem(at(9, 0), at(10, 0), 540)};
     tickAt(at(18, 0));
     EXPECT_TRUE(added(QStringLiteral("dayReview")).isEmpty());

@@ -1,7 +1,7 @@
 // The tray item's label over the real app model on the stateful stand-in,
-// with the desktop controller's fake advisor and inbox: its title, its
-// accessibility label and tooltip, the marker, and one performance event per
-// evaluation.
+// with the desktop controller's own advisor reading agent logs and a fake
+// inbox: its title, its accessibility label and tooltip, the marker, and one
+// performance event per evaluation.
 
 #include "integration/Services/Desktop/DesktopOffersHarness.h"
 
@@ -40,19 +40,6 @@ protected:
         return p;
     }
 
-    // A suggestion of the entry; strong: full coverage, two prompts and
-    // more than 600 s for each part.
-    static SplitSuggestion suggestion(const TimeEntryResponse& entry, bool strong)
-    {
-        SplitSuggestion s = splitOffer(entry).suggestion;
-        s.coverage = strong ? 1.0 : 0.3;
-        for (SplitSuggestion::Part& part : s.parts) {
-            part.attention = 900;
-            for (int i = 0; i < 2; ++i) s.prompts.push_back({part.target, *entry.start.addingSeconds(60 * i)});
-        }
-        return s;
-    }
-
     std::unique_ptr<MenuBarLabel> label;
 };
 
@@ -81,36 +68,64 @@ TEST_F(MenuBarLabelTest, WithoutATimerTheMarkAloneOrTheMarkerForProposalsOfThisW
     }
 }
 
-TEST_F(MenuBarLabelTest, ARunningTimerShowsItsClockAndTheMarkerOnlyForAStrongSuggestionOrADrift)
+// The agents worked on Acme, then on Beta, for the timer's first 40
+// minutes: the suggestion of that split is strong while the timer is young
+// and weak once their work covers too little of it.
+TEST_F(MenuBarLabelTest, ARunningTimerShowsItsClockAndTheMarkerOnlyForAStrongSuggestion)
 {
-    seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), *now.addingSeconds(-2530), std::nullopt, QStringLiteral("p1"));
+    seedEntry(QStringLiteral("r1"), QStringLiteral("Work"), at(9, 0), std::nullopt, QStringLiteral("p1"));
+    readAgentLogs();
+    agentsSwitched(at(9, 0), at(9, 20), at(9, 40));
+    now = *at(9, 42).addingSeconds(10);
     open();
-    const TimeEntryResponse entry = *running();
-    ASSERT_TRUE(runUntil([&] { return label->title() == QStringLiteral("0:42:10"); }));
+    linkCheckouts();
+    ASSERT_TRUE(runUntil([&] { return label->title() == QStringLiteral("0:42:10"); })) << "no mark before a read";
+    ASSERT_TRUE(logsRead());
 
     struct Case {
         const char* name;
-        std::optional<SplitSuggestion> suggested;
-        bool drift;
+        Instant at;
+        bool weak;
         QString title;
     };
     const Case cases[] = {
-        {"nothing", std::nullopt, false, QStringLiteral("0:42:10")},
-        {"a strong suggestion", suggestion(entry, true), false, QStringLiteral("0:42:10 \u2726")},
-        {"only a weak suggestion", suggestion(entry, false), false, QStringLiteral("0:42:10")},
-        {"a weak suggestion and a drift", suggestion(entry, false), true, QStringLiteral("0:42:10 \u2726")},
+        {"a strong suggestion", *at(9, 42).addingSeconds(10), false, QStringLiteral("0:42:10 \u2726")},
+        {"only a weak suggestion", at(11, 0), true, QStringLiteral("2:00:00")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        advisor->suggested = c.suggested;
-        if (c.drift)
-            advisor->drifted = quietDrift(entry, at(8, 50));
-        else
-            advisor->drifted.reset();
-        label->evaluate();
-        EXPECT_EQ(label->title(), c.title);
+        now = c.at;
+        const auto suggested = desktop->splits()->suggestion(*running(), model->tracker()->time(),
+                                                             model->tracker()->catalog().projects(), now);
+        ASSERT_TRUE(suggested) << "no suggestion from the logs";
+        ASSERT_EQ(suggested->isWeak(), c.weak);
+        // The app model's clock follows at its next second.
+        EXPECT_TRUE(runUntil([&] {
+            label->evaluate();
+            return label->title() == c.title;
+        })) << label->title().toStdString();
         EXPECT_EQ(label->text(), c.title);
     }
+}
+
+// A running split whose Acme part the agents left: its drift marks the clock.
+TEST_F(MenuBarLabelTest, ARunningSplitShowsTheMarkerForItsDrift)
+{
+    seedEntry(QStringLiteral("s1"), QStringLiteral("Split"), at(9, 0), std::nullopt, std::nullopt, true);
+    readAgentLogs();
+    agentsLeftAcme(at(9, 0), at(9, 5), at(9, 50));
+    now = at(9, 50);
+    open();
+    linkCheckouts();
+    ASSERT_TRUE(runUntil([&] { return label->title() == QStringLiteral("0:50:00"); }));
+    state(quietDrift(*running(), at(9, 0)));
+    ASSERT_TRUE(logsRead());
+    ASSERT_TRUE(desktop->splits()->drift(*running(), model->tracker()->time(), model->tracker()->catalog().projects(),
+                                         now))
+        << "no drift from the logs";
+    label->evaluate();
+    EXPECT_EQ(label->title(), QStringLiteral("0:50:00 \u2726"));
+    EXPECT_EQ(label->text(), QStringLiteral("0:50:00 \u2726"));
 }
 
 TEST_F(MenuBarLabelTest, WithoutATrackerTheMarkAloneEvenWithProposalsLoaded)

@@ -1,6 +1,7 @@
 // The tray panel's model over the real app model and tracker on the stateful
-// stand-in, with the desktop controller's fakes for the split advisor, the
-// applier's texts, the proposals inbox and the day review.
+// stand-in, with the desktop controller's own split advisor reading agent
+// logs, and its fakes for the applier's texts, the proposals inbox and the
+// day review.
 
 #include "integration/Services/Desktop/DesktopOffersHarness.h"
 
@@ -89,26 +90,12 @@ protected:
         return shares;
     }
 
-    // A suggestion for the entry's range with these stretches (none: no split by time).
-    static SplitSuggestion suggestionWith(const TimeEntryResponse& entry, const std::vector<Instant>& cuts,
-                                          bool repository = false)
+    // The running entry starts at `start`, as the tracker saves it.
+    void runFrom(Instant start)
     {
-        SplitSuggestion suggestion = splitOffer(entry).suggestion;
-        if (repository)
-            suggestion.parts.back().target = SplitSuggestion::Target::repository(
-                QuorvelKit::ActivityRepository(QStringLiteral("/src/lab"), QStringLiteral("lab"), std::nullopt, true));
-        if (!cuts.empty()) {
-            std::vector<SplitSuggestion::Stretch> stretches;
-            Instant from = entry.start;
-            for (std::size_t i = 0; i <= cuts.size(); ++i) {
-                const Instant to = i < cuts.size() ? cuts[i] : *entry.start.addingSeconds(8 * 3600);
-                stretches.push_back({SplitSuggestion::Target::project(i % 2 ? QStringLiteral("p2") : QStringLiteral("p1")),
-                                     {from, to}});
-                from = to;
-            }
-            suggestion.stretches = stretches;
-        }
-        return suggestion;
+        ASSERT_NO_THROW(QuorvelTest::waitFor(
+            model->tracker()->updateRunning([start](QuorvelKit::EntryRequest& request) { request.start = start; })));
+        ASSERT_TRUE(runUntil([&] { return running() && running()->start == start; }));
     }
 
     std::unique_ptr<MenuBarPanelModel> panel;
@@ -388,16 +375,18 @@ TEST_F(MenuBarPanelModelTest, TheQuickEntryRowShowsTheCombinationWhenOneIsSet)
     EXPECT_TRUE(quitted);
 }
 
-TEST_F(MenuBarPanelModelTest, TheOfferBoxShowsASplitOfProjectsElseTheDrift)
+// A running split whose Acme part the agents left at 8:40: the box offers
+// to end the split there, and Not Now answers the drift.
+TEST_F(MenuBarPanelModelTest, TheOfferBoxShowsTheDriftOfASplitUntilNotNow)
 {
     put(QStringLiteral("r1"), QStringLiteral("Both"), at(8, 0), std::nullopt, {{"shares", halves()}});
+    readAgentLogs();
+    agentsLeftAcme(at(8, 0), at(8, 40), at(9, 30));
+    now = at(9, 30);
     open();
-    const TimeEntryResponse entry = *running();
-
-    // A suggestion with a repository part is no split offer; the drift shows.
-    advisor->suggested = suggestionWith(entry, {}, true);
-    advisor->drifted = quietDrift(entry, at(8, 40));
-    state(*advisor->drifted);
+    linkCheckouts();
+    state(quietDrift(*running(), at(8, 0)));
+    ASSERT_TRUE(logsRead());
     panel->update();
     EXPECT_EQ(panel->offerKind(), QStringLiteral("drift"));
     EXPECT_EQ(panel->offerTitle(), QStringLiteral("Acme has been quiet since 08:40"));
@@ -411,35 +400,74 @@ TEST_F(MenuBarPanelModelTest, TheOfferBoxShowsASplitOfProjectsElseTheDrift)
     panel->refuseOffer();
     EXPECT_TRUE(answered(QStringLiteral("r1")));
     EXPECT_EQ(panel->offerKind(), QString());
-
-    // Without a drift and with no usable split: no box.
-    advisor->drifted.reset();
     panel->update();
     EXPECT_EQ(panel->offerKind(), QString());
 }
 
-TEST_F(MenuBarPanelModelTest, TheSplitBoxNamesTheSwitchOrTheSplitAndKeepAsIsDismisses)
+// The agents' work went partly to a repository linked to no project: that
+// suggestion is no split of projects, and a timer on one project has no
+// drift, so no box shows.
+TEST_F(MenuBarPanelModelTest, TheOfferBoxLeavesOutASuggestionWithARepositoryPart)
 {
     put(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, {{"projectId", "p1"}});
+    readAgentLogs();
+    agentsSwitched(at(8, 0), at(8, 40), at(9, 20));
+    now = at(9, 20);
     open();
-    const TimeEntryResponse entry = *running();
+    splitAdvisor->linkRepository(QuorvelKit::ActivityRepository(logFolders->web, QStringLiteral("web"),
+                                                                 QStringLiteral("https://example.com/acme/web.git"), true),
+                                 QStringLiteral("p1"));
+    ASSERT_TRUE(logsRead());
+    const auto suggested = desktop->splits()->suggestion(*running(), model->tracker()->time(),
+                                                         model->tracker()->catalog().projects(), now);
+    ASSERT_TRUE(suggested) << "no suggestion from the logs";
+    ASSERT_TRUE(std::any_of(suggested->parts.begin(), suggested->parts.end(),
+                            [](const SplitSuggestion::Part& part) { return !part.target.projectID(); }))
+        << "no repository part";
+    panel->update();
+    EXPECT_EQ(panel->offerKind(), QString());
+}
+
+// The agents worked on Acme, Beta and Acme again from 4:00 to 6:00; and on
+// Acme until 8:40, on Beta until 9:20 and on Gamma until 10:00: the running
+// entry's start and the clock pick how much of that it covers.
+TEST_F(MenuBarPanelModelTest, TheSplitBoxNamesTheSwitchOrTheSplitAndKeepAsIsDismisses)
+{
+    server.catalog().setProjects(workspace, QJsonArray{QuorvelStandin::StandinCatalog::project(QStringLiteral("p1"), QStringLiteral("Acme")),
+                                                       QuorvelStandin::StandinCatalog::project(QStringLiteral("p2"), QStringLiteral("Beta")),
+                                                       QuorvelStandin::StandinCatalog::project(QStringLiteral("p3"), QStringLiteral("Gamma"))});
+    put(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, {{"projectId", "p1"}});
+    readAgentLogs();
+    agentsAlternated(at(4, 0), at(6, 0));
+    agentsSwitched(at(8, 0), at(8, 40), at(9, 20));
+    const QString gamma = makeCheckout(logFolders->logs() + QStringLiteral("/../src"), QStringLiteral("gamma"));
+    logFolders->work(gamma, at(9, 20), at(9, 59));
+    now = at(10, 0);
+    open();
+    linkCheckouts();
+    splitAdvisor->linkRepository(QuorvelKit::ActivityRepository(gamma, QStringLiteral("gamma"),
+                                                                 QStringLiteral("https://example.com/acme/gamma.git"), true),
+                                 QStringLiteral("p3"));
+    ASSERT_TRUE(logsRead());
     const QuorvelKit::UserTime& time = model->tracker()->time();
 
     struct Case {
         const char* name;
-        std::vector<Instant> cuts;
+        Instant start;
+        Instant now;
         QString take;
     };
     const Case cases[] = {
-        {"two stretches", {at(14, 30)}, QStringLiteral("Switch at 14:30")},
-        {"three stretches", {at(11, 0), at(13, 0)}, Quorvel::splitActionTitle(suggestionWith(entry, {at(11, 0), at(13, 0)}), time)},
-        {"no stretches", {}, Quorvel::splitActionTitle(suggestionWith(entry, {}), time)},
+        {"two stretches", at(8, 0), at(9, 20), QStringLiteral("Switch at 08:40")},
+        {"three stretches", at(8, 0), at(10, 0), QStringLiteral("Split into 3 Entries")},
+        {"no stretches", at(4, 0), at(6, 0), QStringLiteral("Split")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        advisor->suggested = suggestionWith(entry, c.cuts);
-        // A drift too: the split offer comes first.
-        advisor->drifted = quietDrift(entry, at(8, 40));
+        runFrom(c.start);
+        now = c.now;
+        const auto suggested = desktop->splits()->suggestion(*running(), time, model->tracker()->catalog().projects(), now);
+        ASSERT_TRUE(suggested) << "no suggestion from the logs";
         panel->update();
         EXPECT_EQ(panel->offerKind(), QStringLiteral("split"));
         EXPECT_EQ(panel->offerTitle(), QStringLiteral("Agents worked on more than one project"));
@@ -448,30 +476,34 @@ TEST_F(MenuBarPanelModelTest, TheSplitBoxNamesTheSwitchOrTheSplitAndKeepAsIsDism
         EXPECT_EQ(panel->offerRefuseHelp(),
                   QStringLiteral("Leave the timer on one project and stop suggesting a split for it"));
         EXPECT_EQ(panel->offerTakeTitle(), c.take);
+        if (!suggested->timeStretches() || suggested->timeStretches()->size() != 2) {
+            EXPECT_EQ(panel->offerTakeTitle(), Quorvel::splitActionTitle(*suggested, time));
+        }
     }
-    EXPECT_EQ(cases[1].take, QStringLiteral("Split into 3 Entries"));
 
-    // A weak suggestion is offered like any other.
-    ASSERT_TRUE(advisor->suggested->isWeak());
-
-    // "Keep as Is" dismisses the entry's suggestion in its workspace.
+    // "Keep as Is" dismisses the entry's suggestion in its workspace; a
+    // timer on one project has no drift to show instead.
     panel->refuseOffer();
     EXPECT_EQ(desktop->splits()->dismissed(), std::set<QString>{QStringLiteral("r1")});
     EXPECT_EQ(desktop->splits()->unsentDismissals(), (std::map<QString, QString>{{QStringLiteral("r1"), workspace}}));
-    EXPECT_EQ(panel->offerKind(), QStringLiteral("drift"));
+    EXPECT_EQ(panel->offerKind(), QString());
 }
 
 TEST_F(MenuBarPanelModelTest, ATwelveHourUserReadsTheSwitchInTheirClock)
 {
     setPreferences({{QStringLiteral("timeFormat"), QStringLiteral("12h")}});
     put(QStringLiteral("r1"), QStringLiteral("Work"), at(8, 0), std::nullopt, {{"projectId", "p1"}});
+    readAgentLogs();
+    agentsSwitched(at(8, 0), at(8, 40), at(9, 20));
+    now = at(9, 20);
     open();
+    linkCheckouts();
+    ASSERT_TRUE(logsRead());
     const QuorvelKit::UserTime& time = model->tracker()->time();
     ASSERT_TRUE(time.hour12());
-    advisor->suggested = suggestionWith(*running(), {at(14, 30)});
     panel->update();
-    EXPECT_EQ(panel->offerTakeTitle(), QStringLiteral("Switch at ") + time.formatDate(at(14, 30), QStringLiteral("h:mm a")));
-    EXPECT_NE(panel->offerTakeTitle(), QStringLiteral("Switch at 14:30"));
+    EXPECT_EQ(panel->offerTakeTitle(), QStringLiteral("Switch at ") + time.formatDate(at(8, 40), QStringLiteral("h:mm a")));
+    EXPECT_NE(panel->offerTakeTitle(), QStringLiteral("Switch at 08:40"));
 }
 
 TEST_F(MenuBarPanelModelTest, ThePromptsCountWaitingProposalsAndTodaysReviewItems)
