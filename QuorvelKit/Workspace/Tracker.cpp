@@ -147,7 +147,9 @@ const Tracker::Overlay& Tracker::currentOverlay() const
 
 std::optional<TimeEntryResponse> Tracker::running() const { return currentOverlay().running; }
 
-const Tracker::EntryList& Tracker::entries() const
+const Tracker::EntryList& Tracker::entries() const { return *sharedEntries(); }
+
+std::shared_ptr<const Tracker::EntryList> Tracker::sharedEntries() const
 {
     const Overlay& visible = currentOverlay();
     const std::optional<Instant> start = loadedRange();
@@ -155,11 +157,14 @@ const Tracker::EntryList& Tracker::entries() const
     ListedEntries& cache = m_listedEntries;
     if (cache.valid && cache.overlay == m_overlayInputs.build && cache.start == start && cache.end == end)
         return cache.entries;
-    cache.entries.clear();
+    auto entries = std::make_shared<EntryList>();
+    entries->reserve(cache.entries ? cache.entries->size() : visible.entries.size());
     for (const auto& entry : visible.entries) {
         const bool inRange = (!start || entry.start >= *start) && entry.start < end;
-        if (!entry.stop || inRange) cache.entries.push_back(entry);
+        if (!entry.stop || inRange) entries->push_back(entry);
     }
+    // The same entries as before keep the list a reader may hold.
+    if (!cache.entries || *cache.entries != *entries) cache.entries = std::move(entries);
     cache.valid = true;
     cache.overlay = m_overlayInputs.build;
     cache.start = start;
