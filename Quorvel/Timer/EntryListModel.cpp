@@ -12,7 +12,11 @@
 #include "Timer/EntrySelection.h"
 #include "Workspace/Tracker.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <functional>
+#include <map>
 
 namespace Quorvel {
 
@@ -281,6 +285,17 @@ void EntryListModel::rebuildOnce()
     days.reserve(byDay.size());
     built.reserve(byDay.size());
     keptFrom.reserve(byDay.size());
+    // The days whose review counts can have changed: those an entry that
+    // changed (as it was, or as it is) starts or ends on, and every day of
+    // a running entry up to today (its time runs to now).
+    const DayKey today = time.dayKey(at);
+    std::vector<DayKey> recount;
+    const auto recountDay = [&](const DayKey& day, const BuiltDay& made) {
+        recount.push_back(day);
+        recount.insert(recount.end(), made.stopDays.begin(), made.stopDays.end());
+        if (made.running)
+            for (DayKey d = day; d <= today; d = d.plusDays(1)) recount.push_back(d);
+    };
     int oldRow = 0; // the rows of the old days passed
     int spanOldFirst = -1, spanOldEnd = 0, spanNewFirst = 0, spanNewEnd = 0;
     // The old day at oldRow (oldSize rows, none when new) becomes new days
@@ -299,6 +314,7 @@ void EntryListModel::rebuildOnce()
         for (; old < m_days.size() && m_days[old].day > day; ++old) {
             const int size = int(m_days[old].entries.size());
             changed(size, int(days.size()), int(days.size()));
+            recountDay(m_days[old].day, m_built[old]);
             oldRow += size;
         }
         std::stable_sort(entries.begin(), entries.end(), [](const TimeEntryResponse* a, const TimeEntryResponse* b) {
@@ -324,6 +340,8 @@ void EntryListModel::rebuildOnce()
                 else if (const DayKey stopDay = dayOf(*entry->stop, time); stopDay != day)
                     made.stopDays.push_back(stopDay);
             }
+            recountDay(day, made);
+            if (hadDay) recountDay(day, m_built[old]);
             days.push_back(std::move(group));
             built.push_back(std::move(made));
             keptFrom.push_back(-1);
@@ -337,6 +355,7 @@ void EntryListModel::rebuildOnce()
     for (; old < m_days.size(); ++old) {
         const int size = int(m_days[old].entries.size());
         changed(size, int(days.size()), int(days.size()));
+        recountDay(m_days[old].day, m_built[old]);
         oldRow += size;
     }
 
@@ -377,8 +396,38 @@ void EntryListModel::rebuildOnce()
         if (!m_built[d].locked)
             for (const auto& entry : m_days[d].entries) order.push_back(entry.id);
     }
-    m_reviewCounts.clear();
-    for (const ReviewItem& item : reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range().start)];
+    if (all) {
+        m_reviewCounts.clear();
+        for (const ReviewItem& item : reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range().start)];
+    } else {
+        // A day's items are worked out from the entries on it alone: only
+        // the days to count again are asked for (today always: its
+        // untracked time runs to now), each run of them at once.
+        recount.push_back(today);
+        std::sort(recount.begin(), recount.end(), std::greater<>());
+        recount.erase(std::unique(recount.begin(), recount.end()), recount.end());
+        for (const DayKey& day : recount) m_reviewCounts.remove(day);
+        std::vector<DayKey> run;
+        const auto countRun = [&] {
+            if (run.empty()) return;
+            for (const ReviewItem& item : reviewItems(run))
+                if (const DayKey day = time.dayKey(item.range().start);
+                    std::binary_search(run.begin(), run.end(), day, std::greater<>()))
+                    ++m_reviewCounts[day];
+            run.clear();
+        };
+        // Both lists newest first: the listed days to count again, in runs
+        // of neighbours in the list.
+        std::size_t r = 0;
+        for (const DayKey& day : dayKeys) {
+            while (r < recount.size() && recount[r] > day) ++r;
+            if (r < recount.size() && recount[r] == day)
+                run.push_back(day);
+            else
+                countRun();
+        }
+        countRun();
+    }
     m_selection->setOrder(std::move(order));
 
     m_weekEntries = weekEntries(*listed, time, at);

@@ -225,6 +225,14 @@ TEST_F(EntryListWaysOut, TheDaysAndRowsBuiltByChangeEqualThoseBuiltAfresh)
                   at(24, 30, day), std::nullopt);
     }
     startOffers();
+    // Untracked time found on days of each week, this one's today.
+    const auto over = [](Instant from, Instant to) {
+        Quorvel::UntrackedBlock block;
+        block.stretch.range = {from, to};
+        return Quorvel::ReviewItem::untracked(block);
+    };
+    review->found = {over(at(10, 0, 2), at(11, 0, 2)), over(at(12, 0, -3), at(13, 0, -3)),
+                     over(at(14, 0, -3), at(15, 0, -3)), over(at(10, 0, -12), at(11, 0, -12))};
     open();
     QuorvelKit::Tracker* tracker = model->tracker();
     ASSERT_EQ(list->count(), 6);
@@ -270,7 +278,8 @@ TEST_F(EntryListWaysOut, TheDaysAndRowsBuiltByChangeEqualThoseBuiltAfresh)
          [&] {
              const std::optional<TimeEntryResponse> gone = entry(QStringLiteral("d15-early"));
              ASSERT_TRUE(gone);
-             ASSERT_TRUE(QuorvelTest::waitFor(tracker->delete_(*gone)));
+             QuorvelTest::waitFor(tracker->delete_(*gone));
+             ASSERT_TRUE(runUntil([&] { return !entry(QStringLiteral("d15-early")); }));
          },
          33},
         {"a timer started here",
@@ -296,6 +305,8 @@ TEST_F(EntryListWaysOut, TheDaysAndRowsBuiltByChangeEqualThoseBuiltAfresh)
         EXPECT_EQ(list->weekEntries(), fresh.weekEntries());
         for (const auto& group : fresh.days()) EXPECT_EQ(list->reviewCount(group.day), fresh.reviewCount(group.day));
     }
+    EXPECT_EQ(list->reviewCount(QuorvelKit::DayKey{2030, 1, 4}), 2);
+    EXPECT_EQ(list->reviewCount(QuorvelKit::DayKey{2029, 12, 26}), 1);
 }
 
 // The desktop's own split advisor reading real agent logs, and its own day
