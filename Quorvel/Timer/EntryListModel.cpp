@@ -12,7 +12,11 @@
 #include "Timer/EntrySelection.h"
 #include "Workspace/Tracker.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <functional>
+#include <map>
 
 namespace Quorvel {
 
@@ -76,7 +80,7 @@ void EntryListModel::setTracker(Tracker* tracker)
 void EntryListModel::inputChanged()
 {
     connectInputs();
-    rebuild();
+    rebuildAll();
     emit inputsChanged();
 }
 
@@ -110,16 +114,17 @@ void EntryListModel::connectInputs()
     m_advisorTask.cancel();
     m_presented.clear();
     m_heldBack = false;
-    const auto redraw = [this] { rebuild(); };
+    const auto redraw = [this] { rebuildAll(); };
     // The rows kept from the last rebuild read the catalog's names and colours.
     const auto catalogChanged = [this] {
         ++m_catalogRevision;
-        rebuild();
+        rebuildAll();
     };
     if (Tracker* tracker = m_tracker) {
+        // The listed entries and the loaded range: the days that changed.
         m_connections.track(tracker, &Tracker::visibleChanged, this, [this] { visibleChanged(); });
+        m_connections.track(tracker, &Tracker::weeksLoadedChanged, this, [this] { rebuild(); });
         m_connections.track(tracker, &Tracker::stateChanged, this, redraw);
-        m_connections.track(tracker, &Tracker::weeksLoadedChanged, this, redraw);
         m_connections.track(tracker, &Tracker::settingsChanged, this, redraw);
         m_connections.track(tracker, &Tracker::isLoadingMoreChanged, this, [this] {
             // A load that failed grows no range: what was held back is built
@@ -174,13 +179,18 @@ EntryRowData EntryListModel::presented(const TimeEntryResponse& entry, Instant a
     const auto found = m_presented.find(entry.id);
     if (found != m_presented.end() && found->locked == locked && found->proposed == proposed
         && found->suggested == suggested && found->entry == entry) {
-        found->build = m_build;
         return found->row;
     }
     EntryRowData row =
         EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested);
-    m_presented.insert(entry.id, PresentedRow{entry, locked, proposed, suggested, row, m_build});
+    m_presented.insert(entry.id, PresentedRow{entry, locked, proposed, suggested, row});
     return row;
+}
+
+void EntryListModel::rebuildAll()
+{
+    m_buildAll = true;
+    rebuild();
 }
 
 void EntryListModel::rebuild()
@@ -222,8 +232,11 @@ void EntryListModel::rebuildOnce()
     m_heldBack = false;
     if (!tracker) {
         m_presented.clear();
-        m_listed.clear();
+        m_listed.reset();
+        m_listedRunning.reset();
         m_days.clear();
+        m_built.clear();
+        m_buildAll = true;
         m_weekEntries.clear();
         m_weekRunning = false;
         m_showingSince.clear();
@@ -237,7 +250,12 @@ void EntryListModel::rebuildOnce()
 
     const Instant at = tracker->now();
     const QuorvelKit::UserTime& time = tracker->time();
-    std::vector<TimeEntryResponse> entries = listedEntries();
+    const std::shared_ptr<const std::vector<TimeEntryResponse>> listed = tracker->sharedEntries();
+    std::optional<TimeEntryResponse> running = runningBeside(*listed);
+    const qsizetype listedCount = qsizetype(listed->size()) + (running ? 1 : 0);
+    // A change asked for while this pass runs builds all days at the next.
+    bool all = m_buildAll;
+    m_buildAll = false;
     // Rows kept from the last rebuild are only those whose entry, flags,
     // catalog and time are all unchanged; the days kept, those of the same time.
     if (m_presentedCatalogRevision != m_catalogRevision || !m_presentedTime || !(*m_presentedTime == time)) {
@@ -245,37 +263,180 @@ void EntryListModel::rebuildOnce()
         if (!m_presentedTime || !(*m_presentedTime == time)) m_dayOf.clear();
         m_presentedCatalogRevision = m_catalogRevision;
         m_presentedTime = time;
+        all = true;
     }
     // Starts and stops (the advisor's days) are remembered.
-    if (m_dayOf.size() > 4 * qsizetype(entries.size()) + 64) m_dayOf.clear();
-    m_days = DayGroup::group(entries, [this, &time](Instant start) { return dayOf(start, time); });
+    if (m_dayOf.size() > 4 * listedCount + 64) m_dayOf.clear();
 
-    std::vector<DayKey> dayKeys;
-    for (const auto& group : m_days) dayKeys.push_back(group.day);
-    m_reviewCounts.clear();
-    for (const ReviewItem& item : reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range().start)];
+    // The listed entries by the day of their start, newest day first, each
+    // day in DayGroup's order: what DayGroup::group gives, without copies.
+    std::map<DayKey, std::vector<const TimeEntryResponse*>, std::greater<>> byDay;
+    for (const TimeEntryResponse& entry : *listed) byDay[dayOf(entry.start, time)].push_back(&entry);
+    if (running) byDay[dayOf(running->start, time)].push_back(&*running);
 
-    ++m_build;
-    std::vector<EntryRowData> rows;
-    rows.reserve(entries.size());
-    std::vector<QString> order;
-    for (const auto& group : m_days) {
-        // Each entry is on its start's day: one look at the day's lock.
-        const bool locked = tracker->isDayLocked(group.day);
-        for (const auto& entry : group.entries) {
-            const bool suggested = !locked && suggestion(entry, at).has_value();
-            rows.push_back(presented(entry, at, locked, proposed(entry.id), suggested));
-            if (!locked) order.push_back(entry.id);
+    // The new days beside the old ones: a day whose entries are those it was
+    // built with keeps its group and rows (but a day with a running entry,
+    // whose row shows the clock); every other day is built anew. The rows
+    // that change are those of the days from the first changed one to the
+    // last, in the old list and in the new.
+    std::vector<DayGroup> days;
+    std::vector<BuiltDay> built;
+    std::vector<int> keptFrom; // per new day: its first row in the old list when kept, else -1
+    days.reserve(byDay.size());
+    built.reserve(byDay.size());
+    keptFrom.reserve(byDay.size());
+    // The days whose review counts can have changed: those an entry that
+    // changed (as it was, or as it is) starts or ends on, and every day of
+    // a running entry up to today (its time runs to now).
+    const DayKey today = time.dayKey(at);
+    std::vector<DayKey> recount;
+    const auto recountDay = [&](const DayKey& day, const BuiltDay& made) {
+        recount.push_back(day);
+        recount.insert(recount.end(), made.stopDays.begin(), made.stopDays.end());
+        if (made.running)
+            for (DayKey d = day; d <= today; d = d.plusDays(1)) recount.push_back(d);
+    };
+    int oldRow = 0; // the rows of the old days passed
+    int spanOldFirst = -1, spanOldEnd = 0, spanNewFirst = 0, spanNewEnd = 0;
+    // The old day at oldRow (oldSize rows, none when new) becomes new days
+    // up to newEnd: it changes.
+    const auto changed = [&](int oldSize, int newFirst, int newEnd) {
+        if (spanOldFirst < 0) {
+            spanOldFirst = oldRow;
+            spanNewFirst = newFirst;
+        }
+        spanOldEnd = oldRow + oldSize;
+        spanNewEnd = newEnd;
+    };
+    std::size_t old = 0;
+    for (auto& [day, entries] : byDay) {
+        // Old days newer than this one are gone.
+        for (; old < m_days.size() && m_days[old].day > day; ++old) {
+            const int size = int(m_days[old].entries.size());
+            changed(size, int(days.size()), int(days.size()));
+            recountDay(m_days[old].day, m_built[old]);
+            oldRow += size;
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const TimeEntryResponse* a, const TimeEntryResponse* b) {
+            return DayGroup::newerFirst(*a, *b);
+        });
+        const bool hadDay = old < m_days.size() && m_days[old].day == day;
+        const int oldSize = hadDay ? int(m_days[old].entries.size()) : 0;
+        bool same = hadDay && !all && !m_built[old].running && oldSize == int(entries.size());
+        for (std::size_t k = 0; same && k < entries.size(); ++k) same = *entries[k] == m_days[old].entries[k];
+        if (same) {
+            days.push_back(std::move(m_days[old]));
+            built.push_back(std::move(m_built[old]));
+            keptFrom.push_back(oldRow);
+        } else {
+            DayGroup group{day, {}};
+            group.entries.reserve(entries.size());
+            BuiltDay made;
+            made.locked = tracker->isDayLocked(day);
+            for (const TimeEntryResponse* entry : entries) {
+                group.entries.push_back(*entry);
+                if (!entry->stop)
+                    made.running = true;
+                else if (const DayKey stopDay = dayOf(*entry->stop, time); stopDay != day)
+                    made.stopDays.push_back(stopDay);
+            }
+            recountDay(day, made);
+            if (hadDay) recountDay(day, m_built[old]);
+            days.push_back(std::move(group));
+            built.push_back(std::move(made));
+            keptFrom.push_back(-1);
+            changed(oldSize, int(days.size()) - 1, int(days.size()));
+        }
+        if (hadDay) {
+            oldRow += oldSize;
+            ++old;
         }
     }
-    // Rows no longer listed go once they outnumber the listed ones.
-    if (m_presented.size() > 2 * qsizetype(rows.size()) + 64)
-        m_presented.removeIf([this](const auto& kept) { return kept.value().build != m_build; });
-    m_selection->setOrder(std::move(order));
-    setRows(std::move(rows));
+    for (; old < m_days.size(); ++old) {
+        const int size = int(m_days[old].entries.size());
+        changed(size, int(days.size()), int(days.size()));
+        recountDay(m_days[old].day, m_built[old]);
+        oldRow += size;
+    }
 
-    m_weekEntries = weekEntries(entries, time, at);
-    m_listed = std::move(entries);
+    // The rows of the span: a kept day in it keeps its rows as they are, a
+    // changed day's are presented.
+    if (spanOldFirst >= 0) {
+        std::vector<EntryRowData> rows;
+        for (int d = spanNewFirst; d < spanNewEnd; ++d) {
+            const DayGroup& group = days[std::size_t(d)];
+            if (const int from = keptFrom[std::size_t(d)]; from >= 0) {
+                for (int k = 0; k < int(group.entries.size()); ++k) rows.push_back(row(from + k));
+                continue;
+            }
+            const bool locked = built[std::size_t(d)].locked;
+            for (const auto& entry : group.entries) {
+                const bool suggested = !locked && suggestion(entry, at).has_value();
+                rows.push_back(presented(entry, at, locked, proposed(entry.id), suggested));
+            }
+        }
+        setRowsIn(spanOldFirst, spanOldEnd - spanOldFirst, std::move(rows));
+    }
+    m_days = std::move(days);
+    m_built = std::move(built);
+    // Rows no longer listed go once they outnumber the listed ones.
+    if (m_presented.size() > 2 * qsizetype(rowCount()) + 64) {
+        QSet<QString> shown;
+        shown.reserve(rowCount());
+        for (const EntryRowData& row : this->rows()) shown.insert(row.id);
+        m_presented.removeIf([&shown](const auto& kept) { return !shown.contains(kept.key()); });
+    }
+
+    std::vector<DayKey> dayKeys;
+    dayKeys.reserve(m_days.size());
+    std::vector<QString> order;
+    order.reserve(std::size_t(rowCount()));
+    for (std::size_t d = 0; d < m_days.size(); ++d) {
+        dayKeys.push_back(m_days[d].day);
+        if (!m_built[d].locked)
+            for (const auto& entry : m_days[d].entries) order.push_back(entry.id);
+    }
+    if (all) {
+        m_reviewCounts.clear();
+        for (const ReviewItem& item : reviewItems(dayKeys)) ++m_reviewCounts[time.dayKey(item.range().start)];
+    } else {
+        // A day's items are worked out from the entries on it alone: only
+        // the days to count again are asked for (today always: its
+        // untracked time runs to now), each run of them at once.
+        recount.push_back(today);
+        std::sort(recount.begin(), recount.end(), std::greater<>());
+        recount.erase(std::unique(recount.begin(), recount.end()), recount.end());
+        for (const DayKey& day : recount) m_reviewCounts.remove(day);
+        std::vector<DayKey> run;
+        const auto countRun = [&] {
+            if (run.empty()) return;
+            for (const ReviewItem& item : reviewItems(run))
+                if (const DayKey day = time.dayKey(item.range().start);
+                    std::binary_search(run.begin(), run.end(), day, std::greater<>()))
+                    ++m_reviewCounts[day];
+            run.clear();
+        };
+        // Both lists newest first: the listed days to count again, in runs
+        // of neighbours in the list.
+        std::size_t r = 0;
+        for (const DayKey& day : dayKeys) {
+            while (r < recount.size() && recount[r] > day) ++r;
+            if (r < recount.size() && recount[r] == day)
+                run.push_back(day);
+            else
+                countRun();
+        }
+        countRun();
+    }
+    m_selection->setOrder(std::move(order));
+
+    m_weekEntries = weekEntries(*listed, time, at);
+    if (running) {
+        const std::vector<TimeEntryResponse> alone = weekEntries({*running}, time, at);
+        m_weekEntries.insert(m_weekEntries.end(), alone.begin(), alone.end());
+    }
+    m_listed = listed;
+    m_listedRunning = std::move(running);
     m_weekRunning = std::any_of(m_weekEntries.begin(), m_weekEntries.end(),
                                 [](const auto& entry) { return QuorvelKit::isRunning(entry); });
     const std::optional<Instant> since = tracker->loadedRange();
@@ -303,11 +464,14 @@ void EntryListModel::runAdvisorTask()
     // SplitAdvisor::entryDays, with the days remembered between builds.
     const QuorvelKit::UserTime& time = tracker->time();
     const Instant now = tracker->now();
+    // Each listed entry's start day and stop day (today while it runs),
+    // from what each day was built with.
     std::vector<DayKey> days;
-    days.reserve(2 * m_listed.size());
-    for (const TimeEntryResponse& entry : m_listed) {
-        days.push_back(dayOf(entry.start, time));
-        days.push_back(entry.stop ? dayOf(*entry.stop, time) : time.dayKey(now));
+    days.reserve(m_days.size());
+    for (std::size_t d = 0; d < m_days.size(); ++d) {
+        days.push_back(m_days[d].day);
+        days.insert(days.end(), m_built[d].stopDays.begin(), m_built[d].stopDays.end());
+        if (m_built[d].running) days.push_back(time.dayKey(now));
     }
     std::sort(days.begin(), days.end());
     days.erase(std::unique(days.begin(), days.end()), days.end());
@@ -386,9 +550,23 @@ std::vector<TimeEntryResponse> EntryListModel::entriesFor(const QStringList& ids
 {
     std::vector<TimeEntryResponse> found;
     if (!m_tracker) return found;
-    for (auto& entry : listedEntries())
-        if (ids.contains(entry.id)) found.push_back(std::move(entry));
+    const std::vector<TimeEntryResponse>& entries = m_tracker->entries();
+    for (const auto& entry : entries)
+        if (ids.contains(entry.id)) found.push_back(entry);
+    if (std::optional<TimeEntryResponse> running = runningBeside(entries); running && ids.contains(running->id))
+        found.push_back(std::move(*running));
     return found;
+}
+
+std::optional<TimeEntryResponse> EntryListModel::runningBeside(const std::vector<TimeEntryResponse>& entries) const
+{
+    Tracker* tracker = m_tracker;
+    if (!tracker) return std::nullopt;
+    std::optional<TimeEntryResponse> running = tracker->running();
+    if (running && running->workspaceId == tracker->workspace().id
+        && std::none_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.id == running->id; }))
+        return running;
+    return std::nullopt;
 }
 
 std::vector<TimeEntryResponse> EntryListModel::listedEntries() const
@@ -396,25 +574,17 @@ std::vector<TimeEntryResponse> EntryListModel::listedEntries() const
     Tracker* tracker = m_tracker;
     if (!tracker) return {};
     std::vector<TimeEntryResponse> entries = tracker->entries();
-    std::optional<TimeEntryResponse> running = tracker->running();
-    if (running && running->workspaceId == tracker->workspace().id
-        && std::none_of(entries.begin(), entries.end(), [&](const auto& entry) { return entry.id == running->id; }))
-        entries.push_back(std::move(*running));
+    if (std::optional<TimeEntryResponse> running = runningBeside(entries)) entries.push_back(std::move(*running));
     return entries;
 }
 
 bool EntryListModel::listsTheSame() const
 {
     Tracker* tracker = m_tracker;
-    if (!tracker) return m_listed.empty();
-    const std::vector<TimeEntryResponse>& entries = tracker->entries();
-    const std::optional<TimeEntryResponse> running = tracker->running();
-    const bool addsRunning = running && running->workspaceId == tracker->workspace().id
-                             && std::none_of(entries.begin(), entries.end(),
-                                             [&](const auto& entry) { return entry.id == running->id; });
-    if (m_listed.size() != entries.size() + (addsRunning ? 1 : 0)) return false;
-    if (!std::equal(entries.begin(), entries.end(), m_listed.begin())) return false;
-    return !addsRunning || m_listed.back() == *running;
+    if (!tracker) return !m_listed || (m_listed->empty() && !m_listedRunning);
+    const std::shared_ptr<const std::vector<TimeEntryResponse>> entries = tracker->sharedEntries();
+    if (!m_listed || (entries != m_listed && *entries != *m_listed)) return false;
+    return runningBeside(*entries) == m_listedRunning;
 }
 
 std::vector<TimeEntryResponse> EntryListModel::weekEntries(const std::vector<TimeEntryResponse>& entries,

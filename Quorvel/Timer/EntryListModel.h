@@ -15,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,8 +42,11 @@ class ProposalInbox;
 // menus; and the delete question. It reaches the app only through its
 // inputs: the tracker; the app model's notices and editor; the desktop's
 // split advisor, proposals inbox and day review. Rebuilt whenever the
-// tracker's entries, state or catalog, the advisor or the inbox change.
-// Main thread only.
+// tracker's entries, state or catalog, the advisor or the inbox change: a
+// change of the listed entries alone builds only the days whose entries
+// changed (and the day of a running entry), and updates the rows of those
+// days by id, so loading an older week costs that week; anything else builds
+// every day. Main thread only.
 class EntryListModel : public QuorvelKit::IdListModel<EntryRowData> {
     Q_OBJECT
     QML_ELEMENT
@@ -183,6 +187,9 @@ private:
     SplitAdvisor* advisor() const;
     ProposalInbox* inbox() const;
     void rebuild();
+    // The next build works out every day anew: something the rows or days
+    // read besides the listed entries changed.
+    void rebuildAll();
     void rebuildOnce();
     // The tracker's overlay moved: rebuilds, unless an older week is being
     // folded in and nothing listed changed yet.
@@ -233,11 +240,8 @@ private:
         bool proposed = false;
         bool suggested = false;
         EntryRowData row;
-        // The build that last listed it.
-        quint64 build = 0;
     };
     QHash<QString, PresentedRow> m_presented;
-    quint64 m_build = 0;
     // Counts the catalog's changes (projects, clients, tags).
     quint64 m_catalogRevision = 0;
     quint64 m_presentedCatalogRevision = 0;
@@ -247,8 +251,24 @@ private:
     QHash<QuorvelAPI::Instant, QuorvelKit::DayKey> m_dayOf;
     // time.dayKey(at), through m_dayOf.
     QuorvelKit::DayKey dayOf(QuorvelAPI::Instant at, const QuorvelKit::UserTime& time);
-    // The listed entries at the last rebuild.
-    std::vector<QuorvelAPI::TimeEntryResponse> m_listed;
+    // The running entry when it is listed beside the tracker's entries (this
+    // workspace's, started before the loaded weeks).
+    std::optional<QuorvelAPI::TimeEntryResponse> runningBeside(const std::vector<QuorvelAPI::TimeEntryResponse>& entries) const;
+    // The listed entries at the last rebuild: the tracker's list as it was
+    // then, and the running entry listed beside it.
+    std::shared_ptr<const std::vector<QuorvelAPI::TimeEntryResponse>> m_listed;
+    std::optional<QuorvelAPI::TimeEntryResponse> m_listedRunning;
+    // What each of m_days was built with besides its entries: the days its
+    // entries stop on other than its own (the advisor's days), whether one of
+    // them runs, and its lock.
+    struct BuiltDay {
+        std::vector<QuorvelKit::DayKey> stopDays;
+        bool running = false;
+        bool locked = false;
+    };
+    std::vector<BuiltDay> m_built;
+    // Every day is built anew at the next build.
+    bool m_buildAll = true;
     // A change of the overlay was held back while an older week loaded.
     bool m_heldBack = false;
 };

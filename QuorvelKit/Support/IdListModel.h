@@ -123,16 +123,25 @@ public:
     }
 
     // Makes the model show `next`, by id (see above).
-    void setRows(std::vector<Row> next)
+    void setRows(std::vector<Row> next) { setRowsIn(0, rowCount(), std::move(next)); }
+
+    // Makes rows [first, first + count) show `next`, by id, as setRows does
+    // for the whole list, leaving the rows outside the range untouched and
+    // unread: an update of the part of a long list that changed costs that
+    // part. No id of `next` may be on a row outside the range (the caller's
+    // range holds every row that changes).
+    void setRowsIn(int first, int count, std::vector<Row> next)
     {
+        Q_ASSERT(first >= 0 && count >= 0 && first + count <= rowCount());
         const int countBefore = rowCount();
         dropRepeatedIds(next);
         QHash<Id, int> nextPlace;
+        nextPlace.reserve(qsizetype(next.size()));
         for (int i = 0; i < int(next.size()); ++i) nextPlace.insert(next[i].id, i);
 
-        removeRowsNotIn(nextPlace);
-        moveRowsInto(nextPlace);
-        insertAndUpdate(std::move(next));
+        const int kept = removeRowsNotIn(nextPlace, first, first + count);
+        moveRowsInto(nextPlace, first, first + kept);
+        insertAndUpdate(std::move(next), first, kept);
 
         if (rowCount() != countBefore) emit countChanged();
     }
@@ -154,6 +163,7 @@ private:
     static void dropRepeatedIds(std::vector<Row>& rows)
     {
         QHash<Id, bool> seen;
+        seen.reserve(qsizetype(rows.size()));
         std::erase_if(rows, [&seen](const Row& row) {
             if (seen.contains(row.id)) return true;
             seen.insert(row.id, true);
@@ -161,32 +171,37 @@ private:
         });
     }
 
-    // Removes, last first, each run of rows whose id is not in the new list.
-    void removeRowsNotIn(const QHash<Id, int>& nextPlace)
+    // Removes, last first, each run of rows in [begin, end) whose id is not
+    // in the new list; how many rows of the range are left.
+    int removeRowsNotIn(const QHash<Id, int>& nextPlace, int begin, int end)
     {
-        int last = int(m_rows.size()) - 1;
-        while (last >= 0) {
+        int left = end - begin;
+        int last = end - 1;
+        while (last >= begin) {
             if (nextPlace.contains(m_rows[last].id)) {
                 --last;
                 continue;
             }
             int first = last;
-            while (first > 0 && !nextPlace.contains(m_rows[first - 1].id)) --first;
+            while (first > begin && !nextPlace.contains(m_rows[first - 1].id)) --first;
             beginRemove(first, last);
             m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
             endRemove();
+            left -= last - first + 1;
             last = first - 1;
         }
+        return left;
     }
 
-    // Puts the remaining rows in their new relative order. The rows of a
-    // longest run already in order stay; every other row, taken in the new
-    // order, moves to just after the row that precedes it there.
-    void moveRowsInto(const QHash<Id, int>& nextPlace)
+    // Puts the remaining rows of [begin, end) in their new relative order.
+    // The rows of a longest run already in order stay; every other row,
+    // taken in the new order, moves to just after the row that precedes it
+    // there.
+    void moveRowsInto(const QHash<Id, int>& nextPlace, int begin, int end)
     {
         std::vector<int> positions;
-        positions.reserve(m_rows.size());
-        for (const Row& r : m_rows) positions.push_back(nextPlace.value(r.id));
+        positions.reserve(std::size_t(end - begin));
+        for (int i = begin; i < end; ++i) positions.push_back(nextPlace.value(m_rows[i].id));
         const std::vector<bool> steady = steadyRows(positions);
 
         std::vector<int> moving; // new positions of the rows that move, in new order
@@ -195,7 +210,7 @@ private:
         if (moving.empty()) return;
         std::sort(moving.begin(), moving.end());
 
-        std::vector<int> order = positions; // order[i]: new position of the row now at i
+        std::vector<int> order = positions; // order[i]: new position of the row now at begin + i
         auto placeOf = [&order](int position) {
             return int(std::find(order.begin(), order.end(), position) - order.begin());
         };
@@ -207,46 +222,49 @@ private:
                 if (order[i] < position && (after < 0 || order[i] > order[after])) after = i;
             const int destination = after + 1; // an index before the move
             if (destination == from || destination == from + 1) continue;
-            beginMove(from, destination);
+            beginMove(begin + from, begin + destination);
             const int to = destination > from ? destination - 1 : destination;
-            Row moved = std::move(m_rows[from]);
-            m_rows.erase(m_rows.begin() + from);
-            m_rows.insert(m_rows.begin() + to, std::move(moved));
+            Row moved = std::move(m_rows[begin + from]);
+            m_rows.erase(m_rows.begin() + begin + from);
+            m_rows.insert(m_rows.begin() + begin + to, std::move(moved));
             order.erase(order.begin() + from);
             order.insert(order.begin() + to, position);
             endMove();
         }
     }
 
-    // The kept rows are now in the new order: inserts each run of new rows at
-    // its place, then takes the new values of the kept rows, telling views
-    // which roles changed.
-    void insertAndUpdate(std::vector<Row> next)
+    // The `kept` rows from `begin` on are now in the new order: inserts each
+    // run of new rows at its place, then takes the new values of the kept
+    // rows, telling views which roles changed.
+    void insertAndUpdate(std::vector<Row> next, int begin, int kept)
     {
+        int size = kept; // the rows of the range so far
         for (int i = 0; i < int(next.size());) {
-            if (i < int(m_rows.size()) && m_rows[i].id == next[i].id) {
+            if (i < size && m_rows[begin + i].id == next[i].id) {
+                Row& shown = m_rows[begin + i];
                 // An equal row has equal roles: nothing to compare or tell.
                 if constexpr (std::equality_comparable<Row>) {
-                    if (m_rows[i] == next[i]) {
+                    if (shown == next[i]) {
                         ++i;
                         continue;
                     }
                 }
                 QList<int> roles;
                 for (int r = 0; r < int(m_roles.size()); ++r)
-                    if (m_roles[r].value(m_rows[i]) != m_roles[r].value(next[i])) roles.append(Qt::UserRole + r);
-                m_rows[i] = std::move(next[i]);
-                if (!roles.isEmpty()) rowChanged(i, roles);
+                    if (m_roles[r].value(shown) != m_roles[r].value(next[i])) roles.append(Qt::UserRole + r);
+                shown = std::move(next[i]);
+                if (!roles.isEmpty()) rowChanged(begin + i, roles);
                 ++i;
                 continue;
             }
             // A run of new rows: up to the next kept row, or to the end.
             int end = i + 1;
-            while (end < int(next.size()) && !(i < int(m_rows.size()) && next[end].id == m_rows[i].id)) ++end;
-            beginInsert(i, end - 1);
-            m_rows.insert(m_rows.begin() + i, std::make_move_iterator(next.begin() + i),
+            while (end < int(next.size()) && !(i < size && next[end].id == m_rows[begin + i].id)) ++end;
+            beginInsert(begin + i, begin + end - 1);
+            m_rows.insert(m_rows.begin() + begin + i, std::make_move_iterator(next.begin() + i),
                           std::make_move_iterator(next.begin() + end));
             endInsert();
+            size += end - i;
             i = end;
         }
     }

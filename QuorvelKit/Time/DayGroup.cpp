@@ -37,13 +37,13 @@ int compareCodePoints(QStringView a, QStringView b)
     return 0;
 }
 
-bool newerFirst(const QuorvelAPI::TimeEntryResponse& a, const QuorvelAPI::TimeEntryResponse& b)
+} // namespace
+
+bool DayGroup::newerFirst(const QuorvelAPI::TimeEntryResponse& a, const QuorvelAPI::TimeEntryResponse& b)
 {
     if (a.start != b.start) return a.start > b.start;
     return compareCodePoints(a.id, b.id) > 0;
 }
-
-} // namespace
 
 std::vector<DayGroup> DayGroup::group(const std::vector<QuorvelAPI::TimeEntryResponse>& entries,
                                       const UserTime& time)

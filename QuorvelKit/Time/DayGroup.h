@@ -28,6 +28,10 @@ struct DayGroup {
     static std::vector<DayGroup> group(const std::vector<QuorvelAPI::TimeEntryResponse>& entries,
                                        const std::function<DayKey(Instant)>& dayOf);
 
+    // The order of a day's entries: start descending, then id descending
+    // in code point order.
+    static bool newerFirst(const QuorvelAPI::TimeEntryResponse& a, const QuorvelAPI::TimeEntryResponse& b);
+
     // The sum of each entry's whole seconds (stop, or `now` while it runs,
     // minus start; 0 when negative).
     double totalSeconds(Instant now) const;

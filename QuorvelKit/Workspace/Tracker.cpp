@@ -147,7 +147,9 @@ const Tracker::Overlay& Tracker::currentOverlay() const
 
 std::optional<TimeEntryResponse> Tracker::running() const { return currentOverlay().running; }
 
-const Tracker::EntryList& Tracker::entries() const
+const Tracker::EntryList& Tracker::entries() const { return *sharedEntries(); }
+
+std::shared_ptr<const Tracker::EntryList> Tracker::sharedEntries() const
 {
     const Overlay& visible = currentOverlay();
     const std::optional<Instant> start = loadedRange();
@@ -155,10 +157,24 @@ const Tracker::EntryList& Tracker::entries() const
     ListedEntries& cache = m_listedEntries;
     if (cache.valid && cache.overlay == m_overlayInputs.build && cache.start == start && cache.end == end)
         return cache.entries;
-    cache.entries.clear();
-    for (const auto& entry : visible.entries) {
-        const bool inRange = (!start || entry.start >= *start) && entry.start < end;
-        if (!entry.stop || inRange) cache.entries.push_back(entry);
+    const auto listed = [&](const TimeEntryResponse& entry) {
+        return !entry.stop || ((!start || entry.start >= *start) && entry.start < end);
+    };
+    // The list before, when the same entries are listed (told without a
+    // copy), else a new one.
+    bool same = cache.entries != nullptr;
+    std::size_t k = 0;
+    for (auto it = visible.entries.begin(); same && it != visible.entries.end(); ++it) {
+        if (!listed(*it)) continue;
+        same = k < cache.entries->size() && *it == (*cache.entries)[k];
+        ++k;
+    }
+    if (!same || k != cache.entries->size()) {
+        auto entries = std::make_shared<EntryList>();
+        entries->reserve(visible.entries.size());
+        for (const auto& entry : visible.entries)
+            if (listed(entry)) entries->push_back(entry);
+        cache.entries = std::move(entries);
     }
     cache.valid = true;
     cache.overlay = m_overlayInputs.build;

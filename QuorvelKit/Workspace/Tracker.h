@@ -183,6 +183,10 @@ public:
     // change, so a caller that keeps it across a change (or an await)
     // copies it; one that only iterates does not.
     const EntryList& entries() const;
+    // The same list, held: it stays as it is while the tracker moves on. A
+    // list made again with the same entries is the one before, so a reader
+    // that kept it tells "nothing listed changed" by the pointer alone.
+    std::shared_ptr<const EntryList> sharedEntries() const;
     // The visible entries that overlap the days (in any order), with the
     // running entry when it is this workspace's.
     EntryList entriesOnDay(const std::vector<DayKey>& days) const;
@@ -410,7 +414,7 @@ private:
         quint64 overlay = 0;
         std::optional<QuorvelAPI::Instant> start;
         QuorvelAPI::Instant end;
-        EntryList entries;
+        std::shared_ptr<const EntryList> entries;
     };
     mutable ListedEntries m_listedEntries;
     // The snapshot this tracker wrote last.

@@ -37,6 +37,8 @@ bool isAscii(const QString& text)
 
 bool textEqual(const QString& a, const QString& b)
 {
+    // A copy of the other (the same characters in memory) is equal at once.
+    if (a.size() == b.size() && a.constData() == b.constData()) return true;
     if (a == b) return true;
     if (isAscii(a) && isAscii(b)) return false;
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);

@@ -215,6 +215,106 @@ TEST_F(EntryListWaysOut, ReviewItemsCountOnTheDayTheirRangeStarts)
         << "the listed days, newest first";
 }
 
+// The list over the app's tracker on the stand-in builds only the days whose
+// entries changed: after each change (older weeks loaded, an entry from
+// another device, one moved across days and one deleted there, one deleted
+// and a timer started here) its days, rows, review counts and week equal
+// those of a list built afresh over the same app.
+TEST_F(EntryListWaysOut, TheDaysAndRowsBuiltByChangeEqualThoseBuiltAfresh)
+{
+    // Two entries a day from two weeks before this one to Wednesday, the
+    // late one over midnight.
+    for (int day = -14; day <= 2; ++day) {
+        seedEntry(QStringLiteral("d%1-early").arg(day + 14), QStringLiteral("<b>Early</b>"), at(8, 0, day),
+                  at(9, 0, day), QStringLiteral("p1"));
+        seedEntry(QStringLiteral("d%1-late").arg(day + 14), QStringLiteral("Late"), at(23, 30, day),
+                  at(24, 30, day), std::nullopt);
+    }
+    startOffers();
+    // Untracked time found on days of each week, this one's today.
+    const auto over = [](Instant from, Instant to) {
+        Quorvel::UntrackedBlock block;
+        block.stretch.range = {from, to};
+        return Quorvel::ReviewItem::untracked(block);
+    };
+    review->found = {over(at(10, 0, 2), at(11, 0, 2)), over(at(12, 0, -3), at(13, 0, -3)),
+                     over(at(14, 0, -3), at(15, 0, -3)), over(at(10, 0, -12), at(11, 0, -12))};
+    open();
+    QuorvelKit::Tracker* tracker = model->tracker();
+    ASSERT_EQ(list->count(), 6);
+
+    const auto loadWeek = [&] {
+        const qint64 weeks = tracker->weeksLoaded();
+        list->loadMore();
+        ASSERT_TRUE(runUntil([&] { return !list->loadingMore() && tracker->weeksLoaded() == weeks + 1; }));
+    };
+    // A refresh, as live sync asks for one, until the tracker shows the change.
+    const auto refreshed = [&](const std::function<bool()>& shows) {
+        QuorvelTest::waitFor(tracker->refresh());
+        ASSERT_TRUE(runUntil(shows));
+    };
+    const struct Step {
+        const char* name;
+        std::function<void()> change;
+        int count;
+    } steps[] = {
+        {"the week before loaded", loadWeek, 20},
+        {"two weeks before loaded", loadWeek, 34},
+        {"an entry from another device",
+         [&] {
+             seedEntry(QStringLiteral("other"), QStringLiteral("From the laptop"), at(11, 0, -9), at(12, 0, -9),
+                       std::nullopt);
+             refreshed([&] { return entry(QStringLiteral("other")).has_value(); });
+         },
+         35},
+        {"an entry moved across days on another device",
+         [&] {
+             seedEntry(QStringLiteral("d3-early"), QStringLiteral("<b>Early</b>"), at(7, 0, 1), at(7, 30, 1),
+                       QStringLiteral("p1"));
+             refreshed([&] { return entry(QStringLiteral("d3-early"))->start == at(7, 0, 1); });
+         },
+         35},
+        {"an entry deleted on another device",
+         [&] {
+             server.timeEntries().remove(workspace, QStringLiteral("d5-late"));
+             refreshed([&] { return !entry(QStringLiteral("d5-late")); });
+         },
+         34},
+        {"an entry deleted here",
+         [&] {
+             const std::optional<TimeEntryResponse> gone = entry(QStringLiteral("d15-early"));
+             ASSERT_TRUE(gone);
+             QuorvelTest::waitFor(tracker->delete_(*gone));
+             ASSERT_TRUE(runUntil([&] { return !entry(QStringLiteral("d15-early")); }));
+         },
+         33},
+        {"a timer started here",
+         [&] {
+             QuorvelKit::EntryDetails details;
+             details.description = QStringLiteral("Running");
+             ASSERT_TRUE(QuorvelTest::waitFor(model->startTimer(details)));
+             ASSERT_TRUE(runUntil([&] { return tracker->running().has_value(); }));
+         },
+         34},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(list->count(), step.count);
+        EntryListModel fresh;
+        fresh.setApp(model.get());
+        fresh.setDesktop(desktop.get());
+        fresh.setTracker(tracker);
+        EXPECT_EQ(list->days(), fresh.days());
+        EXPECT_EQ(list->rows(), fresh.rows());
+        EXPECT_EQ(list->weekEntries(), fresh.weekEntries());
+        for (const auto& group : fresh.days()) EXPECT_EQ(list->reviewCount(group.day), fresh.reviewCount(group.day));
+    }
+    EXPECT_EQ(list->reviewCount(QuorvelKit::DayKey{2030, 1, 4}), 2);
+    EXPECT_EQ(list->reviewCount(QuorvelKit::DayKey{2029, 12, 26}), 1);
+}
+
 // The desktop's own split advisor reading real agent logs, and its own day
 // review over it.
 class EntryListReviewFromAgentLogs : public EntryListWaysOut {

@@ -209,6 +209,112 @@ TEST(IdListModel, AppliesRandomListsKeepingRowIdentity)
     EXPECT_EQ(warnings.text(), QString());
 }
 
+// A range of the list takes a new list by id as the whole list does, and the
+// rows around it are neither read nor told of: a table of cases, then seeded
+// random ones, each against setRows of the whole list.
+TEST(IdListModel, AppliesANewListToARangeLeavingTheRowsAroundIt)
+{
+    const ModelTestWarnings warnings;
+    struct RangeCase {
+        const char* before;
+        int first;
+        int count;
+        const char* next;
+    };
+    std::vector<RangeCase> cases{
+        {"A1 B1 C1 D1 E1", 1, 2, "C2 X1 B1"}, // changed, inserted, moved
+        {"A1 B1 C1", 3, 0, "D1 E1"},           // appended
+        {"A1 B1 C1", 0, 0, "X1"},              // put first
+        {"A1 B1 C1 D1", 1, 2, ""},             // removed
+        {"A1 B1 C1 D1", 0, 4, "D1 C1 B1 A1x"}, // the whole list
+        {"A1 B1 C1", 1, 1, "B1"},              // nothing
+    };
+    std::mt19937 random(20261220);
+    std::vector<std::string> generated;
+    for (int round = 0; round < 300; ++round) {
+        // Distinct ids A-T: a prefix, a range and a suffix; the range's new
+        // list takes ids from the range and from a pool nobody else uses.
+        QStringList ids;
+        for (int i = 0; i < 20; ++i) ids << QString(QChar(char16_t(u'A' + i)));
+        std::shuffle(ids.begin(), ids.end(), random);
+        const int shown = int(random() % 9);
+        const int first = shown ? int(random() % (shown + 1)) : 0;
+        const int count = int(random() % (shown - first + 1));
+        QStringList before;
+        for (int i = 0; i < shown; ++i) before << ids[i] + QString::number(random() % 2);
+        QStringList pool = ids.mid(first, count) + ids.mid(shown, 4);
+        QStringList next;
+        const int size = int(random() % 7);
+        for (int i = 0; i < size && !pool.isEmpty(); ++i)
+            next << pool[int(random() % pool.size())] + QString::number(random() % 2)
+                        + (random() % 4 == 0 ? QStringLiteral("x") : QString());
+        generated.push_back(before.join(QLatin1Char(' ')).toStdString());
+        generated.push_back(next.join(QLatin1Char(' ')).toStdString());
+        cases.push_back({nullptr, first, count, nullptr});
+    }
+    std::size_t g = 0;
+    for (const RangeCase& c : cases) {
+        const QString before = c.before ? QString::fromLatin1(c.before) : QString::fromStdString(generated[g++]);
+        const QString next = c.next ? QString::fromLatin1(c.next) : QString::fromStdString(generated[g++]);
+        SCOPED_TRACE((before + QStringLiteral(" [%1, +%2) <- ").arg(c.first).arg(c.count) + next).toStdString());
+
+        RowModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        model.setRows(wordRows(before));
+        const std::vector<WordRow> rowsBefore = model.rows();
+        std::vector<QPersistentModelIndex> held;
+        for (int i = 0; i < model.rowCount(); ++i) held.emplace_back(model.index(i));
+        // Every signal names rows of the range only.
+        int low = c.first;
+        int high = c.first + c.count; // one past the range, as it grows and shrinks
+        const int after = model.rowCount() - high;
+        const auto inRange = [&](int row, bool insert) {
+            EXPECT_GE(row, low);
+            EXPECT_LE(row, insert ? high : high - 1);
+        };
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex&) {
+            inRange(a.row(), false);
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, [&](const QModelIndex&, int a, int b) {
+            inRange(a, false);
+            inRange(b, false);
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                         [&](const QModelIndex&, int a, int b) { high -= b - a + 1; });
+        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted,
+                         [&](const QModelIndex&, int a, int) { inRange(a, true); });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                         [&](const QModelIndex&, int a, int b) { high += b - a + 1; });
+        QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeMoved,
+                         [&](const QModelIndex&, int a, int, const QModelIndex&, int to) {
+                             inRange(a, false);
+                             inRange(to, true);
+                         });
+        QSignalSpy counts(&model, &IdListModelBase::countChanged);
+
+        model.setRowsIn(c.first, c.count, wordRows(next));
+
+        RowModel whole;
+        std::vector<WordRow> expected(rowsBefore.begin(), rowsBefore.begin() + c.first);
+        RowModel range;
+        range.setRows(wordRows(next));
+        expected.insert(expected.end(), range.rows().begin(), range.rows().end());
+        expected.insert(expected.end(), rowsBefore.end() - after, rowsBefore.end());
+        whole.setRows(expected);
+        EXPECT_EQ(shownWords(model), shownWords(whole));
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const int now = model.indexOf(rowsBefore[i].id);
+            if (now < 0)
+                EXPECT_FALSE(held[i].isValid()) << rowsBefore[i].id.toStdString();
+            else
+                EXPECT_EQ(held[i].row(), now) << rowsBefore[i].id.toStdString();
+        }
+        EXPECT_EQ(counts.count(), model.rowCount() == int(rowsBefore.size()) ? 0 : 1);
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(warnings.text(), QString());
+}
+
 TEST(IdListModel, NamesItsRolesFromUserRoleOn)
 {
     const RowModel model;

@@ -488,6 +488,133 @@ TEST_F(EntryListModelTest, TheKeptDaysEqualTheDaysWorkedOutAfresh)
     EXPECT_EQ(list.days().front().day, (DayKey{2030, 1, 8})) << "late and early start on the 8th in New York";
 }
 
+// A change of the listed entries builds only the days whose entries changed
+// and updates their rows by id: after each change of a table (older weeks
+// loaded, entries moved across days, edited, deleted, a timer started before
+// the loaded weeks and stopped, a lock and a rename, which build every day)
+// the days, rows, week and range equal those of a list built afresh over the
+// same tracker, and a loaded week touches only its own rows, after the rows
+// listed before.
+TEST_F(EntryListModelTest, TheDaysAndRowsBuiltByChangeEqualThoseBuiltAfresh)
+{
+    auto& catalog = tracker->catalog();
+    catalog.setProjects({listProject("p1", "Apollo")});
+    std::vector<TimeEntryResponse> server;
+    // This week: Monday to Wednesday, one over midnight into Tuesday; the
+    // two weeks before it, three entries a day.
+    for (int week = 0; week < 3; ++week)
+        for (int day = 0; day < 3; ++day)
+            for (int hour : {8, 10, 23}) {
+                const QString id = QStringLiteral("w%1d%2h%3").arg(week).arg(day).arg(hour);
+                const Instant start = *at(2030, 1, 7, hour, 0).addingSeconds(86400 * (day - 7 * week));
+                TimeEntryResponse entry = timeEntry(id, start, *start.addingSeconds(hour == 23 ? 5400 : 3600));
+                entry.description = QStringLiteral("<b>Work</b> ") + id;
+                if (hour == 10) entry.projectId = QStringLiteral("p1");
+                server.push_back(entry);
+            }
+    const auto find = [&](const char* id) {
+        return std::find_if(server.begin(), server.end(), [&](const auto& e) { return e.id == QLatin1String(id); });
+    };
+    const auto loadWeek = [&](qint64 weeks) {
+        QuorvelTest::probe(*tracker).setIsLoadingMore(true);
+        show(server);
+        QuorvelTest::probe(*tracker).setIsLoadingMore(false);
+        QuorvelTest::probe(*tracker).setWeeksLoaded(weeks);
+    };
+    show(server);
+    open();
+
+    struct Touched {
+        int changed = 0;
+        int removed = 0;
+        int firstInserted = -1;
+    } touched;
+    QObject::connect(&list, &QAbstractItemModel::dataChanged, [&] { ++touched.changed; });
+    QObject::connect(&list, &QAbstractItemModel::rowsRemoved, [&] { ++touched.removed; });
+    QObject::connect(&list, &QAbstractItemModel::rowsMoved, [&] { ++touched.removed; });
+    QObject::connect(&list, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int) {
+        if (touched.firstInserted < 0 || first < touched.firstInserted) touched.firstInserted = first;
+    });
+    const struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool onlyAppends = false;
+    } steps[] = {
+        {"the week before loaded", [&] { loadWeek(2); }, true},
+        {"two weeks before loaded", [&] { loadWeek(3); }, true},
+        {"an entry moved to another day",
+         [&] {
+             find("w2d0h8")->start = at(2030, 1, 8, 6, 0);
+             find("w2d0h8")->stop = at(2030, 1, 8, 7, 0);
+             show(server);
+         }},
+        {"an entry moved within its day",
+         [&] {
+             find("w1d1h10")->start = at(2030, 1, 1, 7, 0);
+             show(server);
+         }},
+        {"an entry edited",
+         [&] {
+             find("w1d2h8")->description = QStringLiteral("Edited");
+             find("w1d2h8")->projectId = QStringLiteral("p1");
+             show(server);
+         }},
+        {"an entry deleted", [&] { server.erase(find("w0d1h8")); show(server); }},
+        {"a whole day deleted",
+         [&] {
+             std::erase_if(server, [](const auto& e) { return e.id.startsWith(QLatin1String("w1d0")); });
+             show(server);
+         }},
+        {"a timer started before the loaded weeks",
+         [&] { QuorvelTest::probe(*tracker).setServerRunning(listEntry("early", at(2029, 12, 1, 9, 0), std::nullopt, "Early")); }},
+        {"the clock moved on and another day's entry edited",
+         [&] {
+             now = *wednesdayNoon.addingSeconds(600);
+             find("w0d0h8")->description = QStringLiteral("Edited too");
+             show(server);
+         }},
+        {"a timer started this week",
+         [&] {
+             const TimeEntryResponse run = listEntry("run", at(2030, 1, 9, 11, 0), std::nullopt, "Run");
+             server.push_back(run);
+             QuorvelTest::probe(*tracker).setServerRunning(run);
+             show(server);
+         }},
+        {"the timer stopped",
+         [&] {
+             server.back().stop = at(2030, 1, 9, 11, 30);
+             QuorvelTest::probe(*tracker).setServerRunning(std::nullopt);
+             show(server);
+         }},
+        {"days locked", [&] { lockBefore("2030-01-03"); }},
+        {"a project renamed", [&] { catalog.setProjects({listProject("p1", "Apollo 2")}); }},
+        {"the same entries again", [&] { show(server); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = list.count();
+        touched = {};
+        step.change();
+        EntryListModel fresh;
+        fresh.setTracker(tracker.get());
+        EXPECT_EQ(list.days(), fresh.days());
+        EXPECT_EQ(list.rows(), fresh.rows());
+        EXPECT_EQ(list.weekEntries(), fresh.weekEntries());
+        EXPECT_EQ(list.showingSince(), fresh.showingSince());
+        EXPECT_EQ(list.weekRunning(), fresh.weekRunning());
+        EXPECT_FALSE(list.days().empty());
+        if (step.onlyAppends) {
+            EXPECT_GT(list.count(), before);
+            EXPECT_EQ(touched.changed, 0);
+            EXPECT_EQ(touched.removed, 0);
+            EXPECT_EQ(touched.firstInserted, before) << "the week's rows come after those listed before";
+        }
+    }
+    EXPECT_TRUE(list.row(list.indexOf(QStringLiteral("w2d0h8"))).locked == false);
+    EXPECT_TRUE(list.row(list.indexOf(QStringLiteral("w1d2h8"))).locked);
+    EXPECT_EQ(list.row(list.indexOf(QStringLiteral("w1d2h8"))).projectName, QStringLiteral("Apollo 2"));
+}
+
 // Rows that did not change are kept from one build to the next; what they
 // read of the catalog, the entry and the day's lock still redraws them.
 TEST_F(EntryListModelTest, KeptRowsRedrawWhenTheirProjectTagOrEntryChanges)
