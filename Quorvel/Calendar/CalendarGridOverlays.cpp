@@ -1,6 +1,7 @@
 // The calendar grid's day headers, lane labels, and the pieces of waiting
 // proposals and untracked agent work, with their texts.
 #include "Calendar/CalendarGrid.h"
+#include "Services/AppModel/AppModel.h"
 
 #include "AgentLogs/AgentLogFormat.h"
 #include "Entries/EntryRequest.h"

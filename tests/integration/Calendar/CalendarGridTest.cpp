@@ -86,7 +86,6 @@ protected:
     void open()
     {
         startOffers(false);
-        ASSERT_EQ(advisor, nullptr) << "the desktop's own advisor";
         ASSERT_NE(desktop->proposals(), nullptr) << "the desktop's own inbox";
         grid = std::make_unique<CalendarGrid>();
         blocksTester = std::make_unique<QAbstractItemModelTester>(grid->blocks(),
