@@ -13,6 +13,7 @@
 #include <optional>
 
 class QQmlApplicationEngine;
+class QQmlComponent;
 class QQuickWindow;
 class QWindow;
 
@@ -36,6 +37,9 @@ class MenuBarLabel;
 // settings, the desktop controller, the update wrapper), then the tray item
 // and the three windows on one QML engine: the main window ("main", opened
 // at once), the tray panel and the settings window (opened by "Settings…").
+// Outside a test host the app model reads the remembered account's store
+// ahead before the windows are made, and the engine compiles that
+// section's screen meanwhile, so the first frame can show the workspace.
 // Needs a QApplication; everything runs on the main thread.
 //
 // The app's main builds it from `defaultOptions()`; tests build the whole
@@ -114,6 +118,8 @@ private:
     std::unique_ptr<MenuBarLabel> m_label;
     std::unique_ptr<MenuBarExtraModel> m_extra;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    // The first section's screen, compiled while the main window is made.
+    std::unique_ptr<QQmlComponent> m_firstScreen;
     QPointer<QObject> m_mainWindow;
     QPointer<QObject> m_settingsWindow;
     QPointer<QObject> m_panelWindow;

@@ -2,8 +2,11 @@
 
 #include <QVariantMap>
 
+#include <memory>
+
 class QObject;
 class QQmlApplicationEngine;
+class QQmlComponent;
 class QUrl;
 
 namespace Quorvel {
@@ -24,5 +27,10 @@ void useStandardStyle();
 // engine sets first (ScreenEnvironment, in Services); `properties` are the
 // root's own parameters, the same in the app and in the tests.
 QObject* loadView(QQmlApplicationEngine& engine, const QUrl& url, const QVariantMap& properties);
+// Starts compiling a view's file, with the files it uses, on the engine's
+// loader thread and returns at once: a later load of that file on the main
+// thread finds it compiled, or waits only for the rest. The component holds
+// the compiled file; it must go before the engine.
+std::unique_ptr<QQmlComponent> compileAhead(QQmlApplicationEngine& engine, const QUrl& url);
 
 } // namespace Quorvel

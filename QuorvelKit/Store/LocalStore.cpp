@@ -366,9 +366,11 @@ QCoro::Task<void> LocalStore::deleteDocument(QString key)
     }));
 }
 
-QCoro::Task<std::optional<std::vector<LocalStore::OutboxRow>>> LocalStore::loadOutbox()
+QCoro::Task<std::optional<std::vector<LocalStore::OutboxRow>>> LocalStore::loadOutbox() { return finished(outboxRead()); }
+
+QFuture<std::optional<std::vector<LocalStore::OutboxRow>>> LocalStore::outboxRead()
 {
-    return finished(m_executor.run([this]() -> std::optional<std::vector<OutboxRow>> {
+    return m_executor.run([this]() -> std::optional<std::vector<OutboxRow>> {
         std::vector<Row> rows;
         try {
             rows = perform(selectOutbox, {});
@@ -390,7 +392,7 @@ QCoro::Task<std::optional<std::vector<LocalStore::OutboxRow>>> LocalStore::loadO
             }
         }
         return result;
-    }));
+    });
 }
 
 QCoro::Task<qint64> LocalStore::appendOutbox(EntryChange change)

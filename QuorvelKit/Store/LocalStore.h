@@ -103,7 +103,15 @@ public:
     template <class T>
     QCoro::Task<std::optional<T>> loadDocument(QString key)
     {
-        return finished(m_executor.run([this, key = std::move(key)]() -> std::optional<T> {
+        return finished(documentRead<T>(std::move(key)));
+    }
+    // The same read as a future that finishes on the worker: a caller that
+    // reads ahead finds it finished later and goes on without waiting for a
+    // turn of the event loop.
+    template <class T>
+    QFuture<std::optional<T>> documentRead(QString key)
+    {
+        return m_executor.run([this, key = std::move(key)]() -> std::optional<T> {
             try {
                 const std::optional<QByteArray> data = readDocument(key);
                 if (!data) return std::nullopt;
@@ -111,7 +119,7 @@ public:
             } catch (...) {
                 return std::nullopt;
             }
-        }));
+        });
     }
 
     // Writes `value` under `key`, replacing what was there. A value that does
@@ -139,6 +147,8 @@ public:
     // skipped (and stay in the table). Never throws: std::nullopt means the
     // query failed, which callers must not take for an empty queue.
     QCoro::Task<std::optional<std::vector<OutboxRow>>> loadOutbox();
+    // The same read as a future that finishes on the worker (see documentRead).
+    QFuture<std::optional<std::vector<OutboxRow>>> outboxRead();
     // Appends a row and gives its seq; seqs grow and are never reused.
     // Throws QuorvelAPI::EncodingError or StoreError.
     QCoro::Task<qint64> appendOutbox(EntryChange change);

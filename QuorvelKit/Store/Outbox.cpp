@@ -44,13 +44,24 @@ QCoro::Task<std::unique_ptr<Outbox>> Outbox::init(std::shared_ptr<const QuorvelC
     co_return outbox;
 }
 
-QCoro::Task<bool> Outbox::load()
+QCoro::Task<std::unique_ptr<Outbox>> Outbox::init(std::shared_ptr<const QuorvelClient> api,
+                                                  std::shared_ptr<LocalStore> store, Pauses pauses,
+                                                  QFuture<std::optional<std::vector<LocalStore::OutboxRow>>> rows)
+{
+    std::unique_ptr<Outbox> outbox(new Outbox(std::move(api), std::move(store), pauses));
+    co_await outbox->load(std::move(rows));
+    co_return outbox;
+}
+
+QCoro::Task<bool> Outbox::load() { return load(m_store->outboxRead()); }
+
+QCoro::Task<bool> Outbox::load(QFuture<std::optional<std::vector<LocalStore::OutboxRow>>> read)
 {
     QPointer<Outbox> self(this);
     const std::shared_ptr<LocalStore> store = m_store;
     std::optional<std::vector<LocalStore::OutboxRow>> rows;
     try {
-        rows = co_await store->loadOutbox();
+        rows = co_await read;
     } catch (...) {
         rows.reset();
     }

@@ -2,6 +2,7 @@
 
 #include "Entries/EntryChange.h"
 #include "Records/TimeEntryResponse.h"
+#include "Store/LocalStore.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -22,7 +23,6 @@ class QTimer;
 namespace QuorvelKit {
 
 class Notifier;
-class LocalStore;
 class QuorvelClient;
 
 // The account's queue of entry changes that the server has not yet accepted.
@@ -91,6 +91,12 @@ public:
     static QCoro::Task<std::unique_ptr<Outbox>> init(std::shared_ptr<const QuorvelClient> api,
                                                      std::shared_ptr<LocalStore> store,
                                                      Pauses pauses = defaultPauses);
+    // The same over rows read ahead (`store->outboxRead()`, asked for before
+    // anything else wrote the store's outbox): when they are read already,
+    // the outbox is ready without a wait.
+    static QCoro::Task<std::unique_ptr<Outbox>> init(std::shared_ptr<const QuorvelClient> api,
+                                                     std::shared_ptr<LocalStore> store, Pauses pauses,
+                                                     QFuture<std::optional<std::vector<LocalStore::OutboxRow>>> rows);
     ~Outbox() override;
 
     const std::vector<Pending>& pending() const { return m_pending; }
@@ -157,6 +163,7 @@ private:
     Outbox(std::shared_ptr<const QuorvelClient> api, std::shared_ptr<LocalStore> store, Pauses pauses);
 
     QCoro::Task<bool> load();
+    QCoro::Task<bool> load(QFuture<std::optional<std::vector<LocalStore::OutboxRow>>> read);
     QCoro::Task<void> flushSteps();
     static QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> send(std::shared_ptr<const QuorvelClient> api,
                                                                           EntryChange change);

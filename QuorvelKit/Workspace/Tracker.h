@@ -17,6 +17,7 @@
 #include "Workspace/EntryRules.h"
 #include "Workspace/ServerEntries.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -219,6 +220,10 @@ public:
 
     // Shows the workspace as last seen, before any request. Never fails.
     QCoro::Task<void> restoreSnapshot();
+    // The same from the snapshot read ahead (the store's documentRead of
+    // `Snapshot::documentKey` for this workspace): when it is read already,
+    // the tracker shows it before this returns.
+    QCoro::Task<void> restoreSnapshot(QFuture<std::optional<Snapshot>> read);
     // The current week, the running entry, the settings and the catalog.
     // Never throws; the outcome is in `state`.
     QCoro::Task<void> load();

@@ -20,10 +20,19 @@ using QuorvelAPI::WorkspaceSettingsResponse;
 QCoro::Task<void> Tracker::restoreSnapshot()
 {
     if (!m_store || m_closed) co_return;
+    co_await restoreSnapshot(m_store->documentRead<Snapshot>(Snapshot::documentKey(m_workspace.id)));
+}
+
+QCoro::Task<void> Tracker::restoreSnapshot(QFuture<std::optional<Snapshot>> read)
+{
+    if (!m_store || m_closed) co_return;
     const Alive self(this);
-    const std::shared_ptr<LocalStore> store = m_store;
-    auto read = store->loadDocument<Snapshot>(Snapshot::documentKey(m_workspace.id));
-    std::optional<Snapshot> snapshot = co_await std::move(read);
+    std::optional<Snapshot> snapshot;
+    try {
+        snapshot = co_await read;
+    } catch (...) {
+        // No snapshot: the load below shows the workspace.
+    }
     if (!self || !snapshot) co_return;
 
     // A snapshot of an earlier week keeps all but its entries.

@@ -16,9 +16,13 @@
 #include <memory>
 #include <optional>
 
-namespace QuorvelKit {
-class Tracker;
+namespace QuorvelAPI {
+struct MeResponse;
 }
+namespace QuorvelKit {
+class LocalStore;
+class Tracker;
+} // namespace QuorvelKit
 
 namespace Quorvel {
 
@@ -44,11 +48,26 @@ public:
 
     // The key under which the defaults remember the server's signed-in user.
     static QString rememberedUserKey(const QUrl& server);
+    // The key of the stored user in an account's store.
+    static QString meDocumentKey();
 
     const Account* open() const { return m_open.get(); }
     const std::shared_ptr<QuorvelKit::Tracker>& tracker() const { return m_tracker; }
 
-    // Makes the account of the user on the current server the open one.
+    // Opens the user's store on the current server and asks it for the
+    // outbox's rows, the stored user and the snapshot of its current
+    // workspace (AppModel::readAhead). A store that does not open is left to
+    // openFor, which reports it. Whether it began reading.
+    bool readAhead(const QString& userId);
+    // The stored user of the open account's store: the one read ahead when
+    // it is of that store, else read now. Nothing when none is stored.
+    QCoro::Task<std::optional<QuorvelAPI::MeResponse>> storedMe();
+    // Drops what was read ahead and not taken, and the store with it unless
+    // the open account holds it.
+    void endReadAhead();
+
+    // Makes the account of the user on the current server the open one
+    // (over the store read ahead for that user, when there is one).
     QCoro::Task<void> openFor(QString userId);
     // Stops live sync and drops the account and the tracker; with
     // `deleteStore` the store's files go too, and the remembered user.
@@ -67,6 +86,7 @@ public:
     QCoro::Task<void> refreshIfStale();
 
 private:
+    struct ReadAhead;
     // What the next refresh run reloads.
     struct RefreshWanted {
         bool account = false;
@@ -86,7 +106,7 @@ private:
     // Reloads the user (a failure goes to the log) and the tracker.
     static QCoro::Task<void> reload(QPointer<AppModel> model);
     static QCoro::Task<void> loadTracker(QPointer<AppModel> model, QPointer<QuorvelKit::Tracker> tracker,
-                                         QuorvelKit::CancelToken cancel);
+                                         QuorvelKit::CancelToken cancel, std::shared_ptr<ReadAhead> ahead);
     static QCoro::Task<void> poll(QPointer<AppModel> model, QuorvelKit::CancelToken cancel,
                                   std::chrono::milliseconds interval);
     // The store removal still under way for the file of the server and user.
@@ -103,6 +123,8 @@ private:
     QuorvelAPI::Instant m_lastRefresh = QuorvelAPI::Instant::fromMicros(std::numeric_limits<qint64>::min());
     // Removals of closed stores by file, until they end.
     std::map<QString, QFuture<void>> m_removals;
+    // The reads begun before the start, until the start took or dropped them.
+    std::shared_ptr<ReadAhead> m_readAhead;
 };
 
 } // namespace Quorvel

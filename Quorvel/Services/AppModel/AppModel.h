@@ -153,6 +153,14 @@ public:
     // The store at LocalStore::fileURL of the server and user.
     static std::shared_ptr<QuorvelKit::LocalStore> defaultOpenStore(const QUrl& server, const QString& userId);
 
+    // Before the start, while the windows are made: opens the store of the
+    // user remembered for the server and asks it at once for what the start
+    // reads first (the outbox's rows, the stored user and the snapshot of
+    // that user's current workspace), so that the start finds them read and
+    // the first frame can show the workspace. Nothing without a remembered
+    // user; the start takes what it finds and drops the rest. Whether it
+    // began reading.
+    bool readAhead();
     // The start-up decision; acts only while the phase is `starting`.
     QCoro::Task<void> start();
     // Makes the account of the user on the current server the open one.

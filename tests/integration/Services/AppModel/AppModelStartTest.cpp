@@ -224,6 +224,98 @@ TEST_F(AppModelStartTest, TheSectionIsReadOnceAndWrittenOnEveryAssignment)
 
 // Edits made offline survive a restart as the same overlay and reach the
 // server once each, in order, when it comes back.
+// The app reads the remembered account's store ahead while it makes its
+// windows: a start after those reads ended has the account, its queue, the
+// stored user and the stored week before it first waits (the window's first
+// frame shows them), and the queue is sent once when the server is back.
+TEST_F(AppModelStartTest, AStartAfterReadingAheadShowsTheStoredWeekAndQueueBeforeItWaits)
+{
+    seed(QStringLiteral("s1"), QStringLiteral("From the server"), 0, 20);
+    storeSignIn();
+    model = makeModel();
+    // Without a remembered user there is nothing to read ahead.
+    EXPECT_FALSE(model->readAhead());
+    startOnline();
+    model.reset();
+    settle(50);
+
+    // An entry added offline waits in the store's queue.
+    server.setRefusingConnections(true);
+    model = makeModel();
+    QuorvelTest::waitFor(model->start());
+    ASSERT_TRUE(model->tracker());
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->entries().size() == 1; }));
+    const QString added = QuorvelTest::waitFor(model->tracker()->createEntry(entryRequest(QStringLiteral("Added"), 50, 55)));
+    const QStringList edited = overlayRows(*model->tracker());
+    ASSERT_EQ(edited.size(), 2);
+    ASSERT_EQ(model->account()->outbox().pendingCount(), 1);
+    model.reset();
+    settle(50);
+
+    std::vector<std::shared_ptr<QuorvelKit::LocalStore>> opened;
+    model = makeModel(std::nullopt, [&opened](const QUrl& server, const QString& user) {
+        opened.push_back(AppModel::defaultOpenStore(server, user));
+        return opened.back();
+    });
+    ASSERT_TRUE(model->readAhead());
+    ASSERT_EQ(opened.size(), 1u);
+    // The store's jobs run in order, and the snapshot's read is posted when
+    // the user's ends: the second of these ends after it.
+    for (int i = 0; i < 2; ++i) QuorvelTest::waitFor(opened.front()->execute(QStringLiteral("SELECT 1")));
+    QSignalSpy phases(model.get(), &AppModel::phaseChanged);
+
+    QCoro::Task<void> start = model->start();
+    // No turn of the event loop yet.
+    EXPECT_EQ(model->phaseKind(), PhaseKind::signedIn);
+    EXPECT_EQ(phases.count(), 1);
+    ASSERT_TRUE(model->hasAccount());
+    EXPECT_EQ(model->account()->store(), opened.front());
+    EXPECT_EQ(model->account()->outbox().pendingCount(), 1);
+    ASSERT_TRUE(model->me());
+    EXPECT_EQ(model->me()->email, email);
+    ASSERT_TRUE(model->tracker());
+    EXPECT_TRUE(model->tracker()->state().is<Tracker::LoadState::Loaded>());
+    EXPECT_EQ(overlayRows(*model->tracker()), edited);
+    QuorvelTest::waitFor(std::move(start));
+    EXPECT_EQ(opened.size(), 1u);
+
+    // The network returns: the queued entry reaches the server once.
+    server.setRefusingConnections(false);
+    server.clearRequests();
+    reachability->report(false);
+    reachability->report(true);
+    ASSERT_TRUE(runUntil([&] { return model->account()->outbox().pendingCount() == 0; }));
+    server.settle(200);
+    EXPECT_EQ(entryRequests(server), QStringList{QStringLiteral("POST /api/workspaces/w1/time-entries")});
+    EXPECT_TRUE(server.timeEntries().entry(workspace, added).has_value());
+}
+
+// What was read ahead goes when the start decides otherwise: with the sign-in
+// gone from the token store, the start signs out and the store read ahead
+// is released (its file can be deleted and made afresh).
+TEST_F(AppModelStartTest, AStoreReadAheadIsReleasedWhenTheStartSignsOut)
+{
+    storeSignIn();
+    model = makeModel();
+    startOnline();
+    model.reset();
+    settle(50);
+    tokens = std::make_shared<QuorvelKit::MemoryTokenStore>();
+
+    std::weak_ptr<QuorvelKit::LocalStore> opened;
+    model = makeModel(std::nullopt, [&opened](const QUrl& server, const QString& user) {
+        std::shared_ptr<QuorvelKit::LocalStore> store = AppModel::defaultOpenStore(server, user);
+        opened = store;
+        return store;
+    });
+    ASSERT_TRUE(model->readAhead());
+    ASSERT_FALSE(opened.expired());
+    QuorvelTest::waitFor(model->start());
+    EXPECT_EQ(model->phaseKind(), PhaseKind::signedOut);
+    EXPECT_FALSE(model->hasAccount());
+    EXPECT_TRUE(opened.expired());
+}
+
 TEST_F(AppModelStartTest, OfflineEditsSurviveARestartAndAreSentOnceInOrderOnResume)
 {
     seed(QStringLiteral("s1"), QStringLiteral("From the server"), 0, 20);
