@@ -55,6 +55,21 @@ protected:
         bar = openBar();
     }
 
+    // A timer running on Acme since 9:00 whose agents switched checkouts at
+    // 9:30, read at 10:20: the bar shows the split chip.
+    void openOnASuggestedSplit()
+    {
+        seedEntry(QStringLiteral("r1"), QStringLiteral("Design review"), at(9, 0), std::nullopt, QStringLiteral("p1"));
+        readAgentLogs();
+        agentsSwitched(at(9, 0), at(9, 30), at(10, 20));
+        now = at(10, 20);
+        open();
+        linkCheckouts();
+        ASSERT_TRUE(logsRead());
+        bar->setClock([this] { return now; });
+        ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("split"); })) << "no suggestion from the logs";
+    }
+
     // A bar whose inputs arrive as the timer screen binds them.
     std::unique_ptr<TimerBarModel> openBar()
     {
@@ -213,15 +228,8 @@ TEST_F(TimerBarModelTest, TheItemsFollowTheModeAndTheRunningEntry)
 // no split of a split entry, so the two never meet on one entry.)
 TEST_F(TimerBarModelTest, TheSplitChipFollowsTheAdvisorsDismissal)
 {
-    seedEntry(QStringLiteral("r1"), QStringLiteral("Design review"), at(9, 0), std::nullopt, QStringLiteral("p1"));
-    readAgentLogs();
-    agentsSwitched(at(9, 0), at(9, 30), at(10, 20));
-    now = at(10, 20);
-    open();
-    linkCheckouts();
-    ASSERT_TRUE(logsRead());
-    bar->setClock([this] { return now; });
-    ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("split"); })) << "no suggestion from the logs";
+    openOnASuggestedSplit();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(bar->items().contains(QStringLiteral("splitChip")));
     EXPECT_FALSE(bar->items().contains(QStringLiteral("driftChip")));
 
@@ -537,15 +545,8 @@ TEST_F(TimerBarModelTest, TheSplitButtonsOpenTheAppsEditorOnTheRunningEntry)
 // desktop's advisor makes it.
 TEST_F(TimerBarModelTest, TheSplitChipOpensTheAppsEditorWithTheSuggestedStretches)
 {
-    seedEntry(QStringLiteral("r1"), QStringLiteral("Design review"), at(9, 0), std::nullopt, QStringLiteral("p1"));
-    readAgentLogs();
-    agentsSwitched(at(9, 0), at(9, 30), at(10, 20));
-    now = at(10, 20);
-    open();
-    linkCheckouts();
-    ASSERT_TRUE(logsRead());
-    bar->setClock([this] { return now; });
-    ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("split"); })) << "no suggestion from the logs";
+    openOnASuggestedSplit();
+    ASSERT_FALSE(HasFatalFailure());
     const TimeEntryResponse running = *model->tracker()->running();
     const auto suggested = desktop->splits()->suggestion(running, model->tracker()->time(),
                                                          model->tracker()->catalog().projects(), now);
