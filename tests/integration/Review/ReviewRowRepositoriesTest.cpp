@@ -9,7 +9,6 @@
 #include "Review/ReviewRowModel.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -23,10 +22,7 @@ protected:
     void SetUp() override
     {
         DesktopOffersHarness::SetUp();
-        ASSERT_TRUE(folders.isValid());
-        agentLogs = folders.path();
-        settings.setUseAgentLogs(true);
-        settings.setActivitySources({QuorvelKit::AgentSource::claude});
+        readAgentLogs();
     }
 
     void TearDown() override
@@ -63,7 +59,6 @@ protected:
         return desktop->splits()->currentLink(repository);
     }
 
-    QTemporaryDir folders;
     const ActivityRepository scratch = repository(QStringLiteral("<b>scratch</b>"));
     const ActivityRepository notes = repository(QStringLiteral("notes"));
     std::unique_ptr<ReviewRowModel> row;

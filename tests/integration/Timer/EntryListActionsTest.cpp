@@ -1,14 +1,17 @@
 // The entry list's actions over the app model signed in on the stateful
 // stand-in and the app's desktop, handed in as the view hands them:
 // deleting one entry and several, the bulk changes and paging back, with
-// the notices they show in the app model's notices.
+// the notices they show in the app model's notices; a proposal made on the
+// server marking its row and opening the review.
 #include "integration/Services/AppModel/AppModelHarness.h"
 
 #include "Kit/Notices/Notices.h"
+#include "Services/ProposalInbox/ProposalInbox.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Timer/EntryListModel.h"
 #include "Timer/EntrySelection.h"
+#include "standin/StandinProposals.h"
 
 namespace {
 
@@ -192,6 +195,35 @@ TEST_F(EntryListActions, AFailureWithoutADescriptionShowsTheActionsOwnSentence)
     ASSERT_TRUE(runUntil([&] { return !list->loadingMore(); }));
     EXPECT_EQ(list->count(), 2) << "nothing changed";
     EXPECT_EQ(serverEntries().size(), 2);
+}
+
+TEST_F(EntryListActions, AProposalMadeOnTheServerMarksItsRowAndOpensTheReview)
+{
+    seed(QStringLiteral("a"), QStringLiteral("Standup"), 0, 15);
+    seed(QStringLiteral("b"), QStringLiteral("Pairing"), 30, 55);
+    server.proposals();
+    openList();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_FALSE(list->row(list->indexOf(QStringLiteral("b"))).proposed);
+
+    // An agent proposes a change to "b"; the desktop loop's next turn loads it.
+    server.proposals().propose(workspace,
+                               QuorvelStandin::StandinProposals::Proposal{
+                                   .entryId = QStringLiteral("b"),
+                                   .fields = QJsonObject{{QStringLiteral("description"), QStringLiteral("Pairing on <b>it</b>")}},
+                                   .reason = QStringLiteral("Named after the session."),
+                                   .client = QStringLiteral("Codex")},
+                               QStringLiteral("n1"));
+    Quorvel::ProposalInbox* inbox = desktop->proposals();
+    ASSERT_NE(inbox, nullptr);
+    inbox->refresh(now);
+    ASSERT_TRUE(runUntil([&] { return inbox->hasLoaded() && !inbox->loading(); }));
+    ASSERT_TRUE(runUntil([&] { return list->row(list->indexOf(QStringLiteral("b"))).proposed; }));
+    EXPECT_FALSE(list->row(list->indexOf(QStringLiteral("a"))).proposed);
+
+    EXPECT_FALSE(inbox->reviewing());
+    list->openProposals();
+    EXPECT_TRUE(inbox->reviewing());
 }
 
 } // namespace

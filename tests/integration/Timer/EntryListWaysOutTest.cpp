@@ -3,19 +3,15 @@
 // the one-entry menu and Return open the app model's editor (a suggested
 // split with the advisor's request), the rows carry the desktop's split
 // suggestions and the day headers its review items (also as its own advisor
-// finds them in real agent logs), and a proposal made on
-// the stand-in marks its row once the desktop's inbox has it and opens the
-// inbox's review.
+// finds them in real agent logs). (A proposal marking its row:
+// EntryListActionsTest.)
 #include "Activity/ActivityRepository.h"
 #include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "integration/Services/Desktop/DesktopOffersHarness.h"
 
-#include "Services/ProposalInbox/ProposalInbox.h"
 #include "Timer/EntryListModel.h"
-#include "standin/StandinProposals.h"
 
 #include <QAbstractItemModelTester>
-#include <QTemporaryDir>
 #include <QUuid>
 
 namespace {
@@ -322,16 +318,9 @@ protected:
     void SetUp() override
     {
         EntryListWaysOut::SetUp();
-        ASSERT_TRUE(folders.isValid());
         realReview = true;
-        agentLogs = folders.path() + QStringLiteral("/logs");
-        web = makeCheckout(folders.path() + QStringLiteral("/src"), QStringLiteral("web"));
-        settings.setUseAgentLogs(true);
-        settings.setActivitySources({QuorvelKit::AgentSource::claude});
+        readAgentLogs();
     }
-
-    QTemporaryDir folders;
-    QString web;
 };
 
 // The list asks the advisor for its days' activity; once that has loaded,
@@ -339,13 +328,11 @@ protected:
 // day review's put-off and the switch that turns the agent logs off.
 TEST_F(EntryListReviewFromAgentLogs, TheDaysCountTheUntrackedAgentWorkTheDesktopFinds)
 {
-    writeSession(*agentLogs, web, at(9, 2, 2), at(9, 40, 2), QStringLiteral("<b>Fix</b> the header"));
+    logFolders->work(logFolders->web, at(9, 2, 2), at(9, 40, 2), QStringLiteral("<b>Fix</b> the header"));
     seedEntry(QStringLiteral("wed"), QStringLiteral("Wed"), at(8, 0, 2), at(9, 0, 2), std::nullopt);
     seedEntry(QStringLiteral("mon"), QStringLiteral("Mon"), at(8, 0), at(9, 0), std::nullopt);
     startOffers();
-    splitAdvisor->linkRepository(
-        QuorvelKit::ActivityRepository(web, QStringLiteral("web"), QStringLiteral("https://example.com/acme/web.git"), true),
-        QStringLiteral("p1"));
+    linkCheckouts();
     open();
     ASSERT_EQ(list->count(), 2);
     const auto toReview = [&](const char* day) { return list->dayInfo(QString::fromLatin1(day)).value("toReview").toInt(); };
@@ -362,58 +349,6 @@ TEST_F(EntryListReviewFromAgentLogs, TheDaysCountTheUntrackedAgentWorkTheDesktop
 
     settings.setUseAgentLogs(false);
     ASSERT_TRUE(runUntil([&] { return toReview("2030-01-09") == 0; })) << "turning the agent logs off left the count";
-}
-
-// The app's own desktop, whose proposals inbox loads from the stand-in.
-class EntryListProposals : public QuorvelTest::WithAppDesktop<AppModelHarness> {
-protected:
-    void SetUp() override
-    {
-        AppModelHarness::SetUp();
-        server.proposals();
-        storeSignIn();
-    }
-    void TearDown() override
-    {
-        list.reset();
-        WithAppDesktop::TearDown();
-    }
-
-    std::unique_ptr<EntryListModel> list;
-};
-
-TEST_F(EntryListProposals, AProposalMadeOnTheServerMarksItsRowAndOpensTheReview)
-{
-    seed(QStringLiteral("a"), QStringLiteral("Standup"), 0, 15);
-    seed(QStringLiteral("b"), QStringLiteral("Pairing"), 30, 55);
-    model = makeModel();
-    startOnline();
-    openDesktop();
-    list = std::make_unique<EntryListModel>();
-    list->setApp(model.get());
-    list->setDesktop(desktop.get());
-    list->setTracker(model->tracker());
-    ASSERT_EQ(list->count(), 2);
-    EXPECT_FALSE(list->row(list->indexOf(QStringLiteral("b"))).proposed);
-
-    // An agent proposes a change to "b"; the desktop loop's next turn loads it.
-    server.proposals().propose(workspace,
-                               QuorvelStandin::StandinProposals::Proposal{
-                                   .entryId = QStringLiteral("b"),
-                                   .fields = QJsonObject{{QStringLiteral("description"), QStringLiteral("Pairing on <b>it</b>")}},
-                                   .reason = QStringLiteral("Named after the session."),
-                                   .client = QStringLiteral("Codex")},
-                               QStringLiteral("n1"));
-    Quorvel::ProposalInbox* inbox = desktop->proposals();
-    ASSERT_NE(inbox, nullptr);
-    inbox->refresh(now);
-    ASSERT_TRUE(runUntil([&] { return inbox->hasLoaded() && !inbox->loading(); }));
-    ASSERT_TRUE(runUntil([&] { return list->row(list->indexOf(QStringLiteral("b"))).proposed; }));
-    EXPECT_FALSE(list->row(list->indexOf(QStringLiteral("a"))).proposed);
-
-    EXPECT_FALSE(inbox->reviewing());
-    list->openProposals();
-    EXPECT_TRUE(inbox->reviewing());
 }
 
 } // namespace

@@ -18,7 +18,6 @@
 #include "Timer/TimerBarModel.h"
 
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -68,6 +67,20 @@ protected:
         ASSERT_TRUE(logsRead());
         bar->setClock([this] { return now; });
         ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("split"); })) << "no suggestion from the logs";
+    }
+
+    // A split timer running since 8:58 whose agents left Acme at 9:05, read
+    // at 9:50 with the drift stated: the advisor finds Acme quiet.
+    void startOnAQuietDrift()
+    {
+        seedSplitRunning();
+        readAgentLogs();
+        agentsLeftAcme(at(8, 58), at(9, 5), at(9, 50));
+        now = at(9, 50);
+        open();
+        linkCheckouts();
+        state(quietDrift(*running(), at(8, 58)));
+        ASSERT_TRUE(logsRead());
     }
 
     // A bar whose inputs arrive as the timer screen binds them.
@@ -144,14 +157,8 @@ TEST_F(TimerBarModelTest, TheModeIsStoredAtOnceAndReadBackAnUnknownTextAsTimer)
 // screen's order does. Without the desktop controller it shows no chip.
 TEST_F(TimerBarModelTest, TheBarIsWholeWhateverOrderItsInputsArriveIn)
 {
-    seedSplitRunning();
-    readAgentLogs();
-    agentsLeftAcme(at(8, 58), at(9, 5), at(9, 50));
-    now = at(9, 50);
-    open();
-    linkCheckouts();
-    state(quietDrift(*running(), at(8, 58)));
-    ASSERT_TRUE(logsRead());
+    startOnAQuietDrift();
+    ASSERT_FALSE(HasFatalFailure());
     bar = openBar();
     bar->setClock([this] { return now; });
     ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("drift"); })) << "no drift from the logs";
@@ -242,15 +249,9 @@ TEST_F(TimerBarModelTest, TheSplitChipFollowsTheAdvisorsDismissal)
 
 TEST_F(TimerBarModelTest, TheDriftChipFollowsTheAdvisorsAnswers)
 {
-    seedSplitRunning();
-    readAgentLogs();
-    agentsLeftAcme(at(8, 58), at(9, 5), at(9, 50));
-    now = at(9, 50);
-    open();
-    linkCheckouts();
+    startOnAQuietDrift();
+    ASSERT_FALSE(HasFatalFailure());
     const TimeEntryResponse running = *model->tracker()->running();
-    state(quietDrift(running, at(8, 58)));
-    ASSERT_TRUE(logsRead());
     bar = openBar();
     bar->setClock([this] { return now; });
     ASSERT_TRUE(runUntil([&] { return bar->chip() == QStringLiteral("drift"); })) << "no drift from the logs";
@@ -617,27 +618,18 @@ protected:
     void SetUp() override
     {
         TimerBarModelTest::SetUp();
-        ASSERT_TRUE(folders.isValid());
-        agentLogs = folders.path() + QStringLiteral("/logs");
-        web = makeCheckout(folders.path() + QStringLiteral("/src"), QStringLiteral("web"));
-        settings.setUseAgentLogs(true);
-        settings.setActivitySources({QuorvelKit::AgentSource::claude});
+        readAgentLogs();
     }
-
-    QTemporaryDir folders;
-    QString web;
 };
 
 TEST_F(TimerBarEarlierStartTest, TheEarlierStartShowsOnlyInTheTimersFirst600Seconds)
 {
-    writeSession(*agentLogs, web, at(8, 20), at(8, 56));
+    logFolders->work(logFolders->web, at(8, 20), at(8, 56));
     seedEntry(QStringLiteral("r1"), QStringLiteral("Ship it"), at(9, 0), std::nullopt, std::nullopt);
     now = at(9, 2);
     auto device = std::make_shared<Instant>(at(9, 2));
     startOffers();
-    splitAdvisor->linkRepository(
-        QuorvelKit::ActivityRepository(web, QStringLiteral("web"), QStringLiteral("https://example.com/acme/web.git"), true),
-        QStringLiteral("p1"));
+    linkCheckouts();
     bar = openBar();
     bar->setClock([device] { return *device; });
     ASSERT_TRUE(runUntil([&] { return bar->showsEarlierStart(); })) << "no earlier start from the logs";
