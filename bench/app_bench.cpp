@@ -2,7 +2,8 @@
 // printed beside its floor:
 //  - the n-th calendar week step back from this week and the n-th "Load the
 //    Week Before" of the entry list (n = 1, 10, 20): main-thread CPU and the
-//    time until the next frame is drawn, against 50 ms and 1.5 × the first;
+//    time until the next frame is drawn, against 50 ms and 1.5 × the first,
+//    each the median over up to three walks (--runs, each a fresh app);
 //  - start-up to the first frame that shows this week's entries (the
 //    workspace's snapshot already in the store), against a bare Qt Quick
 //    window with one Text (the same Qt, style and display), ≤ 2 ×, with the
@@ -92,16 +93,21 @@ void say(const char* key, const QString& value)
 }
 
 // Runs the event loop until `done` holds or `ms` have passed; whether it held.
-// The loop sleeps until an event comes (a timer wakes it every 5 ms to look
-// again), so waiting for the server costs the main thread nothing and its CPU
-// figures are the app's work. (processEvents with a time limit never waits:
-// it would spin through the whole wait.)
-bool runUntil(const std::function<bool()>& done, int ms)
+// The loop sleeps until an event comes, so waiting for the server costs the
+// main thread nothing and its CPU figures are the app's work: `done` is read
+// after each batch of events, and a timer wakes the loop at the deadline.
+// A condition that turns true by time alone, with no event, asks for a wake
+// every `pollMs`. (processEvents with a time limit never waits: it would spin
+// through the whole wait.)
+bool runUntil(const std::function<bool()>& done, int ms, int pollMs = 0)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(ms + 1);
     QTimer wake;
-    wake.start(5);
+    if (pollMs > 0) wake.start(pollMs);
     while (!done()) {
         if (timer.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -290,7 +296,7 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
                         }
                         return quiet.elapsed() >= quietMs;
                     },
-                    10000);
+                    10000, 5);
             };
             auto idleFrames = [&] {
                 const int before = watch.frames;
@@ -465,29 +471,46 @@ double median(std::vector<double> values)
 
 QString verdict(bool met) { return met ? QStringLiteral("met") : QStringLiteral("NOT MET"); }
 
-void printSteps(const char* title, const std::vector<QStringList>& rows, bool& allMet)
+// One walk's rows are "n cpu drawn"; each step's figure is its median over the walks.
+void printSteps(const char* title, const std::vector<std::vector<QStringList>>& walks, bool& allMet)
 {
-    std::printf("%s (main-thread CPU ms / ms until drawn; floor: 50 ms CPU, n-th ≤ 1.5 × the 1st)\n", title);
-    if (rows.empty()) {
+    std::printf("%s, median of %d walks (main-thread CPU ms / ms until drawn; floor: 50 ms CPU, n-th ≤ 1.5 × the 1st)\n",
+                title, int(walks.size()));
+    std::size_t steps = 0;
+    for (const auto& walk : walks) steps = steps == 0 ? walk.size() : std::min(steps, walk.size());
+    if (steps == 0) {
         allMet = false;
         return;
     }
-    const double first = rows.front().value(1).toDouble();
-    const int last = int(rows.size());
-    for (const QStringList& row : rows) {
-        const int n = row.value(0).toInt();
+    // Each step's CPU and drawn times over the walks.
+    auto figure = [&](std::size_t i, int column) {
+        std::vector<double> values;
+        for (const auto& walk : walks) values.push_back(walk[i].value(column).toDouble());
+        return values;
+    };
+    const double first = median(figure(0, 1));
+    const int last = int(steps);
+    for (std::size_t i = 0; i < steps; ++i) {
+        const int n = int(i) + 1;
         if (n != 1 && n != 10 && n != 20 && n != last) continue;
-        const double cpu = row.value(1).toDouble();
+        const std::vector<double> cpus = figure(i, 1);
+        const double cpu = median(cpus);
         const bool met = cpu <= 50 && cpu <= 1.5 * std::max(first, 1.0);
         allMet = allMet && met;
-        std::printf("  n = %2d: %8.1f ms CPU %8.1f ms drawn  (%.2f × the 1st)  %s\n", n, cpu, row.value(2).toDouble(),
-                    first > 0 ? cpu / first : 0.0, qPrintable(verdict(met)));
+        std::printf("  n = %2d: %8.1f ms CPU %8.1f ms drawn  (%.2f × the 1st; walks %.1f–%.1f)  %s\n", n, cpu,
+                    median(figure(i, 2)), first > 0 ? cpu / first : 0.0, *std::min_element(cpus.begin(), cpus.end()),
+                    *std::max_element(cpus.begin(), cpus.end()), qPrintable(verdict(met)));
     }
-    // A single step moves with the machine's load; the middle of the others and of the last five moves less.
-    if (rows.size() > 5) {
+    // A single step moves with the machine's load and the script engine's
+    // collections; the middle of all the others and of the last five moves less.
+    if (steps > 5) {
         std::vector<double> rest;
-        for (std::size_t i = 1; i < rows.size(); ++i) rest.push_back(rows[i].value(1).toDouble());
-        const std::vector<double> lastFive(rest.end() - 5, rest.end());
+        std::vector<double> lastFive;
+        for (const auto& walk : walks)
+            for (std::size_t i = 1; i < steps; ++i) {
+                rest.push_back(walk[i].value(1).toDouble());
+                if (i + 5 >= steps) lastFive.push_back(walk[i].value(1).toDouble());
+            }
         std::printf("  median of n = 2..%d: %.1f ms CPU; of the last five: %.1f ms CPU (%.2f × the 1st)\n", last,
                     median(rest), median(lastFive), first > 0 ? median(lastFive) / first : 0.0);
     }
@@ -587,16 +610,21 @@ int parent(QApplication& application)
         }
     }
 
-    if (parts.contains(QStringLiteral("weeks"))) {
-        const Figures weeks = appRun(QStringLiteral("weeks"), 0);
-        allOk = allOk && weeks.ok;
-        printSteps("calendar week steps back from this week", weeks.rows, allMet);
-    }
-    if (parts.contains(QStringLiteral("older"))) {
-        const Figures older = appRun(QStringLiteral("older"), 0);
-        allOk = allOk && older.ok;
-        printSteps("\"Load the Week Before\" in the entry list", older.rows, allMet);
-    }
+    // Each walk starts a fresh app on the same data.
+    const int walks = std::min(runs, 3);
+    auto walk = [&](const QString& measure) {
+        std::vector<std::vector<QStringList>> rows;
+        for (int r = 0; r < walks; ++r) {
+            const Figures figures = appRun(measure, 0);
+            allOk = allOk && figures.ok;
+            if (figures.ok) rows.push_back(figures.rows);
+        }
+        return rows;
+    };
+    if (parts.contains(QStringLiteral("weeks")))
+        printSteps("calendar week steps back from this week", walk(QStringLiteral("weeks")), allMet);
+    if (parts.contains(QStringLiteral("older")))
+        printSteps("\"Load the Week Before\" in the entry list", walk(QStringLiteral("older")), allMet);
 
     std::printf("%s\n", allMet ? "every goal met" : "some goals not met");
     bench.standin.terminate();

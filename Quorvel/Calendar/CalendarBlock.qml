@@ -137,7 +137,8 @@ Item {
         Label {
             objectName: "projectLine"
             visible: root.block.showsProjectLine
-            text: root.block.projectLineStyled
+            // A line too low to show is not laid out.
+            text: root.block.showsProjectLine ? root.block.projectLineStyled : ""
             textFormat: Text.StyledText
             font.pixelSize: Brand.captionSize
             color: Brand.primary
@@ -148,7 +149,7 @@ Item {
         Label {
             objectName: "timeText"
             visible: root.block.showsTime
-            text: root.block.timeText
+            text: root.block.showsTime ? root.block.timeText : ""
             textFormat: Text.PlainText
             font.family: "DejaVu Sans"
             font.pixelSize: Brand.captionSize

@@ -161,6 +161,7 @@ void CalendarGrid::setDays(std::vector<DayKey> days)
 
 void CalendarGrid::setActivity(std::vector<QuorvelKit::ActivityDay> activity)
 {
+    if (activity == m_activity) return;
     m_activity = std::move(activity);
     scheduleRedraw();
 }

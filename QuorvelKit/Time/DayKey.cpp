@@ -37,7 +37,15 @@ std::unique_ptr<icu::Calendar> calendarAtNoon(const DayKey& day)
 
 QString DayKey::description() const
 {
-    return QString::asprintf("%04lld-%02lld-%02lld", year, month, day);
+    // Every day key of a calendar is written this way, often: no format parsing.
+    if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99)
+        return QString::asprintf("%04lld-%02lld-%02lld", year, month, day);
+    const char16_t text[10] = {char16_t(u'0' + year / 1000),       char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),    char16_t(u'0' + year % 10),
+                               u'-',                               char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10),        u'-',
+                               char16_t(u'0' + day / 10),          char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 std::optional<DayKey> DayKey::parse(const QString& text)
