@@ -45,11 +45,11 @@ struct CalendarBackground {
 class CalendarBackgroundCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QList<double> shades READ shades WRITE setShades NOTIFY backgroundChanged)
-    Q_PROPERTY(double columnWidth READ columnWidth WRITE setColumnWidth NOTIFY backgroundChanged)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(QList<double> shades READ shades WRITE setShades NOTIFY backgroundChanged FINAL)
+    Q_PROPERTY(double columnWidth READ columnWidth WRITE setColumnWidth NOTIFY backgroundChanged FINAL)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)
     // The tints as maps of "x", "width", "height" and "opacity".
-    Q_PROPERTY(QVariantList tints READ tints NOTIFY backgroundChanged)
+    Q_PROPERTY(QVariantList tints READ tints NOTIFY backgroundChanged FINAL)
 
 public:
     explicit CalendarBackgroundCanvas(QQuickItem* parent = nullptr);

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Quorvel
 
 // One entry (or its part on one day) in the calendar grid, placed at its
@@ -40,13 +39,16 @@ Item {
     Accessible.name: block.accessibilityLabel
     Accessible.onPressAction: root.block.open()
 
-    PanelShadow {
+    // Made only while dragging: a week's blocks move at every step.
+    Loader {
         anchors.fill: parent
-        visible: root.block.dragging
-        cornerRadius: 5
-        blur: 6
-        offsetY: 1
-        strength: 0.2
+        active: root.block.dragging
+        sourceComponent: PanelShadow {
+            cornerRadius: 5
+            blur: 6
+            offsetY: 1
+            strength: 0.2
+        }
     }
 
     // The fill.
@@ -86,80 +88,106 @@ Item {
         color: Qt.rgba(palette.window.r, palette.window.g, palette.window.b, 0.85)
     }
 
-    ColumnLayout {
+    // The title row, then the project line and the times as the height
+    // allows, clipped to the block. Placed by hand rather than by layouts:
+    // every block of a week is placed again at each step.
+    Item {
         id: content
         x: 6
         y: root.block.topInset
         width: Math.max(0, root.width - 12)
         height: Math.max(0, root.height - root.block.topInset - root.block.bottomInset)
-        spacing: 1
+        implicitWidth: Math.max(titleRow.implicitWidth, projectLine.visible ? projectLine.implicitWidth : 0,
+                                timeText.visible ? timeText.implicitWidth : 0)
+        implicitHeight: column.height
         clip: true
 
-        RowLayout {
-            spacing: 3
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignTop
+        Column {
+            id: column
+            width: parent.width
+            spacing: 1
 
-            Rectangle {
-                objectName: "runningDot"
-                visible: root.block.running
-                implicitWidth: 5
-                implicitHeight: 5
-                radius: 2.5
-                color: Brand.marigold
-            }
-            SymbolIcon {
-                objectName: "lock"
-                visible: root.block.locked
-                name: "lock.fill"
-                size: 8
-                color: Brand.secondary
+            // The running dot, the lock, the title taking the room left, the split dots.
+            Item {
+                id: titleRow
+                readonly property real lead: (runningDot.visible ? runningDot.width + 3 : 0)
+                                             + (lock.visible ? lock.width + 3 : 0)
+                readonly property real trail: splitDots.visible ? splitDots.width + 2 + 3 : 0
+                width: parent.width
+                height: Math.max(title.implicitHeight, runningDot.visible ? runningDot.height : 0,
+                                 lock.visible ? lock.height : 0, splitDots.visible ? splitDots.height : 0)
+                implicitWidth: lead + title.implicitWidth + trail
+
+                Rectangle {
+                    id: runningDot
+                    objectName: "runningDot"
+                    visible: root.block.running
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 5
+                    height: 5
+                    radius: 2.5
+                    color: Brand.marigold
+                }
+                SymbolIcon {
+                    id: lock
+                    objectName: "lock"
+                    visible: root.block.locked
+                    x: runningDot.visible ? runningDot.width + 3 : 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "lock.fill"
+                    size: 8
+                    color: Brand.secondary
+                }
+                Label {
+                    id: title
+                    objectName: "title"
+                    x: titleRow.lead
+                    width: Math.max(0, titleRow.width - titleRow.lead - titleRow.trail)
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.block.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: Brand.captionSize
+                    font.weight: Font.Medium
+                    color: root.block.untitled ? Brand.secondary : Brand.primary
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                SplitDots {
+                    id: splitDots
+                    objectName: "splitDots"
+                    visible: root.block.showsDots
+                    x: title.x + title.width + 3 + 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    parts: root.block.partColors
+                    size: 7
+                }
             }
             Label {
-                objectName: "title"
-                text: root.block.title
-                textFormat: Text.PlainText
+                id: projectLine
+                objectName: "projectLine"
+                visible: root.block.showsProjectLine
+                width: parent.width
+                // A line too low to show is not laid out.
+                text: root.block.showsProjectLine ? root.block.projectLineStyled : ""
+                textFormat: Text.StyledText
                 font.pixelSize: Brand.captionSize
-                font.weight: Font.Medium
-                color: root.block.untitled ? Brand.secondary : Brand.primary
+                color: Brand.primary
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                Layout.fillWidth: true
             }
-            SplitDots {
-                objectName: "splitDots"
-                visible: root.block.showsDots
-                parts: root.block.partColors
-                size: 7
-                Layout.leftMargin: 2
+            Label {
+                id: timeText
+                objectName: "timeText"
+                visible: root.block.showsTime
+                width: parent.width
+                text: root.block.showsTime ? root.block.timeText : ""
+                textFormat: Text.PlainText
+                font.family: "DejaVu Sans"
+                font.pixelSize: Brand.captionSize
+                color: Brand.secondary
+                elide: Text.ElideRight
+                maximumLineCount: 1
             }
-        }
-        Label {
-            objectName: "projectLine"
-            visible: root.block.showsProjectLine
-            // A line too low to show is not laid out.
-            text: root.block.showsProjectLine ? root.block.projectLineStyled : ""
-            textFormat: Text.StyledText
-            font.pixelSize: Brand.captionSize
-            color: Brand.primary
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            Layout.fillWidth: true
-        }
-        Label {
-            objectName: "timeText"
-            visible: root.block.showsTime
-            text: root.block.showsTime ? root.block.timeText : ""
-            textFormat: Text.PlainText
-            font.family: "DejaVu Sans"
-            font.pixelSize: Brand.captionSize
-            color: Brand.secondary
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            Layout.fillWidth: true
-        }
-        Item {
-            Layout.fillHeight: true
         }
     }
 

@@ -60,17 +60,17 @@ std::optional<NowMarker> nowMarker(const std::vector<QuorvelKit::DayKey>& days, 
 class CalendarClockModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QStringList days READ days WRITE setDays NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant time READ time WRITE setTime NOTIFY inputsChanged)
-    Q_PROPERTY(double columnWidth READ columnWidth WRITE setColumnWidth NOTIFY inputsChanged)
+    Q_PROPERTY(QStringList days READ days WRITE setDays NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(QVariant time READ time WRITE setTime NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(double columnWidth READ columnWidth WRITE setColumnWidth NOTIFY inputsChanged FINAL)
     // Maps of "hour", "text" and "y".
-    Q_PROPERTY(QVariantList labels READ labels NOTIFY changed)
-    Q_PROPERTY(bool showsMarker READ showsMarker NOTIFY changed)
-    Q_PROPERTY(double lineX READ lineX NOTIFY changed)
-    Q_PROPERTY(double lineY READ lineY NOTIFY changed)
-    Q_PROPERTY(double lineWidth READ lineWidth NOTIFY changed)
-    Q_PROPERTY(double chipY READ chipY NOTIFY changed)
-    Q_PROPERTY(QString nowText READ nowText NOTIFY changed)
+    Q_PROPERTY(QVariantList labels READ labels NOTIFY changed FINAL)
+    Q_PROPERTY(bool showsMarker READ showsMarker NOTIFY changed FINAL)
+    Q_PROPERTY(double lineX READ lineX NOTIFY changed FINAL)
+    Q_PROPERTY(double lineY READ lineY NOTIFY changed FINAL)
+    Q_PROPERTY(double lineWidth READ lineWidth NOTIFY changed FINAL)
+    Q_PROPERTY(double chipY READ chipY NOTIFY changed FINAL)
+    Q_PROPERTY(QString nowText READ nowText NOTIFY changed FINAL)
 
 public:
     explicit CalendarClockModel(QObject* parent = nullptr);

@@ -26,8 +26,8 @@ class CalendarState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The main window keeps one per user and workspace.")
-    Q_PROPERTY(bool hasAnchor READ hasAnchor NOTIFY anchorChanged)
-    Q_PROPERTY(QString anchorText READ anchorText NOTIFY anchorChanged)
+    Q_PROPERTY(bool hasAnchor READ hasAnchor NOTIFY anchorChanged FINAL)
+    Q_PROPERTY(QString anchorText READ anchorText NOTIFY anchorChanged FINAL)
 
 public:
     explicit CalendarState(QObject* parent = nullptr);

@@ -15,8 +15,8 @@ namespace Quorvel {
 class Hatching : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
-    Q_PROPERTY(double spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)
+    Q_PROPERTY(double spacing READ spacing WRITE setSpacing NOTIFY spacingChanged FINAL)
 
 public:
     explicit Hatching(QQuickItem* parent = nullptr);

@@ -115,9 +115,9 @@ QString splitTakeTitle(const QuorvelKit::SplitSuggestion& suggestion, const Quor
 class SplitPreviewCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant layout READ layout WRITE setLayout NOTIFY layoutChanged)
-    Q_PROPERTY(QColor primary READ primary WRITE setPrimary NOTIFY colorsChanged)
-    Q_PROPERTY(QColor marigold READ marigold WRITE setMarigold NOTIFY colorsChanged)
+    Q_PROPERTY(QVariant layout READ layout WRITE setLayout NOTIFY layoutChanged FINAL)
+    Q_PROPERTY(QColor primary READ primary WRITE setPrimary NOTIFY colorsChanged FINAL)
+    Q_PROPERTY(QColor marigold READ marigold WRITE setMarigold NOTIFY colorsChanged FINAL)
 
 public:
     explicit SplitPreviewCanvas(QQuickItem* parent = nullptr);

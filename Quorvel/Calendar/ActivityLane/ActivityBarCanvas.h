@@ -14,11 +14,11 @@ namespace Quorvel {
 class ActivityBarCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList segments READ segments WRITE setSegments NOTIFY changed)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed)
-    Q_PROPERTY(double gap READ gap WRITE setGap NOTIFY changed)
-    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
-    Q_PROPERTY(double fillOpacity READ fillOpacity WRITE setFillOpacity NOTIFY changed)
+    Q_PROPERTY(QVariantList segments READ segments WRITE setSegments NOTIFY changed FINAL)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY changed FINAL)
+    Q_PROPERTY(double gap READ gap WRITE setGap NOTIFY changed FINAL)
+    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed FINAL)
+    Q_PROPERTY(double fillOpacity READ fillOpacity WRITE setFillOpacity NOTIFY changed FINAL)
 
 public:
     explicit ActivityBarCanvas(QQuickItem* parent = nullptr);

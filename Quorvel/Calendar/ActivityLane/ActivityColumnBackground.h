@@ -16,9 +16,9 @@ namespace Quorvel {
 class ActivityColumnBackground : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int sources READ sources WRITE setSources NOTIFY geometryChanged)
-    Q_PROPERTY(double hourHeight READ hourHeight WRITE setHourHeight NOTIFY geometryChanged)
-    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    Q_PROPERTY(int sources READ sources WRITE setSources NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(double hourHeight READ hourHeight WRITE setHourHeight NOTIFY geometryChanged FINAL)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)
 
 public:
     static constexpr double fillOpacity = 0.025;

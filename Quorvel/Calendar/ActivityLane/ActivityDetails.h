@@ -60,16 +60,16 @@ QString sessionTitle(const QuorvelKit::AgentSession& session);
 class ActivityDetailsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant input READ input WRITE setInput NOTIFY changed)
-    Q_PROPERTY(QString heading READ heading NOTIFY changed)
-    Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed)
-    Q_PROPERTY(QString lengthText READ lengthText NOTIFY changed)
+    Q_PROPERTY(QVariant input READ input WRITE setInput NOTIFY changed FINAL)
+    Q_PROPERTY(QString heading READ heading NOTIFY changed FINAL)
+    Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed FINAL)
+    Q_PROPERTY(QString lengthText READ lengthText NOTIFY changed FINAL)
     // Maps of "name", "color", "notRepository", "branches" ("" for none)
     // and "duration" ("" with one share).
-    Q_PROPERTY(QVariantList repositories READ repositories NOTIFY changed)
+    Q_PROPERTY(QVariantList repositories READ repositories NOTIFY changed FINAL)
     // Maps of "agent", "title" and "detail", at most six.
-    Q_PROPERTY(QVariantList sessions READ sessions NOTIFY changed)
-    Q_PROPERTY(QString moreText READ moreText NOTIFY changed)
+    Q_PROPERTY(QVariantList sessions READ sessions NOTIFY changed FINAL)
+    Q_PROPERTY(QString moreText READ moreText NOTIFY changed FINAL)
 
 public:
     explicit ActivityDetailsModel(QObject* parent = nullptr);

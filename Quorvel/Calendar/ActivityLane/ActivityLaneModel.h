@@ -30,15 +30,15 @@ struct ActivityBarRow {
 class ActivityLaneModel : public QuorvelKit::IdListModel<ActivityBarRow> {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariant day READ day WRITE setDay NOTIFY inputsChanged)
-    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant time READ time WRITE setTime NOTIFY inputsChanged)
-    Q_PROPERTY(double hourHeight READ hourHeight WRITE setHourHeight NOTIFY inputsChanged)
-    Q_PROPERTY(bool interactive READ interactive WRITE setInteractive NOTIFY inputsChanged)
-    Q_PROPERTY(bool focusLane READ focusLane NOTIFY inputsChanged)
-    Q_PROPERTY(double laneWidth READ laneWidth NOTIFY inputsChanged)
-    Q_PROPERTY(double laneHeight READ laneHeight NOTIFY inputsChanged)
-    Q_PROPERTY(double radius READ radius NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant day READ day WRITE setDay NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(QVariant time READ time WRITE setTime NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(double hourHeight READ hourHeight WRITE setHourHeight NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(bool interactive READ interactive WRITE setInteractive NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(bool focusLane READ focusLane NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(double laneWidth READ laneWidth NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(double laneHeight READ laneHeight NOTIFY inputsChanged FINAL)
+    Q_PROPERTY(double radius READ radius NOTIFY inputsChanged FINAL)
 
 public:
     explicit ActivityLaneModel(QObject* parent = nullptr);
