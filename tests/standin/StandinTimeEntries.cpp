@@ -90,13 +90,22 @@ bool StandinTimeEntries::remove(const QString& workspaceId, const QString& entry
 
 QList<QJsonObject> StandinTimeEntries::entries(const QString& workspaceId) const
 {
-    QList<QJsonObject> all;
+    return entries(workspaceId, [](const QDateTime&) { return true; });
+}
+
+QList<QJsonObject> StandinTimeEntries::entries(const QString& workspaceId,
+                                               const std::function<bool(const QDateTime&)>& startsIn) const
+{
+    // Each start is read once: a workspace may hold years of entries.
+    std::vector<std::pair<QDateTime, const QJsonObject*>> kept;
     const auto workspace = m_entries.constFind(workspaceId);
     if (workspace != m_entries.constEnd())
-        for (const auto& [id, e] : *workspace) all.append(e);
-    std::stable_sort(all.begin(), all.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return startOf(a) < startOf(b);
-    });
+        for (const auto& [id, e] : *workspace)
+            if (QDateTime start = startOf(e); startsIn(start)) kept.emplace_back(std::move(start), &e);
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QJsonObject> all;
+    all.reserve(qsizetype(kept.size()));
+    for (const auto& [start, e] : kept) all.append(*e);
     return all;
 }
 
@@ -146,10 +155,10 @@ Answer StandinTimeEntries::list(const QString& workspaceId, const RecordedReques
     if (!from) return fieldProblem(QStringLiteral("from"), QStringLiteral("Give the start of the range."));
     if (!to) return fieldProblem(QStringLiteral("to"), QStringLiteral("Give the end of the range."));
     QJsonArray found;
-    for (const QJsonObject& e : entries(workspaceId)) {
-        const QDateTime start = startOf(e);
-        if (start.isValid() && start >= *from && start < *to) found.append(e);
-    }
+    for (const QJsonObject& e : entries(workspaceId, [&](const QDateTime& start) {
+             return start.isValid() && start >= *from && start < *to;
+         }))
+        found.append(e);
     return Answer::json(200, compactJson(found));
 }
 

@@ -2,11 +2,13 @@
 
 #include "standin/StandinServer.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -38,6 +40,8 @@ public:
     bool remove(const QString& workspaceId, const QString& entryId);
     // The workspace's entries in order of start.
     QList<QJsonObject> entries(const QString& workspaceId) const;
+    // Those whose start (invalid when it does not read) passes, by start.
+    QList<QJsonObject> entries(const QString& workspaceId, const std::function<bool(const QDateTime&)>& startsIn) const;
 
     // The state kept between runs of the stand-in program (its --state
     // file): a JSON object that restore() reads back.
