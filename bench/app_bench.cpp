@@ -111,6 +111,9 @@ bool runUntil(const std::function<bool()>& done, int ms, int pollMs = 0)
     while (!done()) {
         if (timer.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Outside an exec() loop, processEvents leaves the objects given to
+        // deleteLater alive: a screen the app let go of would go on working.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
@@ -513,6 +516,13 @@ void printSteps(const char* title, const std::vector<std::vector<QStringList>>& 
             }
         std::printf("  median of n = 2..%d: %.1f ms CPU; of the last five: %.1f ms CPU (%.2f × the 1st)\n", last,
                     median(rest), median(lastFive), first > 0 ? median(lastFive) / first : 0.0);
+        std::printf("  each walk's median of n = 2..%d:", last);
+        for (const auto& walk : walks) {
+            std::vector<double> own;
+            for (std::size_t i = 1; i < steps; ++i) own.push_back(walk[i].value(1).toDouble());
+            std::printf(" %.1f", median(own));
+        }
+        std::printf(" ms CPU\n");
     }
 }
 

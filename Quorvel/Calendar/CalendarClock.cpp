@@ -111,8 +111,12 @@ void CalendarClockModel::recompute()
         labels = CalendarClock::hourLabels(days, *time, now);
         marker = CalendarClock::nowMarker(days, *time, now, m_columnWidth);
     }
-    if (labels == m_labels && marker == m_marker) return;
-    m_labels = std::move(labels);
+    // The labels' view makes its labels anew when they change: only then.
+    if (labels != m_labels) {
+        m_labels = std::move(labels);
+        emit labelsChanged();
+    }
+    if (marker == m_marker) return;
     m_marker = std::move(marker);
     emit changed();
 }

@@ -64,7 +64,7 @@ class CalendarClockModel : public QObject {
     Q_PROPERTY(QVariant time READ time WRITE setTime NOTIFY inputsChanged FINAL)
     Q_PROPERTY(double columnWidth READ columnWidth WRITE setColumnWidth NOTIFY inputsChanged FINAL)
     // Maps of "hour", "text" and "y".
-    Q_PROPERTY(QVariantList labels READ labels NOTIFY changed FINAL)
+    Q_PROPERTY(QVariantList labels READ labels NOTIFY labelsChanged FINAL)
     Q_PROPERTY(bool showsMarker READ showsMarker NOTIFY changed FINAL)
     Q_PROPERTY(double lineX READ lineX NOTIFY changed FINAL)
     Q_PROPERTY(double lineY READ lineY NOTIFY changed FINAL)
@@ -95,7 +95,8 @@ public:
 
 signals:
     void inputsChanged();
-    void changed();
+    void labelsChanged();
+    void changed(); // the marker
 
 private:
     void recompute();

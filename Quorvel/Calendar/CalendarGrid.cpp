@@ -341,6 +341,12 @@ void CalendarGrid::redraw()
     updateDragOverlay();
     updateHint();
     emit drawn();
+    // The views of the tints and lanes make their items anew when told: only on a change.
+    Backdrop backdrop{shadeList(), activityLanes(), activityColumnDay()};
+    if (backdrop != m_backdrop) {
+        m_backdrop = std::move(backdrop);
+        emit backdropChanged();
+    }
     if (m_shown && (wasRunning != m_running || !m_wake)) rearm();
 }
 

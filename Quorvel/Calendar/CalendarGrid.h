@@ -138,11 +138,11 @@ class CalendarGrid : public QObject {
     Q_PROPERTY(QStringList dayNames READ dayNames NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QVariant time READ timeValue NOTIFY inputsChanged FINAL)
     Q_PROPERTY(bool showsActivityColumn READ showsActivityColumn NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(QVariant activityColumnDay READ activityColumnDay NOTIFY drawn FINAL)
+    Q_PROPERTY(QVariant activityColumnDay READ activityColumnDay NOTIFY backdropChanged FINAL)
     Q_PROPERTY(QStringList sourceNames READ sourceNames NOTIFY inputsChanged FINAL)
     Q_PROPERTY(QVariantList laneLabels READ laneLabels NOTIFY inputsChanged FINAL)
-    Q_PROPERTY(QVariantList activityLanes READ activityLanes NOTIFY drawn FINAL)
-    Q_PROPERTY(QList<double> shades READ shadeList NOTIFY drawn FINAL)
+    Q_PROPERTY(QVariantList activityLanes READ activityLanes NOTIFY backdropChanged FINAL)
+    Q_PROPERTY(QList<double> shades READ shadeList NOTIFY backdropChanged FINAL)
     Q_PROPERTY(Quorvel::CalendarBlockListModel* blocks READ blocks CONSTANT FINAL)
     Q_PROPERTY(Quorvel::CalendarPieceListModel* proposals READ proposals CONSTANT FINAL)
     Q_PROPERTY(Quorvel::CalendarPieceListModel* untracked READ untracked CONSTANT FINAL)
@@ -308,6 +308,9 @@ signals:
     void geometryChanged();
     void inputsChanged();
     void drawn();
+    // The column tints, the activity lanes or the activity column's day
+    // differ from the last redraw's (each redraw tells `drawn`).
+    void backdropChanged();
     void interactionChanged();
     void hintChanged();
     void cursorShapeChanged();
@@ -361,6 +364,14 @@ private:
 
     Segments m_segments;
     std::optional<QStringList> m_layoutKeys;
+    // What the backdrop's readers were last told.
+    struct Backdrop {
+        QList<double> shades;
+        QVariantList lanes;
+        QVariant columnDay;
+        friend bool operator==(const Backdrop&, const Backdrop&) = default;
+    };
+    std::optional<Backdrop> m_backdrop;
     bool m_running = false;
     bool m_redrawQueued = false;
     std::vector<UntrackedBlock> m_untrackedBlocks;

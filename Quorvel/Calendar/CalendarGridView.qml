@@ -127,12 +127,12 @@ Item {
                         columnWidth: root.grid.columnWidth
                     }
 
+                    // By count, so a new week renames its columns rather than making new ones.
                     Repeater {
-                        model: root.grid.dayNames
+                        model: root.grid.dayNames.length
                         Item {
-                            required property string modelData
                             required property int index
-                            objectName: "dayColumn-" + modelData
+                            objectName: "dayColumn-" + root.grid.dayNames[index]
                             x: 56 + index * root.grid.columnWidth
                             width: root.grid.columnWidth
                             height: 1152
