@@ -581,6 +581,35 @@ TEST_F(CalendarGridOverApp, UntrackedPieces)
     ASSERT_TRUE(runUntil([&] { return grid->untracked()->count() == 1; }));
 }
 
+// The column tints follow the workspace's lock, and the views that make
+// them anew hear of them only when they changed: a redraw of the same week,
+// or of an activity equal to the one shown, tells nothing.
+TEST_F(CalendarGridOverApp, TheColumnTintsFollowTheLockAndAreToldOnlyWhenTheyChange)
+{
+    open();
+    int told = 0;
+    QObject::connect(grid.get(), &CalendarGrid::backdropChanged, grid.get(), [&] { ++told; });
+    const QList<double> before = grid->shadeList();
+    ASSERT_EQ(before.size(), 7);
+    EXPECT_EQ(before[0], 0.0);
+    EXPECT_EQ(before[5], 0.025) << "Saturday";
+    grid->redraw();
+    grid->setActivity({});
+    QCoreApplication::processEvents(); // a redraw it queued would run here
+    EXPECT_EQ(told, 0);
+
+    server.workspace().setSettings(workspace, lockedBefore("2030-01-09"));
+    QuorvelTest::waitFor(model->tracker()->refresh());
+    ASSERT_TRUE(runUntil([&] { return told > 0; }));
+    const QList<double> after = grid->shadeList();
+    EXPECT_EQ(after[0], 0.05) << "Monday, locked";
+    EXPECT_EQ(after[1], 0.05) << "Tuesday, locked";
+    EXPECT_EQ(after[2], 0.0);
+    EXPECT_EQ(after[5], 0.025);
+    grid->redraw();
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(CalendarGridOverApp, DayHeaders)
 {
     server.workspace().setSettings(workspace, lockedBefore("2030-01-08"));

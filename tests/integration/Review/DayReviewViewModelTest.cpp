@@ -302,7 +302,15 @@ TEST_F(DayReviewViewModelTest, WithSuggestionsOffTheCardNeverShowsAndGathersNoth
     settings.setUseAgentLogs(false); // suggestions off
     review->byDay = true;
     review->found = {splitItem(QStringLiteral("y1"))};
-    review->askedDays.clear();
+    // What the start and the fetch set going (the desktop's own looks at the
+    // days) has asked by the time the review goes quiet; only the card's
+    // asks count below.
+    for (int round = 0; round < 40; ++round) {
+        const bool quiet = round > 0 && review->askedDays.empty();
+        review->askedDays.clear();
+        if (quiet) break;
+        settle(50);
+    }
     card = std::make_unique<ReviewCardModel>();
     card->setDesktop(desktop.get());
     card->setTracker(model->tracker());
