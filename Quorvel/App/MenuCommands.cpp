@@ -9,6 +9,7 @@
 #include "Services/Updates/Updates.h"
 #include "Workspace/Tracker.h"
 
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QTimer>
 
@@ -22,6 +23,8 @@ namespace {
 // platform has none (a bare X11 session has no key for settings).
 QString standardShortcut(QKeySequence::StandardKey key, const QString& otherwise = {})
 {
+    // The platform's keys come from its theme, which only a GUI application has.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return otherwise;
     const QString platform = QKeySequence::keyBindings(key).value(0).toString(QKeySequence::PortableText);
     return platform.isEmpty() ? otherwise : platform;
 }
@@ -96,6 +99,14 @@ void MenuCommands::followTracker()
 
 void MenuCommands::bump()
 {
+    // Every change of the tracker's entries comes here; the menus hear of
+    // one only when an item changed, since each item reads every one.
+    std::vector<Item> items;
+    for (int command = int(Command::CheckForUpdates); command < int(Command::TimerSection); ++command)
+        items.push_back(item(Command(command)));
+    for (int command : sectionCommands()) items.push_back(item(Command(command)));
+    if (m_revision > 0 && items == m_items) return;
+    m_items = std::move(items);
     ++m_revision;
     emit revisionChanged();
 }

@@ -24,8 +24,8 @@ class Updates;
 
 // The main window's menu items: for each, whether it is present, whether it
 // is enabled, its title and its shortcut, recomputed from the app model, the
-// desktop controller and the update wrapper (`revision` rises on every
-// change), and what it does. Actions that run app-model work start it from
+// desktop controller and the update wrapper (`revision` rises when any item
+// changes), and what it does. Actions that run app-model work start it from
 // the event loop and return at once.
 //
 //   "Quorvel": "Check for Updates…", "Settings…", "Sign Out", "Quit"
@@ -130,6 +130,8 @@ private:
     QPointer<Desktop> m_desktop;
     QPointer<Updates> m_updates;
     qint64 m_revision = 0;
+    // Every item as the menus last heard of it.
+    std::vector<Item> m_items;
     InputConnections m_connections;
     InputConnections m_trackerConnections;
 };

@@ -7,6 +7,7 @@
 #include "Kit/ActionModel.h"
 #include "Kit/BringForward.h"
 #include "Kit/Notices/Notices.h"
+#include "Kit/SymbolTable.h"
 #include "Kit/ViewLoading.h"
 #include "QtReachabilitySource.h"
 #include "Services/Desktop/Desktop.h"
@@ -46,6 +47,8 @@ QIcon appIcon() { return QIcon(QStringLiteral(":/Quorvel/resources/quorvel.svg")
 
 QQuickWindow* asWindow(const QPointer<QObject>& object) { return qobject_cast<QQuickWindow*>(object.data()); }
 
+QUrl mainWindowUrl() { return QUrl(QStringLiteral("qrc:/Quorvel/App/MainWindow.qml")); }
+
 } // namespace
 
 QuorvelApp::Options QuorvelApp::defaultOptions()
@@ -64,9 +67,18 @@ void QuorvelApp::clearActivityCache() { runInBackground("Clearing the agent acti
 QuorvelApp::QuorvelApp(Options options)
     : m_options(std::move(options))
 {
-    // The app model: the hosted server's address is the one thing a build must have.
+    // The hosted server's address is the one thing a build must have.
     const std::optional<QUrl> cloud = ServerAddress::cloud();
     if (!cloud) throw MissingServerError();
+
+    // The main window's files, and the symbols' drawings its screens load
+    // by name, compile on the engine's loader thread while the services
+    // below are made and the graphics driver loads.
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    importModules(*m_engine);
+    m_compiledAhead.push_back(compileAhead(*m_engine, mainWindowUrl()));
+    for (const QUrl& drawing : SymbolTable::drawings()) m_compiledAhead.push_back(compileAhead(*m_engine, drawing));
+
     m_model = std::make_unique<AppModel>(AppModel::Options{.tokens = m_options.tokens,
                                                            .urlSession = AppModel::sharedURLSession(),
                                                            .defaults = m_options.defaults,
@@ -86,7 +98,8 @@ QuorvelApp::QuorvelApp(Options options)
 
     // The remembered account's first reads run while the windows are made,
     // and so does the compiling of the screen its main view shows first.
-    const bool readingAhead = !m_runningTests && m_model->readAhead();
+    if (!m_runningTests && m_model->readAhead())
+        m_compiledAhead.push_back(compileAhead(*m_engine, QUrl(m_model->section().view())));
 
     QGuiApplication::setWindowIcon(appIcon());
     m_tray = m_options.trayIcon ? m_options.trayIcon : std::make_shared<QuorvelPlatform::SystemTrayIcon>(appIcon());
@@ -99,11 +112,11 @@ QuorvelApp::QuorvelApp(Options options)
                      [] { QCoreApplication::quit(); });
     applyQuitRule();
 
-    m_engine = std::make_unique<QQmlApplicationEngine>();
     ScreenEnvironment::set(*m_engine, m_model.get(), m_desktop.get());
-    if (readingAhead) m_firstScreen = compileAhead(*m_engine, QUrl(m_model->section().view()));
+    // The render loop (and the driver) is made before the window, while the files compile.
+    prepareGraphics();
     const QVariant updates = QVariant::fromValue(m_updates.get());
-    m_mainWindow = loadView(*m_engine, QUrl(QStringLiteral("qrc:/Quorvel/App/MainWindow.qml")),
+    m_mainWindow = loadView(*m_engine, mainWindowUrl(),
                             {{QStringLiteral("updates"), updates}, {QStringLiteral("testHost"), m_runningTests}});
     if (m_mainWindow) connect(m_mainWindow, SIGNAL(settingsRequested()), this, SLOT(showSettings()));
     m_panelWindow = loadView(*m_engine, QUrl(QStringLiteral("qrc:/Quorvel/App/MenuBarExtra.qml")),
@@ -116,7 +129,7 @@ QuorvelApp::QuorvelApp(Options options)
 QuorvelApp::~QuorvelApp()
 {
     // The windows go first: their bindings read the objects below.
-    m_firstScreen.reset();
+    m_compiledAhead.clear();
     m_engine.reset();
 }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QQmlApplicationEngine;
 class QQmlComponent;
@@ -118,8 +119,9 @@ private:
     std::unique_ptr<MenuBarLabel> m_label;
     std::unique_ptr<MenuBarExtraModel> m_extra;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    // The first section's screen, compiled while the main window is made.
-    std::unique_ptr<QQmlComponent> m_firstScreen;
+    // The files compiled ahead: the main window's, the first section's
+    // screen's and the symbols' drawings. They go before the engine.
+    std::vector<std::unique_ptr<QQmlComponent>> m_compiledAhead;
     QPointer<QObject> m_mainWindow;
     QPointer<QObject> m_settingsWindow;
     QPointer<QObject> m_panelWindow;

@@ -117,6 +117,17 @@ QUrl SymbolTable::drawing(const QString& symbol) const
 
 QUrl SymbolTable::placeholderDrawing() { return drawingUrl("UnknownSymbol"); }
 
+QList<QUrl> SymbolTable::drawings()
+{
+    QList<QUrl> urls{placeholderDrawing()};
+    for (const SymbolRow& r : symbolRows) {
+        if (std::strlen(r.drawing) == 0) continue;
+        const QUrl url = drawingUrl(r.drawing);
+        if (!urls.contains(url)) urls.push_back(url);
+    }
+    return urls;
+}
+
 } // namespace Quorvel
 
 #include "moc_SymbolTable.cpp"

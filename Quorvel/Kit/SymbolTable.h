@@ -44,6 +44,8 @@ public:
 
     // The drawing shown for a name the table does not hold.
     static QUrl placeholderDrawing();
+    // Every drawing of the table, the placeholder's included, once each.
+    static QList<QUrl> drawings();
 };
 
 } // namespace Quorvel

@@ -32,5 +32,14 @@ QObject* loadView(QQmlApplicationEngine& engine, const QUrl& url, const QVariant
 // thread finds it compiled, or waits only for the rest. The component holds
 // the compiled file; it must go before the engine.
 std::unique_ptr<QQmlComponent> compileAhead(QQmlApplicationEngine& engine, const QUrl& url);
+// Imports the modules the views import, and waits for them. A module's first
+// import starts its plugin for the engine on the main thread: on the loader
+// thread it would stop there until the main thread is free. Imported first,
+// files compiling ahead compile while the main thread works.
+void importModules(QQmlApplicationEngine& engine);
+// Makes the scene graph's render loop, which loads the graphics driver, before
+// the first window: files compiling ahead compile meanwhile, where the first
+// window would otherwise wait for both in turn.
+void prepareGraphics();
 
 } // namespace Quorvel

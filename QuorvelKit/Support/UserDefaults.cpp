@@ -218,7 +218,11 @@ QVariant SettingsUserDefaults::value(const QString& key) const { return m_settin
 
 void SettingsUserDefaults::setValue(const QString& key, const QVariant& value)
 {
-    m_settings->setValue(escapeKey(key), value);
+    const QString stored = escapeKey(key);
+    // The same value of the same kind again changes nothing, and does not
+    // write the file: the app sets some settings at every start.
+    if (const QVariant old = m_settings->value(stored); old.metaType() == value.metaType() && old == value) return;
+    m_settings->setValue(stored, value);
 }
 
 void SettingsUserDefaults::remove(const QString& key) { m_settings->remove(escapeKey(key)); }

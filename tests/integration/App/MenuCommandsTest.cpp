@@ -85,6 +85,28 @@ TEST_F(MenuCommandsTest, WithoutATrackerTheTimerAndViewItemsAreOffAndTheTimerIte
     EXPECT_EQ(model->section(), Quorvel::AppSection::timer);
 }
 
+// The tracker tells of every change of its entries; the menus hear only of
+// one that changes an item, and each item is read again on every one.
+TEST_F(MenuCommandsTest, TheMenusHearOfAChangeOnlyWhenAnItemChanges)
+{
+    storeSignIn();
+    model = makeModel();
+    startOnline();
+    make();
+    QSignalSpy revisions(commands.get(), &MenuCommands::revisionChanged);
+    QSignalSpy entries(model->tracker(), &QuorvelKit::Tracker::visibleChanged);
+
+    seed(QStringLiteral("e-new"), QStringLiteral("Written <b>elsewhere</b>"), 10, 20);
+    QuorvelTest::waitFor(model->tracker()->refresh());
+    ASSERT_TRUE(runUntil([&] { return entries.count() > 0; }));
+    EXPECT_EQ(revisions.count(), 0);
+
+    commands->trigger(Command::ToggleTimer);
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->running().has_value(); }));
+    ASSERT_TRUE(runUntil([&] { return commands->item(Command::ToggleTimer).title == QStringLiteral("Stop Timer"); }));
+    EXPECT_EQ(revisions.count(), 1);
+}
+
 TEST_F(MenuCommandsTest, TheTimerItemFollowsTheRunningEntryInTheSamePlace)
 {
     storeSignIn();

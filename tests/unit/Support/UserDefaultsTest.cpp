@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using QuorvelKit::MemoryUserDefaults;
 using QuorvelKit::SettingsUserDefaults;
 
@@ -61,6 +63,53 @@ TEST(UserDefaults, SettingsKeepKeysWithSlashesWhole)
 // What the reader makes of documents it did not write: a value of an unknown
 // kind or with a payload that does not fit its kind is absent; a document of
 // another form is refused whole.
+namespace {
+
+// The settings file is replaced whenever it is written, so its inode tells
+// whether a sync wrote it.
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+// Writing what is stored, of the same kind, leaves the file alone; a new
+// value or a new kind is written and reads back.
+TEST(UserDefaults, SettingsWriteOnlyWhatChanges)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    const QString flag = QStringLiteral("activity.claude");
+    const QString account = QStringLiteral("account:https://a/");
+    SettingsUserDefaults defaults(path);
+    defaults.setValue(flag, true);
+    defaults.setValue(account, QStringLiteral("user-1"));
+    defaults.sync();
+    const ino_t written = inodeOf(path);
+    ASSERT_NE(written, ino_t(0));
+
+    defaults.setValue(flag, true);
+    defaults.setValue(account, QStringLiteral("user-1"));
+    defaults.sync();
+    EXPECT_EQ(inodeOf(path), written);
+
+    defaults.setValue(flag, 1);
+    defaults.sync();
+    const ino_t retyped = inodeOf(path);
+    EXPECT_NE(retyped, written);
+    defaults.setValue(account, QStringLiteral("user-2"));
+    defaults.sync();
+    EXPECT_NE(inodeOf(path), retyped);
+
+    SettingsUserDefaults reopened(path);
+    EXPECT_EQ(reopened.value(flag).metaType(), QMetaType::fromType<int>());
+    EXPECT_EQ(reopened.value(flag).toInt(), 1);
+    EXPECT_EQ(reopened.value(account).toString(), QStringLiteral("user-2"));
+}
+
 TEST(UserDefaults, SettingsDocumentsReadStrictly)
 {
     struct Case {
