@@ -1,6 +1,7 @@
 #include "QtReachabilitySource.h"
 
 #include <QNetworkInformation>
+#include <QTimer>
 
 namespace QuorvelPlatform {
 
@@ -22,14 +23,18 @@ std::optional<bool> QtReachabilitySource::onlineOf(QNetworkInformation::Reachabi
 
 void QtReachabilitySource::start()
 {
-    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) return;
-    QNetworkInformation* information = QNetworkInformation::instance();
-    if (!information) return;
-    const auto report = [this](QNetworkInformation::Reachability reachability) {
-        if (const auto online = onlineOf(reachability)) emit reported(*online);
-    };
-    connect(information, &QNetworkInformation::reachabilityChanged, this, report);
-    report(information->reachability());
+    // Loading the backend (plugins, the system bus) waits from the event
+    // loop, not in the start-up that makes the first window.
+    QTimer::singleShot(0, this, [this] {
+        if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) return;
+        QNetworkInformation* information = QNetworkInformation::instance();
+        if (!information) return;
+        const auto report = [this](QNetworkInformation::Reachability reachability) {
+            if (const auto online = onlineOf(reachability)) emit reported(*online);
+        };
+        connect(information, &QNetworkInformation::reachabilityChanged, this, report);
+        report(information->reachability());
+    });
 }
 
 } // namespace QuorvelPlatform

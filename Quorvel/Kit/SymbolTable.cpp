@@ -1,5 +1,6 @@
 #include "Kit/SymbolTable.h"
 
+#include <QHash>
 #include <QIcon>
 
 #include <array>
@@ -101,7 +102,19 @@ QString SymbolTable::themeIconName(const QString& symbol)
     const SymbolRow* r = row(symbol);
     if (!r || std::strlen(r->iconName) == 0) return {};
     const QString name = QString::fromLatin1(r->iconName);
-    return QIcon::hasThemeIcon(name) ? name : QString();
+    // A theme lookup reads the themes' folders; each answer holds until the
+    // themes or where they are looked for change.
+    static QString lookedUpIn;
+    static QHash<QString, bool> found;
+    const QString themes = QIcon::themeName() + u'\n' + QIcon::fallbackThemeName() + u'\n'
+        + QIcon::themeSearchPaths().join(u'\n') + u'\n' + QIcon::fallbackSearchPaths().join(u'\n');
+    if (themes != lookedUpIn) {
+        lookedUpIn = themes;
+        found.clear();
+    }
+    auto it = found.find(name);
+    if (it == found.end()) it = found.insert(name, QIcon::hasThemeIcon(name));
+    return *it ? name : QString();
 }
 
 QString SymbolTable::iconName(const QString& symbol) const { return themeIconName(symbol); }

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,28 @@ TEST(Symbols, AThemeWithoutSymbolicIconsLooksThemUpInAdwaita)
         EXPECT_TRUE(QIcon::hasThemeIcon(checkmark));
     }
     QIcon::setThemeName(before);
+}
+
+// Where no theme is found the symbol falls back to its drawing, and it is
+// the theme's icon again once the themes are back: the answers follow where
+// the themes are looked for.
+TEST(Symbols, TheIconFollowsWhereThemesAreLookedFor)
+{
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QStringList fallbackPaths = QIcon::fallbackSearchPaths();
+    SymbolTable table;
+    ASSERT_FALSE(table.iconName(QStringLiteral("checkmark")).isEmpty());
+
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    QIcon::setThemeSearchPaths({empty.path()});
+    QIcon::setFallbackSearchPaths({});
+    EXPECT_TRUE(table.iconName(QStringLiteral("checkmark")).isEmpty());
+    EXPECT_TRUE(table.drawing(QStringLiteral("checkmark")).isValid());
+
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setFallbackSearchPaths(fallbackPaths);
+    EXPECT_EQ(table.iconName(QStringLiteral("checkmark")), QStringLiteral("object-select-symbolic"));
 }
 
 // Every symbol name the views use has a row.
