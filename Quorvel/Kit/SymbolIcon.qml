@@ -29,10 +29,11 @@ Item {
         sourceSize: Qt.size(Math.ceil(root.size), Math.ceil(root.size))
     }
 
+    // A hidden symbol makes its drawing once it shows.
     Loader {
         objectName: "drawing"
         anchors.fill: parent
-        active: root.iconName.length === 0
+        active: root.iconName.length === 0 && root.visible
         source: active ? SymbolTable.drawing(root.name) : ""
         onLoaded: item.color = Qt.binding(() => root.color)
     }

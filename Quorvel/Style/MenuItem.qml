@@ -1,8 +1,12 @@
 import QtQuick
+import QtQuick.Controls.impl
 import QtQuick.Controls.Fusion as F
+import QtQuick.Controls.Fusion.impl as FImpl
 import QtQuick.Templates as T
 
-// Fusion's MenuItem, its text drawn plain (see PlainIconLabel).
+// Fusion's MenuItem, its text drawn plain (see PlainIconLabel). Only a
+// checkable item makes its check box, and only a submenu's item its arrow:
+// the menus are made with their windows, and most items are neither.
 F.MenuItem {
     id: control
 
@@ -14,5 +18,29 @@ F.MenuItem {
         readonly property real indicatorPadding: control.checkable && control.indicator ? control.indicator.width + control.spacing : 0
         alignment: Qt.AlignLeft
         color: control.down || control.highlighted ? F.Fusion.highlightedText(control.palette) : control.palette.text
+    }
+
+    arrow: Loader {
+        x: control.mirrored ? control.padding : control.width - width - control.padding
+        y: control.topPadding + (control.availableHeight - height) / 2
+        active: control.subMenu !== null
+        sourceComponent: ColorImage {
+            width: 20
+            rotation: control.mirrored ? 90 : -90
+            color: control.down || control.hovered || control.highlighted ? F.Fusion.highlightedText(control.palette) : control.palette.text
+            source: "qrc:/qt-project.org/imports/QtQuick/Controls/Fusion/images/arrow.png"
+            fillMode: Image.Pad
+        }
+    }
+
+    indicator: Loader {
+        id: indicatorLoader
+        x: control.mirrored ? control.width - width - control.rightPadding : control.leftPadding
+        y: control.topPadding + (control.availableHeight - height) / 2
+        active: control.checkable
+        sourceComponent: FImpl.CheckIndicator {
+            // Its own `control` would shadow the item's id here.
+            control: indicatorLoader.parent
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QTest>
 
@@ -53,4 +54,52 @@ TEST(PlainTextStyleScreenTest, EveryControlShowsAHostileNameAsTyped)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }));
     }
     EXPECT_EQ(hits.hits, 0);
+}
+
+// A menu item makes its check box only when it is checkable and its arrow
+// only when it opens a submenu (most items are neither); a checked item
+// shows its mark, a submenu's item its arrow.
+TEST(PlainTextStyleScreenTest, MenuItemsMakeTheirCheckBoxAndArrowOnlyWhereTheyShow)
+{
+    LoadedView view(QuorvelTest::fixtureUrl(QStringLiteral("views/HostileControls.qml")),
+                    {{QStringLiteral("name"), QStringLiteral("Work <b>B</b>")}});
+    ASSERT_NE(view.root(), nullptr) << view.warnings().join(u'\n').toStdString();
+    ASSERT_TRUE(view.show());
+    view.root()->setProperty("showing", true);
+    QObject* menu = view.find<QObject>(QStringLiteral("menu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }));
+    const auto itemAt = [&](int index) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+        return item;
+    };
+    // What an item's indicator or arrow holder made: null when it made nothing.
+    const auto made = [](QQuickItem* item, const char* part) {
+        auto* holder = item ? item->property(part).value<QQuickItem*>() : nullptr;
+        return holder ? holder->property("item").value<QQuickItem*>() : nullptr;
+    };
+    struct Row {
+        int index;
+        bool checkBox;
+        bool arrow;
+    };
+    // The plain item, the checkable one, the action's and the submenu's.
+    for (const Row& row : {Row{0, false, false}, Row{1, true, false}, Row{2, false, false}, Row{3, false, true}}) {
+        SCOPED_TRACE(row.index);
+        QQuickItem* item = itemAt(row.index);
+        ASSERT_NE(item, nullptr);
+        QQuickItem* checkBox = made(item, "indicator");
+        QQuickItem* arrow = made(item, "arrow");
+        EXPECT_EQ(checkBox != nullptr, row.checkBox);
+        EXPECT_EQ(arrow != nullptr, row.arrow);
+        if (checkBox) {
+            EXPECT_TRUE(checkBox->isVisible());
+            EXPECT_GT(checkBox->width(), 0);
+            EXPECT_EQ(checkBox->property("control").value<QObject*>(), item);
+        }
+        if (arrow) EXPECT_TRUE(arrow->isVisible());
+    }
+    EXPECT_FALSE(view.saveScreen(QStringLiteral("menu-items-check-and-arrow")).isEmpty());
+    EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join(u'\n').toStdString();
 }
