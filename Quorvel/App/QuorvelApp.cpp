@@ -10,6 +10,7 @@
 #include "Kit/SymbolTable.h"
 #include "Kit/ViewLoading.h"
 #include "QtReachabilitySource.h"
+#include "Buses.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/ScreenEnvironment/ScreenEnvironment.h"
@@ -70,6 +71,10 @@ QuorvelApp::QuorvelApp(Options options)
     // The hosted server's address is the one thing a build must have.
     const std::optional<QUrl> cloud = ServerAddress::cloud();
     if (!cloud) throw MissingServerError();
+
+    // The first views and the network backend connect to the buses; that
+    // starts on a worker now.
+    QuorvelPlatform::connectBusesAhead();
 
     // The main window's files, and the symbols' drawings its screens load
     // by name, compile on the engine's loader thread while the services

@@ -6,7 +6,7 @@ import Quorvel
 // One entry of the list: description, project (or split) and tags; markers
 // for a locked day, a waiting proposal, a split suggestion and billable
 // time; the times, the duration (ticking every second while it runs) and a
-// Continue button that shows while the pointer is over the row. Every text
+// Continue button while the pointer is over a stopped row. Every text
 // comes from the list model's row; clicks go to the model and the selection.
 Item {
     id: root
@@ -248,25 +248,30 @@ Item {
             Layout.preferredWidth: 76
             Layout.minimumWidth: 76
         }
-        ToolButton {
-            objectName: "continueButton"
-            flat: true
-            enabled: !root.running
-            opacity: root.hovering && !root.running ? 1 : 0
-            icon.width: 12
-            icon.height: 12
-            implicitWidth: 26
-            implicitHeight: 26
+        // The Continue button, made while the pointer is over a stopped
+        // row (a running row has none); its place is kept.
+        Loader {
+            active: root.hovering && !root.running
             Layout.minimumWidth: 26
-            contentItem: SymbolIcon {
-                name: "play.fill"
-                size: 12
-                color: Brand.brandText
+            Layout.preferredWidth: 26
+            Layout.preferredHeight: 26
+            sourceComponent: ToolButton {
+                objectName: "continueButton"
+                flat: true
+                icon.width: 12
+                icon.height: 12
+                implicitWidth: 26
+                implicitHeight: 26
+                contentItem: SymbolIcon {
+                    name: "play.fill"
+                    size: 12
+                    color: Brand.brandText
+                }
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Continue")
+                Accessible.name: root.continueLabel
+                onClicked: root.listModel.continueEntry(root.entryId)
             }
-            ToolTip.visible: hovered && opacity > 0
-            ToolTip.text: qsTr("Continue")
-            Accessible.name: root.continueLabel
-            onClicked: root.listModel.continueEntry(root.entryId)
         }
     }
 }

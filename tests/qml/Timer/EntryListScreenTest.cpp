@@ -316,21 +316,22 @@ TEST_F(EntryListScreenTest, ReturnOpensOneEntryTheMenuFollowsTheSelectionAndCont
     const auto continueOf = [&](const char* id) {
         return row(id)->findChild<QQuickItem*>(QStringLiteral("continueButton"));
     };
-    ASSERT_NE(continueOf("a"), nullptr);
+    const qreal rowHeight = row("a")->height();
 
-    // The Continue button: transparent until the pointer is over a stopped row;
-    // a running row keeps it transparent and disabled.
-    EXPECT_EQ(continueOf("a")->opacity(), 0.0);
+    // The Continue button: there while the pointer is over a stopped row, in
+    // a place the row keeps; a running row has none.
+    EXPECT_EQ(continueOf("a"), nullptr);
     QTest::mouseMove(view->window(), centre(row("a")));
     QTest::mouseMove(view->window(), centre(row("a")) + QPoint(1, 0));
-    ASSERT_TRUE(runUntil([&] { return continueOf("a")->opacity() == 1.0; }));
+    ASSERT_TRUE(runUntil([&] { return continueOf("a") && continueOf("a")->isVisible(); }));
+    EXPECT_TRUE(continueOf("a")->isEnabled());
+    EXPECT_EQ(continueOf("a")->opacity(), 1.0);
+    EXPECT_EQ(row("a")->height(), rowHeight);
     QTest::mouseMove(view->window(), centre(row("run")));
     QTest::mouseMove(view->window(), centre(row("run")) + QPoint(1, 0));
-    ASSERT_TRUE(runUntil([&] { return continueOf("a")->opacity() == 0.0; }));
+    ASSERT_TRUE(runUntil([&] { return continueOf("a") == nullptr; }));
     EXPECT_TRUE(row("run")->property("hovering").toBool());
-    EXPECT_EQ(continueOf("run")->opacity(), 0.0);
-    EXPECT_FALSE(continueOf("run")->isEnabled());
-    EXPECT_TRUE(continueOf("a")->isEnabled());
+    EXPECT_EQ(continueOf("run"), nullptr);
 
     // Return with two selected opens nothing; with one, the editor for it.
     click(row("a"));
