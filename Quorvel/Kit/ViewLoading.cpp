@@ -25,9 +25,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcViews, "quorvel.views")
 
-// The module's qmldir is qrc:/Quorvel/qmldir: with the resource root on the
+// Sets the engine up for the views, once and again at every load. The
+// module's qmldir is qrc:/Quorvel/qmldir: with the resource root on the
 // import path, "import Quorvel" finds the views of every folder.
-void findModule(QQmlApplicationEngine& engine)
+void prepareEngine(QQmlApplicationEngine& engine)
 {
     const QString resources = QStringLiteral("qrc:/");
     if (!engine.importPathList().contains(resources)) engine.addImportPath(resources);
@@ -40,13 +41,13 @@ void findModule(QQmlApplicationEngine& engine)
 
 std::unique_ptr<QQmlComponent> compileAhead(QQmlApplicationEngine& engine, const QUrl& url)
 {
-    findModule(engine);
+    prepareEngine(engine);
     return std::make_unique<QQmlComponent>(&engine, url, QQmlComponent::Asynchronous);
 }
 
 void importModules(QQmlApplicationEngine& engine)
 {
-    findModule(engine);
+    prepareEngine(engine);
     QQmlComponent imports(&engine);
     // The modules of the first screens' files and of the files they use,
     // Qt's style files included. One left out costs time, never a failure.
@@ -80,7 +81,7 @@ void prepareGraphics()
 
 QObject* loadView(QQmlApplicationEngine& engine, const QUrl& url, const QVariantMap& properties)
 {
-    findModule(engine);
+    prepareEngine(engine);
     // The engine keeps initial properties for every later load: set them each time.
     engine.setInitialProperties(properties);
     const qsizetype before = engine.rootObjects().size();

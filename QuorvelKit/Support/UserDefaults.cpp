@@ -221,7 +221,8 @@ void SettingsUserDefaults::setValue(const QString& key, const QVariant& value)
     const QString stored = escapeKey(key);
     // The same value of the same kind again changes nothing, and does not
     // write the file: the app sets some settings at every start.
-    if (const QVariant old = m_settings->value(stored); old.metaType() == value.metaType() && old == value) return;
+    if (const QVariant old = m_settings->value(stored); old.isValid() && old.metaType() == value.metaType() && old == value)
+        return;
     m_settings->setValue(stored, value);
 }
 

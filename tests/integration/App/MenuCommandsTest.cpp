@@ -45,6 +45,15 @@ protected:
         WithAppDesktop::TearDown();
     }
 
+    // Signed in, the tracker loaded and live sync connected, then the commands.
+    void startSignedIn()
+    {
+        storeSignIn();
+        model = makeModel();
+        startOnline();
+        make();
+    }
+
     void make()
     {
         openDesktop();
@@ -89,10 +98,7 @@ TEST_F(MenuCommandsTest, WithoutATrackerTheTimerAndViewItemsAreOffAndTheTimerIte
 // one that changes an item, and each item is read again on every one.
 TEST_F(MenuCommandsTest, TheMenusHearOfAChangeOnlyWhenAnItemChanges)
 {
-    storeSignIn();
-    model = makeModel();
-    startOnline();
-    make();
+    startSignedIn();
     QSignalSpy revisions(commands.get(), &MenuCommands::revisionChanged);
     QSignalSpy entries(model->tracker(), &QuorvelKit::Tracker::visibleChanged);
 
@@ -109,10 +115,7 @@ TEST_F(MenuCommandsTest, TheMenusHearOfAChangeOnlyWhenAnItemChanges)
 
 TEST_F(MenuCommandsTest, TheTimerItemFollowsTheRunningEntryInTheSamePlace)
 {
-    storeSignIn();
-    model = makeModel();
-    startOnline();
-    make();
+    startSignedIn();
     QSignalSpy revisions(commands.get(), &MenuCommands::revisionChanged);
     EXPECT_EQ(commands->item(Command::ToggleTimer),
               (MenuCommands::Item{true, true, QStringLiteral("Start Timer"), QStringLiteral("Ctrl+S")}));
@@ -202,10 +205,7 @@ TEST_F(MenuCommandsTest, CheckForUpdatesIsAbsentWhileUnavailableAndFollowsCanChe
 
 TEST_F(MenuCommandsTest, NewEntryAndTheSectionItemsMoveTheWindow)
 {
-    storeSignIn();
-    model = makeModel();
-    startOnline();
-    make();
+    startSignedIn();
     commands->trigger(Command::ReportsSection);
     EXPECT_EQ(model->section(), Quorvel::AppSection::reports);
     EXPECT_EQ(defaults->stringValue(QStringLiteral("section")), std::optional<QString>(QStringLiteral("reports")));
