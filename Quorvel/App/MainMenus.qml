@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // The main window's menus, "Quorvel", "Edit", "Timer" and "View", built

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // The calendar grid: the day headers, a divider, and the scrolling 24-hour

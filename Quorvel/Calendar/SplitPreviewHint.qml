@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // A one-line hint of a block's split suggestion, placed by the grid: the

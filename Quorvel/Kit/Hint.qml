@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // A short label followed by the caps of its keys ("Back" ⌫, "Start" ↩). A

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // One key as a small rounded cap: the key's glyph or name ("↩", "⇥", "esc")

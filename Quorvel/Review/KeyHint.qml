@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // A key cap with its caption, such as "↩" with "Take"; read as one element.

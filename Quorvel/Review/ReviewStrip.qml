@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // One day's time line at the top of its section in the review: the track,

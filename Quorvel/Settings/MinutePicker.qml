@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 
 // A time of day in half-hour steps. The choices come from the model; a
 // stored value that is none of them shows no row (`currentIndex` -1) and is

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // One focus block: a stack of segments, one per repository, each as tall

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // One tag's name, verbatim, in the caption size on one line, padded 7 by 2

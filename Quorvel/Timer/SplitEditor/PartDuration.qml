@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // A part's time, 64 points wide: "1h 15m" while not editing, what was typed

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // The split as one bar 40 points high: a segment per part (tinted, with a
