@@ -104,6 +104,8 @@ struct CalendarBlockModel::Shown {
     bool hasTakeAction = false;
     QString takeTitle;
     double fillOpacity = 0;
+    QColor fillColor;
+    QColor borderColor;
     QStringList partColors;
     QVariantList threadParts;
     bool hasPreview = false;
@@ -123,6 +125,7 @@ struct CalendarBlockModel::Shown {
             && showsBadge == o.showsBadge && showsPreview == o.showsPreview && hasTakeAction == o.hasTakeAction
             && takeTitle == o.takeTitle && fillOpacity == o.fillOpacity;
     }
+    bool sameTints(const Shown& o) const { return fillColor == o.fillColor && borderColor == o.borderColor; }
     bool sameParts(const Shown& o) const { return partColors == o.partColors && threadParts == o.threadParts; }
 };
 
@@ -155,6 +158,8 @@ CalendarBlockModel::Shown CalendarBlockModel::shown() const
     s.hasTakeAction = m_content.hasTakeAction;
     s.takeTitle = m_content.takeTitle;
     s.fillOpacity = fillOpacity();
+    s.fillColor = fillColor();
+    s.borderColor = borderColor();
     s.partColors = partColors();
     s.threadParts = threadParts();
     s.hasPreview = m_content.preview.has_value();
@@ -218,7 +223,8 @@ void CalendarBlockModel::setDark(bool dark)
     if (m_viewed) m_viewed->built = false;
     emit appearanceChanged();
     emit changed();      // the project line's tints
-    emit stateChanged(); // the fill's opacity
+    emit stateChanged();
+    emit tintsChanged(); // the fill's opacity
 }
 
 void CalendarBlockModel::setSecondaryColor(const QColor& color)
@@ -240,14 +246,33 @@ void CalendarBlockModel::rebuild(const Shown& before)
     const bool frame = all || !after->sameFrame(before);
     const bool texts = all || !after->sameTexts(before);
     const bool state = all || !after->sameState(before);
+    const bool tints = all || !after->sameTints(before);
     const bool parts = all || !after->sameParts(before);
     const bool preview = all || before.hasPreview || after->hasPreview;
     m_viewed = std::move(after);
     if (frame) emit frameChanged();
     if (texts) emit changed();
     if (state) emit stateChanged();
+    if (tints) emit tintsChanged();
     if (parts) emit partsChanged();
     if (preview) emit previewChanged();
+}
+
+// Worked out here rather than in the view: a week's blocks are all told of a
+// new week at each step, and colours worked out in the view's script each
+// make a script object.
+QColor CalendarBlockModel::fillColor() const
+{
+    QColor color = m_content.tint;
+    color.setAlphaF(float(m_content.tint.alphaF() * fillOpacity()));
+    return color;
+}
+
+QColor CalendarBlockModel::borderColor() const
+{
+    QColor color = m_content.tint;
+    color.setAlphaF(float(m_content.tint.alphaF() * 0.3));
+    return color;
 }
 
 QString CalendarBlockModel::projectLineStyled() const

@@ -110,8 +110,9 @@ class CalendarBlockModel : public QObject {
     Q_PROPERTY(double width READ width NOTIFY frameChanged FINAL)
     Q_PROPERTY(double height READ height NOTIFY frameChanged FINAL)
     Q_PROPERTY(double sparkInset READ sparkInset NOTIFY frameChanged FINAL)
-    Q_PROPERTY(QColor tint READ tint NOTIFY changed FINAL)
-    Q_PROPERTY(double fillOpacity READ fillOpacity NOTIFY stateChanged FINAL)
+    // The fill (the tint at the fill's opacity) and the border (the tint, faint).
+    Q_PROPERTY(QColor fillColor READ fillColor NOTIFY tintsChanged FINAL)
+    Q_PROPERTY(QColor borderColor READ borderColor NOTIFY tintsChanged FINAL)
     Q_PROPERTY(QString title READ title NOTIFY changed FINAL)
     Q_PROPERTY(bool untitled READ untitled NOTIFY changed FINAL)
     Q_PROPERTY(QString timeText READ timeText NOTIFY changed FINAL)
@@ -180,6 +181,8 @@ public:
     double sparkInset() const { return m_block.sparkInset; }
     QColor tint() const { return m_content.tint; }
     double fillOpacity() const { return m_block.fillOpacity(m_dark); }
+    QColor fillColor() const;
+    QColor borderColor() const;
     QString title() const { return m_content.title; }
     bool untitled() const { return m_content.untitled; }
     QString timeText() const { return m_content.timeText; }
@@ -220,6 +223,7 @@ signals:
     void frameChanged();
     void changed(); // the texts, tints and what shows at the block's height
     void stateChanged();
+    void tintsChanged();
     void partsChanged();
     void previewChanged();
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Quorvel.Style
 import Quorvel
 
 // One entry (or its part on one day) in the calendar grid, placed at its
@@ -56,7 +57,7 @@ Item {
         objectName: "fill"
         anchors.fill: parent
         radius: 5
-        color: Qt.rgba(root.block.tint.r, root.block.tint.g, root.block.tint.b, root.block.tint.a * root.block.fillOpacity)
+        color: root.block.fillColor
         // Opaque under the tint while dragging, so the shadow does not show through.
         Rectangle {
             anchors.fill: parent
@@ -197,7 +198,7 @@ Item {
         radius: 5
         color: "transparent"
         border.width: 1
-        border.color: Qt.rgba(root.block.tint.r, root.block.tint.g, root.block.tint.b, root.block.tint.a * 0.3)
+        border.color: root.block.borderColor
     }
 
     SplitThread {

@@ -223,7 +223,7 @@ TEST_F(BlockTest, ANewModelIsBuiltByItsFirstBlockOnly)
 TEST_F(BlockTest, TheModelTellsOnlyTheGroupsThatChanged)
 {
     using Model = Quorvel::CalendarBlockModel;
-    enum Group { frame = 1, texts = 2, state = 4, parts = 8, preview = 16, all = 31 };
+    enum Group { frame = 1, texts = 2, state = 4, parts = 8, preview = 16, tints = 32, all = 63 };
     const CalendarBlock base = block(QRectF(0, 0, 120, 60));
     const struct Case {
         const char* name;
@@ -236,8 +236,8 @@ TEST_F(BlockTest, TheModelTellsOnlyTheGroupsThatChanged)
         {"wider", false, [](CalendarBlock& b) { b.frame.setWidth(200); }, frame},
         {"lower: no project line", false, [](CalendarBlock& b) { b.frame.setHeight(30); }, frame | texts},
         {"another description", false, [](CalendarBlock& b) { b.entry.description = QStringLiteral("Plan"); }, texts},
-        {"another project", false, [](CalendarBlock& b) { b.entry.projectId = QStringLiteral("web"); }, texts},
-        {"dragged", false, [](CalendarBlock& b) { b.dragging = true; }, state},
+        {"another project", false, [](CalendarBlock& b) { b.entry.projectId = QStringLiteral("web"); }, texts | tints},
+        {"dragged", false, [](CalendarBlock& b) { b.dragging = true; }, state | tints},
         {"locked", false, [](CalendarBlock& b) { b.locked = true; }, texts | state},
         {"split",
          false,
@@ -270,11 +270,12 @@ TEST_F(BlockTest, TheModelTellsOnlyTheGroupsThatChanged)
         QSignalSpy states(&model, &Model::stateChanged);
         QSignalSpy partLists(&model, &Model::partsChanged);
         QSignalSpy previews(&model, &Model::previewChanged);
+        QSignalSpy tintSpy(&model, &Model::tintsChanged);
         const auto told = [&] {
             const int t = (frames.count() ? frame : 0) | (texts.count() ? Group::texts : 0)
                 | (states.count() ? state : 0) | (partLists.count() ? Group::parts : 0)
-                | (previews.count() ? Group::preview : 0);
-            for (QSignalSpy* spy : {&frames, &texts, &states, &partLists, &previews}) spy->clear();
+                | (previews.count() ? Group::preview : 0) | (tintSpy.count() ? Group::tints : 0);
+            for (QSignalSpy* spy : {&frames, &texts, &states, &partLists, &previews, &tintSpy}) spy->clear();
             return t;
         };
         model.setBlock(base);
@@ -282,6 +283,7 @@ TEST_F(BlockTest, TheModelTellsOnlyTheGroupsThatChanged)
         // What the view read from the base block.
         const QString title = model.title(), styled = model.projectLineStyled(), label = model.accessibilityLabel();
         const double y = model.y(), opacity = model.fillOpacity();
+        const QColor fill = model.fillColor(), border = model.borderColor();
         const bool dots = model.showsDots(), badge = model.showsBadge(), previewShown = model.showsPreview();
         if (c.release) {
             model.release();
@@ -306,6 +308,10 @@ TEST_F(BlockTest, TheModelTellsOnlyTheGroupsThatChanged)
             EXPECT_EQ(model.fillOpacity(), opacity);
             EXPECT_EQ(model.showsBadge(), badge);
         }
+        if (!(got & Group::tints)) {
+            EXPECT_EQ(model.fillColor(), fill);
+            EXPECT_EQ(model.borderColor(), border);
+        }
         if (!(got & Group::parts)) {
             EXPECT_TRUE(model.partColors().isEmpty());
         }
@@ -315,9 +321,10 @@ TEST_F(BlockTest, TheModelTellsOnlyTheGroupsThatChanged)
     }
 }
 
-// The appearance tells the texts (the project line's tints) and the state
-// (the fill's opacity); a released slot then tells everything with its next block.
-TEST_F(BlockTest, TheAppearanceTellsTheTextsAndTheState)
+// The appearance tells the texts (the project line's tints), the state and
+// the block's tints (the fill's opacity); a released slot then tells
+// everything with its next block.
+TEST_F(BlockTest, TheAppearanceTellsTheTextsTheStateAndTheTints)
 {
     using Model = Quorvel::CalendarBlockModel;
     Model model;
@@ -327,12 +334,19 @@ TEST_F(BlockTest, TheAppearanceTellsTheTextsAndTheState)
     QSignalSpy frames(&model, &Model::frameChanged);
     QSignalSpy texts(&model, &Model::changed);
     QSignalSpy states(&model, &Model::stateChanged);
+    QSignalSpy tintSpy(&model, &Model::tintsChanged);
     const double light = model.fillOpacity();
+    const QColor lightFill = model.fillColor();
+    EXPECT_EQ(lightFill.rgb(), model.tint().rgb());
+    EXPECT_NEAR(lightFill.alphaF(), model.tint().alphaF() * light, 1e-3);
+    EXPECT_NEAR(model.borderColor().alphaF(), model.tint().alphaF() * 0.3, 1e-3);
     model.setDark(true);
     EXPECT_EQ(frames.count(), 0);
     EXPECT_EQ(texts.count(), 1);
     EXPECT_EQ(states.count(), 1);
+    EXPECT_EQ(tintSpy.count(), 1);
     EXPECT_NE(model.fillOpacity(), light);
+    EXPECT_NEAR(model.fillColor().alphaF(), model.tint().alphaF() * model.fillOpacity(), 1e-3);
 
     model.release();
     model.setDark(false);
