@@ -270,14 +270,18 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
     watch.nextFrame(window);
     QuorvelKit::Tracker* tracker = model.tracker();
 
-    if (measure == QLatin1String("start")) {
+    if (measure == QLatin1String("ready")) {
+        say("rss-start", QString::number(residentKiB()));
+    } else if (measure == QLatin1String("start")) {
         say("rss-start", QString::number(residentKiB()));
         for (const Quorvel::AppSection& section : Quorvel::AppSection::allCases()) {
             const QString drawn = QString::fromLatin1(QuorvelKit::PerformanceNames::sectionDrawn) + u' ' + section.rawValue();
             const int before = watch.count(drawn);
+            // The section shown at start was drawn before the watch began.
+            const bool shown = model.section() == section;
             model.setSection(section);
             if (model.section() != section) continue;
-            runUntil([&] { return watch.count(drawn) > before || before > 0; }, 30000);
+            if (!shown) runUntil([&] { return watch.count(drawn) > before || before > 0; }, 30000);
             watch.nextFrame(window);
         }
         say("rss-sections", QString::number(residentKiB()));
@@ -564,24 +568,25 @@ int parent(QApplication& application)
     bool allOk = true;
     bool allMet = true;
     if (parts.contains(QStringLiteral("start"))) {
-        // Start-up, warm: a first run writes the snapshot.
+        // Start-up, warm: a first run writes the snapshot. The bare window
+        // and the app start in turn, so both see the machine as it is then;
+        // only the last start visits every section and idles.
+        const Figures cold = appRun(QStringLiteral("ready"), 0);
+        allOk = allOk && cold.ok;
         std::vector<double> bareStarts;
         std::vector<double> bareCpus;
+        std::vector<double> appStarts;
+        std::vector<double> appCpus;
         Figures bare;
+        Figures warm;
         for (int r = 0; r < runs; ++r) {
+            const bool last = r == runs - 1;
             bare = bench.run({QStringLiteral("--child=bare"), QStringLiteral("--idle-seconds=0")},
                              bench.home.filePath(QStringLiteral("bare")));
             allOk = allOk && bare.ok;
             bareStarts.push_back(bare.startMs);
             bareCpus.push_back(bare.values[QStringLiteral("cpu-ready")].toDouble());
-        }
-        const Figures cold = appRun(QStringLiteral("start"), 0);
-        allOk = allOk && cold.ok;
-        std::vector<double> appStarts;
-        std::vector<double> appCpus;
-        Figures warm;
-        for (int r = 0; r < runs; ++r) {
-            warm = appRun(QStringLiteral("start"), r == runs - 1 ? idleSeconds : 0);
+            warm = appRun(last ? QStringLiteral("start") : QStringLiteral("ready"), last ? idleSeconds : 0);
             allOk = allOk && warm.ok;
             appStarts.push_back(warm.startMs);
             appCpus.push_back(warm.values[QStringLiteral("cpu-ready")].toDouble());
