@@ -9,7 +9,10 @@
 //   templates imported directly, Qt's internal labels (IconLabel, CheckLabel,
 //   PlaceholderText, ClippedText), or a control that shows text and that the
 //   style does not cover;
-// - a style that no longer covers every control that shows text.
+// - a style that no longer covers every control that shows text;
+// - a view that imports QtQuick.Controls but not Quorvel.Style: the QML
+//   compiler cannot follow the style QtQuick.Controls picks at run time, so
+//   without the style's own import no binding on a control is compiled.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -159,6 +162,12 @@ QStringList textFaults(const QString& path, const QString& source)
             const QRegularExpressionMatch m = it.next();
             fault(m.capturedStart(1), m.captured(1) + QStringLiteral(" imported: controls come from the app's style"));
         }
+        static const QRegularExpression controlsImport(QStringLiteral("^\\s*import\\s+QtQuick\\.Controls\\s*$"),
+                                                       QRegularExpression::MultilineOption);
+        static const QRegularExpression ownStyleImport(QStringLiteral("^\\s*import\\s+Quorvel\\.Style\\s*$"),
+                                                       QRegularExpression::MultilineOption);
+        if (const QRegularExpressionMatch m = controlsImport.match(text); m.hasMatch() && !ownStyleImport.match(text).hasMatch())
+            fault(m.capturedStart(), QStringLiteral("QtQuick.Controls imported without Quorvel.Style: its bindings are not compiled"));
         for (const QString& type : internalLabels + unstyledControls) {
             const QRegularExpression use(QStringLiteral("(?<![\\w])(\\w+\\.)?%1\\s*\\{").arg(type));
             for (auto it = use.globalMatch(text); it.hasNext();) {
@@ -226,6 +235,13 @@ TEST(QmlTextLint, FindsEachKindOfFault)
         {"auto text off the list", QStringLiteral("A/A.qml"), QStringLiteral("Text { textFormat: Text.AutoText }"), 1},
         {"styled text on the list", QStringLiteral("Splits/SplitLabel/SplitLabel.qml"),
          QStringLiteral("Label { textFormat: Text.StyledText }"), 0},
+        {"the controls with the app's style", QStringLiteral("A/A.qml"),
+         QStringLiteral("import QtQuick.Controls\nimport Quorvel.Style\nItem { }"), 0},
+        {"the controls without the app's style", QStringLiteral("A/A.qml"), QStringLiteral("import QtQuick.Controls\nItem { }"), 1},
+        {"the style's import in a comment is none", QStringLiteral("A/A.qml"),
+         QStringLiteral("import QtQuick.Controls\n// import Quorvel.Style\nItem { }"), 1},
+        {"a named import of the style does not name the controls", QStringLiteral("A/A.qml"),
+         QStringLiteral("import QtQuick.Controls\nimport Quorvel.Style as QuorvelStyle\nItem { }"), 1},
         {"Fusion imported", QStringLiteral("A/A.qml"), QStringLiteral("import QtQuick.Controls.Fusion\nItem { }"), 1},
         {"templates imported", QStringLiteral("A/A.qml"), QStringLiteral("import QtQuick.Templates as T\nItem { }"), 1},
         {"the controls' images", QStringLiteral("A/A.qml"), QStringLiteral("import QtQuick.Controls.impl\nItem { }"), 0},
