@@ -131,18 +131,18 @@ const Tracker::Overlay& Tracker::currentOverlay() const
     OverlayInputs& cache = m_overlayInputs;
     if (cache.valid && cache.server == m_serverRevision && cache.projects == m_projectsRevision
         && cache.outbox == outbox && cache.pending == pending)
-        return cache.overlay;
-    cache.overlay = Performance::measure(PerformanceNames::trackerEntries, [&] {
+        return *cache.overlay;
+    cache.overlay = std::make_shared<const Overlay>(Performance::measure(PerformanceNames::trackerEntries, [&] {
         return EntryChange::applyPending(pending, m_server.entries, m_server.running, m_workspace.id,
                                          [this](const std::optional<QString>& projectId) { return billableDefault(projectId); });
-    });
+    }));
     cache.valid = true;
     ++cache.build;
     cache.server = m_serverRevision;
     cache.projects = m_projectsRevision;
     cache.outbox = outbox;
     cache.pending = std::move(pending);
-    return cache.overlay;
+    return *cache.overlay;
 }
 
 std::optional<TimeEntryResponse> Tracker::running() const { return currentOverlay().running; }
@@ -170,11 +170,17 @@ std::shared_ptr<const Tracker::EntryList> Tracker::sharedEntries() const
         ++k;
     }
     if (!same || k != cache.entries->size()) {
-        auto entries = std::make_shared<EntryList>();
-        entries->reserve(visible.entries.size());
-        for (const auto& entry : visible.entries)
-            if (listed(entry)) entries->push_back(entry);
-        cache.entries = std::move(entries);
+        if (std::all_of(visible.entries.begin(), visible.entries.end(), listed)) {
+            // Every entry listed (the loaded weeks hold them all): the
+            // overlay's own list, held with it, without a copy.
+            cache.entries = std::shared_ptr<const EntryList>(m_overlayInputs.overlay, &visible.entries);
+        } else {
+            auto entries = std::make_shared<EntryList>();
+            entries->reserve(visible.entries.size());
+            for (const auto& entry : visible.entries)
+                if (listed(entry)) entries->push_back(entry);
+            cache.entries = std::move(entries);
+        }
     }
     cache.valid = true;
     cache.overlay = m_overlayInputs.build;

@@ -408,7 +408,9 @@ private:
         quint64 projects = 0;
         const Outbox* outbox = nullptr;
         std::vector<EntryChange> pending;
-        Overlay overlay;
+        // Laid anew (never changed in place): a list `sharedEntries` gave
+        // out may be this overlay's own entries.
+        std::shared_ptr<const Overlay> overlay;
         // Bumped each time the overlay is laid anew.
         quint64 build = 0;
     };

@@ -56,6 +56,33 @@ TEST_F(TrackerLoading, ALoadAfterOlderWeeksShowsTheCurrentWeekOnly)
     EXPECT_EQ(ids(tracker->entries()), QStringList{"now"});
 }
 
+// A list the tracker gave out is the entries of that moment: loading an older
+// week, a deletion elsewhere and a load that lists the current week alone
+// leave it as it was, however the tracker holds its lists.
+TEST_F(TrackerLoading, AListGivenOutStaysAsItWasWhileTheEntriesChange)
+{
+    seed(QStringLiteral("now"), QStringLiteral("This week"), 0, 30);
+    seed(QStringLiteral("goes"), QStringLiteral("Goes"), 40, 50);
+    seed(QStringLiteral("week-1"), QStringLiteral("Last week"), -7 * 24 * 60, -7 * 24 * 60 + 30);
+    openTracker();
+    run(tracker->load());
+    const auto first = tracker->sharedEntries();
+    const QStringList firstIds = ids(Tracker::sortByStart(*first));
+    EXPECT_EQ(firstIds, (QStringList{"now", "goes"}));
+
+    run(tracker->loadMore());
+    const auto second = tracker->sharedEntries();
+    EXPECT_EQ(ids(Tracker::sortByStart(*second)), (QStringList{"week-1", "now", "goes"}));
+    server.timeEntries().remove(workspace, QStringLiteral("goes"));
+    run(tracker->fetchEntries(minute(0), minute(60)));
+    EXPECT_EQ(ids(Tracker::sortByStart(tracker->entries())), (QStringList{"week-1", "now"}));
+    run(tracker->load());
+    EXPECT_EQ(ids(tracker->entries()), QStringList{"now"});
+
+    EXPECT_EQ(ids(Tracker::sortByStart(*first)), firstIds);
+    EXPECT_EQ(ids(Tracker::sortByStart(*second)), (QStringList{"week-1", "now", "goes"}));
+}
+
 // The start-up load may still wait for its answers when the person loads
 // older weeks over the snapshot: those weeks stay listed when it ends, and
 // the next "Load the Week Before" fetches the week before them.
