@@ -270,10 +270,8 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
     watch.nextFrame(window);
     QuorvelKit::Tracker* tracker = model.tracker();
 
-    if (measure == QLatin1String("ready")) {
-        say("rss-start", QString::number(residentKiB()));
-    } else if (measure == QLatin1String("start")) {
-        say("rss-start", QString::number(residentKiB()));
+    if (measure == QLatin1String("ready") || measure == QLatin1String("start")) say("rss-start", QString::number(residentKiB()));
+    if (measure == QLatin1String("start")) {
         for (const Quorvel::AppSection& section : Quorvel::AppSection::allCases()) {
             const QString drawn = QString::fromLatin1(QuorvelKit::PerformanceNames::sectionDrawn) + u' ' + section.rawValue();
             const int before = watch.count(drawn);

@@ -60,9 +60,6 @@ TEST(UserDefaults, SettingsKeepKeysWithSlashesWhole)
     EXPECT_TRUE(reopened.contains("account:https://quorvel.example"));
 }
 
-// What the reader makes of documents it did not write: a value of an unknown
-// kind or with a payload that does not fit its kind is absent; a document of
-// another form is refused whole.
 namespace {
 
 // The settings file is replaced whenever it is written, so its inode tells
@@ -110,6 +107,9 @@ TEST(UserDefaults, SettingsWriteOnlyWhatChanges)
     EXPECT_EQ(reopened.value(account).toString(), QStringLiteral("user-2"));
 }
 
+// What the reader makes of documents it did not write: a value of an unknown
+// kind or with a payload that does not fit its kind is absent; a document of
+// another form is refused whole.
 TEST(UserDefaults, SettingsDocumentsReadStrictly)
 {
     struct Case {
