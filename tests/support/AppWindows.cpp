@@ -8,6 +8,7 @@
 #include <QQuickItem>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QTest>
 
 namespace QuorvelTest {
 
@@ -20,6 +21,19 @@ QString saveWindow(QQuickWindow* window, const QString& name)
     QDir().mkpath(dir);
     const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     return image.save(path) ? path : QString();
+}
+
+bool waitUntilOpaque(QQuickWindow* window, const QString& objectName, int ms)
+{
+    return QTest::qWaitFor(
+        [&] {
+            auto* item = qobject_cast<QQuickItem*>(findInWindow(window, objectName));
+            if (!item) return false;
+            for (; item; item = item->parentItem())
+                if (item->opacity() < 1.0) return false;
+            return true;
+        },
+        ms);
 }
 
 QObject* findInItems(QQuickItem* item, const QString& objectName)

@@ -15,6 +15,11 @@ namespace QuorvelTest {
 // folder; returns the file's path, empty when the grab or save failed.
 QString saveWindow(QQuickWindow* window, const QString& name);
 
+// Waits until the window's item with this object name shows at full
+// opacity, its parents' included (a view that fades its content in after a
+// change); whether it did within the time.
+bool waitUntilOpaque(QQuickWindow* window, const QString& objectName, int ms = 5000);
+
 // The item with this object name below `item` (itself included), walking the
 // item tree (list delegates and popups have no QObject parent there).
 QObject* findInItems(QQuickItem* item, const QString& objectName);

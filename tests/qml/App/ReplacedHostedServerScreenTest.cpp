@@ -142,6 +142,7 @@ TEST_F(ReplacedHostedServerScreenTest, TheAppNamesAndOpensTheServerTheEnvironmen
     EXPECT_EQ(hostedChoice->property("text").toString(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(hostedChoice->property("checked").toBool());
     EXPECT_FALSE(visible("own")->property("checked").toBool());
+    ASSERT_TRUE(QuorvelTest::waitUntilOpaque(window, QStringLiteral("cardContent")));
     EXPECT_FALSE(QuorvelTest::saveWindow(window, QStringLiteral("server-choice-replaced-hosted")).isEmpty());
     click("backToSignIn");
 

@@ -5,6 +5,7 @@
 #include "integration/AuthHarness.h"
 #include "qml/QuorvelPluginImport.h"
 #include "qml/VisibleItems.h"
+#include "support/AppWindows.h"
 #include "support/LoadedView.h"
 
 #include "Connection/TokenStore.h"
@@ -134,6 +135,7 @@ TEST_F(AuthScreensTest, SignInWithProvidersAndANotice)
     ASSERT_TRUE(item(QStringLiteral("provider-apple")));
     ASSERT_TRUE(item(QStringLiteral("passkey")));
     type(QStringLiteral("email"), QStringLiteral("ann@example.com"));
+    ASSERT_TRUE(QuorvelTest::waitUntilOpaque(screen->window(), QStringLiteral("cardContent")));
     EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-sign-in")).isEmpty());
 
     // "Opening Google…" with its Cancel link; the form waits.
@@ -143,6 +145,7 @@ TEST_F(AuthScreensTest, SignInWithProvidersAndANotice)
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->pending());
     EXPECT_FALSE(item(QStringLiteral("submit"))->isEnabled());
+    ASSERT_TRUE(QuorvelTest::waitUntilOpaque(screen->window(), QStringLiteral("cardContent")));
     EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-opening-google")).isEmpty());
     click(QStringLiteral("cancel"));
     ASSERT_TRUE(runUntil([&] { return !form->pending(); }));
@@ -190,6 +193,7 @@ TEST_F(AuthScreensTest, RegistrationWithFieldErrorsAndTerms)
     EXPECT_EQ(form->errors().fields.size(), 4u);
     EXPECT_TRUE(item(QStringLiteral("fullName"))->hasActiveFocus());
     EXPECT_TRUE(item(QStringLiteral("terms")));
+    ASSERT_TRUE(QuorvelTest::waitUntilOpaque(screen->window(), QStringLiteral("cardContent")));
     EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-register")).isEmpty());
 }
 
@@ -201,6 +205,7 @@ TEST_F(AuthScreensTest, ForgottenPasswordAndResetSent)
     click(QStringLiteral("forgotPassword"));
     ASSERT_TRUE(item(QStringLiteral("ForgotPasswordForm")));
     EXPECT_FALSE(findVisibleItem(screen->window()->contentItem(), QStringLiteral("serverRow")));
+    ASSERT_TRUE(QuorvelTest::waitUntilOpaque(screen->window(), QStringLiteral("cardContent")));
     EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-forgot-password")).isEmpty());
 
     item(QStringLiteral("email"))->forceActiveFocus();
@@ -208,6 +213,7 @@ TEST_F(AuthScreensTest, ForgottenPasswordAndResetSent)
     ASSERT_TRUE(item(QStringLiteral("backToSignInButton")));
     EXPECT_EQ(screenModel->subtitle(),
               QStringLiteral("If an account uses a@b.de, we sent it a link to choose a new password."));
+    ASSERT_TRUE(QuorvelTest::waitUntilOpaque(screen->window(), QStringLiteral("cardContent")));
     EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-reset-sent")).isEmpty());
 
     // Return leads back to sign-in.
@@ -229,6 +235,7 @@ TEST_F(AuthScreensTest, ServerChoiceWithAnErrorBanner)
     item(QStringLiteral("address"))->forceActiveFocus();
     QTest::keyClick(screen->window(), Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return !form->pending() && !form->error().isEmpty(); }));
+    ASSERT_TRUE(QuorvelTest::waitUntilOpaque(screen->window(), QStringLiteral("cardContent")));
     EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-server")).isEmpty());
 }
 
@@ -254,6 +261,7 @@ TEST_F(AuthScreensTest, AStoredPlainHTTPServerOutsideTheLocalNetworkOpensTheServ
     EXPECT_EQ(form->error(), QStringLiteral("Use an https address. Only a server on this computer or the local "
                                             "network can be plain http."));
     ASSERT_TRUE(item(QStringLiteral("banner")));
+    ASSERT_TRUE(QuorvelTest::waitUntilOpaque(screen->window(), QStringLiteral("cardContent")));
     EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-refused-server")).isEmpty());
 
     // Choosing the hosted server, already in use, forgets the refused one.
@@ -283,6 +291,7 @@ TEST_F(AuthScreensTest, ASignInWaitingForTheKeyringSaysSoAndCanBeCancelled)
     ASSERT_TRUE(submit);
     EXPECT_EQ(submit->property("text").toString(), QStringLiteral("Waiting for the keyring\u2026"));
     ASSERT_TRUE(item(QStringLiteral("cancelKeyringWait")));
+    ASSERT_TRUE(QuorvelTest::waitUntilOpaque(screen->window(), QStringLiteral("cardContent")));
     EXPECT_FALSE(screen->saveScreen(QStringLiteral("auth-waiting-for-keyring")).isEmpty());
 
     // Cancel: the sign-in ends here and on the server, and the form says why.
