@@ -72,15 +72,18 @@ QuorvelApp::QuorvelApp(Options options)
     const std::optional<QUrl> cloud = ServerAddress::cloud();
     if (!cloud) throw MissingServerError();
 
-    // The first views and the network backend connect to the buses; that
-    // starts on a worker now.
-    QuorvelPlatform::connectBusesAhead();
-
     // The main window's files, and the symbols' drawings its screens load
     // by name, compile on the engine's loader thread while the services
     // below are made and the graphics driver loads.
     m_engine = std::make_unique<QQmlApplicationEngine>();
     importModules(*m_engine);
+    // On X11 the graphics driver loads on a worker while the files compile
+    // and the windows are made. That sets the environment, so it comes
+    // before the buses' worker starts.
+    m_graphicsDriver = loadGraphicsAhead();
+    // The first views and the network backend connect to the buses; that
+    // starts on a worker now.
+    QuorvelPlatform::connectBusesAhead();
     m_compiledAhead.push_back(compileAhead(*m_engine, mainWindowUrl()));
     for (const QUrl& drawing : SymbolTable::drawings()) m_compiledAhead.push_back(compileAhead(*m_engine, drawing));
 
@@ -118,7 +121,8 @@ QuorvelApp::QuorvelApp(Options options)
     applyQuitRule();
 
     ScreenEnvironment::set(*m_engine, m_model.get(), m_desktop.get());
-    // The render loop (and the driver) is made before the window, while the files compile.
+    // The render loop (and the driver, unless the worker loads it) is made
+    // before the window, while the files compile.
     prepareGraphics();
     const QVariant updates = QVariant::fromValue(m_updates.get());
     m_mainWindow = loadView(*m_engine, mainWindowUrl(),

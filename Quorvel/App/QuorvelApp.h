@@ -118,6 +118,8 @@ private:
     std::shared_ptr<QuorvelPlatform::TrayIcon> m_tray;
     std::unique_ptr<MenuBarLabel> m_label;
     std::unique_ptr<MenuBarExtraModel> m_extra;
+    // Loads the graphics driver at start (on X11); it ends on its own.
+    std::jthread m_graphicsDriver;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     // The files compiled ahead: the main window's, the first section's
     // screen's and the symbols' drawings. They go before the engine.

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <thread>
 
 class QObject;
 class QQmlApplicationEngine;
@@ -41,5 +42,12 @@ void importModules(QQmlApplicationEngine& engine);
 // the first window: files compiling ahead compile meanwhile, where the first
 // window would otherwise wait for both in turn.
 void prepareGraphics();
+// On X11 with OpenGL, makes the render loop without the driver and starts a
+// worker that loads the driver by making the first OpenGL context: the
+// windows are then made while it loads, and wait for it only when they show.
+// It sets an environment variable, so it runs before threads other than the
+// engine's start. The thread ends when the driver has loaded; elsewhere no
+// thread is started.
+std::jthread loadGraphicsAhead();
 
 } // namespace Quorvel

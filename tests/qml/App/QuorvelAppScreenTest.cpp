@@ -3,7 +3,7 @@
 // memory and a tray kept in memory. The desktop controller's background
 // work stays off throughout (no hot keys, D-Bus or sleep watching here).
 
-#include "integration/Services/AppModel/AppModelHarness.h"
+#include "qml/App/QuorvelAppHarness.h"
 #include "qml/QuorvelPluginImport.h"
 #include "support/AppWindows.h"
 #include "support/Glyphs.h"
@@ -45,82 +45,7 @@ using QuorvelTest::SessionIconTheme;
 
 using QuorvelTest::centre;
 
-class ReadyBackend final : public Quorvel::UpdaterBackend {
-public:
-    bool automaticallyChecks() const override { return true; }
-    void setAutomaticallyChecks(bool) override {}
-    bool canCheck() const override { return true; }
-    void checkForUpdates() override {}
-};
-
-class QuorvelAppScreenTest : public AppModelHarness {
-protected:
-    void SetUp() override
-    {
-        AppModelHarness::SetUp();
-        quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
-        tray->place = QRect(760, 0, 24, 24);
-    }
-
-    void TearDown() override
-    {
-        if (app && app->model().hasAccount())
-            runUntil([&] { return app->model().account()->liveSync().state() != LiveSync::State::connecting; }, 2000);
-        if (app)
-            for (QQuickWindow* window : {app->mainWindow(), app->panelWindow(), app->settingsWindow()})
-                QuorvelTest::releaseItems(window);
-        app.reset();
-        QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
-        AppModelHarness::TearDown();
-    }
-
-    // The app as the program makes it, but with the test's stores, tray and
-    // an update backend that would be ready.
-    void makeApp(const QProcessEnvironment& environment)
-    {
-        QuorvelApp::Options options;
-        options.tokens = tokens;
-        options.defaults = defaults;
-        options.fixedServer = serverURL();
-        options.environment = environment;
-        options.seams = seams();
-        options.loginItem = std::make_shared<QuorvelPlatform::MemoryLoginItem>();
-        options.trayIcon = tray;
-        options.updatePublicKey = QStringLiteral("ed25519:dGVzdA");
-        options.updaterBackend = [this](const QString&) {
-            ++backendsMade;
-            return std::make_shared<ReadyBackend>();
-        };
-        options.desktopBackgroundWork = false;
-        app = std::make_unique<QuorvelApp>(std::move(options));
-        ASSERT_NE(app->mainWindow(), nullptr);
-    }
-
-    static QProcessEnvironment testHost()
-    {
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("XCTestBundlePath"), QStringLiteral("/tmp/quorvel-tests"));
-        return environment;
-    }
-
-    // Signs in through the app's own model and waits for the main view.
-    void signInThroughTheApp()
-    {
-        QQuickWindow* window = app->mainWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        ASSERT_TRUE(runUntil([&] { return findIn<QQuickItem>(window, QStringLiteral("AuthView")) != nullptr; }));
-        QuorvelTest::waitFor(app->model().signIn(email, password));
-        ASSERT_TRUE(runUntil([&] { return findIn<QQuickItem>(window, QStringLiteral("MainView")) != nullptr; }));
-        ASSERT_TRUE(runUntil([&] {
-            return app->model().tracker() && app->model().tracker()->state().is<Tracker::LoadState::Loaded>();
-        }));
-    }
-
-    std::shared_ptr<QuorvelPlatform::MemoryTrayIcon> tray = std::make_shared<QuorvelPlatform::MemoryTrayIcon>();
-    std::unique_ptr<QuorvelApp> app;
-    int backendsMade = 0;
-    bool quitOnLastWindowClosed = true;
-};
+class QuorvelAppScreenTest : public QuorvelTest::QuorvelAppHarness {};
 
 } // namespace
 
