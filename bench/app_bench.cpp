@@ -7,13 +7,14 @@
 //  - start-up to the first frame that shows this week's entries (the
 //    workspace's snapshot already in the store), against a bare Qt Quick
 //    window with one Text (the same Qt, style and display), ≤ 2 ×, with the
-//    main thread's CPU until then beside it;
+//    main thread's CPU until then beside it; both from the child's start to
+//    the frame's swap, the median of --starts (11) of each, started in turn;
 //  - resident memory after start and after visiting every section, against
 //    the bare window, ≤ 1.5 × and ≤ 2 ×;
 //  - frames drawn per minute while idle with the timer stopped (none) and
 //    running (≤ 60: only the clock's text changes).
 //
-//   app_bench [--smoke] [--entries=N] [--steps=N] [--idle-seconds=S] [--runs=N]
+//   app_bench [--smoke] [--entries=N] [--steps=N] [--idle-seconds=S] [--runs=N] [--starts=N]
 //             [--parts=start,weeks,older]
 //
 // Every app and bare window runs in a process of its own (this program
@@ -55,6 +56,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -84,6 +87,12 @@ qint64 residentKiB()
     const QRegularExpression line(QStringLiteral("^VmRSS:\\s+(\\d+)"), QRegularExpression::MultilineOption);
     const auto match = line.match(QString::fromLatin1(status.readAll()));
     return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// The monotonic clock, which the parent and its children share.
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void say(const char* key, const QString& value)
@@ -176,9 +185,19 @@ ApplicationWindow {
     auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
     if (!window) return 1;
     int frames = 0;
+    // The first frame counts when it is swapped, on the render thread.
+    std::atomic<qint64> drawnAt = 0;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            qint64 none = 0;
+            drawnAt.compare_exchange_strong(none, monotonicNs());
+        },
+        Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
     if (!runUntil([&] { return frames > 0; }, 60000)) return 1;
     say("cpu-ready", QString::number(threadCpuMs(), 'f', 1));
+    say("drawn-at", QString::number(drawnAt.load()));
     say("ready", QStringLiteral("1"));
     say("rss-start", QString::number(residentKiB()));
     if (idleSeconds > 0) {
@@ -241,18 +260,33 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
     Quorvel::AppModel& model = app->model();
     if (model.section() != Quorvel::AppSection::timer) model.setSection(Quorvel::AppSection::timer);
 
-    // The first frame drawn with this week's entries listed.
-    bool listed = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (listed) return;
-        const Quorvel::EntryListModel* list = entryList(window);
-        if (list && list->rowCount() > 0) listed = true;
-    });
-    if (!runUntil([&] { return listed; }, 120000)) {
+    // The first frame drawn with this week's entries listed. The list is
+    // read while a frame's scene is synchronized, when the main thread
+    // waits for the render thread, and that frame counts when it is
+    // swapped: not when the main thread is next free to notice.
+    std::atomic<bool> listedInScene = false;
+    std::atomic<qint64> drawnAt = 0;
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            if (listedInScene) return;
+            const Quorvel::EntryListModel* list = entryList(window);
+            if (list && list->rowCount() > 0) listedInScene = true;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            qint64 none = 0;
+            if (listedInScene) drawnAt.compare_exchange_strong(none, monotonicNs());
+        },
+        Qt::DirectConnection);
+    if (!runUntil([&] { return drawnAt > 0; }, 120000, 10)) {
         std::fprintf(stderr, "app_bench: no entries were drawn\n");
         return 1;
     }
     say("cpu-ready", QString::number(threadCpuMs(), 'f', 1));
+    say("drawn-at", QString::number(drawnAt.load()));
     say("ready", QStringLiteral("1"));
 
     // Started: the first load done and live sync connected.
@@ -444,8 +478,7 @@ public:
         environment.insert(QStringLiteral("QuorvelServerURL"), server.toString());
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer timer;
-        timer.start();
+        const qint64 startedAt = monotonicNs();
         child.start(QCoreApplication::applicationFilePath(), arguments);
         QByteArray pending;
         while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
@@ -456,7 +489,7 @@ public:
                 const QStringList words = QString::fromUtf8(pending.left(end)).split(u' ');
                 pending.remove(0, end + 1);
                 if (words.size() < 2) continue;
-                if (words[0] == QLatin1String("ready")) figures.startMs = double(timer.nsecsElapsed()) / 1e6;
+                if (words[0] == QLatin1String("drawn-at")) figures.startMs = double(words[1].toLongLong() - startedAt) / 1e6;
                 if (words[0] == QLatin1String("step") || words[0] == QLatin1String("older")) figures.rows.push_back(words.mid(1));
                 else figures.values[words[0]] = words[1];
             }
@@ -541,6 +574,8 @@ int parent(QApplication& application)
     const int steps = option(QStringLiteral("steps"), smoke ? 3 : 20);
     const int idleSeconds = option(QStringLiteral("idle-seconds"), smoke ? 2 : 60);
     const int runs = option(QStringLiteral("runs"), smoke ? 1 : 5);
+    // A start moves with the host by more than a walk's step: more of them.
+    const int starts = option(QStringLiteral("starts"), smoke ? 1 : 11);
     QStringList parts = {QStringLiteral("start"), QStringLiteral("weeks"), QStringLiteral("older")};
     for (const QString& argument : arguments)
         if (argument.startsWith(QStringLiteral("--parts="))) parts = argument.section(u'=', 1).split(u',');
@@ -577,8 +612,8 @@ int parent(QApplication& application)
         std::vector<double> appCpus;
         Figures bare;
         Figures warm;
-        for (int r = 0; r < runs; ++r) {
-            const bool last = r == runs - 1;
+        for (int r = 0; r < starts; ++r) {
+            const bool last = r == starts - 1;
             bare = bench.run({QStringLiteral("--child=bare"), QStringLiteral("--idle-seconds=0")},
                              bench.home.filePath(QStringLiteral("bare")));
             allOk = allOk && bare.ok;
@@ -591,9 +626,13 @@ int parent(QApplication& application)
         }
         const double bareStart = median(bareStarts);
         const double appStart = median(appStarts);
-        std::printf("start-up to the first frame with this week's entries, median of %d (floor: ≤ 2 × the bare window)\n", runs);
-        std::printf("  bare window %8.0f ms\n  app, warm   %8.0f ms  (%.2f ×)  %s\n  app, cold   %8.0f ms\n", bareStart,
-                    appStart, bareStart > 0 ? appStart / bareStart : 0.0, qPrintable(verdict(appStart <= 2 * bareStart)),
+        std::printf("start-up to the first frame with this week's entries, median of %d (floor: ≤ 2 × the bare window)\n", starts);
+        std::printf("  bare window %8.0f ms  (starts %.0f–%.0f)\n  app, warm   %8.0f ms  (%.2f ×; starts %.0f–%.0f)  %s\n"
+                    "  app, cold   %8.0f ms\n",
+                    bareStart, *std::min_element(bareStarts.begin(), bareStarts.end()),
+                    *std::max_element(bareStarts.begin(), bareStarts.end()), appStart,
+                    bareStart > 0 ? appStart / bareStart : 0.0, *std::min_element(appStarts.begin(), appStarts.end()),
+                    *std::max_element(appStarts.begin(), appStarts.end()), qPrintable(verdict(appStart <= 2 * bareStart)),
                     cold.startMs);
         allMet = allMet && appStart <= 2 * bareStart;
         // The main thread's CPU until then moves far less with the machine's load than the wall clock.
