@@ -3,7 +3,7 @@
 //  - the n-th calendar week step back from this week and the n-th "Load the
 //    Week Before" of the entry list (n = 1, 10, 20): main-thread CPU and the
 //    time until the next frame is drawn, against 50 ms and 1.5 × the first,
-//    each the median over up to three walks (--runs, each a fresh app);
+//    each the median over --runs walks (five; each a fresh app);
 //  - start-up to the first frame that shows this week's entries (the
 //    workspace's snapshot already in the store), against a bare Qt Quick
 //    window with one Text (the same Qt, style and display), ≤ 2 ×, with the
@@ -662,8 +662,10 @@ int parent(QApplication& application)
         }
     }
 
-    // Each walk starts a fresh app on the same data.
-    const int walks = std::min(runs, 3);
+    // Each walk starts a fresh app on the same data. A single step moves
+    // by several milliseconds with the host and the script engine's
+    // collections: each step's figure is the median of --runs walks.
+    const int walks = runs;
     auto walk = [&](const QString& measure) {
         std::vector<std::vector<QStringList>> rows;
         for (int r = 0; r < walks; ++r) {

@@ -17,13 +17,12 @@ void ServerEntries::replace(EntryList fetched, Instant from, Instant to)
     fetchedIds.reserve(qsizetype(fetched.size()));
     for (const auto& entry : fetched) fetchedIds.insert(entry.id);
 
-    EntryList result;
-    result.reserve(entries.size() + fetched.size());
-    for (auto& entry : entries)
-        if ((entry.start < from || entry.start >= to) && !fetchedIds.contains(entry.id))
-            result.push_back(std::move(entry));
-    std::move(fetched.begin(), fetched.end(), std::back_inserter(result));
-    entries = std::move(result);
+    // In place: an older range's fold removes nothing and moves no entry
+    // but the fetched ones.
+    std::erase_if(entries, [&](const TimeEntryResponse& entry) {
+        return (entry.start >= from && entry.start < to) || fetchedIds.contains(entry.id);
+    });
+    entries.insert(entries.end(), std::make_move_iterator(fetched.begin()), std::make_move_iterator(fetched.end()));
 }
 
 bool ServerEntries::replaceChanges(const EntryList& fetched, Instant from, Instant to) const

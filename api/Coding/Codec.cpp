@@ -35,10 +35,8 @@ bool isAscii(const QString& text)
 
 } // namespace
 
-bool textEqual(const QString& a, const QString& b)
+bool differentTextEqual(const QString& a, const QString& b)
 {
-    // A copy of the other (the same characters in memory) is equal at once.
-    if (a.size() == b.size() && a.constData() == b.constData()) return true;
     if (a == b) return true;
     if (isAscii(a) && isAscii(b)) return false;
     return a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
@@ -128,7 +126,6 @@ QString Codec<QString>::decode(const QJsonValue& json, const CodingOptions&)
     return json.toString();
 }
 QJsonValue Codec<QString>::encode(const QString& value, const CodingOptions&) { return value; }
-bool Codec<QString>::equal(const QString& a, const QString& b) { return rec::textEqual(a, b); }
 void Codec<QString>::hash(Hasher& h, const QString& value) { h.add(rec::textHash(value)); }
 
 // ---- flag
@@ -139,7 +136,6 @@ bool Codec<bool>::decode(const QJsonValue& json, const CodingOptions&)
     return json.toBool();
 }
 QJsonValue Codec<bool>::encode(const bool& value, const CodingOptions&) { return value; }
-bool Codec<bool>::equal(const bool& a, const bool& b) { return a == b; }
 void Codec<bool>::hash(Hasher& h, const bool& value) { h.add(value ? 1 : 0); }
 
 // ---- integers
@@ -152,12 +148,10 @@ qint32 Codec<qint32>::decode(const QJsonValue& json, const CodingOptions&)
     return qint32(value);
 }
 QJsonValue Codec<qint32>::encode(const qint32& value, const CodingOptions&) { return value; }
-bool Codec<qint32>::equal(const qint32& a, const qint32& b) { return a == b; }
 void Codec<qint32>::hash(Hasher& h, const qint32& value) { h.add(qHash(value)); }
 
 qint64 Codec<qint64>::decode(const QJsonValue& json, const CodingOptions&) { return wholeNumber(json, "Int64"); }
 QJsonValue Codec<qint64>::encode(const qint64& value, const CodingOptions&) { return value; }
-bool Codec<qint64>::equal(const qint64& a, const qint64& b) { return a == b; }
 void Codec<qint64>::hash(Hasher& h, const qint64& value) { h.add(qHash(value)); }
 
 // ---- real
@@ -173,7 +167,6 @@ QJsonValue Codec<double>::encode(const double& value, const CodingOptions&)
     if (!std::isfinite(value)) throw EncodingError(QString(), QStringLiteral("Not a finite number: %1").arg(value));
     return value;
 }
-bool Codec<double>::equal(const double& a, const double& b) { return a == b; }
 void Codec<double>::hash(Hasher& h, const double& value)
 {
     const double canonical = value == 0.0 ? 0.0 : value; // -0.0 hashes as 0.0
@@ -207,7 +200,6 @@ QJsonValue Codec<Instant>::encode(const Instant& value, const CodingOptions& opt
     }
     Q_UNREACHABLE();
 }
-bool Codec<Instant>::equal(const Instant& a, const Instant& b) { return a == b; }
 void Codec<Instant>::hash(Hasher& h, const Instant& value) { h.add(qHash(value.micros)); }
 
 } // namespace coding_detail

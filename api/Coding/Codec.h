@@ -87,6 +87,15 @@ QUORVEL_SCALAR_CODEC(Instant)
 
 #undef QUORVEL_SCALAR_CODEC
 
+// Inline: a record's equality compares every field, and the lists compare
+// every record.
+inline bool Codec<QString>::equal(const QString& a, const QString& b) { return rec::textEqual(a, b); }
+inline bool Codec<bool>::equal(const bool& a, const bool& b) { return a == b; }
+inline bool Codec<qint32>::equal(const qint32& a, const qint32& b) { return a == b; }
+inline bool Codec<qint64>::equal(const qint64& a, const qint64& b) { return a == b; }
+inline bool Codec<double>::equal(const double& a, const double& b) { return a == b; }
+inline bool Codec<Instant>::equal(const Instant& a, const Instant& b) { return a == b; }
+
 // ---- string enumerations
 
 template<StringEnum E>

@@ -120,8 +120,14 @@ bool equal(const R& a, const R& b);
 template<class R>
 size_t hash(const R& r, size_t seed);
 
-// Text is equal when canonically equivalent (NFC); the hash agrees.
-bool textEqual(const QString& a, const QString& b);
+// Text is equal when canonically equivalent (NFC); the hash agrees. A copy
+// of the other (the same characters in memory) is equal at once, without a
+// call: a record compared with its own copy compares each text so.
+bool differentTextEqual(const QString& a, const QString& b);
+inline bool textEqual(const QString& a, const QString& b)
+{
+    return (a.size() == b.size() && a.constData() == b.constData()) || differentTextEqual(a, b);
+}
 size_t textHash(const QString& text, size_t seed = 0);
 
 } // namespace rec
