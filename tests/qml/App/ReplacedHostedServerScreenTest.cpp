@@ -3,7 +3,7 @@
 // in its file: the built-in addresses are read once per process, and this
 // test must be the first to read them.
 
-#include "integration/Services/AppModel/AppModelHarness.h"
+#include "qml/App/QuorvelAppHarness.h"
 #include "qml/QuorvelPluginImport.h"
 #include "qml/VisibleItems.h"
 #include "support/AppWindows.h"
@@ -72,20 +72,8 @@ private:
     QByteArray m_old;
 };
 
-class ReplacedHostedServerScreenTest : public AppModelHarness {
+class ReplacedHostedServerScreenTest : public QuorvelTest::QuorvelAppHarness {
 protected:
-    void TearDown() override
-    {
-        if (app && app->model().hasAccount())
-            runUntil([&] { return app->model().account()->liveSync().state() != LiveSync::State::connecting; }, 2000);
-        if (app)
-            for (QQuickWindow* window : {app->mainWindow(), app->panelWindow(), app->settingsWindow()})
-                QuorvelTest::releaseItems(window);
-        app.reset();
-        QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
-        AppModelHarness::TearDown();
-    }
-
     QQuickItem* visible(const char* name)
     {
         QQuickItem* found = nullptr;
@@ -101,9 +89,6 @@ protected:
         ASSERT_NE(target, nullptr) << name;
         QTest::mouseClick(app->mainWindow(), Qt::LeftButton, {}, QuorvelTest::centre(target));
     }
-
-    std::unique_ptr<Quorvel::QuorvelApp> app;
-    bool quitOnLastWindowClosed = QGuiApplication::quitOnLastWindowClosed();
 };
 
 } // namespace
