@@ -121,9 +121,9 @@ QuorvelApp::QuorvelApp(Options options)
     applyQuitRule();
 
     ScreenEnvironment::set(*m_engine, m_model.get(), m_desktop.get());
-    // The render loop (and the driver, unless the worker loads it) is made
-    // before the window, while the files compile.
-    prepareGraphics();
+    // Without the worker, the render loop (and the driver) is made before
+    // the window, while the files compile.
+    if (!m_graphicsDriver.joinable()) prepareGraphics();
     const QVariant updates = QVariant::fromValue(m_updates.get());
     m_mainWindow = loadView(*m_engine, mainWindowUrl(),
                             {{QStringLiteral("updates"), updates}, {QStringLiteral("testHost"), m_runningTests}});

@@ -84,7 +84,9 @@ std::jthread loadGraphicsAhead()
     // throwaway context on the main thread to learn whether a context may
     // render on another thread; every driver in use since Mesa 17 may, and
     // that context is what loads the driver. Without it, the render loop is
-    // made here at once and the first context is the worker's.
+    // made here at once, before the worker starts, so the platform's OpenGL
+    // integration is set up on the main thread alone; the first context is
+    // the worker's.
     qputenv("QT_OPENGL_NO_SANITY_CHECK", "1");
     prepareGraphics();
     return std::jthread([] {

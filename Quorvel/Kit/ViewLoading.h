@@ -47,7 +47,7 @@ void prepareGraphics();
 // windows are then made while it loads, and wait for it only when they show.
 // It sets an environment variable, so it runs before threads other than the
 // engine's start. The thread ends when the driver has loaded; elsewhere no
-// thread is started.
+// thread is started and nothing is made (prepareGraphics is then the way).
 std::jthread loadGraphicsAhead();
 
 } // namespace Quorvel
