@@ -250,6 +250,20 @@ Quorvel::EntryListModel* entryList(QQuickWindow* window)
     return qobject_cast<Quorvel::EntryListModel*>(findNamed(window->contentItem(), QStringLiteral("entryListModel")));
 }
 
+// A child's exit when this week holds no entry: no start can be timed, and
+// the parent stops at once.
+constexpr int nothingToDraw = 3;
+
+// A child that cannot go on says why and ends as a finished one does,
+// without the app's teardown: that is not what is measured.
+[[noreturn]] void childFails(const char* why, int code = 1)
+{
+    std::fprintf(stderr, "app_bench: %s\n", why);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
 int appChild(const QString& measure, const QUrl& server, const QString& tokenFile, int steps, int idleSeconds)
 {
     quietPerformanceMarks();
@@ -281,10 +295,24 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
             if (listedInScene) drawnAt.compare_exchange_strong(none, monotonicNs());
         },
         Qt::DirectConnection);
-    if (!runUntil([&] { return drawnAt > 0; }, 120000, 10)) {
-        std::fprintf(stderr, "app_bench: no entries were drawn\n");
-        return 1;
-    }
+    // Loaded from the server with this week empty, and still empty a few
+    // seconds on: the account has nothing to draw.
+    QElapsedTimer empty;
+    const bool drawn = runUntil(
+        [&] {
+            if (drawnAt > 0) return true;
+            const QuorvelKit::Tracker* tracker = model.tracker();
+            const bool none = tracker && tracker->state().is<QuorvelKit::Tracker::LoadState::Loaded>()
+                && model.hasAccount() && model.account()->liveSync().state() == QuorvelKit::LiveSync::State::connected
+                && tracker->entries().empty();
+            if (!none) empty.invalidate();
+            else if (!empty.isValid()) empty.start();
+            return empty.isValid() && empty.elapsed() >= 3000;
+        },
+        120000, 10);
+    if (drawnAt == 0)
+        childFails(drawn ? "the account holds no entry this week: nothing to draw" : "no entries were drawn",
+                   drawn ? nothingToDraw : 1);
     say("cpu-ready", QString::number(threadCpuMs(), 'f', 1));
     say("drawn-at", QString::number(drawnAt.load()));
     say("ready", QStringLiteral("1"));
@@ -297,10 +325,7 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
                 && model.account()->liveSync().state() == QuorvelKit::LiveSync::State::connected;
         },
         120000);
-    if (!settled) {
-        std::fprintf(stderr, "app_bench: the app did not finish loading\n");
-        return 1;
-    }
+    if (!settled) childFails("the app did not finish loading");
     watch.nextFrame(window);
     QuorvelKit::Tracker* tracker = model.tracker();
 
@@ -349,10 +374,8 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
             QuorvelKit::EntryDetails details;
             details.description = QStringLiteral("Benchmark");
             const bool started = QuorvelTest::waitFor(model.startTimer(details), std::chrono::seconds(60));
-            if (!started || !runUntil([&] { return tracker->running().has_value(); }, 30000)) {
-                std::fprintf(stderr, "app_bench: the timer did not start\n");
-                return 1;
-            }
+            if (!started || !runUntil([&] { return tracker->running().has_value(); }, 30000))
+                childFails("the timer did not start");
             settle(500);
             const int ticked = watch.frames;
             runUntil([&] { return watch.frames > ticked; }, 5000);
@@ -369,10 +392,7 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
                 return calendar != nullptr;
             },
             30000);
-        if (!calendar) {
-            std::fprintf(stderr, "app_bench: no calendar\n");
-            return 1;
-        }
+        if (!calendar) childFails("no calendar");
         int ended = 0;
         QObject::connect(calendar, &Quorvel::CalendarViewModel::loadEnded, calendar, [&] { ++ended; });
         runUntil([&] { return ended > 0; }, 60000);
@@ -383,15 +403,13 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
             wall.start();
             const double cpu = threadCpuMs();
             calendar->previous();
-            if (!runUntil([&] { return ended > before; }, 120000) || !watch.nextFrame(window)) {
-                std::fprintf(stderr, "app_bench: week step %d did not end\n", n);
-                return 1;
-            }
+            if (!runUntil([&] { return ended > before; }, 120000) || !watch.nextFrame(window))
+                childFails(qPrintable(QStringLiteral("week step %1 did not end").arg(n)));
             say("step", QStringLiteral("%1 %2 %3").arg(n).arg(threadCpuMs() - cpu, 0, 'f', 1).arg(wall.nsecsElapsed() / 1e6, 0, 'f', 1));
         }
     } else if (measure == QLatin1String("older")) {
         Quorvel::EntryListModel* list = entryList(window);
-        if (!list) return 1;
+        if (!list) childFails("no entry list");
         for (int n = 1; n <= steps; ++n) {
             const qint64 weeks = tracker->weeksLoaded();
             QElapsedTimer wall;
@@ -403,10 +421,8 @@ int appChild(const QString& measure, const QUrl& server, const QString& tokenFil
                 list->loadMore();
                 if (!runUntil([&] { return !list->loadingMore(); }, 120000)) break;
             }
-            if (tracker->weeksLoaded() != weeks + 1 || !watch.nextFrame(window)) {
-                std::fprintf(stderr, "app_bench: older week %d did not load\n", n);
-                return 1;
-            }
+            if (tracker->weeksLoaded() != weeks + 1 || !watch.nextFrame(window))
+                childFails(qPrintable(QStringLiteral("older week %1 did not load").arg(n)));
             say("older", QStringLiteral("%1 %2 %3").arg(n).arg(threadCpuMs() - cpu, 0, 'f', 1).arg(wall.nsecsElapsed() / 1e6, 0, 'f', 1));
         }
     }
@@ -422,6 +438,7 @@ struct Figures {
     std::vector<QStringList> rows; // "step"/"older" lines
     double startMs = 0;
     bool ok = false;
+    bool nothingToDraw = false; // the child found this week empty
 };
 
 class Bench {
@@ -495,6 +512,7 @@ public:
             }
         }
         figures.ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+        figures.nothingToDraw = child.exitStatus() == QProcess::NormalExit && child.exitCode() == nothingToDraw;
         if (!figures.ok) std::fprintf(stderr, "app_bench: %s failed\n", qPrintable(arguments.join(u' ')));
         return figures;
     }
@@ -590,12 +608,22 @@ int parent(QApplication& application)
     std::printf("account: %d entries over three years, 300 projects, 50 clients, 100 tags; load average %s\n", entries,
                 load.readAll().trimmed().constData());
     const QString appData = bench.home.filePath(QStringLiteral("app"));
+    // The first start that finds nothing to draw ends the benchmark: every
+    // later one would find the same.
     auto appRun = [&](const QString& measure, int idle) {
         const QString token = bench.signIn();
-        return bench.run({QStringLiteral("--child=app"), QStringLiteral("--measure=") + measure,
+        Figures figures = bench.run({QStringLiteral("--child=app"), QStringLiteral("--measure=") + measure,
                           QStringLiteral("--server=") + bench.server.toString(), QStringLiteral("--token=") + token,
                           QStringLiteral("--steps=%1").arg(steps), QStringLiteral("--idle-seconds=%1").arg(idle)},
                          appData);
+        if (figures.nothingToDraw) {
+            std::fprintf(stderr, "app_bench: the stand-in's account has no entry in this week, so no start can be timed\n");
+            bench.standin.terminate();
+            bench.standin.waitForFinished(10000);
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        return figures;
     };
 
     bool allOk = true;

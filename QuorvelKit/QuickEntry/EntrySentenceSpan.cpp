@@ -131,11 +131,11 @@ Instant recentClock(qint64 hours, qint64 minutes, bool settled, Instant now, con
 {
     const DayKey today = userTime.dayKey(now);
     const DayKey yesterday = userTime.addingDays(-1, today);
-    Instant a = userTime.dateAtTime(today, hours, minutes);
-    if (a > now) a = userTime.dateAtTime(yesterday, hours, minutes);
+    Instant a = userTime.latestAtTime(today, hours, minutes, now);
+    if (a > now) a = userTime.latestAtTime(yesterday, hours, minutes, now);
     if (hours < 12 && userTime.hour12() && !settled) {
-        Instant b = userTime.dateAtTime(today, hours + 12, minutes);
-        if (b > now) b = userTime.dateAtTime(yesterday, hours + 12, minutes);
+        Instant b = userTime.latestAtTime(today, hours + 12, minutes, now);
+        if (b > now) b = userTime.latestAtTime(yesterday, hours + 12, minutes, now);
         return b >= a ? b : a;
     }
     return a;

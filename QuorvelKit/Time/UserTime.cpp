@@ -173,6 +173,16 @@ Instant UserTime::dateAtTime(DayKey day, qint64 hour, qint64 minute) const
     return instantFromUDate(udateOf(*calendar));
 }
 
+Instant UserTime::latestAtTime(DayKey day, qint64 hour, qint64 minute, Instant notAfter) const
+{
+    const Instant first = dateAtTime(day, hour, minute);
+    auto calendar = makeCalendar();
+    calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_LAST);
+    setDay(*calendar, day, hour, minute);
+    const Instant last = instantFromUDate(udateOf(*calendar));
+    return last > first && last <= notAfter ? last : first;
+}
+
 DayKey UserTime::addingDays(qint64 days, DayKey day) const
 {
     auto calendar = makeCalendar();
@@ -296,9 +306,9 @@ std::optional<Instant> UserTime::parseStartTime(const QString& input, Instant no
     const auto clock = parseClockTime(text, now);
     if (!clock) return std::nullopt;
     const DayKey today = dayKey(now);
-    const Instant start = dateAtTime(today, clock->hour, clock->minute);
+    const Instant start = latestAtTime(today, clock->hour, clock->minute, now);
     if (start <= now) return start;
-    return dateAtTime(addingDays(-1, today), clock->hour, clock->minute);
+    return latestAtTime(addingDays(-1, today), clock->hour, clock->minute, now);
 }
 
 std::optional<DayKey> UserTime::parseNumericDate(const QString& text, DayKey reference,

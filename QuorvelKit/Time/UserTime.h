@@ -67,6 +67,10 @@ public:
     Instant startOfDay(DayKey day) const;
     // Clock fields beyond their range carry over (hour 24 is the next day's 00:00).
     Instant dateAtTime(DayKey day, qint64 hour, qint64 minute) const;
+    // The same time read as the latest instant of the day that shows it and
+    // is not after `notAfter`: in the hour a change to winter time repeats,
+    // the second occurrence once it has come. Otherwise dateAtTime's.
+    Instant latestAtTime(DayKey day, qint64 hour, qint64 minute, Instant notAfter) const;
     DayKey addingDays(qint64 days, DayKey day) const;
     qint64 daysBetween(DayKey from, DayKey to) const;
     DayKey startOfWeek(Instant instant) const;

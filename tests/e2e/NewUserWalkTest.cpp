@@ -520,19 +520,29 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     ASSERT_TRUE(until([&] { return shows("runningDurationSlot") && shows("stopButton"); }));
     ASSERT_TRUE(until([&] { return storedEntry(QStringLiteral("Write tests")).has_value(); }));
     EXPECT_EQ(storedEntry(QStringLiteral("Write tests"))->value(QLatin1String("projectId")).toString(), seed.projectId);
-    // It began half an hour ago, says its start editor.
+    // It began half an hour ago, says its start editor: or a quarter of an
+    // hour, or five minutes, when today began later than that, so that the
+    // entry is today's and this week's at every hour (in the first five
+    // minutes of a day the walk waits for them to pass).
     const QString startedAt = storedEntry(QStringLiteral("Write tests"))->value(QLatin1String("start")).toString();
+    const auto minutesOfToday = [] {
+        const QDateTime now = userNow();
+        return QDateTime(now.date(), QTime(0, 0), userZone()).secsTo(now) / 60.0;
+    };
+    ASSERT_TRUE(until([&] { return minutesOfToday() >= 5.5; }, 6 * 60 * 1000));
+    const int ago = minutesOfToday() >= 30.5 ? 30 : minutesOfToday() >= 15.5 ? 15 : 5;
     clickOn("runningDuration");
     QQuickItem* startEditor = WalkDriver::waitForPopup(main(), QStringLiteral("startPopover"));
     ASSERT_NE(startEditor, nullptr);
-    ASSERT_TRUE(WalkDriver::click(waitForBelow(startEditor, "ago30")));
+    ASSERT_TRUE(WalkDriver::click(waitForBelow(startEditor, ("ago" + std::to_string(ago)).c_str())));
     ASSERT_TRUE(WalkDriver::click(waitForBelow(startEditor, "save")));
     ASSERT_TRUE(until([&] { return !WalkDriver::openPopup(main(), QStringLiteral("startPopover")); }));
     ASSERT_TRUE(until([&] {
         const auto entry = storedEntry(QStringLiteral("Write tests"));
         return entry && entry->value(QLatin1String("start")).toString() != startedAt && statusClear();
     }));
-    ASSERT_TRUE(until([&] { return textOf("durationText").startsWith(QStringLiteral("0:30:")); })) << textOf("durationText").toStdString();
+    ASSERT_TRUE(until([&] { return textOf("durationText").startsWith(QStringLiteral("0:%1:").arg(ago, 2, 10, QLatin1Char('0'))); }))
+        << textOf("durationText").toStdString();
     picture(3, "timer-running");
     expectSymbols(3, {"stopButton", "tagsButton", "billableButton", "section:timer/sectionIcon",
                       "section:calendar/sectionIcon", "section:reports/sectionIcon", "section:projects/sectionIcon"});
@@ -674,8 +684,16 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     // The pick leaves the caret after a space, or else one is typed first.
     ASSERT_TRUE(until([&] { return !WalkDriver::text(command).contains(QLatin1Char('@')); }))
         << WalkDriver::text(command).toStdString();
-    WalkDriver::type(palette, WalkDriver::text(command).endsWith(QLatin1Char(' ')) ? QStringLiteral("since 9:40")
-                                                                                   : QStringLiteral(" since 9:40"));
+    // A start some minutes back, but never before today began: the entry
+    // starts today and this week whatever the hour (on a Monday at five past
+    // midnight the phrase is "since 0:00").
+    const QDateTime typedAt = userNow();
+    const QDateTime sinceTime = std::max(QDateTime(typedAt.date(), QTime(0, 0), userZone()), typedAt.addSecs(-20 * 60));
+    // To the whole minute (the zone's offsets are whole hours here), as an
+    // instant: in an hour the clocks repeat, its wall time is ambiguous.
+    const QDateTime since = QDateTime::fromSecsSinceEpoch(sinceTime.toSecsSinceEpoch() / 60 * 60, userZone());
+    const QString phrase = QStringLiteral("since ") + since.time().toString(QStringLiteral("H:mm"));
+    WalkDriver::type(palette, WalkDriver::text(command).endsWith(QLatin1Char(' ')) ? phrase : QLatin1Char(' ') + phrase);
     QQuickItem* preview = waitFor("quickRow:sentence.entry", palette);
     ASSERT_NE(preview, nullptr);
     // The rows came in as the keys were typed; the preview is drawn whole.
@@ -683,10 +701,9 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     picture(6, "quick-entry-preview", palette);
     WalkDriver::key(palette, Qt::Key_Return);
     ASSERT_TRUE(until([&] { return !palette->isVisible(); }));
-    const QDateTime sinceNine40 = userNow().time() >= QTime(9, 40) ? userTime(today, 9, 40) : userTime(today.addDays(-1), 9, 40);
     ASSERT_TRUE(until([&] {
         const auto entry = storedEntry(QStringLiteral("Review PR"));
-        return entry && !entry->contains(QLatin1String("stop")) && instantOf(*entry, "start") == sinceNine40 &&
+        return entry && !entry->contains(QLatin1String("stop")) && instantOf(*entry, "start") == since &&
                entry->value(QLatin1String("projectId")).toString() == seed.projectId;
     })) << (storedEntry(QStringLiteral("Review PR")) ? QJsonDocument(*storedEntry(QStringLiteral("Review PR"))).toJson().toStdString() : std::string("none"));
     showSection("timer");
@@ -818,7 +835,7 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     };
     const QList<Expected> expected{
         {QStringLiteral("Plan the week"), QString(), userTime(today, fromHour + 1, 0), userTime(today, fromHour + 2, 30)},
-        {QStringLiteral("Review PR"), seed.projectId, sinceNine40, {}},
+        {QStringLiteral("Review PR"), seed.projectId, since, {}},
         {QStringLiteral("Write more tests"), seed.projectId, {}, {}}};
     QList<QJsonObject> entries = storedEntries();
     std::sort(entries.begin(), entries.end(), [](const QJsonObject& a, const QJsonObject& b) {

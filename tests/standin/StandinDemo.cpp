@@ -11,6 +11,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace QuorvelStandin {
 
@@ -51,6 +53,56 @@ QJsonObject demoProject(const char* id, const char* name, const char* color, con
 QTimeZone userZone(StandinServer& server, const QString& email)
 {
     return QTimeZone(server.account().record(email).value(QStringLiteral("timeZone")).toString().toUtf8());
+}
+
+// The first day of the user's week that holds `day` (the preferences'
+// "weekStart": 0 for Sunday, 1 for Monday, …).
+QDate weekStartOf(StandinServer& server, const QString& email, QDate day)
+{
+    const int weekStart = server.account()
+                              .record(email)
+                              .value(QStringLiteral("preferences"))
+                              .toObject()
+                              .value(QStringLiteral("weekStart"))
+                              .toInt(1);
+    const int first = ((weekStart % 7) + 7) % 7 == 0 ? 7 : ((weekStart % 7) + 7) % 7;
+    return day.addDays(-qint64((day.dayOfWeek() - first + 7) % 7));
+}
+
+struct Span {
+    QDateTime start;
+    QDateTime stop;
+};
+
+// The entries of one day as they are tracked by `now`: those that end
+// later are not yet tracked. But on the first day of the user's week, before
+// the first of them has ended, the week would show nothing at all: then the
+// day's plan is fitted into the part of the day before now instead, in its
+// order, its lengths and gaps shrunk alike (an entry shorter than a minute
+// is left out, so in the first minutes of a week there may be none).
+std::vector<std::optional<Span>> trackedBy(const std::vector<Span>& plan, const QDateTime& dayStart,
+                                           const QDateTime& now, bool firstOfWeek)
+{
+    std::vector<std::optional<Span>> tracked(plan.size());
+    bool anyEnded = false;
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        if (plan[i].stop <= now) {
+            tracked[i] = plan[i];
+            anyEnded = true;
+        }
+    if (anyEnded || !firstOfWeek || plan.empty()) return tracked;
+    const QDateTime from = plan.front().start;
+    const qint64 planned = from.secsTo(plan.back().stop);
+    const QDateTime end = now.addSecs(-60);
+    const QDateTime begin = std::max(dayStart, end.addSecs(-planned));
+    const qint64 room = begin.secsTo(end);
+    if (planned <= 0 || room < 60) return tracked;
+    const auto place = [&](const QDateTime& at) { return begin.addSecs(from.secsTo(at) * room / planned); };
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const Span fitted{place(plan[i].start), place(plan[i].stop)};
+        if (fitted.start.secsTo(fitted.stop) >= 60) tracked[i] = fitted;
+    }
+    return tracked;
 }
 
 QJsonObject demoEntry(const QString& id, const QString& description, const QString& projectId, const QString& taskId,
@@ -117,13 +169,24 @@ void seedLargeWorkspace(StandinServer& server, const QString& email, const QStri
     const QDate today = now.toTimeZone(zone).date();
     const QDate first = today.addDays(1 - qint64(size.days));
     const qint64 perDay = std::max<qint64>(1, (qint64(size.entries) + size.days - 1) / size.days);
+    std::vector<Span> plan(size.entries);
     for (int i = 0; i < size.entries; ++i) {
         const qint64 dayIndex = qint64(i) * size.days / size.entries;
         const qint64 slot = i - (dayIndex * size.entries + size.days - 1) / size.days;
-        const QDateTime start =
-            QDateTime(first.addDays(dayIndex), QTime(7, 0), zone).addSecs(std::min(slot, perDay - 1) * 30 * 60);
-        const QDateTime stop = start.addSecs(25 * 60);
-        if (stop > now) continue; // later today: not yet tracked
+        plan[i].start = QDateTime(first.addDays(dayIndex), QTime(7, 0), zone).addSecs(std::min(slot, perDay - 1) * 30 * 60);
+        plan[i].stop = plan[i].start.addSecs(25 * 60);
+    }
+    // Only today's entries can end after now.
+    const auto todays = std::find_if(plan.begin(), plan.end(), [&](const Span& e) { return e.start.date() >= today; });
+    const std::size_t firstToday = std::size_t(todays - plan.begin());
+    const std::vector<std::optional<Span>> todayTracked =
+        trackedBy(std::vector<Span>(todays, plan.end()), QDateTime(today, QTime(0, 0), zone), now,
+                  weekStartOf(server, email, today) == today);
+    for (int i = 0; i < size.entries; ++i) {
+        std::optional<Span> tracked = std::size_t(i) < firstToday ? std::optional(plan[i]) : todayTracked[i - firstToday];
+        if (!tracked) continue; // later today: not yet tracked
+        const QDateTime& start = tracked->start;
+        const QDateTime& stop = tracked->stop;
         const int p = size.projects > 0 ? int((qint64(i) * 7) % size.projects) : -1;
         QJsonArray tagIds;
         if (size.tags > 0) {
@@ -140,7 +203,7 @@ void seedLargeWorkspace(StandinServer& server, const QString& email, const QStri
     }
 }
 
-void seedDemoWorkspace(StandinServer& server, const QString& email, const QString& workspaceId, QDate today)
+void seedDemoWorkspace(StandinServer& server, const QString& email, const QString& workspaceId, const QDateTime& now)
 {
     StandinCatalog& catalog = server.catalog();
     catalog.setClients(workspaceId, QJsonArray{StandinCatalog::client(QStringLiteral("demo-northwind"), QStringLiteral("Northwind")),
@@ -161,25 +224,36 @@ void seedDemoWorkspace(StandinServer& server, const QString& email, const QStrin
         tags.append(QJsonObject{{QStringLiteral("id"), QLatin1String(id)}, {QStringLiteral("name"), QLatin1String(name)}});
     catalog.setTags(workspaceId, tags);
 
-    // The weekdays of the fortnight up to today, oldest first.
+    // The weekdays of the fortnight up to today in the user's zone, oldest
+    // first, and today when it starts the user's week (a Sunday, say).
     const QTimeZone zone = userZone(server, email);
+    const QDate today = now.toTimeZone(zone).date();
+    const bool weekStartsToday = weekStartOf(server, email, today) == today;
     QList<QDate> days;
     for (QDate day = today; days.size() < demoWeekdays; day = day.addDays(-1))
-        if (day.dayOfWeek() <= 5) days.prepend(day);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (day.dayOfWeek() <= 5 || (day == today && weekStartsToday)) days.prepend(day);
     int number = 0;
-    for (qsizetype d = 0; d < days.size(); ++d)
-        for (const DemoEntry& e : demoDays[d % std::size(demoDays)]) {
-            const QDateTime start = QDateTime(days[d], QTime(0, 0), zone).addSecs(qint64(e.startMinute) * 60);
-            const QDateTime stop = start.addSecs(qint64(e.minutes) * 60);
-            if (stop > now) continue; // later today: not yet tracked
+    for (qsizetype d = 0; d < days.size(); ++d) {
+        const QDateTime dayStart(days[d], QTime(0, 0), zone);
+        const auto& pattern = demoDays[d % std::size(demoDays)];
+        std::vector<Span> plan;
+        for (const DemoEntry& e : pattern) {
+            const QDateTime start = dayStart.addSecs(qint64(e.startMinute) * 60);
+            plan.push_back({start, start.addSecs(qint64(e.minutes) * 60)});
+        }
+        const std::vector<std::optional<Span>> tracked = trackedBy(plan, dayStart, now, days[d] == today && weekStartsToday);
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            if (!tracked[i]) continue; // later today: not yet tracked
+            const DemoEntry& e = pattern[i];
             server.timeEntries().put(
                 workspaceId,
                 demoEntry(QStringLiteral("demo-entry-%1").arg(++number), QLatin1String(e.description),
                           QLatin1String(e.projectId), QLatin1String(e.taskId),
                           *e.tagId ? QJsonArray{QLatin1String(e.tagId)} : QJsonArray(),
-                          QLatin1String(e.projectId) == QLatin1String("demo-website"), start, stop));
+                          QLatin1String(e.projectId) == QLatin1String("demo-website"), tracked[i]->start,
+                          tracked[i]->stop));
         }
+    }
 }
 
 } // namespace QuorvelStandin

@@ -102,7 +102,7 @@ int main(int argc, char** argv)
             QuorvelStandin::seedLargeWorkspace(server, email, QStringLiteral("demo"), *large,
                                                QDateTime::currentDateTimeUtc());
         else
-            QuorvelStandin::seedDemoWorkspace(server, email, QStringLiteral("demo"), QDate::currentDate());
+            QuorvelStandin::seedDemoWorkspace(server, email, QStringLiteral("demo"), QDateTime::currentDateTimeUtc());
     }
 
     bool portOk = false;

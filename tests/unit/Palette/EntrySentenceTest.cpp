@@ -401,6 +401,10 @@ TEST(EntrySentence, SpanOfNoTimeAgoAndSince)
         {"8:15 at 12:00", Since{std::nullopt, clock(8, 15)}, h12, localAt(h12, wed15, 12, 0), localAt(h12, wed15, 8, 15)},
         {"8:15 at 20:15:00", Since{std::nullopt, clock(8, 15)}, h12, localAt(h12, wed15, 20, 15), localAt(h12, wed15, 20, 15)},
         {"8:15 at 23:59", Since{std::nullopt, clock(8, 15)}, h12, localAt(h12, wed15, 23, 59), localAt(h12, wed15, 20, 15)},
+        // 27 October 2024 shows 02:00–02:59 twice; at the second 02:30
+        // (01:30 UTC), "since 2:10" is twenty minutes back.
+        {"since in the repeated hour", Since{std::nullopt, clock(2, 10)}, h24,
+         *localAt(h24, {2024, 10, 27}, 2, 30).addingSeconds(3600), *localAt(h24, {2024, 10, 27}, 2, 10).addingSeconds(3600)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,13 +525,15 @@ TEST(EntrySentence, LeapDayWithoutAYearIsTheLatestOne)
 TEST(EntrySentence, SpanOnDaylightSavingDays)
 {
     const UserTime h24 = berlinUserTime(false);
-    // 2:30 is skipped on 31 March and repeated on 27 October 2024.
-    for (const DayKey day : {DayKey{2024, 3, 31}, DayKey{2024, 10, 27}}) {
+    // 2:30 is skipped on 31 March and repeated on 27 October 2024: there the
+    // latest 2:30 by noon is the second, in winter time, an hour after the
+    // first.
+    for (const auto& [day, repeated] : {std::pair{DayKey{2024, 3, 31}, false}, std::pair{DayKey{2024, 10, 27}, true}}) {
         SCOPED_TRACE(day.description().toStdString());
         const Instant now = localAt(h24, day, 12, 0);
         const Reading reading = read("x since 2:30", {}, {});
         const Span s = span(reading.time, now, h24, noStops);
-        EXPECT_EQ(s.start, h24.dateAtTime(day, 2, 30));
+        EXPECT_EQ(s.start, *h24.dateAtTime(day, 2, 30).addingSeconds(repeated ? 3600 : 0));
         EXPECT_EQ(h24.dayKey(s.start), day);
         EXPECT_LE(s.start, now);
     }

@@ -355,6 +355,40 @@ TEST(UserTime, ParseStartTime)
               at(2024, 3, 5, 8, 29));
 }
 
+// On 27 October 2024 Berlin's clocks show 02:00–02:59 twice: first in summer
+// time (00:00–00:59 UTC), then in winter time (01:00–01:59 UTC). A typed
+// start is the latest time the clock showed it, never one still to come.
+TEST(UserTime, AStartTypedInTheRepeatedHourIsTheLatestPastOne)
+{
+    const UserTime t = makeUserTime();
+    const auto utc = [](int h, int mi, int s = 0) {
+        return Instant::fromMillis(QDateTime(QDate(2024, 10, 27), QTime(h, mi, s), QTimeZone::utc()).toMSecsSinceEpoch());
+    };
+    struct Case {
+        const char* what;
+        QString text;
+        Instant now;
+        Instant start;
+    };
+    const Case cases[] = {
+        {"now, the second time the clock shows 02:30", "now", utc(1, 30, 20), utc(1, 30)},
+        {"now, the first time", "now", utc(0, 30, 20), utc(0, 30)},
+        {"a time passed twice", "2:10", utc(1, 30), utc(1, 10)},
+        {"a time passed once of two", "2:40", utc(1, 30), utc(0, 40)},
+        {"a time to come both times is yesterday's", "2:40", utc(0, 30), at(2024, 10, 26, 2, 40)},
+        {"minutes back count real minutes", "-45", utc(1, 30), utc(0, 45)},
+        {"after the repeated hour", "3:05", utc(2, 10), utc(2, 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(t.parseStartTime(c.text, c.now), c.start);
+    }
+    // The day's start and its clock times otherwise stay the first occurrence.
+    EXPECT_EQ(t.latestAtTime({2024, 10, 27}, 2, 30, utc(0, 45)), utc(0, 30));
+    EXPECT_EQ(t.latestAtTime({2024, 10, 27}, 2, 30, utc(1, 45)), utc(1, 30));
+    EXPECT_EQ(t.latestAtTime({2024, 10, 27}, 12, 0, utc(23, 0)), at(2024, 10, 27, 12, 0));
+}
+
 TEST(UserTime, ParseNumericDate)
 {
     const UserTime t = makeUserTime();

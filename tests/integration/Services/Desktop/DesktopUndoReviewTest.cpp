@@ -20,10 +20,17 @@ protected:
         DesktopOffersHarness::SetUp();
         readAgentLogs();
     }
-    void tickAt(Instant when)
+    // A tick at `when`. The review's look at the day runs on after the tick
+    // (the advisor reads the logs first): with `looks`, the tick waits until
+    // that look has ended, however long the machine takes.
+    void tickAt(Instant when, bool looks = false)
     {
+        const int before = tasks;
         now = when;
         desktop->tick();
+        if (looks) {
+            ASSERT_TRUE(waitForTask(before + 1));
+        }
         settle(10);
     }
     bool onServer(const QString& id) { return !serverEntry(id).isEmpty(); }
@@ -169,11 +176,12 @@ TEST_F(DesktopUndoReviewTest, TitlesOfTakenItemsAndTheQuickEntryNotice)
 TEST_F(DesktopUndoReviewTest, TheReviewIsOfferedOnceOnWeekdayEveningsAndLookedForEvery600Seconds)
 {
     startOffers();
+    countTasks();
     const QuorvelKit::DayKey monday = model->tracker()->time().dayKey(at(12, 0));
 
     tickAt(at(16, 59));
     EXPECT_TRUE(review->askedDays.empty());
-    tickAt(at(17, 0)); // nothing to review
+    tickAt(at(17, 0), true); // nothing to review
     EXPECT_EQ(review->askedDays.size(), 1u);
     EXPECT_TRUE(added(QStringLiteral("dayReview")).isEmpty());
     tickAt(*at(17, 0).addingSeconds(599));
@@ -181,7 +189,7 @@ TEST_F(DesktopUndoReviewTest, TheReviewIsOfferedOnceOnWeekdayEveningsAndLookedFo
 
     review->found = {untrackedItem(at(9, 0), at(10, 0), 540), untrackedItem(at(11, 0), at(12, 0), 660),
                      untrackedItem(at(13, 0), at(14, 0), 780)};
-    tickAt(at(17, 10));
+    tickAt(at(17, 10), true);
     ASSERT_EQ(review->askedDays.size(), 2u);
     EXPECT_EQ(review->askedDays.back(), std::vector<QuorvelKit::DayKey>{monday});
     const auto posted = added(QStringLiteral("dayReview"));
@@ -201,6 +209,7 @@ TEST_F(DesktopUndoReviewTest, TheReviewIsOfferedOnceOnWeekdayEveningsAndLookedFo
     // A restart the same evening posts nothing again.
     desktop.reset();
     makeDesktop(true);
+    countTasks();
     review->found = {untrackedItem(at(9, 0), at(10, 0), 540)};
     tickAt(at(18, 0));
     EXPECT_TRUE(added(QStringLiteral("dayReview")).isEmpty());
@@ -214,7 +223,7 @@ TEST_F(DesktopUndoReviewTest, TheReviewIsOfferedOnceOnWeekdayEveningsAndLookedFo
     tickAt(at(17, 30, 1));
     EXPECT_TRUE(added(QStringLiteral("dayReview")).isEmpty());
     settings.setNotifySwitches(true);
-    tickAt(at(17, 40, 1));
+    tickAt(at(17, 40, 1), true);
     EXPECT_EQ(added(QStringLiteral("dayReview")).size(), 1);
 }
 

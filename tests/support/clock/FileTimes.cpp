@@ -1,0 +1,86 @@
+// File times on the stood clock of at-instant. libfaketime moves the clock
+// and the times stat() reads by the same offset, but not the times statx()
+// reads, which Qt's file engine uses, and it stores the times utimensat()
+// and futimens() are given as they are, so that stat() reads them moved
+// twice. Loaded before it, this library moves statx()'s times by the offset
+// and the times given to utimensat() and futimens() back by it: a file
+// written now is as old as the stood clock says, and a time set is the time
+// read, whichever call reads it.
+//
+// The offset is libfaketime's FAKETIME in at-instant's form: "+N" or "-N"
+// seconds.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+long long offsetSeconds()
+{
+    static const long long offset = [] {
+        const char* text = std::getenv("FAKETIME");
+        if (!text || (*text != '+' && *text != '-')) return 0LL;
+        char* end = nullptr;
+        const long long value = std::strtoll(text, &end, 10);
+        return end && *end == '\0' ? value : 0LL;
+    }();
+    return offset;
+}
+
+template <class F>
+F next(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+void moveBack(const timespec given[2], timespec moved[2])
+{
+    for (int i = 0; i < 2; ++i) {
+        moved[i] = given[i];
+        if (given[i].tv_nsec != UTIME_NOW && given[i].tv_nsec != UTIME_OMIT) moved[i].tv_sec -= offsetSeconds();
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int statx(int dirfd, const char* path, int flags, unsigned int mask, struct statx* buffer)
+{
+    using Statx = int (*)(int, const char*, int, unsigned int, struct statx*);
+    static const Statx real = next<Statx>("statx");
+    const int result = real(dirfd, path, flags, mask, buffer);
+    if (result == 0 && buffer) {
+        const long long offset = offsetSeconds();
+        buffer->stx_atime.tv_sec += offset;
+        buffer->stx_btime.tv_sec += offset;
+        buffer->stx_ctime.tv_sec += offset;
+        buffer->stx_mtime.tv_sec += offset;
+    }
+    return result;
+}
+
+int utimensat(int dirfd, const char* path, const timespec times[2], int flags)
+{
+    using Utimensat = int (*)(int, const char*, const timespec[2], int);
+    static const Utimensat real = next<Utimensat>("utimensat");
+    if (!times) return real(dirfd, path, times, flags);
+    timespec moved[2];
+    moveBack(times, moved);
+    return real(dirfd, path, moved, flags);
+}
+
+int futimens(int fd, const timespec times[2])
+{
+    using Futimens = int (*)(int, const timespec[2]);
+    static const Futimens real = next<Futimens>("futimens");
+    if (!times) return real(fd, times);
+    timespec moved[2];
+    moveBack(times, moved);
+    return real(fd, moved);
+}
+
+} // extern "C"
