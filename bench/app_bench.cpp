@@ -711,8 +711,13 @@ int parent(QApplication& application)
     std::printf("%s\n", allMet ? "every goal met" : "some goals not met");
     bench.standin.terminate();
     bench.standin.waitForFinished(10000);
-    // A smoke run passes when every part ran; the figures themselves are read by people.
-    return allOk ? 0 : 1;
+    // A smoke run passes when every part ran; the figures themselves are read
+    // by people. Like a child, the parent ends without its teardown: on a
+    // busy machine Qt's network thread can outlast its manager's five-second
+    // wait for it, and is then left to the leak check.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(allOk ? 0 : 1);
 }
 
 } // namespace

@@ -78,8 +78,9 @@ struct Span {
 // later are not yet tracked. But on the first day of the user's week, before
 // the first of them has ended, the week would show nothing at all: then the
 // day's plan is fitted into the part of the day before now instead, in its
-// order, its lengths and gaps shrunk alike (an entry shorter than a minute
-// is left out, so in the first minutes of a week there may be none).
+// order, its lengths and gaps shrunk alike. An entry shrunk below a minute
+// is left out; when that leaves none, the first takes the whole time there
+// is, so only in the first minute of a week is there nothing.
 std::vector<std::optional<Span>> trackedBy(const std::vector<Span>& plan, const QDateTime& dayStart,
                                            const QDateTime& now, bool firstOfWeek)
 {
@@ -93,15 +94,19 @@ std::vector<std::optional<Span>> trackedBy(const std::vector<Span>& plan, const 
     if (anyEnded || !firstOfWeek || plan.empty()) return tracked;
     const QDateTime from = plan.front().start;
     const qint64 planned = from.secsTo(plan.back().stop);
-    const QDateTime end = now.addSecs(-60);
+    const QDateTime end = now.addSecs(-now.time().second()); // a whole minute
     const QDateTime begin = std::max(dayStart, end.addSecs(-planned));
     const qint64 room = begin.secsTo(end);
     if (planned <= 0 || room < 60) return tracked;
     const auto place = [&](const QDateTime& at) { return begin.addSecs(from.secsTo(at) * room / planned); };
+    bool any = false;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const Span fitted{place(plan[i].start), place(plan[i].stop)};
-        if (fitted.start.secsTo(fitted.stop) >= 60) tracked[i] = fitted;
+        if (fitted.start.secsTo(fitted.stop) < 60) continue;
+        tracked[i] = fitted;
+        any = true;
     }
+    if (!any) tracked.front() = Span{begin, end};
     return tracked;
 }
 

@@ -9,8 +9,16 @@
 //
 // The offset is libfaketime's FAKETIME in at-instant's form: "+N" or "-N"
 // seconds.
+//
+// It also takes pthread_cond_timedwait() back from libfaketime, whose
+// version of it returns at once for a condition on the monotonic clock:
+// every timed QWaitCondition (QThread::wait with a deadline among them)
+// timed out before it began, and Qt's network thread, given five seconds to
+// end, was left running at exit. The monotonic clocks are real under
+// at-instant, so glibc's own call is the right one.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -53,7 +61,7 @@ int statx(int dirfd, const char* path, int flags, unsigned int mask, struct stat
     using Statx = int (*)(int, const char*, int, unsigned int, struct statx*);
     static const Statx real = next<Statx>("statx");
     const int result = real(dirfd, path, flags, mask, buffer);
-    if (result == 0 && buffer) {
+    if (result == 0) {
         const long long offset = offsetSeconds();
         buffer->stx_atime.tv_sec += offset;
         buffer->stx_btime.tv_sec += offset;
@@ -81,6 +89,17 @@ int futimens(int fd, const timespec times[2])
     timespec moved[2];
     moveBack(times, moved);
     return real(fd, moved);
+}
+
+int pthread_cond_timedwait(pthread_cond_t* condition, pthread_mutex_t* mutex, const timespec* deadline)
+{
+    using Timedwait = int (*)(pthread_cond_t*, pthread_mutex_t*, const timespec*);
+    static const Timedwait libc = [] {
+        void* handle = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        return reinterpret_cast<Timedwait>(handle ? dlvsym(handle, "pthread_cond_timedwait", "GLIBC_2.3.2") : nullptr);
+    }();
+    static const Timedwait fallback = next<Timedwait>("pthread_cond_timedwait");
+    return (libc ? libc : fallback)(condition, mutex, deadline);
 }
 
 } // extern "C"
