@@ -522,27 +522,32 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     EXPECT_EQ(storedEntry(QStringLiteral("Write tests"))->value(QLatin1String("projectId")).toString(), seed.projectId);
     // It began half an hour ago, says its start editor: or a quarter of an
     // hour, or five minutes, when today began later than that, so that the
-    // entry is today's and this week's at every hour (in the first five
-    // minutes of a day the walk waits for them to pass).
+    // entry is today's and this week's at every hour; in the first five
+    // minutes of a day, at midnight, typed.
     const QString startedAt = storedEntry(QStringLiteral("Write tests"))->value(QLatin1String("start")).toString();
-    const auto minutesOfToday = [] {
-        const QDateTime now = userNow();
-        return QDateTime(now.date(), QTime(0, 0), userZone()).secsTo(now) / 60.0;
-    };
-    ASSERT_TRUE(until([&] { return minutesOfToday() >= 5.5; }, 6 * 60 * 1000));
-    const int ago = minutesOfToday() >= 30.5 ? 30 : minutesOfToday() >= 15.5 ? 15 : 5;
+    const QDateTime midnight(userNow().date(), QTime(0, 0), userZone());
+    const double minutesOfToday = midnight.secsTo(userNow()) / 60.0;
+    const int ago = minutesOfToday >= 30.5 ? 30 : minutesOfToday >= 15.5 ? 15 : minutesOfToday >= 5.5 ? 5 : 0;
     clickOn("runningDuration");
     QQuickItem* startEditor = WalkDriver::waitForPopup(main(), QStringLiteral("startPopover"));
     ASSERT_NE(startEditor, nullptr);
-    ASSERT_TRUE(WalkDriver::click(waitForBelow(startEditor, ("ago" + std::to_string(ago)).c_str())));
+    if (ago > 0) {
+        ASSERT_TRUE(WalkDriver::click(waitForBelow(startEditor, ("ago" + std::to_string(ago)).c_str())));
+    } else {
+        typeInto(waitForBelow(startEditor, "clockField"), QStringLiteral("0:00"));
+    }
     ASSERT_TRUE(WalkDriver::click(waitForBelow(startEditor, "save")));
     ASSERT_TRUE(until([&] { return !WalkDriver::openPopup(main(), QStringLiteral("startPopover")); }));
     ASSERT_TRUE(until([&] {
         const auto entry = storedEntry(QStringLiteral("Write tests"));
         return entry && entry->value(QLatin1String("start")).toString() != startedAt && statusClear();
     }));
-    ASSERT_TRUE(until([&] { return textOf("durationText").startsWith(QStringLiteral("0:%1:").arg(ago, 2, 10, QLatin1Char('0'))); }))
-        << textOf("durationText").toStdString();
+    if (ago > 0) {
+        ASSERT_TRUE(until([&] { return textOf("durationText").startsWith(QStringLiteral("0:%1:").arg(ago, 2, 10, QLatin1Char('0'))); }))
+            << textOf("durationText").toStdString();
+    } else {
+        EXPECT_EQ(instantOf(*storedEntry(QStringLiteral("Write tests")), "start"), midnight);
+    }
     picture(3, "timer-running");
     expectSymbols(3, {"stopButton", "tagsButton", "billableButton", "section:timer/sectionIcon",
                       "section:calendar/sectionIcon", "section:reports/sectionIcon", "section:projects/sectionIcon"});
