@@ -64,6 +64,8 @@ void expectTracked(StandinServer& server, const QDateTime& now, int weekStart, q
         ASSERT_TRUE(start.isValid() && stop.isValid()) << entry.value(QLatin1String("id")).toString().toStdString();
         EXPECT_LT(start, stop);
         EXPECT_LE(stop, now) << entry.value(QLatin1String("description")).toString().toStdString();
+        EXPECT_EQ(start.time().second(), 0);
+        EXPECT_EQ(stop.time().second(), 0);
         if (start >= weekStart_) ++thisWeek;
     }
     EXPECT_GE(thisWeek, 1) << "nothing this week";

@@ -98,7 +98,8 @@ std::vector<std::optional<Span>> trackedBy(const std::vector<Span>& plan, const 
     const QDateTime begin = std::max(dayStart, end.addSecs(-planned));
     const qint64 room = begin.secsTo(end);
     if (planned <= 0 || room < 60) return tracked;
-    const auto place = [&](const QDateTime& at) { return begin.addSecs(from.secsTo(at) * room / planned); };
+    // On whole minutes, as a person tracks.
+    const auto place = [&](const QDateTime& at) { return begin.addSecs(from.secsTo(at) * room / planned / 60 * 60); };
     bool any = false;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const Span fitted{place(plan[i].start), place(plan[i].stop)};
