@@ -65,7 +65,8 @@ QDate weekStartOf(StandinServer& server, const QString& email, QDate day)
                               .toObject()
                               .value(QStringLiteral("weekStart"))
                               .toInt(1);
-    const int first = ((weekStart % 7) + 7) % 7 == 0 ? 7 : ((weekStart % 7) + 7) % 7;
+    const int normalized = ((weekStart % 7) + 7) % 7;
+    const int first = normalized == 0 ? 7 : normalized; // as QDate::dayOfWeek counts
     return day.addDays(-qint64((day.dayOfWeek() - first + 7) % 7));
 }
 
@@ -94,7 +95,7 @@ std::vector<std::optional<Span>> trackedBy(const std::vector<Span>& plan, const 
     if (anyEnded || !firstOfWeek || plan.empty()) return tracked;
     const QDateTime from = plan.front().start;
     const qint64 planned = from.secsTo(plan.back().stop);
-    const QDateTime end = now.addSecs(-now.time().second()); // a whole minute
+    const QDateTime end = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / 60 * 60, QTimeZone::utc());
     const QDateTime begin = std::max(dayStart, end.addSecs(-planned));
     const qint64 room = begin.secsTo(end);
     if (planned <= 0 || room < 60) return tracked;
