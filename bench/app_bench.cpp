@@ -608,6 +608,16 @@ int parent(QApplication& application)
     std::printf("account: %d entries over three years, 300 projects, 50 clients, 100 tags; load average %s\n", entries,
                 load.readAll().trimmed().constData());
     const QString appData = bench.home.filePath(QStringLiteral("app"));
+    // Like a child, the parent ends without its teardown: on a busy machine
+    // Qt's network thread can outlast its manager's five-second wait for it,
+    // and is then left to the leak check.
+    const auto finish = [&](int code) -> int {
+        bench.standin.terminate();
+        bench.standin.waitForFinished(10000);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(code);
+    };
     // The first start that finds nothing to draw ends the benchmark: every
     // later one would find the same.
     auto appRun = [&](const QString& measure, int idle) {
@@ -618,10 +628,7 @@ int parent(QApplication& application)
                          appData);
         if (figures.nothingToDraw) {
             std::fprintf(stderr, "app_bench: the stand-in's account has no entry in this week, so no start can be timed\n");
-            bench.standin.terminate();
-            bench.standin.waitForFinished(10000);
-            std::fflush(stdout);
-            std::_Exit(1);
+            finish(1);
         }
         return figures;
     };
@@ -709,15 +716,8 @@ int parent(QApplication& application)
         printSteps("\"Load the Week Before\" in the entry list", walk(QStringLiteral("older")), allMet);
 
     std::printf("%s\n", allMet ? "every goal met" : "some goals not met");
-    bench.standin.terminate();
-    bench.standin.waitForFinished(10000);
-    // A smoke run passes when every part ran; the figures themselves are read
-    // by people. Like a child, the parent ends without its teardown: on a
-    // busy machine Qt's network thread can outlast its manager's five-second
-    // wait for it, and is then left to the leak check.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(allOk ? 0 : 1);
+    // A smoke run passes when every part ran; the figures themselves are read by people.
+    return finish(allOk ? 0 : 1);
 }
 
 } // namespace

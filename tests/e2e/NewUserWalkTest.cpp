@@ -525,8 +525,9 @@ TEST_F(NewUserWalk, ANewUserWalksThroughTheAppAndComesBackToTheStoredEntries)
     // entry is today's and this week's at every hour; in the first five
     // minutes of a day, at midnight, typed.
     const QString startedAt = storedEntry(QStringLiteral("Write tests"))->value(QLatin1String("start")).toString();
-    const QDateTime midnight(userNow().date(), QTime(0, 0), userZone());
-    const double minutesOfToday = midnight.secsTo(userNow()) / 60.0;
+    const QDateTime openedAt = userNow();
+    const QDateTime midnight(openedAt.date(), QTime(0, 0), userZone());
+    const double minutesOfToday = midnight.secsTo(openedAt) / 60.0;
     const int ago = minutesOfToday >= 30.5 ? 30 : minutesOfToday >= 15.5 ? 15 : minutesOfToday >= 5.5 ? 5 : 0;
     clickOn("runningDuration");
     QQuickItem* startEditor = WalkDriver::waitForPopup(main(), QStringLiteral("startPopover"));

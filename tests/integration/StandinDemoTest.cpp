@@ -54,7 +54,7 @@ void expectTracked(StandinServer& server, const QDateTime& now, int weekStart, q
 {
     const QTimeZone zone(QuorvelStandin::StandinAccount::timeZone().toUtf8());
     const QDate today = now.toTimeZone(zone).date();
-    const QDateTime weekStart_(weekStartOf(today, weekStart), QTime(0, 0), zone);
+    const QDateTime firstDay(weekStartOf(today, weekStart), QTime(0, 0), zone);
     const QList<QJsonObject> entries = server.timeEntries().entries(workspace);
     ASSERT_GE(entries.size(), atLeast);
     qsizetype thisWeek = 0;
@@ -66,7 +66,7 @@ void expectTracked(StandinServer& server, const QDateTime& now, int weekStart, q
         EXPECT_LE(stop, now) << entry.value(QLatin1String("description")).toString().toStdString();
         EXPECT_EQ(start.time().second(), 0);
         EXPECT_EQ(stop.time().second(), 0);
-        if (start >= weekStart_) ++thisWeek;
+        if (start >= firstDay) ++thisWeek;
     }
     EXPECT_GE(thisWeek, 1) << "nothing this week";
 }
@@ -124,7 +124,9 @@ TEST(StandinDemo, TheWeeksFirstMinutesFitWhatTheyCan)
             if (instantOf(entry, "start") >= monday) ++thisWeek;
         }
         EXPECT_GE(thisWeek, c.thisWeek);
-        if (c.thisWeek == 0) EXPECT_EQ(thisWeek, 0);
+        if (c.thisWeek == 0) {
+            EXPECT_EQ(thisWeek, 0);
+        }
     }
 }
 

@@ -1,21 +1,19 @@
-// File times on the stood clock of at-instant. libfaketime moves the clock
-// and the times stat() reads by the same offset, but not the times statx()
-// reads, which Qt's file engine uses, and it stores the times utimensat()
-// and futimens() are given as they are, so that stat() reads them moved
-// twice. Loaded before it, this library moves statx()'s times by the offset
-// and the times given to utimensat() and futimens() back by it: a file
-// written now is as old as the stood clock says, and a time set is the time
-// read, whichever call reads it.
+// What libfaketime gets wrong under at-instant's stood clock, mended.
 //
-// The offset is libfaketime's FAKETIME in at-instant's form: "+N" or "-N"
-// seconds.
+// File times. libfaketime moves the clock and the times stat() reads by the
+// same offset, but not the times statx() reads, which Qt's file engine uses,
+// and it stores the times utimensat() and futimens() are given as they are,
+// so that stat() reads them moved twice. Loaded before it, this library
+// moves statx()'s times by the offset and the times given to utimensat() and
+// futimens() back by it: a file written now is as old as the stood clock
+// says, and a time set is the time read, whichever call reads it. The offset
+// is libfaketime's FAKETIME in at-instant's form: "+N" or "-N" seconds.
 //
-// It also takes pthread_cond_timedwait() back from libfaketime, whose
-// version of it returns at once for a condition on the monotonic clock:
-// every timed QWaitCondition (QThread::wait with a deadline among them)
-// timed out before it began, and Qt's network thread, given five seconds to
-// end, was left running at exit. The monotonic clocks are real under
-// at-instant, so glibc's own call is the right one.
+// Timed waits. libfaketime's pthread_cond_timedwait() returns at once for a
+// condition on the monotonic clock: every timed QWaitCondition (QThread::wait
+// with a deadline among them) timed out before it began, and Qt's network
+// thread, given five seconds to end, was left running at exit. The monotonic
+// clocks are real under at-instant, so glibc's own call is the right one.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
