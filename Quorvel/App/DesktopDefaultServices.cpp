@@ -106,9 +106,16 @@ private:
     DesktopSettings& m_settings;
 };
 
-// What the services of the app model need, kept as long as the services.
-struct KeptModels {
-    std::shared_ptr<SyncAppModel> sync;
+// The activity sync with the model it reads, alive together.
+struct KeptSync {
+    KeptSync(AppModel& model, DesktopSettings& settings, SplitAdvisor& advisor)
+        : reads(model, settings),
+          sync(reads, advisor, *model.defaults(),
+               std::make_shared<QuorvelKit::ActivityUploader>(QuorvelKit::ActivityUploader::fileURL()), ActivitySync::Seams{})
+    {
+    }
+    SyncAppModel reads;
+    ActivitySync sync;
 };
 
 // The activity sync as the controller calls it.
@@ -305,20 +312,19 @@ const QuorvelAPI::ProjectResponse* DayReviewInterface::projectOf(const QString& 
     return tracker.catalog().project(key);
 }
 
+std::shared_ptr<ActivitySync> makeActivitySync(AppModel& model, DesktopSettings& settings, SplitAdvisor& advisor)
+{
+    auto kept = std::make_shared<KeptSync>(model, settings, advisor);
+    return std::shared_ptr<ActivitySync>(kept, &kept->sync);
+}
+
 Desktop::Services Desktop::defaultServices(AppModel& model, DesktopSettings& settings)
 {
     Services services;
     auto watcher = std::make_unique<WatcherService>();
     services.splitAdvisor =
         std::make_shared<SplitAdvisor>(&settings, &watcher->watcher(), model.defaults(), QuorvelKit::AppClock::now());
-    auto kept = std::make_shared<KeptModels>();
-    kept->sync = std::make_shared<SyncAppModel>(model, settings);
-    services.keep = kept;
-    // The session uploader over its state file, then the sync with the
-    // model, the advisor, the settings and the user defaults.
-    auto uploader = std::make_shared<QuorvelKit::ActivityUploader>(QuorvelKit::ActivityUploader::fileURL());
-    services.activitySyncModel = std::make_shared<ActivitySync>(*kept->sync, *services.splitAdvisor, *model.defaults(),
-                                                               std::move(uploader), ActivitySync::Seams{});
+    services.activitySyncModel = makeActivitySync(model, settings, *services.splitAdvisor);
     services.proposalInbox = makeProposalInbox(model);
     services.activityChanges = std::move(watcher);
     services.applier = makeSplitApplierService();

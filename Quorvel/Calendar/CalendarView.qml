@@ -178,7 +178,10 @@ Item {
                         checkable: true
                         checked: screen.mode === modelData.mode
                         highlighted: checked
-                        onClicked: screen.mode = modelData.mode
+                        onClicked: {
+                            screen.mode = modelData.mode
+                            checked = Qt.binding(() => screen.mode === modelData.mode)
+                        }
                     }
                 }
             }

@@ -100,6 +100,8 @@ Item {
         anchors.centerIn: parent
         width: Math.min(root.width - 40, 560)
         padding: 0
+        // The editor has the keys while it shows: its Return and Escape.
+        focus: true
         closePolicy: Popup.CloseOnEscape
         onClosed: generalModel.closeBranchRules()
         Connections {
@@ -113,6 +115,7 @@ Item {
         }
         contentItem: Loader {
             active: branchRulesSheet.visible && ScreenEnvironment.app.tracker !== null
+            focus: true
             sourceComponent: BranchRulesEditor {
                 repository: generalModel.branchRules
                 tracker: ScreenEnvironment.app.tracker

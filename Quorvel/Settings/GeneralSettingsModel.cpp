@@ -507,43 +507,13 @@ void GeneralSettingsModel::showLogFindings()
 
 // ---- Agent-activity sync ----
 
-GeneralSettingsModel::SyncAccess GeneralSettingsModel::currentSync() const
-{
-    if (m_activitySync) {
-        const QPointer<ActivitySync> sync = m_activitySync;
-        return SyncAccess{
-            [sync] { return sync && sync->isSyncOn(); },
-            [sync] { return sync && sync->sharesTitles(); },
-            [sync] { return sync ? sync->problem() : std::nullopt; },
-            [sync](bool on, bool titles) -> QCoro::Task<void> {
-                if (sync) co_await sync->updateSettings(on, titles);
-            },
-        };
-    }
-    // No activity sync: the user's record, and the facade with a reload.
-    const QPointer<AppModel> app = m_app;
-    auto settingsOf = [app]() -> std::optional<QuorvelAPI::AgentActivitySettingsResponse> {
-        if (!app || !app->me()) return std::nullopt;
-        return app->me()->agentActivity;
-    };
-    return SyncAccess{
-        [settingsOf] { return settingsOf() && settingsOf()->sync; },
-        [settingsOf] { return settingsOf() && settingsOf()->titles; },
-        [] { return std::optional<QString>(); },
-        [app](bool on, bool titles) -> QCoro::Task<void> {
-            if (!app) co_return;
-            const std::shared_ptr<QuorvelKit::QuorvelClient> client = app->client();
-            co_await client->updateAgentActivitySettings(on, on && titles);
-            if (app) co_await app->reloadMe();
-        },
-    };
-}
-
 bool GeneralSettingsModel::syncRowsShown() const { return m_app && m_app->me().has_value(); }
 
-bool GeneralSettingsModel::syncOn() const { return currentSync().isSyncOn(); }
+// The account's sync settings are the activity sync's, which the desktop
+// always has.
+bool GeneralSettingsModel::syncOn() const { return m_activitySync && m_activitySync->isSyncOn(); }
 
-bool GeneralSettingsModel::titlesOn() const { return currentSync().sharesTitles(); }
+bool GeneralSettingsModel::titlesOn() const { return m_activitySync && m_activitySync->sharesTitles(); }
 
 bool GeneralSettingsModel::syncEnabled() const
 {
@@ -566,7 +536,7 @@ bool GeneralSettingsModel::syncNoteShown() const
 QString GeneralSettingsModel::syncErrorLine() const
 {
     if (m_syncError) return *m_syncError;
-    if (syncOn()) return currentSync().problem().value_or(QString());
+    if (syncOn()) return m_activitySync->problem().value_or(QString());
     return {};
 }
 
@@ -584,8 +554,8 @@ void GeneralSettingsModel::changeSync(bool sync, bool titles)
     // The call and the reload run to their end after the window closes; only
     // the model's fields are then skipped.
     m_actions->run(
-        [self = QPointer<GeneralSettingsModel>(this), access = currentSync(), sync, titles]() -> QCoro::Task<void> {
-            co_await access.update(sync, titles);
+        [self = QPointer<GeneralSettingsModel>(this), activity = m_activitySync, sync, titles]() -> QCoro::Task<void> {
+            if (activity) co_await activity->updateSettings(sync, titles);
             if (!self) co_return;
             self->setChangingSync(false, std::nullopt);
             emit self->syncChangeEnded();

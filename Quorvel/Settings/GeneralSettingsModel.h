@@ -256,22 +256,12 @@ signals:
     void syncChangeEnded();
 
 private:
-    // The account's sync settings as the rows read and change them: the
-    // activity sync's when there is one, else the user's record and the
-    // server facade.
-    struct SyncAccess {
-        std::function<bool()> isSyncOn;
-        std::function<bool()> sharesTitles;
-        std::function<std::optional<QString>()> problem;
-        std::function<QCoro::Task<void>(bool sync, bool titles)> update;
-    };
     void connectDesktop();
     void connectApp();
     void readLoginItem();
     void setNotificationsDenied(bool denied);
     void rebuildRepositories();
     std::optional<QuorvelKit::ActivityRepository> repositoryOf(const QString& key) const;
-    SyncAccess currentSync() const;
     void setChangingSync(bool changing, std::optional<QString> error);
     void emitAll();
 

@@ -254,7 +254,12 @@ Item {
                             border.width: parent.checked ? 1 : 0
                             border.color: Brand.separator
                         }
-                        onClicked: bar.chooseMode(modelData.mode)
+                        // The mark is the bar's mode: a click on the current
+                        // segment asks for it again and keeps it marked.
+                        onClicked: {
+                            bar.chooseMode(modelData.mode)
+                            checked = Qt.binding(() => bar.mode === modelData.mode)
+                        }
                     }
                 }
             }

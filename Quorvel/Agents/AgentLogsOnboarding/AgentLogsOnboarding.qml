@@ -453,8 +453,15 @@ Item {
         anchors.centerIn: parent
         modal: true
         padding: 0
+        // The editor has the keys while it shows: its Return and Escape,
+        // never the link step's buttons underneath.
+        focus: true
         closePolicy: Popup.CloseOnEscape
-        onClosed: sheetModel.closeBranchRules()
+        onClosed: {
+            sheetModel.closeBranchRules()
+            // Back in the onboarding, its step has the keys again.
+            root.forceActiveFocus()
+        }
         Connections {
             target: sheetModel
             function onBranchRulesChanged() {
@@ -466,6 +473,7 @@ Item {
         }
         contentItem: Loader {
             active: rulesSheet.visible
+            focus: true
             sourceComponent: BranchRulesEditor {
                 repository: sheetModel.branchRules
                 tracker: root.tracker

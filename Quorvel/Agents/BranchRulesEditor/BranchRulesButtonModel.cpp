@@ -1,19 +1,8 @@
 #include "Agents/BranchRulesEditor/BranchRulesButtonModel.h"
 
-#include "Activity/ActivityRepository.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 
 namespace Quorvel {
-
-QString BranchRulesTarget::id(const QuorvelKit::ActivityRepository& repository)
-{
-    return id(repository.key, repository.identity);
-}
-
-QString BranchRulesTarget::id(const QString& key, const std::optional<QString>& identity)
-{
-    return identity && !identity->isEmpty() ? *identity : key;
-}
 
 SplitAdvisor* BranchRulesButtonModel::splits() const { return m_splits; }
 
@@ -73,11 +62,6 @@ int BranchRulesButtonModel::count() const
     const auto links = m_splits->links();
     const auto found = links.rules.constFind(m_identity);
     return found == links.rules.constEnd() ? 0 : int(found->size());
-}
-
-QString BranchRulesButtonModel::targetId() const
-{
-    return BranchRulesTarget::id(m_key, m_identity.isEmpty() ? std::nullopt : std::optional(m_identity));
 }
 
 } // namespace Quorvel

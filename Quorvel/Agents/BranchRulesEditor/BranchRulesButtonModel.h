@@ -11,22 +11,9 @@
 
 Q_MOC_INCLUDE("Services/SplitAdvisor/SplitAdvisor.h")
 
-namespace QuorvelKit {
-class ActivityRepository;
-}
-
 namespace Quorvel {
 
 class SplitAdvisor;
-
-// The repository whose branch rules the editor is open for, as a screen's
-// sheet item. Its id is the repository's identity, else its key, so two
-// repositories under one key with different identities are different
-// targets.
-struct BranchRulesTarget {
-    static QString id(const QuorvelKit::ActivityRepository& repository);
-    static QString id(const QString& key, const std::optional<QString>& identity);
-};
 
 // The button that opens the branch-rules editor for one repository: its
 // title counts the rules the advisor holds under the repository's identity
@@ -44,7 +31,6 @@ class BranchRulesButtonModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString help READ help NOTIFY changed)
     Q_PROPERTY(bool enabled READ isEnabled NOTIFY changed)
-    Q_PROPERTY(QString targetId READ targetId NOTIFY changed)
 
 public:
     using QObject::QObject;
@@ -68,7 +54,6 @@ public:
     QString title() const { return title(m_short, count()); }
     QString help() const { return help(m_name); }
     bool isEnabled() const { return !m_identity.isEmpty(); }
-    QString targetId() const;
 
 signals:
     void changed();

@@ -26,6 +26,9 @@ Dialog {
     topPadding: 12
     bottomPadding: 0
     closePolicy: Popup.CloseOnEscape
+    // The question has the keys while it shows, over any sheet: Escape is
+    // its "Cancel", never the sheet's underneath.
+    focus: true
 
     onShownChanged: shown ? open() : close()
     Component.onCompleted: if (shown) open()

@@ -363,7 +363,11 @@ void Desktop::checkIdle(const std::optional<TimeEntryResponse>& running, Instant
     m_timeAway->checkIdle(running, now, idle);
 }
 void Desktop::willSleep() { m_timeAway->willSleep(); }
-void Desktop::didWake() { m_timeAway->didWake(); }
+void Desktop::didWake()
+{
+    m_timeAway->didWake();
+    emit woke();
+}
 void Desktop::askAboutTimeAway(Instant since, const TimeEntryResponse& entry) { m_timeAway->ask(since, entry); }
 void Desktop::answerTimeAway(TimeAwayPrompt::Answer answer) { m_timeAway->carryOut(answer); }
 

@@ -371,6 +371,9 @@ signals:
     void taskFinished();
     // The time-away answer was carried out or dropped (tests).
     void timeAwayAnswered();
+    // The computer woke from sleep: what waits on a timer (which stops while
+    // it sleeps) looks at the clock again.
+    void woke();
 
 private:
     void wire();

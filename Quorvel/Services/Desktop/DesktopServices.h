@@ -48,6 +48,8 @@ class UserTime;
 
 namespace Quorvel {
 
+class ActivitySync;
+class DesktopSettings;
 class SplitAdvisor;
 class AppModel;
 class ProposalInbox;
@@ -175,6 +177,12 @@ public:
         return proposal.entryRequest(std::move(entry), now);
     }
 };
+
+// The app's activity sync over the model, the settings and the split
+// advisor, with the session uploader over its state file (holding what it
+// reads of the model for as long as it lives), as the app's default services
+// make it; the settings window reads it.
+std::shared_ptr<ActivitySync> makeActivitySync(AppModel& model, DesktopSettings& settings, SplitAdvisor& advisor);
 
 // The app's proposals inbox for the model's open account and workspace
 // (holding what it reads of the model for as long as it lives), and the

@@ -246,10 +246,8 @@ void SplitAdvisor::saveLinks()
 void SplitAdvisor::saveIgnored()
 {
     QuorvelKit::UserDefaults& defaults = *m_defaults;
-    if (m_account)
-        defaults.setValue(Keys::ignoredAccount, *m_account);
-    else
-        defaults.remove(Keys::ignoredAccount);
+    // The stored account is whose the queues are; signed out, they stay its.
+    if (m_account) defaults.setValue(Keys::ignoredAccount, *m_account);
     defaults.setStringList(Keys::ignored, listOf(m_ignoredHashes));
     std::map<QString, QString> names;
     for (const auto& [hash, name] : m_ignoredNames)
@@ -288,11 +286,17 @@ void SplitAdvisor::markDismissed(const std::vector<QString>& entryIds)
 
 void SplitAdvisor::setAccount(std::optional<QString> account)
 {
-    const std::optional<QString> previous = m_account;
-    if (previous == account) return;
+    if (m_account == account) return;
     m_account = std::move(account);
     emit accountChanged();
-    if (!previous || !m_account) return;
+    // Signed out: the hashes and queues stay those of the stored account.
+    if (!m_account) return;
+    // The account is stored as soon as it is set, so that after a restart
+    // the queues still name their owner.
+    const std::optional<QString> owner = m_defaults->stringValue(Keys::ignoredAccount);
+    if (owner == m_account) return;
+    m_defaults->setValue(Keys::ignoredAccount, *m_account);
+    if (!owner) return;
     // Another user signed in: the hashes were made with the previous
     // account's key, and the queues name its repositories and entries; none
     // of it may reach the server under the new user's token.

@@ -247,9 +247,13 @@ Pane {
         modal: true
         anchors.centerIn: Overlay.overlay
         visible: banner.branchRules !== undefined && banner.branchRules !== null
+        // The editor has the keys while it shows: its Return and Escape,
+        // never the entry editor's underneath.
+        focus: true
         onClosed: banner.closeBranchRules()
         contentItem: Loader {
             active: banner.branchRules !== undefined && banner.branchRules !== null
+            focus: true
             sourceComponent: BranchRulesEditor {
                 repository: banner.branchRules.repository
                 tracker: root.tracker

@@ -88,6 +88,8 @@ ManualTimesModel::ManualTimesModel(AppModel* app, Desktop* desktop, QuorvelKit::
     m_midnight->setSingleShot(true);
     m_midnight->setTimerType(Qt::PreciseTimer);
     connect(m_midnight, &QTimer::timeout, this, &ManualTimesModel::followToday);
+    // The timer stops while the computer sleeps: a wake looks at the day again.
+    if (desktop) connect(desktop, &Desktop::woke, this, &ManualTimesModel::followToday);
     fillDefaults();
     followToday();
 }
@@ -339,6 +341,8 @@ void ManualTimesModel::add()
 QCoro::Task<void> ManualTimesModel::addNow()
 {
     if (m_adding) co_return;
+    // Today may have ended while the computer slept.
+    followToday();
     const auto range = interval();
     if (!range) {
         showError(QStringLiteral("Enter a start and an end time, such as 9:00 and 10:30."));

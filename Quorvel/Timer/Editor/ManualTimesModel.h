@@ -46,9 +46,10 @@ class SplitAdvisor;
 // end (or a duration that moves the end), an optional split chip and "Add".
 // The details come from the timer bar's draft. Defaults: one hour ago to now
 // by the device's clock, today. Until a day is picked the day shown is today
-// and follows the device's midnight; the day shown is the day added. A
-// duration the end field cannot hold (a day or more) is refused beside the
-// duration field. Its inputs are fixed when it is made, as its maker (the
+// and follows the device's midnight, looked at again when the computer wakes
+// and at each add (a timer stops while it sleeps); the day shown is the day
+// added. A duration the end field cannot hold (a day or more) is refused
+// beside the duration field. Its inputs are fixed when it is made, as its maker (the
 // timer bar) has them: the app model (notices, the entry editor, the
 // server-corrected clock the typed times are read against), the desktop
 // controller (its split advisor suggests and loads the days; may be null)

@@ -1,17 +1,16 @@
 // The General tab's model over the real app model signed in on the stateful
 // stand-in, the desktop controller with its memory notification centre and
 // key grabs, and the split advisor: sections, the start task, launch at
-// login, shortcuts, time away, reminders, the agent logs, the account's sync
-// and the repository lists.
+// login, shortcuts, time away, reminders, the agent logs and the repository
+// lists. (The account's sync rows: DesktopActivitySyncTest, on the activity
+// sync the app makes.)
 #include "integration/Services/Desktop/DesktopHarness.h"
 
 #include "Activity/ActivityRepository.h"
-#include "Services/ActivitySync/ActivitySync.h"
 #include "Settings/GeneralSettingsModel.h"
 #include "Support/Async.h"
 #include "Support/UserDefaults.h"
 #include "Time/ReminderSchedule.h"
-#include "standin/StandinAgentActivity.h"
 #include "standin/StandinFaults.h"
 #include "support/ActionsLog.h"
 
@@ -70,7 +69,6 @@ protected:
     }
 
     Quorvel::SplitAdvisor* splits() const { return desktop->splits(); }
-    void setAccountSync(bool sync, bool titles);
 
     // Runs the start task and waits for its answer when it asks.
     void showTab()
@@ -380,101 +378,6 @@ TEST_F(GeneralSettingsTest, ShowingTheLogFindingsOpensTheOnboardingInTheMainWind
     general->showLogFindings();
     EXPECT_TRUE(desktop->onboarding());
     EXPECT_EQ(opened, 1);
-}
-
-// ---- The account's sync ----
-
-// The account's choices as the stand-in holds them, read back as the app
-// reads its user's record.
-void GeneralSettingsTest::setAccountSync(bool sync, bool titles)
-{
-    server.agentActivity().setSettings(email, {.sync = sync, .titles = titles});
-    QuorvelTest::waitFor(model->reloadMe());
-}
-
-TEST_F(GeneralSettingsTest, TheSyncSwitchesFollowTheLogsTheAccountAndTheChange)
-{
-    const struct {
-        bool logs, sync, titles;
-        bool syncEnabled, titlesEnabled, note;
-    } cases[] = {
-        {false, false, false, false, false, false}, {true, false, false, true, false, false},
-        {false, true, false, true, false, true},    {false, true, true, true, true, true},
-        {true, true, false, true, true, false},
-    };
-    open();
-    QSignalSpy state(general.get(), &GeneralSettingsModel::stateChanged);
-    std::pair<bool, bool> held{false, false};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "logs " << c.logs << ", sync " << c.sync << ", titles " << c.titles);
-        settings.setUseAgentLogs(c.logs);
-        state.clear();
-        setAccountSync(c.sync, c.titles);
-        if (std::pair(c.sync, c.titles) != held) EXPECT_FALSE(state.isEmpty()) << "the rows hear of the reloaded record";
-        held = {c.sync, c.titles};
-        EXPECT_EQ(general->syncEnabled(), c.syncEnabled);
-        EXPECT_EQ(general->titlesEnabled(), c.titlesEnabled);
-        EXPECT_EQ(general->syncNoteShown(), c.note);
-    }
-    EXPECT_TRUE(general->syncRowsShown());
-}
-
-// The change a server refuses shows in its words, as plain text, until the
-// next change starts; the account keeps what it had. (The activity sync's
-// own problem line: DesktopActivitySyncTest.)
-TEST_F(GeneralSettingsTest, ASyncChangeTheServerRefusesShowsItsWordsUntilTheNext)
-{
-    open();
-    settings.setUseAgentLogs(true);
-    setAccountSync(true, false);
-    const QString refusal = QStringLiteral("Sync is <b>paused</b> for this account.");
-    server.faults().failWith("PUT", "/api/me/agent-activity/settings",
-                             QuorvelStandin::Answer::problem(
-                                 409, QJsonDocument(QJsonObject{{"title", refusal}, {"status", 409}}).toJson()),
-                             1);
-    QSignalSpy ended(general.get(), &GeneralSettingsModel::syncChangeEnded);
-    general->changeSync(false, false);
-    EXPECT_TRUE(general->changingSync());
-    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }));
-    EXPECT_FALSE(general->changingSync());
-    EXPECT_EQ(general->syncError(), refusal);
-    EXPECT_EQ(general->syncErrorLine(), refusal);
-    EXPECT_TRUE(general->syncOn()) << "the account keeps its sync";
-    EXPECT_TRUE(server.agentActivity().settings(email).sync);
-
-    // Offline: the connection's own words.
-    server.setRefusingConnections(true);
-    general->changeSync(true, true);
-    ASSERT_TRUE(runUntil([&] { return ended.size() == 2; }));
-    EXPECT_FALSE(general->syncError().isEmpty());
-    EXPECT_NE(general->syncError(), GeneralSettingsModel::syncFallbackError);
-    EXPECT_NE(general->syncError(), refusal);
-    server.setRefusingConnections(false);
-
-    general->changeSync(true, true);
-    EXPECT_TRUE(general->syncError().isEmpty()) << "the line clears when the next change starts";
-    ASSERT_TRUE(runUntil([&] { return ended.size() == 3; }));
-    EXPECT_TRUE(general->syncError().isEmpty());
-    EXPECT_TRUE(server.agentActivity().settings(email).sync);
-    EXPECT_TRUE(server.agentActivity().settings(email).titles) << "both flags are sent";
-    EXPECT_TRUE(general->titlesOn());
-}
-
-TEST_F(GeneralSettingsTest, WithoutAnActivitySyncTheChangeGoesToTheServerAndTheRecordIsReloaded)
-{
-    open();
-    settings.setUseAgentLogs(true);
-    EXPECT_FALSE(general->syncOn());
-    QSignalSpy ended(general.get(), &GeneralSettingsModel::syncChangeEnded);
-    general->changeSync(true, true);
-    EXPECT_TRUE(general->changingSync());
-    EXPECT_FALSE(general->syncEnabled());
-    ASSERT_TRUE(runUntil([&] { return !ended.isEmpty(); }));
-    EXPECT_TRUE(general->syncError().isEmpty()) << general->syncError().toStdString();
-    EXPECT_TRUE(server.agentActivity().settings(email).sync);
-    EXPECT_TRUE(server.agentActivity().settings(email).titles);
-    EXPECT_TRUE(general->syncOn());
-    EXPECT_TRUE(general->titlesOn());
 }
 
 // ---- Linked repositories ----

@@ -3,7 +3,7 @@
 // of agent activity. A new user reads the found step's figures, goes on,
 // links one repository and ignores another, saves and sees the review
 // step; the editor shows three rules, their preview and a validation
-// message.
+// message; the editor over the onboarding in the main window has the keys.
 #include "integration/Services/Desktop/DesktopHarness.h"
 #include "qml/MainWindowView.h"
 #include "support/LoadedView.h"
@@ -360,4 +360,77 @@ TEST_F(OnboardingScreenTest, OneFolderUnderTwoIdentitiesInTheMainWindowsSheet)
     EXPECT_EQ(plus.first()->property("name").toString(), QStringLiteral("plus"));
     QTest::qWait(50);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("onboarding-branch-rules")).isEmpty());
+}
+
+// The branch-rules editor over the onboarding in the main window's sheet has
+// the keys: Return saves its rules and closes it, Escape closes it, and
+// neither reaches the link step underneath, which links nothing and stays;
+// once it is closed the link step's Return is the step's again.
+TEST_F(OnboardingScreenTest, TheBranchRulesEditorOverTheOnboardingTakesReturnAndEscape)
+{
+    seed();
+    desktop->setOnboarding(true);
+    view = QuorvelTest::loadMainWindow(*model, *desktop, QSize(1100, 820));
+    ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    QObject* onboarding = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (onboarding = view->find<QObject>(QStringLiteral("AgentLogsOnboarding"))) != nullptr; }));
+    auto* sheet = qobject_cast<AgentLogsOnboardingModel*>(onboarding->property("onboarding").value<QObject*>());
+    ASSERT_NE(sheet, nullptr);
+    sheet->setClock([this] { return now; });
+    ASSERT_TRUE(view->show());
+    ASSERT_TRUE(runUntil([&] { return !sheet->loading() && item(QStringLiteral("foundStep")) != nullptr; }));
+    click(item(QStringLiteral("primaryButton")));
+    ASSERT_TRUE(runUntil([&] { return item(QStringLiteral("linkStep")) != nullptr; }));
+    sheet->choose(website.identity.value(), QStringLiteral("p2"));
+    auto* rulesSheet = view->find<QObject>(QStringLiteral("branchRulesSheet"));
+    ASSERT_NE(rulesSheet, nullptr);
+
+    // Opens the editor from the website row and waits until it has the keys.
+    auto openEditor = [&]() -> BranchRulesEditorModel* {
+        const QList<QQuickItem*> rows = allNamed(view->window()->contentItem(), QStringLiteral("repositoryRow_website"));
+        EXPECT_EQ(rows.size(), 1);
+        if (rows.size() != 1) return nullptr;
+        const QList<QQuickItem*> buttons = allNamed(rows.first(), QStringLiteral("branchRulesButton"));
+        EXPECT_EQ(buttons.size(), 1);
+        if (buttons.size() != 1) return nullptr;
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(buttons.first()));
+        QQuickItem* editorView = nullptr;
+        EXPECT_TRUE(runUntil([&] {
+            editorView = item(QStringLiteral("BranchRulesEditor"));
+            return rulesSheet->property("opened").toBool() && editorView && editorView->hasActiveFocus();
+        })) << "the editor did not get the keys";
+        return editorView ? qobject_cast<BranchRulesEditorModel*>(editorView->property("editor").value<QObject*>()) : nullptr;
+    };
+
+    BranchRulesEditorModel* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->choose(QStringLiteral("other"), QStringLiteral("p2"), std::nullopt);
+    if (editor->drafts().empty()) editor->addRule();
+    const QString rule = BranchRulesEditorModel::key(editor->drafts()[0].id);
+    editor->setPattern(rule, QStringLiteral("acme/*"));
+    editor->choose(rule, QStringLiteral("p1"), std::nullopt);
+    ASSERT_TRUE(editor->canSave()) << editor->problem().toStdString();
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !rulesSheet->property("visible").toBool(); })) << "Return did not save the rules";
+    const std::optional<Quorvel::SplitAdvisor::LinkChoice> link = splits()->currentLink(website);
+    ASSERT_TRUE(link && link->projectValue());
+    ASSERT_EQ(link->projectValue()->rules.size(), 1u);
+    EXPECT_EQ(link->projectValue()->rules[0].pattern, QStringLiteral("acme/*"));
+    EXPECT_EQ(sheet->stepName(), QStringLiteral("link")) << "Return pressed the link step's button too";
+    EXPECT_TRUE(desktop->onboarding());
+
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !rulesSheet->property("visible").toBool(); })) << "Escape left the editor open";
+    EXPECT_EQ(sheet->stepName(), QStringLiteral("link"));
+    EXPECT_TRUE(desktop->onboarding());
+    EXPECT_EQ(splits()->currentLink(website), link);
+    EXPECT_FALSE(sheet->branchRulesValue().isValid() && !sheet->branchRulesValue().isNull());
+
+    // The keys are the onboarding's again: Return links and moves on.
+    ASSERT_TRUE(runUntil([&] { return qobject_cast<QQuickItem*>(onboarding)->hasActiveFocus(); }));
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return sheet->stepName() == QStringLiteral("review"); }));
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }

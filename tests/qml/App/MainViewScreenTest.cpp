@@ -278,10 +278,16 @@ TEST_F(MainViewScreenTest, TheSplitAndDriftCardsStandAtTheBottomEdge)
     desktop->splits()->setOffer(std::nullopt);
     desktop->splits()->setDriftOffer(Quorvel::DriftOffer{
         entry, QuorvelKit::SplitDrift::Drift::joined(QStringLiteral("p2"), *entry.start.addingSeconds(3600)), QString()});
+    // The card that replaced the split card comes in again.
+    auto* entrance = slot->findChild<QQuickItem*>(QStringLiteral("slotEntrance"));
+    ASSERT_NE(entrance, nullptr);
+    ASSERT_TRUE(runUntil([&] { return slot->property("entering").toBool(); }, 2000))
+        << "the drift card took the split card's place without coming in";
+    EXPECT_LT(entrance->opacity(), 1.0);
     QQuickItem* drift = waitFor(QStringLiteral("DriftOfferCard"));
     ASSERT_NE(drift, nullptr);
-    ASSERT_TRUE(runUntil([&] { return drift->isVisible() && slot->childItems().first()->opacity() == 1.0; }));
-    QTest::qWait(400); // the card that replaced the split card comes in again
+    ASSERT_TRUE(runUntil([&] { return !slot->property("entering").toBool() && drift->isVisible(); }));
+    EXPECT_DOUBLE_EQ(entrance->opacity(), 1.0);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-drift-card")).isEmpty());
     desktop->splits()->setDriftOffer(std::nullopt);
     expectNoWarnings();

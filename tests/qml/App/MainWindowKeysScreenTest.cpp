@@ -14,6 +14,9 @@
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/ProposalInbox/ProposalInbox.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
+#include "Activity/ActivityDay.h"
+#include "Activity/ActivityRepository.h"
 #include "Timer/Editor/EntryEditorModel.h"
 #include "Timer/EntryListModel.h"
 #include "Timer/EntrySelection.h"
@@ -185,24 +188,56 @@ TEST_F(MainWindowKeys, TheEntryEditorSheetTakesEscapeAndReturnAsItOpens)
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }
 
-// The onboarding sheet's Return and Escape reach it in the main window.
-TEST_F(MainWindowKeys, TheOnboardingSheetTakesEscapeAsItOpens)
+// The onboarding sheet's Return and Escape reach it in the main window:
+// Return presses the found step's "Next"; on the link step, which has no
+// closing button, Escape is the onboarding's and closes nothing; back on
+// the found step Escape closes it.
+TEST_F(MainWindowKeys, TheOnboardingSheetTakesReturnAndEscape)
 {
     open();
     ASSERT_FALSE(HasFatalFailure());
+    // Yesterday's agent work in one repository: the found step goes on to the link step.
+    const QuorvelKit::UserTime time = model->tracker()->time();
+    QuorvelKit::ActivityDay yesterday;
+    yesterday.day = time.addingDays(-1, time.dayKey(now));
+    QuorvelKit::AttentionSegment work;
+    work.repository = QuorvelKit::ActivityRepository(QStringLiteral("/src/shop"), QStringLiteral("shop"),
+                                                     QStringLiteral("github.com/acme/shop"), true,
+                                                     QStringLiteral("origin:github.com/acme/shop"));
+    const Instant nine = time.dateAtTime(yesterday.day, 9, 0);
+    work.range = {nine, *nine.addingSeconds(3600)};
+    yesterday.attention = {work};
+    desktop->splits()->checkContext(time);
+    desktop->splits()->setKeptDays({{yesterday.day, yesterday}});
     desktop->setOnboarding(true);
     QQuickItem* content = sheetContent();
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->objectName(), QStringLiteral("AgentLogsOnboarding"));
     auto* onboarding = content->property("onboarding").value<Quorvel::AgentLogsOnboardingModel*>();
     ASSERT_NE(onboarding, nullptr);
+    // The harness's clock, set before the start task computes the findings.
+    onboarding->setClock([this] { return now; });
     ASSERT_TRUE(runUntil([&] { return !onboarding->loading(); }));
-    ASSERT_NE(onboarding->stepName(), QStringLiteral("link"));
+    ASSERT_EQ(onboarding->stepName(), QStringLiteral("found"));
+    ASSERT_EQ(onboarding->primaryTitle(), QStringLiteral("Next"));
     ASSERT_TRUE(runUntil([&] { return focusWithin(content); }));
     EXPECT_FALSE(view->saveScreen(QStringLiteral("keys-onboarding-sheet")).isEmpty());
+    auto sheetShows = [&] { return view->find<QObject>(QStringLiteral("sheet"))->property("visible").toBool(); };
+
+    key(Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return onboarding->stepName() == QStringLiteral("link"); })) << "Return did not reach the step";
+    key(Qt::Key_Escape);
+    settle(100);
+    EXPECT_EQ(onboarding->stepName(), QStringLiteral("link"));
+    EXPECT_TRUE(desktop->onboarding()) << "Escape closed the link step, which has no closing button";
+    EXPECT_TRUE(sheetShows());
+
+    onboarding->back();
+    ASSERT_EQ(onboarding->stepName(), QStringLiteral("found"));
+    ASSERT_TRUE(runUntil([&] { return focusWithin(content); }));
     key(Qt::Key_Escape);
     ASSERT_TRUE(runUntil([&] { return !desktop->onboarding(); }));
-    EXPECT_TRUE(runUntil([&] { return !view->find<QObject>(QStringLiteral("sheet"))->property("visible").toBool(); }));
+    EXPECT_TRUE(runUntil([&] { return !sheetShows(); }));
 }
 
 // A date typed into the Date field counts when Return saves: the entry

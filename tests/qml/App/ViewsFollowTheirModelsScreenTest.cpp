@@ -4,7 +4,8 @@
 // redraws the calendar, the palette lists the split offer as it comes and
 // goes, a log
 // folder made later shows the agent-logs offer, the workspace menu marks the
-// current workspace whatever is clicked, a replaced notice moves in again,
+// current workspace whatever is clicked, the timer bar's and the calendar's
+// mode pickers keep their mark, a replaced notice moves in again,
 // and the passkeys section reloads each time the settings window shows.
 
 #include "qml/ProposalsScreenHarness.h"
@@ -13,6 +14,7 @@
 #include "support/CalendarPieces.h"
 
 #include "Kit/Notices/Notices.h"
+#include "Services/AppModel/AppSection.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Services/Updates/Updates.h"
 #include "Timer/EntryListModel.h"
@@ -281,6 +283,54 @@ TEST_F(ViewsFollowTheirModelsScreenTest, TheWorkspaceMenuMarksTheCurrentWorkspac
     EXPECT_EQ(model->currentWorkspace()->id, workspace);
     EXPECT_TRUE(marked("w1"));
     EXPECT_FALSE(marked("w2")) << "a refused switch left the chosen workspace marked";
+    expectNoWarnings();
+}
+
+// The segmented pickers' mark is their model's: in the timer bar and in the
+// calendar, a click on the current segment keeps it marked, and a click on
+// the other moves the mark.
+TEST_F(ViewsFollowTheirModelsScreenTest, TheModePickersKeepTheirMarkWhenTheCurrentSegmentIsClicked)
+{
+    struct Picker {
+        const char* name;
+        const char* section;
+        QString current;
+        QString other;
+    };
+    const Picker pickers[] = {
+        {"the timer bar's entry mode", "timer", QStringLiteral("mode-timer"), QStringLiteral("mode-manual")},
+        {"the calendar's day and week", "calendar", QStringLiteral("mode-day"), QStringLiteral("mode-week")},
+    };
+    defaults->setValue(QStringLiteral("section"), QStringLiteral("timer"));
+    startAndLoad();
+    openWindow();
+    for (const Picker& picker : pickers) {
+        SCOPED_TRACE(picker.name);
+        model->setSection(*Quorvel::AppSection::fromRawValue(QString::fromLatin1(picker.section)));
+        ASSERT_TRUE(runUntil([&] { return hasVisible(picker.current) && hasVisible(picker.other); }));
+        // The segment of the mode the screen starts in (the calendar keeps its last).
+        QString current = picker.current;
+        QString other = picker.other;
+        if (!view->find<QQuickItem>(current)->property("checked").toBool()) std::swap(current, other);
+        auto marks = [&] {
+            return std::pair(view->find<QQuickItem>(current)->property("checked").toBool(),
+                             view->find<QQuickItem>(other)->property("checked").toBool());
+        };
+        ASSERT_EQ(marks(), std::pair(true, false));
+        for (int i = 0; i < 2; ++i) {
+            clickNamed(current);
+            settle(50);
+            EXPECT_EQ(marks(), std::pair(true, false)) << "a click on the current segment unmarked it";
+        }
+        clickNamed(other);
+        ASSERT_TRUE(runUntil([&] { return marks() == std::pair(false, true); })) << "the mark did not move";
+        clickNamed(other);
+        settle(50);
+        EXPECT_EQ(marks(), std::pair(false, true));
+        clickNamed(current);
+        ASSERT_TRUE(runUntil([&] { return marks() == std::pair(true, false); }));
+    }
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("calendar-mode-picker")).isEmpty());
     expectNoWarnings();
 }
 

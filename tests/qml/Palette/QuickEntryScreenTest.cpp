@@ -12,6 +12,7 @@
 
 #include "Kit/CommandTextFieldModel.h"
 #include "Palette/QuickEntryListModel.h"
+#include "Palette/QuickEntryRows.h"
 #include "Palette/QuickEntryViewModel.h"
 #include "Palette/QuickSplitBarModel.h"
 #include "Records/TimeShareResponse.h"
@@ -212,22 +213,40 @@ TEST_F(QuickEntryScreenTest, ATypedSentenceWithChips)
     save(QStringLiteral("quick-entry-sentence"));
 }
 
+// The mention list as the palette's own builder makes it from the catalog:
+// "@Ac" lists Acme Corp (and its task) under "Project" and not the projects
+// it does not match, with the preview row after it; the first row is
+// highlighted, and Tab picks it: the project becomes a chip and the list goes.
 TEST_F(QuickEntryScreenTest, TheMentionList)
 {
+    quick->setRowsSource([](QuickEntry& entry, Tracker& catalog, Instant at) {
+        return Quorvel::QuickEntryRows{&entry, &catalog, at}.sections();
+    });
     quick->setQuery(QStringLiteral("Review PR @Ac"));
     quick->setCaret(13);
-    QuickRow acme = make(QStringLiteral("mention:p1"), QStringLiteral("Acme Corp"), QStringLiteral("Pick"));
-    acme.color = QStringLiteral("#4A90D9");
-    acme.more.push_back(labelled(QStringLiteral("Show tasks")));
-    QuickRow task = make(QStringLiteral("mention:p1/t1"), QStringLiteral("Login page"), QStringLiteral("Pick"));
-    task.color = QStringLiteral("#4A90D9");
-    task.detail = QStringLiteral("Acme Corp");
-    QuickRow apollo = make(QStringLiteral("mention:p2"), QStringLiteral("Apollo"), QStringLiteral("Pick"));
-    apollo.color = QStringLiteral("#E5533D");
-    sections = {QuickSection{QStringLiteral("projects"), QStringLiteral("Projects"), {acme, task, apollo}}};
     viewModel->refresh();
     load();
+    const QString acme = QStringLiteral("quickRow:mention:project:p1");
+    ASSERT_TRUE(shows(acme));
+    QQuickItem* title = item(acme)->findChild<QQuickItem*>(QStringLiteral("rowTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Acme Corp"));
+    EXPECT_FALSE(shows(QStringLiteral("quickRow:mention:project:p2"))) << "Apollo does not match \"Ac\"";
+    EXPECT_FALSE(shows(QStringLiteral("quickRow:mention:project:p3"))) << "Internal does not match \"Ac\"";
+    EXPECT_EQ(viewModel->selectedId(), QStringLiteral("mention:project:p1"));
+    EXPECT_TRUE(item(acme)->property("selected").toBool());
     save(QStringLiteral("quick-entry-mention"));
+
+    QQuickItem* field = item(QStringLiteral("quickEntryField"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
+    QTest::keyClick(view->window(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QStringList chips = quick->chipTexts();
+        return std::any_of(chips.begin(), chips.end(), [](const QString& chip) { return chip.contains(QStringLiteral("Acme Corp")); });
+    })) << quick->chipTexts().join(u',').toStdString();
+    EXPECT_FALSE(quick->query().contains(u'@')) << quick->query().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(acme); }));
 }
 
 TEST_F(QuickEntryScreenTest, TheSplitPageWithThreePartsAndATypedShare)

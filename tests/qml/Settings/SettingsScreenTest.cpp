@@ -1,7 +1,7 @@
 // The settings window on the stateful stand-in: the General tab in a full
 // state (light and dark, at its whole height), the shortcut recorder with
 // its hint and eating a window shortcut while it records, the branch-rules
-// sheet, and the four tabs at the window's fixed width.
+// sheet with its keys, and the four tabs at the window's fixed width.
 #include "integration/Services/Desktop/DesktopHarness.h"
 #include "qml/MainWindowView.h"
 #include "support/AppWindows.h"
@@ -11,6 +11,7 @@
 
 #include "Activity/ActivityRepository.h"
 #include "Services/Updates/Updates.h"
+#include "Agents/BranchRulesEditor/BranchRulesEditorModel.h"
 #include "Settings/GeneralSettingsModel.h"
 #include "Settings/PomodoroSettingsModel.h"
 #include "standin/StandinAgentActivity.h"
@@ -211,6 +212,63 @@ TEST_F(SettingsScreenTest, TheBranchRulesSheetOpensForALinkedRow)
     EXPECT_FALSE(view->saveScreen(QStringLiteral("settings-branch-rules")).isEmpty());
     QMetaObject::invokeMethod(sheet, "close");
     ASSERT_TRUE(runUntil([&] { return !general->branchRules().isValid() || general->branchRules().isNull(); }));
+}
+
+// The branch-rules sheet in the app's settings window has the keys as it
+// opens for a linked row: Return saves the rules and closes it,
+// Escape closes it and keeps what was stored.
+TEST_F(SettingsScreenTest, TheBranchRulesSheetTakesReturnAndEscapeInTheSettingsWindow)
+{
+    seedState();
+    view = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/App/SettingsWindow.qml"),
+                                        QuorvelTest::Environment{model.get(), desktop.get()},
+                                        QVariantMap{{QStringLiteral("updates"), QVariant::fromValue(&updates)}});
+    ASSERT_NE(view->window(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(view->show());
+    const ActivityRepository monorepo = acmeRepository("monorepo");
+    Quorvel::SplitAdvisor* splits = desktop->splits();
+    auto* sheet = view->find<QObject>(QStringLiteral("branchRulesSheet"));
+    ASSERT_NE(sheet, nullptr);
+
+    general = qobject_cast<GeneralSettingsModel*>(
+        view->find<QObject>(QStringLiteral("GeneralSettings"))->property("general").value<QObject*>());
+    ASSERT_NE(general, nullptr);
+    // As the row's control asks (the row is below the window's fold).
+    auto openEditor = [&]() -> Quorvel::BranchRulesEditorModel* {
+        general->editBranchRules(monorepo.key);
+        QQuickItem* editorView = nullptr;
+        EXPECT_TRUE(runUntil([&] {
+            editorView = QuorvelTest::findShown(view->window()->contentItem(), QStringLiteral("BranchRulesEditor"));
+            return sheet->property("opened").toBool() && editorView && editorView->hasActiveFocus();
+        })) << "the editor did not get the keys";
+        return editorView ? qobject_cast<Quorvel::BranchRulesEditorModel*>(editorView->property("editor").value<QObject*>())
+                          : nullptr;
+    };
+    auto storedPatterns = [&] {
+        QStringList patterns;
+        const auto link = splits->currentLink(monorepo);
+        if (link && link->projectValue())
+            for (const auto& rule : link->projectValue()->rules) patterns << rule.pattern;
+        return patterns;
+    };
+    ASSERT_EQ(storedPatterns(), QStringList{QStringLiteral("acme/*")});
+
+    Quorvel::BranchRulesEditorModel* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->drafts().size(), 1u);
+    editor->setPattern(Quorvel::BranchRulesEditorModel::key(editor->drafts()[0].id), QStringLiteral("acme/web-*"));
+    ASSERT_TRUE(editor->canSave()) << editor->problem().toStdString();
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !sheet->property("visible").toBool(); })) << "Return did not save";
+    EXPECT_EQ(storedPatterns(), QStringList{QStringLiteral("acme/web-*")});
+
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setPattern(Quorvel::BranchRulesEditorModel::key(editor->drafts()[0].id), QStringLiteral("unsaved/*"));
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !sheet->property("visible").toBool(); })) << "Escape left the sheet open";
+    EXPECT_EQ(storedPatterns(), QStringList{QStringLiteral("acme/web-*")});
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }
 
 // The menu of a repository linked to no project, in the app's settings

@@ -122,3 +122,59 @@ TEST_F(SplitBannerBranchRulesScreenTest, SaveStoresTheRulesForTheBannersReposito
     EXPECT_EQ(splits->currentLink(monorepo), link);
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }
+
+// The banner's branch-rules sheet has the keys as it opens: Return saves
+// the rules and closes it, Escape closes it and stores nothing.
+TEST_F(SplitBannerBranchRulesScreenTest, TheSheetTakesReturnAndEscapeAsItOpens)
+{
+    start(false);
+    ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->catalog().projects().size() == 2; }));
+    SplitAdvisor* splits = desktop->splits();
+    splits->setAccount(QStringLiteral("ann@example.com"));
+    splits->linkRepository(monorepo, QStringLiteral("p1"));
+    using QuorvelTest::CalendarPieces::part;
+    SplitSuggestion::Part acme = part(QStringLiteral("p1"), 60);
+    acme.repositories = {monorepo};
+    SplitSuggestion suggestion = QuorvelTest::CalendarPieces::byPercent(
+        {acme, part(QStringLiteral("p2"), 40)}, QuorvelAPI::Instant{now.micros - 7'200'000'000}, now);
+    view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/SplitBannerHost.qml")),
+                                        QuorvelTest::Environment{nullptr, desktop.get()},
+                                        QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(model->tracker())},
+                                                    {QStringLiteral("suggestion"), QVariant::fromValue(suggestion)}},
+                                        QSize(640, 640));
+    ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(view->show());
+    auto* sheet = view->find<QObject>(QStringLiteral("branchRulesSheet"));
+    ASSERT_NE(sheet, nullptr);
+    auto openEditor = [&]() -> BranchRulesEditorModel* {
+        click(item(QStringLiteral("branchRulesButton")));
+        QQuickItem* editorView = nullptr;
+        EXPECT_TRUE(runUntil([&] {
+            editorView = item(QStringLiteral("BranchRulesEditor"));
+            return sheet->property("opened").toBool() && editorView && editorView->hasActiveFocus();
+        })) << "the editor did not get the keys";
+        return editorView ? qobject_cast<BranchRulesEditorModel*>(editorView->property("editor").value<QObject*>()) : nullptr;
+    };
+
+    BranchRulesEditorModel* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->drafts().size(), 1u);
+    const QString rule = BranchRulesEditorModel::key(editor->drafts()[0].id);
+    editor->setPattern(rule, QStringLiteral("web/*"));
+    editor->choose(rule, QStringLiteral("p2"), std::nullopt);
+    ASSERT_TRUE(editor->canSave()) << editor->problem().toStdString();
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !sheet->property("visible").toBool(); })) << "Return did not save";
+    const std::optional<SplitAdvisor::LinkChoice> link = splits->currentLink(monorepo);
+    ASSERT_TRUE(link && link->projectValue());
+    ASSERT_EQ(link->projectValue()->rules.size(), 1u);
+    EXPECT_EQ(link->projectValue()->rules[0].pattern, QStringLiteral("web/*"));
+
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setPattern(BranchRulesEditorModel::key(editor->drafts()[0].id), QStringLiteral("unsaved/*"));
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !sheet->property("visible").toBool(); })) << "Escape left the sheet open";
+    EXPECT_EQ(splits->currentLink(monorepo), link);
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}

@@ -16,10 +16,14 @@
 #include "standin/StandinAgentActivity.h"
 #include "standin/StandinFaults.h"
 #include "standin/StandinHub.h"
+#include "Connection/AuthSession.h"
+#include "Connection/MemoryTokenStore.h"
 #include "support/HomeFolder.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
 
 namespace {
 
@@ -191,6 +195,134 @@ TEST_F(DesktopActivitySyncTest, WithSyncOffNothingIsUploaded)
     EXPECT_TRUE(server.agentActivity().sessions(email).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/Quorvel/AgentActivityUploads.json")));
     expectNothingPrivateSent(false);
+}
+
+// The queues are their user's: a link and a dismissal the first user left
+// unsent when the app quit (having ignored nothing) reach the server under
+// no other user. After the restart another user signs in, and that user's
+// tick sends none of them.
+TEST_F(DesktopActivitySyncTest, AfterARestartAnotherUsersTickSendsNothingTheFirstUserQueued)
+{
+    startApp(false);
+    ASSERT_TRUE(tickAndWait());
+    ASSERT_EQ(desktop->splits()->account(), std::optional(user));
+    EXPECT_EQ(defaults->stringValue(QStringLiteral("ignoredRepositoriesAccount")), std::optional(user))
+        << "the account was not stored when it was set";
+    desktop->splits()->linkRepository(repositoryAt("work/openrepo", PrivacyLogs::openRemote), QStringLiteral("p1"));
+    desktop->splits()->dismissSuggestion(QStringLiteral("entry-of-ann"), workspace);
+    ASSERT_FALSE(desktop->splits()->unsentLinks().empty());
+    ASSERT_FALSE(desktop->splits()->unsentDismissals().empty());
+
+    // The app quits; another user signs in on the same computer.
+    desktop.reset();
+    model.reset();
+    const QString bob = QStringLiteral("bob@example.com");
+    server.auth().addUser(bob, password);
+    server.account().setWorkspaces(bob, {{workspace, QStringLiteral("Work")}});
+    tokens = std::make_shared<QuorvelKit::MemoryTokenStore>();
+    QuorvelKit::AuthSession session(serverURL(), tokens, QStringLiteral("Linux app on box"), urlSession.transport);
+    QuorvelTest::waitFor(session.signIn(bob, password));
+    server.clearRequests();
+    model = makeModel();
+    startOnline();
+    desktop = QuorvelTest::appDesktop(*model, settings);
+    ASSERT_NE(sync(), nullptr);
+    ASSERT_TRUE(tickAndWait());
+
+    ASSERT_TRUE(desktop->splits()->account());
+    EXPECT_NE(desktop->splits()->account(), std::optional(user));
+    for (const auto& request : server.requests()) {
+        EXPECT_FALSE(request.method == "PUT" && request.path.endsWith("/agent-activity/links"))
+            << "the first user's link went under the second's token";
+        EXPECT_FALSE(request.path.contains("split-suggestion/dismiss"))
+            << "the first user's dismissal went under the second's token";
+    }
+    EXPECT_TRUE(server.agentActivity().links(bob).isEmpty());
+    EXPECT_TRUE(server.agentActivity().dismissed(bob).isEmpty());
+    EXPECT_TRUE(desktop->splits()->unsentLinks().empty());
+    EXPECT_TRUE(desktop->splits()->unsentDismissals().empty());
+}
+
+// The sync rows follow the agent logs, the account's record and the change
+// under way, as the activity sync reads them.
+TEST_F(DesktopActivitySyncTest, TheSettingsSyncRowsFollowTheLogsAndTheAccount)
+{
+    const struct {
+        bool logs, sync, titles;
+        bool syncEnabled, titlesEnabled, note;
+    } cases[] = {
+        {false, false, false, false, false, false}, {true, false, false, true, false, false},
+        {false, true, false, true, false, true},    {false, true, true, true, true, true},
+        {true, true, false, true, true, false},
+    };
+    startApp(false);
+    Quorvel::GeneralSettingsModel general;
+    general.setDesktop(desktop.get());
+    general.setApp(model.get());
+    ASSERT_EQ(general.activitySync(), sync());
+    QSignalSpy state(&general, &Quorvel::GeneralSettingsModel::stateChanged);
+    std::pair<bool, bool> held{false, false};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "logs " << c.logs << ", sync " << c.sync << ", titles " << c.titles);
+        settings.setUseAgentLogs(c.logs);
+        state.clear();
+        server.agentActivity().setSettings(email, {.sync = c.sync, .titles = c.titles});
+        QuorvelTest::waitFor(model->reloadMe());
+        if (std::pair(c.sync, c.titles) != held) {
+            EXPECT_FALSE(state.isEmpty()) << "the rows hear of the reloaded record";
+        }
+        held = {c.sync, c.titles};
+        EXPECT_EQ(general.syncOn(), c.sync);
+        EXPECT_EQ(general.titlesOn(), c.titles);
+        EXPECT_EQ(general.syncEnabled(), c.syncEnabled);
+        EXPECT_EQ(general.titlesEnabled(), c.titlesEnabled);
+        EXPECT_EQ(general.syncNoteShown(), c.note);
+    }
+    EXPECT_TRUE(general.syncRowsShown());
+}
+
+// A change the server refuses, sent by the activity sync, shows in the
+// server's words until the next change starts; the account keeps what it
+// had. Offline, the connection's own words show; both flags go with a change.
+TEST_F(DesktopActivitySyncTest, ASyncChangeTheServerRefusesShowsItsWordsUntilTheNext)
+{
+    startApp(true);
+    settings.setUseAgentLogs(true);
+    Quorvel::GeneralSettingsModel general;
+    general.setDesktop(desktop.get());
+    general.setApp(model.get());
+    ASSERT_EQ(general.activitySync(), sync());
+    ASSERT_TRUE(general.syncOn());
+    const QString refusal = QStringLiteral("Sync is <b>paused</b> for this account.");
+    server.faults().failWith("PUT", "/api/me/agent-activity/settings",
+                             Answer::problem(409, QJsonDocument(QJsonObject{{"title", refusal}, {"status", 409}}).toJson()),
+                             1);
+    QSignalSpy ended(&general, &Quorvel::GeneralSettingsModel::syncChangeEnded);
+    general.changeSync(false, false);
+    EXPECT_TRUE(general.changingSync());
+    EXPECT_FALSE(general.syncEnabled());
+    ASSERT_TRUE(runUntil([&] { return ended.size() == 1; }));
+    EXPECT_FALSE(general.changingSync());
+    EXPECT_EQ(general.syncError(), refusal);
+    EXPECT_EQ(general.syncErrorLine(), refusal);
+    EXPECT_TRUE(general.syncOn()) << "the account keeps its sync";
+    EXPECT_TRUE(server.agentActivity().settings(email).sync);
+
+    server.setRefusingConnections(true);
+    general.changeSync(true, true);
+    ASSERT_TRUE(runUntil([&] { return ended.size() == 2; }));
+    EXPECT_FALSE(general.syncError().isEmpty());
+    EXPECT_NE(general.syncError(), Quorvel::GeneralSettingsModel::syncFallbackError);
+    EXPECT_NE(general.syncError(), refusal);
+    server.setRefusingConnections(false);
+
+    general.changeSync(true, true);
+    EXPECT_TRUE(general.syncError().isEmpty()) << "the line clears when the next change starts";
+    ASSERT_TRUE(runUntil([&] { return ended.size() == 3; }));
+    EXPECT_TRUE(general.syncError().isEmpty()) << general.syncError().toStdString();
+    EXPECT_TRUE(server.agentActivity().settings(email).sync);
+    EXPECT_TRUE(server.agentActivity().settings(email).titles) << "both flags are sent";
+    EXPECT_TRUE(general.titlesOn());
 }
 
 TEST_F(DesktopActivitySyncTest, TheSettingsSyncRowsGoThroughTheActivitySyncAndShowItsProblem)

@@ -281,6 +281,9 @@ protected:
         services.splitAdvisor = realAdvisor(agentLogs.value_or(noAgentLogs.path()));
         splitAdvisor = services.splitAdvisor.get();
         services.activityChanges = std::move(w);
+        // The settings read the app's activity sync; the controller's ticks
+        // go to the fake, which counts them.
+        services.activitySyncModel = Quorvel::makeActivitySync(*model, settings, *services.splitAdvisor);
         auto s = std::make_unique<FakeSync>();
         sync = s.get();
         services.activitySync = std::move(s);

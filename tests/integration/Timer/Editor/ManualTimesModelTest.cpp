@@ -132,6 +132,50 @@ TEST_F(ManualTimesModelTest, ANewFormRunsFromAnHourAgoToNowToday)
     EXPECT_EQ(form->tracker(), tracker());
 }
 
+// Today follows a sleep over midnight, when the form's timer stood still:
+// the wake shows the new day, and so does an add with no wake heard; a
+// picked day stays.
+TEST_F(ManualTimesModelTest, TodayFollowsASleepOverMidnight)
+{
+    enum class After { wake, add, pickedThenWake };
+    struct Case {
+        const char* name;
+        After after;
+        DayKey shown;
+    };
+    const Case cases[] = {
+        {"the wake", After::wake, DayKey{2030, 1, 10}},
+        {"an add", After::add, DayKey{2030, 1, 10}},
+        {"a picked day, then the wake", After::pickedThenWake, DayKey{2030, 1, 8}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        device = on9January(23, 50);
+        open();
+        ASSERT_EQ(form->selectedDay(), (DayKey{2030, 1, 9}));
+        if (row.after == After::pickedThenWake) form->dayPicker()->step(-1);
+        // Asleep from 23:50 to 0:40; the form's timer, due ten minutes on, never fired.
+        device = QuorvelTest::at(2030, 1, 10, 0, 40);
+        settle(20);
+        const DayKey before = row.after == After::pickedThenWake ? DayKey{2030, 1, 8} : DayKey{2030, 1, 9};
+        ASSERT_EQ(form->selectedDay(), before);
+        if (row.after == After::add) {
+            times("0:05", "0:35");
+            addNow();
+            EXPECT_EQ(notice(), QString());
+            const auto entries = server.timeEntries().entries(workspace);
+            ASSERT_FALSE(entries.empty());
+            EXPECT_EQ(entries.back().value("start").toString(), isoText(QuorvelTest::at(2030, 1, 10, 0, 5)))
+                << "the entry went to the day before the sleep";
+        } else {
+            // What the sleep watcher's wake calls (the harness's controller is not live).
+            desktop->didWake();
+        }
+        EXPECT_EQ(form->selectedDay(), row.shown);
+        EXPECT_EQ(form->dayPicker()->day(), row.shown);
+    }
+}
+
 TEST_F(ManualTimesModelTest, TheIntervalEndsOnTheNextDayWhenTheEndIsEarlier)
 {
     struct Case {

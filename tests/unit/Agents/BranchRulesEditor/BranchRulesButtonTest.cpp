@@ -1,6 +1,4 @@
-// The branch-rules button's titles, its enabled state and the editor's
-// target ids.
-#include "Activity/ActivityRepository.h"
+// The branch-rules button's titles and its enabled state.
 #include "Agents/BranchRulesEditor/BranchRulesButtonModel.h"
 
 #include "support/QtPrinters.h"
@@ -8,8 +6,6 @@
 #include <gtest/gtest.h>
 
 using Quorvel::BranchRulesButtonModel;
-using Quorvel::BranchRulesTarget;
-using QuorvelKit::ActivityRepository;
 
 TEST(BranchRulesButton, Titles)
 {
@@ -32,16 +28,4 @@ TEST(BranchRulesButton, IsOffWithoutAnIdentityAndCountsNothingWithoutAnAdvisor)
     button.setIdentity(QStringLiteral("origin:github.com/acme/web"));
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(button.count(), 0);
-}
-
-TEST(BranchRulesButton, TargetsOfOneKeyWithTwoIdentitiesDiffer)
-{
-    const ActivityRepository a(QStringLiteral("/src/web"), QStringLiteral("web"), std::nullopt, true,
-                               QStringLiteral("origin:github.com/acme/web"));
-    const ActivityRepository b(QStringLiteral("/src/web"), QStringLiteral("web"), std::nullopt, true,
-                               QStringLiteral("origin:github.com/other/web"));
-    const ActivityRepository none(QStringLiteral("/src/web"), QStringLiteral("web"), std::nullopt, false, std::nullopt);
-    EXPECT_NE(BranchRulesTarget::id(a), BranchRulesTarget::id(b));
-    EXPECT_EQ(BranchRulesTarget::id(a), QStringLiteral("origin:github.com/acme/web"));
-    EXPECT_EQ(BranchRulesTarget::id(none), QStringLiteral("/src/web"));
 }

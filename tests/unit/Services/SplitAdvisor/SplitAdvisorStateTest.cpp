@@ -246,20 +246,32 @@ TEST_F(SplitAdvisorStateTest, DismissingAgainChangesNothing)
 
 struct AccountCase {
     const char* name;
-    std::optional<QString> before;
-    std::optional<QString> after;
+    // The account stored with the queues, if any.
+    std::optional<QString> stored;
+    // The accounts set one after the other.
+    std::vector<std::optional<QString>> steps;
     bool empties;
-    bool notifies;
+    // The account stored afterwards.
+    std::optional<QString> storedAfter;
 };
 
+// The queues and hashes belong to the stored account, which is stored as
+// soon as an account is set: another user, even after a sign-out or a
+// restart with nothing ignored, starts with none of them.
 TEST_F(SplitAdvisorStateTest, AnotherAccountDropsTheIgnoresAndQueuesOfTheOneBefore)
 {
+    const std::optional<QString> none;
+    const QString a = QStringLiteral("A");
+    const QString b = QStringLiteral("B");
     const AccountCase rows[] = {
-        {"none to A", std::nullopt, QStringLiteral("A"), false, true},
-        {"A to A", QStringLiteral("A"), QStringLiteral("A"), false, false},
-        {"A to B", QStringLiteral("A"), QStringLiteral("B"), true, true},
-        {"A to a", QStringLiteral("A"), QStringLiteral("a"), true, true},
-        {"A to none", QStringLiteral("A"), std::nullopt, false, true},
+        {"none stored, A", none, {a}, false, a},
+        {"A stored, A", a, {a}, false, a},
+        {"A stored, B", a, {b}, true, b},
+        {"A stored, a", a, {QStringLiteral("a")}, true, QStringLiteral("a")},
+        {"A stored, signed out", a, {none}, false, a},
+        {"A stored, signed out, then B", a, {none, b}, true, b},
+        {"A stored, signed out, then A", a, {none, a}, false, a},
+        {"none stored, A, then B", none, {a, b}, true, b},
     };
     for (const AccountCase& row : rows) {
         SCOPED_TRACE(row.name);
@@ -267,7 +279,7 @@ TEST_F(SplitAdvisorStateTest, AnotherAccountDropsTheIgnoresAndQueuesOfTheOneBefo
         const auto put = [&](const char* key, const QVariant& value) {
             fixture.defaults->setValue(QString::fromLatin1(key), value);
         };
-        if (row.before) put("ignoredRepositoriesAccount", *row.before);
+        if (row.stored) put("ignoredRepositoriesAccount", *row.stored);
         put("ignoredRepositories", QStringList{QStringLiteral("h1")});
         put("ignoredRepositoryNames", textMembers({{"h1", "One"}}));
         put("unsentIgnoredRepositories", textMembers({{"h1", true}}));
@@ -276,14 +288,19 @@ TEST_F(SplitAdvisorStateTest, AnotherAccountDropsTheIgnoresAndQueuesOfTheOneBefo
         put("repositoryProjectLinks", textMembers({{"origin:a", "p"}}));
         put("dismissedSplitSuggestions", QStringList{QStringLiteral("e1")});
         SplitAdvisor& advisor = fixture.make();
-        auto& memory = static_cast<MemoryUserDefaults&>(*fixture.defaults);
-        const qint64 writes = memory.writes();
+        EXPECT_EQ(advisor.account(), row.stored);
         QSignalSpy account(&advisor, &SplitAdvisor::accountChanged);
         QSignalSpy hashes(&advisor, &SplitAdvisor::ignoredHashesChanged);
 
-        advisor.setAccount(row.after);
-        EXPECT_EQ(advisor.account(), row.after);
-        EXPECT_EQ(account.count(), row.notifies ? 1 : 0);
+        int changes = 0;
+        std::optional<QString> current = row.stored;
+        for (const std::optional<QString>& next : row.steps) {
+            if (next != current) ++changes;
+            current = next;
+            advisor.setAccount(next);
+        }
+        EXPECT_EQ(advisor.account(), row.steps.back());
+        EXPECT_EQ(account.count(), changes);
         EXPECT_EQ(advisor.ignoredHashes().empty(), row.empties);
         EXPECT_EQ(advisor.ignoredNames().empty(), row.empties);
         EXPECT_EQ(advisor.unsentIgnores().empty(), row.empties);
@@ -293,17 +310,16 @@ TEST_F(SplitAdvisorStateTest, AnotherAccountDropsTheIgnoresAndQueuesOfTheOneBefo
         // The user's own choices stay.
         EXPECT_EQ(advisor.chosen().size(), 1u);
         EXPECT_EQ(advisor.dismissed().size(), 1u);
-        if (!row.empties) {
-            EXPECT_EQ(memory.writes(), writes);
-            continue;
-        }
+        EXPECT_EQ(fixture.defaults->stringValue(QStringLiteral("ignoredRepositoriesAccount")), row.storedAfter);
+
+        // What a restart reads.
         const SplitAdvisor& reread = fixture.make();
-        EXPECT_EQ(reread.account(), row.after);
-        EXPECT_TRUE(reread.ignoredHashes().empty());
-        EXPECT_TRUE(reread.ignoredNames().empty());
-        EXPECT_TRUE(reread.unsentIgnores().empty());
-        EXPECT_TRUE(reread.unsentLinks().empty());
-        EXPECT_TRUE(reread.unsentDismissals().empty());
+        EXPECT_EQ(reread.account(), row.storedAfter);
+        EXPECT_EQ(reread.ignoredHashes().empty(), row.empties);
+        EXPECT_EQ(reread.ignoredNames().empty(), row.empties);
+        EXPECT_EQ(reread.unsentIgnores().empty(), row.empties);
+        EXPECT_EQ(reread.unsentLinks().empty(), row.empties);
+        EXPECT_EQ(reread.unsentDismissals().empty(), row.empties);
         EXPECT_EQ(reread.chosen().size(), 1u);
     }
 }
