@@ -172,6 +172,10 @@ Item {
                 text: root.block.showsProjectLine ? root.block.projectLineStyled : ""
                 textFormat: Text.StyledText
                 font.pixelSize: Brand.captionSize
+                // The names in medium weight (styled text has no weight but
+                // bold, so the whole line takes it), digits of one width.
+                font.weight: Font.Medium
+                font.family: Brand.evenDigitsFamily
                 color: Brand.primary
                 elide: Text.ElideRight
                 maximumLineCount: 1

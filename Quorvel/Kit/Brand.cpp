@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -61,7 +64,41 @@ Brand::Brand(QObject* parent) : QObject(parent)
 bool Brand::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) readPalette();
+    if (event->type() == QEvent::ApplicationFontChange && watched == QCoreApplication::instance()) emit fontsChanged();
     return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+std::optional<QString>& fixedEvenDigitsFamily()
+{
+    static std::optional<QString> family;
+    return family;
+}
+
+} // namespace
+
+void Brand::fixEvenDigitsFamily(std::optional<QString> family) { fixedEvenDigitsFamily() = std::move(family); }
+
+QString Brand::evenDigitsFamily() const
+{
+    if (fixedEvenDigitsFamily()) return *fixedEvenDigitsFamily();
+    return evenDigitsFamily(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::font() : QFont());
+}
+
+bool Brand::digitsOfOneWidth(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (!qFuzzyCompare(metrics.horizontalAdvance(QLatin1Char(digit)), zero)) return false;
+    return true;
+}
+
+QString Brand::evenDigitsFamily(const QFont& base)
+{
+    if (digitsOfOneWidth(base)) return QFontInfo(base).family();
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
 }
 
 void Brand::readPalette()

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 namespace Quorvel {
 
@@ -52,6 +55,11 @@ class Brand : public QObject {
     Q_PROPERTY(int calloutSize READ calloutSize CONSTANT)
     Q_PROPERTY(int captionSize READ captionSize CONSTANT)
     Q_PROPERTY(int caption2Size READ caption2Size CONSTANT)
+    // The font family of the texts whose digits are of one width (times,
+    // durations, percents): `evenDigitsFamily` of the application font, read
+    // again on every application font change. Views write
+    // `font.family: Brand.evenDigitsFamily`.
+    Q_PROPERTY(QString evenDigitsFamily READ evenDigitsFamily NOTIFY fontsChanged)
 
 public:
     explicit Brand(QObject* parent = nullptr);
@@ -76,8 +84,20 @@ public:
     // colorFromHex, for the views.
     Q_INVOKABLE QColor fromHex(const QString& text) const { return colorFromHex(text); }
 
+    QString evenDigitsFamily() const;
+    // Whether the ten digits of the font are of one advance.
+    static bool digitsOfOneWidth(const QFont& font);
+    // The family `base` resolves to when its digits are of one width, else
+    // the system's fixed-pitch family: Qt 6.4 offers no OpenType features
+    // (no "tnum"), so digits of one width come from the family.
+    static QString evenDigitsFamily(const QFont& base);
+    // A family every Brand answers instead (tests: a family the views'
+    // default is not, to see which texts take the style); none: the rule.
+    static void fixEvenDigitsFamily(std::optional<QString> family);
+
 signals:
     void appearanceChanged();
+    void fontsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,8 +17,14 @@ Item {
     objectName: "ContextRow"
     implicitWidth: content.implicitWidth + 24
     implicitHeight: content.implicitHeight + 4
+    // One element for accessibility: the description, the project label
+    // (the split's spoken label, or the project and its task) and the times.
     Accessible.role: Accessible.StaticText
-    Accessible.name: root.row.description + ", " + root.row.times
+    Accessible.name: [root.row.description,
+                      root.row.label === "split" ? splitLabel.Accessible.name
+                      : root.row.label === "project" ? [root.row.projectName, root.row.taskName].filter(t => t && t.length > 0).join(", ")
+                      : "",
+                      root.row.times].filter(t => t && t.length > 0).join(", ")
 
     RowLayout {
         id: content
@@ -37,6 +43,7 @@ Item {
         }
         Label {
             objectName: "contextDescription"
+            Accessible.ignored: true
             text: root.row.description
             textFormat: Text.PlainText
             font.pixelSize: Brand.calloutSize
@@ -47,12 +54,15 @@ Item {
             Layout.minimumWidth: Math.min(implicitWidth, 40)
         }
         SplitLabel {
+            id: splitLabel
+            Accessible.ignored: true
             visible: root.row.label === "split"
             catalog: root.tracker
             parts: root.row.splitParts
             font.pixelSize: Brand.calloutSize
         }
         ProjectLabel {
+            Accessible.ignored: true
             visible: root.row.label === "project"
             projectName: root.row.projectName
             projectColor: root.row.projectColor
@@ -64,9 +74,11 @@ Item {
         }
         Label {
             objectName: "contextTimes"
+            Accessible.ignored: true
             text: root.row.times
             textFormat: Text.PlainText
             font.pixelSize: Brand.calloutSize
+            font.family: Brand.evenDigitsFamily
             color: Brand.secondary
         }
     }

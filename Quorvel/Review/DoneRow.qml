@@ -66,6 +66,7 @@ Item {
             text: root.row.times
             textFormat: Text.PlainText
             font.pixelSize: Brand.calloutSize
+            font.family: Brand.evenDigitsFamily
             color: Brand.secondary
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -143,9 +143,11 @@ Item {
                     model: rowModel.notes
                     delegate: Label {
                         required property string modelData
+                        objectName: "note"
                         text: modelData
                         textFormat: Text.PlainText
                         font.pixelSize: Brand.captionSize
+                        font.family: Brand.evenDigitsFamily
                         color: Brand.secondary
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
@@ -291,6 +293,7 @@ Item {
                     text: rowModel.timesText
                     textFormat: Text.PlainText
                     font.pixelSize: Brand.bodySize
+                    font.family: Brand.evenDigitsFamily
                     color: Brand.secondary
                 }
                 Label {
@@ -298,6 +301,7 @@ Item {
                     text: rowModel.durationText
                     textFormat: Text.PlainText
                     font.pixelSize: Brand.bodySize
+                    font.family: Brand.evenDigitsFamily
                     font.weight: Font.DemiBold
                     color: Brand.primary
                 }

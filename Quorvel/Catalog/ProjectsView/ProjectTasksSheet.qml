@@ -120,8 +120,10 @@ Dialog {
                         estimate: taskRow.hasEstimate ? taskRow.estimateSeconds : undefined
                     }
                     Label {
+                        objectName: "taskTracked"
                         visible: !taskRow.hasEstimate
                         text: taskRow.trackedText
+                        font.family: Brand.evenDigitsFamily
                         color: Brand.secondary
                     }
                 }

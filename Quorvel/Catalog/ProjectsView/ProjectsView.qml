@@ -240,6 +240,7 @@ Item {
                 Label {
                     objectName: "trackedCell"
                     text: trackedText
+                    font.family: Brand.evenDigitsFamily
                     color: Brand.primary
                     Layout.preferredWidth: 90
                     Layout.minimumWidth: 90

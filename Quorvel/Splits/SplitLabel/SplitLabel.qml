@@ -41,6 +41,9 @@ Item {
         width: Math.max(0, root.width - x)
         text: forms.labelText
         textFormat: Text.StyledText
+        // The names in medium weight (styled text has no weight but bold,
+        // so the whole line takes it).
+        font.weight: Font.Medium
         elide: Text.ElideRight
         maximumLineCount: 1
         Accessible.ignored: true

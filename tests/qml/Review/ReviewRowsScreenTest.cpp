@@ -2,6 +2,7 @@
 // with its evidence, a weak split asking for two repositories' projects, a
 // drift, agent work without a project, a busy row and a selected one.
 #include "Records/WorkspaceSummary.h"
+#include "Kit/Brand.h"
 #include "Review/ReviewRowModel.h"
 #include "Services/Review/ReviewItem.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
@@ -18,10 +19,12 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -271,5 +274,38 @@ TEST(ReviewRowsScreen, ASplitEntryShowsItsProjectsAndPercents)
         return QTextDocumentFragment::fromHtml(line->property("text").toString()).toPlainText()
                == QStringLiteral("Acme Labs 50% \u00B7 Website 50%");
     }));
+    EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
+}
+
+// The rows' times, durations and notes (the drift statement among them) are
+// drawn in the kit's even-digit family, fixed here to one no text has by
+// default.
+TEST(ReviewRowsScreen, TimesDurationsAndNotesUseDigitsOfOneWidth)
+{
+    const QString family = QStringLiteral("DejaVu Sans Mono");
+    Quorvel::Brand::fixEvenDigitsFamily(family);
+    const auto restore = qScopeGuard([] { Quorvel::Brand::fixEvenDigitsFamily(std::nullopt); });
+    Rows rows;
+    LoadedView view(QuorvelTest::fixtureUrl(QStringLiteral("views/ReviewRows.qml")),
+                    {{QStringLiteral("tracker"), QVariant::fromValue(static_cast<QObject*>(rows.tracker.get()))},
+                     {QStringLiteral("splits"), QVariant::fromValue(rows.fixture.advisor.get())},
+                     {QStringLiteral("items"), rows.values()}},
+                    QSize(860, 760));
+    ASSERT_NE(view.root(), nullptr) << view.warnings().join('\n').toStdString();
+    ASSERT_TRUE(view.show());
+    ASSERT_NE(rowModel(view, 4), nullptr);
+    for (const char* name : {"range", "duration", "note"}) {
+        SCOPED_TRACE(name);
+        QList<QQuickItem*> texts;
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String(name)) texts.append(item);
+            for (QQuickItem* child : item->childItems()) collect(child);
+        };
+        collect(view.window()->contentItem());
+        ASSERT_FALSE(texts.isEmpty());
+        for (QQuickItem* text : texts)
+            EXPECT_EQ(text->property("font").value<QFont>().family(), family)
+                << text->property("text").toString().toStdString();
+    }
     EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
 }
