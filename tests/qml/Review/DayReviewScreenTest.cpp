@@ -7,14 +7,17 @@
 #include "support/LoadedView.h"
 #include "support/Paths.h"
 
+#include "Kit/Brand.h"
 #include "Review/DayReviewViewModel.h"
 #include "Review/ReviewCardModel.h"
 #include "Time/CalendarLayout.h"
 #include "Time/UserTime.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextDocumentFragment>
 
@@ -350,7 +353,51 @@ TEST_F(DayReviewScreenTest, ASplitContextEntryShowsItsProjectsAndPercents)
     EXPECT_EQ(QTextDocumentFragment::fromHtml(line->property("text").toString()).toPlainText(),
               QStringLiteral("Acme 50% \u00B7 Beta 50%"));
     EXPECT_GT(line->width(), 0);
+    // Read as one element, the row names the split.
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(within(row, QStringLiteral("ContextRow")));
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->text(QAccessible::Name).startsWith(QStringLiteral("Pairing, Split: Acme")))
+        << element->text(QAccessible::Name).toStdString();
     EXPECT_FALSE(view->saveScreen(QStringLiteral("day-review-split-context")).isEmpty());
+}
+
+// The done and context rows draw their times in the kit's even-digit family
+// (fixed here to one no text has by default), and a context row reads as
+// one element: its description, its project label and its times.
+TEST_F(DayReviewScreenTest, DoneAndContextRowsUseEvenDigitsAndReadAsOneElement)
+{
+    const QString family = QStringLiteral("DejaVu Sans Mono");
+    Quorvel::Brand::fixEvenDigitsFamily(family);
+    const auto restore = qScopeGuard([] { Quorvel::Brand::fixEvenDigitsFamily(std::nullopt); });
+    ASSERT_NO_FATAL_FAILURE(seed());
+    desktop->putOffReviewItem(item("e2"));
+    show({day(-1)});
+    QQuickItem* done = find("row:done|" + splitId("e2"));
+    ASSERT_NE(done, nullptr);
+    QQuickItem* doneTimes = within(done, QStringLiteral("doneTimes"));
+    ASSERT_NE(doneTimes, nullptr);
+    EXPECT_EQ(doneTimes->property("font").value<QFont>().family(), family);
+    for (const char* id : {"row:entry|c1", "row:entry|c2"}) {
+        SCOPED_TRACE(id);
+        QQuickItem* row = find(QString::fromLatin1(id));
+        ASSERT_NE(row, nullptr);
+        QQuickItem* times = within(row, QStringLiteral("contextTimes"));
+        ASSERT_NE(times, nullptr);
+        EXPECT_EQ(times->property("font").value<QFont>().family(), family);
+        QQuickItem* context = within(row, QStringLiteral("ContextRow"));
+        ASSERT_NE(context, nullptr);
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(context);
+        ASSERT_NE(element, nullptr);
+        const QString name = element->text(QAccessible::Name);
+        const QString description = within(row, QStringLiteral("contextDescription"))->property("text").toString();
+        EXPECT_TRUE(name.startsWith(description)) << name.toStdString();
+        EXPECT_TRUE(name.endsWith(times->property("text").toString())) << name.toStdString();
+        const QVariantMap shown = context->property("row").toMap();
+        if (shown.value(QStringLiteral("label")).toString() == QStringLiteral("project")) {
+            EXPECT_TRUE(name.contains(shown.value(QStringLiteral("projectName")).toString()))
+                << "the project label is left out: " << name.toStdString();
+        }
+    }
 }
 
 // Agent work of a day that was locked after the review gathered it: Take
