@@ -240,6 +240,25 @@ TEST_F(MainWindowKeys, TheOnboardingSheetTakesReturnAndEscape)
     EXPECT_TRUE(runUntil([&] { return !sheetShows(); }));
 }
 
+// The delete question over the entry editor has the keys: Escape is its
+// "Cancel" and leaves the editor open; the editor's Escape then closes it.
+TEST_F(MainWindowKeys, EscapeOnTheDeleteQuestionOverTheEditorClosesOnlyTheQuestion)
+{
+    Quorvel::EntryEditorModel* sheet = editLandingPage();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runUntil([&] { return focusWithin(sheetContent()); }));
+    sheet->setConfirmingDelete(true);
+    QObject* dialog = view->find<QObject>(QStringLiteral("deleteConfirmation"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(runUntil([&] { return dialog->property("opened").toBool(); }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !sheet->confirmingDelete(); })) << "Escape did not reach the question";
+    EXPECT_TRUE(model->isEditing()) << "Escape closed the editor under the question";
+    ASSERT_TRUE(runUntil([&] { return focusWithin(sheetContent()); })) << "the keys did not go back to the editor";
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+}
+
 // A date typed into the Date field counts when Return saves: the entry
 // moves to that day. Return in Duration only reads the duration.
 TEST_F(MainWindowKeys, ReturnInTheEditorsDateFieldSavesOnTheTypedDay)

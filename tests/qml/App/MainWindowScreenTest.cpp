@@ -127,7 +127,18 @@ TEST_F(MainWindowScreenTest, SignedInShowsTheMainViewOrTheScreenWithoutAWorkspac
     auto view = load();
     ASSERT_TRUE(view->show());
     ASSERT_NE(waitForItem(*view, QStringLiteral("MainView")), nullptr);
-    EXPECT_NE(view->find<QQuickItem>(QStringLiteral("sidebar")), nullptr);
+    auto* sidebar = view->find<QQuickItem>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    // The workspace switcher at the sidebar's top, 10 in from either side and 6 above the sections.
+    auto* switcher = view->find<QQuickItem>(QStringLiteral("WorkspaceSwitcher"));
+    auto* sections = view->find<QQuickItem>(QStringLiteral("sections"));
+    ASSERT_TRUE(switcher && sections);
+    ASSERT_TRUE(runUntil([&] { return switcher->width() > 0; }));
+    const QRectF box = switcher->mapRectToItem(sidebar, QRectF(0, 0, switcher->width(), switcher->height()));
+    EXPECT_DOUBLE_EQ(box.top(), 0);
+    EXPECT_DOUBLE_EQ(box.left(), 10);
+    EXPECT_DOUBLE_EQ(sidebar->width() - box.right(), 10);
+    EXPECT_DOUBLE_EQ(sections->mapToItem(sidebar, QPointF(0, 0)).y() - box.bottom(), 6);
     EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window")).isEmpty());
 
     server.account().setWorkspaces(email, {});
