@@ -19,7 +19,7 @@ namespace {
 // never posts to an aborter that is gone.
 class ReplyAbort {
 public:
-    ReplyAbort(QNetworkReply* reply, const CallAbort& abort) : m_aborter(std::make_unique<QObject>())
+    ReplyAbort(QNetworkReply* reply, const CallAbort& abort) : m_call(abort), m_aborter(std::make_unique<QObject>())
     {
         QObject* aborter = m_aborter.get();
         QPointer<QNetworkReply> target(reply);
@@ -32,7 +32,12 @@ public:
         });
     }
 
+    // Whether the caller asked for the abort: a reply Qt cancelled without
+    // that ran out of its transfer time-out.
+    bool requested() const { return m_call.isAborted(); }
+
 private:
+    CallAbort m_call;
     std::unique_ptr<QObject> m_aborter; // on the reply's thread; receives the posted abort
     CallAbort::Hook m_hook; // declared last: removed (and waited for) first
 };
@@ -150,6 +155,8 @@ public:
             if (bytes.size() > limit) throw tooLong(limit);
             if (m_reply->isFinished() && m_reply->bytesAvailable() == 0) {
                 if (m_deadline && m_deadline->expired()) throw timedOut();
+                if (m_reply->error() == QNetworkReply::OperationCanceledError && m_abort && !m_abort->requested())
+                    throw timedOut();
                 if (isStreamFailure(m_reply->error())) throw NetworkError(m_reply->error(), m_reply->errorString());
                 break;
             }
@@ -295,7 +302,10 @@ QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std
         // A reply with a status is a response, even when error() is set (401, 404, 500 ...).
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) break;
         if (reply->isFinished()) {
-            if (deadline->expired()) throw timedOut();
+            // Qt ends a reply that ran out of its transfer time-out as cancelled.
+            if (deadline->expired()
+                || (reply->error() == QNetworkReply::OperationCanceledError && !abort.isAborted()))
+                throw timedOut();
             throw NetworkError(reply->error(), reply->errorString());
         }
         co_await ReplyProgress(reply);
