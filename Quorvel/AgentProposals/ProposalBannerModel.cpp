@@ -8,6 +8,7 @@
 #include "Services/ProposalInbox/ProposalInbox.h"
 #include "Support/Assign.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <QSet>
 
@@ -72,7 +73,8 @@ QString ProposalBannerModel::subject(const std::vector<AgentProposal>& proposals
     if (names.size() >= 2) return QStringLiteral("Your agents");
     // An empty name names no one: it reads as no name at all.
     if (proposals.empty() || proposals.front().client.value_or(QString()).isEmpty()) return QStringLiteral("An agent");
-    return *proposals.front().client;
+    // The client names itself: isolated, it cannot reorder the sentence around it.
+    return QuorvelKit::ShownText::isolated(*proposals.front().client);
 }
 
 QString ProposalBannerModel::message() const

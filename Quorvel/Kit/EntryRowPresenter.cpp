@@ -7,6 +7,7 @@
 #include "Time/Durations.h"
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"
+#include "Support/ShownText.h"
 
 #include <QVariantMap>
 
@@ -35,7 +36,8 @@ EntryRowData present(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKi
     row.id = entry.id;
     row.section = time.dayKey(entry.start).description();
     row.hasDescription = !entry.description.isEmpty();
-    row.description = row.hasDescription ? entry.description : noDescription;
+    // Names and descriptions come from other people and devices: drawn as ShownText shows them.
+    row.description = row.hasDescription ? QuorvelKit::ShownText::name(entry.description) : noDescription;
     row.locked = locked;
     row.proposed = proposed;
     row.hasSuggestion = hasSuggestion;
@@ -51,25 +53,25 @@ EntryRowData present(const QuorvelAPI::TimeEntryResponse& entry, const QuorvelKi
             const auto* project = catalog.project(part.projectId);
             row.splitParts.push_back(QVariantMap{{QStringLiteral("projectId"), part.projectId.value_or(QString())},
                                  {QStringLiteral("taskId"), part.taskId.value_or(QString())},
-                                                 {QStringLiteral("name"), project ? project->name : QString()},
+                                                 {QStringLiteral("name"), project ? QuorvelKit::ShownText::name(project->name) : QString()},
                                                  {QStringLiteral("color"), project ? project->color : QString()},
                                                  {QStringLiteral("percent"), part.percent}});
         }
     } else if (const auto* project = catalog.project(entry.projectId)) {
         row.hasProject = true;
-        row.projectName = project->name;
+        row.projectName = QuorvelKit::ShownText::name(project->name);
         row.projectColor = project->color;
-        if (const auto* task = catalog.task(entry.taskId)) row.taskName = task->name;
-        if (const auto* client = catalog.client(project->clientId)) row.clientName = client->name;
+        if (const auto* task = catalog.task(entry.taskId)) row.taskName = QuorvelKit::ShownText::name(task->name);
+        if (const auto* client = catalog.client(project->clientId)) row.clientName = QuorvelKit::ShownText::name(client->name);
     }
     for (const QString& id : entry.tagIds)
-        if (const auto* tag = catalog.tag(id)) row.tags.push_back(tag->name);
+        if (const auto* tag = catalog.tag(id)) row.tags.push_back(QuorvelKit::ShownText::name(tag->name));
     row.showsLabelLine = row.isSplit || row.hasProject || !row.tags.isEmpty();
 
     row.timesText = clockText(entry.start, time) + QStringLiteral(" \u2013 ")
                     + (entry.stop ? clockText(*entry.stop, time) : QStringLiteral("now"));
     row.durationText = durationText(entry, time, now);
-    row.continueLabel = QStringLiteral("Continue \u201C") + row.description + QStringLiteral("\u201D");
+    row.continueLabel = QStringLiteral("Continue ") + QuorvelKit::ShownText::quoted(row.description);
     return row;
 }
 

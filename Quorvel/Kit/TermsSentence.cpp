@@ -28,7 +28,7 @@ TermsSentence TermsSentence::make(const QString& lead, const QString& termsUrl, 
     const std::optional<QUrl> terms = linkable(termsUrl);
     const std::optional<QUrl> privacy = privacyUrl ? linkable(*privacyUrl) : std::nullopt;
     if (!terms || (privacyUrl && !privacy)) {
-        sentence.text = lead + QStringLiteral(" the terms of service.");
+        sentence.text = styledTextPiece(lead) + QStringLiteral(" the terms of service.");
         return sentence;
     }
     sentence.hasLinks = true;

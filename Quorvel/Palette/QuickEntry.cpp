@@ -15,6 +15,7 @@
 #include "Time/AppClock.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <QCoroTask>
 
@@ -209,7 +210,7 @@ QString QuickEntry::title(const Page& page)
                           [](const SplitPage& p) -> QString {
                               const QString description = p.draft ? p.draft->entry().description : QString();
                               if (description.isEmpty()) return QStringLiteral("Split");
-                              return QStringLiteral("Split “") + description + QStringLiteral("”");
+                              return QStringLiteral("Split ") + QuorvelKit::ShownText::quoted(description);
                           },
                           [](const ActionsPage& p) -> QString { return p.row.title; },
                           [](const TagsPage&) -> QString { return QStringLiteral("Tags"); },

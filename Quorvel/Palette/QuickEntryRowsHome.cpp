@@ -12,6 +12,7 @@
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <QStringList>
 
@@ -100,7 +101,7 @@ QuickRow QuickEntryRows::suggestionRow(const SplitOffer& offer) const
         label = quick->splitSummary(offer, tracker->catalog(), tracker->time());
     }
     const QString name = entry.description.isEmpty() ? QStringLiteral("the timer")
-                                                      : QStringLiteral("“") + entry.description + QStringLiteral("”");
+                                                      : QuorvelKit::ShownText::quoted(entry.description);
     const QString detail = QuorvelKit::isRunning(entry)
                                ? QStringLiteral("For ") + name + QStringLiteral(", running")
                                : QStringLiteral("For ") + name + QStringLiteral(", ended ") + shortClock(*entry.stop);

@@ -10,6 +10,7 @@
 #include "Records/TaskResponse.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <QCoroTask>
 
@@ -63,7 +64,7 @@ QCoro::Task<void> createAndAdd(QPointer<QuickEntry> quick, QPointer<QuorvelKit::
     if (!quick) co_return;
     std::vector<QString> tagIds = entry.tagIds;
     tagIds.push_back(tag.id);
-    const QString summary = QStringLiteral("Tagged “") + tag.name + QStringLiteral("”");
+    const QString summary = QStringLiteral("Tagged ") + QuorvelKit::ShownText::quoted(tag.name);
     co_await quick->update(entry, withTags(entry, std::move(tagIds)), summary);
     if (quick) quick->setQuery(QString());
 }

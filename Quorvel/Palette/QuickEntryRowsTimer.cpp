@@ -11,6 +11,7 @@
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <QSet>
 #include <QStringList>
@@ -213,7 +214,7 @@ QuickRow QuickEntryRows::entryRow(const Entry& entry) const
 
     EntryDetails details = QuorvelKit::details(entry);
     details.isBillable = entry.isBillable;
-    const QString summary = QStringLiteral("Continuing “") + row.title + QStringLiteral("”");
+    const QString summary = QStringLiteral("Continuing ") + QuorvelKit::ShownText::quoted(row.title);
     const QString label = tracker->running() ? QStringLiteral("Switch to this") : QStringLiteral("Continue");
     QPointer<QuickEntry> q = quick;
     row.primary = QuickAction{label, false, [q, details, summary] {

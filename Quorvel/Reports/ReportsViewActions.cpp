@@ -14,6 +14,7 @@
 #include "Support/Async.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <QCoroTask>
 #include <QSaveFile>
@@ -31,7 +32,7 @@ using QuorvelKit::ReportTab;
 
 namespace {
 
-QString curlyQuoted(const QString& name) { return QStringLiteral("\u201C") + name + QStringLiteral("\u201D"); }
+QString curlyQuoted(const QString& name) { return QuorvelKit::ShownText::quoted(name); }
 
 } // namespace
 
@@ -531,8 +532,10 @@ QCoro::Task<void> ReportsViewModel::saveExport(ExportFormat format)
     if (!*path.value) co_return; // cancelled
 
     QSaveFile out(**path.value);
-    const bool written = out.open(QIODevice::WriteOnly) && out.write(file.value->bytes) == file.value->bytes.size()
-        && out.commit();
+    // A report holds the workspace's time and amounts: the user's alone, whatever the umask.
+    const bool written = out.open(QIODevice::WriteOnly)
+        && out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && out.write(file.value->bytes) == file.value->bytes.size() && out.commit();
     if (!written) {
         const QString reason = out.errorString();
         if (notices)

@@ -11,6 +11,7 @@
 #include "Timer/EntrySelection.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <QSet>
 
@@ -132,7 +133,7 @@ QString EntryListModel::deleteMessage() const
                                                                  QuorvelKit::duration(entry, now()))
                                  : QString();
     if (entry.description.isEmpty()) return QStringLiteral("The entry and its %1 will be removed.").arg(duration);
-    return QStringLiteral("\u201C") + entry.description + QStringLiteral("\u201D and its ") + duration
+    return QuorvelKit::ShownText::quoted(entry.description) + QStringLiteral(" and its ") + duration
            + QStringLiteral(" will be removed.");
 }
 

@@ -11,6 +11,7 @@
 #include "Time/Durations.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -209,7 +210,7 @@ void RunningStartModel::refresh()
             m_warningKind = QStringLiteral("overlap");
             const QString who = previous->description.isEmpty()
                                     ? QStringLiteral("the previous entry")
-                                    : QStringLiteral("“") + previous->description + QStringLiteral("”");
+                                    : QuorvelKit::ShownText::quoted(previous->description);
             m_warningText = QStringLiteral("Overlaps ") + who + QStringLiteral(", which ended at ")
                             + sentenceTime(*previous->stop) + QStringLiteral(".");
         }
@@ -223,7 +224,7 @@ void RunningStartModel::refresh()
     if (m_showsPreviousEntry)
         m_previousEntryHelp = previous->description.isEmpty()
                                   ? QStringLiteral("When the previous entry ended")
-                                  : QStringLiteral("When “") + previous->description + QStringLiteral("” ended");
+                                  : QStringLiteral("When ") + QuorvelKit::ShownText::quoted(previous->description) + QStringLiteral(" ended");
     emit derivedChanged();
     if (wasEnabled != saveEnabled()) emit saveEnabledChanged();
 }

@@ -8,6 +8,7 @@
 #include "Support/UnicodeText.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -42,6 +43,53 @@ QString AgentSessionUpload::clipped(const QString& text, qsizetype limit)
     return text.first(kept);
 }
 
+QString AgentSessionUpload::maskingSecrets(const QString& title)
+{
+    static const QRegularExpression assignment(
+        QStringLiteral(R"((\b[A-Za-z0-9_.-]*(?:key|token|secret|passw(?:or)?d|pwd|credentials?)[A-Za-z0-9_.-]*))"
+                       R"((\s*[=:]\s*)("[^"]*"|'[^']*'|\S+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression run(QStringLiteral(R"([A-Za-z0-9_+\-]{20,}={0,2})"));
+
+    QString masked;
+    qsizetype from = 0;
+    for (auto it = assignment.globalMatch(title); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        masked += QStringView(title).mid(from, m.capturedStart(3) - from);
+        masked += maskedText;
+        from = m.capturedEnd(3);
+    }
+    masked += QStringView(title).mid(from);
+
+    const auto tokenLike = [](QStringView text) {
+        bool upper = false, lower = false, hex = true;
+        int digits = 0;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            upper = upper || (u >= 'A' && u <= 'Z');
+            lower = lower || (u >= 'a' && u <= 'z');
+            digits += u >= '0' && u <= '9';
+            hex = hex && ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F') || u == '=');
+        }
+        const qsizetype length = text.size();
+        // An identifier such as "UserProfile2Settings" mixes cases too; a
+        // random token also holds digits all along.
+        return (upper && lower && digits >= 3) || (hex && digits > 0 && length >= 32)
+            || ((upper || lower) && digits > 0 && length >= 40);
+    };
+    QString result;
+    from = 0;
+    for (auto it = run.globalMatch(masked); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!tokenLike(m.capturedView(0))) continue;
+        result += QStringView(masked).mid(from, m.capturedStart(0) - from);
+        result += maskedText;
+        from = m.capturedEnd(0);
+    }
+    result += QStringView(masked).mid(from);
+    return result;
+}
+
 AgentSessionUpload AgentSessionUpload::init(const AgentSession& session, const ActivityRepository& repository,
                                             bool titles, bool ignored)
 {
@@ -55,7 +103,7 @@ AgentSessionUpload AgentSessionUpload::init(const AgentSession& session, const A
         if (repository.identity)
             upload.repository = Repository{.identity = *repository.identity, .name = clipped(repository.name)};
         const QString title = trimmingWhitespaceAndNewlines(session.title);
-        if (titles && !title.isEmpty()) upload.title = clipped(title);
+        if (titles && !title.isEmpty()) upload.title = clipped(maskingSecrets(title));
 
         for (const QString& branch : session.branches) {
             if (!branch.isEmpty() && branch.size() <= branchLength) upload.branches.push_back(branch);

@@ -81,6 +81,15 @@ struct AgentSessionUpload {
     // While longer than `limit` UTF-16 units, the last user-perceived
     // character is removed.
     static QString clipped(const QString& text, qsizetype limit = textLimit);
+    // A title as it may leave the computer: a title is often the first line
+    // of a prompt, and a prompt may hold a pasted secret. The value of a
+    // "NAME=value" or "NAME: value" whose name says key, token, secret,
+    // password or credential, and every run that looks like a token (20 or
+    // more letters, digits, "_", "-" and "+" mixing upper and lower case
+    // with three digits or more; 32 or more hexadecimal digits; 40 or more
+    // letters and digits with both), become `maskedText`.
+    static QString maskingSecrets(const QString& title);
+    static inline const QString maskedText = QStringLiteral("<hidden>");
 
     static constexpr auto fields()
     {

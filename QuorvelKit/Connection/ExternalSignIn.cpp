@@ -35,8 +35,22 @@ ExternalSignIn::PKCE ExternalSignIn::PKCE::generate()
     return PKCE(base64URL(bytes));
 }
 
+QString ExternalSignIn::newState()
+{
+    std::array<quint32, 8> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return base64URL(QByteArray(reinterpret_cast<const char*>(words.data()), qsizetype(sizeof(words))));
+}
+
+QString ExternalSignIn::redirectURIFor(const QString& state)
+{
+    if (state.isEmpty()) return redirectURI;
+    return redirectURI + QStringLiteral("?state=") + QString::fromLatin1(QuorvelAPI::escapeComponent(state));
+}
+
 QUrl ExternalSignIn::startURL(const QUrl& server, const QString& provider, const QString& codeChallenge,
-                              const QString& timeZone, const std::optional<QString>& invitation)
+                              const QString& timeZone, const std::optional<QString>& invitation,
+                              const QString& state)
 {
     // The provider comes from the server: it must not climb out of or add
     // to the path.
@@ -53,7 +67,7 @@ QUrl ExternalSignIn::startURL(const QUrl& server, const QString& provider, const
         query += '=';
         query += QuorvelAPI::escapeComponent(value);
     };
-    item("redirectUri", redirectURI);
+    item("redirectUri", redirectURIFor(state));
     item("codeChallenge", codeChallenge);
     item("timeZone", timeZone);
     item("acceptTerms", QStringLiteral("true"));
@@ -79,9 +93,48 @@ bool isSchemeText(QStringView text)
     return true;
 }
 
+// The decoded query items of a callback address; none when the address is
+// not the app's callback (scheme, host and path compared as written).
+std::optional<QList<std::pair<QString, QString>>> callbackQuery(const QString& address);
+
 } // namespace
 
 ExternalSignIn::Callback ExternalSignIn::Callback::parse(const QString& address)
+{
+    const auto query = callbackQuery(address);
+    if (!query) return failed();
+    const auto& items = *query;
+    if (items.isEmpty()) return failed();
+    for (const auto& [name, value] : items) {
+        if (name != QLatin1String("code")) continue;
+        if (!value.isEmpty()) return code(value);
+        break;
+    }
+    for (const auto& [name, value] : items) {
+        if (name != QLatin1String("error")) continue;
+        return value == QLatin1String("cancelled") ? cancelled() : failed();
+    }
+    return failed();
+}
+
+bool ExternalSignIn::carriesState(const QString& address, const QString& state)
+{
+    if (state.isEmpty()) return false;
+    const auto query = callbackQuery(address);
+    if (!query) return false;
+    int found = 0;
+    bool matches = false;
+    for (const auto& [name, value] : *query) {
+        if (name != QLatin1String("state")) continue;
+        ++found;
+        matches = value == state;
+    }
+    return found == 1 && matches;
+}
+
+namespace {
+
+std::optional<QList<std::pair<QString, QString>>> callbackQuery(const QString& address)
 {
     // QUrl lower-cases the scheme and host and decodes the path, so the
     // three parts are taken from the text as written.
@@ -97,11 +150,11 @@ ExternalSignIn::Callback ExternalSignIn::Callback::parse(const QString& address)
     }();
     if (colon >= 0 && colon < firstDelimiter) {
         const QStringView scheme = rest.left(colon);
-        if (!isSchemeText(scheme) || scheme != callbackScheme) return failed();
+        if (!isSchemeText(scheme) || scheme != ExternalSignIn::callbackScheme) return std::nullopt;
         rest = rest.mid(colon + 1);
     }
 
-    if (!rest.startsWith(QLatin1String("//"))) return failed();
+    if (!rest.startsWith(QLatin1String("//"))) return std::nullopt;
     rest = rest.mid(2);
     qsizetype authorityEnd = 0;
     while (authorityEnd < rest.size() && rest[authorityEnd] != QLatin1Char('/') && rest[authorityEnd] != QLatin1Char('?'))
@@ -111,26 +164,17 @@ ExternalSignIn::Callback ExternalSignIn::Callback::parse(const QString& address)
     if (const qsizetype at = host.lastIndexOf(QLatin1Char('@')); at >= 0) host = host.mid(at + 1);
     if (const qsizetype port = host.lastIndexOf(QLatin1Char(':')); port >= 0 && !host.startsWith(QLatin1Char('[')))
         host = host.left(port);
-    if (host != QLatin1String("auth")) return failed();
+    if (host != QLatin1String("auth")) return std::nullopt;
 
     const qsizetype question = rest.indexOf(QLatin1Char('?'));
     const QStringView path = question >= 0 ? rest.left(question) : rest;
-    if (path != QLatin1String("/callback")) return failed();
-    if (question < 0) return failed();
+    if (path != QLatin1String("/callback")) return std::nullopt;
+    if (question < 0) return std::nullopt;
 
     const QUrlQuery query(rest.mid(question + 1).toString());
-    const auto items = query.queryItems(QUrl::FullyDecoded);
-    if (items.isEmpty()) return failed();
-    for (const auto& [name, value] : items) {
-        if (name != QLatin1String("code")) continue;
-        if (!value.isEmpty()) return code(value);
-        break;
-    }
-    for (const auto& [name, value] : items) {
-        if (name != QLatin1String("error")) continue;
-        return value == QLatin1String("cancelled") ? cancelled() : failed();
-    }
-    return failed();
+    return query.queryItems(QUrl::FullyDecoded);
 }
+
+} // namespace
 
 } // namespace QuorvelKit

@@ -72,13 +72,30 @@ struct ExternalSignIn {
         friend bool operator==(const Callback&, const Callback&) = default;
     };
 
+    // A fresh sign-in's state: 32 bytes of the system's secure random source,
+    // base64url. It rides in the redirect address, so the browser comes back
+    // with it, and only a callback that carries it answers the sign-in: a
+    // page that sends the browser to "quorvel://auth/callback?error=cancelled"
+    // on its own cannot end a sign-in it did not start.
+    static QString newState();
+    // The callback address a sign-in with `state` is sent back to:
+    // `redirectURI` with the one query item state; a server keeps it and
+    // adds the code (or the error) to it.
+    static QString redirectURIFor(const QString& state);
+    // Whether `address` is a callback (scheme, host and path as `parse`
+    // reads them) whose query carries `state` as its one state item. An
+    // empty `state` is carried by nothing.
+    static bool carriesState(const QString& address, const QString& state);
+
     // The server's start address for the provider: the server's own path,
     // then "api/auth/external/<provider>/start", and the query items
-    // redirectUri, codeChallenge, timeZone, acceptTerms=true and, when
+    // redirectUri (`redirectURIFor(state)`, or `redirectURI` for an empty
+    // state), codeChallenge, timeZone, acceptTerms=true and, when
     // present and not empty, invitation. The provider stays one path
     // segment; "." and ".." throw ExternalSignInError.
     static QUrl startURL(const QUrl& server, const QString& provider, const QString& codeChallenge,
-                         const QString& timeZone, const std::optional<QString>& invitation);
+                         const QString& timeZone, const std::optional<QString>& invitation,
+                         const QString& state = QString());
 };
 
 } // namespace QuorvelKit

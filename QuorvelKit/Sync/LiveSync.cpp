@@ -385,6 +385,18 @@ QCoro::Task<void> LiveSync::connect(QPointer<LiveSync> self, std::shared_ptr<Run
 
     auto connection = std::make_shared<Connection>();
     self->m_connection = connection;
+    // Qt reads the upgrade answer's header fields without limit: the time
+    // the opening may take is what bounds them.
+    QTimer opening;
+    opening.setSingleShot(true);
+    QObject::connect(&opening, &QTimer::timeout, connection.get(), [c = connection.get()] {
+        if (c->closed) return;
+        c->error = QStringLiteral("The server did not open live sync in time.");
+        c->closed = true;
+        c->socket->abort();
+        c->notify();
+    });
+    opening.start(self->m_timings.openTimeout);
     connection->socket->open(socketURL(server, negotiation.connectionToken, token));
     while (!connection->isOpen() && !connection->closed) co_await connection->next();
     check();
@@ -392,6 +404,7 @@ QCoro::Task<void> LiveSync::connect(QPointer<LiveSync> self, std::shared_ptr<Run
     if (!connection->send(handshakeFrame)) throw LiveSyncError(QStringLiteral("The handshake could not be sent."));
 
     std::vector<QJsonObject> frames = co_await receiveFrames(run, connection);
+    opening.stop();
     check();
     if (!frames.empty()) {
         const QJsonValue refusal = frames.front().value(QStringLiteral("error"));
@@ -470,8 +483,19 @@ QCoro::Task<LiveSync::Negotiation> LiveSync::negotiate(QPointer<LiveSync> self, 
     reply->setReadBufferSize(maxNegotiationSize + 1);
     QObject::connect(reply, &QNetworkReply::readyRead, run.get(), [take, r = reply.data()] { take(r); });
     QObject::connect(reply, &QNetworkReply::finished, run.get(), [r = run.get()] { r->notify(); });
+    // However slowly the answer trickles, it ends within the time-out.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    bool expired = false;
+    QObject::connect(&deadline, &QTimer::timeout, reply.data(), [&expired, r = reply.data()] {
+        expired = true;
+        if (!r->isFinished()) r->abort();
+    });
+    deadline.start(self->m_timings.negotiationTimeout);
     while (reply && !reply->isFinished() && !run->cancelled) co_await run->next();
+    deadline.stop();
     if (run->cancelled || !self || !reply) throw Stopped();
+    if (expired) throw ConnectionError(QStringLiteral("The server did not answer the negotiation in time."));
     take(reply);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -89,6 +89,10 @@ public:
         std::chrono::milliseconds keepAlive = std::chrono::seconds(15);
         std::chrono::milliseconds silence = std::chrono::seconds(30);
         std::chrono::milliseconds negotiationTimeout = std::chrono::seconds(60);
+        // From the socket's opening to the handshake's reply: an upgrade
+        // answer that never ends (or a hub that never replies) ends the
+        // attempt here.
+        std::chrono::milliseconds openTimeout = std::chrono::seconds(20);
     };
     // A factor in [0.8, 1.2] for each backoff wait.
     using Jitter = std::function<double()>;

@@ -17,8 +17,8 @@ QString errorDescription(std::exception_ptr error)
         return e.errorDescription();
     } catch (const StoreError& e) {
         return e.description();
-    } catch (const QuorvelAPI::DecodingError& e) {
-        return e.description();
+    } catch (const QuorvelAPI::DecodingError&) {
+        return unreadableAnswer;
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

@@ -4,6 +4,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <cstring>
 #include <memory>
@@ -18,7 +19,7 @@ namespace {
 // never posts to an aborter that is gone.
 class ReplyAbort {
 public:
-    ReplyAbort(QNetworkReply* reply, const CallAbort& abort) : m_aborter(std::make_unique<QObject>())
+    ReplyAbort(QNetworkReply* reply, const CallAbort& abort) : m_call(abort), m_aborter(std::make_unique<QObject>())
     {
         QObject* aborter = m_aborter.get();
         QPointer<QNetworkReply> target(reply);
@@ -31,10 +32,55 @@ public:
         });
     }
 
+    // Whether the caller asked for the abort: a reply Qt cancelled without
+    // that ran out of its transfer time-out.
+    bool requested() const { return m_call.isAborted(); }
+
 private:
+    CallAbort m_call;
     std::unique_ptr<QObject> m_aborter; // on the reply's thread; receives the posted abort
     CallAbort::Hook m_hook; // declared last: removed (and waited for) first
 };
+
+// The two deadlines of one exchange: the head's, restarted once the request
+// has gone out, and the whole exchange's. Either aborts the reply and is
+// then told apart from a cancellation by `expired`. On the reply's thread,
+// kept beside the reply (by the sending frame, then by the body).
+class ReplyDeadline {
+public:
+    ReplyDeadline(QNetworkReply* reply, std::chrono::milliseconds head, std::chrono::milliseconds whole)
+    {
+        QPointer<QNetworkReply> target(reply);
+        const auto expire = [this, target] {
+            m_expired = true;
+            m_head.stop();
+            m_whole.stop();
+            if (target && !target->isFinished()) target->abort();
+        };
+        for (QTimer* timer : {&m_head, &m_whole}) {
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, expire);
+        }
+        m_head.start(head);
+        m_whole.start(whole);
+        QObject::connect(reply, &QNetworkReply::requestSent, &m_head, [this, head] {
+            if (m_head.isActive()) m_head.start(head);
+        });
+    }
+
+    void headArrived() { m_head.stop(); }
+    bool expired() const { return m_expired; }
+
+private:
+    QTimer m_head;
+    QTimer m_whole;
+    bool m_expired = false;
+};
+
+NetworkError timedOut()
+{
+    return NetworkError(QNetworkReply::TimeoutError, QStringLiteral("The server did not answer in time."));
+}
 
 // After the header fields, only a failure of the connection (or of the
 // protocol) means the body did not arrive whole; the other codes merely
@@ -76,8 +122,9 @@ private:
 // The body of a reply, read as it arrives.
 class ReplyBody final : public HTTPBody {
 public:
-    ReplyBody(QNetworkReply* reply, std::optional<qint64> length, std::unique_ptr<ReplyAbort> abort)
-        : m_reply(reply), m_length(length), m_abort(std::move(abort))
+    ReplyBody(QNetworkReply* reply, std::optional<qint64> length, std::unique_ptr<ReplyAbort> abort,
+              std::unique_ptr<ReplyDeadline> deadline)
+        : m_reply(reply), m_length(length), m_abort(std::move(abort)), m_deadline(std::move(deadline))
     {
     }
     ~ReplyBody() override
@@ -107,6 +154,9 @@ public:
             bytes += m_reply->readAll(); // at most the reply's read buffer
             if (bytes.size() > limit) throw tooLong(limit);
             if (m_reply->isFinished() && m_reply->bytesAvailable() == 0) {
+                if (m_deadline && m_deadline->expired()) throw timedOut();
+                if (m_reply->error() == QNetworkReply::OperationCanceledError && m_abort && !m_abort->requested())
+                    throw timedOut();
                 if (isStreamFailure(m_reply->error())) throw NetworkError(m_reply->error(), m_reply->errorString());
                 break;
             }
@@ -128,6 +178,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     std::optional<qint64> m_length;
     std::unique_ptr<ReplyAbort> m_abort; // aborts the body's reading too
+    std::unique_ptr<ReplyDeadline> m_deadline; // so does the exchange's deadline
     QByteArray m_bytes;
     State m_state = State::unread;
 };
@@ -161,9 +212,11 @@ UnsafeRequestError UnsafeRequestError::path(const QByteArray& path)
     return UnsafeRequestError("The path '" + path.toStdString() + "' would not be sent as it is; nothing was sent.");
 }
 
-URLLoadingTransport::URLLoadingTransport(QNetworkAccessManager* manager, std::chrono::milliseconds timeout)
+URLLoadingTransport::URLLoadingTransport(QNetworkAccessManager* manager, std::chrono::milliseconds timeout,
+                                         std::chrono::milliseconds deadline)
     : m_manager(manager)
     , m_timeout(timeout)
+    , m_deadline(deadline)
 {
     if (!m_manager) {
         m_manager = new QNetworkAccessManager();
@@ -239,6 +292,7 @@ QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std
     QPointer<QNetworkReply> guard(reply);
     // Declared after `owned`: the hook is gone before the reply is released.
     auto replyAbort = std::make_unique<ReplyAbort>(reply, abort);
+    auto deadline = std::make_unique<ReplyDeadline>(reply, m_timeout, m_deadline);
 
     while (true) {
         if (!guard) {
@@ -247,9 +301,16 @@ QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std
         }
         // A reply with a status is a response, even when error() is set (401, 404, 500 ...).
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) break;
-        if (reply->isFinished()) throw NetworkError(reply->error(), reply->errorString());
+        if (reply->isFinished()) {
+            // Qt ends a reply that ran out of its transfer time-out as cancelled.
+            if (deadline->expired()
+                || (reply->error() == QNetworkReply::OperationCanceledError && !abort.isAborted()))
+                throw timedOut();
+            throw NetworkError(reply->error(), reply->errorString());
+        }
         co_await ReplyProgress(reply);
     }
+    deadline->headArrived();
 
     ResponseWithBody result;
     result.response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -263,7 +324,7 @@ QCoro::Task<ResponseWithBody> URLLoadingTransport::send(HTTPRequest request, std
     }
     const int status = result.response.status;
     const bool none = status < 200 || status == 204 || status == 304 || request.method == "HEAD" || length == 0;
-    if (!none) result.body = std::make_shared<ReplyBody>(owned.release(), length, std::move(replyAbort));
+    if (!none) result.body = std::make_shared<ReplyBody>(owned.release(), length, std::move(replyAbort), std::move(deadline));
     co_return result;
 }
 

@@ -43,16 +43,26 @@ private:
 // buffered for a resend. It answers once the status and header fields are
 // in and hands the body over as a stream.
 //
+// No answer holds a request for ever: besides Qt's transfer time-out (no
+// byte for `timeout`), the status line and header fields must be in within
+// `timeout` of the request having gone out, and the whole exchange, body
+// included, must end within `deadline` of the send. Either ends the request
+// with a NetworkError of code TimeoutError. Qt reads the header fields itself
+// and counts none of their bytes, so the head's own deadline is what bounds
+// what may arrive before the head ends.
+//
 // Lives on the thread that made it (the manager's thread).
 class URLLoadingTransport final : public ClientTransport {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{60'000};
+    static constexpr std::chrono::milliseconds defaultDeadline{120'000};
     // How much Qt may read ahead of the body's reader.
     static constexpr qint64 readBufferSize = 256 * 1024;
 
     // Uses `manager` when given (not owned), else one of its own.
     explicit URLLoadingTransport(QNetworkAccessManager* manager = nullptr,
-                                 std::chrono::milliseconds timeout = defaultTimeout);
+                                 std::chrono::milliseconds timeout = defaultTimeout,
+                                 std::chrono::milliseconds deadline = defaultDeadline);
     ~URLLoadingTransport() override;
 
     // An abort ends the request, or the reading of its body, with a
@@ -67,6 +77,7 @@ private:
     QPointer<QNetworkAccessManager> m_manager;
     bool m_ownsManager = false;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_deadline;
 };
 
 } // namespace QuorvelAPI

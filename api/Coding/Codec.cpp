@@ -206,8 +206,12 @@ void Codec<Instant>::hash(Hasher& h, const Instant& value) { h.add(qHash(value.m
 
 namespace json {
 
-QJsonValue parse(const QByteArray& body)
+QJsonValue parse(const QByteArray& received)
 {
+    // Qt refuses a whole document for one invalid UTF-8 sequence: one bad
+    // byte in one name would lose every record beside it. Such sequences
+    // read as U+FFFD instead, as everywhere else text is decoded.
+    const QByteArray body = QByteArrayView(received).isValidUtf8() ? received : QString::fromUtf8(received).toUtf8();
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error == QJsonParseError::NoError) {
@@ -218,10 +222,10 @@ QJsonValue parse(const QByteArray& body)
     QJsonParseError wrappedError{};
     const QJsonDocument wrapped = QJsonDocument::fromJson('[' + body + ']', &wrappedError);
     if (wrappedError.error == QJsonParseError::NoError && wrapped.array().size() == 1) return wrapped.array().at(0);
+    // The app's own words: the reader's text ("garbage at the end of the
+    // document") says nothing to the person who sees it.
     throw DecodingError(DecodingError::Kind::dataCorrupted, QString(),
-                        QStringLiteral("The given data was not valid JSON: %1 at offset %2.")
-                            .arg(error.errorString())
-                            .arg(error.offset));
+                        QStringLiteral("The answer is not valid JSON (from byte %1 on).").arg(error.offset));
 }
 
 QByteArray write(const QJsonValue& json, const CodingOptions& options)

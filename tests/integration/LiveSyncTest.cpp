@@ -13,6 +13,7 @@
 #include "standin/StandinHub.h"
 #include "standin/StandinTimeEntries.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -596,6 +597,62 @@ TEST_F(LiveSyncTest, ANegotiationAnswerOverItsLimitFailsTheAttempt)
         ASSERT_TRUE(hubWaitUntil([&] { return !failures.isEmpty(); }, 10000));
         EXPECT_TRUE(failures[0].contains(QStringLiteral("64 KiB"))) << failures[0].toStdString();
         ASSERT_TRUE(hubWaitUntil([&] { return connected(); }));
+    }
+}
+
+// Neither the negotiation nor the socket's opening can hold an attempt for
+// ever: an answer that trickles, an upgrade never answered and an upgrade
+// answer whose head never ends each end the attempt by their time-out, and
+// the client comes back.
+TEST_F(LiveSyncTest, EveryStepOfAnAttemptEndsByItsTimeOut)
+{
+    LiveSync::Timings timings;
+    timings.delays = {10ms, 10ms, 10ms, 10ms, 10ms};
+    timings.keepAlive = 5s;
+    timings.silence = 10s;
+    timings.negotiationTimeout = 800ms;
+    timings.openTimeout = 800ms;
+    live->setTimings(timings);
+
+    Answer trickled = Answer::json(200, R"({"connectionId":"c","connectionToken":"t","x":")");
+    trickled.fillerLength = 1'000'000;
+    trickled.trickleMs = 20;
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QStringList failures; // any one of them
+    } cases[] = {
+        {"a trickled negotiation answer",
+         [&] { server.script("POST", "/base/api/hubs/sync/negotiate", trickled); },
+         {QStringLiteral("Couldn't reach Quorvel")}},
+        {"an upgrade that is never answered",
+         [&] {
+             hub->refuseNextUpgrade();
+             server.script("GET", "/base/api/hubs/sync", Answer::hanging());
+         },
+         {QStringLiteral("did not open live sync in time")}},
+        // Qt's web socket may give up on the header fields first.
+        {"an upgrade answer whose head never ends",
+         [&] {
+             hub->refuseNextUpgrade();
+             server.script("GET", "/base/api/hubs/sync", Answer::endlessHeadOf(101));
+         },
+         {QStringLiteral("did not open live sync in time"), QStringLiteral("Header is too large")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        live->stop();
+        failures.clear();
+        c.arrange();
+        QElapsedTimer clock;
+        clock.start();
+        live->start();
+        ASSERT_TRUE(hubWaitUntil([&] { return !failures.isEmpty(); }, 15000));
+        EXPECT_TRUE(std::any_of(c.failures.begin(), c.failures.end(),
+                                [&](const QString& text) { return failures[0].contains(text); }))
+            << failures[0].toStdString();
+        EXPECT_LT(clock.elapsed(), 10'000);
+        ASSERT_TRUE(hubWaitUntil([&] { return connected(); }, 15000));
     }
 }
 

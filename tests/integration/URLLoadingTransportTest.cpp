@@ -12,6 +12,7 @@
 #include "Operations/SignInOperations.h"
 #include "standin/StandinFaults.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <thread>
@@ -143,6 +144,58 @@ TEST_F(URLLoadingTransportTest, ATimeOutIsAConnectionFailure)
     } catch (const QuorvelKit::ConnectionError& e) {
         EXPECT_EQ(e.errorDescription(), QStringLiteral("Couldn't reach Quorvel. Check your connection and try again."));
         EXPECT_FALSE(e.underlying.isEmpty());
+    }
+}
+
+// No answer holds a request for ever: a head that never ends is cut at the
+// head's deadline, a body that trickles (each byte well inside Qt's
+// inactivity time-out) at the exchange's deadline. Both fail as time-outs,
+// which the app reports as a connection failure.
+TEST_F(URLLoadingTransportTest, EveryRequestEndsByItsDeadlinesHoweverTheAnswerTrickles)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        Answer answer;
+        std::chrono::milliseconds timeout;
+        std::chrono::milliseconds deadline;
+        bool readsBody;
+    };
+    Answer trickled = Answer::json(200, R"([{"id":"t1","name":")");
+    trickled.fillerLength = 1'000'000;
+    trickled.fillerByte = 'a';
+    trickled.trickleMs = 20;
+    const Case cases[] = {
+        // The head's deadline (the time-out) ends it long before the exchange's.
+        {"a head that never ends", Answer::endlessHeadOf(200), 400ms, 60s, false},
+        // Bytes come every 20 ms: only the exchange's deadline ends it.
+        {"a trickled body", trickled, 400ms, 1500ms, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.script("GET", "/slow", c.answer);
+        transport = std::make_shared<URLLoadingTransport>(nullptr, c.timeout, c.deadline);
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply::NetworkError code = QNetworkReply::NoError;
+        try {
+            HTTPRequest request{.method = "GET", .path = "/slow", .headerFields = {}};
+            const ResponseWithBody answer = QuorvelTest::waitFor(
+                transport->send(std::move(request), std::nullopt, server.url(), QStringLiteral("slow"), CallAbort()), 30s);
+            ASSERT_TRUE(c.readsBody) << "the head ended";
+            ASSERT_TRUE(answer.body);
+            QuorvelTest::waitFor(answer.body->collect(HTTPBody::unlimited), 30s);
+            ADD_FAILURE() << "the whole body was read";
+        } catch (const NetworkError& e) {
+            code = e.code();
+            EXPECT_THROW(std::rethrow_exception(QuorvelKit::normalizeError(std::current_exception())),
+                         QuorvelKit::ConnectionError);
+        }
+        EXPECT_EQ(code, QNetworkReply::TimeoutError);
+        const std::chrono::milliseconds bound = c.readsBody ? c.deadline : c.timeout;
+        EXPECT_GE(clock.elapsed(), bound.count() - 50);
+        EXPECT_LT(clock.elapsed(), bound.count() + 10'000);
+        server.settle(50);
     }
 }
 

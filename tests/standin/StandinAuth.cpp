@@ -65,8 +65,10 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
             return titledProblem(400, QStringLiteral("The sign-in cannot start."));
         const QString code = newToken("code-");
         m_externalCodes.insert(code, {*account, challenge});
+        // The redirect address keeps its own query (the app's state); the
+        // code is added to it.
         QUrl location(redirect);
-        QUrlQuery answerQuery;
+        QUrlQuery answerQuery(location);
         answerQuery.addQueryItem(QStringLiteral("code"), code);
         location.setQuery(answerQuery);
         Answer answer = Answer::empty(302);

@@ -1,5 +1,7 @@
 #include "standin/StandinServer.h"
 
+#include <limits>
+
 #include "standin/StandinAccount.h"
 #include "standin/StandinAgentActivity.h"
 #include "standin/StandinAuth.h"
@@ -14,6 +16,7 @@
 #include "standin/StandinWorkspace.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -123,6 +126,14 @@ Answer Answer::hanging()
     return a;
 }
 
+Answer Answer::endlessHeadOf(int status)
+{
+    Answer a;
+    a.status = status;
+    a.endlessHead = true;
+    return a;
+}
+
 // ---- RecordedRequest ----
 
 std::optional<QByteArray> RecordedRequest::header(QByteArrayView name) const
@@ -158,6 +169,10 @@ struct StandinServer::Connection {
     qint64 fillerLeft = 0;
     char fillerByte = ' ';
     bool closeAfterFiller = false;
+    bool fillsHead = false;     // the filler is header lines, for ever
+    int trickleMs = 0;          // the filler goes out one byte at a time
+    bool trickleDue = false;    // the next byte may go
+    qint64 headLines = 0;
 };
 
 StandinServer::StandinServer(QObject* parent)
@@ -593,6 +608,14 @@ void StandinServer::writeAnswer(Connection* c, const Answer& answer, bool closeA
     if (!c->socket) return;
     const QByteArray reason = answer.reason.isEmpty() ? reasonPhrase(answer.status) : answer.reason;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason + "\r\n";
+    if (answer.endlessHead) {
+        c->socket->write(head);
+        c->busy = true;
+        c->fillsHead = true;
+        c->fillerLeft = std::numeric_limits<qint64>::max();
+        pumpFiller(c);
+        return;
+    }
     for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";
     const bool noBody = answer.status == 204 || answer.status == 304 || answer.status < 200;
     const qint64 length = noBody ? 0 : answer.body.size() + answer.fillerLength;
@@ -611,6 +634,8 @@ void StandinServer::writeAnswer(Connection* c, const Answer& answer, bool closeA
         c->fillerLeft = answer.fillerLength;
         c->fillerByte = answer.fillerByte;
         c->closeAfterFiller = closeAfter;
+        c->trickleMs = answer.trickleMs;
+        c->trickleDue = true;
         pumpFiller(c);
         return;
     }
@@ -622,9 +647,31 @@ void StandinServer::pumpFiller(Connection* c)
     if (!c->socket || c->fillerLeft <= 0) return;
     // Keep only a little in the socket's buffer: the body is streamed.
     if (c->socket->bytesToWrite() > fillerChunk) return;
-    const qint64 n = std::min(fillerChunk, c->fillerLeft);
-    c->socket->write(QByteArray(n, c->fillerByte));
-    c->fillerLeft -= n;
+    if (c->fillsHead) {
+        QByteArray lines;
+        while (lines.size() < fillerChunk)
+            lines += "X-Filler-" + QByteArray::number(++c->headLines) + ": " + QByteArray(1000, 'h') + "\r\n";
+        c->socket->write(lines);
+        return;
+    }
+    if (c->trickleMs > 0) {
+        if (!c->trickleDue) return; // the timer below sends the next byte
+        c->trickleDue = false;
+        c->socket->write(QByteArray(1, c->fillerByte));
+        c->fillerLeft -= 1;
+        if (c->fillerLeft > 0) {
+            QTimer::singleShot(c->trickleMs, this, [this, c, socket = QPointer<QTcpSocket>(c->socket)] {
+                if (!socket || c->socket != socket) return;
+                c->trickleDue = true;
+                pumpFiller(c);
+            });
+            return;
+        }
+    } else {
+        const qint64 n = std::min(fillerChunk, c->fillerLeft);
+        c->socket->write(QByteArray(n, c->fillerByte));
+        c->fillerLeft -= n;
+    }
     if (c->fillerLeft > 0) return;
     c->busy = false;
     if (c->closeAfterFiller) {

@@ -45,6 +45,12 @@ struct Answer {
     bool hang = false;            // read the request, never answer
     bool closeWithoutAnswer = false;
     bool sendContentLength = true;
+    // Header lines of about 1 KiB after the status line, without end: a head
+    // that never finishes.
+    bool endlessHead = false;
+    // When positive, `fillerLength` trickles: one byte every this many
+    // milliseconds.
+    int trickleMs = 0;
 
     static Answer json(int status, QByteArray body,
                        QByteArray contentType = "application/json; charset=utf-8");
@@ -53,6 +59,7 @@ struct Answer {
     static Answer empty(int status);   // Content-Length: 0
     static Answer close();
     static Answer hanging();
+    static Answer endlessHeadOf(int status);
 
     Answer& header(QByteArray name, QByteArray value)
     {

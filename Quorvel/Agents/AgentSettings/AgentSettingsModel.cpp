@@ -171,10 +171,15 @@ QString AgentSettingsModel::emptyText() const
 QString AgentSettingsModel::activityFooter()
 {
     const QString place = PlatformWords::text(QStringLiteral("this Mac"));
+    // True in both states of the titles switch: a title can be a prompt's
+    // first line, and it leaves this computer when titles are included.
     return QStringLiteral("Agents see your agent activity only while \u201CSync agent activity to your account\u201D is "
                           "on in General: when you prompted agents, in which repository and on which branches. "
                           "Prompts and commits never leave ")
-        + place + u'.';
+        + place
+        + QStringLiteral(", except a session\u2019s title while \u201CInclude session titles\u201D is on: it can be "
+                         "the first line of a prompt, and is sent with anything that looks like a key or token "
+                         "hidden.");
 }
 
 void AgentSettingsModel::load()

@@ -11,6 +11,8 @@ Item {
     objectName: "AccountMenu"
 
     readonly property alias menuModel: account
+    // The most the name takes in the toolbar and in the menu's title.
+    readonly property int nameWidth: 220
 
     implicitWidth: account.shown ? button.implicitWidth : 0
     implicitHeight: button.implicitHeight
@@ -35,7 +37,15 @@ Item {
             anchors.centerIn: parent
             spacing: 6
             SymbolIcon { name: "person.crop.circle"; color: Brand.primary; size: 16 }
-            Label { text: button.text; font.pixelSize: Brand.bodySize; color: Brand.primary }
+            Label {
+                objectName: "accountName"
+                text: button.text
+                font.pixelSize: Brand.bodySize
+                color: Brand.primary
+                // However long the name, the toolbar keeps its place.
+                elide: Text.ElideRight
+                Layout.maximumWidth: root.nameWidth
+            }
         }
         onClicked: menu.open()
 
@@ -47,8 +57,8 @@ Item {
                 enabled: false
                 contentItem: ColumnLayout {
                     spacing: 1
-                    Label { text: account.fullName; font.weight: Font.DemiBold; color: Brand.primary; elide: Text.ElideRight; Layout.fillWidth: true }
-                    Label { text: account.email; color: Brand.secondary; font.pixelSize: Brand.calloutSize; elide: Text.ElideRight; Layout.fillWidth: true }
+                    Label { objectName: "menuName"; text: account.fullName; font.weight: Font.DemiBold; color: Brand.primary; elide: Text.ElideRight; Layout.fillWidth: true; Layout.maximumWidth: root.nameWidth + 80 }
+                    Label { text: account.email; color: Brand.secondary; font.pixelSize: Brand.calloutSize; elide: Text.ElideRight; Layout.fillWidth: true; Layout.maximumWidth: root.nameWidth + 80 }
                 }
             }
             MenuSeparator {}

@@ -1,6 +1,7 @@
 #include "App/MainView/AccountMenuModel.h"
 
 #include "Services/AppModel/AppModel.h"
+#include "Support/ShownText.h"
 
 namespace Quorvel {
 
@@ -19,7 +20,10 @@ void AccountMenuModel::setModel(AppModel* model)
 }
 
 bool AccountMenuModel::shown() const { return m_model && m_model->me(); }
-QString AccountMenuModel::fullName() const { return shown() ? m_model->me()->fullName : QString(); }
+QString AccountMenuModel::fullName() const
+{
+    return shown() ? QuorvelKit::ShownText::name(m_model->me()->fullName) : QString();
+}
 QString AccountMenuModel::email() const { return shown() ? m_model->me()->email : QString(); }
 
 bool AccountMenuModel::showsWorkspaceItems() const

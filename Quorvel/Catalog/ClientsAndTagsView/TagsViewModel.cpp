@@ -6,6 +6,7 @@
 #include "Support/Assign.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -92,7 +93,7 @@ void TagsViewModel::updateRows()
     std::vector<TagRow> rows;
     int count = 0;
     if (tracker()) {
-        for (const TagResponse& tag : tracker()->catalog().sortedTags()) rows.push_back({tag.id, tag.name});
+        for (const TagResponse& tag : tracker()->catalog().sortedTags()) rows.push_back({tag.id, QuorvelKit::ShownText::name(tag.name)});
         count = int(tracker()->catalog().tags().size());
     }
     m_rows.setRows(std::move(rows));

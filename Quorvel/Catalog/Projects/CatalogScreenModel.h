@@ -2,6 +2,7 @@
 
 #include "Kit/ActionModel.h"
 #include "Kit/Notices/Notices.h"
+#include "Support/ShownText.h"
 
 #include <QObject>
 #include <QPointer>
@@ -111,6 +112,6 @@ private:
 };
 
 // Typographic quotes around a name: “name”.
-inline QString quoted(const QString& name) { return QStringLiteral("\u201C") + name + QStringLiteral("\u201D"); }
+inline QString quoted(const QString& name) { return QuorvelKit::ShownText::quoted(name); }
 
 } // namespace Quorvel

@@ -10,6 +10,7 @@
 #include "Time/Durations.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <QCollator>
 #include <QDesktopServices>
@@ -191,8 +192,9 @@ void ProjectsViewModel::updateRows()
         for (const ProjectResponse& p : visibleProjects()) {
             const ClientResponse* client = catalog.client(p.clientId);
             const auto open = std::count_if(p.tasks.begin(), p.tasks.end(), [](const auto& t) { return !t.isDone; });
-            rows.push_back({p.id, p.name, p.color, p.isPrivate, p.isBillable, QuorvelKit::isArchived(p),
-                            client ? client->name : QStringLiteral("—"), p.clientId.has_value(),
+            rows.push_back({p.id, QuorvelKit::ShownText::name(p.name), p.color, p.isPrivate, p.isBillable,
+                            QuorvelKit::isArchived(p),
+                            client ? QuorvelKit::ShownText::name(client->name) : QStringLiteral("—"), p.clientId.has_value(),
                             p.tasks.empty() ? QStringLiteral("—") : QString::number(open) + QStringLiteral(" open"),
                             QuorvelKit::Durations::short_(double(p.trackedSeconds)), p.trackedSeconds,
                             p.estimateSeconds.has_value(), p.estimateSeconds.value_or(0)});

@@ -85,7 +85,7 @@ AppModel::URLSession AppModel::sharedURLSession()
     // Parented to the application, so it goes before the application does.
     static const URLSession session = [] {
         auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
-        return URLSession{manager, std::make_shared<QuorvelAPI::URLLoadingTransport>(manager, requestTimeout)};
+        return URLSession{manager, std::make_shared<QuorvelAPI::URLLoadingTransport>(manager, requestTimeout, requestDeadline)};
     }();
     return session;
 }

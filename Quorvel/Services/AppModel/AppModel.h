@@ -127,14 +127,19 @@ public:
     };
 
     // The app's one URL session: one network access manager for every
-    // request of the app, and one transport over it whose requests time out
-    // after `requestTimeout`, shared by the sign-in session, the facade and the health
-    // check. Live sync takes the manager and keeps its own time-outs.
+    // request of the app, and one transport over it, shared by the sign-in
+    // session, the facade and the health check. A request fails as timed out
+    // when no byte comes for `requestTimeout`, when its status and header
+    // fields are not all in within `requestTimeout` of its going out, and in
+    // any case once `requestDeadline` has passed since it was sent, however
+    // slowly the answer trickles. Live sync takes the manager and keeps its
+    // own time-outs.
     struct URLSession {
         QPointer<QNetworkAccessManager> manager;
         std::shared_ptr<QuorvelAPI::ClientTransport> transport;
     };
     static constexpr std::chrono::milliseconds requestTimeout{20'000};
+    static constexpr std::chrono::milliseconds requestDeadline{120'000};
 
     // How an account's store is opened for a server and a user; may throw.
     using OpenStore = std::function<std::shared_ptr<QuorvelKit::LocalStore>(const QUrl& server, const QString& userId)>;

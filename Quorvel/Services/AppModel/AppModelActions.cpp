@@ -13,6 +13,7 @@
 #include "Support/Async.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 namespace Quorvel {
 
@@ -120,8 +121,8 @@ QCoro::Task<void> AppModel::continueLastEntry()
         showFailure(failure, startFailed);
         co_return;
     }
-    m_notices->show(QStringLiteral("Continuing “") + (description.isEmpty() ? QStringLiteral("No description") : description)
-                        + QStringLiteral("”"),
+    m_notices->show(QStringLiteral("Continuing ")
+                        + QuorvelKit::ShownText::quoted(description.isEmpty() ? QStringLiteral("No description") : description),
                     Notice::Kind::success);
 }
 

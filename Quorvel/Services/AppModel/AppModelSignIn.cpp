@@ -90,14 +90,19 @@ QCoro::Task<void> AppModel::signInWithBrowser(QString provider, std::optional<QS
     QuorvelKit::AuthSession* const session = kept->session();
 
     const ExternalSignIn::PKCE pkce = ExternalSignIn::PKCE::generate();
+    const QString state = ExternalSignIn::newState();
     const QString timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    const QUrl start = ExternalSignIn::startURL(session->server(), provider, pkce.challenge, timeZone, invitation);
+    const QUrl start =
+        ExternalSignIn::startURL(session->server(), provider, pkce.challenge, timeZone, invitation, state);
 
     const std::shared_ptr<BrowserSignIn> browser = m_seams->browserSignIn;
-    const std::optional<QUrl> answer = co_await browser->open(start);
+    const std::optional<QUrl> answer = co_await browser->open(start, state);
     if (!answer) co_return; // the user closed the browser
 
-    const ExternalSignIn::Callback callback = ExternalSignIn::Callback::parse(answer->toString(QUrl::FullyEncoded));
+    // Only this sign-in's own callback answers it.
+    const QString address = answer->toString(QUrl::FullyEncoded);
+    if (!ExternalSignIn::carriesState(address, state)) throw ExternalSignInError::failed();
+    const ExternalSignIn::Callback callback = ExternalSignIn::Callback::parse(address);
     const auto* code = std::get_if<ExternalSignIn::Callback::Code>(&callback.value);
     if (std::holds_alternative<ExternalSignIn::Callback::Cancelled>(callback.value)) co_return;
     if (!code) throw ExternalSignInError::failed();

@@ -11,6 +11,7 @@
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <QPointer>
 
@@ -155,7 +156,7 @@ QCoro::Task<void> DesktopOffers::offerAfterStopTask(QString entryId, QPointer<Qu
     if (split && wanted) {
         const QString subject = split->entry.description.isEmpty()
             ? QStringLiteral("the time")
-            : QStringLiteral("\u201C") + split->entry.description + QStringLiteral("\u201D");
+            : QuorvelKit::ShownText::quoted(split->entry.description);
         const QString summary = m_desktop.m_services.applier->changeSummary(split->suggestion.parts, *split,
                                                                             tracker->catalog(), tracker->time());
         const QString kind = Notifier::name(Notifier::Kind::splitOffer);

@@ -11,6 +11,7 @@
 #include "SoundPlayer.h"
 #include "Support/UserDefaults.h"
 #include "Time/Pomodoro.h"
+#include "Support/ShownText.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,7 +35,7 @@ QuorvelAPI::Instant saturatingAdd(QuorvelAPI::Instant from, double seconds)
 QString DesktopPomodoro::continueText(const TimeEntryResponse& paused)
 {
     const QString description = paused.description.isEmpty() ? QStringLiteral("No description") : paused.description;
-    return QStringLiteral("Ready to continue “") + description + QStringLiteral("”?");
+    return QStringLiteral("Ready to continue ") + QuorvelKit::ShownText::quoted(description) + u'?';
 }
 
 void DesktopPomodoro::check(const std::optional<TimeEntryResponse>& running, Instant now)

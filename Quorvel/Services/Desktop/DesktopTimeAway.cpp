@@ -12,6 +12,7 @@
 #include "Time/Durations.h"
 #include "Time/UserTime.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ void DesktopTimeAway::ask(Instant since, const TimeEntryResponse& entry)
         + QuorvelKit::Durations::short_(m_desktop.currentTime().secondsSince(since));
     const QString description = entry.description.isEmpty() ? QStringLiteral("No description") : entry.description;
     const QString informative = QStringLiteral("Since ") + Desktop::clockTime(since, tracker->time())
-        + QStringLiteral(", while “") + description + QStringLiteral("” was running. What should happen to that time?");
+        + QStringLiteral(", while ") + QuorvelKit::ShownText::quoted(description) + QStringLiteral(" was running. What should happen to that time?");
     m_desktop.m_services.activation->activate(0);
     m_desktop.m_prompt->ask(message, informative);
     if (!m_presented && m_desktop.m_services.presentTimeAway) {

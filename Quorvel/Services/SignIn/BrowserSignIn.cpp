@@ -17,6 +17,7 @@ using QuorvelKit::ExternalSignInError;
 // The one open sign-in: its outcome once known, and the wake-up of its waiter.
 struct BrowserSignIn::Waiting {
     QuorvelKit::Notifier wake;
+    QString state;
     bool done = false;
     std::optional<QUrl> answer;
 };
@@ -49,7 +50,7 @@ BrowserSignIn::~BrowserSignIn()
     cancel();
 }
 
-QCoro::Task<std::optional<QUrl>> BrowserSignIn::open(QUrl url)
+QCoro::Task<std::optional<QUrl>> BrowserSignIn::open(QUrl url, QString state)
 {
     if (m_waiting) throw ExternalSignInError::failed();
     QObject* const anchor = m_window.focused ? m_window.focused() : nullptr;
@@ -57,6 +58,7 @@ QCoro::Task<std::optional<QUrl>> BrowserSignIn::open(QUrl url)
 
     m_anchor = anchor;
     auto waiting = std::make_shared<Waiting>();
+    waiting->state = std::move(state);
     m_waiting = waiting;
     if (!m_opener || !m_opener->open(url)) {
         m_waiting.reset();
@@ -73,6 +75,7 @@ void BrowserSignIn::receiveCallback(QUrl url)
 {
     if (!m_waiting) return;
     if (url.scheme().compare(ExternalSignIn::callbackScheme, Qt::CaseInsensitive) != 0) return;
+    if (!ExternalSignIn::carriesState(url.toString(QUrl::FullyEncoded), m_waiting->state)) return;
     const std::shared_ptr<Waiting> waiting = std::exchange(m_waiting, {});
     const QPointer<QObject> anchor = std::exchange(m_anchor, {});
     waiting->done = true;

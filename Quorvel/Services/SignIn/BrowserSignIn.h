@@ -42,16 +42,20 @@ public:
     BrowserSignIn(std::shared_ptr<QuorvelPlatform::BrowserOpener> opener, Window window, QObject* parent = nullptr);
     ~BrowserSignIn() override;
 
-    // Opens `url` in the browser and answers the callback address (whatever
-    // its query says), or none when the user cancelled. Throws
-    // ExternalSignInError::failed() while another sign-in runs (which goes
-    // on), without a focused window of the app (nothing is opened), and
-    // when the browser cannot be opened. Resolves exactly once.
-    virtual QCoro::Task<std::optional<QUrl>> open(QUrl url);
+    // Opens `url` in the browser and answers the callback address that
+    // carries the sign-in's `state` (whatever else its query says), or none
+    // when the user cancelled. Throws ExternalSignInError::failed() while
+    // another sign-in runs (which goes on), without a focused window of the
+    // app (nothing is opened), and when the browser cannot be opened.
+    // Resolves exactly once.
+    virtual QCoro::Task<std::optional<QUrl>> open(QUrl url, QString state);
 
-    // A "quorvel:" address that reached the running app from outside: it
-    // answers the `open` that waits and brings the window forward. Ignored
-    // while nothing waits, and for any other scheme.
+    // A "quorvel:" address that reached the running app from outside: when
+    // it carries the waiting sign-in's state, it answers the `open` that
+    // waits and brings the window forward. Ignored while nothing waits, for
+    // any other scheme and without that state (any page can send the
+    // browser to a callback address; such a one neither ends nor answers
+    // the sign-in).
     virtual void receiveCallback(QUrl url);
 
     // Ends the waiting `open` with none (the user gave up in the browser).

@@ -90,8 +90,10 @@ void DataSectionModel::exportData()
             const std::optional<QString> path = co_await panel->choosePath(std::move(name), std::move(extension));
             if (!path) co_return; // cancelled
             QSaveFile out(*path);
-            const bool written =
-                out.open(QIODevice::WriteOnly) && out.write(file.bytes) == file.bytes.size() && out.commit();
+            // The account's data is the user's alone, whatever the umask.
+            const bool written = out.open(QIODevice::WriteOnly)
+                && out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                && out.write(file.bytes) == file.bytes.size() && out.commit();
             if (!written) {
                 fail(out.errorString());
                 co_return;

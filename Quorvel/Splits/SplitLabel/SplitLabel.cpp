@@ -5,6 +5,7 @@
 #include "Records/ProjectResponse.h"
 #include "Records/TaskResponse.h"
 #include "Workspace/Catalog.h"
+#include "Support/ShownText.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -21,7 +22,8 @@ const QString dot = QStringLiteral(" · ");
 QString partProjectName(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& catalog)
 {
     const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
-    return project ? project->name : noProject;
+    // Beside other names in one line: each isolated.
+    return project ? QuorvelKit::ShownText::isolated(project->name) : noProject;
 }
 
 QString percentText(qint64 percent) { return u' ' + QString::number(percent) + u'%'; }
@@ -50,8 +52,9 @@ QString partTitle(const QuorvelKit::SplitPart& part, const QuorvelKit::Catalog& 
 {
     const QuorvelAPI::ProjectResponse* project = catalog.project(part.projectId);
     if (!project) return noProject;
-    if (const auto* task = catalog.task(part.taskId)) return project->name + dot + task->name;
-    return project->name;
+    if (const auto* task = catalog.task(part.taskId))
+        return QuorvelKit::ShownText::isolated(project->name) + dot + QuorvelKit::ShownText::isolated(task->name);
+    return QuorvelKit::ShownText::isolated(project->name);
 }
 
 QString projectList(const std::vector<QuorvelKit::SplitPart>& parts, const QuorvelKit::Catalog& catalog)
@@ -105,7 +108,7 @@ std::vector<Run> blockRuns(const QuorvelAPI::ProjectResponse* project,
     auto colorOf = [&](const QuorvelAPI::ProjectResponse* p) {
         return textColor(p ? std::optional<QString>(p->color) : std::nullopt, dark, secondary);
     };
-    if (!parts) return {{project ? project->name : noProject, Run::Style::name, colorOf(project)}};
+    if (!parts) return {{project ? QuorvelKit::ShownText::name(project->name) : noProject, Run::Style::name, colorOf(project)}};
     return partRuns(*parts, catalog,
                     [&](const QuorvelKit::SplitPart& part) { return colorOf(catalog.project(part.projectId)); });
 }

@@ -6,6 +6,7 @@
 #include "Services/SplitApplier/SplitApplier.h"
 #include "Support/Async.h"
 #include "Workspace/Tracker.h"
+#include "Support/ShownText.h"
 
 namespace Quorvel {
 
@@ -72,7 +73,7 @@ QString OfferCardModel::entryId() const
 QString OfferCardModel::splitTitle(const QString& description)
 {
     const QString subject = description.isEmpty() ? QStringLiteral("This time")
-                                                  : QStringLiteral("\u201C") + description + QStringLiteral("\u201D");
+                                                  : QuorvelKit::ShownText::quoted(description);
     return subject + QStringLiteral(" went to more than one project");
 }
 

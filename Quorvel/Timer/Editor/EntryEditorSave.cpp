@@ -22,6 +22,7 @@
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
 #include "Workspace/TrackerChanges.h"
+#include "Support/ShownText.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -254,7 +255,7 @@ QCoro::Task<void> EntryEditorModel::saveStretches(std::vector<TimeStretch> stret
 QString EntryEditorModel::entryName() const
 {
     if (m_editing.entry && !m_editing.entry->description.isEmpty())
-        return QStringLiteral("\u201C") + m_editing.entry->description + QStringLiteral("\u201D");
+        return QuorvelKit::ShownText::quoted(m_editing.entry->description);
     return QStringLiteral("The entry");
 }
 

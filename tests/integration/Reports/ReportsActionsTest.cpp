@@ -21,6 +21,9 @@
 #include "support/TimeEntries.h"
 
 #include <QFile>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -293,6 +296,8 @@ TEST_F(ReportsActions, ParametersThatDoNotReadOpenAsTheEmptySettings)
 
 TEST_F(ReportsActions, AnExportIsWrittenWhereThePanelSays)
 {
+    const mode_t umask = ::umask(022);
+    const auto restore = qScopeGuard([umask] { ::umask(umask); });
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("report.csv"));
     server.savedReports().setExport("summary", Answer::text(200, "Project,Seconds\r\nWebsite,3600\r\n", "text/csv"));
@@ -306,6 +311,11 @@ TEST_F(ReportsActions, AnExportIsWrittenWhereThePanelSays)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("Project,Seconds\r\nWebsite,3600\r\n"));
+        // The workspace's time is the user's alone, whatever the umask, also over a file readable by all.
+        EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                        | QFileDevice::ReadOther));
         EXPECT_EQ(noticeText(), QStringLiteral("Report exported"));
         EXPECT_EQ(model->exportingName(), QString());
     }

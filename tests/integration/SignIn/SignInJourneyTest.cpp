@@ -9,6 +9,8 @@
 #include "SignIn/ServerFormModel.h"
 #include "SignIn/SignInFormModel.h"
 
+#include <QUrlQuery>
+
 namespace {
 
 using namespace AuthTesting;
@@ -18,6 +20,22 @@ using Quorvel::ServerFormModel;
 using Quorvel::SignInFormModel;
 
 class SignInJourneyTest : public SignInHarness {};
+
+// A task followed from outside.
+struct Followed {
+    bool done = false;
+    std::exception_ptr error;
+};
+
+QCoro::Task<void> followSignIn(QCoro::Task<void> task, std::shared_ptr<Followed> run)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        run->error = std::current_exception();
+    }
+    run->done = true;
+}
 
 TEST_F(SignInJourneyTest, ANewUserRegistersSignsInAgainByPasswordAndBrowserAndMovesServer)
 {
@@ -119,6 +137,45 @@ TEST_F(SignInJourneyTest, ANewUserRegistersSignsInAgainByPasswordAndBrowserAndMo
         ASSERT_TRUE(runUntil([&] { return !form.pending(); }));
     }
     EXPECT_EQ(model->phaseKind(), PhaseKind::signedIn);
+}
+
+// Any page can send the browser to "quorvel://auth/callback?…": while a
+// sign-in waits, such an address without its state (a cancel, a foreign
+// code, another state) neither ends nor answers it; the server's redirect,
+// which keeps the state the start address gave it, does.
+TEST_F(SignInJourneyTest, OnlyTheCallbackWithTheSignInsStateAnswersIt)
+{
+    const QString email = QStringLiteral("state@example.com");
+    server.account().setWorkspaces(email, {{QStringLiteral("w9"), QStringLiteral("Mine")}});
+    startSignedOut();
+    view->appeared();
+    ASSERT_TRUE(runUntil([&] { return model->serverInfo().has_value(); }));
+
+    auto run = std::make_shared<Followed>();
+    followSignIn(model->signInWithBrowser(QStringLiteral("github"), std::nullopt), run);
+    ASSERT_TRUE(runUntil([&] { return browser->isBusy(); }));
+    ASSERT_EQ(browserOpener->opened.size(), 1);
+    const QString redirect = QUrlQuery(browserOpener->opened.last()).queryItemValue(QStringLiteral("redirectUri"), QUrl::FullyDecoded);
+    ASSERT_TRUE(redirect.startsWith(QStringLiteral("quorvel://auth/callback?state="))) << redirect.toStdString();
+
+    server.auth().addExternalCode(QStringLiteral("foreign-code"), email);
+    for (const char* foreign : {"quorvel://auth/callback?error=cancelled", "quorvel://auth/callback?code=foreign-code",
+                                "quorvel://auth/callback?state=guess&code=foreign-code"}) {
+        SCOPED_TRACE(foreign);
+        browser->receiveCallback(QUrl(QString::fromUtf8(foreign)));
+        server.settle(20);
+        EXPECT_TRUE(browser->isBusy());
+        EXPECT_FALSE(run->done);
+    }
+    EXPECT_EQ(server.requestCount("POST", "/api/auth/external/exchange"), 0);
+    EXPECT_EQ(model->phaseKind(), PhaseKind::signedOut);
+
+    server.auth().addExternalCode(QStringLiteral("own-code"), email);
+    browser->receiveCallback(QUrl(redirect + QStringLiteral("&code=own-code")));
+    ASSERT_TRUE(runUntil([&] { return run->done; }));
+    EXPECT_FALSE(run->error);
+    EXPECT_EQ(model->phaseKind(), PhaseKind::signedIn);
+    EXPECT_EQ(model->me()->email, email);
 }
 
 } // namespace

@@ -99,6 +99,51 @@ TEST_F(ProposalsScreenTest, ASplitCardShowsTheSplitsLabel)
     expectNoWarnings();
 }
 
+// Names come from other people and agents: an agent that names itself with
+// right-to-left letters and an unterminated override is isolated inside the
+// banner's sentence and cannot turn it; a project named to pass for a file
+// and a description with a zero-width space show their controls as U+FFFD
+// in the entry's row.
+TEST_F(ProposalsScreenTest, HostileNamesShowIsolatedInTheBannerAndVisibleInTheRow)
+{
+    const QString fffd(QChar(0xFFFD));
+    defaults->setValue(QStringLiteral("section"), QStringLiteral("timer"));
+    server.catalog().setProjects(
+        workspace, QJsonArray{QuorvelStandin::StandinCatalog::project("p1", "Acme \u202Egnp.exe\u202C", {{"color", "#4A90D9"}}),
+                              QuorvelStandin::StandinCatalog::project("p2", "Backend", {{"color", "#D9534A"}})});
+    seedEntry(QStringLiteral("e1"), QStringLiteral("Acme\u200B"), "p1", 0, 30);
+    server.proposals().propose(
+        workspace,
+        QuorvelStandin::StandinProposals::Proposal{.entryId = std::nullopt,
+                                   .fields = QJsonObject{{QStringLiteral("start"), isoText(minute(40))},
+                                                         {QStringLiteral("stop"), isoText(minute(100))},
+                                                         {QStringLiteral("description"), QStringLiteral("Release notes")}},
+                                   .client = QStringLiteral("\u05E2\u05DE\u05D9\u05EA \u202Egnp.exe")},
+        QStringLiteral("n1"));
+    startAndLoad();
+    openWindow();
+
+    QQuickItem* banner = waitFor(QStringLiteral("ProposalBanner"));
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(runUntil([&] { return banner->isVisible() && banner->height() > 0; }));
+    const QString bannerText = ProposalsScreenTesting::text(view->find<QQuickItem>(QStringLiteral("bannerText")));
+    EXPECT_TRUE(bannerText.contains(QStringLiteral("\u2068\u05E2\u05DE\u05D9\u05EA ") + fffd
+                                    + QStringLiteral("gnp.exe\u2069 proposed 1 new entry.")))
+        << bannerText.toStdString();
+    EXPECT_FALSE(bannerText.contains(QChar(0x202E)));
+
+    QQuickItem* row = waitFor(QStringLiteral("EntryRow:e1"));
+    ASSERT_NE(row, nullptr);
+    auto* description = row->findChild<QQuickItem*>(QStringLiteral("description"));
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->property("text").toString(), QStringLiteral("Acme") + fffd);
+    EXPECT_EQ(row->property("projectName").toString(), QStringLiteral("Acme ") + fffd + QStringLiteral("gnp.exe") + fffd);
+    // What the row says to assistive technology follows what it shows.
+    EXPECT_FALSE(row->property("continueLabel").toString().contains(QChar(0x200B)));
+    settle(50);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("hostile-names")).isEmpty());
+}
+
 TEST_F(ProposalsScreenTest, NothingWaiting)
 {
     startAndLoad();

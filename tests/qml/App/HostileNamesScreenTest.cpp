@@ -26,6 +26,7 @@
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Services/SplitAdvisor/SplitOffers.h"
+#include "Support/ShownText.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -269,6 +270,38 @@ TEST_F(HostileNamesScreenTest, TheMainWindowItsMenusAndTheEntryListShowNamesAsTy
     EXPECT_TRUE(chipView.warnings().isEmpty()) << chipView.warnings().join(u'\n').toStdString();
     desktop->splits()->setDriftOffer(std::nullopt);
     expectNoWarnings();
+}
+
+// A name of 100,000 characters is cut before layout, the toolbar's account
+// button and the account menu's title elide it, and the toolbar stays in the
+// window.
+TEST_F(HostileNamesScreenTest, AHundredThousandCharacterNameKeepsTheToolbarInTheWindow)
+{
+    const QString longEmail = QStringLiteral("long@example.com");
+    const QString longName = QString(100'000, u'W');
+    server.auth().addUser(longEmail, password, longName);
+    server.account().setWorkspaces(longEmail, {{workspace, QStringLiteral("Work")}});
+    QuorvelKit::AuthSession session(serverURL(), tokens, QStringLiteral("Linux app on box"), urlSession.transport);
+    QuorvelTest::waitFor(session.signIn(longEmail, password));
+    open(QStringLiteral("timer"));
+    QQuickWindow* window = view->window();
+
+    QQuickItem* button = waitFor(QStringLiteral("accountButton"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(runUntil([&] { return button->isVisible() && button->width() > 0; }));
+    const QString shown = button->property("text").toString();
+    EXPECT_EQ(shown.size(), QuorvelKit::ShownText::nameLimit);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_LE(button->width(), 400);
+    const QPointF right = button->mapToScene(QPointF(button->width(), 0));
+    EXPECT_LE(right.x(), window->width());
+
+    click(button);
+    ASSERT_TRUE(opened(QStringLiteral("accountItems")));
+    QObject* menu = view->find<QObject>(QStringLiteral("accountItems"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_LE(menu->property("width").toReal(), 500);
+    QTest::keyClick(window, Qt::Key_Escape);
 }
 
 TEST_F(HostileNamesScreenTest, TheDeleteQuestionsNameProjectsClientsAndTagsAsTyped)

@@ -15,6 +15,7 @@
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/SignIn/BrowserSignIn.h"
 
+#include <QUrlQuery>
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -299,7 +300,10 @@ TEST_F(MainWindowScreenTest, LeavingTheFormOfABrowserSignInEndsItAndTheNextOneSi
     click("provider-google");
     ASSERT_TRUE(runUntil([&] { return browser.isBusy(); }));
     EXPECT_EQ(opener->opened.size(), 5);
-    browser.receiveCallback(QUrl(QStringLiteral("quorvel://auth/callback?code=code-1")));
+    // The browser comes back to the redirect address the start gave the server, with the code added.
+    const QString redirect =
+        QUrlQuery(opener->opened.last()).queryItemValue(QStringLiteral("redirectUri"), QUrl::FullyDecoded);
+    browser.receiveCallback(QUrl(redirect + QStringLiteral("&code=code-1")));
     ASSERT_NE(waitForItem(*view, QStringLiteral("MainView")), nullptr);
     EXPECT_EQ(model->phaseKind(), PhaseKind::signedIn);
 }

@@ -63,6 +63,51 @@ TEST(AgentSessionUpload, TitlesAreTrimmedClippedAndSharedOnlyWhenAsked)
     EXPECT_EQ(titleOf(QStringLiteral("Fix"), true, true), std::nullopt);
 }
 
+// A title is often a prompt's first line, and a prompt may hold a pasted
+// secret: what looks like one never leaves in the title, and ordinary words,
+// paths, versions and numbers stay as written.
+TEST(AgentSessionUpload, TitlesGoWithSecretsMasked)
+{
+    const QString hidden = AgentSessionUpload::maskedText;
+    const struct {
+        const char* name;
+        QString title;
+        QString sent;
+    } cases[] = {
+        // Kept.
+        {"words", QStringLiteral("Fix the login form"), QStringLiteral("Fix the login form")},
+        {"a path and a version", QStringLiteral("Bump src/components/UserProfile2Settings.tsx to v2.14.3"),
+         QStringLiteral("Bump src/components/UserProfile2Settings.tsx to v2.14.3")},
+        {"a long word", QStringLiteral("internationalization_helpers everywhere"),
+         QStringLiteral("internationalization_helpers everywhere")},
+        {"an issue number and a short hash", QStringLiteral("Fix #12345 after 1a2b3c4d"),
+         QStringLiteral("Fix #12345 after 1a2b3c4d")},
+        {"a key named without a value", QStringLiteral("Rotate the API key"), QStringLiteral("Rotate the API key")},
+        // Masked.
+        {"a token of mixed case and digits", QStringLiteral("use ghp_R2d2C3poXwingY4ndTieF1ghter9000 here"),
+         QStringLiteral("use ") + hidden + QStringLiteral(" here")},
+        {"an assignment", QStringLiteral("run with OPENAI_API_KEY=abc123 please"),
+         QStringLiteral("run with OPENAI_API_KEY=") + hidden + QStringLiteral(" please")},
+        {"a quoted password", QStringLiteral("password: \"hunter two\" works"),
+         QStringLiteral("password: ") + hidden + QStringLiteral(" works")},
+        {"a secret with a colon", QStringLiteral("client_secret:s3cr3t"), QStringLiteral("client_secret:") + hidden},
+        {"a long hex run", QStringLiteral("key 9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"),
+         QStringLiteral("key ") + hidden},
+        {"a long lower-case run with digits", QStringLiteral("npm_abcdefghij0123456789abcdefghij0123456789"),
+         hidden},
+        {"base64 with padding", QStringLiteral("auth dG9rZW4tMTIzNDU2Nzg5MA3x== ok"),
+         QStringLiteral("auth ") + hidden + QStringLiteral(" ok")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AgentSessionUpload::maskingSecrets(c.title), c.sent);
+        EXPECT_EQ(titleOf(c.title), c.sent);
+    }
+    // Masked before clipping: a secret at the end is not cut into a shorter one that passes.
+    const QString longTitle = QString(190, u'a') + QStringLiteral(" ghp_R2d2C3poXwingY4ndTieF1ghter9000");
+    EXPECT_EQ(titleOf(longTitle), QString(190, u'a') + u' ' + hidden);
+}
+
 TEST(AgentSessionUpload, RepositoryNameIsClipped)
 {
     const auto upload = AgentSessionUpload::init(

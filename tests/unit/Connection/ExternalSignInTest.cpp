@@ -70,6 +70,48 @@ TEST(StartURL, BuildsPathAndQueryInOrder)
     for (const auto& c : cases) EXPECT_EQ(startAddress(c.server, c.provider, c.invitation), c.expected) << c.name;
 }
 
+// The state rides in the redirect address, which the server keeps when it
+// adds the code; only a callback that brings it back answers the sign-in.
+TEST(StartURL, CarriesTheStateInTheRedirectAddress)
+{
+    const QString state = ExternalSignIn::newState();
+    EXPECT_EQ(state.size(), 43); // 32 bytes, base64url without padding
+    EXPECT_NE(state, ExternalSignIn::newState());
+    EXPECT_EQ(ExternalSignIn::redirectURIFor(QStringLiteral("s-1_x")), QStringLiteral("quorvel://auth/callback?state=s-1_x"));
+    EXPECT_EQ(ExternalSignIn::redirectURIFor(QString()), ExternalSignIn::redirectURI);
+    const QUrl start = ExternalSignIn::startURL(QUrl(QStringLiteral("https://quorvel.example")), QStringLiteral("google"),
+                                                QStringLiteral("ch"), QStringLiteral("UTC"), std::nullopt,
+                                                QStringLiteral("s-1_x"));
+    EXPECT_EQ(start.toString(QUrl::FullyEncoded),
+              QStringLiteral("https://quorvel.example/api/auth/external/google/start?redirectUri=quorvel%3A%2F%2Fauth%2F"
+                             "callback%3Fstate%3Ds-1_x&codeChallenge=ch&timeZone=UTC&acceptTerms=true"));
+}
+
+TEST(CallbackState, OnlyTheSignInsOwnStateIsCarried)
+{
+    const QString state = QStringLiteral("s-1_x");
+    const struct {
+        const char* address;
+        bool carries;
+    } cases[] = {
+        {"quorvel://auth/callback?state=s-1_x&code=abc", true},
+        {"quorvel://auth/callback?code=abc&state=s-1_x", true},
+        {"quorvel://auth/callback?state=s-1_x&error=cancelled", true},
+        {"quorvel://auth/callback?state=s%2D1_x&code=abc", true},
+        {"quorvel://auth/callback?error=cancelled", false},
+        {"quorvel://auth/callback?code=abc", false},
+        {"quorvel://auth/callback?state=other&code=abc", false},
+        {"quorvel://auth/callback?state=&code=abc", false},
+        {"quorvel://auth/callback?state=s-1_x&state=other&code=abc", false},
+        {"quorvel://auth/callback?state=s-1_xx&code=abc", false},
+        {"quorvel://auth/other?state=s-1_x&code=abc", false},
+        {"other://auth/callback?state=s-1_x&code=abc", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExternalSignIn::carriesState(QString::fromUtf8(c.address), state), c.carries) << c.address;
+    EXPECT_FALSE(ExternalSignIn::carriesState(QStringLiteral("quorvel://auth/callback?state=&code=abc"), QString()));
+}
+
 TEST(StartURL, RefusesDotSegmentsAsProvider)
 {
     for (const char* provider : {".", ".."})

@@ -2,6 +2,8 @@
 // the app (Quorvel/**/*.qml) and fails on
 // - a Text or TextEdit that sets no textFormat (Qt's default, AutoText, reads
 //   markup: "<img src=…>" in a name fetches the address);
+// - a textFormat that is not a named format (a number or a binding could be
+//   any format);
 // - StyledText, RichText, AutoText or MarkdownText outside the short list of
 //   views that build styled text, each from the app's own markup and pieces
 //   escaped by Quorvel::styledTextPiece (Kit/StyledText.h);
@@ -12,7 +14,8 @@
 // - a style that no longer covers every control that shows text;
 // - a view that imports QtQuick.Controls but not Quorvel.Style: the QML
 //   compiler cannot follow the style QtQuick.Controls picks at run time, so
-//   without the style's own import no binding on a control is compiled.
+//   without the style's own import no binding on a control is compiled; nor
+//   under a name of its own ("as C"), whose "C.Label" the checks here pass by.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -147,6 +150,27 @@ QStringList textFaults(const QString& path, const QString& source)
             fault(m.capturedStart(), m.captured(1) + QStringLiteral(" without textFormat"));
     }
 
+    // A format is named: a number or a binding could be any format, markup
+    // included, and no check here could tell.
+    static const QRegularExpression formatValue(QStringLiteral("(?<![\\w.])textFormat\\s*:\\s*([^;\\n}]*)"));
+    static const QRegularExpression namedFormat(
+        QStringLiteral("^(Text|TextEdit|Label)\\.(PlainText|StyledText|RichText|AutoText|MarkdownText)$"));
+    // Strings blanked (same length, so places stay): a format in a string is none.
+    static const QRegularExpression stringLiteral(QStringLiteral(R"("(?:[^"\\\n]|\\.)*"|'(?:[^'\\\n]|\\.)*')"));
+    QString code = text;
+    for (auto it = stringLiteral.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        code.replace(m.capturedStart(), m.capturedLength(), QString(m.capturedLength(), u' '));
+    }
+    for (auto it = formatValue.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype lineStart = code.lastIndexOf(u'\n', m.capturedStart()) + 1;
+        if (code.mid(lineStart, m.capturedStart() - lineStart).contains(QLatin1String("property"))) continue;
+        const QString value = m.captured(1).trimmed();
+        if (!namedFormat.match(value).hasMatch())
+            fault(m.capturedStart(), QStringLiteral("textFormat set to '%1': only a named format").arg(value));
+    }
+
     static const QRegularExpression markup(QStringLiteral("\\b(StyledText|RichText|AutoText|MarkdownText)\\b"));
     if (!styledTextViews.contains(path))
         for (auto it = markup.globalMatch(text); it.hasNext();) {
@@ -162,12 +186,18 @@ QStringList textFaults(const QString& path, const QString& source)
             const QRegularExpressionMatch m = it.next();
             fault(m.capturedStart(1), m.captured(1) + QStringLiteral(" imported: controls come from the app's style"));
         }
-        static const QRegularExpression controlsImport(QStringLiteral("^\\s*import\\s+QtQuick\\.Controls\\s*$"),
-                                                       QRegularExpression::MultilineOption);
+        static const QRegularExpression controlsImport(
+            QStringLiteral("^\\s*import\\s+QtQuick\\.Controls(\\s+\\d+(\\.\\d+)*)?(\\s+as\\s+\\w+)?\\s*$"),
+            QRegularExpression::MultilineOption);
         static const QRegularExpression ownStyleImport(QStringLiteral("^\\s*import\\s+Quorvel\\.Style\\s*$"),
                                                        QRegularExpression::MultilineOption);
         if (const QRegularExpressionMatch m = controlsImport.match(text); m.hasMatch() && !ownStyleImport.match(text).hasMatch())
             fault(m.capturedStart(), QStringLiteral("QtQuick.Controls imported without Quorvel.Style: its bindings are not compiled"));
+        for (auto it = controlsImport.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (!m.captured(3).isEmpty())
+                fault(m.capturedStart(), QStringLiteral("QtQuick.Controls imported under a name: its controls pass by the checks here"));
+        }
         for (const QString& type : internalLabels + unstyledControls) {
             const QRegularExpression use(QStringLiteral("(?<![\\w])(\\w+\\.)?%1\\s*\\{").arg(type));
             for (auto it = use.globalMatch(text); it.hasNext();) {
@@ -242,6 +272,16 @@ TEST(QmlTextLint, FindsEachKindOfFault)
          QStringLiteral("import QtQuick.Controls\n// import Quorvel.Style\nItem { }"), 1},
         {"a named import of the style does not name the controls", QStringLiteral("A/A.qml"),
          QStringLiteral("import QtQuick.Controls\nimport Quorvel.Style as QuorvelStyle\nItem { }"), 1},
+        {"the controls under a name", QStringLiteral("A/A.qml"),
+         QStringLiteral("import QtQuick.Controls as C\nimport Quorvel.Style\nC.Label { text: name }"), 1},
+        {"the controls under a name without the style", QStringLiteral("A/A.qml"),
+         QStringLiteral("import QtQuick.Controls 2.15 as C\nItem { }"), 2},
+        {"the controls of a version", QStringLiteral("A/A.qml"), QStringLiteral("import QtQuick.Controls 2.15\nItem { }"), 1},
+        {"a numeric format", QStringLiteral("A/A.qml"), QStringLiteral("Text { textFormat: 1; text: name }"), 1},
+        {"a bound format", QStringLiteral("A/A.qml"), QStringLiteral("Text { textFormat: model.format; text: name }"), 1},
+        {"a format worked out in script", QStringLiteral("A/A.qml"),
+         QStringLiteral("Label {\n  textFormat: rich ? Text.RichText : Text.PlainText\n  text: name\n}"), 2},
+        {"a label's plain format", QStringLiteral("A/A.qml"), QStringLiteral("Label { textFormat: Label.PlainText }"), 0},
         {"Fusion imported", QStringLiteral("A/A.qml"), QStringLiteral("import QtQuick.Controls.Fusion\nItem { }"), 1},
         {"templates imported", QStringLiteral("A/A.qml"), QStringLiteral("import QtQuick.Templates as T\nItem { }"), 1},
         {"the controls' images", QStringLiteral("A/A.qml"), QStringLiteral("import QtQuick.Controls.impl\nItem { }"), 0},

@@ -49,6 +49,22 @@ TEST(TermsSentence, LinksOnlyWebAddressesThroughTokens)
     }
 }
 
+// The sentence is styled text with links or without: a lead with markup
+// shows as typed either way.
+TEST(TermsSentence, TheLeadIsEscapedWithAndWithoutLinks)
+{
+    const QString hostile = QStringLiteral("I <b>agree</b> & <img src=\"https://x.example/p\"> to");
+    for (const QString& terms : {QStringLiteral("https://a.example/terms"), QStringLiteral("terms")}) {
+        SCOPED_TRACE(terms.toStdString());
+        const TermsSentence sentence = TermsSentence::make(hostile, terms, std::nullopt);
+        EXPECT_TRUE(sentence.text.startsWith(
+            QStringLiteral("I &lt;b&gt;agree&lt;/b&gt; &amp; &lt;img src=&quot;https://x.example/p&quot;&gt; to the ")))
+            << sentence.text.toStdString();
+        EXPECT_FALSE(sentence.text.contains(QStringLiteral("<img")));
+        EXPECT_FALSE(sentence.text.contains(QStringLiteral("<b>")));
+    }
+}
+
 // An address written to break out of a Markdown link gives at most the one
 // terms link, and what it opens is an http or https address.
 TEST(TermsSentence, AnAddressCannotInjectLinks)

@@ -39,7 +39,7 @@ struct BrowserOutcome {
 QCoro::Task<void> followOpen(BrowserSignIn& browser, QUrl url, std::shared_ptr<BrowserOutcome> outcome)
 {
     try {
-        outcome->url = co_await browser.open(url);
+        outcome->url = co_await browser.open(url, QStringLiteral("1"));
     } catch (const ExternalSignInError&) {
         outcome->failed = true;
     }
@@ -153,6 +153,28 @@ TEST_F(BrowserSignInTest, cancelResolvesWithNothingAndTheNextOpenWorks)
     browser.receiveCallback(callback);
     ASSERT_TRUE(runSignInUntil([&] { return next->done; }));
     EXPECT_EQ(next->url, callback);
+}
+
+// Any page can send the browser to a callback address: one without the
+// sign-in's state neither ends nor answers it.
+TEST_F(BrowserSignInTest, callbacksWithoutTheSignInsStateAreIgnored)
+{
+    const auto outcome = start();
+    for (const char* foreign : {"quorvel://auth/callback?error=cancelled", "quorvel://auth/callback?code=evil",
+                                "quorvel://auth/callback?state=2&code=evil", "quorvel://auth/callback?state=1&state=2&code=x"}) {
+        SCOPED_TRACE(foreign);
+        browser.receiveCallback(QUrl(QString::fromUtf8(foreign)));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(browser.isBusy());
+        EXPECT_FALSE(outcome->done);
+    }
+    EXPECT_TRUE(raised.isEmpty());
+
+    const QUrl cancelled(QStringLiteral("quorvel://auth/callback?state=1&error=cancelled"));
+    browser.receiveCallback(cancelled);
+    ASSERT_TRUE(runSignInUntil([&] { return outcome->done; }));
+    EXPECT_EQ(outcome->url, cancelled);
+    EXPECT_FALSE(browser.isBusy());
 }
 
 TEST(AppVersionString, readsTheShortVersionAndTheBuild)

@@ -30,7 +30,9 @@ inline const QStringList titleCanaries{"TITLECANARYCLAUDE", "TITLECANARYCODEX", 
 inline const QStringList otherCanaries{"LATERLINECANARYCLAUDE", "LATERLINECANARYCODEX", "LATERLINECANARYCOPILOT",
                                        "LATERPROMPTCANARYCLAUDE", "LATERPROMPTCANARYCODEX",
                                        "LATERPROMPTCANARYCOPILOT", "IGNTITLECANARY", "IGNLATERCANARY",
-                                       "IGNFOLDERCANARY", "IGNREMOTECANARY", "IGNBRANCHCANARY", "HOMEUSERCANARY"};
+                                       "IGNFOLDERCANARY", "IGNREMOTECANARY", "IGNBRANCHCANARY", "HOMEUSERCANARY",
+                                       // secrets pasted into a first line: the title leaves with them masked
+                                       "SECRETCANARY", "KEYCANARY"};
 // The remote of the repository the tests ignore.
 inline const QString ignoredRemote = QStringLiteral("git@codehost.example:team/IGNREMOTECANARY.git");
 // The remote of the repository the logs' other sessions worked in.

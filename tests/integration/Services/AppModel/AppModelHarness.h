@@ -169,7 +169,8 @@ protected:
     QuorvelStandin::StandinServer server;
     QNetworkAccessManager manager;
     AppModel::URLSession urlSession{&manager,
-                                    std::make_shared<QuorvelAPI::URLLoadingTransport>(&manager, AppModel::requestTimeout)};
+                                    std::make_shared<QuorvelAPI::URLLoadingTransport>(&manager, AppModel::requestTimeout,
+                                                                                 AppModel::requestDeadline)};
     std::shared_ptr<QuorvelKit::MemoryTokenStore> tokens = std::make_shared<QuorvelKit::MemoryTokenStore>();
     std::shared_ptr<QuorvelKit::MemoryUserDefaults> defaults = std::make_shared<QuorvelKit::MemoryUserDefaults>();
     std::shared_ptr<TestReachability> reachability = std::make_shared<TestReachability>();

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <memory>
 #include <optional>
@@ -35,17 +36,29 @@ public:
     bool fails = false;
     bool holds = false;
     QList<QUrl> opened;
+    QList<QString> states;
     QList<QUrl> callbacks;
+    // The answer comes back with the sign-in's state in its query (in place
+    // of any it had), as the server's redirect brings it; false hands
+    // `answer` back as it is.
+    bool addsState = true;
 
-    QCoro::Task<std::optional<QUrl>> open(QUrl url) override
+    QCoro::Task<std::optional<QUrl>> open(QUrl url, QString state) override
     {
         opened.append(url);
+        states.append(state);
         QuorvelKit::Notifier wake;
         m_wake = &wake;
         while (holds) co_await wake.next();
         m_wake = nullptr;
         if (fails) throw QuorvelKit::ExternalSignInError::failed();
-        co_return answer;
+        if (!answer || !addsState) co_return answer;
+        QUrl withState = *answer;
+        QUrlQuery query(withState);
+        query.removeAllQueryItems(QStringLiteral("state"));
+        query.addQueryItem(QStringLiteral("state"), state);
+        withState.setQuery(query);
+        co_return withState;
     }
 
     void receiveCallback(QUrl url) override { callbacks.append(url); }

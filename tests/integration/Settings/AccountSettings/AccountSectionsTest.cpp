@@ -16,6 +16,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -305,6 +308,8 @@ TEST_F(AccountSectionsTest, TheSetPasswordLinkIsAskedWithoutTheUsersToken)
 
 TEST_F(AccountSectionsTest, TheExportWritesTheServersBytesOrSaysWhyItCouldNot)
 {
+    const mode_t umask = ::umask(022);
+    const auto restore = qScopeGuard([umask] { ::umask(umask); });
     signIn();
     QTemporaryDir folder;
     QFile blocker(folder.filePath(QStringLiteral("file")));
@@ -337,6 +342,9 @@ TEST_F(AccountSectionsTest, TheExportWritesTheServersBytesOrSaysWhyItCouldNot)
             QFile file(*c.answer);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), server.account().exportBytes(email));
+            // The account's data is the user's alone, whatever the umask.
+            EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             EXPECT_EQ(noticeText(), DataSectionModel::exportedNotice);
         } else {
             EXPECT_FALSE(QFileInfo::exists(*c.answer));
