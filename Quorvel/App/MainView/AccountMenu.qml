@@ -45,6 +45,7 @@ Item {
             y: button.height
             MenuItem {
                 enabled: false
+                Accessible.name: [account.fullName, account.email].filter(t => t.length > 0).join(", ")
                 contentItem: ColumnLayout {
                     spacing: 1
                     Label { text: account.fullName; font.weight: Font.DemiBold; color: Brand.primary; elide: Text.ElideRight; Layout.fillWidth: true }
