@@ -17,16 +17,13 @@ namespace {
 // TextInput.Normal; every other echo mode hides what was typed.
 constexpr int normalEcho = 0;
 
-bool isPasswordField(QObject* object)
-{
-    return object && object->inherits("QQuickTextInput") && object->property("echoMode").toInt() != normalEcho;
-}
+bool hidesItsText(const QObject* field) { return field->property("echoMode").toInt() != normalEcho; }
 
-class PasswordFieldAccessible : public QAccessibleInterface,
+class TextFieldAccessible : public QAccessibleInterface,
                                 public QAccessibleTextInterface,
                                 public QAccessibleActionInterface {
 public:
-    explicit PasswordFieldAccessible(QQuickItem* field) : m_field(field) {}
+    explicit TextFieldAccessible(QQuickItem* field) : m_field(field) {}
 
     bool isValid() const override { return !m_field.isNull(); }
     QObject* object() const override { return m_field; }
@@ -74,7 +71,7 @@ public:
     {
         QAccessible::State state;
         if (!m_field) return state;
-        state.passwordEdit = true;
+        state.passwordEdit = hidesItsText(m_field);
         state.editable = true;
         state.focusable = m_field->isEnabled();
         state.focused = m_field->hasActiveFocus();
@@ -156,10 +153,12 @@ private:
     QPointer<QQuickItem> m_field;
 };
 
-QAccessibleInterface* passwordFieldFactory(const QString&, QObject* object)
+QAccessibleInterface* textFieldFactory(const QString&, QObject* object)
 {
-    if (!isPasswordField(object)) return nullptr;
-    return new PasswordFieldAccessible(static_cast<QQuickItem*>(object));
+    // Every one-line field: its element is made as the field is (before a
+    // view sets its echo mode), and reads its echo mode when asked.
+    if (!object || !object->inherits("QQuickTextInput")) return nullptr;
+    return new TextFieldAccessible(static_cast<QQuickItem*>(object));
 }
 
 } // namespace
@@ -167,7 +166,7 @@ QAccessibleInterface* passwordFieldFactory(const QString&, QObject* object)
 void installPasswordFieldAccessibility()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(passwordFieldFactory);
+        QAccessible::installFactory(textFieldFactory);
         return true;
     }();
     (void)installed;

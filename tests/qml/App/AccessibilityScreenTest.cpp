@@ -142,6 +142,15 @@ protected:
                              {QStringLiteral("start"), isoText(minute(50))},
                              {QStringLiteral("stop"), isoText(minute(80))}};
         server.timeEntries().put(workspace, billable);
+        QJsonObject split = billable;
+        split.insert(QStringLiteral("id"), QStringLiteral("split"));
+        split.insert(QStringLiteral("description"), QStringLiteral("Planning"));
+        split.insert(QStringLiteral("shares"),
+                     QJsonArray{QJsonObject{{"projectId", "p1"}, {"isBillable", true}, {"percent", 60}},
+                                QJsonObject{{"projectId", "p2"}, {"isBillable", false}, {"percent", 40}}});
+        split.insert(QStringLiteral("start"), isoText(minute(90)));
+        split.insert(QStringLiteral("stop"), isoText(minute(100)));
+        server.timeEntries().put(workspace, split);
     }
     QQuickItem* shown(const QString& name)
     {
@@ -238,6 +247,7 @@ const std::vector<Spoken>& spokenTexts()
         {"timer", QStringLiteral("Locked"), R::Graphic},
         {"timer", QStringLiteral("Client call, Website, Locked, Billable, "), R::ListItem, {}, {}, true, true},
         {"timer", QStringLiteral("Landing page, Locked, "), R::ListItem, {}, {}, true, true},
+        {"timer", QStringLiteral("Planning, Split: Website 60%, Research 40%, Locked, Billable, "), R::ListItem, {}, {}, true, true},
         // The calendar: a block is one button, the lock of a day, no hour labels.
         {"calendar", QStringLiteral("Client call, Website, 10:50 \u2013 11:20, locked"), R::Button, {}, {}, true},
         {"calendar", QStringLiteral("Landing page, no project, 10:10 \u2013 10:40, locked"), R::Button, {}, {}, true},

@@ -13,6 +13,7 @@
 #include "support/CalendarPieces.h"
 
 #include "Kit/Notices/Notices.h"
+#include "Services/Desktop/DesktopServices.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Services/Updates/Updates.h"
 #include "Timer/EntryListModel.h"
@@ -30,6 +31,7 @@ namespace {
 
 using namespace AppModelTesting;
 using ProposalsScreenTesting::ProposalsScreenHarness;
+using QuorvelTest::LoadedView;
 
 class ViewsFollowTheirModelsScreenTest : public ProposalsScreenHarness {
 protected:
