@@ -20,11 +20,17 @@ Button {
     padding: 4
     ToolTip.visible: hovered
     ToolTip.text: help
+    // A toggle, checked while on ("On"/"Off" is its description); a click
+    // flips `checked` itself, so `isOn`'s binding is set again after it.
+    checkable: true
+    checked: isOn
+    Accessible.checkable: true
     Accessible.name: qsTr("Agent activity")
     Accessible.description: isOn ? qsTr("On") : qsTr("Off")
-    Accessible.checkable: true
-    Accessible.checked: isOn
-    onClicked: root.toggled(!root.isOn)
+    onClicked: {
+        root.toggled(!root.isOn)
+        checked = Qt.binding(() => root.isOn)
+    }
 
     background: Rectangle {
         radius: 6

@@ -142,6 +142,8 @@ Item {
                 Label {
                     id: title
                     objectName: "title"
+                    // The block is one element: its texts are in its name.
+                    Accessible.ignored: true
                     x: titleRow.lead
                     width: Math.max(0, titleRow.width - titleRow.lead - titleRow.trail)
                     anchors.verticalCenter: parent.verticalCenter
@@ -166,6 +168,8 @@ Item {
             Label {
                 id: projectLine
                 objectName: "projectLine"
+                // The block is one element: its texts are in its name.
+                Accessible.ignored: true
                 visible: root.block.showsProjectLine
                 width: parent.width
                 // A line too low to show is not laid out.
@@ -183,6 +187,8 @@ Item {
             Label {
                 id: timeText
                 objectName: "timeText"
+                // The block is one element: its texts are in its name.
+                Accessible.ignored: true
                 visible: root.block.showsTime
                 width: parent.width
                 text: root.block.showsTime ? root.block.timeText : ""

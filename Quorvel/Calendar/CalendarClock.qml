@@ -38,6 +38,7 @@ Item {
             font.family: "DejaVu Sans"
             font.pixelSize: Brand.caption2Size
             color: Brand.secondary
+            Accessible.ignored: true
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quorvel.Style
 import Quorvel
+import Quorvel.Style as QuorvelStyle
 
 // The calendar grid: the day headers, a divider, and the scrolling 24-hour
 // grid with its gutter, day columns, blocks, overlays, drag outline, split
@@ -37,6 +38,22 @@ Item {
         function onScrollRequested(anchor) {
             scroll.contentY = Math.max(0, Math.min(anchor * 24, scroll.contentHeight - scroll.height));
         }
+    }
+
+    // The shown block before or after `from` (by day, then time) takes the keys.
+    function focusNextBlock(from, forward) {
+        const blocks = []
+        const children = from.parent.children
+        for (let i = 0; i < children.length; ++i)
+            if (children[i].visible && children[i].objectName.startsWith("calendarBlock-")) blocks.push(children[i])
+        blocks.sort((a, b) => a.x !== b.x ? a.x - b.x : a.y - b.y)
+        const next = blocks[blocks.indexOf(from) + (forward ? 1 : -1)]
+        if (next) next.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // Scrolls the grid so that the block shows, its top first.
+    function scrollToShow(block) {
+        if (block.y < scroll.contentY || block.y + Math.min(block.height, scroll.height) > scroll.contentY + scroll.height)
+            scroll.contentY = Math.max(0, Math.min(block.y - 24, scroll.contentHeight - scroll.height))
     }
 
     Column {
@@ -146,8 +163,24 @@ Item {
                     Repeater {
                         model: root.grid.blocks
                         CalendarBlock {
+                            id: keyedBlock
                             objectName: block.segmentId !== "" ? "calendarBlock-" + block.segmentId : ""
                             visible: block.segmentId !== ""
+                            // The keys as in the entry list: Tab reaches each
+                            // block, the arrows go to the one before or after
+                            // it (by day, then time), Return opens the editor.
+                            activeFocusOnTab: visible
+                            Keys.onReturnPressed: block.open()
+                            Keys.onEnterPressed: block.open()
+                            Keys.onUpPressed: root.focusNextBlock(keyedBlock, false)
+                            Keys.onLeftPressed: root.focusNextBlock(keyedBlock, false)
+                            Keys.onDownPressed: root.focusNextBlock(keyedBlock, true)
+                            Keys.onRightPressed: root.focusNextBlock(keyedBlock, true)
+                            onActiveFocusChanged: if (activeFocus) root.scrollToShow(keyedBlock)
+                            QuorvelStyle.FocusFrame {
+                                shown: keyedBlock.activeFocus
+                                inset: -1
+                            }
                         }
                     }
 

@@ -51,6 +51,10 @@ struct EntryRowData {
     QString durationText;
     // "Continue “…”", the Continue button's accessible name.
     QString continueLabel;
+    // The row read as one element: the description, the project (a split's
+    // "Split: " and its parts), the tags, "Locked", "Billable", the times and
+    // the duration, joined with ", ".
+    QString accessibleName;
     // The start, for the running duration's clock.
     qint64 startMicros = 0;
     // The stop; null while the entry runs.

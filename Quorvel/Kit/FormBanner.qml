@@ -19,7 +19,9 @@ Rectangle {
     radius: 8
     color: isError ? Qt.rgba(Brand.red.r, Brand.red.g, Brand.red.b, 0.1)
                    : Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.05)
-    Accessible.role: Accessible.StaticText
+    // An error is an alert (screen readers announce it as it shows); the
+    // banner is one element, its message read as its name.
+    Accessible.role: isError ? Accessible.AlertMessage : Accessible.StaticText
     Accessible.name: root.text
 
     RowLayout {
@@ -44,6 +46,7 @@ Rectangle {
             font.pixelSize: Brand.calloutSize
             color: Brand.primary
             wrapMode: Text.Wrap
+            Accessible.ignored: true
         }
     }
 }

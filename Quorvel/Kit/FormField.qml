@@ -22,6 +22,10 @@ ColumnLayout {
 
     spacing: 5
 
+    // The label names the field: a text field in it without an accessible
+    // name of its own is announced by it (the style's text fields read it).
+    readonly property string fieldLabel: label
+
     Label {
         objectName: "label"
         text: root.label

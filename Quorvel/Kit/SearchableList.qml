@@ -48,6 +48,7 @@ ColumnLayout {
             objectName: "search"
             Layout.fillWidth: true
             placeholderText: root.placeholder
+            Accessible.name: placeholderText
             font.pixelSize: Brand.bodySize
             onCommand: (command) => root.onCommand(command)
             Binding on isFocused { value: root.searching }

@@ -5,8 +5,9 @@ import Quorvel
 // A system symbol by its name ("magnifyingglass"), drawn as the symbol
 // table says: the user's theme icon through the Controls icon image, every
 // opaque pixel in `color`, or a drawing of our own. A name the table does
-// not hold shows the placeholder drawing, never nothing. Symbols are
-// decoration: hidden from accessibility.
+// not hold shows the placeholder drawing, never nothing. A symbol is
+// decoration, hidden from accessibility, unless it is given an accessible
+// name ("Locked", "Billable"): then it is an image of that name.
 Item {
     id: root
 
@@ -18,7 +19,8 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
-    Accessible.ignored: true
+    Accessible.role: Accessible.Graphic
+    Accessible.ignored: Accessible.name.length === 0
 
     IconImage {
         objectName: "themeIcon"

@@ -1,5 +1,6 @@
 #include "Kit/ViewLoading.h"
 
+#include "Kit/Accessibility/PasswordFieldAccessible.h"
 #include "Kit/IconTheme.h"
 
 #include <QGuiApplication>
@@ -21,6 +22,7 @@ void useStandardStyle()
     // Fusion, with every control that shows text drawing it as plain text.
     QQuickStyle::setStyle(QString::fromLatin1(standardStyle));
     useIconTheme();
+    installPasswordFieldAccessibility();
 }
 
 namespace {

@@ -146,8 +146,13 @@ Item {
                     placeholderTextColor: Brand.secondary
                     font.pixelSize: 17
                     isFocused: true
+                    readonly property string hint: "Type @ for a project, # for a tag, $ for billable, and a time at the end, such as since 9:40 or 9:00-10:30."
                     Accessible.name: "Quick entry"
-                    Accessible.description: "Type @ for a project, # for a tag, $ for billable, and a time at the end, such as since 9:40 or 9:00-10:30."
+                    Accessible.description: hint
+                    // Qt's text field writes its placeholder into the
+                    // description (when accessibility starts and at each new
+                    // placeholder); the hint stays the description.
+                    Accessible.onDescriptionChanged: if (Accessible.description !== hint) Accessible.description = hint
                     onKey: function(kind, shift) {
                         if (field.inputMethodComposing) return false
                         return root.viewModel.handleKey(kind, shift)

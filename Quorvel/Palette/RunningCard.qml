@@ -109,6 +109,8 @@ Item {
             color: Brand.primary
             Layout.alignment: Qt.AlignVCenter
             Accessible.name: "Running for"
+            // The time it has run, with the label.
+            Accessible.description: text
         }
     }
 }

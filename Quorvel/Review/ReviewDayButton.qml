@@ -21,6 +21,8 @@ Button {
     rightPadding: 8
     ToolTip.visible: hovered
     ToolTip.text: qsTr("Review this day's suggestions in one place")
+    Accessible.name: root.count + qsTr(" to review")
+    Accessible.description: ToolTip.text
     onClicked: if (ScreenEnvironment.desktop) ReviewDays.open(ScreenEnvironment.desktop, root.scope ? root.scope.days : [])
 
     background: Rectangle {

@@ -22,6 +22,16 @@ T.TextArea {
     selectedTextColor: control.palette.highlightedText
     placeholderTextColor: control.palette.placeholderText
 
+    // A field is announced by the label of the form field it stands in,
+    // else by its placeholder, unless a view names it. (Named once made: a
+    // password field's accessible element is made once its echo mode is set.)
+    readonly property string formFieldLabel: {
+        for (let item = control.parent; item; item = item.parent)
+            if (item.fieldLabel !== undefined) return item.fieldLabel
+        return control.placeholderText
+    }
+    Component.onCompleted: if (!Accessible.name) Accessible.name = Qt.binding(() => control.formFieldLabel)
+
     PlaceholderText {
         id: placeholder
         x: control.leftPadding

@@ -170,12 +170,21 @@ RowLayout {
                 color: root.model.billable ? Brand.brandText : Brand.secondary
             }
         }
+        // A toggle: checked while billable ("On"/"Off" is its description;
+        // Qt's value interface carries numbers only). A click flips
+        // `checked` itself, so the model's binding is set again after it.
+        checkable: true
+        checked: root.model.billable
+        Accessible.checkable: true
         Accessible.name: "Billable"
         Accessible.description: root.model.billableValue
         ToolTip.visible: hovered
         ToolTip.delay: 600
         ToolTip.text: root.model.billableTooltip
-        onClicked: root.model.toggleBillable()
+        onClicked: {
+            root.model.toggleBillable()
+            checked = Qt.binding(() => root.model.billable)
+        }
     }
 
     Connections {

@@ -1,11 +1,13 @@
 #include "Timer/EntryListModel.h"
 
 #include "Entries/EntryDetails.h"
+#include "Entries/SplitPart.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/Desktop/DesktopServices.h"
 #include "Services/ProposalInbox/ProposalInbox.h"
+#include "Splits/SplitLabel/SplitLabel.h"
 #include "Support/Performance.h"
 #include "Support/PerformanceNames.h"
 #include "Time/Durations.h"
@@ -38,6 +40,7 @@ EntryListModel::EntryListModel(QObject* parent)
            role<&EntryRowData::hasSuggestion>("hasSuggestion"), role<&EntryRowData::billable>("billable"),
            role<&EntryRowData::running>("running"), role<&EntryRowData::timesText>("timesText"),
            role<&EntryRowData::durationText>("durationText"), role<&EntryRowData::continueLabel>("continueLabel"),
+           role<&EntryRowData::accessibleName>("accessibleName"),
            role<&EntryRowData::startMicros>("startMicros"), role<&EntryRowData::stopMicros>("stopMicros"),
            role<&EntryRowData::id>("entryId")},
           parent),
@@ -169,20 +172,48 @@ void EntryListModel::visibleChanged()
     rebuild();
 }
 
+namespace {
+
+EntryRowData withAccessibleName(EntryRowData row, const TimeEntryResponse& entry, const QuorvelKit::Catalog& catalog)
+{
+    QStringList texts{row.description};
+    if (row.isSplit) {
+        texts.push_back(QStringLiteral("Split: ") + SplitLabel::projectList(QuorvelKit::splitParts(entry), catalog));
+    } else if (row.hasProject) {
+        QString project = row.projectName;
+        if (!row.taskName.isEmpty()) project += QStringLiteral(" \u00B7 ") + row.taskName;
+        if (!row.clientName.isEmpty()) project += QStringLiteral(" \u00B7 ") + row.clientName;
+        texts.push_back(project);
+    }
+    texts += row.tags;
+    if (row.locked) texts.push_back(QStringLiteral("Locked"));
+    if (row.billable) texts.push_back(QStringLiteral("Billable"));
+    texts.push_back(row.timesText);
+    texts.push_back(row.durationText);
+    texts.removeAll(QString());
+    row.accessibleName = texts.join(QStringLiteral(", "));
+    return row;
+}
+
+} // namespace
+
 EntryRowData EntryListModel::presented(const TimeEntryResponse& entry, Instant at, bool locked, bool proposed,
                                        bool suggested)
 {
     Tracker* tracker = m_tracker;
     // A running entry's duration is the clock at `at`: always presented anew.
     if (!entry.stop)
-        return EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested);
+        return withAccessibleName(
+            EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested),
+            entry, tracker->catalog());
     const auto found = m_presented.find(entry.id);
     if (found != m_presented.end() && found->locked == locked && found->proposed == proposed
         && found->suggested == suggested && found->entry == entry) {
         return found->row;
     }
-    EntryRowData row =
-        EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested);
+    EntryRowData row = withAccessibleName(
+        EntryRowPresenter::present(entry, tracker->catalog(), tracker->time(), at, locked, proposed, suggested), entry,
+        tracker->catalog());
     m_presented.insert(entry.id, PresentedRow{entry, locked, proposed, suggested, row});
     return row;
 }

@@ -34,6 +34,7 @@ Item {
     required property string timesText
     required property string durationText
     required property string continueLabel
+    required property string accessibleName
     required property var startMicros
     required property var stopMicros
 
@@ -48,9 +49,10 @@ Item {
     implicitWidth: content.implicitWidth + 24
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: [description, projectName, timesText, durationText].filter(t => t.length > 0).join(", ")
+    Accessible.name: accessibleName
     Accessible.selected: selected
-    // The row's "Continue", also while the entry runs.
+    // The row's "Continue", also while the entry runs: Qt names a row's
+    // actions by its standard kinds only, so it is the row's press action.
     Accessible.onPressAction: listModel.continueEntry(entryId)
 
     HoverHandler {

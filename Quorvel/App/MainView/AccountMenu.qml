@@ -55,6 +55,7 @@ Item {
             y: button.height
             MenuItem {
                 enabled: false
+                Accessible.name: [account.fullName, account.email].filter(t => t.length > 0).join(", ")
                 contentItem: ColumnLayout {
                     spacing: 1
                     Label { objectName: "menuName"; text: account.fullName; font.weight: Font.DemiBold; color: Brand.primary; elide: Text.ElideRight; Layout.fillWidth: true; Layout.maximumWidth: root.nameWidth + 80 }

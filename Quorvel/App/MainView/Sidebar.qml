@@ -49,8 +49,16 @@ Rectangle {
                     enabled: !heading
                     leftPadding: 18
                     topPadding: heading ? 10 : 0
-                    Accessible.role: heading ? Accessible.StaticText : Accessible.ListItem
+                    // A group's title is a heading the keys pass by; a section's
+                    // row is a list item that is chosen by pressing it.
+                    // (Qt gives a delegate its own role: a heading's title
+                    // label is the element.)
+                    focusPolicy: heading ? Qt.NoFocus : Qt.StrongFocus
+                    Accessible.ignored: heading
+                    Accessible.role: Accessible.ListItem
                     Accessible.name: modelData.title
+                    Accessible.selected: selected
+                    Accessible.onPressAction: if (!heading) root.viewModel.selectSection(modelData.rawValue)
 
                     background: Rectangle {
                         x: 8
@@ -78,6 +86,8 @@ Rectangle {
                         }
                         Label {
                             Layout.fillWidth: true
+                            Accessible.role: row.heading ? Accessible.Heading : Accessible.StaticText
+                            Accessible.ignored: !row.heading
                             text: row.modelData.title
                             elide: Text.ElideRight
                             font.pixelSize: row.heading ? Brand.captionSize + 1 : Brand.bodySize

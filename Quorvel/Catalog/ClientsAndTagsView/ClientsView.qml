@@ -86,6 +86,7 @@ Item {
                 required property bool archived
                 required property string projectsText
                 rowId: clientId
+                accessibleName: [name, archived ? qsTr("Archived") : "", projectsText].filter(t => t.length > 0).join(", ")
 
                 RowLayout {
                     objectName: "clientCell"

@@ -84,6 +84,7 @@ Item {
                 required property string tagId
                 required property string name
                 rowId: tagId
+                accessibleName: name
 
                 SymbolIcon {
                     name: "tag"

@@ -89,6 +89,7 @@ ColumnLayout {
             positionViewAtIndex(next, ListView.Contain)
             const item = itemAtIndex(next)
             if (item && item.rowId !== root.selection) root.select(item.rowId)
+            if (item) item.forceActiveFocus(Qt.TabFocusReason)
         }
         Keys.onUpPressed: step(-1)
         Keys.onDownPressed: step(1)

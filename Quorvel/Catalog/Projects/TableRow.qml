@@ -18,11 +18,21 @@ Rectangle {
     readonly property bool selected: table !== null && table.selection === rowId
     readonly property bool keyed: selected && ListView.view !== null && ListView.view.activeFocus
     default property alias cells: cellRow.data
+    // The row read as one element: its cells' texts, given by the table's screen.
+    property string accessibleName
 
     objectName: "tableRow:" + rowId
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitHeight: Math.max(32, cellRow.implicitHeight + 10)
     color: selected ? Brand.selectionFill : "transparent"
+    // One list item: the selected row has the keys (the table's keys reach
+    // the table through it), so a screen reader follows the selection;
+    // pressing it is the row's primary action.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: accessibleName
+    Accessible.selected: selected
+    Accessible.focusable: true
+    Accessible.onPressAction: if (table) table.activated(rowId)
 
     RowLayout {
         id: cellRow
@@ -55,7 +65,7 @@ Rectangle {
                 return
             if (row.ListView.view) {
                 row.ListView.view.currentIndex = row.ListView.view.indexAt(row.x + 1, row.y + 1)
-                row.ListView.view.forceActiveFocus(Qt.MouseFocusReason)
+                row.forceActiveFocus(Qt.MouseFocusReason)
             }
             row.table.select(row.rowId)
             if (mouse.button === Qt.RightButton)

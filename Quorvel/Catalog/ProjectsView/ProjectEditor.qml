@@ -116,6 +116,7 @@ Dialog {
                 TextField {
                     objectName: "newClient"
                     placeholderText: qsTr("Client name")
+                    Accessible.name: placeholderText
                     Layout.fillWidth: true
                     text: root.editor.newClientName
                     onTextEdited: root.editor.newClientName = text

@@ -144,6 +144,7 @@ Dialog {
             TextField {
                 objectName: "newTask"
                 placeholderText: qsTr("New task")
+                Accessible.name: placeholderText
                 Layout.fillWidth: true
                 text: root.sheet.newTask
                 onTextEdited: root.sheet.newTask = text

@@ -174,6 +174,9 @@ Item {
                 required property bool hasEstimate
                 required property double estimateSeconds
                 rowId: projectId
+                accessibleName: [name, isPrivate ? qsTr("Private") : "", isBillable ? qsTr("Billable") : "",
+                                 isArchived ? qsTr("Archived") : "", clientText, tasksText, trackedText]
+                                .filter(t => t.length > 0).join(", ")
 
                 // The name keeps to one line and is cut short at the
                 // column's edge; the marks after it keep their size.
@@ -203,6 +206,7 @@ Item {
                         color: Brand.secondary
                         HoverHandler { id: privateHover }
                         ToolTip.text: qsTr("Private")
+                        Accessible.name: qsTr("Private")
                         ToolTip.visible: privateHover.hovered
                     }
                     SymbolIcon {
@@ -213,6 +217,7 @@ Item {
                         color: Brand.secondary
                         HoverHandler { id: billableHover }
                         ToolTip.text: qsTr("Billable")
+                        Accessible.name: qsTr("Billable")
                         ToolTip.visible: billableHover.hovered
                     }
                     ArchivedBadge { visible: isArchived }

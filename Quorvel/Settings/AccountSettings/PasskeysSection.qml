@@ -111,6 +111,7 @@ ColumnLayout {
                     objectName: "name"
                     Layout.fillWidth: true
                     placeholderText: "Passkey name"
+                    Accessible.name: placeholderText
                     text: section.name
                     onTextEdited: section.name = text
                 }
@@ -119,6 +120,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     visible: section.hasPassword
                     placeholderText: "Current password"
+                    Accessible.name: placeholderText
                     echoMode: TextInput.Password
                     inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                     text: section.password

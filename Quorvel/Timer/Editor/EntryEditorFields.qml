@@ -143,6 +143,8 @@ RowLayout {
             ToolTip.visible: hovered
             ToolTip.delay: 600
             ToolTip.text: "Split this time between projects"
+            Accessible.name: "Split"
+            Accessible.description: ToolTip.text
             contentItem: RowLayout {
                 spacing: 4
                 SymbolIcon { name: "arrow.triangle.branch"; size: 11; color: Brand.secondary }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Quorvel.Style
 import Quorvel
+import Quorvel.Style as QuorvelStyle
 
 // The split as one bar 40 points high: a segment per part (tinted, with a
 // stripe and its name and percent where they fit) and a draggable divider
@@ -16,6 +17,15 @@ Item {
     required property var parts
     required property var onPercents
     readonly property int dragging: bar.dragging
+    // The divider the arrow keys just moved, while its percents go round.
+    property int keyedDivider: -1
+
+    function stepFromKeys(index, up) {
+        root.keyedDivider = index
+        if (up) bar.increment(index)
+        else bar.decrement(index)
+        Qt.callLater(() => root.keyedDivider = -1)
+    }
 
     objectName: "SplitBar"
     implicitWidth: 400
@@ -135,11 +145,29 @@ Item {
             x: modelData.x - 8
             width: 16
             height: 40
+            // An adjustable element: its value is the boundary's place in
+            // percent (what Qt's value interface carries), its description
+            // the two shares in words; Tab reaches it and the arrows move it.
+            readonly property real value: modelData.boundary
+            readonly property real minimumValue: 0
+            readonly property real maximumValue: 100
+            readonly property real stepSize: 5
+            activeFocusOnTab: true
             Accessible.role: Accessible.Slider
             Accessible.name: modelData.label
             Accessible.description: modelData.value
+            Accessible.focusable: true
             Accessible.onIncreaseAction: bar.increment(index)
             Accessible.onDecreaseAction: bar.decrement(index)
+            Keys.onLeftPressed: root.stepFromKeys(index, false)
+            Keys.onRightPressed: root.stepFromKeys(index, true)
+            // New percents make the dividers anew: the one the keys moved
+            // takes them back.
+            Component.onCompleted: if (index === root.keyedDivider) forceActiveFocus(Qt.TabFocusReason)
+            QuorvelStyle.FocusFrame {
+                shown: divider.activeFocus
+                inset: 0
+            }
 
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter

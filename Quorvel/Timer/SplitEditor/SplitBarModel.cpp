@@ -101,6 +101,7 @@ QVariantList SplitBarModel::dividers() const
         const QString rightTitle = catalog() ? SplitLabel::partTitle(right, *catalog()) : QStringLiteral("No project");
         list.append(QVariantMap{
             {QStringLiteral("x"), m_width * double(bounds[i]) / 100},
+            {QStringLiteral("boundary"), bounds[i]},
             {QStringLiteral("label"), QStringLiteral("Divider between ") + leftTitle + QStringLiteral(" and ") + rightTitle},
             {QStringLiteral("value"), leftTitle + u' ' + QString::number(left.percent) + QStringLiteral("%, ") + rightTitle
                                           + u' ' + QString::number(right.percent) + u'%'},

@@ -149,6 +149,9 @@ ColumnLayout {
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
                         ToolTip.text: part.row.billableTip
+                        checkable: true
+                        checked: part.row.billable
+                        Accessible.checkable: true
                         Accessible.name: part.row.billableLabel
                         Accessible.description: part.row.billableValue
                         background: Rectangle {
@@ -163,7 +166,10 @@ ColumnLayout {
                                 color: part.row.billable ? Brand.brandText : Brand.secondary
                             }
                         }
-                        onClicked: split.toggleBillable(part.index)
+                        onClicked: {
+                            split.toggleBillable(part.index)
+                            checked = Qt.binding(() => part.row.billable)
+                        }
                     }
                     Button {
                         objectName: "partRemove" + part.index

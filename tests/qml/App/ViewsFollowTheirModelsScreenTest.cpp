@@ -15,6 +15,7 @@
 
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppSection.h"
+#include "Services/Desktop/DesktopServices.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Services/Updates/Updates.h"
 #include "Timer/EntryListModel.h"
@@ -32,6 +33,7 @@ namespace {
 
 using namespace AppModelTesting;
 using ProposalsScreenTesting::ProposalsScreenHarness;
+using QuorvelTest::LoadedView;
 
 class ViewsFollowTheirModelsScreenTest : public ProposalsScreenHarness {
 protected:
