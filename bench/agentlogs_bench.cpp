@@ -343,9 +343,22 @@ void B6(benchmark::State& state)
     }
     report(state, static_cast<double>(corpus.bytes) * static_cast<double>(state.iterations()),
            static_cast<double>(corpus.lines) * static_cast<double>(state.iterations()), elapsed);
-    // The restart beside B3's start without a ledger.
-    if (coldSeconds > 0 && state.iterations() > 0)
-        state.counters["x_B3"] = elapsed / static_cast<double>(state.iterations()) / coldSeconds;
+    // The restart beside a start without a ledger, in alternating rounds:
+    // x_B3 is the median of their ratios.
+    std::vector<double> ratios;
+    double ignored = 0;
+    for (int round = 0; round < settings.rounds; ++round) {
+        const double plain = coldPass(std::nullopt, &ignored);
+        const auto restart = Clock::now();
+        {
+            AgentActivityLoader restarted(ledger);
+            benchmark::DoNotOptimize(loadWeek(restarted, corpus.root));
+            ratios.push_back(seconds(restart) / std::max(plain, 1e-9));
+        }
+    }
+    state.counters["x_B3"] = median(ratios);
+    std::fprintf(stderr, "B6: restart on a full ledger %.2fx a start without one (median of %zu rounds)\n",
+                 median(ratios), ratios.size());
 
     // Decoding of the stored records alone.
     double recordBytes = 0;
@@ -491,10 +504,17 @@ QByteArray dump(const std::vector<ActivityDay>& days)
 // does, and prints a digest of the answer.
 int coldChild(const QString& home)
 {
-    AgentActivityLoader loader(std::nullopt);
-    const std::vector<ActivityDay> days = loader.run([&](AgentActivityLoader::State& l) {
-        return l.loadDays(corpusWeek(), utc(), allSources, {}, home, std::nullopt, {});
-    }).result();
+    // Its phases on stderr, for a run by hand.
+    const auto start = Clock::now();
+    std::vector<ActivityDay> days;
+    {
+        AgentActivityLoader loader(std::nullopt);
+        days = loader.run([&](AgentActivityLoader::State& l) {
+            return l.loadDays(corpusWeek(), utc(), allSources, {}, home, std::nullopt, {});
+        }).result();
+        std::fprintf(stderr, "answer %.3f s\n", seconds(start));
+    }
+    std::fprintf(stderr, "loader gone %.3f s\n", seconds(start));
     const QByteArray text = dump(days);
     std::printf("%016llx %lld\n", static_cast<unsigned long long>(fnv1a64(text)), static_cast<long long>(text.size()));
     return 0;
@@ -603,6 +623,19 @@ void ensureHome()
     AgentLogCorpus::write(homeRoot, options);
 }
 
+// The home's logs and their bytes, as found on disk (a kept home may be of another size).
+std::pair<qint64, qint64> homeSize()
+{
+    qint64 files = 0, bytes = 0;
+    QDirIterator it(homeRoot + "/.claude/projects", {"*.jsonl"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++files;
+        bytes += it.fileInfo().size();
+    }
+    return {files, bytes};
+}
+
 void B9(benchmark::State& state)
 {
     ensureHome();
@@ -676,7 +709,11 @@ void B9(benchmark::State& state)
                          median(oursWall) / std::max(median(otherWall), 1e-9),
                          median(oursCPU) / std::max(median(otherCPU), 1e-9));
         }
-        std::fprintf(stderr, " (%d cores, %d rounds)\n", CPU_COUNT(&all), settings.rounds);
+        const auto [files, bytes] = homeSize();
+        std::fprintf(stderr, " (%lld logs of %.0f MB, %d cores, %d rounds)\n", static_cast<long long>(files),
+                     static_cast<double>(bytes) / 1e6, CPU_COUNT(&all), settings.rounds);
+        state.counters["logs"] = static_cast<double>(files);
+        state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     }
 }
 
