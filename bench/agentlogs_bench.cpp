@@ -326,6 +326,33 @@ void B5(benchmark::State& state)
            static_cast<double>(corpus.lines) * static_cast<double>(state.iterations()), elapsed);
 }
 
+// B10: after the week, requests for other days, each a walk over every log
+// (all were modified since), without a ledger. With more logs than the parse
+// cache holds (2,048) each reads again only those that did not fit. x_B3 is
+// a request's time over B3's cold pass.
+void B10(benchmark::State& state)
+{
+    AgentActivityLoader loader(std::nullopt);
+    loadWeek(loader, corpus.root);
+    qint64 day = 0;
+    double elapsed = 0, bytes = 0;
+    for (auto _ : state) {
+        const std::vector<DayKey> other{DayKey{2025, 2, 1 + day++ % 28}}; // never the same request twice in a row
+        const quint64 before = loader.run([](AgentActivityLoader::State& l) { return l.parsedBytes; }).result();
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(loader.run([&](AgentActivityLoader::State& l) {
+            return l.loadDays(other, utc(), allSources, {}, QDir::homePath(), corpus.root, {});
+        }).result());
+        elapsed += seconds(start);
+        bytes += static_cast<double>(loader.run([](AgentActivityLoader::State& l) { return l.parsedBytes; }).result() - before);
+    }
+    report(state, static_cast<double>(corpus.bytes) * static_cast<double>(state.iterations()),
+           static_cast<double>(corpus.lines) * static_cast<double>(state.iterations()), elapsed);
+    state.counters["parsed_MB"] = bytes / 1e6 / std::max<double>(1, static_cast<double>(state.iterations()));
+    if (coldSeconds > 0 && state.iterations() > 0)
+        state.counters["x_B3"] = elapsed / static_cast<double>(state.iterations()) / coldSeconds;
+}
+
 void B6(benchmark::State& state)
 {
     const QString ledger = workRoot + "/ledger-B6";
@@ -787,6 +814,7 @@ int main(int argc, char** argv)
         ->Unit(ms);
     benchmark::RegisterBenchmark("B5/warm-repeat", B5)->UseRealTime()->Unit(ms);
     benchmark::RegisterBenchmark("B6/restart", B6)->UseRealTime()->Unit(ms);
+    benchmark::RegisterBenchmark("B10/other-days", B10)->UseRealTime()->Unit(ms);
     benchmark::RegisterBenchmark("B7/peak-rss", B7)->Iterations(1)->UseRealTime()->Unit(ms);
     benchmark::RegisterBenchmark("B9/cold-process", B9)->Iterations(1)->UseRealTime()->Unit(ms);
 

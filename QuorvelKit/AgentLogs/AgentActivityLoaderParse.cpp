@@ -140,11 +140,25 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
             if (ledger && !steps.background()) ledgerFolder = l.ledger->writableDirectory();
             if (!walkStart) walkStart = l.cache.clock();
             std::vector<Begin> all(count);
+            // The states the cache lacks come from the ledger's records, read
+            // and decoded on several threads: once the manifest is loaded,
+            // `restoreFromLedger` only reads the ledger.
+            std::vector<std::optional<Cached>> kept(count);
+            std::vector<size_t> missed;
+            for (size_t k = 0; k < count; ++k) {
+                kept[k] = l.cache.value(item(k).first.path);
+                if (!kept[k]) missed.push_back(k);
+            }
+            if (l.ledger && !missed.empty()) {
+                l.ledger->loadManifest();
+                inParallel(missed.size(), threads, [&](size_t j) {
+                    kept[missed[j]] = l.restoreFromLedger(item(missed[j]).first.path, false);
+                });
+            }
             for (size_t k = 0; k < count; ++k) {
                 const QString& path = item(k).first.path;
                 Begin& b = all[k];
-                std::optional<Cached> candidate = l.cache.value(path);
-                if (!candidate) candidate = l.restoreFromLedger(path, false);
+                std::optional<Cached> candidate = std::move(kept[k]);
                 if (candidate && candidate->stamp == item(k).first.stamp && candidate->isComplete) {
                     b.current = candidate->sessions;
                     l.storeCached(std::move(*candidate), path, walkStart);
