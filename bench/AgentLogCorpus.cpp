@@ -204,7 +204,10 @@ Written write(const QString& root, const Options& options)
 
     for (int i = 0; i < options.files; ++i) {
         const quint64 share = random() % 10;
-        const Agent agent = share < 6 ? Agent::claude : share < 9 ? Agent::codex : Agent::copilot;
+        const Agent agent = options.claudeHome ? Agent::claude
+                            : share < 6        ? Agent::claude
+                            : share < 9        ? Agent::codex
+                                               : Agent::copilot;
         Session s{agent, uuid(random), "/home/u/src/project-" + QByteArray::number(i % 37),
                   (firstDaySeconds + static_cast<qint64>(random() % (7 * 86400 - 7200))) * 1000};
         QString path;
@@ -215,7 +218,7 @@ Written write(const QString& root, const Options& options)
             const QByteArray project = "-home-u-src-project-" + QByteArray::number(i % 37);
             // Every fifth Claude log is a sub-agent's side chain beside its session.
             sidechain = i % 5 == 4;
-            path = root + "/claude/projects/" + project + "/" + s.id
+            path = root + (options.claudeHome ? "/.claude/projects/" : "/claude/projects/") + project + "/" + s.id
                    + (sidechain ? "/subagents/agent-" + QByteArray::number(i) : QByteArray()) + ".jsonl";
             break;
         }

@@ -18,6 +18,9 @@ struct Options {
     int files = 2000;
     quint64 seed = 20250301;
     bool hugeLines = true; // a few multi-MiB lines
+    // Only Claude Code logs, laid out as in a home folder (".claude/projects")
+    // rather than as a fixture root: what other readers of the same logs find.
+    bool claudeHome = false;
 };
 
 struct Written {
@@ -30,7 +33,8 @@ struct Written {
 // The seven days the events fall on: 2025-03-01 … 2025-03-07 (UTC).
 inline constexpr qint64 firstDaySeconds = 1740787200;
 
-// Writes the trees under `root` (which must exist).
+// Writes the trees under `root` (which must exist), or with `claudeHome` the
+// Claude Code tree of a home folder `root`.
 Written write(const QString& root, const Options& options);
 
 // One more log line of the given agent, for appends; `serial` varies it.

@@ -3,14 +3,26 @@
 // at the end. Every result carries x_B0, its throughput over B0's in the same
 // run; nothing is asserted.
 //
-//   agentlogs_bench [--corpus-mib=300] [--files=2000] [benchmark flags]
+// B9 runs whole processes over a home folder of Claude Code logs: ours cold,
+// a raw read of the same files, ours on one core (whose answer must be the
+// same), and with --ccusage the program given (ccusage) over the same home;
+// rounds alternate and each figure is a median beside its anchor.
+// bench/agentlogs-vs-ccusage installs ccusage and runs it pinned to cores.
+//
+//   agentlogs_bench [--corpus-mib=300] [--files=2000] [--rounds=5]
+//                   [--ccusage=PROGRAM] [--home=DIR] [benchmark flags]
+//
+// --home keeps B9's home of logs in DIR (written when it has none) for the
+// next run.
 #include "AgentLogCorpus.h"
 
+#include "Activity/ActivityDay.h"
 #include "AgentLogs/ActivityLedger.h"
 #include "AgentLogs/ActivityLineReader.h"
 #include "AgentLogs/AgentActivityLoader.h"
 #include "AgentLogs/AgentLogParser.h"
 #include "Support/BinaryPlist.h"
+#include "Support/Fnv1a.h"
 #include "Time/UserTime.h"
 
 #include <benchmark/benchmark.h>
@@ -19,13 +31,17 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <sched.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +54,9 @@ namespace {
 struct Settings {
     qint64 corpusMiB = 300;
     int files = 2000;
+    int rounds = 5;
+    QString ccusage; // the program B9 compares with, when given
+    QString home;    // where B9's home is kept between runs, when given
     bool small() const { return corpusMiB < 16; } // the smoke pass shrinks the fixed-size cases too
 };
 
@@ -189,27 +208,54 @@ void B3(benchmark::State& state)
     if (state.iterations() > 0) coldSeconds = elapsed / static_cast<double>(state.iterations());
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One cold pass of a new loader, with a new ledger in `ledger` when given.
+double coldPass(const std::optional<QString>& ledger, double* bytes)
+{
+    if (ledger) QDir(*ledger).removeRecursively();
+    const auto start = Clock::now();
+    {
+        AgentActivityLoader loader(ledger);
+        benchmark::DoNotOptimize(loadWeek(loader, corpus.root));
+        *bytes += static_cast<double>(loader.run([](AgentActivityLoader::State& l) { return l.parsedBytes; }).result());
+    }
+    return seconds(start);
+}
+
 // B8: B3's pass as the app's first start runs it, storing every log's
-// record and the manifest in a new ledger. x_B3 is its time over B3's.
+// record and the manifest in a new ledger, in rounds that alternate with a
+// start without a ledger. x_B3 is the median of each round's ratio of the
+// two; without_s and with_s are the medians of their times.
 void B8(benchmark::State& state)
 {
     const QString ledger = workRoot + "/ledger-B8";
-    double bytes = 0, elapsed = 0;
+    double bytes = 0, elapsed = 0, ignored = 0;
+    std::vector<double> without, with, ratios;
     for (auto _ : state) {
-        state.PauseTiming();
-        QDir(ledger).removeRecursively();
-        state.ResumeTiming();
-        const auto start = Clock::now();
-        {
-            AgentActivityLoader loader(ledger);
-            benchmark::DoNotOptimize(loadWeek(loader, corpus.root));
-            bytes += static_cast<double>(loader.run([](AgentActivityLoader::State& l) { return l.parsedBytes; }).result());
+        for (int round = 0; round < settings.rounds; ++round) {
+            state.PauseTiming();
+            const double plain = coldPass(std::nullopt, &ignored);
+            state.ResumeTiming();
+            const double stored = coldPass(ledger, &bytes);
+            elapsed += stored;
+            without.push_back(plain);
+            with.push_back(stored);
+            ratios.push_back(stored / std::max(plain, 1e-9));
         }
-        elapsed += seconds(start);
     }
-    report(state, bytes, static_cast<double>(corpus.lines) * static_cast<double>(state.iterations()), elapsed);
-    if (coldSeconds > 0 && state.iterations() > 0)
-        state.counters["x_B3"] = elapsed / static_cast<double>(state.iterations()) / coldSeconds;
+    report(state, bytes, static_cast<double>(corpus.lines) * static_cast<double>(with.size()), elapsed);
+    state.counters["without_s"] = median(without);
+    state.counters["with_s"] = median(with);
+    state.counters["x_B3"] = median(ratios);
+    std::fprintf(stderr, "B8: first start with a new ledger %.3f s, without one %.3f s: %.2fx (median of %zu rounds)\n",
+                 median(with), median(without), median(ratios), ratios.size());
     QDir(ledger).removeRecursively();
 }
 
@@ -280,6 +326,33 @@ void B5(benchmark::State& state)
            static_cast<double>(corpus.lines) * static_cast<double>(state.iterations()), elapsed);
 }
 
+// B10: after the week, requests for other days, each a walk over every log
+// (all were modified since), without a ledger. With more logs than the parse
+// cache holds (2,048) each reads again only those that did not fit. x_B3 is
+// a request's time over B3's cold pass.
+void B10(benchmark::State& state)
+{
+    AgentActivityLoader loader(std::nullopt);
+    loadWeek(loader, corpus.root);
+    qint64 day = 0;
+    double elapsed = 0, bytes = 0;
+    for (auto _ : state) {
+        const std::vector<DayKey> other{DayKey{2025, 2, 1 + day++ % 28}}; // never the same request twice in a row
+        const quint64 before = loader.run([](AgentActivityLoader::State& l) { return l.parsedBytes; }).result();
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(loader.run([&](AgentActivityLoader::State& l) {
+            return l.loadDays(other, utc(), allSources, {}, QDir::homePath(), corpus.root, {});
+        }).result());
+        elapsed += seconds(start);
+        bytes += static_cast<double>(loader.run([](AgentActivityLoader::State& l) { return l.parsedBytes; }).result() - before);
+    }
+    report(state, static_cast<double>(corpus.bytes) * static_cast<double>(state.iterations()),
+           static_cast<double>(corpus.lines) * static_cast<double>(state.iterations()), elapsed);
+    state.counters["parsed_MB"] = bytes / 1e6 / std::max<double>(1, static_cast<double>(state.iterations()));
+    if (coldSeconds > 0 && state.iterations() > 0)
+        state.counters["x_B3"] = elapsed / static_cast<double>(state.iterations()) / coldSeconds;
+}
+
 void B6(benchmark::State& state)
 {
     const QString ledger = workRoot + "/ledger-B6";
@@ -297,6 +370,22 @@ void B6(benchmark::State& state)
     }
     report(state, static_cast<double>(corpus.bytes) * static_cast<double>(state.iterations()),
            static_cast<double>(corpus.lines) * static_cast<double>(state.iterations()), elapsed);
+    // The restart beside a start without a ledger, in alternating rounds:
+    // x_B3 is the median of their ratios.
+    std::vector<double> ratios;
+    double ignored = 0;
+    for (int round = 0; round < settings.rounds; ++round) {
+        const double plain = coldPass(std::nullopt, &ignored);
+        const auto restart = Clock::now();
+        {
+            AgentActivityLoader restarted(ledger);
+            benchmark::DoNotOptimize(loadWeek(restarted, corpus.root));
+            ratios.push_back(seconds(restart) / std::max(plain, 1e-9));
+        }
+    }
+    state.counters["x_B3"] = median(ratios);
+    std::fprintf(stderr, "B6: restart on a full ledger %.2fx a start without one (median of %zu rounds)\n",
+                 median(ratios), ratios.size());
 
     // Decoding of the stored records alone.
     double recordBytes = 0;
@@ -397,24 +486,289 @@ void B7(benchmark::State& state)
     }
 }
 
+// ---- B9: whole processes over a home folder of Claude Code logs ----
+
+QString homeRoot; // a home folder with .claude/projects, written on first use
+
+std::vector<DayKey> corpusWeek()
+{
+    std::vector<DayKey> days;
+    for (qint64 i = 0; i < 7; ++i) days.push_back(DayKey{2025, 3, 1 + i});
+    return days;
+}
+
+// A text of everything the days hold that a reader could get wrong.
+QByteArray dump(const std::vector<ActivityDay>& days)
+{
+    QByteArray out;
+    const auto instant = [](QuorvelAPI::Instant i) { return activityNumberText(i).toUtf8(); };
+    for (const ActivityDay& day : days) {
+        out += "day " + QByteArray::number(day.day.year) + '-' + QByteArray::number(day.day.month) + '-'
+               + QByteArray::number(day.day.day) + " parallel " + QByteArray::number(day.parallel, 'g', 17) + '\n';
+        for (const AttentionSegment& a : day.attention) {
+            out += "attention " + a.id().toUtf8() + ' ' + instant(a.range.end) + ' '
+                   + QByteArray::number(a.prompts.size()) + '\n';
+        }
+        for (const AgentRun& r : day.runs) out += "run " + r.id().toUtf8() + ' ' + instant(r.range.end) + '\n';
+        for (const DateInterval& b : day.blocks) out += "block " + instant(b.start) + ' ' + instant(b.end) + '\n';
+        for (const AgentSession& session : day.sessions) {
+            out += "session " + session.id.toUtf8() + ' ' + session.cwd.toUtf8() + ' ' + session.title.toUtf8() + ' '
+                   + session.parentID.value_or(QString()).toUtf8() + '\n';
+            for (const AgentEvent& e : session.events) out += instant(e.date) + (e.isTouch ? " t\n" : "\n");
+        }
+        std::vector<QByteArray> totals;
+        for (auto it = day.totals.begin(); it != day.totals.end(); ++it) {
+            totals.push_back("total " + it.key().key.toUtf8() + ' ' + QByteArray::number(it->attention, 'g', 17) + ' '
+                             + QByteArray::number(it->agent, 'g', 17) + '\n');
+        }
+        std::sort(totals.begin(), totals.end());
+        for (const QByteArray& t : totals) out += t;
+    }
+    return out;
+}
+
+// The child that reads the home's logs cold, as the app's first request
+// does, and prints a digest of the answer.
+int coldChild(const QString& home)
+{
+    // Its phases on stderr, for a run by hand.
+    const auto start = Clock::now();
+    std::vector<ActivityDay> days;
+    {
+        AgentActivityLoader loader(std::nullopt);
+        days = loader.run([&](AgentActivityLoader::State& l) {
+            return l.loadDays(corpusWeek(), utc(), allSources, {}, home, std::nullopt, {});
+        }).result();
+        std::fprintf(stderr, "answer %.3f s\n", seconds(start));
+    }
+    std::fprintf(stderr, "loader gone %.3f s\n", seconds(start));
+    const QByteArray text = dump(days);
+    std::printf("%016llx %lld\n", static_cast<unsigned long long>(fnv1a64(text)), static_cast<long long>(text.size()));
+    return 0;
+}
+
+// The child that reads the same files raw: listed, opened, read in 1 MiB
+// pieces and searched for line ends, on one thread.
+int rawChild(const QString& home)
+{
+    std::vector<QString> files;
+    QDirIterator it(home + "/.claude/projects", {"*.jsonl"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files.push_back(it.next());
+    qint64 lines = 0;
+    const qint64 bytes = rawPass(files, &lines);
+    std::printf("%lld %lld\n", static_cast<long long>(bytes), static_cast<long long>(lines));
+    return 0;
+}
+
+struct Run {
+    double wall = 0; // seconds
+    double cpu = 0;  // user + system seconds
+    double peakMiB = 0;
+    QByteArray out;
+    bool ok = false;
+};
+
+// Starts `command` (with HOME set to the corpus home), on `cores` when given,
+// and measures it from the start to its exit. Its peak memory comes from
+// /usr/bin/time (whose small process it is forked from) where that exists:
+// the rusage of a process spawned from this one counts this one's memory.
+Run runProcess(const std::vector<QByteArray>& command, const std::optional<cpu_set_t>& cores = std::nullopt)
+{
+    Run run;
+    static const bool timed = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable();
+    const QByteArray peakFile = QFile::encodeName(workRoot + "/peak.txt");
+    std::vector<QByteArray> argv;
+    if (timed) argv = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    argv.insert(argv.end(), command.begin(), command.end());
+    int out[2];
+    if (::pipe(out) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const QByteArray& a : argv) args.push_back(const_cast<char*>(a.constData()));
+    args.push_back(nullptr);
+    std::vector<QByteArray> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "CLAUDE_CONFIG_DIR=", 18) != 0) env.emplace_back(*e);
+    }
+    env.push_back("HOME=" + QFile::encodeName(homeRoot));
+    env.push_back("CLAUDE_CONFIG_DIR=" + QFile::encodeName(homeRoot + "/.claude"));
+    std::vector<char*> envp;
+    for (const QByteArray& e : env) envp.push_back(const_cast<char*>(e.constData()));
+    envp.push_back(nullptr);
+
+    cpu_set_t previous;
+    CPU_ZERO(&previous);
+    if (cores) {
+        ::sched_getaffinity(0, sizeof previous, &previous);
+        ::sched_setaffinity(0, sizeof *cores, &*cores); // the child inherits it
+    }
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    const int spawned = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    if (cores) ::sched_setaffinity(0, sizeof previous, &previous);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        return run;
+    }
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, got);
+    ::close(out[0]);
+    int status = 0;
+    struct rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.wall = seconds(start);
+    const auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    run.cpu = tv(usage.ru_utime) + tv(usage.ru_stime);
+    run.peakMiB = -1;
+    if (QFile peak(QFile::decodeName(peakFile)); timed && peak.open(QIODevice::ReadOnly)) {
+        run.peakMiB = peak.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
+    }
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+void ensureHome()
+{
+    if (!homeRoot.isEmpty()) return;
+    homeRoot = settings.home.isEmpty() ? workRoot + "/home" : settings.home;
+    if (!settings.home.isEmpty() && QDir(homeRoot + "/.claude/projects").exists()) return; // kept from an earlier run
+    AgentLogCorpus::Options options;
+    options.totalBytes = settings.corpusMiB << 20;
+    options.files = settings.files;
+    options.hugeLines = !settings.small();
+    options.claudeHome = true;
+    options.seed = 20250302;
+    QDir().mkpath(homeRoot);
+    std::fprintf(stderr, "Writing a home of Claude Code logs: about %lld MiB over %d files…\n",
+                 static_cast<long long>(settings.corpusMiB), settings.files);
+    AgentLogCorpus::write(homeRoot, options);
+}
+
+// The home's logs and their bytes, as found on disk (a kept home may be of another size).
+std::pair<qint64, qint64> homeSize()
+{
+    qint64 files = 0, bytes = 0;
+    QDirIterator it(homeRoot + "/.claude/projects", {"*.jsonl"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++files;
+        bytes += it.fileInfo().size();
+    }
+    return {files, bytes};
+}
+
+void B9(benchmark::State& state)
+{
+    ensureHome();
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const QByteArray home = QFile::encodeName(homeRoot);
+    const std::vector<QByteArray> ours{self, "--cold-child=" + home};
+    const std::vector<QByteArray> raw{self, "--raw-child=" + home};
+    const std::vector<QByteArray> other{QFile::encodeName(settings.ccusage), "daily", "--offline", "--json"};
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ::sched_getaffinity(0, sizeof all, &all);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    }
+
+    for (auto _ : state) {
+        // Warm: the page cache holds the files, and each program is loaded once.
+        runProcess(raw);
+        const Run reference = runProcess(ours, one);
+        if (!settings.ccusage.isEmpty()) runProcess(other);
+        std::vector<double> oursWall, oursCPU, oursMiB, rawWall, rawCPU, otherWall, otherCPU, otherMiB;
+        bool same = reference.ok, otherFailed = false;
+        for (int round = 0; round < settings.rounds; ++round) {
+            const Run a = runProcess(ours);
+            same = same && a.ok && a.out == reference.out;
+            oursWall.push_back(a.wall);
+            oursCPU.push_back(a.cpu);
+            oursMiB.push_back(a.peakMiB);
+            const Run b = runProcess(raw);
+            rawWall.push_back(b.wall);
+            rawCPU.push_back(b.cpu);
+            if (!settings.ccusage.isEmpty()) {
+                const Run c = runProcess(other);
+                otherFailed = otherFailed || !c.ok;
+                otherWall.push_back(c.wall);
+                otherCPU.push_back(c.cpu);
+                otherMiB.push_back(c.peakMiB);
+            }
+        }
+        const Run single = runProcess(ours, one);
+        same = same && single.ok && single.out == reference.out;
+        state.counters["cores"] = CPU_COUNT(&all);
+        state.counters["ours_s"] = median(oursWall);
+        state.counters["ours_cpu_s"] = median(oursCPU);
+        state.counters["ours_MiB"] = median(oursMiB);
+        state.counters["ours_1core_s"] = single.wall;
+        state.counters["raw_s"] = median(rawWall);
+        state.counters["x_raw"] = median(oursWall) / std::max(median(rawWall), 1e-9);
+        state.counters["same_answer"] = same ? 1 : 0;
+        if (!settings.ccusage.isEmpty()) {
+            state.counters["ccusage_s"] = median(otherWall);
+            state.counters["ccusage_cpu_s"] = median(otherCPU);
+            state.counters["ccusage_MiB"] = median(otherMiB);
+            state.counters["x_ccusage"] = median(oursWall) / std::max(median(otherWall), 1e-9);
+            state.counters["x_ccusage_cpu"] = median(oursCPU) / std::max(median(otherCPU), 1e-9);
+            if (otherFailed) state.SkipWithError("the compared program failed; its figures are not meaningful");
+        }
+        if (!same) state.SkipWithError("the parallel read answered differently from the one-core read");
+        std::fprintf(stderr,
+                     "B9: ours %.3f s wall, %.3f s CPU, %.1f MiB (one core %.3f s); raw read %.3f s: %.2fx raw",
+                     median(oursWall), median(oursCPU), median(oursMiB), single.wall, median(rawWall),
+                     median(oursWall) / std::max(median(rawWall), 1e-9));
+        if (!settings.ccusage.isEmpty()) {
+            std::fprintf(stderr, "; ccusage %.3f s wall, %.3f s CPU, %.1f MiB: %.2fx its wall, %.2fx its CPU",
+                         median(otherWall), median(otherCPU), median(otherMiB),
+                         median(oursWall) / std::max(median(otherWall), 1e-9),
+                         median(oursCPU) / std::max(median(otherCPU), 1e-9));
+        }
+        const auto [files, bytes] = homeSize();
+        std::fprintf(stderr, " (%lld logs of %.0f MB, %d cores, %d rounds)\n", static_cast<long long>(files),
+                     static_cast<double>(bytes) / 1e6, CPU_COUNT(&all), settings.rounds);
+        state.counters["logs"] = static_cast<double>(files);
+        state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Our own flags, taken out before Google Benchmark reads the rest.
     std::vector<char*> rest{argv[0]};
-    QString rssChild, rssDir;
+    QString rssChild, rssDir, coldHome, rawHome;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg.startsWith("--corpus-mib=")) settings.corpusMiB = std::max<qint64>(1, arg.mid(13).toLongLong());
         else if (arg.startsWith("--files=")) settings.files = std::max(1, arg.mid(8).toInt());
         else if (arg.startsWith("--rss-child=")) rssChild = QString::fromUtf8(arg.mid(12));
         else if (arg.startsWith("--rss-dir=")) rssDir = QFile::decodeName(arg.mid(10));
+        else if (arg.startsWith("--rounds=")) settings.rounds = std::max(1, arg.mid(9).toInt());
+        else if (arg.startsWith("--ccusage=")) settings.ccusage = QFile::decodeName(arg.mid(10));
+        else if (arg.startsWith("--home=")) settings.home = QFile::decodeName(arg.mid(7));
+        else if (arg.startsWith("--cold-child=")) coldHome = QFile::decodeName(arg.mid(13));
+        else if (arg.startsWith("--raw-child=")) rawHome = QFile::decodeName(arg.mid(12));
         else rest.push_back(argv[i]);
     }
     int restCount = static_cast<int>(rest.size());
     QCoreApplication app(restCount, rest.data());
     if (!rssChild.isEmpty()) return runChild(rssChild, rssDir);
+    if (!coldHome.isEmpty()) return coldChild(coldHome);
+    if (!rawHome.isEmpty()) return rawChild(rawHome);
 
     QTemporaryDir temp;
     if (!temp.isValid()) return 1;
@@ -452,7 +806,7 @@ int main(int argc, char** argv)
         ->UseRealTime()
         ->Unit(ms);
     benchmark::RegisterBenchmark("B3/cold-days", B3)->UseRealTime()->Unit(ms);
-    benchmark::RegisterBenchmark("B8/first-start", B8)->UseRealTime()->Unit(ms);
+    benchmark::RegisterBenchmark("B8/first-start", B8)->Iterations(1)->UseRealTime()->Unit(ms);
     benchmark::RegisterBenchmark("B4/append", B4)
         ->ArgsProduct({{1, 100, 10000}, {100, 2000}, {0, 1}})
         ->ArgNames({"lines", "files", "huge"})
@@ -460,7 +814,9 @@ int main(int argc, char** argv)
         ->Unit(ms);
     benchmark::RegisterBenchmark("B5/warm-repeat", B5)->UseRealTime()->Unit(ms);
     benchmark::RegisterBenchmark("B6/restart", B6)->UseRealTime()->Unit(ms);
+    benchmark::RegisterBenchmark("B10/other-days", B10)->UseRealTime()->Unit(ms);
     benchmark::RegisterBenchmark("B7/peak-rss", B7)->Iterations(1)->UseRealTime()->Unit(ms);
+    benchmark::RegisterBenchmark("B9/cold-process", B9)->Iterations(1)->UseRealTime()->Unit(ms);
 
     int benchArgc = restCount;
     benchmark::Initialize(&benchArgc, rest.data());

@@ -52,20 +52,29 @@ public:
     }
 
     // Stores `value` under `key`. A key's earlier value is gone even when the
-    // new one is not kept (its cost exceeds the byte limit, or the count
-    // limit is 0 or less).
-    void insert(Value value, const Key& key, qint64 cost)
+    // new one is not kept (its cost exceeds the byte limit, the count limit
+    // is 0 or less, or making room would evict an entry used after
+    // `keepUsedAfter`). Returns whether the value is kept.
+    //
+    // With `keepUsedAfter` set to the clock at the start of a walk over more
+    // entries than fit, the walk keeps what it found first instead of
+    // cycling through the cache and leaving only its own last entries.
+    bool insert(Value value, const Key& key, qint64 cost, std::optional<quint64> keepUsedAfter = std::nullopt)
     {
         remove(key);
         if (cost < 1) cost = 1;
-        if (cost > m_byteLimit || m_countLimit <= 0) return;
+        if (cost > m_byteLimit || m_countLimit <= 0) return false;
         // bytes never exceeds the limit here, so the difference cannot overflow.
         while (!m_entries.isEmpty()
                && (cost > m_byteLimit - m_bytes || static_cast<qint64>(m_entries.size()) >= m_countLimit)) {
-            evictLeastRecentlyUsed();
+            const auto oldest = leastRecentlyUsed();
+            if (keepUsedAfter && oldest->used > *keepUsedAfter) return false;
+            m_bytes -= oldest->cost;
+            m_entries.erase(oldest);
         }
         m_entries.insert(key, Entry{std::move(value), cost, ++m_clock});
         m_bytes += cost;
+        return true;
     }
 
     void remove(const Key& key)
@@ -85,14 +94,13 @@ public:
 
 private:
     // A full scan: the caches hold at most a few thousand entries.
-    void evictLeastRecentlyUsed()
+    typename QHash<Key, Entry>::iterator leastRecentlyUsed()
     {
         auto oldest = m_entries.begin();
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
             if (it->used < oldest->used) oldest = it;
         }
-        m_bytes -= oldest->cost;
-        m_entries.erase(oldest);
+        return oldest;
     }
 
     qint64 m_byteLimit;

@@ -2,6 +2,7 @@
 
 #include "Support/BinaryPlist.h"
 #include "Support/Fnv1a.h"
+#include "Support/ParallelLoop.h"
 #include "Support/PrivateFiles.h"
 
 #include <QDir>
@@ -76,6 +77,37 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
         failure = errno;
     }
     ::unlink(temporary.constData());
+    errno = failure;
+    return false;
+}
+
+// A file that does not exist yet, written in place: O_EXCL leaves any file
+// already there alone. False with errno set on failure, EEXIST when one was.
+bool writeNew(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    bool written = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (written) return true;
+    ::unlink(target.constData());
     errno = failure;
     return false;
 }
@@ -272,6 +304,66 @@ bool ActivityLedger::store(const Record& record, bool force)
     m_manifest->insert_or_assign(record.path, Entry{name, record.source, record.stamp.modified()});
     m_manifestChanged = true;
     return true;
+}
+
+QByteArray ActivityLedger::encode(const Record& record) { return BinaryPlist::encode(record.toStored()); }
+
+std::optional<QString> ActivityLedger::writableDirectory()
+{
+    if (!ensureDirectory()) return std::nullopt;
+    return m_directory;
+}
+
+bool ActivityLedger::writeRecordFile(const QString& directory, const QString& name, const QByteArray& bytes)
+{
+    const QString path = directory + u'/' + name;
+    if (writeNew(path, bytes)) return true;
+    if (errno != EEXIST) return false;
+    return writeAtomically(path, bytes);
+}
+
+void ActivityLedger::store(std::vector<Pending> batch, int threads)
+{
+    if (batch.empty()) return;
+    const QuorvelAPI::Instant now = m_clock();
+    loadManifest();
+    struct Write {
+        Pending* pending = nullptr;
+        QString name;
+        bool written = false;
+        int error = 0;
+    };
+    std::vector<Write> writes;
+    for (Pending& pending : batch) {
+        if (!pending.force) {
+            const auto last = m_written.find(pending.record.path);
+            if (last != m_written.end() && now.secondsSince(last->second) < double(throttleSeconds)) continue;
+        }
+        writes.push_back(Write{&pending, recordFileName(pending.record.path)});
+    }
+    if (writes.empty()) return;
+    const bool folder = ensureDirectory();
+    inParallel(writes.size(), threads, [&](std::size_t k) {
+        Write& write = writes[k];
+        Pending& pending = *write.pending;
+        if (pending.written) {
+            write.written = true;
+            return;
+        }
+        if (!folder) return;
+        if (!pending.encoded) pending.encoded = encode(pending.record);
+        write.written = writeRecordFile(m_directory, write.name, *pending.encoded);
+        write.error = write.written ? 0 : errno;
+    });
+    for (Write& write : writes) {
+        const Record& record = write.pending->record;
+        // The folder went away since it was made: once more with a new one.
+        if (!write.written && write.error == ENOENT) write.written = writeFile(write.name, *write.pending->encoded);
+        if (!write.written) continue;
+        m_written.insert_or_assign(record.path, now);
+        m_manifest->insert_or_assign(record.path, Entry{write.name, record.source, record.stamp.modified()});
+        m_manifestChanged = true;
+    }
 }
 
 void ActivityLedger::saveManifest()

@@ -7,12 +7,14 @@
 #include "Coding/Instant.h"
 #include "Support/PlistValue.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace QuorvelKit {
 
@@ -92,6 +94,27 @@ public:
     // the folder or the file could not be written; entry and throttle are
     // then unchanged. A skipped write within the minute counts as success.
     bool store(const Record& record, bool force);
+    // A record of a batch, with its bytes when they are already encoded, and
+    // whether its file is already written (by `writeRecordFile`, into
+    // `writableDirectory`).
+    struct Pending {
+        Record record;
+        bool force = false;
+        std::optional<QByteArray> encoded;
+        bool written = false;
+    };
+    // Stores each record as `store` would, in order; the files are written
+    // on up to `threads` threads at once.
+    void store(std::vector<Pending> batch, int threads);
+    // The bytes of a record's file.
+    static QByteArray encode(const Record& record);
+    // The folder, made when missing; none when it cannot be made.
+    std::optional<QString> writableDirectory();
+    // Writes the file `name` into `directory`, from any thread: straight
+    // into place when there is no file of that name yet (no reader can see
+    // an older one; one a crash cuts short reads as absent), else under a
+    // temporary name renamed over the old one. False with errno set on failure.
+    static bool writeRecordFile(const QString& directory, const QString& name, const QByteArray& bytes);
     // Writes the manifest when it changed; a failure keeps it marked. Callers
     // save once after a batch of stores, not after each.
     void saveManifest();

@@ -251,7 +251,9 @@ struct AgentActivityLoader::State {
     Plan plan(QuorvelAPI::Instant since, const QSet<AgentSource>& sources, const QString& home,
               const std::optional<QString>& fixtureRoot);
 
-    void storeCached(Cached value, const QString& path);
+    // Keeps a log's parse state; with `walkStart` (the cache's clock when a
+    // request began) never at the cost of a state that request used.
+    void storeCached(Cached value, const QString& path, std::optional<quint64> walkStart = std::nullopt);
     std::optional<Cached> restoreFromLedger(const QString& path, bool anyVersion);
 
     // The days request once it runs on the actor.

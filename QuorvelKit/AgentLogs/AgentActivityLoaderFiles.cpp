@@ -71,10 +71,10 @@ std::optional<AgentActivityLoader::Index> AgentActivityLoader::readIndex(const I
     }
 }
 
-void AgentActivityLoader::State::storeCached(Cached value, const QString& path)
+void AgentActivityLoader::State::storeCached(Cached value, const QString& path, std::optional<quint64> walkStart)
 {
     const qint64 cost = value.cacheCost(path);
-    cache.insert(std::move(value), path, cost);
+    cache.insert(std::move(value), path, cost, walkStart);
 }
 
 std::optional<AgentActivityLoader::Cached> AgentActivityLoader::State::restoreFromLedger(const QString& path, bool anyVersion)

@@ -3,6 +3,7 @@
 #include "AgentLogs/ActivityRepositoryResolver.h"
 #include "AgentLogs/AgentLogFormat.h"
 #include "AgentLogs/ListedFile.h"
+#include "Support/ParallelLoop.h"
 #include "Support/UnicodeText.h"
 
 #include <algorithm>
@@ -100,75 +101,161 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
     ParseResult result;
     Table table;
 
-    // Phase 1: the listed logs, each read from where its kept state stopped.
-    // Named references rather than structured bindings: the lambdas below
-    // capture them, which not every compiler allows for bindings.
-    for (const auto& work : workList(plan, since, sources, wholeSessions)) {
-        const auto& file = work.first;
-        const auto& source = work.second;
-        const QString& path = file.path;
-        struct Begin {
-            std::optional<std::vector<AgentSession>> current; // nothing to read
-            std::optional<Cached> previous;
-            bool failOpen = false;
-        };
-        Begin begin = steps.onActor([&](State& l) {
-            steps.check(l, generation);
-            Begin b;
-            std::optional<Cached> candidate = l.cache.value(path);
-            if (!candidate) candidate = l.restoreFromLedger(path, false);
-            if (candidate && candidate->stamp == file.stamp && candidate->isComplete) {
-                b.current = candidate->sessions;
-                l.storeCached(std::move(*candidate), path);
-                return b;
-            }
-            b.previous = std::move(candidate);
-            ++l.openedFiles;
-            b.failOpen = l.failOpen && l.failOpen(path);
-            return b;
-        });
-        if (begin.current) {
-            for (const AgentSession& session : *begin.current) merge(table, session);
-            continue;
-        }
-
+    // Phase 1: the listed logs, each read from where its kept state stopped,
+    // a batch at a time: on the actor the batch's kept states are looked up
+    // in list order; the logs that need reading are read on several threads;
+    // back on the actor their new states are kept in list order. Sessions
+    // are merged in list order, so the answer is the one a single reader
+    // gives.
+    struct Begin {
+        std::optional<std::vector<AgentSession>> current; // nothing to read
+        std::optional<Cached> previous;
+        bool failOpen = false;
+    };
+    struct Read {
         std::optional<Parsed> parsed;
-        try {
-            if (steps.background()) steps.beforeBackgroundFile()(cancel);
-            if (begin.failOpen) failedOpen();
-            parsed = parseFile(path, file.stamp, source, begin.previous, cancel);
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-            // The file is left out of this answer.
-            result.isComplete = false;
+        std::optional<ActivityFileStamp> now; // the log's stamp once read
+        std::optional<QByteArray> encoded;    // its ledger record, when a first one is to be written
+        bool written = false;                 // that record's file
+        bool cancelled = false;
+    };
+    const Work work = workList(plan, since, sources, wholeSessions);
+    // A request that walks more logs than the cache holds keeps the states it
+    // met first rather than evicting them for the ones it meets later: the
+    // next request finds them.
+    std::optional<quint64> walkStart;
+    const int threads = parallelThreads();
+    const size_t batch = static_cast<size_t>(threads) * 64;
+    for (size_t first = 0; first < work.size(); first += batch) {
+        const size_t count = std::min(work.size() - first, batch);
+        const auto item = [&](size_t k) -> const auto& { return work[first + k]; };
+        bool ledger = false;
+        // Inline, the actor waits for the readers, so they may write first
+        // records straight into the ledger's folder; in the background a
+        // reset may delete it meanwhile, so the actor writes them.
+        std::optional<QString> ledgerFolder;
+        std::vector<Begin> begins = steps.onActor([&](State& l) {
+            steps.check(l, generation);
+            ledger = l.ledger.has_value();
+            if (ledger && !steps.background()) ledgerFolder = l.ledger->writableDirectory();
+            if (!walkStart) walkStart = l.cache.clock();
+            std::vector<Begin> all(count);
+            // The states the cache lacks come from the ledger's records, read
+            // and decoded on several threads: once the manifest is loaded,
+            // `restoreFromLedger` only reads the ledger.
+            std::vector<std::optional<Cached>> kept(count);
+            std::vector<size_t> missed;
+            for (size_t k = 0; k < count; ++k) {
+                kept[k] = l.cache.value(item(k).first.path);
+                if (!kept[k]) missed.push_back(k);
+            }
+            if (l.ledger && !missed.empty()) {
+                l.ledger->loadManifest();
+                inParallel(missed.size(), threads, [&](size_t j) {
+                    kept[missed[j]] = l.restoreFromLedger(item(missed[j]).first.path, false);
+                });
+            }
+            for (size_t k = 0; k < count; ++k) {
+                const QString& path = item(k).first.path;
+                Begin& b = all[k];
+                std::optional<Cached> candidate = std::move(kept[k]);
+                if (candidate && candidate->stamp == item(k).first.stamp && candidate->isComplete) {
+                    b.current = candidate->sessions;
+                    l.storeCached(std::move(*candidate), path, walkStart);
+                    continue;
+                }
+                b.previous = std::move(candidate);
+                ++l.openedFiles;
+                b.failOpen = l.failOpen && l.failOpen(path);
+            }
+            return all;
+        });
+
+        std::vector<size_t> toRead;
+        for (size_t k = 0; k < count; ++k) {
+            if (!begins[k].current) toRead.push_back(k);
+        }
+        // The largest logs first, so that no thread is left with a large one
+        // at the batch's end.
+        std::vector<size_t> bySize = toRead;
+        std::stable_sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) {
+            return item(a).first.stamp.size > item(b).first.stamp.size;
+        });
+        std::vector<Read> reads(count);
+        inParallel(bySize.size(), threads, [&](size_t j) {
+            const size_t k = bySize[j];
+            const File& file = item(k).first;
+            const AgentSource source = item(k).second;
+            const Begin& begin = begins[k];
+            Read& read = reads[k];
+            try {
+                if (steps.background()) steps.beforeBackgroundFile()(cancel);
+                if (begin.failOpen) failedOpen();
+                read.parsed = parseFile(file.path, file.stamp, source, begin.previous, cancel);
+            } catch (const CancellationError&) {
+                read.cancelled = true;
+                return;
+            } catch (...) {
+                return; // the file is left out of this answer
+            }
+            read.now = ActivityFileStamp::of(file.path);
+            // A first record is written whatever the throttle says: encoded here, off the actor.
+            if (ledger && !begin.previous && read.now && *read.now == file.stamp) {
+                const Cached& c = read.parsed->cached;
+                read.encoded = ActivityLedger::encode({ActivityLedger::currentVersion, file.path, source, c.stamp,
+                                                       c.parser, c.state, c.fingerprint.prefix,
+                                                       c.fingerprint.boundary});
+                if (ledgerFolder) {
+                    read.written = ActivityLedger::writeRecordFile(
+                        *ledgerFolder, ActivityLedger::recordFileName(file.path), *read.encoded);
+                }
+            }
+        });
+        for (size_t k : toRead) {
+            if (reads[k].cancelled) throw CancellationError();
+            if (!reads[k].parsed) result.isComplete = false;
         }
 
         steps.onActor([&](State& l) {
             steps.check(l, generation);
-            if (!parsed) return 0;
-            l.parsedBytes += parsed->bytes;
-            bool keep = false;
-            if (const std::optional<ActivityFileStamp> now = ActivityFileStamp::of(path)) {
-                keep = *now == file.stamp;
-            } else {
-                std::optional<Cached> stored = l.cache.value(path);
-                if (!stored) stored = l.restoreFromLedger(path, true);
-                keep = (stored && stored->stamp == file.stamp) || (!stored && !begin.previous)
-                       || (stored && begin.previous && stored->stamp == begin.previous->stamp);
+            std::vector<ActivityLedger::Pending> records;
+            for (size_t k : toRead) {
+                Read& read = reads[k];
+                if (!read.parsed) continue;
+                const File& file = item(k).first;
+                const AgentSource source = item(k).second;
+                const Begin& begin = begins[k];
+                const QString& path = file.path;
+                l.parsedBytes += read.parsed->bytes;
+                bool keep = false;
+                if (read.now) {
+                    keep = *read.now == file.stamp;
+                } else {
+                    std::optional<Cached> stored = l.cache.value(path);
+                    if (!stored) stored = l.restoreFromLedger(path, true);
+                    keep = (stored && stored->stamp == file.stamp) || (!stored && !begin.previous)
+                           || (stored && begin.previous && stored->stamp == begin.previous->stamp);
+                }
+                if (!keep) continue;
+                const Cached& c = read.parsed->cached;
+                if (l.ledger) {
+                    // An encoded record needs no copy of the parser.
+                    records.push_back({{ActivityLedger::currentVersion, path, source, c.stamp,
+                                        read.encoded ? AgentLogParser(source) : c.parser, c.state,
+                                        c.fingerprint.prefix, c.fingerprint.boundary},
+                                       !begin.previous.has_value(), std::move(read.encoded), read.written});
+                }
+                l.storeCached(c, path, walkStart);
             }
-            if (!keep) return 0;
-            const Cached& c = parsed->cached;
-            if (l.ledger) {
-                l.ledger->store({ActivityLedger::currentVersion, path, source, c.stamp, c.parser, c.state,
-                                 c.fingerprint.prefix, c.fingerprint.boundary},
-                                !begin.previous.has_value());
-            }
-            l.storeCached(c, path);
+            if (l.ledger) l.ledger->store(std::move(records), threads);
             return 0;
         });
-        if (parsed) {
-            for (const AgentSession& session : parsed->cached.sessions) merge(table, session);
+        for (size_t k = 0; k < count; ++k) {
+            if (begins[k].current) {
+                for (const AgentSession& session : *begins[k].current) merge(table, session);
+            } else if (reads[k].parsed) {
+                for (const AgentSession& session : reads[k].parsed->cached.sessions) merge(table, session);
+            }
         }
     }
 
@@ -181,7 +268,8 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
             if (!value) value = l.restoreFromLedger(path, true);
             if (!value) return std::vector<AgentSession>{};
             std::vector<AgentSession> found = value->sessions;
-            l.storeCached(std::move(*value), path);
+            if (!walkStart) walkStart = l.cache.clock();
+            l.storeCached(std::move(*value), path, walkStart);
             return found;
         });
         for (const AgentSession& session : sessions) merge(table, session);

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <map>
+#include <optional>
+#include <sched.h>
+
 // How the loader writes its ledger: the manifest once per scan, and files a
 // crash cut short read as absent.
 
@@ -80,4 +87,98 @@ TEST(ActivityLedgerWrites, ALedgerFileACrashCutShortReadsAsAbsentAndOnlyItsLogsA
         EXPECT_EQ(logs.days({day}), fresh);
         EXPECT_EQ(logs.opened(), 0u);
     }
+}
+
+namespace {
+
+// Every file of a folder by name, with its bytes.
+std::map<QString, QByteArray> folderContents(const QString& folder)
+{
+    std::map<QString, QByteArray> contents;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile f(info.filePath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        contents.emplace(info.fileName(), f.readAll());
+    }
+    return contents;
+}
+
+// The calling thread on its first allowed core while it lives: a thread it
+// starts (a loader's actor) reads logs on that one core alone.
+class OneCore {
+public:
+    OneCore()
+    {
+        CPU_ZERO(&m_previous);
+        EXPECT_EQ(::sched_getaffinity(0, sizeof m_previous, &m_previous), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &m_previous)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        }
+        EXPECT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    ~OneCore() { ::sched_setaffinity(0, sizeof m_previous, &m_previous); }
+
+private:
+    cpu_set_t m_previous;
+};
+
+} // namespace
+
+// Logs read on several threads give the answer, the upload list and the
+// ledger (every record and the manifest, byte for byte) of one reader:
+// sessions spread over several logs keep the first log's working folder.
+TEST(ActivityLedgerWrites, LogsReadInParallelAnswerAndStoreAsOneReaderDoes)
+{
+    Logs logs;
+    const DayKey day{2025, 3, 1};
+    for (int i = 0; i < 300; ++i) {
+        const Instant t = plus(ledgerStart, 37.0 * i);
+        const QByteArray cwd = "/w/p" + QByteArray::number(i % 7);
+        if (i % 3 == 2) {
+            const QString name = QStringLiteral("2025/03/01/rollout-2025-03-01T10-00-00-c%1.jsonl").arg(i);
+            const QByteArray id = "c" + QByteArray::number(i);
+            const QByteArray parent = i % 9 == 8 ? "c" + QByteArray::number(i - 3) : QByteArray();
+            writeFile(logs.codex(name), lines({codexMeta(id, cwd, t, parent), codexPrompt(plus(t, 1), "go \\\"now\\\""),
+                                               codexItem(plus(t, 30)), codexTouch(plus(t, 60))}));
+            continue;
+        }
+        // Every session is in two logs, the second with another working folder.
+        const QByteArray id = "s" + QByteArray::number(i / 2);
+        writeFile(logs.claude(QStringLiteral("p%1/%2.jsonl").arg(i % 11).arg(i)),
+                  lines({claudePrompt(id, cwd, t, "fix \\u00e9 it", i % 4 ? "main" : "topic"),
+                         claudeReply(id, cwd, plus(t, 20)), claudeReply(id, cwd, plus(t, 45))}));
+    }
+
+    struct Read {
+        std::vector<ActivityDay> days;
+        AgentActivityLoader::UploadList upload;
+        std::map<QString, QByteArray> ledger;
+    };
+    const auto read = [&](const QString& ledger, bool oneCore) {
+        {
+            std::optional<OneCore> pinned;
+            if (oneCore) pinned.emplace();
+            logs.loader = std::make_unique<AgentActivityLoader>(ledger);
+        }
+        Read r;
+        r.days = logs.days({day, DayKey{2025, 3, 2}});
+        r.upload = logs.upload(ledgerStart);
+        logs.loader.reset();
+        r.ledger = folderContents(ledger);
+        return r;
+    };
+    const Read one = read(logs.ledgerDir.path() + "/one", true);
+    const Read many = read(logs.ledgerDir.path() + "/many", false);
+    ASSERT_EQ(one.days.size(), 2u);
+    EXPECT_TRUE(one.days[0].hasActivity());
+    EXPECT_FALSE(one.upload.empty());
+    EXPECT_EQ(one.ledger.size(), 301u); // 300 records and the manifest
+    EXPECT_TRUE(one.days == many.days);
+    EXPECT_TRUE(one.upload == many.upload);
+    EXPECT_TRUE(one.ledger == many.ledger);
 }

@@ -206,6 +206,44 @@ TEST(ActivityDays, TheCacheKeepsEightAnswersWithinItsCost)
     EXPECT_EQ(completedCount(logs), 8);
 }
 
+// Requests that walk more logs than the parse cache holds (other days, the
+// upload) keep the states they met first, so each reads again only the logs
+// that did not fit, and the cache stays within its bound.
+TEST(ActivityDays, WalksOverMoreLogsThanTheCacheHoldsReadOnlyWhatDidNotFit)
+{
+    const auto write = [](Logs& into) {
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray id = "s" + QByteArray::number(i);
+            writeFile(into.claude(QStringLiteral("p/%1.jsonl").arg(i)),
+                      lines({claudePrompt(id, "/w", plus(at("2025-03-01T10:00:00.000Z"), 3600.0 * i))}));
+        }
+    };
+    Logs logs;
+    logs.loader = std::make_unique<AgentActivityLoader>(std::nullopt); // no ledger to fall back on
+    logs.onActor([](AgentActivityLoader::State& l) {
+        l.cache = ActivityCache<QString, AgentActivityLoader::Cached>(l.cache.byteLimit(), 4);
+        return 0;
+    });
+    write(logs);
+    const auto first = logs.days({d1});
+    EXPECT_EQ(logs.opened(), 6u);
+    logs.days({d2});
+    EXPECT_EQ(logs.opened(), 8u);
+    EXPECT_EQ(logs.upload(at("2025-03-01T00:00:00.000Z")).size(), 6u);
+    EXPECT_EQ(logs.opened(), 10u);
+    logs.days({d1, d3});
+    EXPECT_EQ(logs.opened(), 12u);
+    logs.onActor([](AgentActivityLoader::State& l) {
+        EXPECT_EQ(l.cache.count(), 4);
+        return 0;
+    });
+
+    // The same answer as a loader whose cache holds every log.
+    Logs whole;
+    write(whole);
+    EXPECT_EQ(whole.days({d1}), first);
+}
+
 TEST(ActivityDays, AnAnswerMissingAnUnreadableLogIsNotKept)
 {
     Logs logs;

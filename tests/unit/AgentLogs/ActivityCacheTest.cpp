@@ -100,6 +100,74 @@ TEST(ActivityCache, EvictsTheLeastRecentlyUsedEntry)
     }
 }
 
+// A walk over more keys than fit keeps what it met first: the entries it
+// used itself (after `walkStart`) are never evicted for it; older ones are.
+TEST(ActivityCache, AWalkLargerThanTheCacheKeepsWhatItMetFirst)
+{
+    struct Case {
+        const char* name;
+        qint64 byteLimit, countLimit;
+        void (*run)(Cache&);
+        QStringList kept;
+    };
+    const Case cases[] = {
+        {"an earlier request's entries make room", 1000, 3,
+         [](Cache& c) {
+             c.insert(1, "old1", 10);
+             c.insert(2, "old2", 10);
+             const quint64 walkStart = c.clock();
+             EXPECT_TRUE(c.insert(3, "a", 10, walkStart));
+             EXPECT_TRUE(c.insert(4, "b", 10, walkStart)); // evicts old1
+             EXPECT_TRUE(c.insert(5, "c", 10, walkStart)); // evicts old2
+             EXPECT_FALSE(c.insert(6, "d", 10, walkStart)); // passes through
+             EXPECT_FALSE(c.insert(7, "e", 10, walkStart));
+         },
+         {"a", "b", "c"}},
+        {"the walk's hits count as its own", 1000, 2,
+         [](Cache& c) {
+             c.insert(1, "a", 10);
+             c.insert(2, "b", 10);
+             const quint64 walkStart = c.clock();
+             ASSERT_NE(c.lookup("a"), nullptr);
+             EXPECT_TRUE(c.insert(3, "c", 10, walkStart)); // b was not used in this walk
+             EXPECT_FALSE(c.insert(4, "d", 10, walkStart));
+         },
+         {"a", "c"}},
+        {"the byte limit holds the same way", 100, 10,
+         [](Cache& c) {
+             const quint64 walkStart = c.clock();
+             EXPECT_TRUE(c.insert(1, "a", 60, walkStart));
+             EXPECT_FALSE(c.insert(2, "b", 50, walkStart));
+             EXPECT_TRUE(c.insert(3, "c", 40, walkStart));
+         },
+         {"a", "c"}},
+        {"a key's own value is replaced in place", 1000, 2,
+         [](Cache& c) {
+             const quint64 walkStart = c.clock();
+             c.insert(1, "a", 10, walkStart);
+             c.insert(2, "b", 10, walkStart);
+             EXPECT_TRUE(c.insert(3, "a", 10, walkStart));
+             EXPECT_EQ(c.value("a"), 3);
+         },
+         {"a", "b"}},
+        {"without a walk start the least recently used goes", 1000, 2,
+         [](Cache& c) {
+             c.insert(1, "a", 10);
+             c.insert(2, "b", 10);
+             c.insert(3, "c", 10);
+         },
+         {"b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cache cache(c.byteLimit, c.countLimit);
+        c.run(cache);
+        EXPECT_EQ(sortedKeys(cache), c.kept);
+        EXPECT_LE(cache.count(), c.countLimit);
+        EXPECT_LE(cache.bytes(), c.byteLimit);
+    }
+}
+
 TEST(ActivityCache, ClockCountsInsertionsAndHitsOnly)
 {
     Cache cache(100, 10);
