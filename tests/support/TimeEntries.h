@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 
@@ -38,6 +39,18 @@ inline QuorvelAPI::Instant at(int y, int mo, int d, int h = 0, int mi = 0, int s
 {
     const QDateTime local(QDate(y, mo, d), QTime(h, mi, s), QTimeZone(zone));
     return QuorvelAPI::Instant::fromMillis(local.toMSecsSinceEpoch());
+}
+
+// A zone of whole hours where `instant` falls in the hour `hour` (0 to 23):
+// a test on the real clock puts the user there so that the hours it works
+// with stay in one day at any time it runs.
+inline QString zoneWhereItIs(int hour, QuorvelAPI::Instant instant)
+{
+    const int utcHour = QDateTime::fromMSecsSinceEpoch(instant.flooredMillis(), Qt::UTC).time().hour();
+    const int offset = hour - utcHour;
+    // "Etc/GMT-3" is three hours ahead of UTC.
+    if (offset == 0) return QStringLiteral("Etc/GMT");
+    return QStringLiteral("Etc/GMT") + (offset > 0 ? u'-' : u'+') + QString::number(std::abs(offset));
 }
 
 inline QuorvelAPI::Instant plusSeconds(QuorvelAPI::Instant instant, double seconds)

@@ -21,6 +21,7 @@
 #include "Timer/EntryListModel.h"
 #include "Timer/WorkspaceSwitcher/WorkspaceSwitcherModel.h"
 #include "support/HomeFolder.h"
+#include "support/TimeEntries.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -81,12 +82,7 @@ TEST_F(ViewsFollowTheirModelsScreenTest, TheEntryListsReviewCountsFollowTheAgent
     // The real clock (the activity loader reads logs up to it), in a zone
     // where it is early afternoon, so the day's morning is today's.
     const Instant current = Instant::fromMillis(QDateTime::currentMSecsSinceEpoch());
-    const int utcHour = QDateTime::currentDateTimeUtc().time().hour();
-    const int offset = 13 - utcHour;
-    // "Etc/GMT-3" is three hours ahead of UTC.
-    const QString zone = offset == 0 ? QStringLiteral("Etc/GMT")
-                                     : QStringLiteral("Etc/GMT") + (offset > 0 ? QStringLiteral("-") : QStringLiteral("+"))
-                                           + QString::number(std::abs(offset));
+    const QString zone = QuorvelTest::zoneWhereItIs(13, current);
     server.account().setTimeZone(email, zone);
     now = current;
     const Instant base = *current.addingSeconds(-3 * 3600);

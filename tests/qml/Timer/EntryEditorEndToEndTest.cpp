@@ -1,15 +1,23 @@
 // The entry editor in the main window against the stateful stand-in, driven
 // as a new user would: an entry of the list changed and saved, a stop that
-// the workspace's rules refuse completed in the editor, and an entry changed
-// on another device settled with "Keep mine".
+// the workspace's rules refuse completed in the editor, an entry changed
+// on another device settled with "Keep mine", and the branch rules of the
+// split suggestion the agents' logs give edited with the keys.
 #include "integration/Services/AppModel/AppModelHarness.h"
+#include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "qml/MainWindowView.h"
+#include "support/HomeFolder.h"
 #include "support/LoadedView.h"
+#include "support/TimeEntries.h"
 
+#include "Activity/ActivityRepository.h"
+#include "Agents/BranchRulesEditor/BranchRulesEditorModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
+#include "Time/AppClock.h"
 #include "Timer/Editor/EntryEditorModel.h"
 
 #include <QQuickItem>
@@ -340,3 +348,100 @@ TEST_F(EntryEditorEndToEnd, TheDescriptionCompletesFromEarlierOnes)
 }
 
 } // namespace
+
+// The split suggestion of a real entry from the agents' logs in the home
+// folder, in the editor opened from the list: the banner's branch rules of
+// the linked repository take the keys as their sheet opens. Return saves
+// the rules to the advisor and closes only that sheet; Escape closes only
+// that sheet and stores nothing; the entry editor stays open under both.
+TEST_F(EntryEditorEndToEnd, TheBannersBranchRulesTakeReturnAndEscapeOverTheEditor)
+{
+    // The real clock (the advisor and the log reader read it), the user in a
+    // zone where it is early afternoon, so the entry's morning is today's.
+    const Instant current = QuorvelKit::AppClock::now();
+    server.account().setTimeZone(email, QuorvelTest::zoneWhereItIs(13, current));
+    now = current;
+    const Instant base = *current.addingSeconds(-3 * 3600);
+    auto after = [&](int minutes) { return *base.addingSeconds(minutes * 60.0); };
+
+    // An agent worked in a checkout whose folder name is markup, linked to
+    // Research, for half of an hour's entry on Website.
+    QuorvelTest::HomeFolder userHome;
+    const QString folderName = QStringLiteral("<img src=x>api &amp; \"co\"");
+    const QString api = DesktopTesting::makeCheckout(userHome.path() + QStringLiteral("/src"), folderName,
+                                                     QStringLiteral("api"));
+    DesktopTesting::writeClaudeSession(userHome.path() + QStringLiteral("/.claude/projects"), api, after(2), after(30));
+    ASSERT_FALSE(HasFatalFailure());
+    settings.setUseAgentLogs(true);
+    settings.setActivitySources({QuorvelKit::AgentSource::claude});
+    server.timeEntries().put(workspace, QJsonObject{{QStringLiteral("id"), QStringLiteral("e1")},
+                                                    {QStringLiteral("description"), QStringLiteral("Homepage copy")},
+                                                    {QStringLiteral("projectId"), QStringLiteral("p1")},
+                                                    {QStringLiteral("tagIds"), QJsonArray()},
+                                                    {QStringLiteral("isBillable"), false},
+                                                    {QStringLiteral("shares"), QJsonArray()},
+                                                    {QStringLiteral("start"), isoText(after(0))},
+                                                    {QStringLiteral("stop"), isoText(after(60))}});
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    Quorvel::SplitAdvisor* splits = desktop->splits();
+    ASSERT_NE(splits, nullptr);
+    const QuorvelKit::ActivityRepository repository(api, folderName, QStringLiteral("https://example.com/acme/api.git"),
+                                                    true);
+    ASSERT_TRUE(repository.identity.has_value());
+    splits->linkRepository(repository, QStringLiteral("p2"));
+
+    click(waitFor(QStringLiteral("EntryRow:e1")), 2);
+    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
+    Quorvel::EntryEditorModel* sheet = editor();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runUntil([&] { return sheet->showsSuggestion(); }, 20000)) << "no suggestion from the logs";
+    QQuickItem* banner = inSheet("SplitSuggestionBanner");
+    ASSERT_NE(banner, nullptr);
+    QQuickItem* branchButton = findIn(banner, QStringLiteral("branchRulesButton"));
+    ASSERT_NE(branchButton, nullptr) << "no part offers its branch rules";
+    QObject* rulesSheet = view->find<QObject>(QStringLiteral("branchRulesSheet"));
+    ASSERT_NE(rulesSheet, nullptr);
+
+    const auto openRules = [&]() -> Quorvel::BranchRulesEditorModel* {
+        click(branchButton);
+        QQuickItem* rules = nullptr;
+        EXPECT_TRUE(runUntil([&] {
+            rules = view->find<QQuickItem>(QStringLiteral("BranchRulesEditor"));
+            return rulesSheet->property("opened").toBool() && rules && rules->isVisible() && rules->hasActiveFocus();
+        })) << "the branch rules did not get the keys";
+        return rules ? qobject_cast<Quorvel::BranchRulesEditorModel*>(rules->property("editor").value<QObject*>())
+                     : nullptr;
+    };
+
+    Quorvel::BranchRulesEditorModel* rules = openRules();
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->repositoryName(), folderName);
+    EXPECT_EQ(rules->projectId(), std::optional<QString>(QStringLiteral("p2")));
+    ASSERT_EQ(rules->drafts().size(), 1u);
+    const QString rule = Quorvel::BranchRulesEditorModel::key(rules->drafts()[0].id);
+    rules->setPattern(rule, QStringLiteral("site/*"));
+    rules->choose(rule, QStringLiteral("p1"), std::nullopt);
+    ASSERT_TRUE(rules->canSave()) << rules->problem().toStdString();
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("editor-banner-branch-rules")).isEmpty());
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !rulesSheet->property("visible").toBool(); })) << "Return did not save";
+    const std::optional<Quorvel::SplitAdvisor::LinkChoice> link = splits->currentLink(repository);
+    ASSERT_TRUE(link && link->projectValue());
+    EXPECT_EQ(link->projectValue()->projectId, QStringLiteral("p2"));
+    ASSERT_EQ(link->projectValue()->rules.size(), 1u);
+    EXPECT_EQ(link->projectValue()->rules[0].pattern, QStringLiteral("site/*"));
+    EXPECT_EQ(link->projectValue()->rules[0].projectId, QStringLiteral("p1"));
+    EXPECT_TRUE(model->isEditing()) << "Return reached the entry editor under the rules";
+    EXPECT_EQ(stored("e1")->value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
+
+    rules = openRules();
+    ASSERT_NE(rules, nullptr);
+    ASSERT_FALSE(rules->drafts().empty());
+    rules->setPattern(Quorvel::BranchRulesEditorModel::key(rules->drafts()[0].id), QStringLiteral("unsaved/*"));
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !rulesSheet->property("visible").toBool(); })) << "Escape left the rules open";
+    EXPECT_EQ(splits->currentLink(repository), link);
+    EXPECT_TRUE(model->isEditing()) << "Escape closed the entry editor under the rules";
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}

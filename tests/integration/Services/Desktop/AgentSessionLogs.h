@@ -34,16 +34,17 @@ inline QString makeCheckout(const QString& parent, const QString& folder, const 
     return root;
 }
 
-// One agent session working in `folder` from `from` to `to`, a prompt and an
-// answer every two minutes (each saying `text`), written where the agent
-// keeps its logs under `logs`.
-inline void writeSession(const QString& logs, const QString& folder, Instant from, Instant to,
-                         const QString& text = QStringLiteral("Next step"))
+// One Claude Code session working in `folder` from `from` to `to`, a prompt
+// and an answer every two minutes (each saying `text`), written in the
+// agent's folder of projects `projects` (~/.claude/projects under a home
+// folder).
+inline void writeClaudeSession(const QString& projects, const QString& folder, Instant from, Instant to,
+                               const QString& text = QStringLiteral("Next step"))
 {
     const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString encoded = folder;
     encoded.replace(u'/', u'-');
-    const QString dir = logs + QStringLiteral("/claude/projects/") + encoded;
+    const QString dir = projects + u'/' + encoded;
     QDir().mkpath(dir);
     QFile file(dir + u'/' + session + QStringLiteral(".jsonl"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -77,6 +78,14 @@ inline void writeSession(const QString& logs, const QString& folder, Instant fro
     file.close();
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.setFileTime(QDateTime::fromMSecsSinceEpoch(to.flooredMillis(), Qt::UTC), QFileDevice::FileModificationTime);
+}
+
+// The same session written where the agent keeps its logs under `logs`, a
+// root of agents' folders (claude/, codex/, copilot/).
+inline void writeSession(const QString& logs, const QString& folder, Instant from, Instant to,
+                         const QString& text = QStringLiteral("Next step"))
+{
+    writeClaudeSession(logs + QStringLiteral("/claude/projects"), folder, from, to, text);
 }
 
 // A temporary folder of agent logs and two checkouts the agents work in:
