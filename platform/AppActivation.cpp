@@ -63,6 +63,15 @@ void requestActiveWindow(QWindow* window, unsigned long timestamp)
 
 AppActivation::~AppActivation() = default;
 
+unsigned long AppActivation::startupTimestamp(QByteArrayView token)
+{
+    const qsizetype at = token.lastIndexOf(QByteArrayView("_TIME"));
+    if (at < 0) return 0;
+    bool ok = false;
+    const unsigned long stamp = token.sliced(at + 5).toULong(&ok);
+    return ok ? stamp : 0;
+}
+
 bool AppActivation::isActive() const
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
@@ -112,6 +121,8 @@ QtAppActivation::QtAppActivation(QObject* parent)
 void QtAppActivation::raise(QWindow* window, unsigned long timestamp)
 {
     if (!window) return;
+    const QByteArray token = takeActivationToken();
+    if (!timestamp) timestamp = startupTimestamp(token);
     AppActivation::raise(window, timestamp);
     requestActiveWindow(window, timestamp);
     if (timestamp) giveFocus(window, timestamp);

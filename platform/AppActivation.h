@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+
+#include <utility>
 
 class QWindow;
 struct xcb_connection_t;
@@ -23,6 +26,15 @@ public:
 
     // Whether the app is the active one: one of its windows has the focus.
     virtual bool isActive() const;
+    // The desktop's activation token of the launch or notification that
+    // asks for the app (empty for none), spent by the next raise: a Wayland
+    // compositor gives the focus only to a request that carries one, and on
+    // X11 a startup id's "_TIME" stamp stands in for the user's time stamp.
+    void useActivationToken(const QByteArray& token) { m_activationToken = token; }
+    const QByteArray& activationToken() const { return m_activationToken; }
+    // The time stamp in an X11 startup id ("…_TIME<stamp>"), 0 when none.
+    static unsigned long startupTimestamp(QByteArrayView token);
+
     // Brings the app to the front: its first visible window, when it has
     // one. `timestamp` is the time stamp of the user's input that asked for
     // it (a hot key's), 0 when there is none.
@@ -45,6 +57,13 @@ public:
 
 signals:
     void activated();
+
+protected:
+    // The token, now spent.
+    QByteArray takeActivationToken() { return std::exchange(m_activationToken, {}); }
+
+private:
+    QByteArray m_activationToken;
 };
 
 // Qt's application state (Qt::ApplicationActive from the GUI application);
