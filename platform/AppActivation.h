@@ -5,12 +5,15 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <utility>
 
 class QWindow;
 struct xcb_connection_t;
 
 namespace QuorvelPlatform {
+
+class WaylandActivation;
 
 // The app's active state and its windows: `activated` each time the app
 // becomes the active one (it was in the background, or no window of it had
@@ -67,7 +70,8 @@ private:
 };
 
 // Qt's application state (Qt::ApplicationActive from the GUI application);
-// on X11 a raise also asks the window manager through _NET_ACTIVE_WINDOW
+// on Wayland a raise with an activation token asks the compositor with it
+// (xdg_activation_v1); on X11 a raise also asks the window manager through _NET_ACTIVE_WINDOW
 // with the user's time stamp, since window managers refuse focus to a
 // request without one, and the focus a panel took is handed back through the
 // X server itself.
@@ -86,6 +90,7 @@ private:
     void giveFocus(QWindow* window, unsigned long timestamp);
     xcb_connection_t* focusConnection() const;
     mutable xcb_connection_t* m_focusConnection = nullptr;
+    std::unique_ptr<WaylandActivation> m_wayland;
     // Gives the focus at the raised window's first exposure, until then.
     QPointer<QObject> m_focusOnExposure;
 };
