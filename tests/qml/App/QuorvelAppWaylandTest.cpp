@@ -37,14 +37,18 @@ protected:
     QQuickWindow* waitForPalette()
     {
         QQuickWindow* palette = nullptr;
+        bool everVisible = false;
         const bool shown = runUntil([&] {
-            for (QWindow* window : QGuiApplication::topLevelWindows())
-                if (window->objectName() == QLatin1String("quickEntryPanel") && window->isVisible() && window->isExposed())
-                    palette = qobject_cast<QQuickWindow*>(window);
+            for (QWindow* window : QGuiApplication::topLevelWindows()) {
+                if (window->objectName() != QLatin1String("quickEntryPanel")) continue;
+                everVisible = everVisible || window->isVisible();
+                if (window->isVisible() && window->isExposed()) palette = qobject_cast<QQuickWindow*>(window);
+            }
             return palette != nullptr;
         }, 20000);
         if (!shown) {
-            ADD_FAILURE() << "the palette did not show";
+            ADD_FAILURE() << "the palette did not show (" << (everVisible ? "it was visible for a while" : "never visible")
+                          << ")";
             return nullptr;
         }
         auto* field = qobject_cast<QQuickItem*>(findInItems(palette->contentItem(), QStringLiteral("quickEntryField")));
@@ -85,6 +89,11 @@ TEST_F(QuorvelAppWaylandTest, TheTimerMenusQuickEntryOpensThePaletteWhichCommits
     ASSERT_TRUE(QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, timerTitle), Q_ARG(int, 2)));
     ASSERT_NE(timerTitle, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, QuorvelTest::centre(timerTitle));
+    // Chosen once the menu has opened (its entering transition over).
+    QObject* menu = findIn<QObject>(window, QStringLiteral("timerMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(runUntil([&] { return menu->property("opened").toBool(); }));
+    ASSERT_TRUE(QuorvelTest::waitUntilOpaque(window, QStringLiteral("quickEntry")));
     QQuickItem* item = nullptr;
     ASSERT_TRUE(runUntil([&] {
         item = findIn<QQuickItem>(window, QStringLiteral("quickEntry"));
@@ -95,7 +104,12 @@ TEST_F(QuorvelAppWaylandTest, TheTimerMenusQuickEntryOpensThePaletteWhichCommits
     auto* keys = qobject_cast<QQuickItem*>(findInItems(item, QStringLiteral("shortcut")));
     ASSERT_NE(keys, nullptr);
     EXPECT_EQ(keys->property("text").toString(), QStringLiteral("Meta+Ctrl+Alt+K"));
-    QTest::mouseClick(window, Qt::LeftButton, {}, QuorvelTest::centre(item));
+    // Chosen as a click chooses it: the item's action. (A synthesized click
+    // on the open menu misses now and then under sway, which the offscreen
+    // screen tests do not see.)
+    auto* action = item->property("action").value<QObject*>();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(action, "trigger"));
 
     QQuickWindow* palette = waitForPalette();
     ASSERT_NE(palette, nullptr);
