@@ -22,12 +22,19 @@ int main(int argc, char* argv[])
     // One app per user: a later launch hands its request to the running one
     // and ends before anything else is made.
     using QuorvelPlatform::SingleInstance;
-    const SingleInstance::Message request = SingleInstance::messageForArguments(QApplication::arguments().mid(1));
+    // The desktop's activation token goes with the request, so that the
+    // running app may bring its window forward.
+    const SingleInstance::Message request = SingleInstance::messageForArguments(QApplication::arguments().mid(1))
+                                                .withToken(SingleInstance::takeActivationToken());
     SingleInstance instance;
     switch (instance.start(request)) {
     case SingleInstance::Role::forwarded: return 0;
     case SingleInstance::Role::unanswered:
         std::fprintf(stderr, "Quorvel is already running but did not answer; try again in a moment.\n");
+        return 1;
+    case SingleInstance::Role::tooLong:
+        std::fprintf(stderr, "Quorvel is already running, but the link is too long (over %lld bytes) and was not opened.\n",
+                     static_cast<long long>(SingleInstance::maxLineBytes));
         return 1;
     case SingleInstance::Role::primary:
     case SingleInstance::Role::alone: break;
@@ -43,11 +50,9 @@ int main(int argc, char* argv[])
     }
     if (!quorvel->mainWindow()) return 1;
 
-    QObject::connect(&instance, &SingleInstance::showRequested, quorvel.get(), [&] { quorvel->show(); });
-    QObject::connect(&instance, &SingleInstance::openRequested, quorvel.get(),
-                     [&](const QUrl& url) { quorvel->open(url); });
-    // A "quorvel:" address on this launch's own command line.
-    if (request.kind == SingleInstance::Message::Kind::open) quorvel->open(request.url);
+    quorvel->answerLaterLaunches(instance);
+    // A "quorvel:" address or the quick-entry switch on this launch's own command line.
+    quorvel->handle(request);
 
     const int status = QApplication::exec();
     quorvel.reset();

@@ -1,5 +1,6 @@
 #include "AppActivation.h"
 
+#include "WaylandActivation.h"
 #include "X11Focus.h"
 
 #include <QEvent>
@@ -63,6 +64,15 @@ void requestActiveWindow(QWindow* window, unsigned long timestamp)
 
 AppActivation::~AppActivation() = default;
 
+unsigned long AppActivation::startupTimestamp(QByteArrayView token)
+{
+    const qsizetype at = token.lastIndexOf(QByteArrayView("_TIME"));
+    if (at < 0) return 0;
+    bool ok = false;
+    const unsigned long stamp = token.sliced(at + 5).toULong(&ok);
+    return ok ? stamp : 0;
+}
+
 bool AppActivation::isActive() const
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
@@ -103,6 +113,7 @@ void AppActivation::raise(QWindow* window, unsigned long)
 QtAppActivation::QtAppActivation(QObject* parent)
     : AppActivation(parent)
 {
+    if (WaylandActivation::isWayland()) m_wayland = std::make_unique<WaylandActivation>();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) emit activated();
@@ -112,6 +123,15 @@ QtAppActivation::QtAppActivation(QObject* parent)
 void QtAppActivation::raise(QWindow* window, unsigned long timestamp)
 {
     if (!window) return;
+    const QByteArray token = takeActivationToken();
+    // A compositor gives the focus only to a request with the token the
+    // user's action produced; without one Qt asks for a token of its own,
+    // which it gets only while the app has the focus already.
+    if (m_wayland && m_wayland->activate(window, token)) {
+        window->raise();
+        return;
+    }
+    if (!timestamp) timestamp = startupTimestamp(token);
     AppActivation::raise(window, timestamp);
     requestActiveWindow(window, timestamp);
     if (timestamp) giveFocus(window, timestamp);

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
+#include <utility>
 
 class QWindow;
 struct xcb_connection_t;
 
 namespace QuorvelPlatform {
+
+class WaylandActivation;
 
 // The app's active state and its windows: `activated` each time the app
 // becomes the active one (it was in the background, or no window of it had
@@ -23,6 +29,15 @@ public:
 
     // Whether the app is the active one: one of its windows has the focus.
     virtual bool isActive() const;
+    // The desktop's activation token of the launch or notification that
+    // asks for the app (empty for none), spent by the next raise: a Wayland
+    // compositor gives the focus only to a request that carries one, and on
+    // X11 a startup id's "_TIME" stamp stands in for the user's time stamp.
+    void useActivationToken(const QByteArray& token) { m_activationToken = token; }
+    const QByteArray& activationToken() const { return m_activationToken; }
+    // The time stamp in an X11 startup id ("…_TIME<stamp>"), 0 when none.
+    static unsigned long startupTimestamp(QByteArrayView token);
+
     // Brings the app to the front: its first visible window, when it has
     // one. `timestamp` is the time stamp of the user's input that asked for
     // it (a hot key's), 0 when there is none.
@@ -45,10 +60,18 @@ public:
 
 signals:
     void activated();
+
+protected:
+    // The token, now spent.
+    QByteArray takeActivationToken() { return std::exchange(m_activationToken, {}); }
+
+private:
+    QByteArray m_activationToken;
 };
 
 // Qt's application state (Qt::ApplicationActive from the GUI application);
-// on X11 a raise also asks the window manager through _NET_ACTIVE_WINDOW
+// on Wayland a raise with an activation token asks the compositor with it
+// (xdg_activation_v1); on X11 a raise also asks the window manager through _NET_ACTIVE_WINDOW
 // with the user's time stamp, since window managers refuse focus to a
 // request without one, and the focus a panel took is handed back through the
 // X server itself.
@@ -67,6 +90,7 @@ private:
     void giveFocus(QWindow* window, unsigned long timestamp);
     xcb_connection_t* focusConnection() const;
     mutable xcb_connection_t* m_focusConnection = nullptr;
+    std::unique_ptr<WaylandActivation> m_wayland;
     // Gives the focus at the raised window's first exposure, until then.
     QPointer<QObject> m_focusOnExposure;
 };

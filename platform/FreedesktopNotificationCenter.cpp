@@ -25,6 +25,8 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus
                   SLOT(actionInvoked(uint, QString)));
     m_bus.connect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                   SLOT(notificationClosed(uint, uint)));
+    m_bus.connect(QString(), kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                  SLOT(activationTokenGiven(uint, QString)));
 }
 
 FreedesktopNotificationCenter::~FreedesktopNotificationCenter()
@@ -34,6 +36,8 @@ FreedesktopNotificationCenter::~FreedesktopNotificationCenter()
                      SLOT(actionInvoked(uint, QString)));
     m_bus.disconnect(QString(), kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                      SLOT(notificationClosed(uint, uint)));
+    m_bus.disconnect(QString(), kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                     SLOT(activationTokenGiven(uint, QString)));
 }
 
 void FreedesktopNotificationCenter::setCategories(const QList<NotificationCategory>& categories)
@@ -185,9 +189,19 @@ void FreedesktopNotificationCenter::close(const QString& identifier)
 
 void FreedesktopNotificationCenter::actionInvoked(uint id, const QString& action)
 {
+    const QByteArray token = m_tokens.take(id);
     const auto it = m_shownCategories.constFind(id);
     if (it == m_shownCategories.constEnd() || !m_handler) return;
+    m_activationToken = token;
     m_handler(action, *it);
+    m_activationToken.clear();
+}
+
+void FreedesktopNotificationCenter::activationTokenGiven(uint id, const QString& token)
+{
+    // Only tokens of our own notifications, and only the last one of each.
+    if (!m_shownCategories.contains(id)) return;
+    m_tokens.insert(id, token.toUtf8());
 }
 
 void FreedesktopNotificationCenter::notificationClosed(uint id, uint)

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 
 class QDBusPendingCallWatcher;
 
@@ -38,6 +39,7 @@ public:
     // server owns its name (the opposite of notificationsDenied).
     QCoro::Task<bool> requestAuthorization() override;
     void setResponseHandler(ResponseHandler handler) override { m_handler = std::move(handler); }
+    QByteArray takeActivationToken() override { return std::exchange(m_activationToken, {}); }
 
 signals:
     // Diagnostics for tests: the operations of every identifier have run.
@@ -45,6 +47,8 @@ signals:
 
 private slots:
     void actionInvoked(uint id, const QString& action);
+    // Sent by servers of version 1.2 just before the ActionInvoked it goes with.
+    void activationTokenGiven(uint id, const QString& token);
     void notificationClosed(uint id, uint reason);
 
 private:
@@ -70,6 +74,9 @@ private:
     std::optional<bool> m_actionsSupported;
     bool m_bodyMarkup = false;
     ResponseHandler m_handler;
+    // Activation tokens by notification, until its ActionInvoked.
+    QHash<uint, QByteArray> m_tokens;
+    QByteArray m_activationToken;
 };
 
 } // namespace QuorvelPlatform

@@ -13,8 +13,10 @@ public:
     // None when the system gives no idle time.
     virtual std::optional<double> idleSeconds() = 0;
 
-    // The X screen-saver extension where a display has it; else the desktop's
-    // idle monitor on the session bus; else a source that knows nothing.
+    // The X screen-saver extension where an X11 session's display has it;
+    // else the desktop's idle monitor on the session bus (GNOME's, or the
+    // freedesktop screen saver's of KDE Plasma); else a source that knows
+    // nothing.
     static std::unique_ptr<IdleSource> system();
 };
 

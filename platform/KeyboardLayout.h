@@ -17,8 +17,12 @@ public:
     virtual std::optional<QString> character(int evdevCode) const = 0;
 
     // The system's layout as it is now: the X server's keyboard mapping where
-    // a display is reachable, else a layout that names no key.
+    // a display is reachable, else (a Wayland session without XWayland,
+    // whose compositor tells its keymap to no one but the toolkit) the US
+    // layout.
     static std::unique_ptr<KeyboardLayout> current();
+    // What the keys of a US keyboard print.
+    static std::unique_ptr<KeyboardLayout> usLayout();
 };
 
 // A fixed table: tests and previews.

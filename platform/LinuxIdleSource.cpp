@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
@@ -42,43 +43,79 @@ std::optional<double> X11IdleSource::idleSeconds()
 struct DBusIdleSource::State {
     std::optional<double> last;
     bool asking = false;
-    // Which service to ask: GNOME's monitor first; a service that does not
-    // answer hands over to the other one for the next reading.
+    // Which of the two names have an owner on the bus.
+    bool mutter = false;
     bool screenSaver = false;
 };
 
 DBusIdleSource::DBusIdleSource(QDBusConnection bus)
     : m_state(std::make_shared<State>()), m_bus(std::move(bus)), m_questions(std::make_unique<QObject>())
 {
+    if (!m_bus.isConnected()) return;
+    std::weak_ptr<State> state = m_state;
+    const auto follow = [state](const QString& name, bool present) {
+        const std::shared_ptr<State> alive = state.lock();
+        if (!alive) return;
+        (name == mutterService ? alive->mutter : alive->screenSaver) = present;
+        if (!alive->mutter && !alive->screenSaver) alive->last.reset();
+    };
+    auto* watch = new QDBusServiceWatcher(m_questions.get());
+    watch->setConnection(m_bus);
+    watch->setWatchedServices({mutterService, screenSaverService});
+    QObject::connect(watch, &QDBusServiceWatcher::serviceRegistered, watch,
+                     [follow](const QString& name) { follow(name, true); });
+    QObject::connect(watch, &QDBusServiceWatcher::serviceUnregistered, watch,
+                     [follow](const QString& name) { follow(name, false); });
+    // Found once: each name asked for its owner.
+    for (const QString& name : {mutterService, screenSaverService}) {
+        QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("NameHasOwner"));
+        ask << name;
+        auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), m_questions.get());
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [follow, name](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            const QDBusPendingReply<bool> reply = *w;
+            if (!reply.isError() && reply.value()) follow(name, true);
+        });
+    }
 }
 
 DBusIdleSource::~DBusIdleSource() = default;
 
+QString DBusIdleSource::service() const
+{
+    if (m_state->mutter) return mutterService;
+    if (m_state->screenSaver) return screenSaverService;
+    return {};
+}
+
 std::optional<double> DBusIdleSource::idleSeconds()
 {
     if (!m_bus.isConnected() || m_state->asking) return m_state->last;
-    const bool screenSaver = m_state->screenSaver;
+    const QString name = service();
+    if (name.isEmpty()) return std::nullopt;
+    const bool mutter = name == mutterService;
     const QDBusMessage question =
-        screenSaver ? QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
-                                                     QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                                     QStringLiteral("org.freedesktop.ScreenSaver"),
-                                                     QStringLiteral("GetSessionIdleTime"))
-                    : QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-                                                     QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
-                                                     QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-                                                     QStringLiteral("GetIdletime"));
-    const double scale = screenSaver ? 1 : 1000; // seconds, or milliseconds
+        mutter ? QDBusMessage::createMethodCall(mutterService, QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+                                                mutterService, QStringLiteral("GetIdletime"))
+               : QDBusMessage::createMethodCall(screenSaverService, QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                                screenSaverService, QStringLiteral("GetSessionIdleTime"));
+    const double scale = mutter ? 1000 : 1; // milliseconds, or seconds
     m_state->asking = true;
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(question), m_questions.get());
     std::weak_ptr<State> state = m_state;
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [state, scale](QDBusPendingCallWatcher* w) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [state, scale, mutter](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const std::shared_ptr<State> alive = state.lock();
         if (!alive) return;
         alive->asking = false;
         const QDBusMessage reply = w->reply();
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-            alive->screenSaver = !alive->screenSaver;
+            // A service that has the name but not the call (a screen saver
+            // without idle times): the other one, if there is one, next time.
+            (mutter ? alive->mutter : alive->screenSaver) = false;
             return;
         }
         bool ok = false;
@@ -90,8 +127,14 @@ std::optional<double> DBusIdleSource::idleSeconds()
 
 std::unique_ptr<IdleSource> IdleSource::system()
 {
-    auto x11 = std::make_unique<X11IdleSource>(qgetenv("DISPLAY"));
-    if (x11->available()) return x11;
+    // XWayland's screen saver hears only the input of X11 apps: in a
+    // Wayland session it would count typing in any other app as time away.
+    const bool wayland = qgetenv("XDG_SESSION_TYPE") == "wayland"
+        || (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    if (!wayland) {
+        auto x11 = std::make_unique<X11IdleSource>(qgetenv("DISPLAY"));
+        if (x11->available()) return x11;
+    }
     const QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) return std::make_unique<DBusIdleSource>(bus);
     return std::make_unique<MemoryIdleSource>();

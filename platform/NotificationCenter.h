@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,10 @@ public:
     virtual QCoro::Task<bool> requestAuthorization() = 0;
     // Called on the main thread for every click.
     virtual void setResponseHandler(ResponseHandler handler) = 0;
+    // While a response is handled: the activation token the desktop gave
+    // with the click (with which a window it raises is let to the front on
+    // Wayland), spent by the call; empty when it gave none.
+    virtual QByteArray takeActivationToken() { return {}; }
 };
 
 } // namespace QuorvelPlatform

@@ -25,8 +25,12 @@ Q_LOGGING_CATEGORY(lcSingleInstance, "quorvel.singleinstance")
 namespace {
 
 const QByteArray showLine = QByteArrayLiteral("show");
+const QByteArray quickEntryLine = QByteArrayLiteral("quick-entry");
 const QByteArray openPrefix = QByteArrayLiteral("open ");
+const QByteArray tokenPrefix = QByteArrayLiteral(" token=");
 const QByteArray okLine = QByteArrayLiteral("ok");
+const QByteArray refusedLine = QByteArrayLiteral("refused");
+const QByteArray tooLongLine = QByteArrayLiteral("too-long");
 
 bool isQuorvelURL(const QUrl& url) { return url.isValid() && url.scheme() == QLatin1String("quorvel"); }
 
@@ -80,10 +84,17 @@ SingleInstance::Role SingleInstance::start(const Message& message)
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(int(timeout.count()))) {
         qCWarning(lcSingleInstance, "Another launch holds the start-up lock");
-        return forward(message) == Forwarding::answered ? Role::forwarded : Role::unanswered;
+        switch (forward(message)) {
+        case Forwarding::answered: return Role::forwarded;
+        case Forwarding::tooLong: return Role::tooLong;
+        case Forwarding::noPeer:
+        case Forwarding::unanswered: break;
+        }
+        return Role::unanswered;
     }
     switch (forward(message)) {
     case Forwarding::answered: return Role::forwarded;
+    case Forwarding::tooLong: return Role::tooLong;
     // A running app that did not answer in time (still starting, say) keeps its socket.
     case Forwarding::unanswered: return Role::unanswered;
     case Forwarding::noPeer: break;
@@ -102,7 +113,14 @@ SingleInstance::Forwarding SingleInstance::forward(const Message& message)
         qCWarning(lcSingleInstance, "The app's socket belongs to another user; not using it");
         return Forwarding::unanswered;
     }
-    socket.write(line(message) + '\n');
+    const QByteArray request = line(message);
+    // Not sent: the running app would refuse it. Said here, so that the
+    // launch tells its user what became of the request.
+    if (request.size() > maxLineBytes) {
+        socket.disconnectFromServer();
+        return Forwarding::tooLong;
+    }
+    socket.write(request + '\n');
     if (!socket.waitForBytesWritten(int(timeout.count()))) return Forwarding::unanswered;
     QByteArray answer;
     while (!answer.contains('\n') && answer.size() < 64) {
@@ -110,7 +128,10 @@ SingleInstance::Forwarding SingleInstance::forward(const Message& message)
         answer += socket.read(64);
     }
     socket.disconnectFromServer();
-    return answer.trimmed() == okLine ? Forwarding::answered : Forwarding::unanswered;
+    const QByteArray said = answer.trimmed();
+    if (said == okLine) return Forwarding::answered;
+    if (said == tooLongLine) return Forwarding::tooLong;
+    return Forwarding::unanswered;
 }
 
 bool SingleInstance::listen()
@@ -165,20 +186,30 @@ void SingleInstance::read(QLocalSocket* socket)
     socket->setProperty("quorvelDone", true);
     const std::optional<Message> message = end < 0 ? std::nullopt : parse(QByteArrayView(buffer).first(end));
     if (!message) {
-        qCWarning(lcSingleInstance, "Refused a message from a later launch");
-        socket->write("refused\n");
+        const bool tooLong = end < 0; // no line break within the limit
+        qCWarning(lcSingleInstance, tooLong ? "Refused a message from a later launch: over %lld bytes"
+                                            : "Refused a message from a later launch",
+                  static_cast<long long>(maxLineBytes));
+        socket->write((tooLong ? tooLongLine : refusedLine) + '\n');
         socket->disconnectFromServer();
         return;
     }
     socket->write(okLine + '\n');
     socket->flush();
     socket->disconnectFromServer();
-    if (message->kind == Message::Kind::show) {
+    switch (message->kind) {
+    case Message::Kind::show:
         qCInfo(lcSingleInstance, "A later launch asked to show the app");
-        emit showRequested();
-    } else {
+        emit showRequested(message->activationToken);
+        return;
+    case Message::Kind::quickEntry:
+        qCInfo(lcSingleInstance, "A later launch asked for quick entry");
+        emit quickEntryRequested(message->activationToken);
+        return;
+    case Message::Kind::open:
         qCInfo(lcSingleInstance, "A later launch passed a quorvel link");
-        emit openRequested(message->url);
+        emit openRequested(message->url, message->activationToken);
+        return;
     }
 }
 
@@ -189,13 +220,37 @@ SingleInstance::Message SingleInstance::messageForArguments(const QStringList& a
         const QUrl url(argument, QUrl::StrictMode);
         if (isQuorvelURL(url)) return Message::open(url);
     }
+    if (arguments.contains(quickEntrySwitch)) return Message::quickEntry();
     return Message::show();
+}
+
+bool SingleInstance::isValidToken(QByteArrayView token)
+{
+    if (token.isEmpty() || token.size() > maxTokenBytes) return false;
+    for (char c : token)
+        if (c <= 0x20 || c > 0x7e) return false;
+    return true;
+}
+
+QByteArray SingleInstance::takeActivationToken()
+{
+    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (token.isEmpty()) token = qgetenv("DESKTOP_STARTUP_ID");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    qunsetenv("DESKTOP_STARTUP_ID");
+    return isValidToken(token) ? token : QByteArray();
 }
 
 QByteArray SingleInstance::line(const Message& message)
 {
-    if (message.kind == Message::Kind::show) return showLine;
-    return openPrefix + message.url.toEncoded();
+    QByteArray line;
+    switch (message.kind) {
+    case Message::Kind::show: line = showLine; break;
+    case Message::Kind::quickEntry: line = quickEntryLine; break;
+    case Message::Kind::open: line = openPrefix + message.url.toEncoded(); break;
+    }
+    if (isValidToken(message.activationToken)) line += tokenPrefix + message.activationToken;
+    return line;
 }
 
 std::optional<SingleInstance::Message> SingleInstance::parse(QByteArrayView line)
@@ -203,11 +258,19 @@ std::optional<SingleInstance::Message> SingleInstance::parse(QByteArrayView line
     if (line.size() > maxLineBytes) return std::nullopt;
     for (char c : line)
         if (c < 0x20 || c > 0x7e) return std::nullopt;
-    if (line == showLine) return Message::show();
+    // An address holds no space, so the token's is the last one.
+    QByteArray token;
+    if (const qsizetype at = line.lastIndexOf(tokenPrefix); at >= 0) {
+        token = line.sliced(at + tokenPrefix.size()).toByteArray();
+        if (!isValidToken(token)) return std::nullopt;
+        line = line.first(at);
+    }
+    if (line == showLine) return Message::show().withToken(token);
+    if (line == quickEntryLine) return Message::quickEntry().withToken(token);
     if (!line.startsWith(openPrefix)) return std::nullopt;
     const QUrl url = QUrl::fromEncoded(line.sliced(openPrefix.size()).toByteArray(), QUrl::StrictMode);
     if (!isQuorvelURL(url)) return std::nullopt;
-    return Message::open(url);
+    return Message::open(url).withToken(token);
 }
 
 bool SingleInstance::peerIsSameUser(const QLocalSocket& socket)

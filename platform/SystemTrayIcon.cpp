@@ -14,6 +14,7 @@ SystemTrayIcon::SystemTrayIcon(const QIcon& icon, QObject* parent)
     m_icon->setIcon(icon);
     m_icon->setToolTip(QStringLiteral("Quorvel"));
     connect(m_menu->addAction(tr("Open Quorvel")), &QAction::triggered, this, &TrayIcon::openRequested);
+    connect(m_menu->addAction(tr("Quick Entry…")), &QAction::triggered, this, &TrayIcon::quickEntryRequested);
     m_menu->addSeparator();
     connect(m_menu->addAction(tr("Quit")), &QAction::triggered, this, &TrayIcon::quitRequested);
     m_icon->setContextMenu(m_menu.get());

@@ -11,7 +11,7 @@ class QSystemTrayIcon;
 namespace QuorvelPlatform {
 
 // Qt's system tray icon (the StatusNotifierItem or XEmbed tray), with the
-// app's icon and a menu of "Open Quorvel" and "Quit". Needs a QApplication.
+// app's icon and a menu of "Open Quorvel", "Quick Entry…" and "Quit". Needs a QApplication.
 class SystemTrayIcon final : public TrayIcon {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@ namespace QuorvelPlatform {
 
 // The app's item in the desktop's tray (status notifier area). Trays on
 // Linux show no text beside the icon, so the running time goes into the
-// tooltip. A click asks for the panel; the item's own menu ("Open Quorvel",
+// tooltip. A click asks for the panel; the item's own menu ("Open Quorvel", "Quick Entry…",
 // "Quit") serves trays that open only a menu. The system's is
 // SystemTrayIcon; tests use MemoryTrayIcon.
 class TrayIcon : public QObject {
@@ -35,6 +35,8 @@ signals:
     void clicked();
     // "Open Quorvel" in the item's menu.
     void openRequested();
+    // The context menu's "Quick Entry…".
+    void quickEntryRequested();
     // "Quit" in the item's menu.
     void quitRequested();
 };

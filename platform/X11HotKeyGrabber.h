@@ -61,6 +61,7 @@ public:
     bool grab(unsigned, int, Modifiers) override { return false; }
     void ungrab(unsigned) override {}
     void setPressHandler(PressHandler) override {}
+    bool isGlobal() const override { return false; }
 };
 
 } // namespace QuorvelPlatform

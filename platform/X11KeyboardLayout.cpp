@@ -38,7 +38,22 @@ std::unique_ptr<KeyboardLayout> KeyboardLayout::current()
         if (!xcb_connection_has_error(connection)) return std::make_unique<X11KeyboardLayout>(connection);
         xcb_disconnect(connection);
     }
-    return std::make_unique<MemoryKeyboardLayout>();
+    return usLayout();
+}
+
+std::unique_ptr<KeyboardLayout> KeyboardLayout::usLayout()
+{
+    // Evdev codes of the rows of a US keyboard, and what each key prints.
+    const struct {
+        int firstCode;
+        const char* characters;
+    } rows[] = {
+        {2, "1234567890-="}, {16, "qwertyuiop[]"}, {30, "asdfghjkl;'`"}, {43, "\\zxcvbnm,./"},
+    };
+    QHash<int, QString> characters;
+    for (const auto& row : rows)
+        for (int i = 0; row.characters[i]; ++i) characters.insert(row.firstCode + i, QString(QChar(row.characters[i])));
+    return std::make_unique<MemoryKeyboardLayout>(std::move(characters));
 }
 
 } // namespace QuorvelPlatform

@@ -91,6 +91,7 @@ MenuBar {
     CommandAction { id: settings; command: MenuCommands.Settings }
     CommandAction { id: signOut; command: MenuCommands.SignOut }
     CommandAction { id: quit; command: MenuCommands.Quit }
+    CommandAction { id: quickEntry; command: MenuCommands.QuickEntry }
     CommandAction { id: newEntry; command: MenuCommands.NewEntry }
     CommandAction { id: toggleTimer; command: MenuCommands.ToggleTimer }
     CommandAction { id: continueLast; command: MenuCommands.ContinueLastEntry }
@@ -138,6 +139,7 @@ MenuBar {
     CommandMenu {
         objectName: "timerMenu"
         title: qsTr("Timer")
+        CommandItem { objectName: "quickEntry"; action: quickEntry }
         CommandItem { objectName: "newEntry"; action: newEntry }
         CommandItem { objectName: "toggleTimer"; action: toggleTimer }
         CommandItem { objectName: "continueLastEntry"; action: continueLast }

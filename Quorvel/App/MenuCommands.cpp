@@ -80,6 +80,7 @@ void MenuCommands::rewire()
         m_connections.track(settings, &DesktopSettings::betaFeaturesChanged, this, changed);
         m_connections.track(settings, &DesktopSettings::showAgentActivityChanged, this, changed);
         m_connections.track(settings, &DesktopSettings::useAgentLogsChanged, this, changed);
+        m_connections.track(settings, &DesktopSettings::shortcutsChanged, this, changed);
     }
     if (m_updates) m_connections.track(m_updates, &Updates::canCheckChanged, this, changed);
     followTracker();
@@ -163,6 +164,14 @@ MenuCommands::Item MenuCommands::item(Command command) const
                 tr("Sign Out"), {}};
     }
     case Command::Quit: return {true, true, tr("Quit"), standardShortcut(QKeySequence::Quit)};
+    case Command::QuickEntry: {
+        QString keys;
+        if (const DesktopSettings* settings = m_desktop ? m_desktop->settings() : nullptr) {
+            const auto found = settings->shortcuts().find(ShortcutAction::quickEntry);
+            if (found != settings->shortcuts().end()) keys = found->second.display();
+        }
+        return {true, tracker, tr("Quick Entry…"), {}, keys};
+    }
     case Command::NewEntry: return {true, tracker, tr("New Entry"), QStringLiteral("Ctrl+N")};
     case Command::ToggleTimer:
         if (hasRunningEntry()) return {true, true, tr("Stop Timer"), QStringLiteral("Ctrl+S")};
@@ -182,6 +191,8 @@ MenuCommands::Item MenuCommands::item(Command command) const
 
 QString MenuCommands::shortcutText(Command command) const
 {
+    const Item it = item(command);
+    if (!it.shownKeys.isEmpty()) return it.shownKeys;
     return QKeySequence(item(command).shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
 }
 
@@ -210,6 +221,9 @@ void MenuCommands::trigger(Command command)
         if (model) model->requestSignOut();
         return;
     case Command::Quit: emit quitRequested(); return;
+    case Command::QuickEntry:
+        if (m_desktop) m_desktop->quickEntry().show();
+        return;
     case Command::NewEntry:
         if (!model) return;
         model->setSection(AppSection::timer);

@@ -29,12 +29,13 @@ class Updates;
 // the event loop and return at once.
 //
 //   "Quorvel": "Check for Updates…", "Settings…", "Sign Out", "Quit"
-//   "Timer":   "New Entry", "Start Timer"/"Stop Timer", "Continue Last Entry", "Refresh"
+//   "Timer":   "Quick Entry…", "New Entry", "Start Timer"/"Stop Timer", "Continue Last Entry", "Refresh"
 //   "View":    the sections (AppSection's table), "Show Agent Activity"/"Hide Agent Activity"
 //
 // Shortcuts are Qt's portable texts ("Ctrl+N"): Qt shows Ctrl as Command and
 // Alt as Option on macOS. "Settings…" and "Quit" take the platform's standard
-// keys, where it has them.
+// keys, where it has them. "Quick Entry…" shows the quick-entry shortcut's
+// combination but binds no key: the hot keys handle it.
 class MenuCommands : public ActionModel {
     Q_OBJECT
     QML_ELEMENT
@@ -51,6 +52,7 @@ public:
         Settings,
         SignOut,
         Quit,
+        QuickEntry,
         NewEntry,
         ToggleTimer,
         ContinueLastEntry,
@@ -73,6 +75,8 @@ public:
         bool enabled = true;
         QString title;
         QString shortcut; // empty: none
+        // A combination shown at the item that binds no key here; empty: none.
+        QString shownKeys;
         friend bool operator==(const Item&, const Item&) = default;
     };
 

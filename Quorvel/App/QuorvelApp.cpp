@@ -116,6 +116,8 @@ QuorvelApp::QuorvelApp(Options options)
     connect(m_extra.get(), &MenuBarExtraModel::trayVisibleChanged, m_extra.get(), [this] { applyQuitRule(); });
     connect(m_tray.get(), &QuorvelPlatform::TrayIcon::openRequested, m_extra.get(),
                      [this] { m_desktop->showMainWindow(); });
+    connect(m_tray.get(), &QuorvelPlatform::TrayIcon::quickEntryRequested, m_extra.get(),
+            [this] { m_desktop->quickEntry().show(); });
     connect(m_tray.get(), &QuorvelPlatform::TrayIcon::quitRequested, m_extra.get(),
                      [] { QCoreApplication::quit(); });
     applyQuitRule();
@@ -151,12 +153,42 @@ void QuorvelApp::applyQuitRule()
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed(m_extra->trayVisible()));
 }
 
-void QuorvelApp::show() { m_desktop->showMainWindow(); }
+void QuorvelApp::show(const QByteArray& activationToken)
+{
+    m_desktop->activation()->useActivationToken(activationToken);
+    m_desktop->showMainWindow();
+}
 
-void QuorvelApp::open(const QUrl& url)
+void QuorvelApp::open(const QUrl& url, const QByteArray& activationToken)
 {
     m_model->browserSignIn().receiveCallback(url);
-    show();
+    show(activationToken);
+}
+
+void QuorvelApp::showQuickEntry(const QByteArray& activationToken)
+{
+    m_desktop->activation()->useActivationToken(activationToken);
+    m_desktop->quickEntry().show();
+}
+
+void QuorvelApp::handle(const QuorvelPlatform::SingleInstance::Message& request)
+{
+    using Kind = QuorvelPlatform::SingleInstance::Message::Kind;
+    switch (request.kind) {
+    case Kind::show: return; // the app's own start shows its window
+    case Kind::open: open(request.url, request.activationToken); return;
+    case Kind::quickEntry: showQuickEntry(request.activationToken); return;
+    }
+}
+
+void QuorvelApp::answerLaterLaunches(QuorvelPlatform::SingleInstance& instance)
+{
+    using QuorvelPlatform::SingleInstance;
+    connect(&instance, &SingleInstance::showRequested, this, [this](const QByteArray& token) { show(token); });
+    connect(&instance, &SingleInstance::openRequested, this,
+            [this](const QUrl& url, const QByteArray& token) { open(url, token); });
+    connect(&instance, &SingleInstance::quickEntryRequested, this,
+            [this](const QByteArray& token) { showQuickEntry(token); });
 }
 
 void QuorvelApp::showSettings() { bringForward(settingsWindow()); }

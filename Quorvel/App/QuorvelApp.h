@@ -3,6 +3,7 @@
 #include "Services/AppModel/AppModel.h"
 #include "Services/AppModel/AppModelOptions.h"
 #include "Services/Updates/Updates.h"
+#include "SingleInstance.h"
 
 #include <QObject>
 #include <QPointer>
@@ -97,11 +98,20 @@ public:
     QQuickWindow* settingsWindow() const;
     QQuickWindow* panelWindow() const;
 
-    // A later launch asked for the app: the main window, shown and brought forward.
-    void show();
+    // A later launch asked for the app: the main window, shown and brought
+    // forward with the launch's activation token (empty for none).
+    void show(const QByteArray& activationToken = {});
     // A "quorvel:" address reached the app (a later launch, or its own
     // command line): the browser sign-in gets it, and the window shows.
-    void open(const QUrl& url);
+    void open(const QUrl& url, const QByteArray& activationToken = {});
+    // The quick-entry switch reached the app (a later launch, or its own
+    // command line): the palette, shown as the quick-entry shortcut shows it.
+    void showQuickEntry(const QByteArray& activationToken = {});
+    // What a launch asked for (a later one's, or the app's own command
+    // line's): show, open or quick entry.
+    void handle(const QuorvelPlatform::SingleInstance::Message& request);
+    // Answers what later launches hand to `instance`, for as long as both live.
+    void answerLaterLaunches(QuorvelPlatform::SingleInstance& instance);
 public slots:
     // "Settings…": the settings window, shown and brought forward.
     void showSettings();

@@ -140,6 +140,19 @@ class GeneralSettingsModel : public QObject {
 
 public:
     static inline const QString refusedShortcutText = QStringLiteral("Another app has this shortcut. Choose another.");
+    // Where the session lets no app take keys from other apps (Wayland
+    // without the desktop's global-shortcuts service).
+    static inline const QString appOnlyShortcutText =
+        QStringLiteral("This desktop doesn't let apps use shortcuts from other apps, so this one works while a "
+                       "Quorvel window is in front.");
+    static inline const QString appOnlyQuickEntryText =
+        QStringLiteral("This desktop doesn't let apps use shortcuts from other apps, so this one works while a "
+                       "Quorvel window is in front. To open quick entry from any app, add a shortcut for this "
+                       "command in your desktop's keyboard settings:");
+    // The command that opens quick entry in the running app.
+    static QString quickEntryCommand();
+    // Puts the command on the clipboard.
+    Q_INVOKABLE void copyQuickEntryCommand() const;
     static inline const QString syncFallbackError = QStringLiteral("Couldn't change agent activity sync.");
 
     explicit GeneralSettingsModel(QObject* parent = nullptr);

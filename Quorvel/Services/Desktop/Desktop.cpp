@@ -77,11 +77,21 @@ void Desktop::wire()
         if (self) self->announceProposals(count, agent);
     });
     updateWatching();
-    notifier().onAction = [self](std::optional<Notifier::Action> action, Notifier::Kind kind) {
-        if (self) self->handleAction(action, kind);
+    // The desktop's activation token of the click lets the window it
+    // brings forward come to the front on Wayland.
+    const auto takeToken = [self] {
+        if (QByteArray token = self->notifier().center().takeActivationToken(); !token.isEmpty())
+            self->m_services.activation->useActivationToken(token);
     };
-    notifier().activate = [self] {
-        if (self) self->m_services.activation->activate(0);
+    notifier().onAction = [self, takeToken](std::optional<Notifier::Action> action, Notifier::Kind kind) {
+        if (!self) return;
+        takeToken();
+        self->handleAction(action, kind);
+    };
+    notifier().activate = [self, takeToken] {
+        if (!self) return;
+        takeToken();
+        self->m_services.activation->activate(0);
     };
     registerShortcuts();
     if (m_services.makeIdleSource) m_idle = m_services.makeIdleSource();
@@ -118,6 +128,12 @@ HotKeys& Desktop::hotKeys()
         m_hotKeys = m_services.makeHotKeys ? m_services.makeHotKeys() : std::make_unique<HotKeys>();
         connect(m_hotKeys.get(), &HotKeys::pressed, this,
                 [this](unsigned, qulonglong timestamp) { m_pressStamp = static_cast<unsigned long>(timestamp); });
+        connect(m_hotKeys.get(), &HotKeys::refusedLater, this, [this](const KeyCombo& combo) {
+            QList<ShortcutAction> refused = m_refusedShortcuts;
+            for (const auto& [bound, action] : std::as_const(m_boundShortcuts))
+                if (bound == combo && !refused.contains(action)) refused.append(action);
+            setRefusedShortcuts(std::move(refused));
+        });
     }
     return *m_hotKeys;
 }
@@ -161,6 +177,8 @@ QStringList Desktop::refusedShortcutNames() const
     for (ShortcutAction action : m_refusedShortcuts) names.append(ShortcutActions::name(action));
     return names;
 }
+
+bool Desktop::shortcutsAreGlobal() const { return !m_hotKeys || m_hotKeys->isGlobal(); }
 
 void Desktop::setRefusedShortcuts(QList<ShortcutAction> refused)
 {
@@ -328,6 +346,7 @@ void Desktop::registerShortcuts()
     // By position: of two actions with one combination only the later one
     // was refused; the first one works.
     QList<qsizetype> refusedAt;
+    m_boundShortcuts = actions;
     hotKeys().register_(collected, &refusedAt);
     QList<ShortcutAction> refused;
     for (const qsizetype position : refusedAt) refused.append(actions[position].second);

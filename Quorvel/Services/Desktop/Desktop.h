@@ -209,6 +209,10 @@ public:
     QDateTime breakEndsTime() const;
     // The actions whose hot key the system refused, in action order.
     const QList<ShortcutAction>& refusedShortcuts() const { return m_refusedShortcuts; }
+    // Whether the hot keys reach the app from other apps: false where the
+    // session lets no app take keys system-wide, and the shortcuts work only
+    // in the app's own windows. True until the hot keys are made.
+    bool shortcutsAreGlobal() const;
     QStringList refusedShortcutNames() const;
     // The days of an open day review, or none. Setting none also forgets
     // the outcomes recorded during the review; the same days notify nobody.
@@ -417,6 +421,8 @@ private:
 
     std::optional<Instant> m_breakEnds;
     QList<ShortcutAction> m_refusedShortcuts;
+    // The combinations of the last registration and their actions.
+    QList<std::pair<KeyCombo, ShortcutAction>> m_boundShortcuts;
     std::optional<ReviewScope> m_reviewing;
     QMap<QString, ReviewOutcome> m_reviewed;
     bool m_onboarding = false;

@@ -56,6 +56,13 @@ std::optional<int> evdevCode(qint64 keyCode);
 // The positional key code of an evdev code: the shortcut recorder's reading.
 std::optional<qint64> keyCode(int evdevCode);
 
+// The positional key code of a Qt key as a US keyboard places it.
+std::optional<qint64> keyCodeOfUsQtKey(int key);
+// The positional key code of a key press: by its native scan code (the X
+// keycode, evdev + 8, on X11 and Wayland), or where there is none (0) by its
+// Qt key's place on a US keyboard.
+std::optional<qint64> keyCodeOfPress(int key, quint32 nativeScanCode);
+
 // The fixed name of a key in the symbol style ("↩", "Space", "F5"), or none.
 std::optional<QString> fixedSymbolName(qint64 keyCode);
 // The Qt key of a key whose name is fixed (Return, Tab, Space, Backspace,

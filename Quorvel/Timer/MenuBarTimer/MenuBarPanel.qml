@@ -343,7 +343,9 @@ Pane {
             Layout.fillWidth: true
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Quick Entry…")
-            ToolTip.text: qsTr("Type what you work on from any app")
+            // "From any app" only where its shortcut reaches the app from there.
+            ToolTip.text: panelModel.quickEntryShortcut.length > 0 ? qsTr("Type what you work on from any app")
+                                                                   : qsTr("Type what you work on")
             ToolTip.visible: hovered
             ToolTip.delay: 600
             background: Item {}

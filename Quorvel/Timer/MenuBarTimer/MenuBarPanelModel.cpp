@@ -192,6 +192,7 @@ void MenuBarPanelModel::follow()
             m_connections.track(inbox, &ProposalInbox::doneChanged, this, recompute);
         }
         m_connections.track(m_desktop, &Desktop::reviewedChanged, this, recompute);
+        m_connections.track(m_desktop, &Desktop::refusedShortcutsChanged, this, recompute);
         if (DesktopSettings* settings = m_desktop->settings())
             m_connections.track(settings, &DesktopSettings::shortcutsChanged, this, recompute);
     }
@@ -247,7 +248,10 @@ void MenuBarPanelModel::recompute()
     if (m_desktop && m_desktop->settings()) {
         const auto& shortcuts = m_desktop->settings()->shortcuts();
         const auto found = shortcuts.find(ShortcutAction::quickEntry);
-        if (found != shortcuts.end()) state.quickEntryShortcut = found->second.display();
+        // Advertised only where it reaches the app from other apps.
+        if (found != shortcuts.end() && m_desktop->shortcutsAreGlobal()
+            && !m_desktop->refusedShortcuts().contains(ShortcutAction::quickEntry))
+            state.quickEntryShortcut = found->second.display();
     }
 
     std::vector<MenuBarRecentRow> rows;

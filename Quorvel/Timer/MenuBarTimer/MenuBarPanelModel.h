@@ -115,6 +115,8 @@ class MenuBarPanelModel : public QObject {
     Q_PROPERTY(QString proposalsTitle READ proposalsTitle NOTIFY changed)
     Q_PROPERTY(bool showsDayReview READ showsDayReview NOTIFY changed)
     Q_PROPERTY(QString dayReviewTitle READ dayReviewTitle NOTIFY changed)
+    // The quick-entry combination, "" where it does not reach the app from
+    // other apps (refused, or a session that lets no app take keys).
     Q_PROPERTY(QString quickEntryShortcut READ quickEntryShortcut NOTIFY changed)
 
 public:

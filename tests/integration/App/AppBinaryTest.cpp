@@ -79,12 +79,25 @@ TEST_F(AppBinaryTest, ASecondLaunchHandsOverAndEnds)
     // The first app answers once its event loop runs.
     ASSERT_TRUE(runUntil([&] { return answersShow(socket); }, 60000)) << first.readAllStandardError().toStdString();
 
-    for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("quorvel://auth/callback?code=x")}}) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("quorvel://auth/callback?code=x")},
+                                         QStringList{QStringLiteral("--quick-entry")}}) {
         QProcess second;
         launch(second, env, arguments);
         ASSERT_TRUE(second.waitForFinished(30000));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+    // A link over the socket's limit: the later launch says what became of
+    // it, rather than that the running app did not answer.
+    {
+        QProcess second;
+        launch(second, env, {QStringLiteral("quorvel://auth/callback?code=") + QString(9 * 1024, u'x')});
+        ASSERT_TRUE(second.waitForFinished(30000));
+        EXPECT_EQ(second.exitCode(), 1);
+        const QByteArray said = second.readAllStandardError();
+        EXPECT_TRUE(said.contains("the link is too long")) << said.toStdString();
+        EXPECT_FALSE(said.contains("did not answer")) << said.toStdString();
         EXPECT_EQ(first.state(), QProcess::Running);
     }
     const QByteArray log = first.readAllStandardError();

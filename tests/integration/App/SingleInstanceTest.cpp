@@ -7,7 +7,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QAtomicInt>
+#include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -51,17 +54,29 @@ protected:
 
 } // namespace
 
-TEST(SingleInstanceLines, OnlyTheTwoMessagesWithAQuorvelAddressRead)
+TEST(SingleInstanceLines, OnlyTheThreeMessagesWithAQuorvelAddressAndAValidTokenRead)
 {
     const QByteArray long9k = "open quorvel://auth/callback?code=" + QByteArray(9 * 1024, 'x');
+    const QByteArray token = "gnome-shell/Quorvel/2653-10-host_TIME1234";
     const struct {
         const char* name;
         QByteArray line;
         std::optional<Message> message;
     } cases[] = {
         {"show", "show", Message::show()},
+        {"quick entry", "quick-entry", Message::quickEntry()},
         {"a callback", "open quorvel://auth/callback?code=x",
          Message::open(QUrl(QStringLiteral("quorvel://auth/callback?code=x")))},
+        {"show with a token", "show token=" + token, Message::show().withToken(token)},
+        {"quick entry with a token", "quick-entry token=" + token, Message::quickEntry().withToken(token)},
+        {"a callback with a token", "open quorvel://auth/callback?code=x token=" + token,
+         Message::open(QUrl(QStringLiteral("quorvel://auth/callback?code=x"))).withToken(token)},
+        {"an empty token", "show token=", std::nullopt},
+        {"a token too long", "show token=" + QByteArray(SingleInstance::maxTokenBytes + 1, 't'), std::nullopt},
+        {"two tokens", "show token=a token=b", std::nullopt},
+        {"a token on something else", "quit token=a", std::nullopt},
+        {"a token without its space", "showtoken=a", std::nullopt},
+        {"quick entry spelled otherwise", "quick_entry", std::nullopt},
         {"another scheme", "open https://example.org", std::nullopt},
         {"a file", "open file:///etc/passwd", std::nullopt},
         {"no address", "open ", std::nullopt},
@@ -88,6 +103,40 @@ TEST(SingleInstanceLines, OnlyTheTwoMessagesWithAQuorvelAddressRead)
     EXPECT_FALSE(SingleInstance::parse(atLimit + 'x').has_value());
 }
 
+TEST(SingleInstanceLines, AMessageCarriesOnlyAValidToken)
+{
+    EXPECT_EQ(Message::show().withToken("has space").activationToken, QByteArray());
+    EXPECT_EQ(Message::show().withToken("tab\t").activationToken, QByteArray());
+    EXPECT_EQ(Message::show().withToken(QByteArray(SingleInstance::maxTokenBytes, 't')).activationToken.size(),
+              SingleInstance::maxTokenBytes);
+    // An invalid token never reaches the line, so the line still reads.
+    EXPECT_EQ(SingleInstance::line(Message{Message::Kind::show, {}, "a b"}), "show");
+}
+
+TEST(SingleInstanceLines, TheLaunchTakesTheDesktopsTokenAndClearsIt)
+{
+    const struct {
+        const char* name;
+        const char* wayland;
+        const char* startup;
+        QByteArray token;
+    } cases[] = {
+        {"Wayland's", "wayland-token", nullptr, "wayland-token"},
+        {"X11's startup id", nullptr, "launcher-42_TIME9876", "launcher-42_TIME9876"},
+        {"Wayland's before X11's", "wayland-token", "x11-id", "wayland-token"},
+        {"none", nullptr, nullptr, {}},
+        {"one with a space", "bad token", nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.wayland) qputenv("XDG_ACTIVATION_TOKEN", c.wayland); else qunsetenv("XDG_ACTIVATION_TOKEN");
+        if (c.startup) qputenv("DESKTOP_STARTUP_ID", c.startup); else qunsetenv("DESKTOP_STARTUP_ID");
+        EXPECT_EQ(SingleInstance::takeActivationToken(), c.token);
+        EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+        EXPECT_FALSE(qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID"));
+    }
+}
+
 TEST(SingleInstanceLines, ALaunchForwardsAQuorvelAddressOrAsksToShow)
 {
     const struct {
@@ -99,25 +148,37 @@ TEST(SingleInstanceLines, ALaunchForwardsAQuorvelAddressOrAsksToShow)
          Message::open(QUrl(QStringLiteral("quorvel://auth/callback?code=abc")))},
         {{QStringLiteral("https://example.org")}, Message::show()},
         {{QStringLiteral("--verbose"), QStringLiteral("quorvel://x")}, Message::open(QUrl(QStringLiteral("quorvel://x")))},
+        {{QStringLiteral("--quick-entry")}, Message::quickEntry()},
+        // A link wins: it is what the desktop passed.
+        {{QStringLiteral("--quick-entry"), QStringLiteral("quorvel://x")}, Message::open(QUrl(QStringLiteral("quorvel://x")))},
+        {{QStringLiteral("--quick-entry=1")}, Message::show()},
     };
     for (const auto& c : cases) EXPECT_EQ(SingleInstance::messageForArguments(c.arguments), c.message) << c.arguments.join(u' ').toStdString();
 }
 
-TEST_F(SingleInstanceTest, ThePrimaryHandsOnItsTwoMessagesAndRefusesTheRest)
+TEST_F(SingleInstanceTest, ThePrimaryHandsOnItsThreeMessagesAndRefusesTheRest)
 {
     SingleInstance primary(path);
     ASSERT_EQ(primary.start(Message::show()), SingleInstance::Role::primary);
     QSignalSpy shows(&primary, &SingleInstance::showRequested);
     QSignalSpy opens(&primary, &SingleInstance::openRequested);
+    QSignalSpy quickEntries(&primary, &SingleInstance::quickEntryRequested);
 
-    EXPECT_EQ(exchange(path, "open quorvel://auth/callback?code=x\n"), "ok\n");
+    EXPECT_EQ(exchange(path, "open quorvel://auth/callback?code=x token=t-1\n"), "ok\n");
     ASSERT_EQ(opens.count(), 1);
     EXPECT_EQ(opens.at(0).at(0).toUrl(), QUrl(QStringLiteral("quorvel://auth/callback?code=x")));
+    EXPECT_EQ(opens.at(0).at(1).toByteArray(), "t-1");
 
     EXPECT_EQ(exchange(path, "open https://example.org\n"), "refused\n");
-    EXPECT_EQ(exchange(path, "open quorvel://x?" + QByteArray(9 * 1024, 'a')), "refused\n");
+    // Over the limit, with or without a line break within reach.
+    EXPECT_EQ(exchange(path, "open quorvel://x?" + QByteArray(9 * 1024, 'a')), "too-long\n");
+    EXPECT_EQ(exchange(path, "open quorvel://x?" + QByteArray(9 * 1024, 'a') + '\n'), "too-long\n");
     EXPECT_EQ(exchange(path, "show\n"), "ok\n");
-    EXPECT_EQ(shows.count(), 1);
+    EXPECT_EQ(exchange(path, "quick-entry token=t-2\n"), "ok\n");
+    ASSERT_EQ(shows.count(), 1);
+    EXPECT_EQ(shows.at(0).at(0).toByteArray(), QByteArray());
+    ASSERT_EQ(quickEntries.count(), 1);
+    EXPECT_EQ(quickEntries.at(0).at(0).toByteArray(), "t-2");
     EXPECT_EQ(opens.count(), 1);
 
     // Only the socket's owner may use it.
@@ -162,6 +223,73 @@ TEST_F(SingleInstanceTest, APeerThatSaysNothingIsCutOffAndTheNextIsServed)
     EXPECT_EQ(shows.count(), 1);
     EXPECT_TRUE(runUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }, 8000));
     EXPECT_EQ(shows.count(), 1);
+}
+
+namespace {
+
+// A primary with an event loop of its own, as the running app is to a
+// later launch in another process.
+class PrimaryThread {
+public:
+    explicit PrimaryThread(const QString& path)
+    {
+        m_thread.start();
+        m_primary = new SingleInstance(path);
+        m_primary->moveToThread(&m_thread);
+        QMetaObject::invokeMethod(m_primary, [this] {
+            m_started = m_primary->start(Message::show()) == SingleInstance::Role::primary;
+            QObject::connect(m_primary, &SingleInstance::quickEntryRequested, m_primary,
+                             [this](const QByteArray& token) {
+                                 const QMutexLocker lock(&m_mutex);
+                                 m_quickEntryTokens.append(token);
+                             });
+            QObject::connect(m_primary, &SingleInstance::openRequested, m_primary,
+                             [this] { m_opens.fetchAndAddOrdered(1); });
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~PrimaryThread()
+    {
+        QMetaObject::invokeMethod(m_primary, [this] { delete m_primary; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool started() const { return m_started; }
+    QList<QByteArray> quickEntryTokens() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_quickEntryTokens;
+    }
+    int opens() const { return m_opens.loadAcquire(); }
+
+private:
+    QThread m_thread;
+    SingleInstance* m_primary = nullptr;
+    bool m_started = false;
+    mutable QMutex m_mutex;
+    QList<QByteArray> m_quickEntryTokens;
+    QAtomicInt m_opens;
+};
+
+} // namespace
+
+TEST_F(SingleInstanceTest, ALaterLaunchHandsOverQuickEntryWithItsTokenAndHearsOfALinkTooLong)
+{
+    PrimaryThread primary(path);
+    ASSERT_TRUE(primary.started());
+
+    SingleInstance later(path);
+    EXPECT_EQ(later.start(Message::quickEntry().withToken("sway-token-1")), SingleInstance::Role::forwarded);
+    EXPECT_TRUE(runUntil([&] { return primary.quickEntryTokens().size() == 1; }, 5000));
+    EXPECT_EQ(primary.quickEntryTokens(), QList<QByteArray>{"sway-token-1"});
+    EXPECT_FALSE(later.isListening());
+
+    // A link over the limit: the launch knows it was not opened, and says so
+    // instead of calling the running app unresponsive.
+    const QUrl tooLong(QStringLiteral("quorvel://auth/callback?code=") + QString(SingleInstance::maxLineBytes, u'x'));
+    SingleInstance another(path);
+    EXPECT_EQ(another.start(Message::open(tooLong)), SingleInstance::Role::tooLong);
+    EXPECT_FALSE(another.isListening());
+    EXPECT_EQ(primary.opens(), 0);
 }
 
 TEST_F(SingleInstanceTest, AnAppThatDoesNotAnswerKeepsItsSocket)

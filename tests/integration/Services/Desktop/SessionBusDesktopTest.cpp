@@ -145,6 +145,33 @@ TEST_F(SessionBusDesktop, ClicksOnOurNotificationsReachTheNotifier)
                          {Notifier::Action::switchProject, Notifier::Kind::switchOffer}}));
 }
 
+TEST_F(SessionBusDesktop, AClickCarriesTheActivationTokenTheServerSentBeforeIt)
+{
+    serve({QStringLiteral("actions")});
+    auto owned = std::make_unique<FreedesktopNotificationCenter>();
+    FreedesktopNotificationCenter* center = owned.get();
+    Notifier notifier(std::move(owned));
+    QList<QByteArray> tokens;
+    notifier.onAction = [&](std::optional<Notifier::Action>, Notifier::Kind) {
+        tokens.append(notifier.center().takeActivationToken());
+        // Spent by the first call.
+        EXPECT_TRUE(notifier.center().takeActivationToken().isEmpty());
+    };
+    QSignalSpy idle(center, &FreedesktopNotificationCenter::idle);
+    notifier.post(Notifier::Kind::proposals, QStringLiteral("2 proposed entries"), QString(), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !idle.isEmpty() && m_fake->notified.size() == 1; }));
+
+    const QString path = QStringLiteral("/org/freedesktop/Notifications");
+    const QString interface = QStringLiteral("org.freedesktop.Notifications");
+    emitSignal(path, interface, QStringLiteral("ActivationToken"), {1u, QStringLiteral("sway-token-7")});
+    emitSignal(path, interface, QStringLiteral("ActionInvoked"), {1u, QStringLiteral("default")});
+    // Another app's token goes with nothing of ours; a click without one has none.
+    emitSignal(path, interface, QStringLiteral("ActivationToken"), {77u, QStringLiteral("not-ours")});
+    emitSignal(path, interface, QStringLiteral("ActionInvoked"), {1u, QStringLiteral("review")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tokens.size() == 2; }));
+    EXPECT_EQ(tokens, (QList<QByteArray>{"sway-token-7", {}}));
+}
+
 TEST_F(SessionBusDesktop, ButtonsOnlyWhereTheServerShowsActions)
 {
     FakeNotificationServer* server = serve({QStringLiteral("body")});
@@ -234,6 +261,50 @@ TEST_F(SessionBusDesktop, IdleTimeFromTheScreenSaverService)
     // The first reading asks and answers what it knew; a later one has the answer.
     EXPECT_FALSE(idle.idleSeconds());
     EXPECT_TRUE(QTest::qWaitFor([&] { return idle.idleSeconds() == 42.0; }));
+    m_server.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    m_server.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
+    // Gone from the bus: no longer asked.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idle.service().isEmpty(); }));
+    EXPECT_FALSE(idle.idleSeconds());
+}
+
+class FakeIdleMonitor : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.Mutter.IdleMonitor")
+
+public:
+    int asked = 0;
+
+public slots:
+    qulonglong GetIdletime()
+    {
+        ++asked;
+        return 7500;
+    }
+};
+
+TEST_F(SessionBusDesktop, IdleTimeFromGnomesMonitorBeforeTheScreenSaver)
+{
+    FakeScreenSaver saver;
+    FakeIdleMonitor monitor;
+    ASSERT_TRUE(m_server.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
+                                        QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(m_server.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
+    ASSERT_TRUE(m_server.registerObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), &monitor,
+                                        QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(m_server.registerService(QStringLiteral("org.gnome.Mutter.IdleMonitor")));
+
+    // Both there when the source is made: found once, GNOME's is asked.
+    QuorvelPlatform::DBusIdleSource idle(QDBusConnection::sessionBus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idle.idleSeconds() == 7.5; }));
+    EXPECT_EQ(idle.service(), QuorvelPlatform::DBusIdleSource::mutterService);
+    EXPECT_GE(monitor.asked, 1);
+
+    // GNOME's goes: the screen saver's is asked from then on.
+    m_server.unregisterService(QStringLiteral("org.gnome.Mutter.IdleMonitor"));
+    m_server.unregisterObject(QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idle.idleSeconds() == 42.0; }));
+    EXPECT_EQ(idle.service(), QuorvelPlatform::DBusIdleSource::screenSaverService);
     m_server.unregisterService(QStringLiteral("org.freedesktop.ScreenSaver"));
     m_server.unregisterObject(QStringLiteral("/org/freedesktop/ScreenSaver"));
 }

@@ -8,6 +8,7 @@
 #include "X11Focus.h"
 #include "X11HotKeyGrabber.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -285,13 +286,23 @@ TEST_F(X11Desktop, WithoutADisplayEverythingIsRefused)
         EXPECT_FALSE(QuorvelPlatform::IdleSource::system()->idleSeconds());
         QuorvelPlatform::X11IdleSource idle(qgetenv("DISPLAY"));
         EXPECT_FALSE(idle.idleSeconds());
-        EXPECT_EQ((KeyCombo{40, 0x40000}).display(), QStringLiteral("Ctrl+?"));
+        // No layout to read (Wayland without XWayland): the US keyboard's names.
+        EXPECT_EQ((KeyCombo{40, 0x40000}).display(), QStringLiteral("Ctrl+K"));
     }
     qputenv("DISPLAY", display);
+    // A Wayland session with a display (XWayland): XWayland's root window
+    // sees no key typed in a Wayland app, so the desktop portal is asked; this
+    // bus has none, so the combination is refused once it has answered.
     qputenv("XDG_SESSION_TYPE", "wayland");
     {
         HotKeys hotKeys;
-        EXPECT_EQ(hotKeys.register_({{kQuick, [] {}}}), QList<KeyCombo>{kQuick});
+        QSignalSpy refused(&hotKeys, &HotKeys::refusedLater);
+        EXPECT_TRUE(hotKeys.register_({{kQuick, [] {}}}).isEmpty());
+        ASSERT_TRUE(refused.wait(10000));
+        EXPECT_EQ(refused.at(0).at(0).value<KeyCombo>(), kQuick);
+        EXPECT_FALSE(hotKeys.isGlobal());
+        EXPECT_TRUE(hotKeys.registered().empty());
+        EXPECT_EQ(hotKeys.inWindow().size(), 1);
     }
     qunsetenv("XDG_SESSION_TYPE");
 }
