@@ -5,6 +5,7 @@
 #include "Services/AppModel/AppModel.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/Desktop/DesktopServices.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/Updates/Updates.h"
 #include "Workspace/Tracker.h"

@@ -1,6 +1,7 @@
 #include "QuorvelApp.h"
 
 #include "AgentLogs/AgentActivityLoader.h"
+#include "AppActivation.h"
 #include "App/MenuBarExtraModel.h"
 #include "App/RootViewModel.h"
 #include "Buses.h"
@@ -12,6 +13,7 @@
 #include "Kit/ViewLoading.h"
 #include "QtReachabilitySource.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/Desktop/DesktopServices.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/ScreenEnvironment/ScreenEnvironment.h"
 #include "Services/ServerAddress/ServerAddress.h"

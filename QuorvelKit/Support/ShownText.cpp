@@ -3,6 +3,7 @@
 #include "Support/UnicodeCharacters.h"
 
 #include <QChar>
+#include <QList>
 
 namespace QuorvelKit::ShownText {
 
