@@ -60,8 +60,14 @@ void releaseItems(QQuickWindow* window)
     QList<QPointer<QQuickItem>> doomed;
     if (auto* content = window->property("contentItem").value<QQuickItem*>())
         for (QQuickItem* child : content->childItems()) doomed.append(child);
+    // The window lets go of them first: it forgets what it listens to only
+    // when a property is set, so an item deleted under it would be left
+    // dangling for its destructor.
     for (const char* name : {"header", "footer", "menuBar"})
-        if (auto* item = window->property(name).value<QQuickItem*>()) doomed.append(item);
+        if (auto* item = window->property(name).value<QQuickItem*>()) {
+            window->setProperty(name, QVariant::fromValue<QQuickItem*>(nullptr));
+            doomed.append(item);
+        }
     for (QQuickItem* item : window->contentItem()->childItems())
         if (!item->inherits("QQuickOverlay")) doomed.append(item);
     for (const QPointer<QQuickItem>& item : std::as_const(doomed))
