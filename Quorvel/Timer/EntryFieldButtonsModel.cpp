@@ -5,6 +5,7 @@
 #include "Kit/VariantValue.h"
 #include "Splits/SplitLabel/SplitLabel.h"
 #include "Support/Assign.h"
+#include "Support/ShownText.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
 
@@ -16,7 +17,7 @@ QString EntryFieldButtons::tagNames(const std::vector<QString>& tagIds, const Qu
 {
     QStringList names;
     for (const QString& id : tagIds)
-        if (const auto* tag = catalog.tag(id)) names.append(tag->name);
+        if (const auto* tag = catalog.tag(id)) names.append(QuorvelKit::ShownText::isolated(tag->name));
     return names.join(QStringLiteral(", "));
 }
 
@@ -47,7 +48,7 @@ QVariantList EntryFieldButtonsModel::splitParts() const
         const auto* project = m_tracker->catalog().project(part.projectId);
         parts.append(QVariantMap{{QStringLiteral("projectId"), part.projectId.value_or(QString())},
                                  {QStringLiteral("taskId"), part.taskId.value_or(QString())},
-                                 {QStringLiteral("name"), project ? project->name : QString()},
+                                 {QStringLiteral("name"), project ? QuorvelKit::ShownText::name(project->name) : QString()},
                                  {QStringLiteral("color"), project ? project->color : QString()},
                                  {QStringLiteral("percent"), part.percent}});
     }
@@ -69,7 +70,7 @@ bool EntryFieldButtonsModel::hasProject() const
 QString EntryFieldButtonsModel::projectName() const
 {
     const auto* project = m_tracker ? m_tracker->catalog().project(m_fields.projectId) : nullptr;
-    return project ? project->name : QString();
+    return project ? QuorvelKit::ShownText::name(project->name) : QString();
 }
 
 QString EntryFieldButtonsModel::projectColor() const
@@ -82,12 +83,13 @@ QString EntryFieldButtonsModel::taskName() const
 {
     if (!hasProject()) return {};
     const auto* task = m_tracker->catalog().task(m_fields.taskId);
-    return task ? task->name : QString();
+    return task ? QuorvelKit::ShownText::name(task->name) : QString();
 }
 
 QString EntryFieldButtonsModel::projectTooltip() const
 {
-    return hasProject() ? QStringLiteral("Project: ") + projectName() : QStringLiteral("Choose project");
+    if (!hasProject()) return QStringLiteral("Choose project");
+    return QStringLiteral("Project: ") + QuorvelKit::ShownText::isolated(m_tracker->catalog().project(m_fields.projectId)->name);
 }
 
 QVariant EntryFieldButtonsModel::projectIdValue() const

@@ -189,7 +189,13 @@ QCoro::Task<ActivityUploader::Counts> ActivityUploader::upload(Instant syncedSin
                     known = ignoredByKey.emplace(pair.repository.key, ignoring.contains(*pair.repository.identity)).first;
                 ignored = known->second;
             }
-            AgentSessionUpload value = AgentSessionUpload::init(pair.session, pair.repository, titles, ignored);
+            // The server knows a repository only by its hash for this
+            // account; the remote or path it stands for never leaves.
+            ActivityRepository sent = pair.repository;
+            if (sent.identity)
+                sent.identity = ignoring.account.isEmpty() ? std::nullopt
+                                                           : std::optional(ignoring.hash(*sent.identity));
+            AgentSessionUpload value = AgentSessionUpload::init(pair.session, sent, titles, ignored);
             if (value.touches.empty() && value.runs.empty()) {
                 s.sent.erase(value.sessionID);
                 continue;

@@ -4,6 +4,8 @@
 
 #include <QMessageAuthenticationCode>
 
+#include <algorithm>
+
 namespace QuorvelKit::RepositoryIdentity {
 
 QString hash(const QString& identity, const QString& account)
@@ -11,6 +13,15 @@ QString hash(const QString& identity, const QString& account)
     const QByteArray mac = QMessageAuthenticationCode::hash(identity.toUtf8(), UnicodeCharacters::lowercased(account).toUtf8(),
                                                             QCryptographicHash::Sha256);
     return hexBytes(mac).join(QString());
+}
+
+bool isHash(QStringView text)
+{
+    if (text.size() != 64) return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f');
+    });
 }
 
 QStringList hexBytes(const QByteArray& mac)

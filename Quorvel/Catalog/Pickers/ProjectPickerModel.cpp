@@ -8,6 +8,7 @@
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Support/Assign.h"
 #include "Support/Overloaded.h"
+#include "Support/ShownText.h"
 #include "Time/AppClock.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
@@ -210,23 +211,23 @@ void ProjectPickerModel::rebuild()
         std::visit(QuorvelKit::Overloaded{
                        [&](const AgentsNow& v) {
                            r.kind = QStringLiteral("agentsNow");
-                           r.text = v.project.name;
-                           r.secondaryText = v.task ? v.task->name : QString();
+                           r.text = QuorvelKit::ShownText::name(v.project.name);
+                           r.secondaryText = v.task ? QuorvelKit::ShownText::name(v.task->name) : QString();
                            r.color = v.project.color;
                        },
                        [&](const Header& v) {
                            r.kind = QStringLiteral("header");
-                           r.text = v.client ? v.client->name : QStringLiteral("No client");
+                           r.text = v.client ? QuorvelKit::ShownText::name(v.client->name) : QStringLiteral("No client");
                        },
                        [&](const Project& v) {
                            r.kind = QStringLiteral("project");
-                           r.text = v.project.name;
+                           r.text = QuorvelKit::ShownText::name(v.project.name);
                            r.color = v.project.color;
                            r.checked = checkedIf(m_projectId == v.project.id && !m_taskId);
                        },
                        [&](const Task& v) {
                            r.kind = QStringLiteral("task");
-                           r.text = v.task.name;
+                           r.text = QuorvelKit::ShownText::name(v.task.name);
                            r.indent = 25;
                            r.checked = checkedIf(m_taskId == v.task.id);
                        },
@@ -234,7 +235,7 @@ void ProjectPickerModel::rebuild()
                            r.kind = QStringLiteral("create");
                            r.symbol = QStringLiteral("plus");
                            r.text = v.name.isEmpty() ? QStringLiteral("Create a new project")
-                                                     : QStringLiteral("Create project “") + v.name + QStringLiteral("”");
+                                                     : QStringLiteral("Create project ") + QuorvelKit::ShownText::quoted(v.name);
                            r.enabled = !m_creating;
                        },
                        [&](const NoProject&) {

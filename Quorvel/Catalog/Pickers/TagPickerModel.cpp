@@ -4,6 +4,7 @@
 #include "Kit/CommandTextFieldModel.h"
 #include "Kit/Notices/Notices.h"
 #include "Support/Assign.h"
+#include "Support/ShownText.h"
 #include "Support/Trimming.h"
 #include "Workspace/ErrorDescription.h"
 #include "Workspace/Tracker.h"
@@ -116,7 +117,7 @@ void TagPickerModel::rebuild()
             PickerRow r;
             r.id = tag.id;
             r.kind = QStringLiteral("tag");
-            r.text = tag.name;
+            r.text = QuorvelKit::ShownText::name(tag.name);
             r.checked = m_tagIds.contains(tag.id);
             r.selectable = true;
             rows.push_back(std::move(r));

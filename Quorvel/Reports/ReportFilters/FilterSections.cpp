@@ -3,6 +3,7 @@
 #include "Records/GroupResponse.h"
 #include "Records/MemberResponse.h"
 #include "Reporting/ReportSettings.h"
+#include "Support/ShownText.h"
 #include "Workspace/Catalog.h"
 
 #include <QCollator>
@@ -23,7 +24,7 @@ FilterSection noneSection(const QString& label)
 
 FilterOption projectOption(const QuorvelAPI::ProjectResponse& project)
 {
-    return FilterOption{project.id, project.name, std::nullopt, project.color, {}};
+    return FilterOption{project.id, QuorvelKit::ShownText::name(project.name), std::nullopt, project.color, {}};
 }
 
 QString memberCount(qsizetype count)
@@ -42,13 +43,13 @@ std::vector<FilterSection> forMembers(const std::vector<QuorvelAPI::MemberRespon
         FilterSection section{QStringLiteral("Groups"), {}};
         for (const auto& group : groups)
             section.options.push_back(
-                FilterOption{group.id, group.name, memberCount(qsizetype(group.memberIds.size())), std::nullopt, {}});
+                FilterOption{group.id, QuorvelKit::ShownText::name(group.name), memberCount(qsizetype(group.memberIds.size())), std::nullopt, {}});
         sections.push_back(std::move(section));
     }
     if (!members.empty()) {
         FilterSection section{QStringLiteral("Members"), {}};
         for (const auto& member : members)
-            section.options.push_back(FilterOption{member.userId, member.fullName, std::nullopt, std::nullopt,
+            section.options.push_back(FilterOption{member.userId, QuorvelKit::ShownText::name(member.fullName), std::nullopt, std::nullopt,
                                                    {member.email}});
         sections.push_back(std::move(section));
     }
@@ -59,7 +60,7 @@ std::vector<FilterSection> forProjects(const QuorvelKit::Catalog& catalog)
 {
     std::vector<FilterSection> sections{noneSection(QStringLiteral("No project"))};
     for (const QuorvelKit::ProjectGroup& group : catalog.projectGroups()) {
-        FilterSection section{group.client ? group.client->name : QStringLiteral("No client"), {}};
+        FilterSection section{group.client ? QuorvelKit::ShownText::name(group.client->name) : QStringLiteral("No client"), {}};
         for (const auto& project : group.projects) section.options.push_back(projectOption(project));
         if (!section.options.empty()) sections.push_back(std::move(section));
     }
@@ -81,7 +82,7 @@ std::vector<FilterSection> forClients(const QuorvelKit::Catalog& catalog)
     for (const auto& client : clients) {
         std::optional<QString> detail;
         if (client.archivedAt) detail = QStringLiteral("archived");
-        section.options.push_back(FilterOption{client.id, client.name, detail, std::nullopt, {}});
+        section.options.push_back(FilterOption{client.id, QuorvelKit::ShownText::name(client.name), detail, std::nullopt, {}});
     }
     if (!section.options.empty()) sections.push_back(std::move(section));
     return sections;
@@ -92,7 +93,7 @@ std::vector<FilterSection> forTags(const QuorvelKit::Catalog& catalog)
     std::vector<FilterSection> sections{noneSection(QStringLiteral("No tag"))};
     FilterSection section{QStringLiteral("Tags"), {}};
     for (const auto& tag : catalog.sortedTags())
-        section.options.push_back(FilterOption{tag.id, tag.name, std::nullopt, std::nullopt, {}});
+        section.options.push_back(FilterOption{tag.id, QuorvelKit::ShownText::name(tag.name), std::nullopt, std::nullopt, {}});
     if (!section.options.empty()) sections.push_back(std::move(section));
     return sections;
 }

@@ -4,6 +4,7 @@
 #include "Reporting/ReportFormat.h"
 #include "Reporting/ReportSettings.h"
 #include "Reports/ReportsState.h"
+#include "Support/ShownText.h"
 #include "Time/Durations.h"
 #include "Workspace/Tracker.h"
 
@@ -114,8 +115,8 @@ void GroupTableModel::rebuild()
         row.id = id;
         row.key = g.key;
         row.isSub = isSub;
-        row.name = g.name;
-        row.detail = g.detail.value_or(QString());
+        row.name = QuorvelKit::ShownText::name(g.name);
+        row.detail = QuorvelKit::ShownText::name(g.detail.value_or(QString()));
         row.isNone = g.key == u"none";
         row.duration = QuorvelKit::Durations::format(format, double(g.seconds));
         row.share = total > 0 ? double(g.seconds) / total : 0;
@@ -130,7 +131,7 @@ void GroupTableModel::rebuild()
         row.color = ReportFormat::groupColor(g.key, g.color, i).value_or(QStringLiteral("none"));
         row.expandable = !g.subGroups.empty();
         row.open = m_open.contains(g.key);
-        row.disclosureLabel = (row.open ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + g.name;
+        row.disclosureLabel = (row.open ? QStringLiteral("Collapse ") : QStringLiteral("Expand ")) + QuorvelKit::ShownText::isolated(g.name);
         rows.push_back(std::move(row));
         if (m_open.contains(g.key))
             for (const SummaryGroup& sub : g.subGroups)

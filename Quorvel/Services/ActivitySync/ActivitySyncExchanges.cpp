@@ -4,6 +4,7 @@
 
 #include "Activity/AgentSessionUpload.h"
 #include "ActivityUpload/ActivityUploader.h"
+#include "AgentLogs/RepositoryIdentity.h"
 #include "Connection/APIError.h"
 #include "Connection/QuorvelClient.h"
 #include "Records/AgentActivitySettingsResponse.h"
@@ -96,13 +97,18 @@ QCoro::Task<void> ActivitySync::pull()
         }
     }
 
-    // 2. Repository links.
+    // 2. Repository links, under the repository's hash for this account (a
+    // link pulled for a repository not seen here is already held by it).
+    const std::optional<QString> account = splits.account();
     for (const auto& [identity, link] : splits.unsentLinks()) {
-        if (!workspace) continue;
+        if (!workspace || !account) continue;
         if (link.projectId && !(workspace->knowsProject && workspace->knowsProject(*link.projectId))) continue;
+        const QString sent = QuorvelKit::RepositoryIdentity::isHash(identity)
+                                 ? identity
+                                 : QuorvelKit::RepositoryIdentity::hash(identity, *account);
         std::exception_ptr error;
         try {
-            co_await client->linkRepository(identity, link.name, link.projectId, link.noProject == true,
+            co_await client->linkRepository(sent, link.name, link.projectId, link.noProject == true,
                                             workspace->id, link.rules);
         } catch (...) {
             error = std::current_exception();

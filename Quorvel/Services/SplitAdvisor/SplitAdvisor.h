@@ -288,6 +288,12 @@ public:
     void unignoreRepository(const QString& hash);
     // Drops every link decision about the identity, its queued one included.
     void forgetRepository(const QString& identity);
+    // Each identity known here (linked, named, learned, queued or in the kept
+    // days), under itself and under its hash for the account.
+    std::map<QString, QString> localIdentities() const;
+    // Links pulled for a repository not seen then are held under its hash;
+    // once the kept days show the repository, they move to its identity.
+    void adoptHashedLinks();
     // The server's links laid under the unsent ones; stored when the links,
     // rules or no-project marks change. The names are taken at once.
     void applyServerLinks(std::map<QString, QString> links,

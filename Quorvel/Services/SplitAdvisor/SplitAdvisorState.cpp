@@ -323,6 +323,7 @@ void SplitAdvisor::setKeptDays(std::map<DayKey, ActivityDay> days)
     m_keptDays = std::move(days);
     raiseInputs();
     emit keptDaysChanged();
+    adoptHashedLinks();
 }
 
 void SplitAdvisor::setChosen(std::map<QString, QString> chosen)

@@ -4,6 +4,7 @@
 #include "Kit/FormErrors.h"
 #include "Services/AppModel/AppModel.h"
 #include "Support/Assign.h"
+#include "Support/ShownText.h"
 #include "Support/Trimming.h"
 #include "Workspace/ErrorDescription.h"
 
@@ -36,10 +37,14 @@ bool WorkspaceSwitcherModel::shown() const { return m_model && m_model->me() && 
 QString WorkspaceSwitcherModel::name() const
 {
     const auto current = m_model ? m_model->currentWorkspace() : std::nullopt;
-    return current ? current->name : QString();
+    return current ? QuorvelKit::ShownText::name(current->name) : QString();
 }
 
-QString WorkspaceSwitcherModel::accessibleName() const { return tr("Workspace: ") + name(); }
+QString WorkspaceSwitcherModel::accessibleName() const
+{
+    const auto current = m_model ? m_model->currentWorkspace() : std::nullopt;
+    return tr("Workspace: ") + (current ? QuorvelKit::ShownText::isolated(current->name) : QString());
+}
 
 QVariantList WorkspaceSwitcherModel::workspaces() const
 {
@@ -48,7 +53,7 @@ QVariantList WorkspaceSwitcherModel::workspaces() const
     const QString current = m_model->currentWorkspace()->id;
     for (const auto& workspace : m_model->me()->workspaces)
         rows.append(QVariantMap{{QStringLiteral("id"), workspace.id},
-                                {QStringLiteral("name"), workspace.name},
+                                {QStringLiteral("name"), QuorvelKit::ShownText::name(workspace.name)},
                                 {QStringLiteral("current"), workspace.id == current}});
     return rows;
 }

@@ -304,6 +304,96 @@ TEST_F(HostileNamesScreenTest, AHundredThousandCharacterNameKeepsTheToolbarInThe
     QTest::keyClick(window, Qt::Key_Escape);
 }
 
+// Names that would act unseen: a right-to-left override that turns
+// "gnp.exe" into "exe.png", a zero-width space or joiner or a byte-order mark
+// that makes "Acme" and another "Acme" look alike, an unterminated isolate.
+// The workspace menu, the project picker and the tag picker show them with
+// their controls made visible, so the two workspaces read apart, and no text
+// in the window carries a control of theirs.
+TEST_F(HostileNamesScreenTest, TheSwitcherAndThePickersShowControlsThatWouldActInNames)
+{
+    const QString overridden = QStringLiteral("Acme \u202Egnp.exe\u202C");
+    const QString invisible = QStringLiteral("Acme\u200B");
+    const QString project = QStringLiteral("Billing \u2066x\u2069 \u202Eevil");
+    const QString joined = QStringLiteral("Ac\u200Dme\uFEFF");
+    const QString task = QStringLiteral("Design\u200B");
+    const QString tag = QStringLiteral("urgent\u202E");
+    server.account().setWorkspaces(hostileEmail, {{workspace, overridden}, {QStringLiteral("w2"), invisible}});
+    server.catalog().setClients(workspace, QJsonArray{StandinCatalog::client(QStringLiteral("c1"), invisible)});
+    server.catalog().setProjects(
+        workspace,
+        QJsonArray{StandinCatalog::project(
+                       QStringLiteral("p1"), project,
+                       QJsonObject{{"color", "#4A90D9"},
+                                   {"clientId", "c1"},
+                                   {"tasks", QJsonArray{StandinCatalog::task(QStringLiteral("k1"), QStringLiteral("p1"), task)}}}),
+                   StandinCatalog::project(QStringLiteral("p2"), joined, QJsonObject{{"color", "#E8833A"}})});
+    server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", tag}},
+                                                   QJsonObject{{"id", "t2"}, {"name", invisible}}});
+    open(QStringLiteral("timer"));
+    QQuickWindow* window = view->window();
+    using QuorvelKit::ShownText::name;
+    ASSERT_NE(name(overridden), overridden);
+    ASSERT_NE(name(invisible), QStringLiteral("Acme"));
+
+    // The item's path by object names, for the failure message.
+    const auto placeOf = [](QQuickItem* item) {
+        std::string place;
+        for (QQuickItem* up = item; up; up = up->parentItem())
+            if (!up->objectName().isEmpty()) place = up->objectName().toStdString() + (place.empty() ? "" : "/") + place;
+        return place;
+    };
+    const QList<char16_t> controls{0x202E, 0x202C, 0x200B, 0x200D, 0xFEFF, 0x2066};
+    const auto expectNoControls = [&](const QString& screen) {
+        for (QQuickItem* item : textItems())
+            for (const char16_t control : controls)
+                EXPECT_FALSE(item->property("text").toString().contains(QChar(control)))
+                    << screen.toStdString() << ": U+" << std::hex << int(control) << " in \""
+                    << item->property("text").toString().toStdString() << "\" in " << placeOf(item);
+    };
+    ASSERT_TRUE(runUntil([&] {
+        QQuickItem* label = view->find<QQuickItem>(QStringLiteral("workspaceName"));
+        return label && label->property("text").toString() == name(overridden);
+    }));
+    expectNoControls(QStringLiteral("main-window"));
+
+    // The workspace menu: the two "Acme" read apart.
+    click(view->find<QQuickItem>(QStringLiteral("workspaceButton")));
+    ASSERT_TRUE(opened(QStringLiteral("workspaceMenu")));
+    ASSERT_NE(menuItem(name(overridden)), nullptr);
+    ASSERT_NE(menuItem(name(invisible)), nullptr);
+    EXPECT_EQ(menuItem(QStringLiteral("Acme")), nullptr);
+    expectNoControls(QStringLiteral("workspace-menu"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !view->find<QObject>(QStringLiteral("workspaceMenu"))->property("visible").toBool(); }));
+
+    // The timer bar's pickers: projects, their client and task; tags.
+    struct Picker {
+        const char* button;
+        const char* picker;
+        QStringList shown;
+    };
+    const QList<Picker> pickers{{"projectButton", "projectPicker", {name(project), name(joined), name(task), name(invisible)}},
+                                {"tagsButton", "tagPicker", {name(tag), name(invisible)}}};
+    for (const Picker& p : pickers) {
+        SCOPED_TRACE(p.picker);
+        click(view->find<QQuickItem>(QString::fromLatin1(p.button)));
+        QQuickItem* picker = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            return (picker = view->find<QQuickItem>(QString::fromLatin1(p.picker))) && picker->isVisible();
+        }));
+        for (const QString& text : p.shown)
+            EXPECT_TRUE(runUntil([&] { return QuorvelTest::showsLiterally(window, text); })) << text.toStdString();
+        expectNoControls(QString::fromLatin1(p.picker));
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(runUntil([&] {
+            QQuickItem* gone = view->find<QQuickItem>(QString::fromLatin1(p.picker));
+            return !gone || !gone->isVisible();
+        }));
+    }
+    expectNoWarnings();
+}
+
 TEST_F(HostileNamesScreenTest, TheDeleteQuestionsNameProjectsClientsAndTagsAsTyped)
 {
     struct Case {

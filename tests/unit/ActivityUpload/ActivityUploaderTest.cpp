@@ -1,6 +1,7 @@
 #include "ActivityUpload/ActivityUploader.h"
 
 #include "Activity/AgentSessionUpload.h"
+#include "AgentLogs/RepositoryIdentity.h"
 #include "Support/Async.h"
 #include "support/Async.h"
 
@@ -38,6 +39,17 @@ ActivityRepository uploadRepo(const QString& name)
     return ActivityRepository::make(QStringLiteral("origin:codehost/owner/") + name, name);
 }
 
+// The account the sync hands the uploader, as it always does once signed in.
+const QString uploadAccount = QStringLiteral("User@Example.com");
+
+// The repository as it goes up: under its hash for the account.
+ActivityRepository sentRepo(const QString& name)
+{
+    ActivityRepository repository = uploadRepo(name);
+    repository.identity = IgnoredRepositories::hash(*repository.identity, uploadAccount);
+    return repository;
+}
+
 ActivityUploader::Session makeSession(int n, const QString& repoName = QStringLiteral("repo"),
                                       std::optional<QString> parent = std::nullopt)
 {
@@ -70,6 +82,7 @@ struct Script {
     std::vector<ActivityUploader::Session> list;
     std::vector<Instant> starts;
     std::vector<std::vector<QString>> batches; // session ids per call of the sender
+    std::vector<AgentSessionUpload> sent;      // every value handed to the sender
     // Per call index: what the sender does.
     std::map<size_t, std::function<void()>> failures;
     std::shared_ptr<SendGate> gate;
@@ -89,6 +102,7 @@ struct Script {
             const size_t call = batches.size();
             std::vector<QString> ids;
             for (const auto& v : batch) ids.push_back(v.sessionID);
+            sent.insert(sent.end(), batch.begin(), batch.end());
             batches.push_back(ids);
             if (const std::shared_ptr<SendGate> held = gate) {
                 held->waiting = true;
@@ -107,7 +121,8 @@ protected:
 
     ActivityUploader::Counts upload(ActivityUploader& uploader, Script& script, Instant now,
                                     QSet<AgentSource> sources = {AgentSource::claude}, bool titles = false,
-                                    Instant syncedSince = since, IgnoredRepositories ignoring = {})
+                                    Instant syncedSince = since,
+                                    IgnoredRepositories ignoring = IgnoredRepositories(uploadAccount, {}))
     {
         return QuorvelTest::waitFor(uploader.upload(syncedSince, titles, sources, ignoring, now, script.source(),
                                                     script.sender()));
@@ -154,7 +169,32 @@ TEST_F(ActivityUploaderTest, FirstUploadSendsEverythingOldestFirstInBatchesAndRe
     EXPECT_EQ(stored.value("parserVersion").toInt(), 2);
     EXPECT_EQ(stored.value("sent").toObject().size(), 250);
     EXPECT_EQ(stored.value("sent").toObject().value("claude:7").toString(),
-              AgentSessionUpload::init(makeSession(7).session, makeSession(7).repository, false, false).digest());
+              AgentSessionUpload::init(makeSession(7).session, sentRepo("repo"), false, false).digest());
+}
+
+// The server knows a repository only by its hash for the account: the
+// remote never goes up, and without an account the repository stays here.
+TEST_F(ActivityUploaderTest, RepositoriesGoUpByTheirHashAlone)
+{
+    for (const bool withAccount : {true, false}) {
+        SCOPED_TRACE(withAccount ? "with an account" : "without an account");
+        ActivityUploader uploader(std::nullopt);
+        Script script{.list = {makeSession(1, "app")}};
+        upload(uploader, script, later(1000), {AgentSource::claude}, false, since,
+               withAccount ? IgnoredRepositories(uploadAccount, {}) : IgnoredRepositories());
+        ASSERT_EQ(script.sent.size(), 1u);
+        const std::optional<AgentSessionUpload::Repository>& repository = script.sent[0].repository;
+        if (!withAccount) {
+            EXPECT_FALSE(repository);
+            continue;
+        }
+        ASSERT_TRUE(repository);
+        EXPECT_EQ(repository->identity, IgnoredRepositories::hash(QStringLiteral("origin:codehost/owner/app"),
+                                                                  QStringLiteral("user@example.com")));
+        EXPECT_TRUE(QuorvelKit::RepositoryIdentity::isHash(repository->identity));
+        EXPECT_EQ(repository->name, QStringLiteral("app"));
+        EXPECT_FALSE(script.sent[0].json().contains("codehost"));
+    }
 }
 
 TEST_F(ActivityUploaderTest, UnchangedSessionsAreNotSentAgainAndTheScanMovesOn)
@@ -215,8 +255,8 @@ TEST_F(ActivityUploaderTest, IgnoringARepositoryRescansAndDropsItsEmptySubAgentS
     ASSERT_TRUE(fileObject().value("sent").toObject().contains("claude:2"));
     script.batches.clear();
 
-    const QString account = QStringLiteral("User@Example.com");
-    const IgnoredRepositories ignoring(account, {IgnoredRepositories::hash(*uploadRepo("secret").identity, account)});
+    const IgnoredRepositories ignoring(uploadAccount,
+                                       {IgnoredRepositories::hash(*uploadRepo("secret").identity, uploadAccount)});
     upload(uploader, script, later(2000), {AgentSource::claude}, false, since, ignoring);
 
     EXPECT_EQ(script.starts.back(), *later(2000).addingSeconds(-ActivityUploader::lookback));

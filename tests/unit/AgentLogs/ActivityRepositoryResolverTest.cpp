@@ -238,6 +238,12 @@ TEST(ActivityRepositoryResolver, PathKeysAndAccountHashes)
     EXPECT_EQ(RepositoryIdentity::hash("what do ya want for nothing?", "JEFE"),
               QStringLiteral("f5886a2776d40a671830efd161726e21b7dbd9f0d3a5515428de35324eacaadb"));
     EXPECT_EQ(RepositoryIdentity::hexBytes(QByteArray("\x00\x0f\xa0", 3)), (QStringList{"00", "0f", "a0"}));
+
+    // Only the hash's own form reads as a hash; the identities here never do.
+    EXPECT_TRUE(RepositoryIdentity::isHash(a));
+    for (const QString& other : {QStringLiteral("origin:host/team/app"), key, a.toUpper(), a.left(63), a + u'0',
+                                 QString(64, u'g'), QString()})
+        EXPECT_FALSE(RepositoryIdentity::isHash(other)) << other.toStdString();
 }
 
 TEST(ActivityRepository, IdentityRules)

@@ -99,10 +99,14 @@ TEST_F(ActivitySyncExchanges, LinksLeaveTheQueueOnlyAsSent)
         EXPECT_EQ(advisor.links.size(), c.staysQueued ? 1u : 0u) << c.name;
         advance(1000);
     }
+    // The server knows the repository by its hash for the account alone.
     const auto stored = server.agentActivity().links(email);
-    ASSERT_TRUE(stored.contains(QStringLiteral("origin:h/o/r")));
-    EXPECT_EQ(stored.value(QStringLiteral("origin:h/o/r")).value(QStringLiteral("projectId")).toString(),
-              QStringLiteral("p1"));
+    ASSERT_TRUE(advisor.accountId);
+    const QString hash = QuorvelKit::IgnoredRepositories::hash(QStringLiteral("origin:h/o/r"), *advisor.accountId);
+    EXPECT_EQ(stored.keys(), QStringList{hash});
+    EXPECT_EQ(stored.value(hash).value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
+    for (const QuorvelStandin::RecordedRequest& request : server.requests())
+        EXPECT_FALSE(request.body.contains("h/o/r")) << request.requestLine.toStdString();
 }
 
 TEST_F(ActivitySyncExchanges, DismissalsOfGoneEntriesAreDroppedAndFailuresKept)

@@ -9,6 +9,7 @@
 
 #include "Activity/ActivityRepository.h"
 #include "AgentLogs/IgnoredRepositories.h"
+#include "AgentLogs/RepositoryIdentity.h"
 #include "Services/ActivitySync/ActivitySync.h"
 #include "Settings/GeneralSettingsModel.h"
 #include "Splits/SplitSuggestionView/SplitSuggestionBannerModel.h"
@@ -101,8 +102,11 @@ protected:
             const PrivacyLogs::Sent sent = PrivacyLogs::sentText(request);
             const std::string what = request.requestLine.toStdString();
             for (const QString& canary : std::as_const(canaries))
-                EXPECT_FALSE(sent.whole.contains(canary)) << canary.toStdString() << " in " << what;
+                EXPECT_FALSE(sent.whole.contains(canary, Qt::CaseInsensitive)) << canary.toStdString() << " in " << what;
             EXPECT_FALSE(sent.whole.contains(userHome.path())) << what;
+            // Repositories go by their hash: no remote, host or owner leaves.
+            for (const char* remote : {"origin:", "codehost.example"})
+                EXPECT_FALSE(sent.whole.contains(QLatin1String(remote), Qt::CaseInsensitive)) << remote << " in " << what;
         }
     }
 
@@ -125,6 +129,20 @@ TEST_F(DesktopActivitySyncTest, WithSyncOnTheAppUploadsItsSessionsAndSendsAndPul
     EXPECT_EQ(sync()->problem(), std::nullopt);
     EXPECT_EQ(server.requestCount("GET", linksPath), 1);
     expectNothingPrivateSent(false);
+    // Each uploaded session's repository is its 64-hex hash for the account.
+    const ActivityRepository openFirst = repositoryAt("work/openrepo", PrivacyLogs::openRemote);
+    QStringList uploaded;
+    for (const auto& request : server.requests()) {
+        if (request.method != "PUT" || request.path != sessionsPath) continue;
+        for (const QJsonValue session : QJsonDocument::fromJson(request.body).object().value(u"sessions").toArray()) {
+            const QJsonValue identity = session.toObject().value(u"repository").toObject().value(u"identity");
+            if (!identity.isUndefined()) uploaded.append(identity.toString());
+        }
+    }
+    ASSERT_FALSE(uploaded.isEmpty());
+    for (const QString& identity : std::as_const(uploaded))
+        EXPECT_TRUE(QuorvelKit::RepositoryIdentity::isHash(identity)) << identity.toStdString();
+    EXPECT_TRUE(uploaded.contains(QuorvelKit::RepositoryIdentity::hash(*openFirst.identity, user)));
     // The uploader keeps its state beside the activity ledger's folder.
     EXPECT_TRUE(QFileInfo::exists(home.path() + QStringLiteral("/Quorvel/AgentActivityUploads.json")));
 
@@ -152,15 +170,19 @@ TEST_F(DesktopActivitySyncTest, WithSyncOnTheAppUploadsItsSessionsAndSendsAndPul
     banner.chooseProject(0, QStringLiteral("p1"), QVariant());
     EXPECT_FALSE(desktop->splits()->unsentLinks().empty());
     ASSERT_TRUE(tickAndWait());
+    const QString openHash = QuorvelKit::RepositoryIdentity::hash(*open.identity, user);
     const QMap<QString, QJsonObject> links = server.agentActivity().links(email);
-    ASSERT_TRUE(links.contains(*open.identity));
-    EXPECT_EQ(links[*open.identity].value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
-    EXPECT_EQ(links[*open.identity].value(QStringLiteral("workspaceId")).toString(), workspace);
+    ASSERT_EQ(links.keys(), QStringList{openHash});
+    EXPECT_EQ(links[openHash].value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
+    EXPECT_EQ(links[openHash].value(QStringLiteral("workspaceId")).toString(), workspace);
     EXPECT_TRUE(desktop->splits()->unsentLinks().empty());
 
-    // Set elsewhere and announced over live sync: the next tick pulls them in.
-    const QString other = QStringLiteral("origin:codehost.example/team/elsewhere");
+    // Set elsewhere and announced over live sync: the next tick pulls them in,
+    // on the repository here that the hash names.
     QList<QJsonObject> rows = server.agentActivity().linkRows(email);
+    ASSERT_EQ(rows.size(), 1);
+    rows[0].insert(QStringLiteral("projectId"), QStringLiteral("p2"));
+    const QString other = QuorvelKit::RepositoryIdentity::hash(QStringLiteral("origin:codehost.example/team/elsewhere"), user);
     rows.append(QJsonObject{{QStringLiteral("identity"), other},
                             {QStringLiteral("name"), QStringLiteral("elsewhere")},
                             {QStringLiteral("workspaceId"), workspace},
@@ -172,8 +194,12 @@ TEST_F(DesktopActivitySyncTest, WithSyncOnTheAppUploadsItsSessionsAndSendsAndPul
     server.hub().publish(QStringLiteral("agentActivity"), workspace, user);
     ASSERT_TRUE(runUntil([&] { return model->agentActivityRevision() > revision; }));
     ASSERT_TRUE(tickAndWait());
-    EXPECT_EQ(desktop->splits()->currentLink(ActivityRepository::make(other, QStringLiteral("elsewhere"))),
+    EXPECT_EQ(desktop->splits()->currentLink(open),
               std::optional(Quorvel::SplitAdvisor::LinkChoice::project(QStringLiteral("p2"))));
+    EXPECT_EQ(desktop->splits()->chosen().count(*open.identity), 1u);
+    EXPECT_EQ(desktop->splits()->chosen().count(openHash), 0u);
+    // A repository not seen on this computer waits under its hash.
+    EXPECT_EQ(desktop->splits()->chosen().count(other), 1u);
     EXPECT_TRUE(desktop->splits()->dismissed().contains(QStringLiteral("entry-dismissed-elsewhere")));
     expectNothingPrivateSent(true);
 }

@@ -1,9 +1,11 @@
 // The real split advisor behind the real activity sync, against the stateful
-// stand-in: queued choices reach the server once it answers again, pulled
-// links are placed by the open workspace's row, and another account's queues
-// never leave this computer.
+// stand-in: queued choices reach the server once it answers again (under the
+// repository's hash, never its remote), pulled links are placed by the open
+// workspace's row and on the repository here that their hash names, and
+// another account's queues never leave this computer.
 #include "integration/Services/ActivitySync/ActivitySyncHarness.h"
 
+#include "AgentLogs/RepositoryIdentity.h"
 #include "LoginItem.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
@@ -22,9 +24,10 @@ QuorvelKit::ActivityRepository appRepository()
     return QuorvelKit::ActivityRepository::make(app, QStringLiteral("app"));
 }
 
-QJsonObject linkRow(const QString& projectId, const QString& workspaceId)
+// A row as the server lists it: `identity` is what the server holds.
+QJsonObject linkRow(const QString& identity, const QString& projectId, const QString& workspaceId)
 {
-    return QJsonObject{{QStringLiteral("identity"), app},
+    return QJsonObject{{QStringLiteral("identity"), identity},
                        {QStringLiteral("name"), QStringLiteral("app")},
                        {QStringLiteral("projectId"), projectId},
                        {QStringLiteral("workspaceId"), workspaceId},
@@ -53,6 +56,21 @@ protected:
         settings.reset();
     }
 
+    QString hashOf(const QString& identity) const
+    {
+        return QuorvelKit::RepositoryIdentity::hash(identity, model.user->id);
+    }
+    // The app's work was seen in the logs of one day.
+    void seeAppsWork()
+    {
+        QuorvelKit::ActivityDay day;
+        day.day = QuorvelKit::DayKey{2030, 1, 7};
+        QuorvelKit::AttentionSegment segment;
+        segment.repository = appRepository();
+        day.attention.push_back(segment);
+        real->setKeptDays({{day.day, day}});
+    }
+
     std::shared_ptr<QuorvelKit::UserDefaults> store = std::make_shared<QuorvelKit::MemoryUserDefaults>();
     std::unique_ptr<Quorvel::DesktopSettings> settings;
     std::unique_ptr<SplitAdvisor> real;
@@ -73,15 +91,53 @@ TEST_F(SplitAdvisorSync, ALinkMadeOfflineIsSentByTheFirstTickBack)
     ASSERT_TRUE(tick());
     EXPECT_TRUE(real->unsentLinks().empty());
     const auto stored = server.agentActivity().links(email);
-    ASSERT_TRUE(stored.contains(app));
-    EXPECT_EQ(stored.value(app).value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
-    EXPECT_EQ(real->chosen().at(app), QStringLiteral("p1")) << "the pull after the send agrees";
+    EXPECT_EQ(stored.keys(), QStringList{hashOf(app)});
+    EXPECT_TRUE(QuorvelKit::RepositoryIdentity::isHash(stored.firstKey()));
+    EXPECT_EQ(stored.value(hashOf(app)).value(QStringLiteral("projectId")).toString(), QStringLiteral("p1"));
+    EXPECT_EQ(real->chosen(), (std::map<QString, QString>{{app, QStringLiteral("p1")}}))
+        << "the pull after the send agrees, on the repository itself";
+    for (const QuorvelStandin::RecordedRequest& request : server.requests()) {
+        EXPECT_FALSE(request.body.contains("origin:")) << request.requestLine.toStdString();
+        EXPECT_FALSE(request.body.contains("acme/app")) << request.requestLine.toStdString();
+    }
+}
+
+// Another computer of the user's linked the repository: the server lists it
+// by its hash. Seen here, the link lands on the repository; not seen yet, it
+// waits under the hash and moves to the repository when its work shows up.
+TEST_F(SplitAdvisorSync, APulledLinkLandsOnTheRepositoryItsHashNames)
+{
+    for (const bool seenFirst : {true, false}) {
+        SCOPED_TRACE(seenFirst ? "seen before the pull" : "seen after the pull");
+        real->setKeptDays({});
+        real->forgetRepository(app);
+        real->forgetRepository(hashOf(app));
+        if (seenFirst) seeAppsWork();
+        server.agentActivity().setLinkRows(email, {linkRow(hashOf(app), QStringLiteral("p1"), QStringLiteral("w1"))});
+        advance(ActivitySync::pullEvery + 1);
+        ASSERT_TRUE(tick());
+        if (!seenFirst) {
+            EXPECT_EQ(real->chosen(), (std::map<QString, QString>{{hashOf(app), QStringLiteral("p1")}}));
+            seeAppsWork();
+        }
+        EXPECT_EQ(real->chosen(), (std::map<QString, QString>{{app, QStringLiteral("p1")}}));
+        EXPECT_EQ(real->currentLink(appRepository()),
+                  std::optional(SplitAdvisor::LinkChoice::project(QStringLiteral("p1"), {})));
+        EXPECT_EQ(real->repository(app).name, QStringLiteral("app"));
+        EXPECT_TRUE(real->unsentLinks().empty()) << "nothing pulled is sent back";
+    }
+    // Rows the server took before links were hashed still name the repository.
+    server.agentActivity().setLinkRows(email, {linkRow(app, QStringLiteral("p2"), QStringLiteral("w1"))});
+    advance(ActivitySync::pullEvery + 1);
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(real->chosen(), (std::map<QString, QString>{{app, QStringLiteral("p2")}}));
 }
 
 TEST_F(SplitAdvisorSync, ARepositoryLinkedInTwoWorkspacesIsPlacedByTheOpenOne)
 {
-    server.agentActivity().setLinkRows(email, {linkRow(QStringLiteral("pB"), QStringLiteral("wB")),
-                                               linkRow(QStringLiteral("p1"), QStringLiteral("w1"))});
+    seeAppsWork();
+    server.agentActivity().setLinkRows(email, {linkRow(hashOf(app), QStringLiteral("pB"), QStringLiteral("wB")),
+                                               linkRow(hashOf(app), QStringLiteral("p1"), QStringLiteral("w1"))});
     ASSERT_TRUE(tick());
     EXPECT_EQ(real->chosen().at(app), QStringLiteral("p1"));
 
