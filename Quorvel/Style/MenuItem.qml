@@ -14,6 +14,7 @@ F.MenuItem {
     id: control
 
     Accessible.role: Accessible.MenuItem
+    Accessible.name: control.text
     Accessible.onPressAction: {
         if (!control.enabled) return
         if (control.checkable) control.toggle()
