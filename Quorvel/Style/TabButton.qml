@@ -9,6 +9,7 @@ F.TabButton {
     id: control
 
     Accessible.role: Accessible.PageTab
+    Accessible.name: control.text
     Accessible.onPressAction: {
         if (!control.checked) control.toggle()
         control.clicked()
