@@ -235,6 +235,14 @@ const std::vector<Spoken>& spokenTexts()
 {
     using R = QAccessible::Role;
     static const std::vector<Spoken> rows{
+        // The sidebar: the workspace menu's button, each section a row that is pressed.
+        {"timer", QStringLiteral("Workspace: Work"), R::Button, {}, {}, true},
+        {"timer", QStringLiteral("Timer"), R::ListItem, {}, {}, true},
+        {"timer", QStringLiteral("Calendar"), R::ListItem, {}, {}, true},
+        {"timer", QStringLiteral("Reports"), R::ListItem, {}, {}, true},
+        {"timer", QStringLiteral("Projects"), R::ListItem, {}, {}, true},
+        {"timer", QStringLiteral("Clients"), R::ListItem, {}, {}, true},
+        {"timer", QStringLiteral("Tags"), R::ListItem, {}, {}, true},
         // The timer bar.
         {"timer", QStringLiteral("Start timer"), R::Button, {}, {}, true},
         {"timer", QStringLiteral("Description"), R::EditableText},
@@ -251,6 +259,7 @@ const std::vector<Spoken>& spokenTexts()
         // The calendar: a block is one button, the lock of a day, no hour labels.
         {"calendar", QStringLiteral("Client call, Website, 10:50 \u2013 11:20, locked"), R::Button, {}, {}, true},
         {"calendar", QStringLiteral("Landing page, no project, 10:10 \u2013 10:40, locked"), R::Button, {}, {}, true},
+        {"calendar", QStringLiteral("Planning, split: Website 60%, Research 40%, 11:30 \u2013 11:40, locked"), R::Button, {}, {}, true},
         {"calendar", QStringLiteral("Locked"), R::Graphic},
         {"calendar", QStringLiteral("09:00"), R::StaticText, {}, {}, false, false, true},
         {"calendar", QStringLiteral("13:00"), R::StaticText, {}, {}, false, false, true},
@@ -260,8 +269,16 @@ const std::vector<Spoken>& spokenTexts()
         {"signin", QStringLiteral("Password"), R::EditableText},
         // The entry editor: its sheet named by its title.
         {"editor", QStringLiteral("Time entry"), R::Dialog},
+        {"editor", QStringLiteral("Description"), R::EditableText},
+        {"editor", QStringLiteral("Date"), R::EditableText},
         {"editor", QStringLiteral("Start"), R::EditableText},
         {"editor", QStringLiteral("End"), R::EditableText},
+        // The report's filters: each menu's button by its bare label while
+        // nothing is chosen, the description field by its label.
+        {"reports", QStringLiteral("Project"), R::Button, {}, {}, true},
+        {"reports", QStringLiteral("Client"), R::Button, {}, {}, true},
+        {"reports", QStringLiteral("Tag"), R::Button, {}, {}, true},
+        {"reports", QStringLiteral("Description contains"), R::EditableText},
         // The projects table.
         {"projects", QStringLiteral("Search projects or clients"), R::EditableText},
         {"projects", QStringLiteral("Billable"), R::Graphic},
