@@ -520,3 +520,34 @@ TEST_F(Accessibility, TheFocusedControlScrollsIntoView)
     ASSERT_EQ(focused(), more);
     EXPECT_TRUE(runUntil([&] { return inView(); }));
 }
+
+// A popover is a dialog named as the button that opens it.
+TEST_F(Accessibility, PopoversAreNamedDialogs)
+{
+    show(QStringLiteral("timer"));
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        const char* button;
+        const char* popover;
+        QString name;
+    } popovers[] = {{"projectButton", "projectPopover", QStringLiteral("Choose project")},
+                    {"tagsButton", "tagPopover", QStringLiteral("Choose tags")}};
+    for (const auto& p : popovers) {
+        SCOPED_TRACE(p.popover);
+        QQuickItem* button = shown(QString::fromLatin1(p.button));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, QuorvelTest::centre(button));
+        auto* popover = view->find<QObject>(QString::fromLatin1(p.popover));
+        ASSERT_NE(popover, nullptr);
+        ASSERT_TRUE(runUntil([&] { return popover->property("opened").toBool(); }));
+        std::vector<Element> all = elements();
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Element& e) {
+            return e.role == QAccessible::Dialog && e.name == p.name;
+        })) << describe(all);
+        EXPECT_FALSE(std::any_of(all.begin(), all.end(), [&](const Element& e) {
+            return e.role == QAccessible::Dialog && e.name.isEmpty();
+        })) << describe(all);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(runUntil([&] { return !popover->property("visible").toBool(); }));
+    }
+}
