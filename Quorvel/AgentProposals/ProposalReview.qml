@@ -15,6 +15,8 @@ Item {
 
     required property Tracker tracker
     readonly property alias reviewModel: reviewModel
+    // The sheet's name to a screen reader: its title.
+    readonly property string sheetTitle: reviewModel.title
 
     implicitWidth: 760
     implicitHeight: 600

@@ -69,6 +69,11 @@ ApplicationWindow {
     // The desktop controller opens this window again through its action.
     Component.onCompleted: root.rootModel.attachWindow(window)
 
+    // The control that takes the keys scrolls into view.
+    FocusInView {
+        window: window
+    }
+
     RootView {
         id: root
         anchors.fill: parent

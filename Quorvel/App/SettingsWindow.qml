@@ -28,6 +28,11 @@ Window {
 
     onVisibleChanged: if (visible) opened = true
 
+    // The control that takes the keys scrolls into view.
+    FocusInView {
+        window: window
+    }
+
     // The view's file is compiled when the window first shows, too.
     Loader {
         id: content

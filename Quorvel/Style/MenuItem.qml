@@ -6,9 +6,20 @@ import QtQuick.Templates as T
 
 // Fusion's MenuItem, its text drawn plain (see PlainIconLabel). Only a
 // checkable item makes its check box, and only a submenu's item its arrow:
-// the menus are made with their windows, and most items are neither.
+// the menus are made with their windows, and most items are neither. A menu
+// item whose press action chooses it as a click does (Qt 6.4 gives a menu
+// item only the focus action): the item's own `clicked`, which triggers it
+// and closes its menu.
 F.MenuItem {
     id: control
+
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: control.text
+    Accessible.onPressAction: {
+        if (!control.enabled) return
+        if (control.checkable) control.toggle()
+        control.clicked()
+    }
 
     contentItem: PlainIconLabel {
         control: control

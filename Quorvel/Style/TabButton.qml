@@ -2,9 +2,18 @@ import QtQuick
 import QtQuick.Controls.Fusion as F
 import QtQuick.Templates as T
 
-// Fusion's TabButton, its text drawn plain (see PlainIconLabel).
+// Fusion's TabButton, its text drawn plain (see PlainIconLabel). A page tab
+// whose press action chooses it, as a click does (Qt 6.4 gives a page tab
+// only the focus action).
 F.TabButton {
     id: control
+
+    Accessible.role: Accessible.PageTab
+    Accessible.name: control.text
+    Accessible.onPressAction: {
+        if (!control.checked) control.toggle()
+        control.clicked()
+    }
 
     contentItem: PlainIconLabel {
         control: control

@@ -54,6 +54,8 @@ Item {
     Popup {
         id: panel
         objectName: "descriptionSuggestions"
+        // One element to a screen reader, holding the suggestions.
+        Component.onCompleted: panel.contentItem.parent.Accessible.name = "Previous entries"
         parent: root.field
         y: root.field ? root.field.height + 4 : 0
         width: root.field ? Math.max(root.field.width, 220) : 220

@@ -19,6 +19,11 @@ RowLayout {
     spacing: 4
 
     component Popover: Popup {
+        id: popover
+        // The name a screen reader gives the popover: its element is the
+        // popup's own (its content's parent).
+        property string title
+        Component.onCompleted: popover.contentItem.parent.Accessible.name = Qt.binding(() => popover.title)
         padding: 0
         // Kept inside the window: moved in from an edge it would cross,
         // and above its button when there is no room below.
@@ -84,6 +89,7 @@ RowLayout {
         Popover {
             id: projectPopup
             objectName: "projectPopover"
+            title: "Choose project"
             y: projectButton.height + 4
             width: 340
             height: 380
@@ -139,6 +145,7 @@ RowLayout {
         Popover {
             id: tagPopup
             objectName: "tagPopover"
+            title: "Choose tags"
             y: tagsButton.height + 4
             width: 280
             height: 320

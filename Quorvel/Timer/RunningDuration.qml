@@ -37,6 +37,8 @@ FieldButton {
     Popup {
         id: popup
         objectName: "startPopover"
+        // Named to a screen reader as its button is.
+        Component.onCompleted: popup.contentItem.parent.Accessible.name = "Change start time"
         // Under the button, its right edges together: the button sits at the
         // bar's trailing end, so a popover hanging right would leave the window.
         x: Math.round(root.width - width)

@@ -15,6 +15,10 @@ Item {
 
     required property Tracker tracker
     readonly property AgentLogsOnboardingModel onboarding: sheetModel
+    // The sheet's name to a screen reader: the heading of its step.
+    readonly property string sheetTitle: sheetModel.stepName === "review" ? sheetModel.reviewHeading
+                                       : sheetModel.stepName === "link" ? sheetModel.linkIntro
+                                       : sheetModel.loading ? sheetModel.loadingText : sheetModel.headline
 
     implicitWidth: 600
     implicitHeight: column.implicitHeight

@@ -147,6 +147,8 @@ Item {
         width: Math.min(parent ? parent.width - 80 : wanted.width, wanted.width)
         height: Math.min(parent ? parent.height - 80 : wanted.height, wanted.height)
         readonly property string kind: viewModel.sheetName
+        // A screen reader names the sheet by its content's title.
+        readonly property string title: sheetContent.item && sheetContent.item.sheetTitle !== undefined ? sheetContent.item.sheetTitle : ""
         onClosed: {
             if (viewModel.sheetName !== "none") viewModel.closeSheet()
             // Back in the day review, its list has the keys again.
@@ -175,6 +177,8 @@ Item {
             follow()
         }
         Component.onCompleted: {
+            // The popup's own element (its content's parent) is the dialog.
+            sheetContent.parent.Accessible.name = Qt.binding(() => sheet.title)
             showContent()
             follow()
         }

@@ -51,7 +51,7 @@ public:
     {
         if (!m_field) return {};
         switch (kind) {
-        case QAccessible::Name: return attached("name");
+        case QAccessible::Name: return name();
         case QAccessible::Description: return attached("description");
         case QAccessible::Value: return shown();
         default: return {};
@@ -141,6 +141,16 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
+    // The view's name, else the label of the form field the field stands in
+    // or its placeholder (the style's `formFieldLabel`): the style names its
+    // fields once made, but a password field's attached name can read empty
+    // when accessibility starts after the form is made.
+    QString name() const
+    {
+        const QString named = attached("name");
+        if (!named.isEmpty()) return named;
+        return m_field->property("formFieldLabel").toString();
+    }
     // What the field shows: bullets for what was typed.
     QString shown() const { return m_field ? m_field->property("displayText").toString() : QString(); }
     QString attached(const char* name) const

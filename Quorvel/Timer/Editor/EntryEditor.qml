@@ -17,6 +17,8 @@ Item {
     property ProposalReviewModel review: null
 
     readonly property EntryEditorModel editor: sheet.editor
+    // The sheet's name to a screen reader: its title.
+    readonly property string sheetTitle: root.editor ? root.editor.title : ""
 
     objectName: "EntryEditor"
     implicitWidth: 600

@@ -16,6 +16,11 @@ RowLayout {
     spacing: 16
 
     component Popover: Popup {
+        id: popover
+        // The name a screen reader gives the popover: its element is the
+        // popup's own (its content's parent).
+        property string title
+        Component.onCompleted: popover.contentItem.parent.Accessible.name = Qt.binding(() => popover.title)
         padding: 0
         // Kept inside the window: moved in from an edge it would cross,
         // and above its button when there is no room below.
@@ -102,6 +107,7 @@ RowLayout {
                 Popover {
                     id: projectPopup
                     objectName: "projectPopover"
+                    title: "Choose project"
                     y: projectButton.height + 4
                     width: 340
                     height: 380
@@ -156,6 +162,7 @@ RowLayout {
             Popover {
                 id: splitPopup
                 objectName: "splitPopover"
+                title: "Split"
                 y: splitButton.height + 4
                 x: splitButton.width - width
                 width: 340
@@ -216,6 +223,7 @@ RowLayout {
             Popover {
                 id: tagPopup
                 objectName: "tagPopover"
+                title: "Choose tags"
                 y: tagsButton.height + 4
                 width: 280
                 height: 320

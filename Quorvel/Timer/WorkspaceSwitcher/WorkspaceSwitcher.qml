@@ -33,6 +33,13 @@ Item {
         Accessible.name: switcher.accessibleName
         onClicked: menu.open()
 
+        // The ring of the style's controls while the keys reach it.
+        FocusFrame {
+            objectName: "workspaceFocusFrame"
+            shown: button.visualFocus
+            radius: 8
+        }
+
         background: Rectangle {
             radius: 8
             color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, button.hovered ? 0.10 : 0.06)

@@ -235,6 +235,14 @@ const std::vector<Spoken>& spokenTexts()
 {
     using R = QAccessible::Role;
     static const std::vector<Spoken> rows{
+        // The sidebar: the workspace menu's button, each section a row that is pressed.
+        {"timer", QStringLiteral("Workspace: Work"), R::Button, {}, {}, true},
+        {"timer", QStringLiteral("Timer"), R::ListItem, {}, {}, true},
+        {"timer", QStringLiteral("Calendar"), R::ListItem, {}, {}, true},
+        {"timer", QStringLiteral("Reports"), R::ListItem, {}, {}, true},
+        {"timer", QStringLiteral("Projects"), R::ListItem, {}, {}, true},
+        {"timer", QStringLiteral("Clients"), R::ListItem, {}, {}, true},
+        {"timer", QStringLiteral("Tags"), R::ListItem, {}, {}, true},
         // The timer bar.
         {"timer", QStringLiteral("Start timer"), R::Button, {}, {}, true},
         {"timer", QStringLiteral("Description"), R::EditableText},
@@ -251,6 +259,7 @@ const std::vector<Spoken>& spokenTexts()
         // The calendar: a block is one button, the lock of a day, no hour labels.
         {"calendar", QStringLiteral("Client call, Website, 10:50 \u2013 11:20, locked"), R::Button, {}, {}, true},
         {"calendar", QStringLiteral("Landing page, no project, 10:10 \u2013 10:40, locked"), R::Button, {}, {}, true},
+        {"calendar", QStringLiteral("Planning, split: Website 60%, Research 40%, 11:30 \u2013 11:40, locked"), R::Button, {}, {}, true},
         {"calendar", QStringLiteral("Locked"), R::Graphic},
         {"calendar", QStringLiteral("09:00"), R::StaticText, {}, {}, false, false, true},
         {"calendar", QStringLiteral("13:00"), R::StaticText, {}, {}, false, false, true},
@@ -258,9 +267,18 @@ const std::vector<Spoken>& spokenTexts()
         {"signin", QStringLiteral("Quorvel"), R::Graphic},
         {"signin", QStringLiteral("Email"), R::EditableText},
         {"signin", QStringLiteral("Password"), R::EditableText},
-        // The entry editor.
+        // The entry editor: its sheet named by its title.
+        {"editor", QStringLiteral("Time entry"), R::Dialog},
+        {"editor", QStringLiteral("Description"), R::EditableText},
+        {"editor", QStringLiteral("Date"), R::EditableText},
         {"editor", QStringLiteral("Start"), R::EditableText},
         {"editor", QStringLiteral("End"), R::EditableText},
+        // The report's filters: each menu's button by its bare label while
+        // nothing is chosen, the description field by its label.
+        {"reports", QStringLiteral("Project"), R::Button, {}, {}, true},
+        {"reports", QStringLiteral("Client"), R::Button, {}, {}, true},
+        {"reports", QStringLiteral("Tag"), R::Button, {}, {}, true},
+        {"reports", QStringLiteral("Description contains"), R::EditableText},
         // The projects table.
         {"projects", QStringLiteral("Search projects or clients"), R::EditableText},
         {"projects", QStringLiteral("Billable"), R::Graphic},
@@ -437,3 +455,99 @@ TEST_F(Accessibility, CatalogRowsTakeTheKeys)
     }));
 }
 
+
+// Each control offers the action that fits its role: a menu item its press,
+// which chooses it and closes its menu, as a click does.
+TEST_F(Accessibility, MenuItemsArePressed)
+{
+    show(QStringLiteral("timer"));
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* button = shown(QStringLiteral("accountButton"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, QuorvelTest::centre(button));
+    auto* menu = view->find<QObject>(QStringLiteral("accountItems"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(runUntil([&] { return menu->property("opened").toBool(); }));
+    QQuickItem* item = shown(QStringLiteral("openWeb"));
+    ASSERT_NE(item, nullptr);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(item);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::MenuItem);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Open Quorvel on the Web"));
+    ASSERT_NE(node->actionInterface(), nullptr);
+    ASSERT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(runUntil([&] { return !menu->property("visible").toBool(); }));
+}
+
+// The workspace switcher wears the focus ring while the keys reach it.
+TEST_F(Accessibility, TheWorkspaceSwitcherShowsItHasTheKeys)
+{
+    show(QStringLiteral("timer"));
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* button = shown(QStringLiteral("workspaceButton"));
+    ASSERT_NE(button, nullptr);
+    auto* ring = view->find<QQuickItem>(QStringLiteral("workspaceFocusFrame"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(ring->isVisible());
+    for (int i = 0; i < 60 && focused() != button; ++i) key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), button);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty(), false);
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(ring->isVisible());
+}
+
+// A control that takes the keys in a scrolled list shows: Tab past the
+// entries of a long day lands on "Load the Week Before", scrolled into view.
+TEST_F(Accessibility, TheFocusedControlScrollsIntoView)
+{
+    for (int i = 0; i < 36; ++i) seed(QStringLiteral("many%1").arg(i), QStringLiteral("Entry %1").arg(i), 3 * i, 3 * i + 2);
+    open(Quorvel::AppSection::timer);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(shown(QStringLiteral("EntryRow:many35")), nullptr);
+    auto* more = view->find<QQuickItem>(QStringLiteral("loadMore"));
+    ASSERT_NE(more, nullptr);
+    QQuickItem* list = more;
+    while (list && !list->inherits("QQuickListView")) list = list->parentItem();
+    ASSERT_NE(list, nullptr);
+    const auto inView = [&] {
+        const QRectF box = more->mapRectToItem(list, QRectF(0, 0, more->width(), more->height()));
+        return box.top() >= 0 && box.bottom() <= list->height();
+    };
+    ASSERT_FALSE(inView()) << "the day is not long enough to hide the button";
+    for (int i = 0; i < 80 && focused() != more; ++i) key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), more);
+    EXPECT_TRUE(runUntil([&] { return inView(); }));
+}
+
+// A popover is a dialog named as the button that opens it.
+TEST_F(Accessibility, PopoversAreNamedDialogs)
+{
+    show(QStringLiteral("timer"));
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        const char* button;
+        const char* popover;
+        QString name;
+    } popovers[] = {{"projectButton", "projectPopover", QStringLiteral("Choose project")},
+                    {"tagsButton", "tagPopover", QStringLiteral("Choose tags")}};
+    for (const auto& p : popovers) {
+        SCOPED_TRACE(p.popover);
+        QQuickItem* button = shown(QString::fromLatin1(p.button));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, QuorvelTest::centre(button));
+        auto* popover = view->find<QObject>(QString::fromLatin1(p.popover));
+        ASSERT_NE(popover, nullptr);
+        ASSERT_TRUE(runUntil([&] { return popover->property("opened").toBool(); }));
+        std::vector<Element> all = elements();
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Element& e) {
+            return e.role == QAccessible::Dialog && e.name == p.name;
+        })) << describe(all);
+        EXPECT_FALSE(std::any_of(all.begin(), all.end(), [&](const Element& e) {
+            return e.role == QAccessible::Dialog && e.name.isEmpty();
+        })) << describe(all);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(runUntil([&] { return !popover->property("visible").toBool(); }));
+    }
+}

@@ -49,6 +49,9 @@ namespace {
 
 const QString a11yBus = QStringLiteral("org.a11y.Bus");
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+// AT-SPI's roles (atspi-constants.h): a password text, an editable text.
+constexpr uint atspiPasswordTextRole = 40;
+constexpr uint atspiTextRole = 61;
 
 struct AtspiElement {
     AtspiReference at;
@@ -124,6 +127,11 @@ protected:
         const QDBusMessage answer = call(at, accessibleInterface, QStringLiteral("GetRoleName"));
         return answer.arguments().isEmpty() ? QString() : answer.arguments().constFirst().toString();
     }
+    uint role(const AtspiReference& at)
+    {
+        const QDBusMessage answer = call(at, accessibleInterface, QStringLiteral("GetRole"));
+        return answer.arguments().isEmpty() ? 0 : answer.arguments().constFirst().toUInt();
+    }
     // Every element of every application the registry lists.
     std::vector<AtspiElement> tree()
     {
@@ -166,31 +174,38 @@ TEST_F(QuorvelAppAtspiTest, TheSignInFormReadsOverTheAccessibilityBus)
     makeApp(QProcessEnvironment());
     QQuickWindow* window = app->mainWindow();
     ASSERT_TRUE(runUntil([&] { return QuorvelTest::findIn<QQuickItem>(window, QStringLiteral("AuthView")) != nullptr; }, 30000));
-    auto* password = QuorvelTest::findIn<QQuickItem>(window, QStringLiteral("password"));
-    ASSERT_NE(password, nullptr);
-    password->setProperty("text", QStringLiteral("hunter2secret"));
     ASSERT_TRUE(joinAccessibilityBus());
 
     std::vector<AtspiElement> elements;
     ASSERT_TRUE(runUntil([&] {
         elements = tree();
-        return named(elements, QStringLiteral("Email"), QStringLiteral("text")) != nullptr;
+        return named(elements, QStringLiteral("Email"), QStringLiteral("text")) != nullptr
+               && named(elements, QStringLiteral("Password"), QStringLiteral("text")) != nullptr;
     }, 30000)) << roles(elements);
 
     // The fields are named by their labels; the logo is one image.
     EXPECT_NE(named(elements, QStringLiteral("Email"), QStringLiteral("text")), nullptr) << roles(elements);
     EXPECT_NE(named(elements, QStringLiteral("Quorvel"), QStringLiteral("graphic")), nullptr) << roles(elements);
-    // The password field: the text element after the email's.
-    const AtspiElement* secret = nullptr;
-    for (const AtspiElement& element : elements)
-        if ((element.roleName == QStringLiteral("text") || element.roleName == QStringLiteral("password text"))
-            && element.name != QStringLiteral("Email"))
-            secret = &element;
+    // The form as it stands once the tree is read (the sign-in view is made
+    // again as the app's start settles): a secret typed into its password.
+    auto* form = QuorvelTest::findIn<QQuickItem>(window, QStringLiteral("SignInForm"));
+    ASSERT_NE(form, nullptr);
+    auto* password = qobject_cast<QQuickItem*>(QuorvelTest::findInItems(form, QStringLiteral("password")));
+    ASSERT_NE(password, nullptr);
+    password->setProperty("text", QStringLiteral("hunter2secret"));
+    // The password field: named by its label, read as a password field.
+    // (Qt's bridge gives the role's name of an editable text as "text";
+    // the role itself is the password text's.)
+    const AtspiElement* secret = named(elements, QStringLiteral("Password"), QStringLiteral("text"));
     ASSERT_NE(secret, nullptr) << roles(elements);
+    EXPECT_EQ(role(secret->at), atspiPasswordTextRole);
+    EXPECT_EQ(role(named(elements, QStringLiteral("Email"), QStringLiteral("text"))->at), atspiTextRole);
     const QDBusMessage text = call(secret->at, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
     ASSERT_EQ(text.type(), QDBusMessage::ReplyMessage) << text.errorMessage().toStdString();
     ASSERT_FALSE(text.arguments().isEmpty());
+    // Only the bullets the field shows, one for each character typed.
     const QString read = text.arguments().constFirst().toString();
     EXPECT_FALSE(read.contains(QStringLiteral("hunter")));
-    for (const AtspiElement& element : elements) EXPECT_FALSE(element.name.contains(QStringLiteral("hunter")));
+    EXPECT_EQ(read.size(), QStringLiteral("hunter2secret").size());
+    for (const AtspiElement& element : tree()) EXPECT_FALSE(element.name.contains(QStringLiteral("hunter")));
 }

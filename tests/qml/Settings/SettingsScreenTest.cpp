@@ -17,7 +17,10 @@
 #include "standin/StandinAgentActivity.h"
 #include "standin/StandinFaults.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -415,3 +418,31 @@ TEST_F(SettingsScreenTest, ThePomodoroTabSignedOutAndOff)
 }
 
 } // namespace
+
+// To a screen reader each tab is a page tab named by its text, whose press
+// action opens it as a click does.
+TEST_F(SettingsScreenTest, TheTabsArePressedByAScreenReader)
+{
+    QAccessible::setActive(true);
+    const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+    start(false);
+    openView(QSize(560, 420));
+    const struct {
+        const char* name;
+        int index;
+    } tabs[] = {{"pomodoroTab", 1}, {"accountTab", 3}, {"generalTab", 0}};
+    for (const auto& [name, index] : tabs) {
+        SCOPED_TRACE(name);
+        QQuickItem* tab = item(QString::fromLatin1(name));
+        ASSERT_NE(tab, nullptr);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(tab);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::PageTab);
+        EXPECT_EQ(node->text(QAccessible::Name), tab->property("text").toString());
+        ASSERT_NE(node->actionInterface(), nullptr);
+        ASSERT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(runUntil([&] { return tab->property("checked").toBool(); }));
+        EXPECT_EQ(item(QStringLiteral("settingsTabs"))->property("currentIndex").toInt(), index);
+    }
+}
