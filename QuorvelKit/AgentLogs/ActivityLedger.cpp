@@ -42,6 +42,39 @@ std::optional<PlistValue> readPlist(const QString& path)
     return BinaryPlist::decode(file.readAll());
 }
 
+// Writes all of `bytes` to `fd` and closes it. False with errno set on failure.
+bool writeAndClose(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    bool written = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        p += n;
+        left -= n;
+    }
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    errno = failure;
+    return written;
+}
+
+// Removes `path` without disturbing errno.
+void unlinkKeepingError(const QByteArray& path)
+{
+    const int failure = errno;
+    ::unlink(path.constData());
+    errno = failure;
+}
+
 // The bytes under a temporary name beside `path`, then renamed over it: a
 // reader sees the old file or the new one, never a part. Not synced: the
 // ledger only saves work that can be redone, and a file a crash leaves
@@ -54,30 +87,8 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
         target + ".tmp-" + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(serial++);
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    bool written = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        p += n;
-        left -= n;
-    }
-    int failure = written ? 0 : errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        failure = errno;
-    }
-    if (written) {
-        if (::rename(temporary.constData(), target.constData()) == 0) return true;
-        failure = errno;
-    }
-    ::unlink(temporary.constData());
-    errno = failure;
+    if (writeAndClose(fd, bytes) && ::rename(temporary.constData(), target.constData()) == 0) return true;
+    unlinkKeepingError(temporary);
     return false;
 }
 
@@ -88,27 +99,8 @@ bool writeNew(const QString& path, const QByteArray& bytes)
     const QByteArray target = QFile::encodeName(path);
     const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    bool written = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        p += n;
-        left -= n;
-    }
-    int failure = written ? 0 : errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        failure = errno;
-    }
-    if (written) return true;
-    ::unlink(target.constData());
-    errno = failure;
+    if (writeAndClose(fd, bytes)) return true;
+    unlinkKeepingError(target);
     return false;
 }
 
