@@ -31,7 +31,7 @@ function(quorvel_compile_fast target pch)
     # each of its types that uses a file-local one (test fixtures in anonymous
     # namespaces); the names are unique in the target, so the warning says nothing.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
     endif()
   endif()
 endfunction()
