@@ -52,6 +52,29 @@ protected:
         QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(target));
     }
 
+    // The banner in its host over a suggestion whose Acme part came from the
+    // linked repository and whose Website part from none.
+    void showBanner()
+    {
+        start(false);
+        ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->catalog().projects().size() == 2; }));
+        desktop->splits()->setAccount(QStringLiteral("ann@example.com"));
+        desktop->splits()->linkRepository(monorepo, QStringLiteral("p1"));
+        using QuorvelTest::CalendarPieces::part;
+        SplitSuggestion::Part acme = part(QStringLiteral("p1"), 60);
+        acme.repositories = {monorepo};
+        SplitSuggestion suggestion = QuorvelTest::CalendarPieces::byPercent(
+            {acme, part(QStringLiteral("p2"), 40)}, QuorvelAPI::Instant{now.micros - 7'200'000'000}, now);
+        view = std::make_unique<LoadedView>(
+            QuorvelTest::fixtureUrl(QStringLiteral("views/SplitBannerHost.qml")),
+            QuorvelTest::Environment{nullptr, desktop.get()},
+            QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(model->tracker())},
+                        {QStringLiteral("suggestion"), QVariant::fromValue(suggestion)}},
+            QSize(640, 640));
+        ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(view->show());
+    }
+
     const ActivityRepository monorepo = ActivityRepository::make(
         QStringLiteral("origin:github.com/acme/<b>mono</b>repo"), QStringLiteral("<b>mono</b>repo"));
     std::unique_ptr<LoadedView> view;
@@ -61,26 +84,8 @@ protected:
 
 TEST_F(SplitBannerBranchRulesScreenTest, SaveStoresTheRulesForTheBannersRepository)
 {
-    start(false);
-    ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->catalog().projects().size() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(showBanner());
     SplitAdvisor* splits = desktop->splits();
-    splits->setAccount(QStringLiteral("ann@example.com"));
-    splits->linkRepository(monorepo, QStringLiteral("p1"));
-
-    // Acme's work came from the linked repository; Website's from none.
-    using QuorvelTest::CalendarPieces::part;
-    SplitSuggestion::Part acme = part(QStringLiteral("p1"), 60);
-    acme.repositories = {monorepo};
-    SplitSuggestion suggestion = QuorvelTest::CalendarPieces::byPercent(
-        {acme, part(QStringLiteral("p2"), 40)}, QuorvelAPI::Instant{now.micros - 7'200'000'000}, now);
-
-    view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/SplitBannerHost.qml")),
-                                        QuorvelTest::Environment{nullptr, desktop.get()},
-                                        QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(model->tracker())},
-                                                    {QStringLiteral("suggestion"), QVariant::fromValue(suggestion)}},
-                                        QSize(640, 640));
-    ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(view->show());
     auto* banner = view->find<QObject>(QStringLiteral("splitBanner"))->property("model").value<Quorvel::SplitSuggestionBannerModel*>();
     ASSERT_NE(banner, nullptr);
 
@@ -127,23 +132,8 @@ TEST_F(SplitBannerBranchRulesScreenTest, SaveStoresTheRulesForTheBannersReposito
 // the rules and closes it, Escape closes it and stores nothing.
 TEST_F(SplitBannerBranchRulesScreenTest, TheSheetTakesReturnAndEscapeAsItOpens)
 {
-    start(false);
-    ASSERT_TRUE(runUntil([&] { return model->tracker() && model->tracker()->catalog().projects().size() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(showBanner());
     SplitAdvisor* splits = desktop->splits();
-    splits->setAccount(QStringLiteral("ann@example.com"));
-    splits->linkRepository(monorepo, QStringLiteral("p1"));
-    using QuorvelTest::CalendarPieces::part;
-    SplitSuggestion::Part acme = part(QStringLiteral("p1"), 60);
-    acme.repositories = {monorepo};
-    SplitSuggestion suggestion = QuorvelTest::CalendarPieces::byPercent(
-        {acme, part(QStringLiteral("p2"), 40)}, QuorvelAPI::Instant{now.micros - 7'200'000'000}, now);
-    view = std::make_unique<LoadedView>(QuorvelTest::fixtureUrl(QStringLiteral("views/SplitBannerHost.qml")),
-                                        QuorvelTest::Environment{nullptr, desktop.get()},
-                                        QVariantMap{{QStringLiteral("tracker"), QVariant::fromValue(model->tracker())},
-                                                    {QStringLiteral("suggestion"), QVariant::fromValue(suggestion)}},
-                                        QSize(640, 640));
-    ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(view->show());
     auto* sheet = view->find<QObject>(QStringLiteral("branchRulesSheet"));
     ASSERT_NE(sheet, nullptr);
     auto openEditor = [&]() -> BranchRulesEditorModel* {
