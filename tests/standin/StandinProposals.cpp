@@ -1,6 +1,7 @@
 #include "standin/StandinProposals.h"
 
 #include "standin/StandinAuth.h"
+#include "standin/StandinCatalog.h"
 #include "standin/StandinProblems.h"
 #include "standin/StandinText.h"
 #include "standin/StandinTimeEntries.h"
@@ -60,7 +61,133 @@ QJsonObject applied(QJsonObject entry, const QJsonObject& fields)
     return entry;
 }
 
+// An instant an agent wrote: ISO 8601 with "Z" or an offset; a time without
+// a zone names no instant.
+std::optional<QDateTime> proposedInstant(const QJsonValue& value)
+{
+    if (!value.isString()) return std::nullopt;
+    const QDateTime t = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (!t.isValid() || t.timeSpec() == Qt::LocalTime) return std::nullopt;
+    return t.toUTC();
+}
+
 } // namespace
+
+std::optional<QJsonObject> StandinProposals::project(const QString& workspaceId, const QString& projectId) const
+{
+    const StandinCatalog* catalog = m_catalog ? m_catalog() : nullptr;
+    if (!catalog) return std::nullopt;
+    for (const QJsonValue& p : catalog->projects(workspaceId)) {
+        const QJsonObject project = p.toObject();
+        if (project.value(QStringLiteral("id")).toString() != projectId) continue;
+        if (!project.value(QStringLiteral("archivedAt")).isNull() && project.contains(QStringLiteral("archivedAt")))
+            return std::nullopt;
+        return project;
+    }
+    return std::nullopt;
+}
+
+std::variant<QString, StandinProposals::Proposal> StandinProposals::planned(const QString& workspaceId,
+                                                                           const QJsonObject& entry) const
+{
+    const auto start = proposedInstant(entry.value(QStringLiteral("start")));
+    const auto stop = proposedInstant(entry.value(QStringLiteral("stop")));
+    if (!start || !stop)
+        return QStringLiteral("Give the start and the stop as instants with a zone, such as 2026-12-28T09:00:00Z.");
+    if (*stop <= *start) return QStringLiteral("The stop is not after the start.");
+    for (const char* key : {"description", "projectId", "taskId", "reason"})
+        if (entry.contains(QLatin1String(key)) && !entry.value(QLatin1String(key)).isString()
+            && !entry.value(QLatin1String(key)).isNull())
+            return QStringLiteral("%1 is not a text.").arg(QLatin1String(key));
+
+    Proposal proposal;
+    proposal.fields.insert(QStringLiteral("start"), isoText(*start));
+    proposal.fields.insert(QStringLiteral("stop"), isoText(*stop));
+    if (entry.value(QStringLiteral("description")).isString())
+        proposal.fields.insert(QStringLiteral("description"), entry.value(QStringLiteral("description")));
+    proposal.reason = entry.value(QStringLiteral("reason")).toString();
+
+    // A project (and task) of the workspace, named by its id.
+    const auto place = [&](const QJsonValue& projectId, const QJsonValue& taskId,
+                           QJsonObject& to) -> std::optional<QString> {
+        if (!projectId.isString()) {
+            if (taskId.isString()) return QStringLiteral("A task needs its project.");
+            to.insert(QStringLiteral("isBillable"), false);
+            return std::nullopt;
+        }
+        const auto found = project(workspaceId, projectId.toString());
+        if (!found) return QStringLiteral("The workspace has no project %1.").arg(projectId.toString());
+        to.insert(QStringLiteral("projectId"), projectId);
+        to.insert(QStringLiteral("isBillable"), found->value(QStringLiteral("isBillable")).toBool());
+        if (!taskId.isString()) return std::nullopt;
+        for (const QJsonValue& task : found->value(QStringLiteral("tasks")).toArray())
+            if (task.toObject().value(QStringLiteral("id")) == taskId) {
+                to.insert(QStringLiteral("taskId"), taskId);
+                return std::nullopt;
+            }
+        return QStringLiteral("The project has no task %1.").arg(taskId.toString());
+    };
+
+    const QJsonValue split = entry.value(QStringLiteral("split"));
+    const QJsonValue projectId = entry.value(QStringLiteral("projectId"));
+    if (split.isUndefined() || split.isNull()) {
+        if (!projectId.isString() && !entry.value(QStringLiteral("taskId")).isString()) return proposal;
+        QJsonObject work;
+        if (auto problem = place(projectId, entry.value(QStringLiteral("taskId")), work)) return *problem;
+        work.insert(QStringLiteral("shares"), QJsonArray());
+        proposal.fields.insert(QStringLiteral("work"), work);
+        return proposal;
+    }
+    const QString splitProblem = QStringLiteral("A split needs two or more parts whose whole percents make 100.");
+    if (!split.isArray() || split.toArray().size() < 2) return splitProblem;
+    QJsonArray shares;
+    int total = 0;
+    for (const QJsonValue& value : split.toArray()) {
+        const QJsonObject part = value.toObject();
+        const QJsonValue percent = part.value(QStringLiteral("percent"));
+        if (!value.isObject() || !percent.isDouble() || percent.toDouble() != double(percent.toInt())
+            || percent.toInt() < 1 || percent.toInt() > 99)
+            return splitProblem;
+        QJsonObject share;
+        if (auto problem = place(part.value(QStringLiteral("projectId")), part.value(QStringLiteral("taskId")), share))
+            return *problem;
+        share.insert(QStringLiteral("percent"), percent.toInt());
+        if (part.value(QStringLiteral("description")).isString())
+            share.insert(QStringLiteral("description"), part.value(QStringLiteral("description")));
+        total += percent.toInt();
+        shares.append(share);
+    }
+    if (total != 100) return splitProblem;
+    QJsonObject work;
+    const QJsonObject first = shares.first().toObject();
+    if (auto problem = place(projectId.isString() ? projectId : first.value(QStringLiteral("projectId")),
+                             projectId.isString() ? entry.value(QStringLiteral("taskId")) : QJsonValue(), work))
+        return *problem;
+    work.insert(QStringLiteral("shares"), shares);
+    proposal.fields.insert(QStringLiteral("work"), work);
+    return proposal;
+}
+
+QJsonObject StandinProposals::proposeEntries(const QString& workspaceId, const QJsonObject& request,
+                                             const std::optional<QString>& client)
+{
+    QJsonArray proposals;
+    QJsonArray refused;
+    const QJsonArray entries = request.value(QStringLiteral("entries")).toArray();
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        auto plan = entries[index].isObject() ? planned(workspaceId, entries[index].toObject())
+                                              : std::variant<QString, Proposal>(QStringLiteral("An entry is an object."));
+        if (const QString* reason = std::get_if<QString>(&plan)) {
+            refused.append(QJsonObject{{QStringLiteral("index"), int(index)}, {QStringLiteral("reason"), *reason}});
+            continue;
+        }
+        Proposal proposal = std::get<Proposal>(std::move(plan));
+        proposal.client = client;
+        const QString id = propose(workspaceId, std::move(proposal));
+        if (const Stored* stored = find(workspaceId, id)) proposals.append(stored->record);
+    }
+    return {{QStringLiteral("proposals"), proposals}, {QStringLiteral("refused"), refused}};
+}
 
 QString StandinProposals::propose(const QString& workspaceId, Proposal proposal, QString id)
 {
@@ -131,7 +258,8 @@ std::optional<Answer> StandinProposals::handle(const RecordedRequest& request)
     const bool lists = segments.size() == 2 && request.method == "GET";
     static const QList<QString> answers{QStringLiteral("apply"), QStringLiteral("resolve"), QStringLiteral("reopen")};
     const bool answersOne = segments.size() == 4 && request.method == "POST" && answers.contains(segments[3]);
-    if (!lists && !answersOne) return std::nullopt;
+    const bool proposes = segments.size() == 3 && request.method == "POST" && segments[2] == QLatin1String("entries");
+    if (!lists && !answersOne && !proposes) return std::nullopt;
 
     const QByteArray authorization = request.header("Authorization").value_or(QByteArray());
     const auto user = authorization.startsWith("Bearer ") ? m_auth.userForAccessToken(authorization.mid(7))
@@ -140,6 +268,14 @@ std::optional<Answer> StandinProposals::handle(const RecordedRequest& request)
 
     const QString& workspaceId = segments[0];
     if (lists) return Answer::json(200, compactJson(listing(workspaceId)));
+    if (proposes) {
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        if (!body.value(QStringLiteral("entries")).isArray())
+            return fieldProblem(QStringLiteral("entries"), QStringLiteral("Give the entries to propose."));
+        const QJsonValue client = body.value(QStringLiteral("client"));
+        return Answer::json(200, compactJson(proposeEntries(
+                                     workspaceId, body, client.isString() ? std::optional(client.toString()) : std::nullopt)));
+    }
     Stored* proposal = find(workspaceId, segments[2]);
     if (!proposal) return titledProblem(404, QStringLiteral("Not Found"));
     if (segments[3] == QLatin1String("apply")) return apply(workspaceId, *proposal, user);

@@ -10,10 +10,12 @@
 
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace QuorvelStandin {
 
 class StandinAuth;
+class StandinCatalog;
 class StandinTimeEntries;
 
 // The stand-in's agent proposals, per workspace, behind the bearer tokens of
@@ -28,6 +30,8 @@ class StandinTimeEntries;
 //   "entryId") or "discarded"}: 204; 409 once answered;
 // - POST …/{id}/reopen: the answered proposal waits again, 204; 409 when it
 //   was never answered.
+// - POST …/agent-proposals/entries with a ProposeEntriesRequest: the plan of
+//   proposeEntries, 200.
 // An unknown proposal is a 404. Every change sends the hub's "Changed" with
 // the topic "agentProposals" (and "entries" when apply saved an entry).
 class StandinProposals {
@@ -53,6 +57,20 @@ public:
     }
 
     std::optional<Answer> handle(const RecordedRequest& request);
+
+    // The projects and tasks that proposed entries may name.
+    void setCatalog(std::function<const StandinCatalog*()> catalog) { m_catalog = std::move(catalog); }
+
+    // What an agent's proposal of new entries does (the agents' tool and the
+    // REST operation alike), for a ProposeEntriesRequest ({"entries": [{start,
+    // stop, description, projectId, taskId, split, reason}]}): each entry
+    // whose start and stop are instants with a zone, the stop after the
+    // start, naming only projects and tasks of the workspace and a split of
+    // two or more parts that make 100 percent, waits as a proposal of
+    // `client`; each other one is refused with the reason, by its index from
+    // 0. Answers the ProposalPlanResponse {"proposals", "refused"}.
+    QJsonObject proposeEntries(const QString& workspaceId, const QJsonObject& request,
+                               const std::optional<QString>& client);
 
     // Adds a waiting proposal under `id` (a new one when empty) and returns
     // the id. A change carries the stored entry as its "original".
@@ -82,8 +100,13 @@ private:
                    const std::optional<QString>& user);
     Answer reopen(const QString& workspaceId, Stored& proposal, const std::optional<QString>& user);
 
+    // Why the entry cannot be proposed, or its proposal.
+    std::variant<QString, Proposal> planned(const QString& workspaceId, const QJsonObject& entry) const;
+    std::optional<QJsonObject> project(const QString& workspaceId, const QString& projectId) const;
+
     const StandinAuth& m_auth;
     StandinTimeEntries& m_entries;
+    std::function<const StandinCatalog*()> m_catalog;
     Publish m_publish;
     QHash<QString, QList<Stored>> m_proposals; // workspace -> in order proposed
 };

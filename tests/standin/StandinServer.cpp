@@ -8,6 +8,7 @@
 #include "standin/StandinCatalog.h"
 #include "standin/StandinFaults.h"
 #include "standin/StandinHub.h"
+#include "standin/StandinMcp.h"
 #include "standin/StandinProposals.h"
 #include "standin/StandinReports.h"
 #include "standin/StandinSavedReports.h"
@@ -321,12 +322,15 @@ StandinCatalog& StandinServer::catalog()
 
 StandinProposals& StandinServer::proposals()
 {
-    if (!m_proposals)
+    if (!m_proposals) {
         m_proposals = std::make_unique<StandinProposals>(
             auth(), timeEntries(),
             [this](const QString& topic, const QString& workspaceId, const std::optional<QString>& userId) {
                 if (m_hub) m_hub->publish(topic, workspaceId, changeUser(m_account.get(), userId));
             });
+        // The catalog as it stands when a proposal names a project.
+        m_proposals->setCatalog([this] { return static_cast<const StandinCatalog*>(m_catalog.get()); });
+    }
     return *m_proposals;
 }
 
@@ -346,6 +350,12 @@ StandinSavedReports& StandinServer::savedReports()
 {
     if (!m_savedReports) m_savedReports = std::make_unique<StandinSavedReports>(auth());
     return *m_savedReports;
+}
+
+StandinMcp& StandinServer::mcp()
+{
+    if (!m_mcp) m_mcp = std::make_unique<StandinMcp>(auth(), account(), sessions(), proposals());
+    return *m_mcp;
 }
 
 StandinSessions& StandinServer::sessions()
@@ -515,6 +525,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         if (auto answer = m_sessions->handle(request)) return *answer;
     if (m_account)
         if (auto answer = m_account->handle(request)) return *answer;
+    if (m_mcp)
+        if (auto answer = m_mcp->handle(request)) return *answer;
     if (m_hub)
         if (auto answer = m_hub->handle(request)) return *answer;
     if (m_agentActivity)
@@ -531,6 +543,8 @@ Answer StandinServer::answerFor(const RecordedRequest& request)
         if (auto answer = m_savedReports->handle(request)) return *answer;
     if (m_reports)
         if (auto answer = m_reports->handle(request)) return *answer;
+    if (m_fallback)
+        if (auto answer = m_fallback(request)) return *answer;
     return Answer::text(501, "stand-in: no answer for " + request.method + ' ' + request.path,
                         "text/plain; charset=utf-8");
 }

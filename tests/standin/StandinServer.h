@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,7 @@ class StandinAgentActivity;
 class StandinFaults;
 class StandinCatalog;
 class StandinHub;
+class StandinMcp;
 class StandinProposals;
 class StandinReports;
 class StandinSavedReports;
@@ -157,6 +159,16 @@ public:
     // The user's sign-ins (devices and agents) that the account lists and
     // revokes, behind auth()'s tokens.
     StandinSessions& sessions();
+    // The agents' MCP endpoint and its OAuth sign-in, proposing through
+    // proposals() and listing each agent among sessions().
+    StandinMcp& mcp();
+
+    // Answers what no part of the stand-in serves, before the 501: a test's
+    // own service on the same port (none: the 501).
+    void setFallback(std::function<std::optional<Answer>(const RecordedRequest&)> fallback)
+    {
+        m_fallback = std::move(fallback);
+    }
 
     QList<RecordedRequest> requests() const { return m_requests; }
     int requestCount() const { return int(m_requests.size()); }
@@ -213,6 +225,8 @@ private:
     std::unique_ptr<StandinSavedReports> m_savedReports;
     std::unique_ptr<StandinAgentActivity> m_agentActivity;
     std::unique_ptr<StandinSessions> m_sessions;
+    std::unique_ptr<StandinMcp> m_mcp;
+    std::function<std::optional<Answer>(const RecordedRequest&)> m_fallback;
     int m_connectionCount = 0;
 };
 

@@ -36,6 +36,16 @@ QString StandinSessions::addSession(const QString& email, Session session)
     return id;
 }
 
+bool StandinSessions::use(const QString& email, const QString& id)
+{
+    for (Session& s : m_sessions[email])
+        if (s.id == id) {
+            s.lastActiveAt = QDateTime::currentDateTimeUtc();
+            return true;
+        }
+    return false;
+}
+
 void StandinSessions::revokeOthers(const QString& email)
 {
     m_sessions[email].removeIf([](const Session& s) { return !s.isCurrent; });

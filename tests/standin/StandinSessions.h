@@ -40,6 +40,9 @@ public:
     // Adds a sign-in of the user; returns its id.
     QString addSession(const QString& email, Session session);
     QList<Session> sessions(const QString& email) const { return m_sessions.value(email); }
+    // Whether the user's sign-in is still there (not signed out); a live one
+    // is marked used now.
+    bool use(const QString& email, const QString& id);
     // Signs the user out everywhere but the sessions marked current, as
     // revoke-others and a password change do.
     void revokeOthers(const QString& email);

@@ -14,7 +14,9 @@
 // --entries: the users it makes start with a workspace of years of use
 //            instead: N entries over three years, 300 projects, 50 clients
 //            and 100 tags (StandinDemo.h).
-// Every module the app uses is served; the user's sign-ins list this device.
+// Every module the app uses is served, and the agents' MCP endpoint at /mcp
+// with its browser sign-in (StandinMcp.h); the user's sign-ins list this
+// device, and each agent once it signed in.
 // Prints "listening http://127.0.0.1:<port>" once it listens.
 
 #include "standin/StandinAccount.h"
@@ -22,6 +24,7 @@
 #include "standin/StandinCatalog.h"
 #include "standin/StandinDemo.h"
 #include "standin/StandinHub.h"
+#include "standin/StandinMcp.h"
 #include "standin/StandinServer.h"
 #include "standin/StandinSessions.h"
 #include "standin/StandinState.h"
@@ -77,6 +80,7 @@ int main(int argc, char** argv)
     server.sessions();
     server.agentActivity();
     server.proposals();
+    server.mcp();
 
     const QString statePath = parser.value(stateOption);
     if (!statePath.isEmpty()) QuorvelStandin::restore(server, QuorvelStandin::loadState(statePath));

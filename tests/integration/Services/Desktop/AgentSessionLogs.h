@@ -37,9 +37,10 @@ inline QString makeCheckout(const QString& parent, const QString& folder, const 
 // One Claude Code session working in `folder` from `from` to `to`, a prompt
 // and an answer every two minutes (each saying `text`), written in the
 // agent's folder of projects `projects` (~/.claude/projects under a home
-// folder).
+// folder). With `onePrompt`, only the first line is the user's: the agent
+// answers every two minutes after it.
 inline void writeClaudeSession(const QString& projects, const QString& folder, Instant from, Instant to,
-                               const QString& text = QStringLiteral("Next step"))
+                               const QString& text = QStringLiteral("Next step"), bool onePrompt = false)
 {
     const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString encoded = folder;
@@ -50,7 +51,7 @@ inline void writeClaudeSession(const QString& projects, const QString& folder, I
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     int n = 0;
     for (Instant at = from; at <= to; at = *at.addingSeconds(120), ++n) {
-        const bool user = n % 2 == 0;
+        const bool user = onePrompt ? n == 0 : n % 2 == 0;
         const QJsonObject message =
             user ? QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
                                {QStringLiteral("content"), text}}
