@@ -7,6 +7,7 @@
 #include "Kit/EntryRowPresenter.h"
 #include "Proposals/AgentProposal.h"
 #include "Splits/SplitLabel/SplitLabel.h"
+#include "Support/ShownText.h"
 #include "Time/Durations.h"
 #include "Time/UserTime.h"
 #include "Workspace/Catalog.h"
@@ -30,7 +31,9 @@ using Issue = QuorvelKit::AgentProposals::Issue;
 
 namespace {
 
-QString orNoDescription(const QString& text) { return text.isEmpty() ? EntryRowPresenter::noDescription : text; }
+// An agent's text as the row draws it (ShownText::name).
+QString agentText(const QString& text) { return QuorvelKit::ShownText::name(text); }
+QString orNoDescription(const QString& text) { return text.isEmpty() ? EntryRowPresenter::noDescription : agentText(text); }
 
 } // namespace
 
@@ -87,7 +90,7 @@ Row make(const QuorvelKit::Tracker& tracker, const AgentProposal& proposal, cons
             const auto* partProject = catalog.project(part.projectId);
             const QString description = part.description.value_or(QString());
             row.parts.push_back(PartLine{.color = partProject ? partProject->color : QString(),
-                                         .projectName = partProject ? partProject->name : SplitLabel::noProject,
+                                         .projectName = partProject ? agentText(partProject->name) : SplitLabel::noProject,
                                          .percentText = QString::number(part.percent) + QLatin1Char('%'),
                                          .description = orNoDescription(description),
                                          .describes = !description.isEmpty()});
@@ -97,7 +100,7 @@ Row make(const QuorvelKit::Tracker& tracker, const AgentProposal& proposal, cons
         row.splitParts = SplitLabel::partValues(details.shares, catalog);
     } else if (project) {
         row.projectLine = ProjectLine::project;
-        row.projectName = project->name;
+        row.projectName = agentText(project->name);
         row.projectColor = project->color;
         if (const auto* task = catalog.task(details.taskId)) row.taskName = task->name;
         if (const auto* client = catalog.client(project->clientId)) row.clientName = client->name;
@@ -115,12 +118,14 @@ Row make(const QuorvelKit::Tracker& tracker, const AgentProposal& proposal, cons
             if (before != after) row.changes.push_back({QStringLiteral("Project"), before + QStringLiteral(" → ") + after});
         }
         if (fields.description || details.description != current->description)
-            row.changes.push_back({QStringLiteral("Description"), QStringLiteral("was “")
-                                                                     + orNoDescription(current->description)
-                                                                     + QStringLiteral("”")});
+            row.changes.push_back({QStringLiteral("Description"),
+                                   QStringLiteral("was ")
+                                       + (current->description.isEmpty()
+                                              ? QStringLiteral("“") + EntryRowPresenter::noDescription + QStringLiteral("”")
+                                              : QuorvelKit::ShownText::quoted(current->description))});
     }
 
-    row.reason = proposal.reason;
+    row.reason = agentText(proposal.reason);
     row.issues = issues;
 
     row.rangeText = clock(request.start, time) + QStringLiteral(" – ")

@@ -7,6 +7,7 @@
 
 #include "qml/App/QuorvelAppHarness.h"
 #include "support/AppWindows.h"
+#include "support/LoadedView.h"
 #include "support/McpAgent.h"
 
 #include "Services/Desktop/Desktop.h"
@@ -22,6 +23,7 @@
 
 namespace AgentMcpProposalScreenTesting {
 
+using namespace AppModelTesting;
 using QuorvelTest::centre;
 using QuorvelTest::findIn;
 using QuorvelTest::McpAgent;
@@ -29,6 +31,14 @@ using QuorvelTest::McpAgent;
 class AgentMcpProposalScreenTest : public QuorvelTest::QuorvelAppHarness {};
 
 QString textOf(QObject* item) { return item ? item->property("text").toString() : QString(); }
+// The text of the first label inside `item`.
+QString labelIn(QQuickItem* item)
+{
+    if (!item) return {};
+    for (QQuickItem* child : item->childItems())
+        if (!textOf(child).isEmpty()) return textOf(child);
+    return {};
+}
 
 TEST_F(AgentMcpProposalScreenTest, AnEntryProposedOverMcpShowsInTheBannerAndIsAddedFromTheReview)
 {
@@ -75,10 +85,9 @@ TEST_F(AgentMcpProposalScreenTest, AnEntryProposedOverMcpShowsInTheBannerAndIsAd
     }));
     auto* title = row->findChild<QQuickItem*>(QStringLiteral("rowTitle"));
     ASSERT_NE(title, nullptr);
-    EXPECT_TRUE(textOf(title).contains(QStringLiteral("<b>Fix</b> the "))) << textOf(title).toStdString();
-    EXPECT_FALSE(textOf(title).contains(QChar(0x202E)));
-    EXPECT_TRUE(textOf(row->findChild<QQuickItem*>(QStringLiteral("reason"))).contains(QStringLiteral("From the session in web.")))
-        << "the agent's reason";
+    // As plain text, its override drawn as a mark rather than obeyed.
+    EXPECT_EQ(textOf(title), QStringLiteral("<b>Fix</b> the \uFFFDlogin & \"sign-up\" pages"));
+    EXPECT_EQ(labelIn(row->findChild<QQuickItem*>(QStringLiteral("reason"))), QStringLiteral("From the session in web."));
     EXPECT_FALSE(QuorvelTest::saveWindow(window, QStringLiteral("mcp-proposal-review")).isEmpty());
 
     // Adding it saves the entry on the server, and the banner goes.

@@ -235,6 +235,29 @@ TEST_F(ProposalRowModelTest, PartLinesWhenAnyShareHasADescription)
     EXPECT_EQ(s.splitParts[1].toMap().value(QStringLiteral("percent")), 30);
 }
 
+// What an agent wrote is drawn, never obeyed: bidi controls and invisible
+// characters in its description, reason, part descriptions and the entry's
+// old description become U+FFFD; markup stays text.
+TEST_F(ProposalRowModelTest, AnAgentsTextIsShownWithItsControlsVisible)
+{
+    const QString hostile = QStringLiteral("<b>Fix</b> \u202Egnp.exe\u200B");
+    const QString shown = QStringLiteral("<b>Fix</b> \uFFFDgnp.exe\uFFFD");
+    AgentProposal proposal = newEntry({.start = cardNine, .stop = at(2030, 1, 7, 10, 0), .description = hostile});
+    proposal.reason = hostile;
+    const ProposalRow::Row r = row(proposal);
+    EXPECT_EQ(r.title, shown);
+    EXPECT_EQ(r.reason, shown);
+
+    const AgentProposal::Work parts{.projectId = QStringLiteral("pa"),
+                                    .shares = {cardPart("pa", 60, hostile), cardPart("pb", 40)}};
+    EXPECT_EQ(row(newEntry({.start = cardNine, .work = parts})).parts.at(0).description, shown);
+
+    const ProposalRow::Row c = row(change("e1", {.description = hostile}));
+    ASSERT_FALSE(c.changes.empty());
+    EXPECT_EQ(c.changes.back().value, QStringLiteral("was “Review”"));
+    EXPECT_EQ(c.title, shown);
+}
+
 TEST_F(ProposalRowModelTest, TimesInTheUsersClock)
 {
     // A stop before the start: zero seconds.
