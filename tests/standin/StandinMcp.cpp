@@ -5,6 +5,7 @@
 #include "standin/StandinProblems.h"
 #include "standin/StandinProposals.h"
 #include "standin/StandinSessions.h"
+#include "standin/StandinText.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
