@@ -162,16 +162,18 @@ void QuickEntryController::fitToCard()
     const int height = std::clamp(int(std::ceil(m_view->height())), 1, m_tallest);
     if (QuorvelPlatform::WaylandActivation::isWayland()) {
         // A Wayland client cannot place its windows, and a tiling compositor
-        // tiles a window it may resize: one of a fixed size it floats,
-        // centred, at that size. The bound that the new size passes goes
-        // first, so the other never clamps it.
-        const QSize size(width, height);
+        // tiles a window it may resize: one whose height is fixed it floats,
+        // centred, at its size. The width may still shrink, to a tile the
+        // compositor gives it anyway. The bound that the new height passes
+        // goes first, so the other never clamps it.
+        const QSize least(narrowest, height);
+        const QSize most(width, height);
         if (height > m_window->maximumHeight()) {
-            m_window->setMaximumSize(size);
-            m_window->setMinimumSize(size);
+            m_window->setMaximumSize(most);
+            m_window->setMinimumSize(least);
         } else {
-            m_window->setMinimumSize(size);
-            m_window->setMaximumSize(size);
+            m_window->setMinimumSize(least);
+            m_window->setMaximumSize(most);
         }
     }
     if (m_window->height() != height) m_window->resize(width, height);

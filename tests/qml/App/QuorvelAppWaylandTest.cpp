@@ -248,6 +248,13 @@ TEST_F(QuorvelAppWaylandTest, ThePanelsFloatWholeAndNothingIsMarkedUrgent)
     EXPECT_EQ(view->width(), palette->width());
     EXPECT_LE(view->height(), palette->height() + 1);
     for (const ComposedWindow& w : composedWindows()) EXPECT_FALSE(w.urgent) << w.title.toStdString() << " is marked urgent";
+
+    // Tiled anyway (here by the user's command), beside the main window in a
+    // tile narrower than the card: the card takes the tile's width.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("swaymsg"),
+                                {QStringLiteral("[title=\"%1\"] floating disable").arg(palette->title())}), 0);
+    ASSERT_TRUE(runUntil([&] { return palette->width() < 640; }, 10000)) << "the palette was not tiled";
+    ASSERT_TRUE(runUntil([&] { return view->width() == palette->width(); }, 5000));
     QTest::keyClick(palette, Qt::Key_Escape);
     ASSERT_TRUE(runUntil([&] { return !palette->isVisible(); }, 10000));
 
