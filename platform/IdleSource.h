@@ -14,9 +14,10 @@ public:
     virtual std::optional<double> idleSeconds() = 0;
 
     // The X screen-saver extension where an X11 session's display has it;
-    // else the desktop's idle monitor on the session bus (GNOME's, or the
-    // freedesktop screen saver's of KDE Plasma); else a source that knows
-    // nothing.
+    // drawn natively on Wayland, the compositor's idle notices where it has
+    // them; else the desktop's idle monitor on the session bus (GNOME's, or
+    // the freedesktop screen saver's of KDE Plasma); else a source that
+    // knows nothing.
     static std::unique_ptr<IdleSource> system();
 };
 

@@ -1,5 +1,8 @@
 #include "LinuxIdleSource.h"
 
+#include "WaylandActivation.h"
+#include "WaylandIdleSource.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -136,7 +139,12 @@ std::unique_ptr<IdleSource> IdleSource::system()
         if (x11->available()) return x11;
     }
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) return std::make_unique<DBusIdleSource>(bus);
+    std::unique_ptr<IdleSource> monitor;
+    if (bus.isConnected()) monitor = std::make_unique<DBusIdleSource>(bus);
+    // Drawn natively on Wayland: the compositor's own notices where it has
+    // them, the desktop's monitor where not.
+    if (WaylandActivation::isWayland()) return std::make_unique<WaylandIdleSource>(std::move(monitor));
+    if (monitor) return monitor;
     return std::make_unique<MemoryIdleSource>();
 }
 

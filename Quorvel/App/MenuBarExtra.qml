@@ -24,6 +24,14 @@ Window {
     y: extra.panelPosition.y
     width: panel ? panel.width : 0
     height: panel ? panel.implicitHeight : 0
+    // On Wayland the compositor places the window (x and y are not the
+    // app's to give), and a tiling one tiles a window it may resize: one of
+    // a fixed size it floats, whole.
+    readonly property bool fixedSize: Qt.platform.pluginName.startsWith("wayland")
+    minimumWidth: fixedSize ? width : 0
+    maximumWidth: fixedSize ? width : 16777215
+    minimumHeight: fixedSize ? height : 0
+    maximumHeight: fixedSize ? height : 16777215
     color: palette.window
 
     function follow() {

@@ -1,6 +1,7 @@
 #include "Palette/QuickEntryController.h"
 
 #include "AppActivation.h"
+#include "WaylandActivation.h"
 #include "Kit/ViewLoading.h"
 #include "Palette/QuickEntry.h"
 #include "Palette/QuickEntryViewModel.h"
@@ -105,6 +106,11 @@ void QuickEntryController::makePanel()
     if (!m_view) return;
     m_view->setParentItem(m_window->contentItem());
     m_view->setWidth(width);
+    // A compositor that tiles the panel anyway gives it the tile's width:
+    // the card lays itself out to it rather than being cut off.
+    connect(m_window.get(), &QWindow::widthChanged, m_view, [this](int given) {
+        if (m_view) m_view->setWidth(std::min(given, width));
+    });
     connect(m_view, &QQuickItem::heightChanged, this, &QuickEntryController::refreshShadow);
     refreshShadow();
 }
@@ -154,6 +160,22 @@ void QuickEntryController::fitToCard()
 {
     if (!m_window || !m_view) return;
     const int height = std::clamp(int(std::ceil(m_view->height())), 1, m_tallest);
+    if (QuorvelPlatform::WaylandActivation::isWayland()) {
+        // A Wayland client cannot place its windows, and a tiling compositor
+        // tiles a window it may resize: one whose height is fixed it floats,
+        // centred, at its size. The width may still shrink, to a tile the
+        // compositor gives it anyway. The bound that the new height passes
+        // goes first, so the other never clamps it.
+        const QSize least(narrowest, height);
+        const QSize most(width, height);
+        if (height > m_window->maximumHeight()) {
+            m_window->setMaximumSize(most);
+            m_window->setMinimumSize(least);
+        } else {
+            m_window->setMinimumSize(least);
+            m_window->setMaximumSize(most);
+        }
+    }
     if (m_window->height() != height) m_window->resize(width, height);
     m_window->setMask(QRegion(0, 0, width, height));
 }

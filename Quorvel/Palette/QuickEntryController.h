@@ -33,6 +33,8 @@ class QuickEntryController : public QObject, public QuickEntryInterface {
 
 public:
     static constexpr int width = 640;
+    // The narrowest a compositor's tile may make it (Wayland).
+    static constexpr int narrowest = 320;
     static constexpr int maximumHeight = 680;
 
     // The app's palette: the model over the app model, its desktop controller

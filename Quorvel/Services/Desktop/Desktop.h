@@ -193,6 +193,8 @@ public:
     AgentConnectorInterface* connector() const { return m_services.connector.get(); }
     TimeAwayPrompt* timeAwayPrompt() const { return m_prompt; }
     QuorvelPlatform::AppActivation* activation() const { return m_services.activation.get(); }
+    // What the time-away check reads: none without one.
+    QuorvelPlatform::IdleSource* idleSource() const { return m_idle.get(); }
     // The time stamp of the last hot key press (X11), 0 before any.
     unsigned long hotKeyStamp() const { return m_pressStamp; }
     bool isLive() const { return m_live; }

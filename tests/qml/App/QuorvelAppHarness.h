@@ -51,6 +51,10 @@ protected:
         AppModelHarness::TearDown();
     }
 
+    // Whether the desktop's loop and its system services (idle time, hot
+    // keys, sleep) run, as in the program.
+    bool desktopBackgroundWork = false;
+
     // The app as the program makes it, but with the test's stores, tray and
     // an update backend that would be ready.
     void makeApp(const QProcessEnvironment& environment)
@@ -68,7 +72,7 @@ protected:
             ++backendsMade;
             return std::make_shared<ReadyBackend>();
         };
-        options.desktopBackgroundWork = false;
+        options.desktopBackgroundWork = desktopBackgroundWork;
         app = std::make_unique<QuorvelApp>(std::move(options));
         ASSERT_NE(app->mainWindow(), nullptr);
     }

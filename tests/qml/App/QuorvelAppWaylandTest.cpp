@@ -9,10 +9,19 @@
 #include "support/LoadedView.h"
 
 #include "SingleInstance.h"
+#include "WaylandIdleSource.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/Desktop/DesktopServices.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -21,6 +30,40 @@ namespace {
 using QuorvelPlatform::SingleInstance;
 using QuorvelTest::findIn;
 using QuorvelTest::findInItems;
+
+// A window as the compositor (sway, over its IPC) has it.
+struct ComposedWindow {
+    QString title;
+    QRect rect;
+    bool floating = false;
+    bool urgent = false;
+};
+
+void collectWindows(const QJsonObject& node, bool floating, QList<ComposedWindow>& into)
+{
+    if (node.contains(QStringLiteral("app_id")) || node.contains(QStringLiteral("window"))) {
+        const QJsonObject rect = node.value(QStringLiteral("rect")).toObject();
+        into.append({node.value(QStringLiteral("name")).toString(),
+                     QRect(rect.value(QStringLiteral("x")).toInt(), rect.value(QStringLiteral("y")).toInt(),
+                           rect.value(QStringLiteral("width")).toInt(), rect.value(QStringLiteral("height")).toInt()),
+                     floating, node.value(QStringLiteral("urgent")).toBool()});
+    }
+    for (const QJsonValue child : node.value(QStringLiteral("nodes")).toArray())
+        collectWindows(child.toObject(), floating, into);
+    for (const QJsonValue child : node.value(QStringLiteral("floating_nodes")).toArray())
+        collectWindows(child.toObject(), true, into);
+}
+
+// The compositor's windows; empty where its IPC cannot be reached.
+QList<ComposedWindow> composedWindows()
+{
+    QProcess ask;
+    ask.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
+    if (!ask.waitForFinished(10000) || ask.exitCode() != 0) return {};
+    QList<ComposedWindow> windows;
+    collectWindows(QJsonDocument::fromJson(ask.readAllStandardOutput()).object(), false, windows);
+    return windows;
+}
 
 class QuorvelAppWaylandTest : public QuorvelTest::QuorvelAppHarness {
 protected:
@@ -144,4 +187,89 @@ TEST_F(QuorvelAppWaylandTest, ALaterLaunchsQuickEntrySwitchOpensThePalette)
     EXPECT_EQ(role, int(SingleInstance::Role::forwarded));
     ASSERT_NE(palette, nullptr);
     commit(palette, QStringLiteral("Write the report"));
+}
+
+// The compositor's idle notices reach the time-away check: the headless
+// compositor has no input devices, so the seat is still from the start and
+// its idle time grows; a key from a virtual keyboard (wtype) brings it back
+// to none.
+TEST_F(QuorvelAppWaylandTest, TheCompositorsIdleNoticesGiveTheTimeAway)
+{
+    desktopBackgroundWork = true;
+    makeApp(QProcessEnvironment());
+    signInThroughTheApp();
+    QuorvelPlatform::IdleSource* idle = app->desktop().idleSource();
+    ASSERT_NE(idle, nullptr);
+    auto* source = dynamic_cast<QuorvelPlatform::WaylandIdleSource*>(idle);
+    ASSERT_NE(source, nullptr) << "drawn on Wayland, the app reads the compositor's idle notices";
+    // sway 1.7 has KDE's protocol only; later wlroots compositors the standard one.
+    ASSERT_TRUE(runUntil([&] { return !source->protocol().isEmpty(); }, 10000)) << "neither idle protocol was bound";
+    ASSERT_TRUE(runUntil([&] { return idle->idleSeconds().value_or(0) >= 2; }, 20000));
+    const double earlier = *idle->idleSeconds();
+    ASSERT_TRUE(runUntil([&] { return *idle->idleSeconds() > earlier; }, 5000));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty()) return;
+    QSignalSpy back(source, &QuorvelPlatform::WaylandIdleSource::stillnessChanged);
+    // The Shift key pressed and released: input that types nothing.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Shift_L")}), 0);
+    ASSERT_TRUE(runUntil([&] { return !back.isEmpty() && !back.constLast().constFirst().toBool(); }, 10000));
+    EXPECT_EQ(idle->idleSeconds(), 0.0);
+    // Still again a second later.
+    ASSERT_TRUE(runUntil([&] { return idle->idleSeconds().value_or(0) >= 1; }, 10000));
+}
+
+// The compositor places the app's panels: the palette opened as the tray's
+// menu opens it, and the tray's panel, float whole at their own size over
+// the tiled main window (sway tiles any window it may resize), and nothing
+// of the app asks for the user's attention.
+TEST_F(QuorvelAppWaylandTest, ThePanelsFloatWholeAndNothingIsMarkedUrgent)
+{
+    if (qEnvironmentVariableIsEmpty("SWAYSOCK")) GTEST_SKIP() << "the compositor is not sway";
+    makeApp(QProcessEnvironment());
+    signInThroughTheApp();
+    const QString mainTitle = app->mainWindow()->title();
+    ASSERT_TRUE(runUntil([&] {
+        const QList<ComposedWindow> windows = composedWindows();
+        return std::any_of(windows.begin(), windows.end(), [&](const ComposedWindow& w) { return w.title == mainTitle; });
+    }, 10000));
+
+    app->desktop().quickEntry().show();
+    QQuickWindow* palette = waitForPalette();
+    ASSERT_NE(palette, nullptr);
+    ComposedWindow placed;
+    ASSERT_TRUE(runUntil([&] {
+        for (const ComposedWindow& w : composedWindows())
+            if (w.title == palette->title() && w.floating && w.rect.size() == palette->size()) placed = w;
+        return !placed.title.isEmpty();
+    }, 10000)) << "the palette is not floating at its own size";
+    EXPECT_EQ(palette->width(), 640);
+    auto* view = palette->contentItem()->childItems().value(0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->width(), palette->width());
+    EXPECT_LE(view->height(), palette->height() + 1);
+    for (const ComposedWindow& w : composedWindows()) EXPECT_FALSE(w.urgent) << w.title.toStdString() << " is marked urgent";
+
+    // Tiled anyway (here by the user's command), beside the main window in a
+    // tile narrower than the card: the card takes the tile's width.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("swaymsg"),
+                                {QStringLiteral("[title=\"%1\"] floating disable").arg(palette->title())}), 0);
+    ASSERT_TRUE(runUntil([&] { return palette->width() < 640; }, 10000)) << "the palette was not tiled";
+    ASSERT_TRUE(runUntil([&] { return view->width() == palette->width(); }, 5000));
+    QTest::keyClick(palette, Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !palette->isVisible(); }, 10000));
+
+    app->menuBarExtra().togglePanel();
+    QQuickWindow* panel = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->objectName() == QLatin1String("menuBarExtra") && window->isVisible() && window->isExposed())
+                panel = qobject_cast<QQuickWindow*>(window);
+        return panel && panel->width() > 0;
+    }, 10000));
+    ASSERT_TRUE(runUntil([&] {
+        for (const ComposedWindow& w : composedWindows())
+            if (w.floating && w.rect.size() == panel->size() && w.title != palette->title()) return true;
+        return false;
+    }, 10000)) << "the tray's panel is not floating at its own size";
+    for (const ComposedWindow& w : composedWindows()) EXPECT_FALSE(w.urgent) << w.title.toStdString() << " is marked urgent";
 }
