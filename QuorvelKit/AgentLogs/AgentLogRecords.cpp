@@ -80,13 +80,15 @@ qsizetype agentElementEnd(QStringView text, qsizetype from)
         if (afterName < text.size() && text[afterName] != u'>' && !text[afterName].isSpace()) continue;
         const QString open = QLatin1Char('<') + name.toString();
         const QString close = QStringLiteral("</") + name.toString() + QLatin1Char('>');
+        // Openings and closings are each searched once, left to right: a
+        // long hostile text costs one pass.
         int depth = 1;
         qsizetype at = afterName;
+        qsizetype opening = text.indexOf(open, afterName);
         while (depth > 0) {
             const qsizetype closing = text.indexOf(close, at);
             if (closing < 0) return text.size();
-            for (qsizetype opening = text.indexOf(open, at); opening >= 0 && opening < closing;
-                 opening = text.indexOf(open, opening + open.size())) {
+            for (; opening >= 0 && opening < closing; opening = text.indexOf(open, opening + open.size())) {
                 const qsizetype next = opening + open.size();
                 if (next >= text.size() || text[next] == u'>' || text[next].isSpace()) ++depth;
             }

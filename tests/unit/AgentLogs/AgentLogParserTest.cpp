@@ -229,6 +229,7 @@ TEST(AgentLogParser, FirstLineTitle)
         {"left open runs to the end", "<ide_opened_file>The user opened the file /Users/ann/src/app/multitenancy.md in the IDE. This ma", ""},
         {"nested, the same name", "<system-reminder>a <system-reminder>b</system-reminder> c</system-reminder>Go", "Go"},
         {"attributes", "<system-reminder kind=\"x\">a</system-reminder>Go", "Go"},
+        {"nested deep", QStringLiteral("<system-reminder>").repeated(5000) + "x" + QStringLiteral("</system-reminder>").repeated(5000) + "Go", "Go"},
         {"Codex's context", "<environment_context>\n  <cwd>/home/ann/app</cwd>\n</environment_context>", ""},
         {"cut after the markup", "<ide_selection>x</ide_selection>" + QString(100, u'y'), QString(80, u'y')},
         // The user's own words that only look like it stay.
