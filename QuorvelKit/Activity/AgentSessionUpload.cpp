@@ -90,6 +90,85 @@ QString AgentSessionUpload::maskingSecrets(const QString& title)
     return result;
 }
 
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// A file's name: a dot with something before and after it.
+bool isFileName(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 && dot + 1 < name.size() && name.count(u'.') < name.size();
+}
+
+// How a word that is a path is shown: its file's name, or the mask; none for
+// a word that is no path.
+std::optional<QString> shownPath(QStringView word)
+{
+    std::vector<QStringView> names;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= word.size(); ++i) {
+        if (i < word.size() && word[i] != u'/' && word[i] != u'\\') continue;
+        if (i > from) names.push_back(word.sliced(from, i - from));
+        from = i + 1;
+    }
+    const auto homeRelative = [&] {
+        if (!word.startsWith(u'~')) return false;
+        const qsizetype slash = word.indexOf(u'/');
+        if (slash < 0) return false;
+        for (const QChar c : word.sliced(1, slash - 1))
+            if (!isAsciiLetter(c) && !c.isDigit() && c != u'.' && c != u'_' && c != u'-') return false;
+        return true;
+    };
+    bool path = false;
+    if (word.size() >= 3 && isAsciiLetter(word[0]) && word[1] == u':' && (word[2] == u'\\' || word[2] == u'/'))
+        path = true; // a drive
+    else if (word.startsWith(u"\\\\") || word.startsWith(u"file:", Qt::CaseInsensitive) || homeRelative()
+             || word.startsWith(u"./") || word.startsWith(u"../"))
+        path = true;
+    else if (word.contains(u"://"))
+        return std::nullopt; // a web address
+    else if (word.startsWith(u'/'))
+        path = names.size() >= 2;
+    else
+        path = names.size() >= 3 || (names.size() == 2 && isFileName(names.back()));
+    if (!path) return std::nullopt;
+    if (!names.empty() && isFileName(names.back()) && word.back() != u'/' && word.back() != u'\\')
+        return names.back().toString();
+    return AgentSessionUpload::maskedText;
+}
+
+} // namespace
+
+QString AgentSessionUpload::maskingPaths(const QString& title)
+{
+    const auto separates = [](QChar c) { return c.isSpace() || QStringView(u"\"'`()[]{}<>,;|").contains(c); };
+    QString result;
+    result.reserve(title.size());
+    const QStringView text(title);
+    for (qsizetype i = 0; i < text.size();) {
+        if (separates(text[i])) {
+            result += text[i++];
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && !separates(text[end])) ++end;
+        qsizetype wordEnd = end;
+        while (wordEnd > i && QStringView(u".:!?").contains(text[wordEnd - 1])) --wordEnd;
+        if (const std::optional<QString> shown = shownPath(text.sliced(i, wordEnd - i))) {
+            result += *shown;
+            result += text.sliced(wordEnd, end - wordEnd);
+        } else {
+            result += text.sliced(i, end - i);
+        }
+        i = end;
+    }
+    return result;
+}
+
 AgentSessionUpload AgentSessionUpload::init(const AgentSession& session, const ActivityRepository& repository,
                                             bool titles, bool ignored)
 {
@@ -103,7 +182,7 @@ AgentSessionUpload AgentSessionUpload::init(const AgentSession& session, const A
         if (repository.identity)
             upload.repository = Repository{.identity = *repository.identity, .name = clipped(repository.name)};
         const QString title = trimmingWhitespaceAndNewlines(session.title);
-        if (titles && !title.isEmpty()) upload.title = clipped(maskingSecrets(title));
+        if (titles && !title.isEmpty()) upload.title = clipped(maskingSecrets(maskingPaths(title)));
 
         for (const QString& branch : session.branches) {
             if (!branch.isEmpty() && branch.size() <= branchLength) upload.branches.push_back(branch);

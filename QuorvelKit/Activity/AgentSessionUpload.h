@@ -89,6 +89,17 @@ struct AgentSessionUpload {
     // with three digits or more; 32 or more hexadecimal digits; 40 or more
     // letters and digits with both), become `maskedText`.
     static QString maskingSecrets(const QString& title);
+    // A title as it may leave the computer: no folder path goes, whatever the
+    // prompt named. A word (between white space, quotes, brackets, commas,
+    // semicolons and bars, without the sentence's ".", ":", "!" or "?" after
+    // it) is a path when it begins with "~/", "~name/", "./", "../", "file:",
+    // a drive (C: and a slash or backslash) or two backslashes, when it
+    // begins with a slash and names two or more, or when it
+    // names three or more with slashes or backslashes between them, or two
+    // of which the last is a file's ("docs/plan.md"); a web address is not.
+    // A path becomes its file's name ("plan.md"), or `maskedText` when it
+    // ends in a folder.
+    static QString maskingPaths(const QString& title);
     static inline const QString maskedText = QStringLiteral("<hidden>");
 
     static constexpr auto fields()

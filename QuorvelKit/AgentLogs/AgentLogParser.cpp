@@ -97,6 +97,10 @@ std::vector<AgentSession> AgentLogParser::collectSessions() const
         list.push_back(session);
         const auto custom = customTitles.find(id);
         if (custom != customTitles.end()) list.back().title = custom->second;
+        // A state an earlier reader stored may hold a title taken from the
+        // agents' own markup; it gives the words after it, if any.
+        else if (AgentLogRecords::afterAgentMarkup(session.title).size() < session.title.size())
+            list.back().title = firstLineTitle(session.title);
     }
     return list;
 }

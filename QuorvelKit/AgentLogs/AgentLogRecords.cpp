@@ -58,6 +58,55 @@ std::optional<Block> readContentBlock(const QJsonValue& v)
     return b;
 }
 
+// The names of the elements the agents put into a user's message.
+constexpr std::u16string_view agentElements[] = {
+    u"ide_opened_file",      u"ide_selection",        u"ide_diagnostics",      u"system-reminder",
+    u"command-name",         u"command-message",      u"command-args",         u"command-contents",
+    u"local-command-stdout", u"local-command-stderr", u"local-command-caveat", u"bash-input",
+    u"bash-stdout",          u"bash-stderr",          u"user-prompt-submit-hook", u"user-memory-input",
+    u"environment_context",  u"user_instructions",    u"user_shell_command",   u"turn_aborted",
+};
+
+// Where the agents' element that opens at `from` ends: after its closing tag
+// (the same name opened inside it closes first), or at the end of the text
+// when it stays open; -1 when none opens there.
+qsizetype agentElementEnd(QStringView text, qsizetype from)
+{
+    if (from >= text.size() || text[from] != u'<') return -1;
+    for (const std::u16string_view element : agentElements) {
+        const QStringView name(element.data(), qsizetype(element.size()));
+        if (!text.sliced(from + 1).startsWith(name)) continue;
+        const qsizetype afterName = from + 1 + name.size();
+        if (afterName < text.size() && text[afterName] != u'>' && !text[afterName].isSpace()) continue;
+        const QString open = QLatin1Char('<') + name.toString();
+        const QString close = QStringLiteral("</") + name.toString() + QLatin1Char('>');
+        // Openings and closings are each searched once, left to right: a
+        // long hostile text costs one pass.
+        int depth = 1;
+        qsizetype at = afterName;
+        qsizetype opening = text.indexOf(open, afterName);
+        while (depth > 0) {
+            const qsizetype closing = text.indexOf(close, at);
+            if (closing < 0) return text.size();
+            for (; opening >= 0 && opening < closing; opening = text.indexOf(open, opening + open.size())) {
+                const qsizetype next = opening + open.size();
+                if (next >= text.size() || text[next] == u'>' || text[next].isSpace()) ++depth;
+            }
+            --depth;
+            at = closing + close.size();
+        }
+        return at;
+    }
+    return -1;
+}
+
+// Whether the text holds the agents' elements and nothing else but white space.
+bool onlyAgentMarkup(QStringView text)
+{
+    const QStringView rest = afterAgentMarkup(text);
+    return rest.size() < text.size() && rest.trimmed().isEmpty();
+}
+
 // A present value as content; null and missing give none.
 std::optional<Content> readContent(const QJsonValue& v)
 {
@@ -81,7 +130,9 @@ std::optional<Content> readContent(const QJsonValue& v)
     bool titled = false;
     for (const Block& b : blocks) {
         if (b.type == QLatin1String("tool_result")) c.isPrompt = false;
-        if (!titled && b.text) {
+        // A block of the agents' own markup alone (an IDE's opened file or
+        // selection before the prompt) holds none of the user's words.
+        if (!titled && b.text && !onlyAgentMarkup(*b.text)) {
             c.title = firstLineTitle(*b.text);
             titled = true;
         }
@@ -361,14 +412,30 @@ std::optional<CopilotEvent> CopilotEvent::fromObject(const QJsonObject& object)
     return e;
 }
 
-QString firstLineTitle(const QString& text)
+QStringView afterAgentMarkup(QStringView text)
 {
+    qsizetype after = 0;
+    for (;;) {
+        qsizetype from = after;
+        while (from < text.size() && text[from].isSpace()) ++from;
+        const qsizetype end = agentElementEnd(text, from);
+        if (end < 0) return text.sliced(after);
+        after = end;
+    }
+}
+
+QString firstLineTitle(const QString& whole)
+{
+    QStringView words = afterAgentMarkup(whole);
+    if (words.size() < whole.size())
+        while (!words.isEmpty() && words.front().isSpace()) words = words.sliced(1);
+    const QStringView text = words;
     const qsizetype n = text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i <= n; ++i) {
         const bool lineEnd = i == n || (text[i] == u'\n' && !(i > 0 && text[i - 1] == u'\r'));
         if (!lineEnd) continue;
-        if (i > start) return firstCharacters(text.mid(start, i - start), maxTitleCharacters);
+        if (i > start) return firstCharacters(text.sliced(start, i - start).toString(), maxTitleCharacters);
         start = i + 1;
     }
     return QString();

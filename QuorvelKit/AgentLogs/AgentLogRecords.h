@@ -172,8 +172,16 @@ inline constexpr qsizetype maxTitleCharacters = 80;
 
 // The first `count` extended grapheme clusters of `text`.
 using UnicodeCharacters::firstCharacters;
-// The first non-empty line (split at LF not preceded by CR), cut to 80
-// characters.
+// The text after the agents' own elements at its start: what they wrap
+// around a user's message of their own accord (the file the IDE has open,
+// the selection, reminders, a slash command and its output, shell input and
+// output, hook output, Codex's context), each "<name>…</name>" with one of
+// their names exactly, optionally after white space; an element left open
+// runs to the end. The text itself when it starts with none.
+QStringView afterAgentMarkup(QStringView text);
+// The user's first words: the first non-empty line (split at LF not preceded
+// by CR) after the agents' own elements (and, when there were some, the
+// white space after them), cut to 80 characters.
 QString firstLineTitle(const QString& text);
 
 // Tool calls (ToolCalls.cpp).

@@ -49,8 +49,9 @@ Pane {
                 Accessible.name: row.name + ", " + row.times + ", " + row.length
 
                 Rectangle {
-                    width: 8
-                    height: 8
+                    objectName: "stretchDot"
+                    implicitWidth: 8
+                    implicitHeight: 8
                     radius: 4
                     color: row.color
                 }

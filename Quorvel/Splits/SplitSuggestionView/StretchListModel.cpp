@@ -3,9 +3,8 @@
 #include "Kit/Brand.h"
 #include "Kit/ClockText.h"
 #include "Kit/Ticker.h"
-#include "Kit/VariantValue.h"
 #include "Records/ProjectResponse.h"
-#include "Services/AppModel/TimeStretch.h"
+#include "Support/ShownText.h"
 #include "Time/AppClock.h"
 #include "Time/Durations.h"
 #include "Workspace/Catalog.h"
@@ -34,25 +33,28 @@ void StretchListModel::setTracker(QuorvelKit::Tracker* tracker)
     changed();
 }
 
-void StretchListModel::setStretches(const QVariant& stretches)
+void StretchListModel::setStretches(const std::vector<TimeStretch>& stretches)
 {
+    if (stretches == m_stretches) return;
     m_stretches = stretches;
     emit inputsChanged();
     changed();
 }
 
-void StretchListModel::setStart(const QVariant& start)
+void StretchListModel::setStart(const QDateTime& start)
 {
+    if (start == m_start) return;
     m_start = start;
     emit inputsChanged();
     changed();
 }
 
-void StretchListModel::setEnd(const QVariant& end)
+void StretchListModel::setEnd(const QDateTime& end)
 {
+    if (end == m_end) return;
     m_end = end;
     // The open last row ticks every second; finished rows hourly.
-    m_ticker->setFast(!instantOf(end).has_value());
+    m_ticker->setFast(!end.isValid());
     emit inputsChanged();
     changed();
 }
@@ -73,24 +75,33 @@ void StretchListModel::changed()
 
 int StretchListModel::count() const
 {
-    const auto* list = variantValue<std::vector<TimeStretch>>(m_stretches);
-    return list ? int(list->size()) : 0;
+    return int(m_stretches.size());
 }
+
+namespace {
+
+std::optional<QuorvelAPI::Instant> instantOf(const QDateTime& time)
+{
+    if (!time.isValid()) return std::nullopt;
+    return QuorvelAPI::Instant::fromMillis(time.toMSecsSinceEpoch());
+}
+
+} // namespace
 
 QVariantMap StretchListModel::row(int index) const
 {
-    const auto* list = variantValue<std::vector<TimeStretch>>(m_stretches);
+    const std::vector<TimeStretch>& list = m_stretches;
     const std::optional<QuorvelAPI::Instant> start = instantOf(m_start);
-    if (!list || !m_tracker || !start || index < 0 || std::size_t(index) >= list->size()) return {};
+    if (!m_tracker || !start || index < 0 || std::size_t(index) >= list.size()) return {};
     const std::size_t i = std::size_t(index);
     const QuorvelKit::UserTime& time = m_tracker->time();
-    const QuorvelAPI::Instant begins = i == 0 ? *start : (*list)[i].range.start;
+    const QuorvelAPI::Instant begins = i == 0 ? *start : list[i].range.start;
     const std::optional<QuorvelAPI::Instant> ends =
-        i + 1 < list->size() ? std::optional<QuorvelAPI::Instant>((*list)[i + 1].range.start) : instantOf(m_end);
-    const QuorvelAPI::ProjectResponse* project = m_tracker->catalog().project((*list)[i].projectId);
+        i + 1 < list.size() ? std::optional<QuorvelAPI::Instant>(list[i + 1].range.start) : instantOf(m_end);
+    const QuorvelAPI::ProjectResponse* project = m_tracker->catalog().project(list[i].projectId);
     const double length = std::max(0.0, ends.value_or(m_clock()).secondsSince(begins));
     return {{QStringLiteral("color"), project ? colorFromHex(project->color) : m_secondary},
-            {QStringLiteral("name"), project ? project->name : QStringLiteral("Project")},
+            {QStringLiteral("name"), project ? QuorvelKit::ShownText::name(project->name) : QStringLiteral("Project")},
             {QStringLiteral("times"), clockText(begins, time) + QStringLiteral(" \u2013 ")
                                           + (ends ? clockText(*ends, time) : QStringLiteral("now"))},
             {QStringLiteral("length"), QuorvelKit::Durations::clock(length)}};

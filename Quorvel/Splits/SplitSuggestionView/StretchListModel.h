@@ -1,14 +1,16 @@
 #pragma once
 
 #include "Coding/Instant.h"
+#include "Services/AppModel/TimeStretch.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <vector>
 
 namespace QuorvelKit {
 class Tracker;
@@ -21,15 +23,16 @@ class Ticker;
 // The separate entries a split "as agents worked" makes: per stretch its
 // project's dot and name, its clock times ("14:05 – now") and its length,
 // which ticks every second while the last row is open (hourly otherwise).
-// `stretches` is the opaque list of TimeStretch; `start` and `end` are micros
-// (`end` null while the entry runs). Main thread only.
+// Its inputs are typed as its host, the entry editor, holds them: the
+// stretches (handed through QML untouched), the entry's start, and its end,
+// invalid while the entry runs. Main thread only.
 class StretchListModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QuorvelKit::Tracker* tracker READ tracker WRITE setTracker NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant stretches READ stretches WRITE setStretches NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant start READ start WRITE setStart NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant end READ end WRITE setEnd NOTIFY inputsChanged)
+    Q_PROPERTY(std::vector<Quorvel::TimeStretch> stretches READ stretches WRITE setStretches NOTIFY inputsChanged)
+    Q_PROPERTY(QDateTime start READ start WRITE setStart NOTIFY inputsChanged)
+    Q_PROPERTY(QDateTime end READ end WRITE setEnd NOTIFY inputsChanged)
     Q_PROPERTY(QColor secondary READ secondary WRITE setSecondary NOTIFY inputsChanged)
     Q_PROPERTY(int count READ count NOTIFY inputsChanged)
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
@@ -39,12 +42,13 @@ public:
 
     QuorvelKit::Tracker* tracker() const;
     void setTracker(QuorvelKit::Tracker* tracker);
-    QVariant stretches() const { return m_stretches; }
-    void setStretches(const QVariant& stretches);
-    QVariant start() const { return m_start; }
-    void setStart(const QVariant& start);
-    QVariant end() const { return m_end; }
-    void setEnd(const QVariant& end);
+    const std::vector<TimeStretch>& stretches() const { return m_stretches; }
+    void setStretches(const std::vector<TimeStretch>& stretches);
+    QDateTime start() const { return m_start; }
+    void setStart(const QDateTime& start);
+    // Invalid while the entry runs: the last row then ends "now".
+    QDateTime end() const { return m_end; }
+    void setEnd(const QDateTime& end);
     QColor secondary() const { return m_secondary; }
     void setSecondary(const QColor& secondary);
     int count() const;
@@ -64,9 +68,9 @@ private:
     void changed();
 
     QPointer<QuorvelKit::Tracker> m_tracker;
-    QVariant m_stretches;
-    QVariant m_start;
-    QVariant m_end;
+    std::vector<TimeStretch> m_stretches;
+    QDateTime m_start;
+    QDateTime m_end;
     QColor m_secondary = QColor(128, 128, 128);
     std::function<QuorvelAPI::Instant()> m_clock;
     Ticker* m_ticker = nullptr;

@@ -101,7 +101,7 @@ class EntryEditorModel : public QObject {
     Q_PROPERTY(QVariant suggestion READ suggestionValue NOTIFY changed)
     Q_PROPERTY(int partCount READ partCount NOTIFY changed)
     Q_PROPERTY(QVariantList partsValue READ partsValue WRITE setPartsValue NOTIFY changed)
-    Q_PROPERTY(QVariantList stretchesValue READ stretchesValue NOTIFY changed)
+    Q_PROPERTY(std::vector<Quorvel::TimeStretch> stretchList READ stretchList NOTIFY changed)
     Q_PROPERTY(QVariant partFocus READ partFocusValue NOTIFY changed)
     Q_PROPERTY(QVariantMap partErrors READ partErrors NOTIFY changed)
     Q_PROPERTY(QVariant projectId READ projectIdValue NOTIFY changed)
@@ -132,7 +132,7 @@ class EntryEditorModel : public QObject {
     Q_PROPERTY(bool confirmingDelete READ confirmingDelete WRITE setConfirmingDelete NOTIFY changed)
     Q_PROPERTY(bool isExisting READ isExisting CONSTANT)
     Q_PROPERTY(QDateTime startValue READ startValue NOTIFY changed)
-    Q_PROPERTY(QVariant endValue READ endValue NOTIFY changed)
+    Q_PROPERTY(QDateTime endValue READ endValue NOTIFY changed)
 
 public:
     // Which of the two focusable fields has focus.
@@ -296,20 +296,21 @@ public:
     // description (absent: none), and the catalog's name and color.
     QVariantList partsValue() const;
     void setPartsValue(const QVariantList& parts);
-    // Stretches as maps: projectId, taskId, name, color, start, end (QDateTime).
-    QVariantList stretchesValue() const;
+    // The separate entries' stretches (none while the form has none), as the
+    // stretch list takes them.
+    std::vector<TimeStretch> stretchList() const { return m_stretches.value_or(std::vector<TimeStretch>{}); }
     QVariant partFocusValue() const;
     // The messages by part index ("0".."5"), for the split editor.
     QVariantMap partErrors() const;
     // The banner's "Split" and "Separate": the parts (a list of SplitPart, or
-    // of maps as `partsValue` gives them) or the stretches (a list of
-    // TimeStretch, or of maps of projectId, taskId, start and end).
+    // of maps as `partsValue` gives them) or the stretches, as the banner
+    // hands them.
     Q_INVOKABLE void applyParts(const QVariant& parts);
-    Q_INVOKABLE void applyStretches(const QVariant& stretches);
+    Q_INVOKABLE void applyStretches(const std::vector<Quorvel::TimeStretch>& stretches) { separate(stretches); }
     bool isExisting() const { return m_editing.entry.has_value(); }
     QDateTime startValue() const;
-    // The end, or null while running.
-    QVariant endValue() const;
+    // The end, invalid while running.
+    QDateTime endValue() const;
     // Dismisses the suggestion of the edited entry ("Keep as Is").
     Q_INVOKABLE void dismissSuggestion();
     QVariant projectIdValue() const;

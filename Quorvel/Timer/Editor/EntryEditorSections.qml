@@ -88,7 +88,7 @@ ColumnLayout {
             active: root.editor.showsStretches
             sourceComponent: StretchList {
                 tracker: root.editor.tracker
-                stretches: root.editor.stretchesValue
+                stretches: root.editor.stretchList
                 start: root.editor.startValue
                 end: root.editor.endValue
                 onKeepOne: () => root.editor.keepOne()

@@ -195,53 +195,14 @@ void EntryEditorModel::applyParts(const QVariant& parts)
     setPartsValue(parts.toList());
 }
 
-QVariantList EntryEditorModel::stretchesValue() const
-{
-    QVariantList list;
-    if (!m_stretches)
-        return list;
-    for (const TimeStretch& stretch : *m_stretches) {
-        const auto* found = project(stretch.projectId);
-        list.append(QVariantMap{{QStringLiteral("projectId"), stretch.projectId},
-                                {QStringLiteral("taskId"), idValue(stretch.taskId)},
-                                {QStringLiteral("name"), found ? found->name : QString()},
-                                {QStringLiteral("color"), found ? found->color : QString()},
-                                {QStringLiteral("start"), dateTimeOf(stretch.range.start)},
-                                {QStringLiteral("startText"), clockText(stretch.range.start)},
-                                {QStringLiteral("end"), dateTimeOf(stretch.range.end)}});
-    }
-    return list;
-}
-
-void EntryEditorModel::applyStretches(const QVariant& stretches)
-{
-    if (stretches.metaType() == QMetaType::fromType<std::vector<TimeStretch>>()) {
-        separate(stretches.value<std::vector<TimeStretch>>());
-        return;
-    }
-    std::vector<TimeStretch> list;
-    for (const QVariant& item : stretches.toList()) {
-        const QVariantMap map = item.toMap();
-        const QDateTime start = map.value(QStringLiteral("start")).toDateTime();
-        const QDateTime end = map.value(QStringLiteral("end")).toDateTime();
-        TimeStretch stretch;
-        stretch.projectId = map.value(QStringLiteral("projectId")).toString();
-        stretch.taskId = optionalId(map.value(QStringLiteral("taskId")));
-        stretch.range = QuorvelKit::DateInterval{Instant::fromMillis(start.toMSecsSinceEpoch()),
-                                                 Instant::fromMillis(end.toMSecsSinceEpoch())};
-        list.push_back(std::move(stretch));
-    }
-    separate(std::move(list));
-}
-
 QDateTime EntryEditorModel::startValue() const
 {
     return dateTimeOf(m_start);
 }
 
-QVariant EntryEditorModel::endValue() const
+QDateTime EntryEditorModel::endValue() const
 {
-    return m_end ? QVariant(dateTimeOf(*m_end)) : QVariant();
+    return m_end ? dateTimeOf(*m_end) : QDateTime();
 }
 
 QVariant EntryEditorModel::partFocusValue() const

@@ -20,9 +20,12 @@
 #include "Time/AppClock.h"
 #include "Timer/Editor/EntryEditorModel.h"
 
+#include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <map>
 
 using namespace AppModelTesting;
 using QuorvelTest::LoadedView;
@@ -443,5 +446,129 @@ TEST_F(EntryEditorEndToEnd, TheBannersBranchRulesTakeReturnAndEscapeOverTheEdito
     ASSERT_TRUE(runUntil([&] { return !rulesSheet->property("visible").toBool(); })) << "Escape left the rules open";
     EXPECT_EQ(splits->currentLink(repository), link);
     EXPECT_TRUE(model->isEditing()) << "Escape closed the entry editor under the rules";
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+// The entry's time went to two linked repositories, one after the other:
+// taking the row's "Split at …" chip opens the editor on the separate
+// entries it will make, shown before anything is saved: each
+// project's name as plain text, its clock times and its length, the first
+// from the entry's start to the switch and the second from there to the
+// entry's end. Saving then makes those two entries.
+TEST_F(EntryEditorEndToEnd, SplitAtShowsTheSeparateEntriesBeforeTheyAreSaved)
+{
+    const Instant current = QuorvelKit::AppClock::now();
+    server.account().setTimeZone(email, QuorvelTest::zoneWhereItIs(13, current));
+    now = current;
+    const Instant base = Instant::fromMillis(1000 * 60 * (current.flooredMillis() / (1000 * 60)) - 3 * 3600 * 1000);
+    auto after = [&](int minutes) { return *base.addingSeconds(minutes * 60.0); };
+    const QString hostile = QStringLiteral("<b>R&amp;D</b> \u202Eco");
+    server.catalog().setProjects(
+        workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}}),
+                              StandinCatalog::project("p2", hostile, {{"color", "#D9822B"}})});
+
+    // In the home folder: the agent worked in web for the first half hour,
+    // then in api for the second.
+    QuorvelTest::HomeFolder userHome;
+    const QString web = DesktopTesting::makeCheckout(userHome.path() + QStringLiteral("/src"), QStringLiteral("web"));
+    const QString api = DesktopTesting::makeCheckout(userHome.path() + QStringLiteral("/src"), QStringLiteral("api"));
+    const QString projects = userHome.path() + QStringLiteral("/.claude/projects");
+    DesktopTesting::writeClaudeSession(projects, web, after(2), after(28));
+    DesktopTesting::writeClaudeSession(projects, api, after(30), after(58));
+    ASSERT_FALSE(HasFatalFailure());
+    settings.setUseAgentLogs(true);
+    settings.setActivitySources({QuorvelKit::AgentSource::claude});
+    server.timeEntries().put(workspace, QJsonObject{{QStringLiteral("id"), QStringLiteral("e1")},
+                                                    {QStringLiteral("description"), QStringLiteral("Homepage copy")},
+                                                    {QStringLiteral("projectId"), QStringLiteral("p1")},
+                                                    {QStringLiteral("tagIds"), QJsonArray()},
+                                                    {QStringLiteral("isBillable"), false},
+                                                    {QStringLiteral("shares"), QJsonArray()},
+                                                    {QStringLiteral("start"), isoText(after(0))},
+                                                    {QStringLiteral("stop"), isoText(after(60))}});
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    Quorvel::SplitAdvisor* splits = desktop->splits();
+    ASSERT_NE(splits, nullptr);
+    splits->linkRepository(QuorvelKit::ActivityRepository(web, QStringLiteral("web"),
+                                                          QStringLiteral("https://example.com/acme/web.git"), true),
+                           QStringLiteral("p1"));
+    splits->linkRepository(QuorvelKit::ActivityRepository(api, QStringLiteral("api"),
+                                                          QStringLiteral("https://example.com/acme/api.git"), true),
+                           QStringLiteral("p2"));
+
+    // The row's chip, as the user takes it.
+    QQuickItem* row = waitFor(QStringLiteral("EntryRow:e1"));
+    ASSERT_NE(row, nullptr);
+    QQuickItem* chip = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (chip = findIn(row, QStringLiteral("chipButton"))) != nullptr; }, 20000))
+        << "no split chip on the entry's row";
+    QQuickItem* chipTitle = findIn(row, QStringLiteral("chipTitle"));
+    ASSERT_NE(chipTitle, nullptr);
+    const QString splitTitle = chipTitle->property("text").toString();
+    ASSERT_TRUE(splitTitle.startsWith(QStringLiteral("Split at "))) << splitTitle.toStdString();
+    const QString switchText = splitTitle.mid(QStringLiteral("Split at ").size());
+    click(chip);
+    ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
+    Quorvel::EntryEditorModel* sheet = editor();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(runUntil([&] { return sheet->showsStretches(); })) << "the editor opened without separate entries";
+    ASSERT_NE(inSheet("StretchList"), nullptr);
+    EXPECT_FALSE(stored("e1")->value(QStringLiteral("stop")).toString().isEmpty());
+    EXPECT_EQ(server.timeEntries().entries(workspace).size(), 1) << "saved before the user confirmed";
+
+    // What the screen shows of each separate entry.
+    const auto shown = [&](int index) {
+        QStringList texts;
+        QQuickItem* stretch = inSheet(qPrintable(QStringLiteral("stretchRow%1").arg(index)));
+        if (!stretch) return texts;
+        for (QQuickItem* child : stretch->childItems())
+            if (child->isVisible() && child->property("text").isValid()) texts.append(child->property("text").toString());
+        return texts;
+    };
+    QStringList first;
+    ASSERT_TRUE(runUntil([&] { return (first = shown(0)).size() == 3; })) << first.join(u'|').toStdString();
+    const QStringList second = shown(1);
+    ASSERT_EQ(second.size(), 3) << second.join(u'|').toStdString();
+    EXPECT_EQ(inSheet("stretchRow2"), nullptr);
+    EXPECT_EQ(first[0], QStringLiteral("Website"));
+    EXPECT_EQ(first[1], sheet->clockText(after(0)) + QStringLiteral(" \u2013 ") + switchText);
+    // The name as plain text, its unseen control shown.
+    EXPECT_EQ(second[0], QStringLiteral("<b>R&amp;D</b> \uFFFDco"));
+    EXPECT_EQ(second[1], switchText + QStringLiteral(" \u2013 ") + sheet->clockText(after(60)));
+    const auto seconds = [](const QString& length) {
+        const QStringList hms = length.split(u':');
+        return hms.size() == 3 ? hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toInt() : -1;
+    };
+    EXPECT_GT(seconds(first[2]), 0) << first[2].toStdString();
+    EXPECT_GT(seconds(second[2]), 0) << second[2].toStdString();
+    EXPECT_NEAR(seconds(first[2]) + seconds(second[2]), 3600, 1) << first[2].toStdString() << " + " << second[2].toStdString();
+    // Each row's project dot shows in its project's colour.
+    for (const auto& [index, colour] : {std::pair{0, "#4a90d9"}, std::pair{1, "#d9822b"}}) {
+        QQuickItem* dot = findIn(inSheet(qPrintable(QStringLiteral("stretchRow%1").arg(index))), QStringLiteral("stretchDot"));
+        ASSERT_NE(dot, nullptr) << index;
+        EXPECT_EQ(dot->width(), 8) << index;
+        EXPECT_EQ(dot->height(), 8) << index;
+        EXPECT_EQ(dot->property("color").value<QColor>(), QColor(QString::fromLatin1(colour))) << index;
+    }
+    for (QQuickItem* child : inSheet("stretchRow1")->childItems())
+        if (child->property("textFormat").isValid())
+            EXPECT_EQ(child->property("textFormat").toInt(), int(Qt::PlainText))
+                << child->property("text").toString().toStdString();
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("editor-split-at")).isEmpty());
+
+    // Saved as shown: the entry ends at the switch and the rest is Research's.
+    click(inSheet("mainButton"));
+    ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
+    ASSERT_TRUE(runUntil([&] { return server.timeEntries().entries(workspace).size() == 2; }));
+    std::map<QString, QJsonObject> byProject;
+    for (const QJsonObject& entry : server.timeEntries().entries(workspace))
+        byProject[entry.value(QStringLiteral("projectId")).toString()] = entry;
+    ASSERT_EQ(byProject.size(), 2u);
+    EXPECT_EQ(byProject["p1"].value(QStringLiteral("start")).toString(), isoText(after(0)));
+    EXPECT_EQ(byProject["p1"].value(QStringLiteral("stop")).toString(),
+              byProject["p2"].value(QStringLiteral("start")).toString());
+    EXPECT_EQ(byProject["p2"].value(QStringLiteral("stop")).toString(), isoText(after(60)));
+    EXPECT_EQ(byProject["p2"].value(QStringLiteral("description")).toString(), QStringLiteral("Homepage copy"));
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }

@@ -65,7 +65,7 @@ TEST(AgentSessionUpload, TitlesAreTrimmedClippedAndSharedOnlyWhenAsked)
 
 // A title is often a prompt's first line, and a prompt may hold a pasted
 // secret: what looks like one never leaves in the title, and ordinary words,
-// paths, versions and numbers stay as written.
+// file names, versions and numbers stay as written.
 TEST(AgentSessionUpload, TitlesGoWithSecretsMasked)
 {
     const QString hidden = AgentSessionUpload::maskedText;
@@ -76,8 +76,8 @@ TEST(AgentSessionUpload, TitlesGoWithSecretsMasked)
     } cases[] = {
         // Kept.
         {"words", QStringLiteral("Fix the login form"), QStringLiteral("Fix the login form")},
-        {"a path and a version", QStringLiteral("Bump src/components/UserProfile2Settings.tsx to v2.14.3"),
-         QStringLiteral("Bump src/components/UserProfile2Settings.tsx to v2.14.3")},
+        {"a file and a version", QStringLiteral("Bump UserProfile2Settings.tsx to v2.14.3"),
+         QStringLiteral("Bump UserProfile2Settings.tsx to v2.14.3")},
         {"a long word", QStringLiteral("internationalization_helpers everywhere"),
          QStringLiteral("internationalization_helpers everywhere")},
         {"an issue number and a short hash", QStringLiteral("Fix #12345 after 1a2b3c4d"),
@@ -106,6 +106,58 @@ TEST(AgentSessionUpload, TitlesGoWithSecretsMasked)
     // Masked before clipping: a secret at the end is not cut into a shorter one that passes.
     const QString longTitle = QString(190, u'a') + QStringLiteral(" ghp_R2d2C3poXwingY4ndTieF1ghter9000");
     EXPECT_EQ(titleOf(longTitle), QString(190, u'a') + u' ' + hidden);
+}
+
+// A prompt's first line may name files and folders by their paths (the home
+// folder's among them): no folder path leaves in the title, a file keeps its
+// name, and words that only hold a slash stay as written.
+TEST(AgentSessionUpload, TitlesGoWithoutFolderPaths)
+{
+    const QString hidden = AgentSessionUpload::maskedText;
+    const struct {
+        const char* name;
+        QString title;
+        QString sent;
+    } cases[] = {
+        // Paths.
+        {"a file in the home folder", QStringLiteral("Review /Users/ann/src/app/docs/multitenancy.md first"),
+         QStringLiteral("Review multitenancy.md first")},
+        {"a folder", QStringLiteral("Clean /home/ann/build/ now"), QStringLiteral("Clean ") + hidden + QStringLiteral(" now")},
+        {"a folder without the last slash", QStringLiteral("cd /home/ann"), QStringLiteral("cd ") + hidden},
+        {"the home folder's short form", QStringLiteral("Read ~/notes/todo.txt and ~ann/x"),
+         QStringLiteral("Read todo.txt and ") + hidden},
+        {"relative to here", QStringLiteral("Run ./scripts/run and ../other"),
+         QStringLiteral("Run ") + hidden + QStringLiteral(" and ") + hidden},
+        {"inside the repository", QStringLiteral("Bump src/components/UserProfile2Settings.tsx to v2.14.3"),
+         QStringLiteral("Bump UserProfile2Settings.tsx to v2.14.3")},
+        {"a file in a folder", QStringLiteral("Update docs/plan.md"), QStringLiteral("Update plan.md")},
+        {"a file address", QStringLiteral("Open file:///Users/ann/a%20b.pdf"), QStringLiteral("Open a%20b.pdf")},
+        {"a drive", QStringLiteral("Fix C:\\Users\\ann\\app\\main.cs"), QStringLiteral("Fix main.cs")},
+        {"a drive with slashes", QStringLiteral("Fix D:/work/app"), QStringLiteral("Fix ") + hidden},
+        {"a share", QStringLiteral("Copy \\\\server\\share\\q.xlsx"), QStringLiteral("Copy q.xlsx")},
+        {"quoted, bracketed, at a sentence's end",
+         QStringLiteral("See \"/Users/ann/a.txt\", (/Users/ann/b.txt) and `/Users/ann/c.txt`."),
+         QStringLiteral("See \"a.txt\", (b.txt) and `c.txt`.")},
+        {"with a line number", QStringLiteral("Crash at /Users/ann/app/main.cpp:42"), QStringLiteral("Crash at main.cpp:42")},
+        {"a name with right-to-left marks", QStringLiteral("Open /Users/\u202Eann/x.md"), QStringLiteral("Open x.md")},
+        {"only slashes between", QStringLiteral("a/b/c"), hidden},
+        // Not paths.
+        {"words with one slash", QStringLiteral("Search and/or filter by TCP/IP in km/h"),
+         QStringLiteral("Search and/or filter by TCP/IP in km/h")},
+        {"a branch", QStringLiteral("Merge feature/login"), QStringLiteral("Merge feature/login")},
+        {"a fraction and a date", QStringLiteral("Half 1/2 on 12/28"), QStringLiteral("Half 1/2 on 12/28")},
+        {"a web address", QStringLiteral("Fix https://example.com/acme/web/issues/12"),
+         QStringLiteral("Fix https://example.com/acme/web/issues/12")},
+        {"a slash command", QStringLiteral("/review the change"), QStringLiteral("/review the change")},
+        {"a comment", QStringLiteral("// TODO later"), QStringLiteral("// TODO later")},
+        {"escapes", QStringLiteral("Split on \\r\\n"), QStringLiteral("Split on \\r\\n")},
+        {"a file alone", QStringLiteral("Fix main.cpp"), QStringLiteral("Fix main.cpp")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AgentSessionUpload::maskingPaths(c.title), c.sent);
+        EXPECT_EQ(titleOf(c.title), c.sent);
+    }
 }
 
 TEST(AgentSessionUpload, RepositoryNameIsClipped)

@@ -209,6 +209,37 @@ TEST(AgentLogParser, FirstLineTitle)
         {"combining mark", QString(79, u'x') + accent + "y", QString(79, u'x') + accent},
         {"flags", flag.repeated(100), flag.repeated(80)},
         {"family emoji", QString(78, u'x') + QStringLiteral("👩‍👩‍👧👩‍👩‍👧👩‍👩‍👧"), QString(78, u'x') + QStringLiteral("👩‍👩‍👧👩‍👩‍👧")},
+        // The agents' own elements before the user's words.
+        {"IDE's opened file",
+         "<ide_opened_file>The user opened the file /Users/ann/src/app/multitenancy.md in the IDE. This may or may "
+         "not be related to the current task.</ide_opened_file>Plan the tenant split",
+         "Plan the tenant split"},
+        {"IDE's selection over lines",
+         "<ide_selection>The user selected the lines 3 to 5 from /home/ann/app/a.py:\nfoo()\nbar()\n"
+         "</ide_selection>\n\nRename foo\nand bar",
+         "Rename foo"},
+        {"reminder, then white space", "<system-reminder>\nBe brief.\n</system-reminder>  \t Fix it", "Fix it"},
+        {"one after another",
+         "<ide_opened_file>a</ide_opened_file>\n<ide_selection>b</ide_selection> <system-reminder>c</system-reminder>Go",
+         "Go"},
+        {"a slash command alone",
+         "<command-name>/review</command-name>\n<command-message>review</command-message>\n<command-args></command-args>",
+         ""},
+        {"markup, then only white space", "<ide_opened_file>x</ide_opened_file>\n  \n", ""},
+        {"left open runs to the end", "<ide_opened_file>The user opened the file /Users/ann/src/app/multitenancy.md in the IDE. This ma", ""},
+        {"nested, the same name", "<system-reminder>a <system-reminder>b</system-reminder> c</system-reminder>Go", "Go"},
+        {"attributes", "<system-reminder kind=\"x\">a</system-reminder>Go", "Go"},
+        {"nested deep", QStringLiteral("<system-reminder>").repeated(5000) + "x" + QStringLiteral("</system-reminder>").repeated(5000) + "Go", "Go"},
+        {"Codex's context", "<environment_context>\n  <cwd>/home/ann/app</cwd>\n</environment_context>", ""},
+        {"cut after the markup", "<ide_selection>x</ide_selection>" + QString(100, u'y'), QString(80, u'y')},
+        // The user's own words that only look like it stay.
+        {"later in the text", "Explain <system-reminder> tags", "Explain <system-reminder> tags"},
+        {"the user's markup", "<div> is not centred</div>", "<div> is not centred</div>"},
+        {"another name", "<ide_opened_files>x</ide_opened_files>y", "<ide_opened_files>x</ide_opened_files>y"},
+        {"another case", "<IDE_OPENED_FILE>x</IDE_OPENED_FILE>y", "<IDE_OPENED_FILE>x</IDE_OPENED_FILE>y"},
+        {"a closing tag first", "</ide_opened_file>Hi", "</ide_opened_file>Hi"},
+        {"a name that goes on", "<ide_opened_file-x>Hi", "<ide_opened_file-x>Hi"},
+        {"white space kept without markup", "  Fix it", "  Fix it"},
     };
     for (const Case& c : cases) EXPECT_EQ(AgentLogParser::firstLineTitle(c.text), c.title) << c.name;
 }

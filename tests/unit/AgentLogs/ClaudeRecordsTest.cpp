@@ -102,6 +102,56 @@ TEST(ClaudeRecords, FolderAndBranches)
     EXPECT_EQ(q.sessions.at(s1).cwd, QStringLiteral("/main"));
 }
 
+// A session started from an IDE: the prompt's first block is the IDE's own
+// markup, naming a file by its absolute path. The title is the user's first
+// words, wherever they stand.
+TEST(ClaudeRecords, TitlesAreTheUsersWordsAfterTheAgentsMarkup)
+{
+    const std::string opened = R"({"type":"text","text":"<ide_opened_file>The user opened the file /Users/ann/src/app/multitenancy.md in the IDE. This may or may not be related to the current task.</ide_opened_file>"})";
+    const std::string selected = R"({"type":"text","text":"<ide_selection>The user selected the lines 1 to 2 from /Users/ann/src/app/a.ts:\nlet a\n</ide_selection>"})";
+    struct Case {
+        const char* name;
+        std::string content;
+        QString title;
+    };
+    const Case cases[] = {
+        {"opened file, then the prompt", "[" + opened + R"(,{"type":"text","text":"Plan the tenant split\nin two steps"}])",
+         "Plan the tenant split"},
+        {"opened file and selection", "[" + opened + "," + selected + R"(,{"type":"text","text":"Rename a"}])", "Rename a"},
+        {"an image between", "[" + opened + R"(,{"type":"image"},{"type":"text","text":"What is this?"}])", "What is this?"},
+        {"markup alone", "[" + opened + "]", ""},
+        {"markup and words in one block",
+         R"([{"type":"text","text":"<system-reminder>x</system-reminder>\nShip it"}])", "Ship it"},
+        {"a string with a slash command", R"("<command-name>/clear</command-name>\n<command-message>clear</command-message>")", ""},
+        {"markup as the user's own words", R"([{"type":"text","text":"<b>Bold</b> the header"}])", "<b>Bold</b> the header"},
+        {"an empty first block stays the title", R"([{"type":"text","text":""},{"type":"text","text":"Later"}])", ""},
+        {"hostile words after markup", "[" + opened + R"(,{"type":"text","text":"</ide_opened_file><script>x</script>\u202e"}])",
+         QStringLiteral("</ide_opened_file><script>x</script>\u202e")},
+    };
+    for (const Case& c : cases) {
+        const AgentLogParser p = parseClaude({claudeLine("user", c.content)});
+        ASSERT_EQ(p.sessions.count(s1), 1u) << c.name;
+        EXPECT_EQ(p.sessions.at(s1).title, c.title) << c.name;
+        EXPECT_TRUE(p.sessions.at(s1).events.at(0).isTouch) << c.name;
+    }
+
+    // Markup alone leaves the session untitled: the next prompt names it.
+    const AgentLogParser next = parseClaude(
+        {claudeLine("user", "[" + opened + "]"), prompt("Now the tests", "", "2025-03-01T09:31:00Z")});
+    EXPECT_EQ(next.sessions.at(s1).title, QStringLiteral("Now the tests"));
+
+    // A state stored by an earlier reader, titled with the markup, lists the
+    // words after it, or no title.
+    AgentLogParser stored = parseClaude({prompt("x")});
+    stored.sessions.at(s1).title =
+        QStringLiteral("<ide_opened_file>The user opened the file /Users/ann/src/app/multitenancy.md in the IDE");
+    EXPECT_EQ(stored.collectSessions().at(0).title, QString());
+    stored.sessions.at(s1).title = QStringLiteral("<ide_selection>a</ide_selection> Fix it");
+    EXPECT_EQ(stored.collectSessions().at(0).title, QStringLiteral("Fix it"));
+    stored.sessions.at(s1).title = QStringLiteral("  <b>Mine</b>");
+    EXPECT_EQ(stored.collectSessions().at(0).title, QStringLiteral("  <b>Mine</b>"));
+}
+
 TEST(ClaudeRecords, SecondPromptKeepsTheTitle)
 {
     const AgentLogParser p = parseClaude({prompt("First"), prompt("Second", "", "2025-03-01T09:31:00Z")});

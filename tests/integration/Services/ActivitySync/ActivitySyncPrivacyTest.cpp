@@ -74,6 +74,7 @@ protected:
         const auto requests = server.requests();
         ASSERT_GE(server.agentActivity().sessions(email).size(), 3);
         bool sawTitle = false;
+        bool ideSent = false;
         for (const auto& request : requests) {
             const Sent sent = sentText(request);
             const std::string what = request.requestLine.toStdString();
@@ -92,7 +93,21 @@ protected:
             if (!ignoreCall) {
                 EXPECT_FALSE(sent.whole.contains(ignoredHash)) << what;
             }
+            // No path in any text of a session, titles included.
+            const QMap<QString, QJsonObject> sessions = uploadedSessions(request);
+            for (const QJsonObject& session : sessions) expectNoPath(session);
+            // The IDE's session is titled with the user's words alone.
+            if (sessions.contains(ideSession)) {
+                ideSent = true;
+                const QJsonValue title = sessions[ideSession].value(QStringLiteral("title"));
+                if (titles) {
+                    EXPECT_EQ(title.toString(), ideTitle);
+                } else {
+                    EXPECT_TRUE(title.isUndefined()) << title.toString().toStdString();
+                }
+            }
         }
+        EXPECT_TRUE(ideSent) << "the session started from an IDE was not uploaded";
         EXPECT_EQ(sawTitle, titles);
         EXPECT_EQ(count("PUT", ignoredPath + '/' + ignoredHash.toUtf8()), 1);
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(ignoredHash).hasMatch());
@@ -122,8 +137,8 @@ TEST_F(ActivitySyncPrivacy, ANewUserTurnsSyncOnAndLaterPromptsFollow)
 {
     firstRun(false);
     const QStringList first = uploadedIds();
-    EXPECT_EQ(first.size(), 4) << first.join(u',').toStdString();
-    EXPECT_EQ(server.agentActivity().sessions(email).size(), 4);
+    EXPECT_EQ(first.size(), 5) << first.join(u',').toStdString();
+    EXPECT_EQ(server.agentActivity().sessions(email).size(), 5);
 
     Quorvel::ActivityWatcher::Seams seams;
     seams.now = [this] { return clock; };

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -26,8 +27,11 @@
 
 namespace PrivacyLogs {
 
-inline const QStringList titleCanaries{"TITLECANARYCLAUDE", "TITLECANARYCODEX", "TITLECANARYCOPILOT"};
+inline const QStringList titleCanaries{"TITLECANARYCLAUDE", "TITLECANARYCODEX", "TITLECANARYCOPILOT", "TITLECANARYIDE"};
 inline const QStringList otherCanaries{"LATERLINECANARYCLAUDE", "LATERLINECANARYCODEX", "LATERLINECANARYCOPILOT",
+                                       // the IDE's markup before a prompt: the file it has open, the selection
+                                       "IDEFILECANARY", "IDESELECTIONCANARY", "ide_opened_file", "ide_selection",
+                                       "LATERLINECANARYIDE",
                                        "LATERPROMPTCANARYCLAUDE", "LATERPROMPTCANARYCODEX",
                                        "LATERPROMPTCANARYCOPILOT", "IGNTITLECANARY", "IGNLATERCANARY",
                                        "IGNFOLDERCANARY", "IGNREMOTECANARY", "IGNBRANCHCANARY", "HOMEUSERCANARY",
@@ -49,6 +53,37 @@ inline void writeText(const QString& path, const QByteArray& bytes, QIODevice::O
     QFile f(path);
     ASSERT_TRUE(f.open(mode)) << path.toStdString();
     f.write(bytes);
+}
+
+// The session started from an IDE, and its title as it may leave.
+inline const QString ideSession = QStringLiteral("claude:aaaaaaaa-0000-4000-8000-000000000005");
+inline const QString ideTitle = QStringLiteral("TITLECANARYIDE read plan.md");
+
+// The uploaded sessions of a request, by session id; none when it uploads none.
+inline QMap<QString, QJsonObject> uploadedSessions(const QuorvelStandin::RecordedRequest& request)
+{
+    QMap<QString, QJsonObject> sessions;
+    if (request.method != "PUT" || !request.path.endsWith("/agent-activity/sessions")) return sessions;
+    for (const QJsonValue& v : QJsonDocument::fromJson(request.body).object().value(QStringLiteral("sessions")).toArray())
+        sessions.insert(v.toObject().value(QStringLiteral("sessionId")).toString(), v.toObject());
+    return sessions;
+}
+
+// Every text of an uploaded session that could name a place on the
+// computer holds no path: its title and its repository's name hold neither
+// "/" nor "\\", and no branch begins with "/" or "~" or holds "\\" or "..".
+inline void expectNoPath(const QJsonObject& session)
+{
+    const QString id = session.value(QStringLiteral("sessionId")).toString();
+    for (const QString& text : {session.value(QStringLiteral("title")).toString(),
+                                session.value(QStringLiteral("repository")).toObject().value(QStringLiteral("name")).toString()}) {
+        EXPECT_FALSE(text.contains(u'/') || text.contains(u'\\')) << text.toStdString() << " of " << id.toStdString();
+    }
+    for (const QJsonValue& branch : session.value(QStringLiteral("branches")).toArray()) {
+        const QString name = branch.toString();
+        EXPECT_FALSE(name.startsWith(u'/') || name.startsWith(u'~') || name.contains(u'\\') || name.contains(QStringLiteral("..")))
+            << name.toStdString() << " of " << id.toStdString();
+    }
 }
 
 // Everything of a request as it went out, and the same with every

@@ -58,11 +58,11 @@ protected:
     }
 
     // The app model signed in, then the controller as the app makes it.
-    void startApp(bool syncOn)
+    void startApp(bool syncOn, bool titles = false)
     {
         if (syncOn)
             server.agentActivity().setSettings(
-                email, {.sync = true, .titles = false, .syncedSince = QDateTime::currentDateTimeUtc().addDays(-1)});
+                email, {.sync = true, .titles = titles, .syncedSince = QDateTime::currentDateTimeUtc().addDays(-1)});
         model = makeModel();
         startOnline();
         desktop = QuorvelTest::appDesktop(*model, settings);
@@ -107,6 +107,7 @@ protected:
             // Repositories go by their hash: no remote, host or owner leaves.
             for (const char* remote : {"origin:", "codehost.example"})
                 EXPECT_FALSE(sent.whole.contains(QLatin1String(remote), Qt::CaseInsensitive)) << remote << " in " << what;
+            for (const QJsonObject& session : PrivacyLogs::uploadedSessions(request)) PrivacyLogs::expectNoPath(session);
         }
     }
 
@@ -202,6 +203,73 @@ TEST_F(DesktopActivitySyncTest, WithSyncOnTheAppUploadsItsSessionsAndSendsAndPul
     EXPECT_EQ(desktop->splits()->chosen().count(other), 1u);
     EXPECT_TRUE(desktop->splits()->dismissed().contains(QStringLiteral("entry-dismissed-elsewhere")));
     expectNothingPrivateSent(true);
+}
+
+// With titles shared, a session started from an IDE leaves titled with the
+// user's first words: not the IDE's markup before them, and no path.
+TEST_F(DesktopActivitySyncTest, ASessionFromAnIDELeavesTitledWithTheUsersWords)
+{
+    startApp(true, true);
+    ASSERT_TRUE(tickAndWait());
+    bool sent = false;
+    for (const auto& request : server.requests()) {
+        const QMap<QString, QJsonObject> sessions = PrivacyLogs::uploadedSessions(request);
+        for (const QJsonObject& session : sessions) PrivacyLogs::expectNoPath(session);
+        if (!sessions.contains(PrivacyLogs::ideSession)) continue;
+        sent = true;
+        EXPECT_EQ(sessions[PrivacyLogs::ideSession].value(u"title").toString(), PrivacyLogs::ideTitle);
+        const QString body = QString::fromUtf8(request.body);
+        for (const char* never : {"ide_opened_file", "ide_selection", "IDEFILECANARY", "IDESELECTIONCANARY", "LATERLINECANARYIDE"})
+            EXPECT_FALSE(body.contains(QLatin1String(never))) << never;
+        EXPECT_FALSE(body.contains(userHome.path()));
+    }
+    EXPECT_TRUE(sent) << "the session started from an IDE was not uploaded";
+    EXPECT_EQ(server.agentActivity().sessions(email).value(PrivacyLogs::ideSession).record.value(u"title").toString(),
+              PrivacyLogs::ideTitle);
+}
+
+// Ignoring a repository: its agent work is never uploaded again. A session of
+// it, sent in full while the repository was not ignored, goes again as the
+// moments of its prompts alone, which only end the time before them: no
+// repository, name, branch, title, parent or run. The server's copy keeps
+// only that.
+TEST_F(DesktopActivitySyncTest, AnIgnoredRepositorysSessionLeavesAsItsPromptMomentsAlone)
+{
+    const QString ignoredSession = QStringLiteral("claude:aaaaaaaa-0000-4000-8000-000000000002");
+    startApp(true, true);
+    ASSERT_TRUE(tickAndWait());
+    const QJsonObject before = server.agentActivity().sessions(email).value(ignoredSession).record;
+    ASSERT_TRUE(before.contains(u"repository")) << QJsonDocument(before).toJson().toStdString();
+    EXPECT_TRUE(before.value(u"title").toString().contains(QStringLiteral("IGNTITLECANARY")));
+    EXPECT_FALSE(before.value(u"runs").toArray().isEmpty());
+
+    desktop->ignoreRepository(repositoryAt("work/IGNFOLDERCANARY", PrivacyLogs::ignoredRemote));
+    ASSERT_TRUE(tickAndWait());
+    server.clearRequests();
+    // Asked for again at once, as a change of the sync settings does.
+    QuorvelTest::waitFor(sync()->updateSettings(true, true));
+    ASSERT_TRUE(tickAndWait());
+
+    std::optional<QJsonObject> sent;
+    for (const auto& request : server.requests()) {
+        const QMap<QString, QJsonObject> sessions = PrivacyLogs::uploadedSessions(request);
+        if (sessions.contains(ignoredSession)) sent = sessions[ignoredSession];
+        const QString body = QString::fromUtf8(request.body);
+        for (const char* never : {"IGNFOLDERCANARY", "IGNREMOTECANARY", "IGNBRANCHCANARY", "IGNTITLECANARY", "IGNLATERCANARY"})
+            EXPECT_FALSE(body.contains(QLatin1String(never))) << never << " in " << request.requestLine.toStdString();
+    }
+    ASSERT_TRUE(sent) << "the ignored repository's session was not sent again";
+    QStringList keys = sent->keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"branches", "parserVersion", "runs", "sessionId", "source", "touches"}))
+        << QJsonDocument(*sent).toJson().toStdString();
+    EXPECT_EQ(sent->value(u"source").toString(), QStringLiteral("claude"));
+    EXPECT_EQ(sent->value(u"parserVersion").toInt(), 2);
+    EXPECT_EQ(sent->value(u"runs").toArray(), QJsonArray());
+    EXPECT_EQ(sent->value(u"branches").toArray(), QJsonArray());
+    // Its one prompt, at the log's time.
+    EXPECT_EQ(sent->value(u"touches").toArray(), (QJsonArray{QJsonValue(qint64(t0.addingSeconds(10)->flooredMillis()))}));
+    EXPECT_EQ(server.agentActivity().sessions(email).value(ignoredSession).record, *sent);
 }
 
 TEST_F(DesktopActivitySyncTest, WithSyncOffNothingIsUploaded)

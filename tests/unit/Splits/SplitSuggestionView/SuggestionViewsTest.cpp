@@ -10,6 +10,7 @@
 #include "Splits/SplitSuggestionView/SplitSuggestionBannerModel.h"
 #include "Splits/SplitSuggestionView/SplitSuggestionChipModel.h"
 #include "Splits/SplitSuggestionView/StretchListModel.h"
+#include "Timer/Editor/EntryEditorModel.h"
 #include "Store/LocalStore.h"
 #include "Store/Outbox.h"
 #include "Support/UserDefaults.h"
@@ -158,9 +159,11 @@ TEST_F(SuggestionViewsTest, StretchListRows)
     list.setTracker(tracker.get());
     const std::vector<Quorvel::TimeStretch> stretches{{QStringLiteral("acme"), span(at(9), at(14, 5)), std::nullopt},
                                                       {QStringLiteral("gone"), span(at(14, 5), at(15)), std::nullopt}};
-    list.setStretches(QVariant::fromValue(stretches));
-    list.setStart(QVariant::fromValue(qint64(at(8, 55).micros)));
-    list.setEnd(QVariant());
+    // As the entry editor hands them through QML: its stretches untouched,
+    // its start and, while it runs, an invalid end.
+    list.setProperty("stretches", QVariant::fromValue(stretches));
+    list.setProperty("start", QDateTime::fromMSecsSinceEpoch(at(8, 55).flooredMillis()));
+    list.setProperty("end", QDateTime());
     ASSERT_EQ(list.count(), 2);
     const QVariantMap first = list.row(0);
     EXPECT_EQ(first.value("name").toString(), QStringLiteral("Acme"));
@@ -177,6 +180,31 @@ TEST_F(SuggestionViewsTest, StretchListRows)
     auto twelve = makeTracker(true);
     list.setTracker(twelve.get());
     EXPECT_EQ(list.row(1).value("times").toString(), QStringLiteral("2:05 pm \u2013 now"));
+
+    // A finished entry: the last row ends at the entry's end.
+    list.setTracker(tracker.get());
+    list.setProperty("end", QDateTime::fromMSecsSinceEpoch(at(15).flooredMillis()));
+    EXPECT_EQ(list.row(1).value("times").toString(), QStringLiteral("14:05 \u2013 15:00"));
+    EXPECT_EQ(list.row(1).value("length").toString(), QStringLiteral("0:55:00"));
+}
+
+// The entry editor, the list's host, binds its own properties to the list's
+// inputs: each pair is of one type, so what the editor holds is what the
+// list reads.
+TEST(StretchListHost, TheEditorsPropertiesAreOfTheTypesTheListTakes)
+{
+    const QMetaObject& host = Quorvel::EntryEditorModel::staticMetaObject;
+    const QMetaObject& list = Quorvel::StretchListModel::staticMetaObject;
+    const std::pair<const char*, const char*> bindings[] = {
+        {"stretchList", "stretches"}, {"startValue", "start"}, {"endValue", "end"}};
+    for (const auto& [from, to] : bindings) {
+        const int read = host.indexOfProperty(from);
+        const int written = list.indexOfProperty(to);
+        ASSERT_GE(read, 0) << from;
+        ASSERT_GE(written, 0) << to;
+        EXPECT_EQ(host.property(read).metaType(), list.property(written).metaType()) << from << " → " << to;
+        EXPECT_TRUE(list.property(written).isWritable()) << to;
+    }
 }
 
 TEST_F(SuggestionViewsTest, BannerTextsAndButtons)
