@@ -119,6 +119,8 @@ Item {
                     Popup {
                         id: rangePopup
                         objectName: "rangePopover"
+                        // Named as the button that opens it.
+                        Component.onCompleted: rangePopup.contentItem.parent.Accessible.name = Qt.binding(() => rangeMenu.label)
                         y: rangeMenu.height + 4
                         padding: 0
                         // The open popover has the keys: the picker's arrows and Return, and Escape closes it.
