@@ -65,6 +65,7 @@ Item {
             Row {
                 id: tabs
                 objectName: "tabs"
+                Accessible.role: Accessible.PageTabList
                 Accessible.name: qsTr("Report")
                 y: subtitleLabel.implicitHeight + 8 + (header.rowHeight - height) / 2
                 spacing: 0

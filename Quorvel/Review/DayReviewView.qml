@@ -127,6 +127,7 @@ Item {
                 }
                 Row {
                     objectName: "modePicker"
+                    Accessible.role: Accessible.PageTabList
                     Accessible.name: "View"
                     spacing: 0
                     Repeater {

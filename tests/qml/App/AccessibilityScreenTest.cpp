@@ -206,6 +206,7 @@ protected:
         }
         const std::map<QString, Quorvel::AppSection> sections{
             {QStringLiteral("calendar"), Quorvel::AppSection::calendar}, {QStringLiteral("reports"), Quorvel::AppSection::reports},
+            {QStringLiteral("detailed"), Quorvel::AppSection::reports},
             {QStringLiteral("projects"), Quorvel::AppSection::projects}, {QStringLiteral("clients"), Quorvel::AppSection::clients},
             {QStringLiteral("tags"), Quorvel::AppSection::tags}, {QStringLiteral("sidebarTimer"), Quorvel::AppSection::projects}};
         seedWeek();
@@ -225,7 +226,8 @@ protected:
                                                   {QStringLiteral("sidebarTimer"), QStringLiteral("tableRow:p1")},
                                                   {QStringLiteral("clients"), QStringLiteral("tableRow:c1")},
                                                   {QStringLiteral("tags"), QStringLiteral("tableRow:t1")},
-                                                  {QStringLiteral("reports"), QStringLiteral("filters")}};
+                                                  {QStringLiteral("reports"), QStringLiteral("filters")},
+                                                  {QStringLiteral("detailed"), QStringLiteral("filters")}};
         const auto waited = waitsFor.find(screen);
         ASSERT_NE(shown(waited == waitsFor.end() ? QStringLiteral("EntryRow:paid") : waited->second), nullptr);
         ASSERT_TRUE(!running || runUntil([&] { return model->tracker()->running().has_value(); }, 10000));
@@ -240,6 +242,11 @@ protected:
             click(view->find<QQuickItem>(QStringLiteral("mode-manual")));
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_NE(shown(QStringLiteral("manualTimes")), nullptr);
+        }
+        if (screen == QStringLiteral("detailed")) {
+            click(shown(QStringLiteral("tab-Detailed")));
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_NE(shown(QStringLiteral("DetailedReportView")), nullptr);
         }
         if (screen == QStringLiteral("review")) {
             const QuorvelKit::UserTime& time = model->tracker()->time();
@@ -413,15 +420,36 @@ const std::vector<Spoken>& spokenTexts()
         {"clients", QStringLiteral("Show archived"), R::CheckBox, {}, false},
         {"clients", QStringLiteral("Acme"), R::ListItem, {}, {}, true, true},
         {"tags", QStringLiteral("Urgent"), R::ListItem, {}, {}, true, true},
-        // The calendar: the activity toggle, the week's steps.
+        // The calendar: the activity toggle, the week's steps, its view's
+        // segments, a day's header read as one element.
         {"calendar", QStringLiteral("Agent activity"), R::CheckBox, QStringLiteral("Off"), false},
+        {"calendar", QStringLiteral("Previous week"), R::Button, {}, {}, true},
+        {"calendar", QStringLiteral("Today"), R::Button, {}, {}, true},
+        {"calendar", QStringLiteral("Next week"), R::Button, {}, {}, true},
+        {"calendar", QStringLiteral("Add Entry"), R::Button, {}, {}, true},
+        {"calendar", QStringLiteral("View"), R::PageTabList},
+        {"calendar", QStringLiteral("Day"), R::CheckBox, {}, false},
+        {"calendar", QStringLiteral("Week"), R::CheckBox, {}, true},
+        {"calendar", QStringLiteral("MON 7, 1h 10m"), R::StaticText},
+        // The list's step back.
+        {"timer", QStringLiteral("Load the Week Before"), R::Button, {}, {}, true},
         // The report: its kinds, the summary's chart and grouping.
         {"reports", QStringLiteral("Chart of the time by day"), R::Chart},
         {"reports", QStringLiteral("Group by"), R::ComboBox},
         {"reports", QStringLiteral("Then by"), R::ComboBox},
+        // The report's kinds, and the detailed report's headers: the sorted
+        // one says how, the others offer to sort.
+        {"reports", QStringLiteral("Report"), R::PageTabList},
+        {"reports", QStringLiteral("Summary"), R::CheckBox, {}, true},
+        {"reports", QStringLiteral("Detailed"), R::CheckBox, {}, false},
+        {"detailed", QStringLiteral("Detailed"), R::CheckBox, {}, true},
+        {"detailed", QStringLiteral("Date, sorted descending"), R::Button, {}, {}, true},
+        {"detailed", QStringLiteral("Sort by Duration"), R::Button, {}, {}, true},
+        {"detailed", QStringLiteral("Sort by Description"), R::Button, {}, {}, true},
         // The day review: its steps and its view's segments.
         {"review", QStringLiteral("Previous day"), R::Button, {}, {}, true},
         {"review", QStringLiteral("Next day"), R::Button, {}, {}, true},
+        {"review", QStringLiteral("View"), R::PageTabList},
         {"review", QStringLiteral("Day"), R::CheckBox, {}, true},
         {"review", QStringLiteral("Week"), R::CheckBox, {}, false},
         // The agent-logs onboarding in the main window's sheet.
@@ -437,6 +465,11 @@ const std::vector<Spoken>& spokenTexts()
         {"settings", QStringLiteral("monorepo: Research"), R::Button, {}, {}, true},
         {"settings", QStringLiteral("Branches (1)\u2026"), R::Button, {}, {}, true},
         {"settings", QStringLiteral("Stop ignoring secret"), R::Button, {}, {}, true},
+        // The reminders' days by their full names, the shortcuts' remove buttons.
+        {"settings", QStringLiteral("Monday"), R::CheckBox},
+        {"settings", QStringLiteral("Sunday"), R::CheckBox},
+        {"settings", QStringLiteral("Remove the shortcut"), R::Button, {}, {}, true},
+        {"settings", QStringLiteral("When away for"), R::ComboBox},
     };
     return rows;
 }
@@ -512,7 +545,8 @@ TEST_F(Accessibility, NoControlIsUnnamed)
 {
     for (const QString& screen :
          {QStringLiteral("signin"), QStringLiteral("timer"), QStringLiteral("manual"), QStringLiteral("editor"),
-          QStringLiteral("split"), QStringLiteral("calendar"), QStringLiteral("reports"), QStringLiteral("projects"),
+          QStringLiteral("split"), QStringLiteral("calendar"), QStringLiteral("reports"), QStringLiteral("detailed"),
+          QStringLiteral("projects"),
           QStringLiteral("clients"), QStringLiteral("tags"), QStringLiteral("review"), QStringLiteral("onboarding"),
           QStringLiteral("settings"), QStringLiteral("running"), QStringLiteral("sidebarTimer"), QStringLiteral("palette")}) {
         SCOPED_TRACE(screen.toStdString());
@@ -643,6 +677,38 @@ TEST_F(Accessibility, MenuItemsArePressed)
     ASSERT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(runUntil([&] { return !menu->property("visible").toBool(); }));
+}
+
+// A row's Continue button, made while the pointer rests on the row, is named
+// by the entry it continues, in curly quotation marks ("No description" for
+// an entry without one); the row itself offers the same as its press action.
+TEST_F(Accessibility, TheContinueButtonNamesItsEntry)
+{
+    seed(QStringLiteral("blank"), QString(), 20, 30);
+    show(QStringLiteral("timer"));
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        const char* row;
+        QString name;
+    } rows[] = {{"EntryRow:done", QStringLiteral("Continue \u201CLanding page\u201D")},
+                {"EntryRow:blank", QStringLiteral("Continue \u201CNo description\u201D")}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        QQuickItem* row = shown(QString::fromLatin1(r.row));
+        ASSERT_NE(row, nullptr);
+        // Hover follows the second of two moves.
+        QTest::mouseMove(view->window(), QuorvelTest::centre(row) - QPoint(40, 0));
+        QTest::mouseMove(view->window(), QuorvelTest::centre(row));
+        QQuickItem* button = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (button = QuorvelTest::findShown(row, QStringLiteral("continueButton"))) != nullptr; }));
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::Button);
+        EXPECT_EQ(node->text(QAccessible::Name), r.name);
+        QAccessibleInterface* rowNode = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(rowNode, nullptr);
+        EXPECT_TRUE(rowNode->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
 }
 
 // The workspace switcher wears the focus ring while the keys reach it.
