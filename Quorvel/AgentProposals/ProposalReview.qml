@@ -325,6 +325,9 @@ Item {
     Popup {
         id: editorSheet
         objectName: "proposalEditor"
+        // A screen reader names the sheet by the editor's title.
+        Component.onCompleted: editorSheet.contentItem.parent.Accessible.name =
+            Qt.binding(() => editorSheet.contentItem.item ? editorSheet.contentItem.item.sheetTitle : "")
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

@@ -168,6 +168,7 @@ Item {
             Row {
                 objectName: "modePicker"
                 spacing: 0
+                Accessible.role: Accessible.PageTabList
                 Accessible.name: qsTr("View")
                 Repeater {
                     model: [{ "text": qsTr("Day"), "mode": "day" }, { "text": qsTr("Week"), "mode": "week" }]

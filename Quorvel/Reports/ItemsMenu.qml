@@ -65,8 +65,11 @@ Menu {
     onClosed: Qt.callLater(clearItems)
 
     function clearItems() {
-        while (count > 0)
-            takeItem(0).destroy()
+        while (count > 0) {
+            const item = takeItem(0)
+            if (!item) return
+            item.destroy()
+        }
     }
 
     // Fills the menu with the items and opens it below `anchor`.

@@ -60,6 +60,7 @@ ColumnLayout {
         }
         ToolButton {
             objectName: "previousMonth"
+            Accessible.name: qsTr("Previous month")
             implicitWidth: 24
             implicitHeight: 24
             contentItem: SymbolIcon { name: "chevron.left"; size: 12 }
@@ -67,6 +68,7 @@ ColumnLayout {
         }
         ToolButton {
             objectName: "nextMonth"
+            Accessible.name: qsTr("Next month")
             implicitWidth: 24
             implicitHeight: 24
             contentItem: SymbolIcon { name: "chevron.right"; size: 12 }

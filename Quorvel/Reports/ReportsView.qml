@@ -65,6 +65,7 @@ Item {
             Row {
                 id: tabs
                 objectName: "tabs"
+                Accessible.role: Accessible.PageTabList
                 Accessible.name: qsTr("Report")
                 y: subtitleLabel.implicitHeight + 8 + (header.rowHeight - height) / 2
                 spacing: 0
@@ -119,6 +120,8 @@ Item {
                     Popup {
                         id: rangePopup
                         objectName: "rangePopover"
+                        // Named as the button that opens it.
+                        Component.onCompleted: rangePopup.contentItem.parent.Accessible.name = Qt.binding(() => rangeMenu.label)
                         y: rangeMenu.height + 4
                         padding: 0
                         // The open popover has the keys: the picker's arrows and Return, and Escape closes it.

@@ -99,6 +99,7 @@ Item {
                     spacing: 2
                     Button {
                         objectName: "previousButton"
+                        Accessible.name: review.previousHelp
                         contentItem: Item {
                             implicitWidth: 14
                             implicitHeight: 14
@@ -111,6 +112,7 @@ Item {
                     }
                     Button {
                         objectName: "nextButton"
+                        Accessible.name: review.nextHelp
                         contentItem: Item {
                             implicitWidth: 14
                             implicitHeight: 14
@@ -125,6 +127,7 @@ Item {
                 }
                 Row {
                     objectName: "modePicker"
+                    Accessible.role: Accessible.PageTabList
                     Accessible.name: "View"
                     spacing: 0
                     Repeater {

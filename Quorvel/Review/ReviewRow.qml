@@ -210,7 +210,11 @@ Item {
                             padding: 0
                             bottomPadding: 8
                             onShownChanged: shown ? open() : close()
-                            Component.onCompleted: if (shown) open()
+                            Component.onCompleted: {
+                                // Named as the question that opens it.
+                                popover.contentItem.parent.Accessible.name = Qt.binding(() => question.text)
+                                if (shown) open()
+                            }
                             onClosed: if (rowModel.linking === question.index) rowModel.stopLinking()
 
                             background: Item {

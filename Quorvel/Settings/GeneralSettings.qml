@@ -104,6 +104,9 @@ Item {
         focus: true
         closePolicy: Popup.CloseOnEscape
         onClosed: generalModel.closeBranchRules()
+        // A screen reader names the sheet by the editor's title.
+        Component.onCompleted: branchRulesSheet.contentItem.parent.Accessible.name =
+            Qt.binding(() => branchRulesSheet.contentItem.item ? branchRulesSheet.contentItem.item.sheetTitle : "")
         Connections {
             target: generalModel
             function onBranchRulesChanged() {

@@ -78,6 +78,8 @@ SettingsSection {
                 Popup {
                     id: popover
                     objectName: "projectPopover"
+                    // Named as the button that opens it.
+                    Component.onCompleted: popover.contentItem.parent.Accessible.name = Qt.binding(() => projectButton.Accessible.name)
                     y: projectButton.height + 4
                     width: 340
                     height: 380

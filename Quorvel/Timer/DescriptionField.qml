@@ -68,6 +68,8 @@ Item {
     Popup {
         id: panel
         objectName: "previousEntries"
+        // One element to a screen reader, holding the previous entries.
+        Component.onCompleted: panel.contentItem.parent.Accessible.name = "Previous entries"
         y: 34
         width: 560
         padding: 5

@@ -236,6 +236,7 @@ Item {
                         padding: 0
                         checkable: true
                         checked: bar.mode === modelData.mode
+                        Accessible.checkable: true
                         Accessible.name: modelData.help
                         ToolTip.visible: hovered
                         ToolTip.delay: 600

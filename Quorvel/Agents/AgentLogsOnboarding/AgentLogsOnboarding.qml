@@ -475,6 +475,9 @@ Item {
                     rulesSheet.close()
             }
         }
+        // A screen reader names the sheet by the editor's title.
+        Component.onCompleted: rulesSheet.contentItem.parent.Accessible.name =
+            Qt.binding(() => rulesSheet.contentItem.item ? rulesSheet.contentItem.item.sheetTitle : "")
         contentItem: Loader {
             active: rulesSheet.visible
             focus: true

@@ -19,6 +19,8 @@ Item {
     required property QtObject splits
     property var rules: null
     readonly property BranchRulesEditorModel editor: editorModel
+    // The sheet's title, which its host names the sheet by.
+    readonly property string sheetTitle: qsTr("Different Projects by Branch")
     signal dismissed()
 
     implicitWidth: 560
@@ -59,6 +61,8 @@ Item {
         required property bool forRule
         objectName: "projectButton"
         Layout.minimumWidth: 180
+        // Named as it reads: the project (and task), else "Choose Project".
+        Accessible.name: found ? projectName + (taskName.length > 0 ? " \u00B7 " + taskName : "") : qsTr("Choose Project")
         contentItem: RowLayout {
             spacing: 6
             ProjectDot {
@@ -96,6 +100,8 @@ Item {
             padding: 0
             focus: true
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            // Named as the button that opens it.
+            Component.onCompleted: popover.contentItem.parent.Accessible.name = Qt.binding(() => button.Accessible.name)
             background: Rectangle {
                 radius: 8
                 color: palette.window
@@ -133,7 +139,7 @@ Item {
             spacing: 0
 
             Label {
-                text: qsTr("Different Projects by Branch")
+                text: root.sheetTitle
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
             }

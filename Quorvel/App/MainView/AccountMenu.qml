@@ -30,6 +30,8 @@ Item {
         text: account.fullName
         ToolTip.visible: hovered
         ToolTip.text: qsTr("Account")
+        // Named by the user's name, by its help while the account has none.
+        Accessible.name: account.fullName.length > 0 ? account.fullName : qsTr("Account")
         implicitWidth: accountRow.implicitWidth + leftPadding + rightPadding
         contentItem: Item {}
         RowLayout {

@@ -45,6 +45,8 @@ Item {
         Popup {
             id: popover
             objectName: "conflictsPopover"
+            // Named as the button that opens it.
+            Component.onCompleted: popover.contentItem.parent.Accessible.name = Qt.binding(() => conflicts.text)
             y: parent.height + 4
             x: (parent.width - width) / 2
             width: 520

@@ -21,6 +21,8 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onClosed: bar.presented = false
+    // Named as the bar that opens it.
+    Component.onCompleted: popup.contentItem.parent.Accessible.name = Qt.binding(() => popup.bar.Accessible.name)
 
     Connections {
         target: popup.bar

@@ -23,6 +23,7 @@ SearchableList {
 
     implicitWidth: 300
     implicitHeight: 340
+    Accessible.role: Accessible.List
     Accessible.name: label
 
     FilterListModel {

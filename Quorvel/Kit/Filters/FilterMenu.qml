@@ -39,6 +39,8 @@ FieldButton {
     Popup {
         id: popup
         objectName: "popover"
+        // Named as the button that opens it.
+        Component.onCompleted: popup.contentItem.parent.Accessible.name = Qt.binding(() => root.label)
         x: (root.width - width) / 2
         y: root.height + 4
         width: 300

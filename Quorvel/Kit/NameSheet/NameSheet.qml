@@ -22,6 +22,8 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
 
     Component.onCompleted: {
+        // A screen reader names the sheet by its title (the dialog's own element).
+        root.contentItem.parent.Accessible.name = Qt.binding(() => root.sheet.title)
         sheet.shown()
         open()
         field.forceActiveFocus()

@@ -188,8 +188,11 @@ Pane {
                             onClicked: banner.linking = partRow.index
                         }
                         Popup {
+                            id: choosePopup
                             y: chooseButton.height
                             padding: 0
+                            // Named as the button that opens it.
+                            Component.onCompleted: choosePopup.contentItem.parent.Accessible.name = "Choose Project"
                             visible: banner.linking === partRow.index
                             onClosed: if (banner.linking === partRow.index) banner.linking = -1
                             contentItem: Loader {
@@ -243,7 +246,11 @@ Pane {
     }
 
     Dialog {
+        id: branchRulesSheet
         objectName: "branchRulesSheet"
+        // A screen reader names the sheet by the editor's title.
+        Component.onCompleted: branchRulesSheet.contentItem.parent.Accessible.name =
+            Qt.binding(() => branchRulesSheet.contentItem.item ? branchRulesSheet.contentItem.item.sheetTitle : "")
         modal: true
         anchors.centerIn: Overlay.overlay
         visible: banner.branchRules !== undefined && banner.branchRules !== null

@@ -100,7 +100,10 @@ Item {
     }
 
     Popup {
+        id: evidencePopup
         objectName: "evidencePopup"
+        // Named as the chip that opens it.
+        Component.onCompleted: evidencePopup.contentItem.parent.Accessible.name = Qt.binding(() => chip.accessibleLabel)
         y: root.height + 4
         x: (root.width - width) / 2
         padding: 0

@@ -106,7 +106,10 @@ ColumnLayout {
                         onClicked: split.choosing = part.index
 
                         Popup {
+                            id: partPopup
                             y: projectButton.height
+                            // Named as the button that opens it.
+                            Component.onCompleted: partPopup.contentItem.parent.Accessible.name = Qt.binding(() => part.row.buttonLabel)
                             visible: split.choosing === part.index
                             padding: 0
                             onClosed: if (split.choosing === part.index) split.choosing = -1
@@ -255,7 +258,10 @@ ColumnLayout {
             onClicked: split.adding = true
 
             Popup {
+                id: addPopup
                 y: addButton.height
+                // Named as the button that opens it.
+                Component.onCompleted: addPopup.contentItem.parent.Accessible.name = addButton.text
                 visible: split.adding
                 padding: 0
                 onClosed: split.adding = false

@@ -13,6 +13,7 @@ Pane {
     // Closes the sheet.
     required property var dismiss
     readonly property alias form: form
+    readonly property string sheetTitle: qsTr("New workspace")
 
     padding: 24
     implicitWidth: 420
@@ -31,7 +32,7 @@ Pane {
             Layout.fillWidth: true
             spacing: 4
             Label {
-                text: qsTr("New workspace")
+                text: root.sheetTitle
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
                 color: Brand.primary

@@ -126,6 +126,9 @@ Item {
         padding: 0
         closePolicy: Popup.CloseOnEscape
         onClosed: switcher.creating = false
+        // A screen reader names the sheet by its content's title.
+        Component.onCompleted: sheet.contentItem.parent.Accessible.name =
+            Qt.binding(() => sheet.contentItem.item ? sheet.contentItem.item.sheetTitle : "")
         Connections {
             target: switcher
             function onCreatingChanged() {

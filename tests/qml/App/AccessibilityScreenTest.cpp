@@ -5,12 +5,20 @@
 #include "integration/Services/AppModel/AppModelHarness.h"
 #include "qml/MainWindowView.h"
 #include "support/LoadedView.h"
+#include "support/ScreenReader.h"
 
+#include "Activity/ActivityRepository.h"
+#include "Activity/BranchRule.h"
+#include "Palette/QuickEntryController.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/Review/ReviewScope.h"
+#include "Services/SplitAdvisor/SplitAdvisor.h"
+#include "Services/Updates/Updates.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -73,20 +81,27 @@ protected:
         server.catalog().setProjects(
             workspace, QJsonArray{StandinCatalog::project("p1", "Website", {{"color", "#4A90D9"}, {"isBillable", true}}),
                                   StandinCatalog::project("p2", "Research", {{"color", "#D9822B"}})});
+        server.catalog().setClients(workspace, QJsonArray{StandinCatalog::client("c1", "Acme")});
+        server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Urgent"}}});
+        // The reports answer from the stand-in's own entries.
+        server.reports();
         now = minute(120);
     }
     void TearDown() override
     {
+        palette.reset();
+        QuorvelTest::closeView(settingsView);
         QuorvelTest::closeView(view);
         WithAppDesktop::TearDown();
-        QAccessible::setActive(false);
+        QuorvelTest::setScreenReaderListening(false);
     }
 
     void open(Quorvel::AppSection section = Quorvel::AppSection::timer, bool signedIn = true)
     {
         // As when a screen reader listens: the controls fill in their
         // accessible state only while accessibility is active.
-        QAccessible::setActive(true);
+        QuorvelTest::setScreenReaderListening(true);
+        ASSERT_TRUE(QAccessible::isActive());
         if (signedIn) storeSignIn();
         model = makeModel();
         model->setSection(section);
@@ -99,7 +114,10 @@ protected:
         ASSERT_TRUE(runUntil([&] { return !model->tracker()->catalog().projects().empty(); }, 60000));
     }
 
-    QAccessibleInterface* windowNode() const { return QAccessible::queryAccessibleInterface(view->window()); }
+    // The window a screen reader reads: the main window unless a screen
+    // shows in a window of its own (the palette, the settings).
+    QQuickWindow* readWindow() const { return walked ? walked : view->window(); }
+    QAccessibleInterface* windowNode() const { return QAccessible::queryAccessibleInterface(readWindow()); }
     std::vector<Element> elements() const
     {
         std::vector<Element> found;
@@ -155,8 +173,16 @@ protected:
     QQuickItem* shown(const QString& name)
     {
         QQuickItem* found = nullptr;
-        runUntil([&] { return (found = QuorvelTest::findShown(view->window()->contentItem(), name)) != nullptr; }, 10000);
+        // From the window's root: its header and footer stand beside its content.
+        QQuickItem* root = readWindow()->contentItem();
+        while (root->parentItem()) root = root->parentItem();
+        runUntil([&] { return (found = QuorvelTest::findShown(root, name)) != nullptr; }, 10000);
         return found;
+    }
+    void click(QQuickItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(item->window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
     QQuickItem* sheetContent()
     {
@@ -164,10 +190,12 @@ protected:
         runUntil([&] { return (content = QuorvelTest::openSheetContent(*view)) != nullptr; }, 10000);
         return content;
     }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(view->window(), key, modifiers); }
-    QQuickItem* focused() const { return view->window()->activeFocusItem(); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(readWindow(), key, modifiers); }
+    QQuickItem* focused() const { return readWindow()->activeFocusItem(); }
     // The screen as the app shows it once loaded: a section, the sign-in
-    // form, or the entry editor's sheet over the timer.
+    // form, a sheet over the timer (the entry editor, a split's editor, the
+    // onboarding), the running timer, the manual form, the day review, the
+    // palette or the settings window.
     void show(const QString& screen)
     {
         if (screen == QStringLiteral("signin")) {
@@ -177,32 +205,103 @@ protected:
             return;
         }
         const std::map<QString, Quorvel::AppSection> sections{
-            {QStringLiteral("timer"), Quorvel::AppSection::timer},       {QStringLiteral("editor"), Quorvel::AppSection::timer},
             {QStringLiteral("calendar"), Quorvel::AppSection::calendar}, {QStringLiteral("reports"), Quorvel::AppSection::reports},
+            {QStringLiteral("detailed"), Quorvel::AppSection::reports},
             {QStringLiteral("projects"), Quorvel::AppSection::projects}, {QStringLiteral("clients"), Quorvel::AppSection::clients},
-            {QStringLiteral("tags"), Quorvel::AppSection::tags}};
+            {QStringLiteral("tags"), Quorvel::AppSection::tags}, {QStringLiteral("sidebarTimer"), Quorvel::AppSection::projects}};
         seedWeek();
-        open(sections.at(screen));
+        const bool running = screen == QStringLiteral("running") || screen == QStringLiteral("palette")
+                          || screen == QStringLiteral("sidebarTimer");
+        // The server and the stores keep their entries from screen to
+        // screen: the screens with a running timer come last.
+        if (running) seed(QStringLiteral("live"), QStringLiteral("Writing"), 110, std::nullopt);
+        // The calendar's activity toggle is a beta feature.
+        if (screen == QStringLiteral("calendar")) settings.setBetaFeatures(true);
+        const auto section = sections.find(screen);
+        open(section == sections.end() ? Quorvel::AppSection::timer : section->second);
         ASSERT_FALSE(HasFatalFailure());
-        if (screen == QStringLiteral("timer") || screen == QStringLiteral("editor"))
-            ASSERT_NE(shown(QStringLiteral("EntryRow:paid")), nullptr);
-        if (screen == QStringLiteral("calendar")) ASSERT_NE(shown(QStringLiteral("calendarBlock-paid|2030-01-07")), nullptr);
-        if (screen == QStringLiteral("projects")) ASSERT_NE(shown(QStringLiteral("tableRow:p1")), nullptr);
-        if (screen == QStringLiteral("editor")) {
-            QTest::mouseDClick(view->window(), Qt::LeftButton, {}, QuorvelTest::centre(shown(QStringLiteral("EntryRow:done"))));
+        // What each screen waits for: its rows, its blocks, the running timer.
+        const std::map<QString, QString> waitsFor{{QStringLiteral("calendar"), QStringLiteral("calendarBlock-paid|2030-01-07")},
+                                                  {QStringLiteral("projects"), QStringLiteral("tableRow:p1")},
+                                                  {QStringLiteral("sidebarTimer"), QStringLiteral("tableRow:p1")},
+                                                  {QStringLiteral("clients"), QStringLiteral("tableRow:c1")},
+                                                  {QStringLiteral("tags"), QStringLiteral("tableRow:t1")},
+                                                  {QStringLiteral("reports"), QStringLiteral("filters")},
+                                                  {QStringLiteral("detailed"), QStringLiteral("filters")}};
+        const auto waited = waitsFor.find(screen);
+        ASSERT_NE(shown(waited == waitsFor.end() ? QStringLiteral("EntryRow:paid") : waited->second), nullptr);
+        ASSERT_TRUE(!running || runUntil([&] { return model->tracker()->running().has_value(); }, 10000));
+        if (screen == QStringLiteral("editor") || screen == QStringLiteral("split")) {
+            const bool split = screen == QStringLiteral("split");
+            QTest::mouseDClick(view->window(), Qt::LeftButton, {},
+                               QuorvelTest::centre(shown(split ? QStringLiteral("EntryRow:split") : QStringLiteral("EntryRow:done"))));
             ASSERT_NE(sheetContent(), nullptr);
-            ASSERT_NE(shown(QStringLiteral("descriptionField")), nullptr);
+            ASSERT_NE(shown(split ? QStringLiteral("partRow1") : QStringLiteral("descriptionField")), nullptr);
+        }
+        if (screen == QStringLiteral("manual")) {
+            click(view->find<QQuickItem>(QStringLiteral("mode-manual")));
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_NE(shown(QStringLiteral("manualTimes")), nullptr);
+        }
+        if (screen == QStringLiteral("detailed")) {
+            click(shown(QStringLiteral("tab-Detailed")));
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_NE(shown(QStringLiteral("DetailedReportView")), nullptr);
+        }
+        if (screen == QStringLiteral("review")) {
+            const QuorvelKit::UserTime& time = model->tracker()->time();
+            desktop->setReviewing(Quorvel::ReviewScope{{time.addingDays(-1, time.dayKey(now))}});
+            ASSERT_NE(shown(QStringLiteral("DayReviewView")), nullptr);
+        }
+        if (screen == QStringLiteral("onboarding")) {
+            desktop->setOnboarding(true);
+            ASSERT_NE(sheetContent(), nullptr);
+            ASSERT_NE(shown(QStringLiteral("stepDots")), nullptr);
+        }
+        if (screen == QStringLiteral("palette")) {
+            palette = std::make_unique<Quorvel::QuickEntryController>(*model, *desktop);
+            palette->show();
+            walked = palette->window();
+            ASSERT_NE(walked, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(walked));
+            ASSERT_NE(shown(QStringLiteral("quickEntryField")), nullptr);
+        }
+        if (screen == QStringLiteral("settings")) {
+            // Agent logs on, a repository linked with a branch rule, one ignored.
+            settings.setUseAgentLogs(true);
+            Quorvel::SplitAdvisor* splits = desktop->splits();
+            ASSERT_NE(splits, nullptr);
+            splits->setAccount(email);
+            splits->setBranchRules(QuorvelKit::ActivityRepository::make(QStringLiteral("origin:example.com/acme/monorepo"),
+                                                                         QStringLiteral("monorepo")),
+                                   QStringLiteral("p2"),
+                                   {QuorvelKit::BranchRule{QStringLiteral("acme/*"), QStringLiteral("p1"), std::nullopt}});
+            splits->ignoreRepository(QuorvelKit::ActivityRepository::make(QStringLiteral("origin:example.com/acme/secret"),
+                                                                           QStringLiteral("secret")));
+            settingsView = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/App/SettingsWindow.qml"),
+                                                        QuorvelTest::Environment{model.get(), desktop.get()},
+                                                        QVariantMap{{QStringLiteral("updates"), QVariant::fromValue(&updates)}});
+            ASSERT_NE(settingsView->window(), nullptr) << settingsView->warnings().join(QLatin1Char('\n')).toStdString();
+            ASSERT_TRUE(settingsView->show());
+            walked = settingsView->window();
         }
     }
 
     void closeScreen()
     {
+        walked = nullptr;
+        palette.reset();
+        QuorvelTest::closeView(settingsView);
         QuorvelTest::closeView(view);
         desktop.reset();
         model.reset();
     }
 
     std::unique_ptr<LoadedView> view;
+    std::unique_ptr<LoadedView> settingsView;
+    std::unique_ptr<Quorvel::QuickEntryController> palette;
+    QQuickWindow* walked = nullptr;
+    Quorvel::Updates updates{false, QString(), {}};
 };
 
 // The roles a person reaches to act: each must be announced by a name.
@@ -283,6 +382,94 @@ const std::vector<Spoken>& spokenTexts()
         {"projects", QStringLiteral("Search projects or clients"), R::EditableText},
         {"projects", QStringLiteral("Billable"), R::Graphic},
         {"projects", QStringLiteral("Website, Billable, "), R::ListItem, {}, {}, true, true},
+        // The timer bar's mode picker: its label hidden from view, its two segments.
+        {"timer", QStringLiteral("Entry mode: Timer"), R::PageTabList},
+        {"timer", QStringLiteral("Timer"), R::CheckBox, {}, true},
+        {"timer", QStringLiteral("Add time manually"), R::CheckBox, {}, false},
+        // The running timer: the bar's and the sidebar's controls, no start button or mode picker.
+        {"running", QStringLiteral("Stop timer"), R::Button, {}, {}, true},
+        {"running", QStringLiteral("Change start time"), R::Button, {}, {}, true},
+        // The sidebar's timer while another section shows.
+        {"sidebarTimer", QStringLiteral("Open the running timer"), R::Button, {}, {}, true},
+        {"sidebarTimer", QStringLiteral("Stop timer"), R::Button, {}, {}, true},
+        {"running", QStringLiteral("Description"), R::EditableText},
+        {"running", QStringLiteral("Start timer"), R::Button, {}, {}, false, false, true},
+        {"running", QStringLiteral("Entry mode: Timer"), R::PageTabList, {}, {}, false, false, true},
+        // The manual form.
+        {"manual", QStringLiteral("Entry mode: Add time manually"), R::PageTabList},
+        {"manual", QStringLiteral("Add time manually"), R::CheckBox, {}, true},
+        {"manual", QStringLiteral("Start time"), R::EditableText},
+        {"manual", QStringLiteral("End time"), R::EditableText},
+        {"manual", QStringLiteral("Duration"), R::EditableText},
+        {"manual", QStringLiteral("Date"), R::EditableText},
+        // The split editor in the entry editor: the divider, each part's controls.
+        {"split", QStringLiteral("Time entry"), R::Dialog},
+        {"split", QStringLiteral("Divider between Website and Research"), R::Slider, QStringLiteral("Website 60%, Research 40%")},
+        {"split", QStringLiteral("Part 1: Website"), R::Button, {}, {}, true},
+        {"split", QStringLiteral("Part 2: Research"), R::Button, {}, {}, true},
+        {"split", QStringLiteral("Share of Website"), R::EditableText},
+        {"split", QStringLiteral("Share of Research"), R::EditableText},
+        {"split", QStringLiteral("Time on Website"), R::EditableText},
+        {"split", QStringLiteral("Billable: Website"), R::CheckBox, QStringLiteral("On"), true},
+        {"split", QStringLiteral("Billable: Research"), R::CheckBox, QStringLiteral("Off"), false},
+        {"split", QStringLiteral("Remove Website from the split"), R::Button, {}, {}, true},
+        {"split", QStringLiteral("Remove Research from the split"), R::Button, {}, {}, true},
+        {"split", QStringLiteral("Add Project"), R::Button, {}, {}, true},
+        {"split", QStringLiteral("Choose tags"), R::Button, {}, {}, true},
+        // The clients and tags tables: each row one element, pressed.
+        {"clients", QStringLiteral("Show archived"), R::CheckBox, {}, false},
+        {"clients", QStringLiteral("Acme"), R::ListItem, {}, {}, true, true},
+        {"tags", QStringLiteral("Urgent"), R::ListItem, {}, {}, true, true},
+        // The calendar: the activity toggle, the week's steps, its view's
+        // segments, a day's header read as one element.
+        {"calendar", QStringLiteral("Agent activity"), R::CheckBox, QStringLiteral("Off"), false},
+        {"calendar", QStringLiteral("Previous week"), R::Button, {}, {}, true},
+        {"calendar", QStringLiteral("Today"), R::Button, {}, {}, true},
+        {"calendar", QStringLiteral("Next week"), R::Button, {}, {}, true},
+        {"calendar", QStringLiteral("Add Entry"), R::Button, {}, {}, true},
+        {"calendar", QStringLiteral("View"), R::PageTabList},
+        {"calendar", QStringLiteral("Day"), R::CheckBox, {}, false},
+        {"calendar", QStringLiteral("Week"), R::CheckBox, {}, true},
+        {"calendar", QStringLiteral("MON 7, 1h 10m"), R::StaticText},
+        // The list's step back.
+        {"timer", QStringLiteral("Load the Week Before"), R::Button, {}, {}, true},
+        // The report: its kinds, the summary's chart and grouping.
+        {"reports", QStringLiteral("Chart of the time by day"), R::Chart},
+        {"reports", QStringLiteral("Group by"), R::ComboBox},
+        {"reports", QStringLiteral("Then by"), R::ComboBox},
+        // The report's kinds, and the detailed report's headers: the sorted
+        // one says how, the others offer to sort.
+        {"reports", QStringLiteral("Report"), R::PageTabList},
+        {"reports", QStringLiteral("Summary"), R::CheckBox, {}, true},
+        {"reports", QStringLiteral("Detailed"), R::CheckBox, {}, false},
+        {"detailed", QStringLiteral("Detailed"), R::CheckBox, {}, true},
+        {"detailed", QStringLiteral("Date, sorted descending"), R::Button, {}, {}, true},
+        {"detailed", QStringLiteral("Sort by Duration"), R::Button, {}, {}, true},
+        {"detailed", QStringLiteral("Sort by Description"), R::Button, {}, {}, true},
+        // The day review: its steps and its view's segments.
+        {"review", QStringLiteral("Previous day"), R::Button, {}, {}, true},
+        {"review", QStringLiteral("Next day"), R::Button, {}, {}, true},
+        {"review", QStringLiteral("View"), R::PageTabList},
+        {"review", QStringLiteral("Day"), R::CheckBox, {}, true},
+        {"review", QStringLiteral("Week"), R::CheckBox, {}, false},
+        // The agent-logs onboarding in the main window's sheet.
+        {"onboarding", QStringLiteral("Step 1 of 3"), R::StaticText},
+        // The palette over a running timer: its field with its hint, the running card.
+        {"palette", QStringLiteral("Quick entry"), R::EditableText,
+         QStringLiteral("Type @ for a project, # for a tag, $ for billable, and a time at the end, such as since 9:40 or 9:00-10:30.")},
+        {"palette", QStringLiteral("Running for"), R::StaticText, QStringLiteral("0:10:00")},
+        // The settings window's tabs.
+        {"settings", QStringLiteral("General"), R::PageTab, {}, {}, true},
+        {"settings", QStringLiteral("Account"), R::PageTab, {}, {}, true},
+        // Its agents' repositories: a linked one by its project, its branch rules, an ignored one.
+        {"settings", QStringLiteral("monorepo: Research"), R::Button, {}, {}, true},
+        {"settings", QStringLiteral("Branches (1)\u2026"), R::Button, {}, {}, true},
+        {"settings", QStringLiteral("Stop ignoring secret"), R::Button, {}, {}, true},
+        // The reminders' days by their full names, the shortcuts' remove buttons.
+        {"settings", QStringLiteral("Monday"), R::CheckBox},
+        {"settings", QStringLiteral("Sunday"), R::CheckBox},
+        {"settings", QStringLiteral("Remove the shortcut"), R::Button, {}, {}, true},
+        {"settings", QStringLiteral("When away for"), R::ComboBox},
     };
     return rows;
 }
@@ -301,12 +488,14 @@ std::string describe(const std::vector<Element>& elements)
 // description, check state and action, and none that is to stay hidden.
 TEST_F(Accessibility, EveryScreenReadsAsSpecified)
 {
-    // The sign-in form first, before a sign-in is stored.
     QStringList screens;
     for (const Spoken& row : spokenTexts())
         if (!screens.contains(QString::fromLatin1(row.screen))) screens.push_back(QString::fromLatin1(row.screen));
+    // The sign-in form first, the screens with a running timer last.
     screens.removeAll(QStringLiteral("signin"));
     screens.prepend(QStringLiteral("signin"));
+    for (const QString& running : {QStringLiteral("running"), QStringLiteral("sidebarTimer"), QStringLiteral("palette")})
+        if (screens.removeAll(running) > 0) screens.append(running);
     for (const QString& screen : screens) {
         SCOPED_TRACE(screen.toStdString());
         show(screen);
@@ -333,14 +522,19 @@ TEST_F(Accessibility, EveryScreenReadsAsSpecified)
                 continue;
             }
             const auto match = std::find_if(named.begin(), named.end(), [&](const Element* e) { return e->role == row.role; });
-            ASSERT_NE(match, named.end()) << "no element of role 0x" << std::hex << int(row.role) << "\n" << describe(all);
+            if (match == named.end()) {
+                ADD_FAILURE() << "no element of role 0x" << std::hex << int(row.role) << "\n" << describe(all);
+                continue;
+            }
             const Element& e = **match;
-            if (row.description) EXPECT_EQ(e.description, *row.description);
+            if (row.description) {
+                EXPECT_EQ(e.description, *row.description);
+            }
             if (row.checked) {
                 EXPECT_TRUE(e.state.checkable);
                 EXPECT_EQ(bool(e.state.checked), *row.checked);
             }
-            if (row.pressable) EXPECT_TRUE(e.actions.contains(QAccessibleActionInterface::pressAction()));
+            EXPECT_TRUE(!row.pressable || e.actions.contains(QAccessibleActionInterface::pressAction()));
         }
         closeScreen();
     }
@@ -349,9 +543,12 @@ TEST_F(Accessibility, EveryScreenReadsAsSpecified)
 // No control or field on any screen is announced without a name.
 TEST_F(Accessibility, NoControlIsUnnamed)
 {
-    for (const QString& screen : {QStringLiteral("signin"), QStringLiteral("timer"), QStringLiteral("editor"),
-                                 QStringLiteral("calendar"), QStringLiteral("reports"), QStringLiteral("projects"),
-                                 QStringLiteral("clients"), QStringLiteral("tags")}) {
+    for (const QString& screen :
+         {QStringLiteral("signin"), QStringLiteral("timer"), QStringLiteral("manual"), QStringLiteral("editor"),
+          QStringLiteral("split"), QStringLiteral("calendar"), QStringLiteral("reports"), QStringLiteral("detailed"),
+          QStringLiteral("projects"),
+          QStringLiteral("clients"), QStringLiteral("tags"), QStringLiteral("review"), QStringLiteral("onboarding"),
+          QStringLiteral("settings"), QStringLiteral("running"), QStringLiteral("sidebarTimer"), QStringLiteral("palette")}) {
         SCOPED_TRACE(screen.toStdString());
         show(screen);
         ASSERT_FALSE(HasFatalFailure());
@@ -363,8 +560,10 @@ TEST_F(Accessibility, NoControlIsUnnamed)
                 << "role 0x" << std::hex << int(e.role) << " " << (e.item ? e.item->metaObject()->className() : "")
                 << " \"" << (e.item ? e.item->objectName().toStdString() : std::string()) << "\"";
         }
-        // The sidebar's sections alone are seven; the sign-in form has its two fields.
-        EXPECT_GE(controls, screen == QStringLiteral("signin") ? 2 : 7);
+        // The sidebar's sections alone are seven; the sign-in form has its
+        // two fields, the palette its field, the settings window its tabs.
+        const bool ownWindow = screen == QStringLiteral("palette") || screen == QStringLiteral("settings");
+        EXPECT_GE(controls, screen == QStringLiteral("signin") || ownWindow ? 1 : 7);
         closeScreen();
     }
 }
@@ -480,6 +679,38 @@ TEST_F(Accessibility, MenuItemsArePressed)
     EXPECT_TRUE(runUntil([&] { return !menu->property("visible").toBool(); }));
 }
 
+// A row's Continue button, made while the pointer rests on the row, is named
+// by the entry it continues, in curly quotation marks ("No description" for
+// an entry without one); the row itself offers the same as its press action.
+TEST_F(Accessibility, TheContinueButtonNamesItsEntry)
+{
+    seed(QStringLiteral("blank"), QString(), 20, 30);
+    show(QStringLiteral("timer"));
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        const char* row;
+        QString name;
+    } rows[] = {{"EntryRow:done", QStringLiteral("Continue \u201CLanding page\u201D")},
+                {"EntryRow:blank", QStringLiteral("Continue \u201CNo description\u201D")}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        QQuickItem* row = shown(QString::fromLatin1(r.row));
+        ASSERT_NE(row, nullptr);
+        // Hover follows the second of two moves.
+        QTest::mouseMove(view->window(), QuorvelTest::centre(row) - QPoint(40, 0));
+        QTest::mouseMove(view->window(), QuorvelTest::centre(row));
+        QQuickItem* button = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (button = QuorvelTest::findShown(row, QStringLiteral("continueButton"))) != nullptr; }));
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::Button);
+        EXPECT_EQ(node->text(QAccessible::Name), r.name);
+        QAccessibleInterface* rowNode = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(rowNode, nullptr);
+        EXPECT_TRUE(rowNode->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+}
+
 // The workspace switcher wears the focus ring while the keys reach it.
 TEST_F(Accessibility, TheWorkspaceSwitcherShowsItHasTheKeys)
 {
@@ -521,33 +752,128 @@ TEST_F(Accessibility, TheFocusedControlScrollsIntoView)
     EXPECT_TRUE(runUntil([&] { return inView(); }));
 }
 
-// A popover is a dialog named as the button that opens it.
-TEST_F(Accessibility, PopoversAreNamedDialogs)
+// Each sheet and popover, opened through its host (a sheet over the main
+// window, a popover from its button), is a dialog named by its title or as
+// the control that opens it, and the fields and buttons in it are named.
+TEST_F(Accessibility, SheetsAndPopoversAreNamedDialogs)
 {
-    show(QStringLiteral("timer"));
-    ASSERT_FALSE(HasFatalFailure());
-    const struct {
-        const char* button;
-        const char* popover;
+    // An admin of the workspace: the catalog's "New …" buttons show.
+    server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("admin")}});
+    struct Inside {
         QString name;
-    } popovers[] = {{"projectButton", "projectPopover", QStringLiteral("Choose project")},
-                    {"tagsButton", "tagPopover", QStringLiteral("Choose tags")}};
-    for (const auto& p : popovers) {
-        SCOPED_TRACE(p.popover);
-        QQuickItem* button = shown(QString::fromLatin1(p.button));
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(view->window(), Qt::LeftButton, {}, QuorvelTest::centre(button));
-        auto* popover = view->find<QObject>(QString::fromLatin1(p.popover));
-        ASSERT_NE(popover, nullptr);
-        ASSERT_TRUE(runUntil([&] { return popover->property("opened").toBool(); }));
+        QAccessible::Role role;
+    };
+    const struct {
+        const char* screen;
+        std::vector<const char*> clicks; // object names, clicked in turn
+        const char* popup;
+        QString name; // empty: the name of the first control clicked
+        std::vector<Inside> inside;
+        bool closesOnEscape = true; // a filter's list keeps Escape
+    } cases[] = {
+        {"timer", {"projectButton"}, "projectPopover", QStringLiteral("Choose project"), {}},
+        {"timer", {"tagsButton"}, "tagPopover", QStringLiteral("Choose tags"), {}},
+        {"timer", {"workspaceButton", "newWorkspace"}, "newWorkspaceSheet", QStringLiteral("New workspace"),
+         {{QStringLiteral("Workspace name"), QAccessible::EditableText},
+          {QStringLiteral("Cancel"), QAccessible::Button},
+          {QStringLiteral("Create"), QAccessible::Button}}},
+        {"clients", {"newClient"}, "nameSheet", QStringLiteral("New client"),
+         {{QStringLiteral("Name"), QAccessible::EditableText}, {QStringLiteral("Cancel"), QAccessible::Button}}},
+        {"tags", {"newTag"}, "nameSheet", QStringLiteral("New tag"),
+         {{QStringLiteral("Name"), QAccessible::EditableText}, {QStringLiteral("Cancel"), QAccessible::Button}}},
+        {"reports", {"rangeMenu", "menuItem:customRange"}, "rangePopover", QString(),
+         {{QStringLiteral("Previous month"), QAccessible::Button}, {QStringLiteral("Next month"), QAccessible::Button},
+          {QStringLiteral("Show"), QAccessible::Button}}},
+        {"reports", {"projectMenu"}, "projectMenu.popover", QStringLiteral("Project"),
+         {{QStringLiteral("Project"), QAccessible::List}, {QStringLiteral("Search"), QAccessible::EditableText},
+          {QStringLiteral("Website"), QAccessible::Button}},
+         false},
+        {"split", {"partProject0"}, nullptr, QStringLiteral("Part 1: Website"), {}},
+        {"split", {"addProject"}, nullptr, QStringLiteral("Add Project"), {}},
+        {"settings", {"projectButton"}, "projectPopover", QStringLiteral("monorepo: Research"), {}},
+        {"settings", {"BranchRulesButton"}, "branchRulesSheet", QStringLiteral("Different Projects by Branch"),
+         {{QStringLiteral("Branches"), QAccessible::EditableText},
+          {QStringLiteral("Remove the rule for acme/*"), QAccessible::Button},
+          {QStringLiteral("Website"), QAccessible::Button},
+          {QStringLiteral("Research"), QAccessible::Button},
+          {QStringLiteral("Add Rule"), QAccessible::Button},
+          {QStringLiteral("Cancel"), QAccessible::Button},
+          {QStringLiteral("Save"), QAccessible::Button}}},
+    };
+    QString screen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " " + c.clicks.back());
+        if (screen != QString::fromLatin1(c.screen)) {
+            if (!screen.isEmpty()) closeScreen();
+            screen = QString::fromLatin1(c.screen);
+            show(screen);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        QString name = c.name;
+        for (const char* objectName : c.clicks) {
+            QQuickItem* control = shown(QString::fromLatin1(objectName));
+            ASSERT_NE(control, nullptr) << objectName;
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(control);
+            ASSERT_NE(node, nullptr);
+            if (name.isEmpty()) name = node->text(QAccessible::Name);
+            // A menu's item is pressed as a screen reader does; the rest are
+            // clicked once the keys have brought them into view.
+            if (node->role() == QAccessible::MenuItem) {
+                node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            } else {
+                control->forceActiveFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(runUntil([&] {
+                    const QPointF middle = control->mapToScene(QPointF(control->width() / 2, control->height() / 2));
+                    return QRectF(QPointF(), control->window()->size()).contains(middle);
+                })) << objectName << " stays out of view";
+                click(control);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+        }
+        ASSERT_FALSE(name.isEmpty());
+        QAccessibleInterface* dialog = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            dialog = nullptr;
+            walk(windowNode(), [&](QAccessibleInterface* node) {
+                if (!dialog && node->role() == QAccessible::Dialog && node->text(QAccessible::Name) == name) dialog = node;
+            });
+            return dialog != nullptr;
+        }, 10000)) << describe(elements());
         std::vector<Element> all = elements();
-        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Element& e) {
-            return e.role == QAccessible::Dialog && e.name == p.name;
-        })) << describe(all);
         EXPECT_FALSE(std::any_of(all.begin(), all.end(), [&](const Element& e) {
             return e.role == QAccessible::Dialog && e.name.isEmpty();
         })) << describe(all);
-        key(Qt::Key_Escape);
-        ASSERT_TRUE(runUntil([&] { return !popover->property("visible").toBool(); }));
+        std::vector<Element> within;
+        walk(dialog, [&](QAccessibleInterface* node) { within.push_back(read(node)); });
+        for (const Inside& expected : c.inside)
+            EXPECT_TRUE(std::any_of(within.begin(), within.end(), [&](const Element& e) {
+                return e.name == expected.name && e.role == expected.role;
+            })) << expected.name.toStdString() << "\n" << describe(within);
+        for (const Element& e : within)
+            EXPECT_TRUE(!isControl(e) || e.state.disabled || !e.name.trimmed().isEmpty()) << describe(within);
+        // A sheet made for its model (the name sheet) goes when it closes.
+        // "control.property" names the popup a control holds.
+        QPointer<QObject> popup;
+        if (c.popup) {
+            const QStringList path = QString::fromLatin1(c.popup).split(QLatin1Char('.'));
+            popup = (settingsView ? settingsView : view)->find<QObject>(path.first());
+            if (popup && path.size() > 1) popup = popup->property(path.last().toLatin1()).value<QObject*>();
+        }
+        if (c.closesOnEscape) {
+            key(Qt::Key_Escape);
+        } else {
+            ASSERT_NE(popup, nullptr);
+            QMetaObject::invokeMethod(popup, "close");
+        }
+        if (popup) {
+            EXPECT_TRUE(runUntil([&] { return !popup || !popup->property("visible").toBool(); }));
+        }
+        EXPECT_TRUE(runUntil([&] {
+            bool open = false;
+            walk(windowNode(), [&](QAccessibleInterface* node) {
+                open = open || (node->role() == QAccessible::Dialog && node->text(QAccessible::Name) == name);
+            });
+            return !open;
+        }, 10000)) << "the dialog stayed open";
     }
 }
