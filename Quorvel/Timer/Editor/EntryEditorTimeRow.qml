@@ -4,8 +4,9 @@ import Quorvel.Style
 import QtQuick.Layouts
 import Quorvel
 
-// The editor's time row: Date, Start, End ("Running" while the entry runs)
-// and Duration, then the time message in red under it. Start and End commit
+// The editor's time row: Date, Start, End ("Running" while the entry runs;
+// "+1 day" under it when it falls on the next day) and Duration, then the
+// time message in red under it. Start and End commit
 // on Return and on the loss of focus; Duration on Return and the loss of
 // focus. The duration redraws each second only while an existing running
 // entry is edited, else hourly.
@@ -45,7 +46,10 @@ ColumnLayout {
         }
 
         FormField {
+            objectName: "endFormField"
             label: "End"
+            // "+1 day" under an end on the day after the start.
+            hint: root.editor.endDayMark
             Layout.alignment: Qt.AlignTop
             TextField {
                 objectName: "runningField"

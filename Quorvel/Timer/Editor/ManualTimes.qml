@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Quorvel
 
 // The manual form of the timer bar, one row 6 apart at its natural size:
-// the day, the start, "–", the end, the duration, the split chip (when the
+// the day, the start, "–", the end ("+1 day" after it when it falls on the
+// next day), the duration, the split chip (when the
 // advisor suggests a split of the typed time) and "Add"; a refused duration's
 // message sits beside the duration field. ManualTimesModel
 // holds the texts, reads the interval and adds the entry.
@@ -38,6 +39,14 @@ RowLayout {
         model: root.model.endField
         Layout.preferredWidth: root.model.clockWidth
         Accessible.name: "End time"
+    }
+
+    Label {
+        objectName: "endDayMark"
+        visible: text.length > 0
+        text: root.model.endDayMark
+        color: Brand.secondary
+        font.pixelSize: Brand.captionSize
     }
 
     TextField {
