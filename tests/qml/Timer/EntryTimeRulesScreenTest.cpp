@@ -30,7 +30,8 @@ using QuorvelTest::centre;
 const QString refused = QStringLiteral("Enter a duration under 24 hours.");
 
 // What is typed (a duration, when given, after the start and the end) and
-// what both forms then show and save.
+// what both forms then show and save; the refused ones last, as a refusal's
+// message stands beside the manual form's duration until a time is typed.
 struct Case {
     const char* name;
     const char* start;
@@ -51,9 +52,9 @@ const Case cases[] = {
     {"end before start", "22:00", "01:00", nullptr, "01:00", "3:00:00", "+1 day", false, 1, 1, 0},
     {"duration past midnight", "23:00", "23:30", "2:00", "01:00", "2:00:00", "+1 day", false, 1, 1, 0},
     {"longest duration", "09:00", "09:15", "23:59", "08:59", "23:59:00", "+1 day", false, 1, 8, 59},
+    {"no length", "09:00", "09:00", nullptr, "09:00", "0:00:00", "", false, 0, 9, 0},
     {"a day", "09:00", "09:15", "24:00", "09:15", "0:15:00", "", true, 0, 0, 0},
     {"thirty hours", "09:00", "09:15", "30h", "09:15", "0:15:00", "", true, 0, 0, 0},
-    {"no length", "09:00", "09:00", nullptr, "09:00", "0:00:00", "", false, 0, 9, 0},
 };
 
 class EntryTimeRules : public QuorvelTest::WithAppDesktop<AppModelHarness> {
@@ -124,6 +125,16 @@ protected:
         if (c.duration) typeInto(waitFor(QStringLiteral("durationField"), form), c.duration, Qt::Key_Return);
     }
     static QString text(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
+    // Where the form's fields and its button stand in the window.
+    static std::vector<QPointF> places(QQuickItem* form, const char* button)
+    {
+        std::vector<QPointF> found;
+        for (const char* name : {"startField", "endField", "durationField", button}) {
+            QQuickItem* item = findIn(form, QString::fromLatin1(name));
+            found.push_back(item ? item->mapToScene(QPointF(0, 0)) : QPointF(-1, -1));
+        }
+        return found;
+    }
     // A label's text while it shows, else "".
     static QString shown(QQuickItem* form, const char* name)
     {
@@ -170,7 +181,7 @@ TEST_F(EntryTimeRules, TheEditorKeepsTheRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString id = QStringLiteral("e%1").arg(index++);
-        const QJsonObject before = *server.timeEntries().entry(workspace, id);
+        const QJsonObject stored = *server.timeEntries().entry(workspace, id);
         click(waitFor(QStringLiteral("EntryRow:") + id), 2);
         ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
         QQuickItem* sheet = waitFor(QStringLiteral("EntryEditor"));
@@ -178,14 +189,16 @@ TEST_F(EntryTimeRules, TheEditorKeepsTheRules)
         auto* editor = sheet->property("editor").value<Quorvel::EntryEditorModel*>();
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(runUntil([&] { return QuorvelTest::openSheetContent(*view) != nullptr; }));
+        const std::vector<QPointF> before = places(sheet, "mainButton");
         typeCase(sheet, c);
         ASSERT_TRUE(runUntil([&] { return !editor->durationText(); }));
+        // The mark comes without moving what the next click aims at (a
+        // refusal's message below the row grows the sheet).
+        if (!c.refused) EXPECT_EQ(places(sheet, "mainButton"), before);
 
         EXPECT_EQ(text(findIn(sheet, QStringLiteral("endField"))), QString::fromLatin1(c.endShown));
         EXPECT_EQ(text(findIn(sheet, QStringLiteral("durationField"))), QString::fromLatin1(c.durationShown));
-        QQuickItem* endField = findIn(sheet, QStringLiteral("endFormField"));
-        ASSERT_NE(endField, nullptr);
-        EXPECT_EQ(shown(endField, "hint"), QString::fromLatin1(c.mark));
+        EXPECT_EQ(shown(sheet, "endDayMark"), QString::fromLatin1(c.mark));
         EXPECT_EQ(shown(sheet, "timeError"), c.refused ? refused : QString());
         if (!QByteArray(c.mark).isEmpty() && QByteArray(c.name) == "end before start")
             EXPECT_FALSE(view->saveScreen(QStringLiteral("editor-end-next-day")).isEmpty());
@@ -198,7 +211,7 @@ TEST_F(EntryTimeRules, TheEditorKeepsTheRules)
             server.settle(200);
             EXPECT_TRUE(model->isEditing());
             EXPECT_EQ(shown(sheet, "timeError"), refused);
-            EXPECT_EQ(*server.timeEntries().entry(workspace, id), before);
+            EXPECT_EQ(*server.timeEntries().entry(workspace, id), stored);
             click(findIn(sheet, QStringLiteral("cancelButton")));
             ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
             continue;
@@ -228,10 +241,12 @@ TEST_F(EntryTimeRules, TheManualFormKeepsTheRules)
         SCOPED_TRACE(c.name);
         server.clearRequests();
         const std::size_t entriesBefore = server.timeEntries().entries(workspace).size();
+        const std::vector<QPointF> before = places(form, "addButton");
         typeCase(form, c);
         // Tab from the end lands in the duration field, which then holds
         // the shown duration as typed text.
         ASSERT_TRUE(runUntil([&] { return manual->endText() == QLatin1String(c.endShown); }));
+        if (!c.refused) EXPECT_EQ(places(form, "addButton"), before);
 
         EXPECT_EQ(text(findIn(form, QStringLiteral("endField"))), QString::fromLatin1(c.endShown));
         EXPECT_EQ(text(findIn(form, QStringLiteral("durationField"))), QString::fromLatin1(c.durationShown));
