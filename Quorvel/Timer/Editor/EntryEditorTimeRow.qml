@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Quorvel
 
 // The editor's time row: Date, Start, End ("Running" while the entry runs;
-// "+1 day" beside it when it falls on the next day) and Duration, then the
+// "+1 day" beside its label when it falls on the next day) and Duration, then the
 // time message in red under it. Start and End commit
 // on Return and on the loss of focus; Duration on Return and the loss of
 // focus. The duration redraws each second only while an existing running
@@ -63,17 +63,17 @@ ColumnLayout {
                 Accessible.name: "End"
                 model: root.editor.endField
 
-                // Beside the field, in the room before Duration: nothing
+                // On the label's line, over the field's right end: nothing
                 // moves when the mark comes and goes.
                 Label {
                     objectName: "endDayMark"
                     visible: text.length > 0
-                    anchors.left: parent.right
-                    anchors.leftMargin: 6
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.right: parent.right
+                    anchors.bottom: parent.top
+                    anchors.bottomMargin: 6
                     text: root.editor.endDayMark
                     color: Brand.secondary
-                    font.pixelSize: Brand.calloutSize
+                    font.pixelSize: Brand.captionSize
                 }
             }
         }
