@@ -29,10 +29,10 @@ namespace {
 using QuorvelTest::centre;
 using QuorvelTest::findVisibleItem;
 
-QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+QRectF rowOnScene(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 // The visible drawn leaves under `item` (texts, chips, icons, separators).
-void leaves(QQuickItem* item, QList<QQuickItem*>& found)
+void drawnLeaves(QQuickItem* item, QList<QQuickItem*>& found)
 {
     if (!item->isVisible() || item->opacity() == 0) return;
     const QList<QQuickItem*> children = item->childItems();
@@ -43,7 +43,7 @@ void leaves(QQuickItem* item, QList<QQuickItem*>& found)
         if (item->width() > 0 && item->height() > 0) found.append(item);
         return;
     }
-    for (QQuickItem* child : children) leaves(child, found);
+    for (QQuickItem* child : children) drawnLeaves(child, found);
 }
 
 // The window's width: the wide table, then the compact one.
@@ -94,14 +94,14 @@ protected:
         const QQuickItem* previous = nullptr;
         for (QQuickItem* row : shown) {
             SCOPED_TRACE(row->objectName().toStdString());
-            const QRectF box = sceneRect(row);
+            const QRectF box = rowOnScene(row);
             EXPECT_GT(box.height(), 20);
-            if (previous) EXPECT_GE(box.top() + 0.5, sceneRect(previous).bottom());
+            if (previous) EXPECT_GE(box.top() + 0.5, rowOnScene(previous).bottom());
             QList<QQuickItem*> pieces;
-            leaves(row, pieces);
+            drawnLeaves(row, pieces);
             EXPECT_FALSE(pieces.isEmpty());
             for (QQuickItem* piece : pieces) {
-                const QRectF drawn = sceneRect(piece);
+                const QRectF drawn = rowOnScene(piece);
                 EXPECT_TRUE(drawn.top() >= box.top() - 0.5 && drawn.bottom() <= box.bottom() + 0.5)
                     << piece->metaObject()->className() << " '" << piece->property("text").toString().toStdString()
                     << "' " << drawn.top() << ".." << drawn.bottom() << " in " << box.top() << ".." << box.bottom();
@@ -112,8 +112,8 @@ protected:
         QQuickItem* pager = findVisibleItem(view->window()->contentItem(), QStringLiteral("pager"));
         QQuickItem* card = findVisibleItem(view->window()->contentItem(), QStringLiteral("tableCard"));
         ASSERT_TRUE(pager && card && previous);
-        EXPECT_GE(sceneRect(pager).top() + 0.5, sceneRect(previous).bottom());
-        EXPECT_LE(sceneRect(pager).bottom(), sceneRect(card).bottom());
+        EXPECT_GE(rowOnScene(pager).top() + 0.5, rowOnScene(previous).bottom());
+        EXPECT_LE(rowOnScene(pager).bottom(), rowOnScene(card).bottom());
     }
 
     std::unique_ptr<LoadedView> view;

@@ -27,12 +27,12 @@ namespace {
 
 using QuorvelTest::centre;
 
-const QString refused = QStringLiteral("Enter a duration under 24 hours.");
+const QString refusedDuration = QStringLiteral("Enter a duration under 24 hours.");
 
 // What is typed (a duration, when given, after the start and the end) and
 // what both forms then show and save; the refused ones last, as a refusal's
 // message stands beside the manual form's duration until a time is typed.
-struct Case {
+struct TimeCase {
     const char* name;
     const char* start;
     const char* end;
@@ -47,7 +47,7 @@ struct Case {
     int stopMinute;
 };
 
-const Case cases[] = {
+const TimeCase timeCases[] = {
     {"same day", "09:00", "10:30", nullptr, "10:30", "1:30:00", "", false, 0, 10, 30},
     {"end before start", "22:00", "01:00", nullptr, "01:00", "3:00:00", "+1 day", false, 1, 1, 0},
     {"duration past midnight", "23:00", "23:30", "2:00", "01:00", "2:00:00", "+1 day", false, 1, 1, 0},
@@ -118,7 +118,7 @@ protected:
         QTest::keyClick(view->window(), key);
     }
     // Types the case into the fields under `form`.
-    void typeCase(QQuickItem* form, const Case& c)
+    void typeCase(QQuickItem* form, const TimeCase& c)
     {
         typeInto(waitFor(QStringLiteral("startField"), form), c.start, Qt::Key_Tab);
         typeInto(waitFor(QStringLiteral("endField"), form), c.end, Qt::Key_Tab);
@@ -141,12 +141,12 @@ protected:
         QQuickItem* label = findIn(form, QString::fromLatin1(name));
         return label && label->isVisible() ? text(label) : QString();
     }
-    QString stopOf(const Case& c, QuorvelKit::DayKey day) const
+    QString stopOf(const TimeCase& c, QuorvelKit::DayKey day) const
     {
         const QuorvelKit::UserTime& time = model->tracker()->time();
         return isoText(time.dateAtTime(time.addingDays(c.stopDays, day), c.stopHour, c.stopMinute));
     }
-    QString startOf(const Case& c, QuorvelKit::DayKey day) const
+    QString startOf(const TimeCase& c, QuorvelKit::DayKey day) const
     {
         const QuorvelKit::UserTime& time = model->tracker()->time();
         const QStringList parts = QString::fromLatin1(c.start).split(QLatin1Char(':'));
@@ -170,7 +170,7 @@ TEST_F(EntryTimeRules, TheEditorKeepsTheRules)
 {
     // One entry of Monday per case, 9:00 to 9:15 at first.
     int index = 0;
-    for (const Case& c : cases) {
+    for (const TimeCase& c : timeCases) {
         (void)c;
         seed(QStringLiteral("e%1").arg(index), QStringLiteral("Case %1").arg(index), 10 * index, 10 * index + 15);
         ++index;
@@ -178,7 +178,7 @@ TEST_F(EntryTimeRules, TheEditorKeepsTheRules)
     open();
     const QuorvelKit::DayKey monday = model->tracker()->time().dayKey(minute(0));
     index = 0;
-    for (const Case& c : cases) {
+    for (const TimeCase& c : timeCases) {
         SCOPED_TRACE(c.name);
         const QString id = QStringLiteral("e%1").arg(index++);
         const QJsonObject stored = *server.timeEntries().entry(workspace, id);
@@ -199,7 +199,7 @@ TEST_F(EntryTimeRules, TheEditorKeepsTheRules)
         EXPECT_EQ(text(findIn(sheet, QStringLiteral("endField"))), QString::fromLatin1(c.endShown));
         EXPECT_EQ(text(findIn(sheet, QStringLiteral("durationField"))), QString::fromLatin1(c.durationShown));
         EXPECT_EQ(shown(sheet, "endDayMark"), QString::fromLatin1(c.mark));
-        EXPECT_EQ(shown(sheet, "timeError"), c.refused ? refused : QString());
+        EXPECT_EQ(shown(sheet, "timeError"), c.refused ? refusedDuration : QString());
         if (!QByteArray(c.mark).isEmpty() && QByteArray(c.name) == "end before start")
             EXPECT_FALSE(view->saveScreen(QStringLiteral("editor-end-next-day")).isEmpty());
         if (QByteArray(c.name) == "thirty hours")
@@ -210,7 +210,7 @@ TEST_F(EntryTimeRules, TheEditorKeepsTheRules)
             // Nothing is saved while the refusal stands; the sheet stays open.
             server.settle(200);
             EXPECT_TRUE(model->isEditing());
-            EXPECT_EQ(shown(sheet, "timeError"), refused);
+            EXPECT_EQ(shown(sheet, "timeError"), refusedDuration);
             EXPECT_EQ(*server.timeEntries().entry(workspace, id), stored);
             click(findIn(sheet, QStringLiteral("cancelButton")));
             ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
@@ -237,7 +237,7 @@ TEST_F(EntryTimeRules, TheManualFormKeepsTheRules)
     Quorvel::ManualTimesModel* manual = bar->manualTimes();
     ASSERT_NE(manual, nullptr);
     const QuorvelKit::DayKey day = manual->selectedDay();
-    for (const Case& c : cases) {
+    for (const TimeCase& c : timeCases) {
         SCOPED_TRACE(c.name);
         server.clearRequests();
         const std::size_t entriesBefore = server.timeEntries().entries(workspace).size();
@@ -251,7 +251,7 @@ TEST_F(EntryTimeRules, TheManualFormKeepsTheRules)
         EXPECT_EQ(text(findIn(form, QStringLiteral("endField"))), QString::fromLatin1(c.endShown));
         EXPECT_EQ(text(findIn(form, QStringLiteral("durationField"))), QString::fromLatin1(c.durationShown));
         EXPECT_EQ(shown(form, "endDayMark"), QString::fromLatin1(c.mark));
-        EXPECT_EQ(shown(form, "durationError"), c.refused ? refused : QString());
+        EXPECT_EQ(shown(form, "durationError"), c.refused ? refusedDuration : QString());
         if (QByteArray(c.name) == "end before start")
             EXPECT_FALSE(view->saveScreen(QStringLiteral("manual-end-next-day")).isEmpty());
 
@@ -260,7 +260,7 @@ TEST_F(EntryTimeRules, TheManualFormKeepsTheRules)
             server.settle(200);
             EXPECT_EQ(postedEntries(), 0);
             EXPECT_EQ(server.timeEntries().entries(workspace).size(), entriesBefore);
-            EXPECT_EQ(shown(form, "durationError"), refused);
+            EXPECT_EQ(shown(form, "durationError"), refusedDuration);
             continue;
         }
         QJsonObject added;
