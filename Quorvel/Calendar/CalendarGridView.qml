@@ -330,9 +330,17 @@ Item {
                             root.grid.hoverEnded();
                             help = "";
                         }
-                        ToolTip.visible: containsMouse && !pressed && help !== ""
-                        ToolTip.text: help
-                        ToolTip.delay: 600
+                        // By the pointer: the grid is taller than its view, so
+                        // a tip placed over the whole area would stand out of sight.
+                        ToolTip {
+                            id: pointerTip
+                            objectName: "calendarTip"
+                            x: pointer.mouseX + 12
+                            y: pointer.mouseY + 18
+                            visible: pointer.containsMouse && !pointer.pressed && pointer.help !== ""
+                            text: pointer.help
+                            delay: 600
+                        }
                     }
 
                     Menu {

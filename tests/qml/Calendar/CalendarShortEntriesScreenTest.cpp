@@ -114,11 +114,31 @@ protected:
             EXPECT_TRUE(summary.startsWith(title->property("text").toString()));
             const bool whole = shown->property("titleShows").toBool();
             EXPECT_EQ(whole, !title->property("truncated").toBool());
+            // Across the grid onto the block, as a hand moves.
+            QTest::mouseMove(view->window(), box.center().toPoint() + QPoint(0, 40));
             QTest::mouseMove(view->window(), box.center().toPoint());
             EXPECT_TRUE(runUntil([&] { return pointer->property("help").toString() == (whole ? QString() : summary); }))
                 << pointer->property("help").toString().toStdString() << " | " << summary.toStdString() << " | "
                 << pointer->property("containsMouse").toBool() << " " << whole;
-            if (!whole) ++told;
+            if (!whole) {
+                ++told;
+                // The tip shows by the pointer, in the window's sight.
+                QObject* tip = pointer->findChild<QObject*>(QStringLiteral("calendarTip"));
+                if (!tip) {
+                    ADD_FAILURE() << "no tip";
+                    continue;
+                }
+                EXPECT_TRUE(runUntil([&] { return tip->property("visible").toBool() && tip->property("opacity").toReal() == 1.0; }));
+                EXPECT_EQ(tip->property("text").toString(), summary);
+                auto* tipItem = tip->property("contentItem").value<QQuickItem*>();
+                if (!tipItem) {
+                    ADD_FAILURE() << "no tip content";
+                    continue;
+                }
+                const QRectF tipRect = blockOnScene(tipItem);
+                EXPECT_TRUE(QRectF(QPointF(0, 0), view->window()->size()).contains(tipRect.center()));
+                EXPECT_LT(std::abs(tipRect.top() - box.bottom()), 60);
+            }
         }
         return told;
     }

@@ -18,6 +18,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace AppModelTesting;
@@ -125,6 +126,13 @@ protected:
         if (c.duration) typeInto(waitFor(QStringLiteral("durationField"), form), c.duration, Qt::Key_Return);
     }
     static QString text(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
+    // Waits for a frame drawn after everything pending was laid out.
+    void nextFrame()
+    {
+        QSignalSpy frames(view->window(), &QQuickWindow::frameSwapped);
+        view->window()->update();
+        ASSERT_TRUE(frames.wait(5000));
+    }
     // Where the form's fields and its button stand in the window.
     static std::vector<QPointF> places(QQuickItem* form, const char* button)
     {
@@ -189,11 +197,13 @@ TEST_F(EntryTimeRules, TheEditorKeepsTheRules)
         auto* editor = sheet->property("editor").value<Quorvel::EntryEditorModel*>();
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(runUntil([&] { return QuorvelTest::openSheetContent(*view) != nullptr; }));
+        nextFrame();
         const std::vector<QPointF> before = places(sheet, "mainButton");
         typeCase(sheet, c);
         ASSERT_TRUE(runUntil([&] { return !editor->durationText(); }));
         // The mark comes without moving what the next click aims at (a
         // refusal's message below the row grows the sheet).
+        nextFrame();
         if (!c.refused) EXPECT_EQ(places(sheet, "mainButton"), before);
 
         EXPECT_EQ(text(findIn(sheet, QStringLiteral("endField"))), QString::fromLatin1(c.endShown));
@@ -241,11 +251,15 @@ TEST_F(EntryTimeRules, TheManualFormKeepsTheRules)
         SCOPED_TRACE(c.name);
         server.clearRequests();
         const std::size_t entriesBefore = server.timeEntries().entries(workspace).size();
+        // The row as drawn once "Adding…" of the case before is "Add" again.
+        ASSERT_TRUE(runUntil([&] { return text(findIn(form, QStringLiteral("addButton"))) == QLatin1String("Add"); }));
+        nextFrame();
         const std::vector<QPointF> before = places(form, "addButton");
         typeCase(form, c);
         // Tab from the end lands in the duration field, which then holds
         // the shown duration as typed text.
         ASSERT_TRUE(runUntil([&] { return manual->endText() == QLatin1String(c.endShown); }));
+        nextFrame();
         if (!c.refused) EXPECT_EQ(places(form, "addButton"), before);
 
         EXPECT_EQ(text(findIn(form, QStringLiteral("endField"))), QString::fromLatin1(c.endShown));
