@@ -7,12 +7,17 @@ import Quorvel
 // frame: tinted in the project's colour, with its title, project and
 // times as the height allows, the running dot, the lock, split dots or the
 // split thread, the suggestion badge and, while the grid previews it, the
-// split preview. It handles no pointer input (the grid does); for
+// split preview. It handles no pointer input (the grid does, and shows a
+// block's summary as a tooltip when its title does not show whole); for
 // accessibility it is one button whose default action opens the editor.
 Item {
     id: root
 
     required property CalendarBlockModel block
+
+    // Whether the title shows whole: not cut short, its line inside the
+    // block. The grid's tooltip gives the others their words.
+    readonly property bool titleShows: !title.truncated && content.y + titleRow.height <= height + 0.5
 
     objectName: "CalendarBlock"
     x: block.x
@@ -90,14 +95,16 @@ Item {
     }
 
     // The title row, then the project line and the times as the height
-    // allows, clipped to the block. Placed by hand rather than by layouts:
-    // every block of a week is placed again at each step.
+    // allows, clipped to the block: the bottom inset keeps the lines below
+    // the title off the edge, while the title of a low block may reach into
+    // it. Placed by hand rather than by layouts: every block of a week is
+    // placed again at each step.
     Item {
         id: content
         x: 6
         y: root.block.topInset
         width: Math.max(0, root.width - 12)
-        height: Math.max(0, root.height - root.block.topInset - root.block.bottomInset)
+        height: Math.max(0, root.height - root.block.topInset)
         implicitWidth: Math.max(titleRow.implicitWidth, projectLine.visible ? projectLine.implicitWidth : 0,
                                 timeText.visible ? timeText.implicitWidth : 0)
         implicitHeight: column.height

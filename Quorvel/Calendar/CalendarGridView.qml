@@ -40,6 +40,20 @@ Item {
         }
     }
 
+    // The summary of the block at a grid point whose title does not show
+    // whole (a short entry, a narrow lane): its title, project and times.
+    // The frontmost block counts; "" over the others and free time.
+    function blockHelpAt(x, y) {
+        const children = area.children
+        for (let i = children.length - 1; i >= 0; --i) {
+            const b = children[i]
+            if (!b.visible || !b.objectName.startsWith("calendarBlock-")) continue
+            if (x < b.x || x >= b.x + b.width || y < b.y || y >= b.y + b.height) continue
+            return b.titleShows ? "" : b.block.accessibilityLabel
+        }
+        return ""
+    }
+
     // The shown block before or after `from` (by day, then time) takes the keys.
     function focusNextBlock(from, forward) {
         const blocks = []
@@ -281,7 +295,7 @@ Item {
                         property string help: ""
                         function hover(x, y) {
                             root.grid.hoverAt(x, y);
-                            help = root.grid.helpAt(x, y);
+                            help = root.grid.helpAt(x, y) || root.blockHelpAt(x, y);
                         }
                         anchors.fill: parent
                         hoverEnabled: true
@@ -316,9 +330,17 @@ Item {
                             root.grid.hoverEnded();
                             help = "";
                         }
-                        ToolTip.visible: containsMouse && !pressed && help !== ""
-                        ToolTip.text: help
-                        ToolTip.delay: 600
+                        // By the pointer: the grid is taller than its view, so
+                        // a tip placed over the whole area would stand out of sight.
+                        ToolTip {
+                            id: pointerTip
+                            objectName: "calendarTip"
+                            x: pointer.mouseX + 12
+                            y: pointer.mouseY + 18
+                            visible: pointer.containsMouse && !pointer.pressed && pointer.help !== ""
+                            text: pointer.help
+                            delay: 600
+                        }
                     }
 
                     Menu {

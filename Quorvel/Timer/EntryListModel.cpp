@@ -548,16 +548,65 @@ QString EntryListModel::weekTotal() const
     return QuorvelKit::Durations::format(m_tracker->time().durationFormat(), seconds);
 }
 
+namespace {
+
+bool anyRunning(const DayGroup& group)
+{
+    return std::any_of(group.entries.begin(), group.entries.end(),
+                       [](const auto& entry) { return QuorvelKit::isRunning(entry); });
+}
+
+} // namespace
+
+DayKey EntryListModel::weekOf(const DayKey& day, const QuorvelKit::UserTime& time)
+{
+    // Noon keeps a daylight-saving change from moving the day across midnight.
+    return time.startOfWeek(time.dateAtTime(day, 12, 0));
+}
+
+QString EntryListModel::weekTitle(const DayKey& week, const QuorvelKit::UserTime& time, Instant now)
+{
+    const DayKey current = time.startOfWeek(now);
+    if (week == current) return QStringLiteral("This week");
+    if (week == time.addingDays(-7, current)) return QStringLiteral("Last week");
+    return QStringLiteral("Week of ") + time.formatDate(time.startOfDay(week), QStringLiteral("d MMMM yyyy"));
+}
+
 QVariantMap EntryListModel::dayInfo(const QString& day) const
 {
     const DayGroup* group = dayGroup(day);
     if (!group || !m_tracker) return {};
-    const bool running = std::any_of(group->entries.begin(), group->entries.end(),
-                                     [](const auto& entry) { return QuorvelKit::isRunning(entry); });
-    return {{QStringLiteral("title"), m_tracker->time().dayTitle(group->day, now())},
-            {QStringLiteral("toReview"), reviewCount(group->day)},
-            {QStringLiteral("running"), running},
-            {QStringLiteral("total"), dayTotal(day)}};
+    const QuorvelKit::UserTime& time = m_tracker->time();
+    const Instant at = now();
+    QVariantMap info{{QStringLiteral("title"), time.dayTitle(group->day, at)},
+                     {QStringLiteral("toReview"), reviewCount(group->day)},
+                     {QStringLiteral("running"), anyRunning(*group)},
+                     {QStringLiteral("total"), dayTotal(day)}};
+    // The newest listed day of a week other than this one opens that week
+    // with its own title and total; this week's are the list's header.
+    const DayKey week = weekOf(group->day, time);
+    const std::size_t index = std::size_t(group - m_days.data());
+    if (week != time.startOfWeek(at) && (index == 0 || weekOf(m_days[index - 1].day, time) != week)) {
+        bool running = false;
+        for (const DayGroup& other : m_days)
+            if (weekOf(other.day, time) == week) running = running || anyRunning(other);
+        info.insert(QStringLiteral("weekTitle"), weekTitle(week, time, at));
+        info.insert(QStringLiteral("week"), week.description());
+        info.insert(QStringLiteral("weekRunning"), running);
+    }
+    return info;
+}
+
+QString EntryListModel::weekTotalOf(const QString& week) const
+{
+    const std::optional<DayKey> first = DayKey::parse(week);
+    if (!first || !m_tracker) return {};
+    const QuorvelKit::UserTime& time = m_tracker->time();
+    const Instant at = now();
+    double seconds = 0;
+    for (const DayGroup& group : m_days)
+        if (weekOf(group.day, time) == *first) seconds += group.totalSeconds(at);
+    return QuorvelKit::Durations::format(time.durationFormat(), seconds);
 }
 
 QString EntryListModel::dayTotal(const QString& day) const

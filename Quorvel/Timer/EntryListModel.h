@@ -37,8 +37,8 @@ class ProposalInbox;
 
 // The timer screen's list of the loaded weeks' entries: one row per entry,
 // listed under its start day (`section`, "yyyy-MM-dd"), newest day first;
-// which of spinner, error or list shows (`branch`); the week's and each
-// day's totals; paging back a week; the selection; the one-entry and bulk
+// which of spinner, error or list shows (`branch`); this week's, each older
+// loaded week's and each day's totals; paging back a week; the selection; the one-entry and bulk
 // menus; and the delete question. It reaches the app only through its
 // inputs: the tracker; the app model's notices and editor; the desktop's
 // split advisor, proposals inbox and day review. Rebuilt whenever the
@@ -105,8 +105,18 @@ public:
     bool weekRunning() const { return m_weekRunning; }
     // "This week"'s total now, in the user's format.
     Q_INVOKABLE QString weekTotal() const;
-    // A day ("yyyy-MM-dd"): "title", "toReview", "running" and "total".
+    // A day ("yyyy-MM-dd"): "title", "toReview", "running" and "total"; the
+    // newest listed day of a week before (or after) this one also opens its
+    // week: "weekTitle" ("Last week", "Week of 24 December 2029"), "week"
+    // (its first day) and "weekRunning".
     Q_INVOKABLE QVariantMap dayInfo(const QString& day) const;
+    // The total now of the listed days of the week that starts on `week`
+    // ("yyyy-MM-dd"), in the user's format.
+    Q_INVOKABLE QString weekTotalOf(const QString& week) const;
+    // The first day of the week that `day` lies in.
+    static QuorvelKit::DayKey weekOf(const QuorvelKit::DayKey& day, const QuorvelKit::UserTime& time);
+    // "This week", "Last week", else "Week of " and its first day.
+    static QString weekTitle(const QuorvelKit::DayKey& week, const QuorvelKit::UserTime& time, QuorvelAPI::Instant now);
     // The day's total now, in the user's format.
     Q_INVOKABLE QString dayTotal(const QString& day) const;
     // A running duration's clock now, from its start.

@@ -132,6 +132,14 @@ ScrollView {
                         color: Brand.secondary
                     }
 
+                    // The rows stack as tall as each one's content turns out:
+                    // a row's tag line and wrapped description settle after
+                    // the row is first placed.
+                    Column {
+                        id: rowStack
+                        objectName: "detailedRows"
+                        Layout.fillWidth: true
+
                     Repeater {
                         model: detailedModel.rows
                         delegate: ColumnLayout {
@@ -152,7 +160,7 @@ ScrollView {
                             required property string userName
 
                             objectName: "entry-" + entryId
-                            Layout.fillWidth: true
+                            width: rowStack.width
                             spacing: 0
 
                             // ---- Wide row ----
@@ -321,6 +329,7 @@ ScrollView {
                             }
                             Separator {}
                         }
+                    }
                     }
 
                     // ---- Pager ----

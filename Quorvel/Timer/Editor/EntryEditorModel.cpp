@@ -194,7 +194,7 @@ QString EntryEditorModel::splitLabel() const
 
 QString EntryEditorModel::timeError() const
 {
-    for (const QString& key : {EntryErrorKeys::start, EntryErrorKeys::stop}) {
+    for (const QString& key : {EntryErrorKeys::start, EntryErrorKeys::stop, EntryErrorKeys::duration}) {
         const auto found = m_errors.fields.find(key);
         if (found != m_errors.fields.end())
             return found->second;
@@ -260,6 +260,8 @@ void EntryEditorModel::setStartText(const QString& text)
     if (m_startText == text)
         return;
     m_startText = text;
+    // A time typed again takes the place of a refused duration.
+    m_errors.fields.erase(EntryErrorKeys::duration);
     emit changed();
 }
 
@@ -268,6 +270,7 @@ void EntryEditorModel::setEndText(const QString& text)
     if (m_endText == text)
         return;
     m_endText = text;
+    m_errors.fields.erase(EntryErrorKeys::duration);
     emit changed();
 }
 

@@ -122,6 +122,7 @@ class EntryEditorModel : public QObject {
     Q_PROPERTY(Quorvel::ClockFieldModel* endField READ endField CONSTANT)
     Q_PROPERTY(int clockWidth READ clockWidth CONSTANT)
     Q_PROPERTY(QString durationShown READ shownDuration NOTIFY changed)
+    Q_PROPERTY(QString endDayMark READ endDayMark NOTIFY changed)
     Q_PROPERTY(bool durationFocused READ durationFocused WRITE setDurationFocused NOTIFY changed)
     Q_PROPERTY(bool descriptionFocused READ descriptionFocused WRITE setDescriptionFocused NOTIFY changed)
     Q_PROPERTY(bool ticksEverySecond READ ticksEverySecond CONSTANT)
@@ -213,6 +214,8 @@ public:
     void setDurationText(std::optional<QString> text);
     // The typed duration, else the form's length ("1:30:00") to now while running.
     QString shownDuration() const;
+    // "+1 day" while the end falls on a later day than the start; else "".
+    QString endDayMark() const;
     const FormErrors& errors() const { return m_errors; }
     bool saving() const { return m_saving; }
     std::optional<Field> focus() const { return m_focus; }

@@ -123,6 +123,10 @@ QCoro::Task<void> EntryEditorModel::saveNow(bool stopping)
         if (found != m_errors.fields.end() && found->second == timeMessage)
             co_return;
     }
+    // A refused duration holds the save until a time is typed again, as in
+    // the manual form.
+    if (m_errors.fields.count(EntryErrorKeys::duration))
+        co_return;
     QPointer<QuorvelKit::Tracker> tracker = m_tracker;
     if (!tracker)
         co_return;

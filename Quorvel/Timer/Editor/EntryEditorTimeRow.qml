@@ -4,8 +4,9 @@ import Quorvel.Style
 import QtQuick.Layouts
 import Quorvel
 
-// The editor's time row: Date, Start, End ("Running" while the entry runs)
-// and Duration, then the time message in red under it. Start and End commit
+// The editor's time row: Date, Start, End ("Running" while the entry runs;
+// "+1 day" beside its label when it falls on the next day) and Duration, then the
+// time message in red under it. Start and End commit
 // on Return and on the loss of focus; Duration on Return and the loss of
 // focus. The duration redraws each second only while an existing running
 // entry is edited, else hourly.
@@ -61,6 +62,19 @@ ColumnLayout {
                 Layout.preferredWidth: root.editor.clockWidth
                 Accessible.name: "End"
                 model: root.editor.endField
+
+                // On the label's line, over the field's right end: nothing
+                // moves when the mark comes and goes.
+                Label {
+                    objectName: "endDayMark"
+                    visible: text.length > 0
+                    anchors.right: parent.right
+                    anchors.bottom: parent.top
+                    anchors.bottomMargin: 6
+                    text: root.editor.endDayMark
+                    color: Brand.secondary
+                    font.pixelSize: Brand.captionSize
+                }
             }
         }
 

@@ -8,6 +8,7 @@
 #include "Time/UserTime.h"
 #include "Timer/Editor/DayPickerModel.h"
 #include "Timer/Editor/EntryErrorKeys.h"
+#include "Timer/Editor/EntryTimeRules.h"
 #include "Workspace/Tracker.h"
 
 namespace Quorvel {
@@ -108,11 +109,19 @@ void EntryEditorModel::commitEnd()
     emit changed();
 }
 
+QString EntryEditorModel::endDayMark() const
+{
+    return m_end && !running() ? EntryTimeRules::laterDayMark(trackerTime(m_tracker), m_start, *m_end) : QString();
+}
+
 void EntryEditorModel::commitDuration()
 {
     if (m_durationText && !running()) {
         if (const auto seconds = QuorvelKit::Durations::parse(*m_durationText)) {
-            if (const auto end = m_start.addingSeconds(double(*seconds))) {
+            if (const auto refusal = EntryTimeRules::durationRefusal(*seconds)) {
+                m_errors.fields[EntryErrorKeys::duration] = *refusal;
+            } else if (const auto end = m_start.addingSeconds(double(*seconds))) {
+                m_errors.fields.erase(EntryErrorKeys::duration);
                 m_end = *end;
                 m_endText = clockText(*end);
             }

@@ -369,6 +369,7 @@ void EntryEditorModel::setDescriptionFocused(bool focused)
 
 void EntryEditorModel::setDurationTyped(const QString& text)
 {
+    m_errors.fields.erase(EntryErrorKeys::duration);
     setDurationText(text);
 }
 

@@ -15,6 +15,8 @@ inline const QString taskId = QStringLiteral("taskId");
 inline const QString tagIds = QStringLiteral("tagIds");
 inline const QString start = QStringLiteral("start");
 inline const QString stop = QStringLiteral("stop");
+// The form's own: a typed duration the form refuses.
+inline const QString duration = QStringLiteral("duration");
 inline const QString stretches = QStringLiteral("stretches");
 inline const QString shares = QStringLiteral("shares");
 

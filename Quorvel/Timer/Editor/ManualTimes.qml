@@ -5,7 +5,8 @@ import QtQuick.Layouts
 import Quorvel
 
 // The manual form of the timer bar, one row 6 apart at its natural size:
-// the day, the start, "–", the end, the duration, the split chip (when the
+// the day, the start, "–", the end ("+1 day" under it when it falls on the
+// next day), the duration, the split chip (when the
 // advisor suggests a split of the typed time) and "Add"; a refused duration's
 // message sits beside the duration field. ManualTimesModel
 // holds the texts, reads the interval and adds the entry.
@@ -38,6 +39,19 @@ RowLayout {
         model: root.model.endField
         Layout.preferredWidth: root.model.clockWidth
         Accessible.name: "End time"
+
+        // Under the field, in the bar's margin: the row keeps its place
+        // when the mark comes and goes.
+        Label {
+            objectName: "endDayMark"
+            visible: text.length > 0
+            anchors.top: parent.bottom
+            anchors.topMargin: 1
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.model.endDayMark
+            color: Brand.secondary
+            font.pixelSize: Brand.captionSize - 1
+        }
     }
 
     TextField {

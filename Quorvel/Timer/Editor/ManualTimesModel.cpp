@@ -13,6 +13,7 @@
 #include "Time/ClockTime.h"
 #include "Time/Durations.h"
 #include "Timer/Editor/DayPickerModel.h"
+#include "Timer/Editor/EntryTimeRules.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/EntryRules.h"
 #include "Workspace/ErrorDescription.h"
@@ -229,6 +230,12 @@ QVariant ManualTimesModel::intervalEnd() const
     return range ? QVariant::fromValue(range->end.micros) : QVariant();
 }
 
+QString ManualTimesModel::endDayMark() const
+{
+    const auto range = interval();
+    return range ? EntryTimeRules::laterDayMark(timeOf(m_tracker), range->start, range->end) : QString();
+}
+
 QVariant ManualTimesModel::userTime() const
 {
     return m_tracker ? QVariant::fromValue(m_tracker->time()) : QVariant();
@@ -250,19 +257,20 @@ void ManualTimesModel::fillDefaults()
 
 void ManualTimesModel::commitDuration()
 {
-    QString refusal;
+    // Only a typed duration is judged: the loss of focus after a refusal
+    // keeps its message.
     if (m_durationText) {
+        QString refusal;
         const std::optional<qint64> seconds = QuorvelKit::Durations::parse(*m_durationText);
         const auto range = interval();
-        if (seconds && *seconds > longestDuration) {
-            // The end holds a time of day only: 30 hours would come back as 6.
-            refusal = QStringLiteral("Enter a duration under 24 hours.");
+        if (const std::optional<QString> refused = seconds ? EntryTimeRules::durationRefusal(*seconds) : std::nullopt) {
+            refusal = *refused;
         } else if (seconds && range) {
             if (const auto end = range->start.addingSeconds(double(*seconds))) setEndText(clockText(*end));
         }
+        m_durationError = refusal;
     }
     m_durationText.reset();
-    m_durationError = refusal;
     refresh();
 }
 
@@ -348,6 +356,8 @@ QCoro::Task<void> ManualTimesModel::addNow()
         showError(QStringLiteral("Enter a start and an end time, such as 9:00 and 10:30."));
         co_return;
     }
+    // A refused duration stands beside its field until a time is typed again.
+    if (!m_durationError.isEmpty()) co_return;
     QPointer<QuorvelKit::Tracker> tracker = m_tracker;
     if (!tracker) co_return;
     if (const std::optional<QuorvelKit::EntryRules> rules = tracker->rules()) {

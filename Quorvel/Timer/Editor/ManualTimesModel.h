@@ -49,11 +49,12 @@ class SplitAdvisor;
 // and follows the device's midnight, looked at again when the computer wakes
 // and at each add (a timer stops while it sleeps); the day shown is the day
 // added. A duration the end field cannot hold (a day or more) is refused
-// beside the duration field. Its inputs are fixed when it is made, as its maker (the
-// timer bar) has them: the app model (notices, the entry editor, the
-// server-corrected clock the typed times are read against), the desktop
-// controller (its split advisor suggests and loads the days; may be null)
-// and the tracker the entry is saved to. Main thread only.
+// beside the duration field, and an end on the next day is marked "+1 day"
+// (the rules the entry editor follows too). Its inputs are fixed when it is
+// made, as its maker (the timer bar) has them: the app model (notices, the
+// entry editor, the server-corrected clock the typed times are read against),
+// the desktop controller (its split advisor suggests and loads the days; may
+// be null) and the tracker the entry is saved to. Main thread only.
 class ManualTimesModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -66,6 +67,7 @@ class ManualTimesModel : public QObject {
     Q_PROPERTY(QString durationText READ shownDuration WRITE setDurationText NOTIFY changed)
     Q_PROPERTY(bool durationFocused READ durationFocused WRITE setDurationFocused NOTIFY changed)
     Q_PROPERTY(QString durationError READ durationError NOTIFY changed)
+    Q_PROPERTY(QString endDayMark READ endDayMark NOTIFY changed)
     Q_PROPERTY(bool adding READ adding NOTIFY changed)
     Q_PROPERTY(QString addTitle READ addTitle NOTIFY changed)
     Q_PROPERTY(int clockWidth READ clockWidth NOTIFY changed)
@@ -110,10 +112,11 @@ public:
     void setDurationText(QString text);
     const std::optional<QString>& durationText() const { return m_durationText; }
     bool durationFocused() const { return m_durationFocused; }
-    // Why the last committed duration was refused; "" when it was not.
+    // Why the last committed duration was refused; "" when it was not. A
+    // refused duration holds off "Add" until a time is typed again.
     QString durationError() const { return m_durationError; }
-    // The longest duration the form holds: the end field wraps at 24 hours.
-    static constexpr qint64 longestDuration = 24 * 3600 - 1;
+    // "+1 day" while the end falls on the day after the start; else "".
+    QString endDayMark() const;
     // Gaining focus copies the shown duration in; losing it commits.
     void setDurationFocused(bool focused);
     bool adding() const { return m_adding; }
