@@ -27,6 +27,15 @@ protected:
         QuorvelTest::waitFor(model->tracker()->update(*shown, std::move(request)));
     }
 
+    // A plain quit: the model goes, and with it, once the work it left
+    // behind has ended, the account's store and its connection to the file.
+    void quit()
+    {
+        const std::weak_ptr<QuorvelKit::LocalStore> store = model->account()->store();
+        model.reset();
+        ASSERT_TRUE(runUntil([&] { return store.expired(); }));
+    }
+
     QString serverDescription(const QString& id)
     {
         const auto entry = server.timeEntries().entry(workspace, id);
@@ -76,8 +85,8 @@ protected:
         rename(QStringLiteral("e1"), QStringLiteral("First name"));
         ASSERT_TRUE(runUntil([&] { return pending() == 0; }));
         ASSERT_EQ(serverDescription(QStringLiteral("e1")), QStringLiteral("First name"));
-        model.reset();
-        settle(50);
+        quit();
+        if (HasFatalFailure()) return;
         server.release("GET", entriesPath); // died with its connection; the rule ends
     }
 
@@ -148,8 +157,8 @@ TEST_F(AppModelRestartTest, AnEntryDeletedBeforeItsCreateWentOutStaysDeletedAfte
         EXPECT_EQ(posted, QStringList{QStringLiteral("e-1")});
         EXPECT_TRUE(server.timeEntries().entry(workspace, QStringLiteral("e-1")).has_value());
         EXPECT_FALSE(server.timeEntries().entry(workspace, QStringLiteral("e-2")).has_value());
-        model.reset();
-        settle(50);
+        quit();
+        if (HasFatalFailure()) return;
     }
 }
 
