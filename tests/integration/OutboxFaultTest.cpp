@@ -433,7 +433,8 @@ TEST_F(OutboxFaults, ACancelledCreateIsDoneOnlyOnceTheTableLacksIt)
         } else {
             EXPECT_FALSE(removed->error);
             EXPECT_FALSE(removed->entry);
-            EXPECT_TRUE(queued->done);
+            // The create's submitter hears it is done, with no entry.
+            EXPECT_TRUE(runUntil([&] { return queued->done; }));
             EXPECT_FALSE(queued->entry);
             ASSERT_EQ(outbox->pending().size(), 1u);
             ASSERT_EQ(rows.size(), 1u);
