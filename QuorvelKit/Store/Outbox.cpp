@@ -16,7 +16,7 @@ using QuorvelAPI::TimeEntryResponse;
 Outbox::Outbox(std::shared_ptr<const QuorvelClient> api, std::shared_ptr<LocalStore> store, Pauses pauses)
     : m_api(std::move(api))
     , m_store(std::move(store))
-    , m_appended(std::make_shared<Notifier>())
+    , m_landed(std::make_shared<Notifier>())
     , m_retry(new QTimer(this))
     , m_pauses(pauses)
 {
@@ -33,7 +33,7 @@ Outbox::~Outbox()
     auto waiters = std::exchange(m_waiters, {});
     for (auto& [seq, list] : waiters)
         for (const auto& waiter : list) waiter->deliver(Outcome{Outcome::Queued{}});
-    m_appended->notify();
+    m_landed->notify();
 }
 
 QCoro::Task<std::unique_ptr<Outbox>> Outbox::init(std::shared_ptr<const QuorvelClient> api,
@@ -115,20 +115,42 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
         merged = last->change.merging(change);
 
     if (merged && !*merged) {
-        // Created and deleted before the server heard of it. A failed delete
-        // is done again before the next send, so the create never goes out.
+        // Created and deleted before the server heard of it: the row goes,
+        // and the delete is done once the table no longer holds it. Until
+        // then the create is held back; when the store cannot delete the
+        // row, the create stays queued in memory as in the table, and the
+        // delete fails.
         seq = last->seq;
+        ++find(seq)->writes;
+        std::exception_ptr failure;
+        try {
+            co_await store->writeOutbox(std::vector<qint64>(1, seq), std::vector<LocalStore::OutboxRow>());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) {
+            if (failure) std::rethrow_exception(failure);
+            co_return std::nullopt;
+        }
+        Pending* row = find(seq);
+        if (row) --row->writes;
+        m_landed->notify();
+        if (failure) {
+            // The flush may have ended while the row was held.
+            if (row) startFlush();
+            std::rethrow_exception(failure);
+        }
         drop(seq);
         resume(seq, Outcome{Outcome::Sent{}});
-        co_await commit(std::vector<qint64>(1, seq), std::vector<qint64>());
         co_return std::nullopt;
     }
 
     if (merged) {
         seq = last->seq;
         const EntryChange previous = last->change;
+        const EntryChange mergedChange = **merged;
         Pending* row = find(seq);
-        row->change = **merged;
+        row->change = mergedChange;
         // Not sent until the table holds it: a kill after the server applied
         // it would otherwise leave the older change to be sent again.
         ++row->writes;
@@ -147,19 +169,26 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
         }
         row = find(seq);
         if (row) --row->writes;
+        m_landed->notify();
         if (failure) {
             forget(seq, waiter);
             if (row) {
-                // Memory goes back to the change the table holds, with any
-                // version given to the row meanwhile; that is written again
-                // before the next send, in case a re-stamp stored the merge.
-                row->change = previous.withVersion(row->change.version());
-                row->unsaved = true;
+                // No other write of the row ran meanwhile (each waits for
+                // this one or leaves the row to saveBehind), so the table
+                // still holds the change it held before. Memory goes back to
+                // it, with any version given to the row meanwhile; a version
+                // the table lacks is written before the next send.
+                const EntryChange restored = previous.withVersion(row->change.version());
+                if (restored != previous) row->unsaved = true;
+                row->change = restored;
                 emit pendingChanged();
                 startFlush();
             }
             std::rethrow_exception(failure);
         }
+        // The table holds the merged change; a version given to the row
+        // meanwhile is written before the next send.
+        if (row) row->unsaved = row->change != mergedChange;
         // The write held every row of the entry, so a flush meanwhile may
         // have ended without them; a submitter already released (a failure
         // ahead of the row) starts none below.
@@ -177,7 +206,7 @@ QCoro::Task<std::optional<TimeEntryResponse>> Outbox::submit(EntryChange change)
             co_return std::nullopt;
         }
         if (--m_appending[entryId] == 0) m_appending.erase(entryId);
-        m_appended->notify();
+        m_landed->notify();
         if (failure) std::rethrow_exception(failure);
         insertSorted(Pending{seq, std::move(change), std::nullopt});
         emit pendingChanged();
@@ -242,8 +271,18 @@ QCoro::Task<bool> Outbox::commit(std::vector<qint64> deleted, std::vector<qint64
     QPointer<Outbox> self(this);
     const std::shared_ptr<LocalStore> store = m_store;
     std::vector<LocalStore::OutboxRow> rows;
-    for (const qint64 seq : rewritten)
-        if (const Pending* row = find(seq)) rows.push_back(LocalStore::OutboxRow{seq, row->change});
+    for (const qint64 seq : rewritten) {
+        Pending* row = find(seq);
+        if (!row) continue;
+        // A row whose own write is under way (a merge, a cancelled create) is
+        // written by that write alone: its outcome is what the submitter
+        // hears, and a write behind it would decide the table instead.
+        // The row is written once its own write has landed.
+        if (row->writes > 0)
+            row->unsaved = true;
+        else
+            rows.push_back(LocalStore::OutboxRow{seq, row->change});
+    }
     bool stored = true;
     try {
         co_await store->writeOutbox(deleted, rows);
@@ -266,14 +305,15 @@ QCoro::Task<bool> Outbox::saveBehind()
     std::vector<qint64> deleted = std::exchange(m_unsavedDeletes, {});
     std::vector<qint64> rewritten;
     for (Pending& row : m_pending)
-        if (std::exchange(row.unsaved, false)) rewritten.push_back(row.seq);
+        if (row.writes == 0 && std::exchange(row.unsaved, false)) rewritten.push_back(row.seq);
     co_return co_await commit(std::move(deleted), std::move(rewritten));
 }
 
 bool Outbox::hasUnsaved() const
 {
     return !m_unsavedDeletes.empty()
-           || std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.unsaved; });
+           || std::any_of(m_pending.begin(), m_pending.end(),
+                          [](const Pending& p) { return p.unsaved && p.writes == 0; });
 }
 
 std::vector<EntryChange> Outbox::pendingChanges() const
@@ -346,6 +386,13 @@ bool Outbox::hasConflict(const QString& entryId) const
 {
     return std::any_of(m_pending.begin(), m_pending.end(),
                        [&](const Pending& p) { return p.conflict && p.change.entryId() == entryId; });
+}
+
+bool Outbox::isWriting(const QString& entryId) const
+{
+    return m_appending.contains(entryId) || std::any_of(m_pending.begin(), m_pending.end(), [&](const Pending& p) {
+               return p.writes > 0 && p.change.entryId() == entryId;
+           });
 }
 
 bool Outbox::isHeld(const QString& entryId) const

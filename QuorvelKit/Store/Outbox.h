@@ -36,7 +36,9 @@ class QuorvelClient;
 // transaction, and every store write is posted before the outbox awaits
 // anything, so a kill or a closing account at any point leaves the table
 // either before or after the whole step. A write that fails is written again
-// before the next send.
+// before the next send. A submission answers only once the table holds its
+// outcome: a change the submitter hears failed is not in the table, and one
+// it hears is done (a cancelled create) is gone from it.
 //
 // A main-thread object. Its coroutines hold a QPointer to it and return once
 // it is gone; it may be destroyed at any time, and every submitter still
@@ -56,9 +58,10 @@ public:
         // an answer, or it was read back from the table. Never merged into;
         // memory only.
         bool mayBeApplied = false;
-        // Writes of this row's change still under way (a merge): the row and
-        // every other row of its entry wait until the table holds it. Memory
-        // only.
+        // Writes of this row's change still under way (a merge, the delete
+        // of a cancelled create): the row and every other row of its entry
+        // wait until the table holds the outcome, and no other write of the
+        // row runs meanwhile. Memory only.
         int writes = 0;
         // The change is not known to be in the table (its write failed): it
         // is written before anything more is sent. Memory only.
@@ -115,10 +118,12 @@ public:
     // one has never been sent (nor read back from the table) and no write of
     // it is under way, and waits for its outcome unless the outbox is
     // offline, could not load its rows, or the entry holds a conflict. A
-    // merged row is not sent before the table holds the merged change. Fails
-    // when the store cannot take the change (nothing is queued then, and a
-    // merged row goes back to what the table holds) or when the server
-    // refuses it for good.
+    // merged row is not sent before the table holds the merged change. A
+    // delete of an entry whose create was never sent removes that row and
+    // answers once the table no longer holds it. Fails when the store cannot
+    // take the change (nothing is queued then: a merged row goes back to
+    // what the table holds, a create to be cancelled stays queued) or when
+    // the server refuses it for good.
     QCoro::Task<std::optional<QuorvelAPI::TimeEntryResponse>> submit(EntryChange change);
     // Sends until no row can be sent or a send fails transiently. Never fails.
     QCoro::Task<void> flush();
@@ -173,10 +178,13 @@ private:
     std::vector<qint64> restamp(const QString& entryId, qint64 fromSeq, const std::optional<QString>& version);
     // Deletes the rows `deleted` from the table and writes the changes that
     // memory holds now for `rewritten`, in one transaction posted before the
-    // first await. A failed write is left to saveBehind. False when it failed.
+    // first await; a row whose own write is under way is left to saveBehind,
+    // as is a failed write. False when it failed.
     QCoro::Task<bool> commit(std::vector<qint64> deleted, std::vector<qint64> rewritten);
-    // Writes what a failed commit left behind; false when that fails again.
+    // Writes what a failed or deferred commit left behind, but for rows
+    // whose own write is still under way; false when that fails again.
     QCoro::Task<bool> saveBehind();
+    // saveBehind has something to write.
     bool hasUnsaved() const;
     // Returns true when the flush goes on with the next row.
     QCoro::Task<bool> handleFailure(qint64 seq, EntryChange change, std::exception_ptr error);
@@ -191,6 +199,8 @@ private:
     Pending* find(qint64 seq);
     const Pending* nextRow() const;
     bool hasConflict(const QString& entryId) const;
+    // An append, or a write of a row's change, of the entry is under way.
+    bool isWriting(const QString& entryId) const;
     // A conflict or a write under way holds every row of the entry back.
     bool isHeld(const QString& entryId) const;
     void insertSorted(Pending row);
@@ -207,9 +217,10 @@ private:
     std::map<qint64, std::vector<std::shared_ptr<Waiter>>> m_waiters;
     // Entries with an append under way, and how many.
     std::map<QString, int> m_appending;
-    // Told when an append lands, and when the outbox goes; shared with the
-    // frame that waits on it.
-    std::shared_ptr<Notifier> m_appended;
+    // Told when an append or a row's own write lands, and when the outbox
+    // goes; shared with the one frame that waits on it (markSent, in the
+    // flush).
+    std::shared_ptr<Notifier> m_landed;
     // Rows gone from memory whose delete from the table failed.
     std::vector<qint64> m_unsavedDeletes;
     QTimer* m_retry = nullptr;

@@ -154,12 +154,14 @@ QCoro::Task<void> Outbox::markSent(qint64 seq, EntryChange change, std::optional
 {
     QPointer<Outbox> self(this);
     if (entry) {
-        // A later change of the entry still on its way to the table would
-        // miss the new version: its row lands first. Nothing is written
-        // meanwhile, so an end here leaves the table as before the answer.
-        const std::shared_ptr<Notifier> appended = m_appended;
-        while (m_appending.contains(change.entryId())) {
-            co_await appended->next();
+        // A later change of the entry still on its way to the table (an
+        // append, or a merge being written) would miss the new version, or
+        // be decided by this write instead of its own: it lands first.
+        // Nothing is written meanwhile, so an end here leaves the table as
+        // before the answer.
+        const std::shared_ptr<Notifier> landed = m_landed;
+        while (isWriting(change.entryId())) {
+            co_await landed->next();
             if (!self) co_return;
         }
     }

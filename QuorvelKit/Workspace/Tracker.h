@@ -250,7 +250,9 @@ public:
     // The visible entries that start in [from, to), sorted by start, and
     // whether the server answered. Never throws.
     QCoro::Task<std::pair<EntryList, bool>> fetchEntries(QuorvelAPI::Instant from, QuorvelAPI::Instant to);
-    // Stores the snapshot while `state` is loaded. Never fails.
+    // Stores the snapshot while `state` is loaded: after a load or refresh,
+    // and after every outbox answer taken in, so its versions are the
+    // server's latest. Never fails.
     QCoro::Task<void> writeSnapshot();
     // Earliest start first; equal starts keep their order.
     static EntryList sortByStart(EntryList entries);
@@ -344,8 +346,8 @@ private:
     // Folds a fetched range into the server's entries (ServerEntries::replace).
     void replaceServerEntries(EntryList fetched, QuorvelAPI::Instant from, QuorvelAPI::Instant to);
     // The outbox's reports (its `sent` and `conflicted` signals, connected
-    // by the constructor), taken into the server's lists; each is a local
-    // change (noteChange).
+    // by the constructor), taken into the server's lists and the snapshot;
+    // each is a local change (noteChange).
     void applySent(const EntryChange& change, const std::optional<QuorvelAPI::TimeEntryResponse>& answer);
     void applyServerEntry(const QuorvelAPI::TimeEntryResponse& entry);
     // A local change of the server's lists: `change` edits a copy, which

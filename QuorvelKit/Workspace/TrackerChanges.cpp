@@ -195,11 +195,15 @@ void Tracker::applySent(const EntryChange& change, const std::optional<TimeEntry
 {
     const Instant at = now();
     changeServer([&](ServerEntries& server) { server.applySent(change, answer, at); });
+    // The snapshot keeps the version the server answered: a change made on
+    // it at the next start is no conflict with this one.
+    writeSnapshot();
 }
 
 void Tracker::applyServerEntry(const TimeEntryResponse& entry)
 {
     changeServer([&](ServerEntries& server) { server.applyServerEntry(entry); });
+    writeSnapshot();
 }
 
 } // namespace QuorvelKit

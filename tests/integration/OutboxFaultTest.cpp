@@ -389,6 +389,158 @@ TEST_F(OutboxFaults, MergedRowIsSentOnceItsRewriteLandsAfterAFailureAhead)
               QStringLiteral("Third"));
 }
 
+// A delete of an entry whose create waits behind a change on the wire
+// cancels that create, and answers only once the table no longer holds it:
+// a quit or a kill before then finds the create and the delete both still
+// to come, never a delete told done whose create goes out after the start.
+// When the store cannot delete the row, the delete fails and the create stays
+// queued in memory as in the table: what the app shows is what the server
+// gets.
+TEST_F(OutboxFaults, ACancelledCreateIsDoneOnlyOnceTheTableLacksIt)
+{
+    struct Case {
+        const char* name;
+        bool deleteFails;
+    };
+    for (const Case c : {Case{"the row's delete lands", false}, Case{"the row's delete fails", true}}) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.faults().hold("POST", entriesPath);
+        const auto first = submit(create(QStringLiteral("e-0")));
+        ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+        const auto queued = submit(create(QStringLiteral("e-1"), QStringLiteral("Queued"), 60, 90));
+        ASSERT_TRUE(runUntil([&] { return outbox->pending().size() == 2; }));
+
+        const int pausedBefore = storeFaults->pausedCount();
+        storeFaults->pause("DELETE FROM outbox");
+        if (c.deleteFails) storeFaults->fail("DELETE FROM outbox", 1);
+        const auto removed = submit(remove(QStringLiteral("e-1"), QString()));
+        ASSERT_TRUE(runUntil([&] { return storeFaults->pausedCount() > pausedBefore; }));
+        // Nothing answers while the table still holds the row.
+        EXPECT_FALSE(removed->done);
+        EXPECT_FALSE(queued->done);
+        storeFaults->release();
+        ASSERT_TRUE(runUntil([&] { return removed->done; }));
+
+        const auto rows = tableRows();
+        if (c.deleteFails) {
+            EXPECT_TRUE(failsWith<QuorvelKit::StoreError>(removed->error));
+            EXPECT_FALSE(queued->done); // still waits for its create
+            ASSERT_EQ(outbox->pending().size(), 2u);
+            EXPECT_EQ(outbox->pending()[1].change.entryId(), QStringLiteral("e-1"));
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[1].change.entryId(), QStringLiteral("e-1"));
+        } else {
+            EXPECT_FALSE(removed->error);
+            EXPECT_FALSE(removed->entry);
+            // The create's submitter hears it is done, with no entry.
+            EXPECT_TRUE(runUntil([&] { return queued->done; }));
+            EXPECT_FALSE(queued->entry);
+            ASSERT_EQ(outbox->pending().size(), 1u);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].change.entryId(), QStringLiteral("e-0"));
+        }
+
+        server.release("POST", entriesPath);
+        ASSERT_TRUE(runUntil([&] { return first->done && queued->done && outbox->pending().empty(); }));
+        QStringList posted;
+        for (const auto& post : requestsTo("POST", entriesPath)) posted.append(bodyId(post));
+        EXPECT_EQ(posted, c.deleteFails ? QStringList({QStringLiteral("e-0"), QStringLiteral("e-1")})
+                                        : QStringList({QStringLiteral("e-0")}));
+        EXPECT_EQ(serverEntry(QStringLiteral("e-1")).has_value(), c.deleteFails);
+        EXPECT_TRUE(requestsTo("DELETE", entryPath(QStringLiteral("e-1"))).isEmpty());
+        EXPECT_TRUE(tableRows().empty());
+        for (const QJsonObject& e : server.timeEntries().entries(workspace))
+            server.timeEntries().remove(workspace, e.value(QStringLiteral("id")).toString());
+    }
+}
+
+// A merge whose rewrite fails while the row ahead of it is answered: the
+// answer's re-stamp waits for the merge's write, so it stores the change the
+// table held, not the merged one the submitter hears failed. After a quit
+// right then, the restart sends the older change, never the failed one.
+TEST_F(OutboxFaults, AFailedMergeIsNotStoredByTheAnswerAheadOfIt)
+{
+    const QString v1 = seed(QStringLiteral("e-u"), QStringLiteral("Old"), 0, 30);
+    const QByteArray path = entryPath(QStringLiteral("e-u"));
+    server.faults().hold("PUT", path);
+    submit(update(QStringLiteral("e-u"), v1, QStringLiteral("First")));
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    submit(update(QStringLiteral("e-u"), v1, QStringLiteral("Second")));
+    ASSERT_TRUE(runUntil([&] { return outbox->pending().size() == 2; }));
+
+    storeFaults->pause("UPDATE outbox");
+    storeFaults->fail("UPDATE outbox", 1);
+    const auto merge = submit(update(QStringLiteral("e-u"), v1, QStringLiteral("Third")));
+    ASSERT_TRUE(runUntil([&] { return storeFaults->pausedCount() == 1; }));
+    // The first change is answered while the merge's rewrite waits.
+    server.release("PUT", path);
+    ASSERT_TRUE(runUntil([&] { return !outbox->sending(); }));
+    EXPECT_EQ(serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString(),
+              QStringLiteral("First"));
+    storeFaults->release();
+    ASSERT_TRUE(runUntil([&] { return merge->done; }));
+    EXPECT_TRUE(failsWith<QuorvelKit::StoreError>(merge->error));
+    outbox.reset(); // a quit the moment the failure is told
+
+    for (const auto& row : tableRows())
+        EXPECT_NE(std::get<EntryChange::UpdateChange>(row.change.value).request.details.description,
+                  QStringLiteral("Third"));
+    server.clearRequests();
+    conflicted.clear();
+    openOutbox();
+    QuorvelTest::waitFor(outbox->flush());
+    EXPECT_TRUE(conflicted.empty());
+    EXPECT_TRUE(outbox->pending().empty());
+    EXPECT_TRUE(tableRows().empty());
+    for (const auto& put : requestsTo("PUT", path))
+        EXPECT_NE(QJsonDocument::fromJson(put.body).object().value(QStringLiteral("description")).toString(),
+                  QStringLiteral("Third"));
+    EXPECT_EQ(serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString(),
+              QStringLiteral("Second"));
+}
+
+// The same with "Keep mine" pressed while a change merged into the conflict
+// row is being written: its re-stamp waits for that write too, so the table
+// never holds the merged change the submitter hears failed. After a quit
+// right then, the restart sends the older change: against the other
+// device's version when "Keep mine" was stored by then, else it meets that
+// entry again as a conflict.
+TEST_F(OutboxFaults, AFailedMergeIntoAConflictIsNotStoredByKeepMine)
+{
+    const QString v1 = seed(QStringLiteral("e-u"), QStringLiteral("Old"), 0, 30);
+    const QString v2 = changeElsewhere(QStringLiteral("e-u"), QStringLiteral("Elsewhere"));
+    submit(update(QStringLiteral("e-u"), v1, QStringLiteral("Mine")));
+    ASSERT_TRUE(runUntil([&] { return outbox->conflicts().size() == 1; }));
+    const qint64 seq = outbox->conflicts().front().seq;
+
+    storeFaults->pause("UPDATE outbox");
+    storeFaults->fail("UPDATE outbox", 1);
+    const auto merge = submit(update(QStringLiteral("e-u"), v1, QStringLiteral("Merged")));
+    ASSERT_TRUE(runUntil([&] { return storeFaults->pausedCount() == 1; }));
+    outbox->keepMine(seq);
+    storeFaults->release();
+    ASSERT_TRUE(runUntil([&] { return merge->done; }));
+    EXPECT_TRUE(failsWith<QuorvelKit::StoreError>(merge->error));
+    outbox.reset(); // a quit the moment the failure is told
+
+    const auto rows = tableRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<EntryChange::UpdateChange>(rows[0].change.value).request.details.description,
+              QStringLiteral("Mine"));
+    const bool keptMine = rows[0].change.version() == std::optional<QString>(v2);
+    server.clearRequests();
+    conflicted.clear();
+    openOutbox();
+    QuorvelTest::waitFor(outbox->flush());
+    for (const auto& put : requestsTo("PUT", entryPath(QStringLiteral("e-u"))))
+        EXPECT_NE(QJsonDocument::fromJson(put.body).object().value(QStringLiteral("description")).toString(),
+                  QStringLiteral("Merged"));
+    EXPECT_EQ(conflicted.size(), keptMine ? 0u : 1u);
+    EXPECT_EQ(serverEntry(QStringLiteral("e-u"))->value(QStringLiteral("description")).toString(),
+              keptMine ? QStringLiteral("Mine") : QStringLiteral("Elsewhere"));
+}
+
 // The table cannot be read at start: nothing is sent, not even a new change,
 // until a load succeeds; then everything goes in seq order.
 TEST_F(OutboxFaults, FailedLoadHoldsEverythingUntilTheRowsAreRead)

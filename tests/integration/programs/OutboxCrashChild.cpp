@@ -25,11 +25,16 @@
 //
 // Or "random", the version of "e-u", a seed and a write to die at, or
 // "resume" and a write to die at (see randomRun).
+//
+// Or "cancel", a statement to fail once ("-" for none) and how the run ends
+// ("kill" or "quit"), see cancelRun.
 #include "Connection/AuthSession.h"
 #include "Connection/MemoryTokenStore.h"
 #include "Connection/QuorvelClient.h"
 #include "Store/LocalStore.h"
 #include "Store/Outbox.h"
+#include "Support/Async.h"
+#include "support/StoreFaults.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -39,6 +44,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -239,14 +246,66 @@ QCoro::Task<void> renameTwice(std::shared_ptr<QuorvelClient> client, QStringList
     poll->start(5);
 }
 
+// Until `condition` holds, looking every few milliseconds.
+QCoro::Task<void> until(std::function<bool()> condition)
+{
+    while (!condition()) co_await QuorvelKit::sleep(std::chrono::milliseconds(5));
+}
+
+// The "cancel" run: a create of "e-1" goes on the wire (the parent holds
+// it), a create of "e-2" is queued behind it, and "e-2" is deleted, which
+// cancels its queued create. The store fails the next statement that starts
+// with the given text once, from just before the delete; a delete that fails
+// prints "failed" and is made again, as the user would. "deleted" once a
+// delete returned; then "quit" ends the process as a quit does (the outbox
+// and the store closed, exit status 0), "kill" waits to be killed.
+QCoro::Task<void> cancelRun(std::shared_ptr<QuorvelClient> client, QStringList args)
+{
+    auto faults = std::make_shared<QuorvelTest::StoreFaults>();
+    auto store = std::make_shared<LocalStore>(QUrl::fromLocalFile(args[3]),
+                                              LocalStore::Options{.faultHook = QuorvelTest::StoreFaults::hook(faults)});
+    Outbox::Pauses pauses;
+    pauses.fill(std::chrono::minutes(1));
+    std::unique_ptr<Outbox> outbox = co_await Outbox::init(client, store, pauses);
+    Outbox* box = outbox.get();
+    const QString& workspaceId = args[4];
+    box->submit(creation(QStringLiteral("e-1"), workspaceId, 10));
+    co_await until([box] { return box->sending().has_value(); });
+    box->submit(creation(QStringLiteral("e-2"), workspaceId, 20));
+    co_await until([box] { return box->pendingCount() == 2; });
+    if (args[6] != QLatin1String("-")) faults->fail(args[6].toStdString(), 1);
+    for (;;) {
+        try {
+            co_await box->submit(EntryChange::delete_(QStringLiteral("e-2"), workspaceId, QString()));
+            break;
+        } catch (const StoreError&) {
+            say("failed\n");
+        }
+    }
+    say("deleted\n");
+    if (args[7] == QLatin1String("quit")) {
+        outbox.reset();
+        store.reset();
+        // Behind what the outbox's end resumed.
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        co_return;
+    }
+    outbox.release(); // lives until the process is killed
+}
+
 QCoro::Task<void> run(QStringList args, QNetworkAccessManager* urlSession)
 {
+    // The application's: a run that ends itself leaves nothing behind.
     auto* session = new AuthSession(QUrl(args[0]), std::make_shared<MemoryTokenStore>(),
-                                    QStringLiteral("crash child"), urlSession);
+                                    QStringLiteral("crash child"), urlSession, QCoreApplication::instance());
     co_await session->signIn(args[1], args[2]);
     auto client = std::make_shared<QuorvelClient>(session, urlSession);
     if (args.size() > 5 && (args[5] == QLatin1String("random") || args[5] == QLatin1String("resume"))) {
         co_await randomRun(client, args);
+        co_return;
+    }
+    if (args.size() == 8 && args[5] == QLatin1String("cancel")) {
+        co_await cancelRun(client, args);
         co_return;
     }
     if (args.size() == 7) {
@@ -290,10 +349,14 @@ int main(int argc, char** argv)
     const bool renames = args.size() == 7 && (args[5] == QLatin1String("restamp") || args[5] == QLatin1String("merge"));
     const bool random = (args.size() == 9 && args[5] == QLatin1String("random"))
                         || (args.size() == 7 && args[5] == QLatin1String("resume"));
-    if (args.size() != 5 && !(args.size() == 9 && args[5] == QLatin1String("changes")) && !renames && !random) {
+    const bool cancel = args.size() == 8 && args[5] == QLatin1String("cancel")
+                        && (args[7] == QLatin1String("kill") || args[7] == QLatin1String("quit"));
+    if (args.size() != 5 && !(args.size() == 9 && args[5] == QLatin1String("changes")) && !renames && !random
+        && !cancel) {
         std::fputs("usage: outbox_crash_child <server> <email> <password> <database> <workspace>"
                    " [changes <update version> <stop version> <delete version> | restamp <version>"
-                   " | merge <version> | random <version> <seed> <kill at> | resume <kill at>]\n",
+                   " | merge <version> | random <version> <seed> <kill at> | resume <kill at>"
+                   " | cancel <statement to fail once | -> <kill | quit>]\n",
                    stderr);
         return 1;
     }
