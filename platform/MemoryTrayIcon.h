@@ -23,6 +23,13 @@ public:
     }
 
     void click() { emit clicked(); }
+    // A tray host starts or stops.
+    void setAvailable(bool value)
+    {
+        available = value;
+        if (!available) visible = false;
+        emit availableChanged();
+    }
 
     bool available = true;
     bool visible = false;

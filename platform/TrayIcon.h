@@ -18,7 +18,8 @@ public:
     using QObject::QObject;
     ~TrayIcon() override;
 
-    // Whether a tray host runs; without one nothing shows.
+    // Whether a tray host runs; without one nothing shows. A tray that
+    // starts, stops or starts again later says so with availableChanged().
     virtual bool isAvailable() const = 0;
     virtual void setVisible(bool visible) = 0;
     virtual bool isVisible() const = 0;
@@ -31,6 +32,9 @@ public:
     virtual QRect geometry() const = 0;
 
 signals:
+    // A tray host came or went: the owner asks isAvailable() again and shows
+    // the item anew.
+    void availableChanged();
     // A primary click on the item.
     void clicked();
     // "Open Quorvel" in the item's menu.

@@ -19,8 +19,10 @@ ApplicationWindow {
     width: 1100
     height: 720
     // Larger freely, never smaller than the content's minimum: the split
-    // view's 900 by 560, a phase screen's 480 by 560, under the menus and toolbar.
-    minimumWidth: mainView ? 900 : 480
+    // view's 900 by 560 (wider when the section's screen needs it, as the
+    // timer bar's manual form does), a phase screen's 480 by 560, under the
+    // menus and toolbar.
+    minimumWidth: mainView ? Math.max(900, Math.ceil(mainView.leastWidth)) : 480
     minimumHeight: 560 + (menuBar ? menuBar.height : 0) + header.height
     // Not every window manager holds a program's resize to the minimum.
     onWidthChanged: if (width < minimumWidth) width = minimumWidth

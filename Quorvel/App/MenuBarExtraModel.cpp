@@ -38,6 +38,7 @@ MenuBarExtraModel::MenuBarExtraModel(DesktopSettings& settings, MenuBarLabel& la
     connect(&m_label, &MenuBarLabel::textChanged, this, [this] { m_tray.setToolTip(m_label.text()); });
     connect(&m_label, &MenuBarLabel::markedChanged, this, [this] { m_tray.setIcon(menuBarIcon(m_label.marked())); });
     connect(&m_tray, &QuorvelPlatform::TrayIcon::clicked, this, &MenuBarExtraModel::togglePanel);
+    connect(&m_tray, &QuorvelPlatform::TrayIcon::availableChanged, this, &MenuBarExtraModel::updateTray);
     m_tray.setToolTip(m_label.text());
     m_tray.setIcon(menuBarIcon(m_label.marked()));
     updateTray();

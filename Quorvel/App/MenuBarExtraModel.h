@@ -29,7 +29,7 @@ bool quitOnLastWindowClosed(bool trayIconVisible);
 // mark, with the marker while the label is marked; a click opens
 // the panel at the item (at the pointer when the tray does not say where the
 // item is) or closes it. Without a tray host nothing shows and the setting
-// stays as it is.
+// stays as it is; a tray host that starts later (or again) gets the item.
 class MenuBarExtraModel : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -308,16 +308,24 @@ Item {
             color: Brand.secondary
         }
 
-        Label {
-            objectName: "quickEntrySignedOut"
+        // At least 80 high, the text centred in it: the text's own height is
+        // its wrapped lines' (a wrapping text given a height of its own
+        // would feed that height back into its lines).
+        Item {
             visible: !root.viewModel.hasTracker
             width: parent.width
-            height: visible ? Math.max(80, implicitHeight) : 0
-            text: root.viewModel.signedOutText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.Wrap
-            color: Brand.secondary
+            height: visible ? Math.max(80, signedOut.implicitHeight) : 0
+
+            Label {
+                id: signedOut
+                objectName: "quickEntrySignedOut"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                text: root.viewModel.signedOutText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: Brand.secondary
+            }
         }
 
         Rectangle {

@@ -20,6 +20,13 @@ Item {
 
     objectName: "TimerBar"
     implicitWidth: row.implicitWidth + 24
+    // The least width that holds every item of the bar's current mode, the
+    // description (or the running one) at its least.
+    readonly property real leastWidth: {
+        const line = description.visible ? description : runningSlot
+        const shrink = line.visible ? line.implicitWidth - line.Layout.minimumWidth : 0
+        return row.implicitWidth - Math.max(0, shrink) + 24
+    }
     implicitHeight: Math.max(56, row.implicitHeight + 18)
 
     function has(item) { return bar.items.indexOf(item) >= 0 }
@@ -78,6 +85,7 @@ Item {
         }
 
         Loader {
+            id: runningSlot
             objectName: "runningDescriptionSlot"
             active: root.has("runningDescription") && bar.runningDescription !== null
             visible: active

@@ -13,6 +13,8 @@ Item {
     property string workspaceName
     readonly property string subtitle: screen.subtitle
     readonly property alias timerBar: bar
+    // The least width of the screen: the timer bar's and its margins.
+    readonly property real leastWidth: bar.leastWidth + 40
 
     objectName: "TimerView"
 

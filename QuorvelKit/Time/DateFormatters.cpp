@@ -144,4 +144,17 @@ QString localeIdentifier(const QLocale& locale)
     return name == u"C" ? QStringLiteral("en_US_POSIX") : name;
 }
 
+QLocale systemDateLocale()
+{
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (value.isEmpty()) continue;
+        // "de_DE.UTF-8@euro": the codeset and the modifier name no other region.
+        QString name = value.section(u'.', 0, 0).section(u'@', 0, 0);
+        if (name == u"C" || name == u"POSIX") return QLocale::c();
+        return QLocale(name);
+    }
+    return QLocale::c();
+}
+
 } // namespace QuorvelKit::DateFormatters

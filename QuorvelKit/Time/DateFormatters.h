@@ -63,5 +63,12 @@ std::size_t cachedCount();
 // ICU's identifier for a Qt locale ("de_DE"); the C locale is "en_US_POSIX".
 QString localeIdentifier(const QLocale& locale);
 
+// The locale the system writes dates in: the first of LC_ALL, LC_TIME and
+// LANG that is set (the POSIX order for the time category), read afresh at
+// each call; the C locale when none is. QLocale::system() names the language
+// of messages instead (LC_MESSAGES), which differs when the user's formats
+// are of another region than the language, as desktops set them.
+QLocale systemDateLocale();
+
 } // namespace DateFormatters
 } // namespace QuorvelKit

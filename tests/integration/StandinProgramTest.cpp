@@ -224,11 +224,25 @@ TEST_F(StandinProgramTest, TheExportSessionsAgentsSuggestionsAndTagsAnswer)
     EXPECT_EQ(exported.json.object().value(QStringLiteral("profile")).toObject().value(QStringLiteral("email")).toString(),
               QLatin1String(demoEmail));
 
-    // This device is signed in; the agents' settings answer.
+    // This device is signed in, under the name its sign-in sent (the app
+    // says "This computer" beside it); the agents' settings answer.
     const Reply sessions = get(QStringLiteral("/api/me/sessions"));
     ASSERT_EQ(sessions.status, 200);
     ASSERT_EQ(sessions.json.array().size(), 1);
     EXPECT_TRUE(sessions.json.array().first().toObject().value(QStringLiteral("isCurrent")).toBool());
+    EXPECT_FALSE(sessions.json.array().first().toObject().contains(QStringLiteral("deviceName")));
+    const QByteArray unnamed = token;
+    const Reply named = send("POST", QStringLiteral("/api/auth/login"),
+                             QJsonObject{{"email", QLatin1String(demoEmail)},
+                                         {"password", QLatin1String(demoPassword)},
+                                         {"deviceName", "Ada's <b>ThinkPad</b>"}});
+    ASSERT_EQ(named.status, 200);
+    token = named.json.object().value(QStringLiteral("accessToken")).toString().toUtf8();
+    const Reply ours = get(QStringLiteral("/api/me/sessions"));
+    ASSERT_EQ(ours.json.array().size(), 1);
+    EXPECT_EQ(ours.json.array().first().toObject().value(QStringLiteral("deviceName")).toString(),
+              QStringLiteral("Ada's <b>ThinkPad</b>"));
+    token = unnamed;
     EXPECT_EQ(get(QStringLiteral("/api/me/agent-activity/links")).status, 200);
     EXPECT_EQ(get(QStringLiteral("/api/me/agent-activity/ignored")).status, 200);
 
@@ -247,6 +261,20 @@ TEST_F(StandinProgramTest, TheExportSessionsAgentsSuggestionsAndTagsAnswer)
     EXPECT_EQ(duplicate.status, 400);
     EXPECT_TRUE(duplicate.json.object().value(QStringLiteral("errors")).toObject().contains(QStringLiteral("name")));
     EXPECT_EQ(send("POST", QStringLiteral("/api/workspaces/demo/tags"), QJsonObject{{"name", "Travel"}}).status, 201);
+
+    // So is a second project of a name in use, in any case, as new or renamed.
+    const Reply project = send("POST", QStringLiteral("/api/workspaces/demo/projects"),
+                               QJsonObject{{"name", "Travel"}, {"color", "#0B83D9"}});
+    ASSERT_EQ(project.status, 201);
+    const Reply again = send("POST", QStringLiteral("/api/workspaces/demo/projects"),
+                             QJsonObject{{"name", " travel "}, {"color", "#0B83D9"}});
+    EXPECT_EQ(again.status, 400);
+    EXPECT_EQ(again.json.object().value(QStringLiteral("errors")).toObject().value(QStringLiteral("name")).toArray(),
+              QJsonArray{QStringLiteral("A project with this name already exists.")});
+    const QString travel = project.json.object().value(QStringLiteral("id")).toString();
+    const Reply renamed = send("PUT", QStringLiteral("/api/workspaces/demo/projects/") + travel,
+                               QJsonObject{{"name", "research"}, {"color", "#0B83D9"}});
+    EXPECT_EQ(renamed.status, 400);
 }
 
 TEST_F(StandinProgramTest, EmptyStartsTheDemoUserWithAnEmptyWorkspace)

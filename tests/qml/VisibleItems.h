@@ -17,6 +17,16 @@ inline QQuickItem* findVisibleItem(QQuickItem* from, const QString& name)
     return nullptr;
 }
 
+// The visible item showing exactly this text below `from` (itself included).
+inline QQuickItem* findVisibleText(QQuickItem* from, const QString& text)
+{
+    if (!from || !from->isVisible()) return nullptr;
+    if (from->property("text").toString() == text) return from;
+    for (QQuickItem* child : from->childItems())
+        if (QQuickItem* found = findVisibleText(child, text)) return found;
+    return nullptr;
+}
+
 // The visible item of the filter option row with this id below `item` (the
 // rows live in the item tree, not under the view's objects).
 inline QQuickItem* optionRow(QQuickItem* item, const QString& id)

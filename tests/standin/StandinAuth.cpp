@@ -34,15 +34,15 @@ QString StandinAuth::newToken(const char* prefix)
     return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-Answer StandinAuth::issueTokens(const QString& email)
+Answer StandinAuth::issueTokens(const QString& email, const QString& deviceName)
 {
     const auto now = QDateTime::currentDateTimeUtc();
     const auto access = newToken("at-").toUtf8();
     const auto refresh = newToken("rt-").toUtf8();
     const auto accessExpiry = now.addSecs(m_lifetimes.accessSeconds);
     const auto refreshExpiry = now.addSecs(m_lifetimes.refreshSeconds);
-    m_accessTokens.insert(access, Token{email, accessExpiry});
-    m_refreshTokens.insert(refresh, Token{email, refreshExpiry});
+    m_accessTokens.insert(access, Token{email, accessExpiry, false, deviceName});
+    m_refreshTokens.insert(refresh, Token{email, refreshExpiry, false, deviceName});
     m_refreshOf.insert(access, refresh);
     QJsonObject o{{QStringLiteral("accessToken"), QString::fromUtf8(access)},
                   {QStringLiteral("accessTokenExpiresAt"), isoText(accessExpiry)},
@@ -92,14 +92,14 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
         if (textMember(*body, "password").size() < 8)
             return fieldProblem(QStringLiteral("password"), QStringLiteral("Use at least 8 characters."));
         m_users.insert(email, User{textMember(*body, "password"), textMember(*body, "fullName")});
-        return issueTokens(email);
+        return issueTokens(email, textMember(*body, "deviceName"));
     }
     if (op == "login") {
         const QString email = textMember(*body, "email").toLower();
         const auto user = m_users.constFind(email);
         if (user == m_users.constEnd() || user->password != textMember(*body, "password"))
             return titledProblem(401, QStringLiteral("Invalid e-mail or password."));
-        return issueTokens(email);
+        return issueTokens(email, textMember(*body, "deviceName"));
     }
     if (op == "refresh") {
         const QByteArray token = textMember(*body, "refreshToken").toUtf8();
@@ -108,7 +108,8 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
             || found->expiresAt <= QDateTime::currentDateTimeUtc())
             return titledProblem(401, QStringLiteral("The refresh token is not valid."));
         found->revoked = true;
-        return issueTokens(found->email);
+        const QString device = textMember(*body, "deviceName");
+        return issueTokens(found->email, device.isEmpty() ? found->deviceName : device);
     }
     if (op == "external/exchange") {
         const ExternalCode code = m_externalCodes.take(textMember(*body, "code"));
@@ -121,7 +122,7 @@ std::optional<Answer> StandinAuth::handle(const RecordedRequest& request)
                   == code.challenge.toUtf8();
         if (email.isEmpty() || !verified)
             return titledProblem(401, QStringLiteral("The sign-in code is not valid."));
-        Answer answer = issueTokens(email);
+        Answer answer = issueTokens(email, textMember(*body, "deviceName"));
         QJsonObject o = jsonObject(answer.body).value_or(QJsonObject());
         o.insert(QStringLiteral("newAccount"), false);
         answer.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -145,6 +146,14 @@ std::optional<QString> StandinAuth::userForAccessToken(const QByteArray& token) 
         || found->expiresAt <= QDateTime::currentDateTimeUtc())
         return std::nullopt;
     return found->email;
+}
+
+std::optional<QString> StandinAuth::deviceForAccessToken(const QByteArray& token) const
+{
+    if (!userForAccessToken(token)) return std::nullopt;
+    const QString device = m_accessTokens.value(token).deviceName;
+    if (device.isEmpty()) return std::nullopt;
+    return device;
 }
 
 void StandinAuth::setFullName(const QString& email, const QString& fullName)

@@ -35,13 +35,16 @@ public:
     void addExternalAccount(const QString& provider, const QString& email) { m_externalAccounts.insert(provider, email); }
     // A fresh live token pair of the user, as login answers it: for scripted
     // answers of sign-in routes the stand-in does not serve (passkeys).
-    Answer issueTokens(const QString& email);
+    // The device name is the one the sign-in sent.
+    Answer issueTokens(const QString& email, const QString& deviceName = {});
 
     // The answer when the request is one of the sign-in operations.
     std::optional<Answer> handle(const RecordedRequest& request);
 
     // The user's e-mail address when the access token is live.
     std::optional<QString> userForAccessToken(const QByteArray& token) const;
+    // The device name that the sign-in behind a live access token sent (none when it sent none).
+    std::optional<QString> deviceForAccessToken(const QByteArray& token) const;
     std::optional<QString> fullName(const QString& email) const;
     void setFullName(const QString& email, const QString& fullName);
     // Whether the user signs in with this password; setPassword replaces it.
@@ -68,6 +71,7 @@ private:
         QString email;
         QDateTime expiresAt;
         bool revoked = false;
+        QString deviceName;
     };
 
     static QString newToken(const char* prefix);

@@ -77,6 +77,12 @@ void applyProjectRequest(QJsonObject& project, const QJsonObject& body)
     project.insert(QStringLiteral("isBillable"), body.value(QStringLiteral("isBillable")).toBool());
 }
 
+Answer projectNameInUse()
+{
+    return Answer::problem(400, R"({"status":400,"title":"One or more validation errors occurred.",)"
+                                R"("errors":{"name":["A project with this name already exists."]}})");
+}
+
 Answer tagNameInUse()
 {
     return Answer::problem(400, R"({"status":400,"title":"One or more validation errors occurred.",)"
@@ -170,6 +176,17 @@ QJsonArray StandinCatalog::withTrackedTime(const QString& workspaceId, QJsonArra
     return projects;
 }
 
+bool StandinCatalog::projectNameTaken(const QString& workspaceId, const QString& name, const QString& exceptId) const
+{
+    for (const QJsonValue& p : m_projects.value(workspaceId)) {
+        const QJsonObject project = p.toObject();
+        if (project.value(QStringLiteral("id")).toString() != exceptId
+            && project.value(QStringLiteral("name")).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool StandinCatalog::tagNameTaken(const QString& workspaceId, const QString& name, const QString& exceptId) const
 {
     for (const QJsonValue& t : m_tags.value(workspaceId)) {
@@ -187,6 +204,7 @@ Answer StandinCatalog::create(const QString& workspaceId, const QByteArray& list
     if (!name) return blankName();
     QJsonObject item{{QStringLiteral("id"), newId()}, {QStringLiteral("name"), *name}};
     if (list == "projects") {
+        if (projectNameTaken(workspaceId, *name, QString())) return projectNameInUse();
         item = project(newId(), *name);
         applyProjectRequest(item, body);
         m_projects[workspaceId].append(item);
@@ -216,7 +234,9 @@ Answer StandinCatalog::projectAction(const QString& workspaceId, const QList<QBy
     }
     if (rest.size() == 1 && request.method == "PUT") {
         const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-        if (!nameOf(body)) return blankName();
+        const std::optional<QString> name = nameOf(body);
+        if (!name) return blankName();
+        if (projectNameTaken(workspaceId, *name, item.value(QStringLiteral("id")).toString())) return projectNameInUse();
         applyProjectRequest(item, body);
     } else if (rest.size() == 2 && request.method == "POST" && (rest[1] == "archive" || rest[1] == "restore")) {
         if (rest[1] == "archive")

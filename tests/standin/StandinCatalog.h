@@ -70,6 +70,8 @@ private:
     QJsonObject withCount(const QString& workspaceId, QJsonObject client) const;
     QJsonArray withTrackedTime(const QString& workspaceId, QJsonArray projects) const;
     bool tagNameTaken(const QString& workspaceId, const QString& name, const QString& exceptId) const;
+    // Whether another project of the workspace (archived ones too) has the name, in any case.
+    bool projectNameTaken(const QString& workspaceId, const QString& name, const QString& exceptId) const;
 
     const StandinAuth& m_auth;
     const StandinTimeEntries* m_timeEntries = nullptr;

@@ -68,8 +68,13 @@ std::optional<Answer> StandinSessions::handle(const RecordedRequest& request)
 
     QList<Session>& sessions = m_sessions[*email];
     if (list) {
+        // A current sign-in seeded without a name is the asking device's, by the name its sign-in sent.
+        const std::optional<QString> device = m_auth.deviceForAccessToken(authorization.mid(7));
         QJsonArray array;
-        for (const Session& s : sessions) array.append(sessionObject(s));
+        for (Session s : sessions) {
+            if (s.isCurrent && !s.deviceName) s.deviceName = device;
+            array.append(sessionObject(s));
+        }
         return Answer::json(200, compactJson(array));
     }
     if (revokeOthers) {

@@ -18,7 +18,9 @@ class StandinAuth;
 // tokens: GET /api/me/sessions (the seeded sessions of the token's user, in
 // the order they were added), DELETE /api/me/sessions/<id> (204, or 404 for
 // an id the user does not have) and POST /api/me/sessions/revoke-others
-// (204; keeps the sessions marked current). Tests seed the sessions.
+// (204; keeps the sessions marked current). Tests seed the sessions; a
+// current one seeded without a device name is listed with the name that the
+// asking token's sign-in sent.
 class StandinSessions {
 public:
     struct Agent {

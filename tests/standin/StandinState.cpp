@@ -21,7 +21,8 @@ QJsonObject tokensObject(const auto& tokens)
         out.insert(QString::fromLatin1(it.key()),
                    QJsonObject{{QStringLiteral("email"), it->email},
                                {QStringLiteral("expiresAt"), it->expiresAt.toString(Qt::ISODateWithMs)},
-                               {QStringLiteral("revoked"), it->revoked}});
+                               {QStringLiteral("revoked"), it->revoked},
+                               {QStringLiteral("deviceName"), it->deviceName}});
     return out;
 }
 
@@ -34,6 +35,7 @@ void readTokens(auto& tokens, const QJsonObject& in)
         token.email = t.value(QStringLiteral("email")).toString();
         token.expiresAt = QDateTime::fromString(t.value(QStringLiteral("expiresAt")).toString(), Qt::ISODateWithMs);
         token.revoked = t.value(QStringLiteral("revoked")).toBool();
+        token.deviceName = t.value(QStringLiteral("deviceName")).toString();
     }
 }
 

@@ -17,6 +17,8 @@ Item {
 
     implicitWidth: 900
     implicitHeight: 560
+    // The least width that holds the sidebar and the detail column's screen.
+    readonly property real leastWidth: sidebar.width + detailColumn.SplitView.minimumWidth
 
     MainViewModel {
         id: viewModel
@@ -31,6 +33,7 @@ Item {
         visible: !viewModel.reviewing
 
         Sidebar {
+            id: sidebar
             SplitView.minimumWidth: 200
             SplitView.preferredWidth: 220
             SplitView.maximumWidth: 300
@@ -38,9 +41,10 @@ Item {
         }
 
         Item {
+            id: detailColumn
             objectName: "detail"
             SplitView.fillWidth: true
-            SplitView.minimumWidth: 600
+            SplitView.minimumWidth: Math.max(600, Math.ceil(detail.item ? detail.item.leastWidth : 0))
 
             // Built anew for each workspace: every screen's view state starts fresh.
             Loader {

@@ -19,6 +19,9 @@ Item {
     // The workspace this column was built for.
     required property string workspaceId
 
+    // The least width the section's screen asks for (0 when it asks none).
+    readonly property real leastWidth: screen.item && screen.item.leastWidth !== undefined ? screen.item.leastWidth : 0
+
     onSectionNameChanged: screen.load()
 
     ColumnLayout {

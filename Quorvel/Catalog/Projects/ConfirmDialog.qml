@@ -6,7 +6,9 @@ import Quorvel
 
 // The question before a delete: the title, an optional message, "Cancel"
 // (Escape) and one destructive action. It is open exactly while `shown`;
-// any closing calls `dismissed()`, the action `confirmed()` first.
+// any closing calls `dismissed()`, the action `confirmed()` first. Return and
+// Enter press the button that has the keys (Tab moves them), else the action,
+// the question's default.
 Dialog {
     id: root
 
@@ -30,6 +32,11 @@ Dialog {
     // its "Cancel", never the sheet's underneath.
     focus: true
 
+    // A press of the focused button, or of the default action.
+    function pressDefault() {
+        (cancelButton.activeFocus ? cancelButton : confirmButton).clicked()
+    }
+
     onShownChanged: shown ? open() : close()
     Component.onCompleted: if (shown) open()
     onClosed: dismissed()
@@ -52,6 +59,10 @@ Dialog {
     }
 
     contentItem: Item {
+        // The keys as the question opens.
+        focus: true
+        Keys.onReturnPressed: root.pressDefault()
+        Keys.onEnterPressed: root.pressDefault()
         implicitWidth: 372
         implicitHeight: root.message.length > 0 ? messageLabel.implicitHeight : 0
 
@@ -75,12 +86,17 @@ Dialog {
         bottomPadding: 24
         spacing: 8
         background: null
+        // Return and Enter on a button that Tab reached.
+        Keys.onReturnPressed: root.pressDefault()
+        Keys.onEnterPressed: root.pressDefault()
         Button {
+            id: cancelButton
             objectName: "cancel"
             text: qsTr("Cancel")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         Button {
+            id: confirmButton
             objectName: "confirm"
             text: root.actionTitle
             palette.buttonText: Brand.red

@@ -1,5 +1,7 @@
 #include "Timer/Editor/DayPickerModel.h"
 
+#include "Time/DateFormatters.h"
+
 namespace Quorvel {
 
 DayPickerModel::DayPickerModel(QuorvelKit::UserTime time, QuorvelKit::DayKey day, OnWrite onWrite, QObject* parent)
@@ -28,7 +30,7 @@ void DayPickerModel::setLocale(std::optional<QLocale> locale)
     emit shownTextChanged();
 }
 
-QLocale DayPickerModel::locale() const { return m_locale.value_or(QLocale::system()); }
+QLocale DayPickerModel::locale() const { return m_locale.value_or(QuorvelKit::DateFormatters::systemDateLocale()); }
 
 QString DayPickerModel::shownText() const { return m_typed ? *m_typed : m_time.numericDate(m_day, locale()); }
 

@@ -18,7 +18,8 @@ namespace Quorvel {
 // of focus, and steps a day with Up and Down (committing first). It never
 // writes a day before `earliest`, and writes only a day that differs from
 // the one it shows. The day lives with the owner, who hears of each write.
-// The locale is the system's, read at each use, unless a test fixes one.
+// The locale is the one the system writes dates in (LC_ALL, LC_TIME, then
+// LANG), read at each use, unless a test fixes one.
 // Main thread only.
 class DayPickerModel : public QObject {
     Q_OBJECT

@@ -8,7 +8,7 @@ import Quorvel
 // the day, the start, "–", the end ("+1 day" under it when it falls on the
 // next day), the duration, the split chip (when the
 // advisor suggests a split of the typed time) and "Add"; a refused duration's
-// message sits beside the duration field. ManualTimesModel
+// message hangs under the duration field. ManualTimesModel
 // holds the texts, reads the interval and adds the entry.
 RowLayout {
     id: root
@@ -75,15 +75,19 @@ RowLayout {
                 if (duration.text !== root.model.durationText) duration.text = root.model.durationText
             }
         }
-    }
 
-    Label {
-        objectName: "durationError"
-        visible: text.length > 0
-        text: root.model.durationError
-        textFormat: Text.PlainText
-        color: Brand.red
-        font.pixelSize: Brand.captionSize
+        // Under the field, out of the row: the fields keep their places
+        // when the message comes and goes.
+        Label {
+            objectName: "durationError"
+            anchors.top: parent.bottom
+            anchors.right: parent.right
+            visible: text.length > 0
+            text: root.model.durationError
+            textFormat: Text.PlainText
+            color: Brand.red
+            font.pixelSize: Brand.captionSize
+        }
     }
 
     Loader {

@@ -259,6 +259,132 @@ TEST_F(MainWindowKeys, EscapeOnTheDeleteQuestionOverTheEditorClosesOnlyTheQuesti
     ASSERT_TRUE(runUntil([&] { return !model->isEditing(); }));
 }
 
+// Return and Enter in the delete question press the button that has the
+// keys, and the question's action while none has them: as it opens, after
+// Tab to "Cancel" and after Tab on to the action.
+TEST_F(MainWindowKeys, ReturnInTheDeleteQuestionPressesTheFocusedButtonOrTheAction)
+{
+    const struct {
+        const char* id;
+        int tabs;
+        Qt::Key key;
+        bool deleted;
+    } cases[] = {
+        {"opened", 0, Qt::Key_Return, true},
+        {"openedEnter", 0, Qt::Key_Enter, true},
+        {"cancel", 1, Qt::Key_Return, false},
+        {"cancelEnter", 1, Qt::Key_Enter, false},
+        {"action", 2, Qt::Key_Return, true},
+    };
+    int minutes = 10;
+    for (const auto& c : cases) {
+        seed(QString::fromLatin1(c.id), QStringLiteral("Entry ") + QLatin1String(c.id), minutes, minutes + 5);
+        minutes += 10;
+    }
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* list = shown("entryListView");
+    ASSERT_NE(list, nullptr);
+    auto* entries = list->parentItem()->property("listModel").value<Quorvel::EntryListModel*>();
+    ASSERT_NE(entries, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        click(shown(QStringLiteral("EntryRow:") + QLatin1String(c.id)));
+        ASSERT_TRUE(runUntil([&] { return list->hasActiveFocus(); }));
+        key(Qt::Key_Backspace);
+        ASSERT_TRUE(runUntil([&] { return entries->deletingCount() == 1; }));
+        QObject* question = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            return (question = view->find<QObject>(QStringLiteral("deleteQuestion"))) && question->property("opened").toBool();
+        }));
+        for (int i = 0; i < c.tabs; ++i) key(Qt::Key_Tab);
+        if (c.tabs > 0) {
+            QQuickItem* button = shown(c.tabs == 1 ? "cancel" : "confirm");
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(runUntil([&] { return button->hasActiveFocus(); }));
+        }
+        key(c.key);
+        ASSERT_TRUE(runUntil([&] { return entries->deletingCount() == 0; })) << "the key did not answer the question";
+        EXPECT_TRUE(runUntil([&] { return stored(c.id).has_value() != c.deleted; }));
+        server.settle(50);
+        EXPECT_EQ(stored(c.id).has_value(), !c.deleted);
+    }
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+// Return in the tag picker, in the timer bar and in the entry editor: with
+// nothing highlighted it chooses the only row the search leaves (a tag
+// typed in full, in any case), and nothing while two or more rows are
+// listed (a part of a name lists the tags and the create row); Down then
+// Return chooses the highlighted one.
+TEST_F(MainWindowKeys, ReturnInTheTagPickerChoosesTheOnlyRowOrTheHighlightedOne)
+{
+    server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Meetings"}},
+                                                   QJsonObject{{"id", "t2"}, {"name", "Focus"}},
+                                                   QJsonObject{{"id", "t3"}, {"name", "Meetups"}}});
+    seed(QStringLiteral("done"), QStringLiteral("Landing page"), 10, 40);
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(runUntil([&] { return model->tracker()->settings().has_value(); }));
+
+    const struct {
+        const char* typed;
+        QList<Qt::Key> before; // keys between typing and Return
+        QStringList after;     // the tags after Return
+    } cases[] = {
+        {"meetings", {}, {"t1"}},
+        {"MEETINGS", {}, {}}, // the same tag again: chosen again, so taken off
+        {"Meet", {}, {}},     // Meetings, Meetups and the create row
+        {"Meet", {Qt::Key_Down, Qt::Key_Down}, {"t3"}},
+        {"focus", {}, {"t3", "t2"}},
+        {"  Focus  ", {}, {"t3"}}, // the spaces around a name count for nothing
+    };
+    const auto run = [&](QQuickItem* tagsButton, const std::function<QStringList()>& tagIds) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            click(tagsButton);
+            QQuickItem* picker = shown("tagPicker");
+            ASSERT_NE(picker, nullptr);
+            QQuickItem* search = shown("search", picker);
+            ASSERT_NE(search, nullptr);
+            ASSERT_TRUE(runUntil([&] { return search->hasActiveFocus(); })) << "the search field did not take the keys";
+            type(QString::fromLatin1(c.typed));
+            for (Qt::Key k : c.before) key(k);
+            key(Qt::Key_Return);
+            EXPECT_TRUE(runUntil([&] { return tagIds() == c.after; })) << tagIds().join(u',').toStdString();
+            server.settle(50);
+            EXPECT_EQ(tagIds(), c.after);
+            // The picker stays open after a choice; Escape closes only it.
+            ASSERT_NE(findShown(root(), QStringLiteral("tagPicker")), nullptr);
+            key(Qt::Key_Escape);
+            ASSERT_TRUE(runUntil([&] { return findShown(root(), QStringLiteral("tagPicker")) == nullptr; }));
+        }
+    };
+
+    {
+        SCOPED_TRACE("the timer bar");
+        QQuickItem* bar = shown("TimerBar");
+        ASSERT_NE(bar, nullptr);
+        auto* fields = bar->property("barModel").value<QObject*>()->property("fields").value<QObject*>();
+        ASSERT_NE(fields, nullptr);
+        run(shown("tagsButton", bar), [&] { return fields->property("tagIds").toStringList(); });
+        if (HasFatalFailure()) return;
+    }
+    {
+        SCOPED_TRACE("the entry editor");
+        click(shown("EntryRow:done"), 2);
+        ASSERT_TRUE(runUntil([&] { return model->isEditing(); }));
+        QQuickItem* sheet = sheetContent();
+        ASSERT_NE(sheet, nullptr);
+        auto* editor = sheet->property("editor").value<Quorvel::EntryEditorModel*>();
+        ASSERT_NE(editor, nullptr);
+        run(shown("tagsButton", sheet), [&] { return editor->tagIdsValue(); });
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(model->isEditing()) << "a key in the picker reached the editor";
+    }
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
+}
+
 // A date typed into the Date field counts when Return saves: the entry
 // moves to that day. Return in Duration only reads the duration.
 TEST_F(MainWindowKeys, ReturnInTheEditorsDateFieldSavesOnTheTypedDay)

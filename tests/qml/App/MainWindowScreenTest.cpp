@@ -179,6 +179,47 @@ TEST_F(MainWindowScreenTest, AtItsMinimumTheWindowLeavesEachScreenItsOwnMinimum)
     atMinimum("MainView", QSize(900, 560));
     EXPECT_GT(window->minimumWidth(), signedOut.width());
     EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-minimum")).isEmpty());
+
+    // The timer bar holds each of its modes whole at the minimum: every
+    // control inside the bar, none over the next, room left to type a
+    // description.
+    QQuickItem* bar = waitForItem(*view, QStringLiteral("TimerBar"));
+    ASSERT_NE(bar, nullptr);
+    const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+    const auto holdsWhole = [&](const char* mode, QStringList names) {
+        SCOPED_TRACE(mode);
+        bar->property("barModel").value<QObject*>()->setProperty("mode", QString::fromLatin1(mode));
+        const auto inBar = [&](const QString& name) {
+            QQuickItem* found = nullptr;
+            runUntil([&] { return (found = QuorvelTest::findVisibleItem(bar, name)) != nullptr; }, 10000);
+            return found;
+        };
+        ASSERT_NE(inBar(names.first()), nullptr);
+        window->resize(window->minimumSize());
+        ASSERT_TRUE(runUntil([&] { return window->size() == window->minimumSize(); }));
+        QCoreApplication::processEvents();
+        const QRectF inside = sceneRect(bar).adjusted(8, 0, -8, 0);
+        QRectF previous;
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            QQuickItem* item = inBar(name);
+            ASSERT_NE(item, nullptr);
+            const QRectF box = sceneRect(item);
+            EXPECT_TRUE(inside.contains(box)) << box.left() << ".." << box.right() << " in " << inside.left() << ".."
+                                              << inside.right();
+            if (!previous.isNull()) EXPECT_GE(box.left(), previous.right() - 0.5) << "over the control before it";
+            previous = box;
+        }
+        QQuickItem* description = inBar(QStringLiteral("descriptionField"));
+        ASSERT_NE(description, nullptr);
+        EXPECT_GE(description->width(), 80) << "the description is squeezed";
+    };
+    holdsWhole("manual", {QStringLiteral("dayPicker"), QStringLiteral("startField"), QStringLiteral("endField"),
+                          QStringLiteral("durationField"), QStringLiteral("addButton"), QStringLiteral("modePicker")});
+    holdsWhole("timer", {QStringLiteral("idleDuration"), QStringLiteral("startButton"), QStringLiteral("modePicker")});
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-minimum-timer")).isEmpty());
+    holdsWhole("manual", {QStringLiteral("dayPicker"), QStringLiteral("addButton")});
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("main-window-minimum-manual")).isEmpty());
 }
 
 TEST_F(MainWindowScreenTest, TheSignOutQuestionFollowsTheOutboxAndDismissingItKeepsTheStore)

@@ -66,7 +66,7 @@ protected:
         options.environment = environment;
         options.seams = seams();
         options.loginItem = std::make_shared<QuorvelPlatform::MemoryLoginItem>();
-        options.trayIcon = tray;
+        options.trayIcon = systemTray ? nullptr : tray;
         options.updatePublicKey = QStringLiteral("ed25519:dGVzdA");
         options.updaterBackend = [this](const QString&) {
             ++backendsMade;
@@ -98,6 +98,8 @@ protected:
     }
 
     std::shared_ptr<QuorvelPlatform::MemoryTrayIcon> tray = std::make_shared<QuorvelPlatform::MemoryTrayIcon>();
+    // The system's tray instead of the one in memory (on the test's bus and display).
+    bool systemTray = false;
     std::unique_ptr<QuorvelApp> app;
     int backendsMade = 0;
     bool quitOnLastWindowClosed = true;

@@ -241,6 +241,34 @@ TEST_F(QuorvelAppScreenTest, TheSettingsWindowHoldsTheSettingsView)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
     EXPECT_EQ(settings->height(), settings->minimumHeight());
     EXPECT_GT(settings->height(), 400) << "the view's height, not the stand-in before it";
+    // The window knows its screen's free height.
+    const int free = settings->screen()->availableGeometry().height();
+    EXPECT_EQ(settings->property("availableHeight").toInt(), free);
+    EXPECT_LE(settings->height() + 64, free);
+    // On a laptop's screen (768 high, less a panel) the General tab (700
+    // high under the tabs) is taller than the free height: the window stays
+    // inside it with room for its frame, and the tab scrolls.
+    settings->setProperty("availableHeight", 740);
+    ASSERT_TRUE(runUntil([&] { return settings->height() == 740 - 64; })) << settings->height();
+    auto* generalForm = findIn<QQuickItem>(settings, QStringLiteral("generalForm"));
+    ASSERT_NE(generalForm, nullptr);
+    ASSERT_TRUE(runUntil([&] { return generalForm->mapToScene(QPointF(0, generalForm->height())).y() <= settings->height() + 0.5; }));
+    auto* flick = generalForm->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(flick, nullptr);
+    EXPECT_GT(flick->property("contentHeight").toReal(), flick->height()) << "the tab does not scroll";
+    // A tab that fits keeps its own height: Pomodoro's 360 under the tabs.
+    auto* pomodoroTab = findIn<QQuickItem>(settings, QStringLiteral("pomodoroTab"));
+    ASSERT_NE(pomodoroTab, nullptr);
+    QTest::mouseClick(settings, Qt::LeftButton, {}, centre(pomodoroTab));
+    auto* tabs = findIn<QQuickItem>(settings, QStringLiteral("settingsTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(runUntil([&] { return qAbs(settings->height() - (tabs->height() + 360)) <= 1; })) << settings->height();
+    auto* generalTab = findIn<QQuickItem>(settings, QStringLiteral("generalTab"));
+    ASSERT_NE(generalTab, nullptr);
+    QTest::mouseClick(settings, Qt::LeftButton, {}, centre(generalTab));
+    EXPECT_TRUE(runUntil([&] { return settings->height() == 740 - 64; })) << settings->height();
+    settings->setProperty("availableHeight", free);
+    ASSERT_TRUE(runUntil([&] { return settings->height() > 700; }));
     EXPECT_EQ(settings->title(), QStringLiteral("Settings"));
     auto* showTimer = findIn<QQuickItem>(settings, QStringLiteral("showMenuBarTimer"));
     ASSERT_NE(showTimer, nullptr);

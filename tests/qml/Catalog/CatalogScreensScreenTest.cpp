@@ -143,6 +143,66 @@ TEST_F(CatalogScreens, ProjectsUnderAllWithTheEditorAndItsMessages)
     expectNoWarnings(*view);
 }
 
+// A project's name is the workspace's own: a new project or a rename to
+// the name of another project (archived ones too, in any case) is refused
+// by the server with a message at the name, which the editor shows while it
+// stays open with the typed name; the project's own name, in other letters,
+// is its to keep.
+TEST_F(CatalogScreens, AProjectNameInUseIsRefusedWithTheServersMessage)
+{
+    seed();
+    signIn();
+    auto view = load("Catalog/ProjectsView/ProjectsView.qml");
+    auto* projects = viewModel<Quorvel::ProjectsViewModel>(*view);
+    ASSERT_NE(projects, nullptr);
+    const QString inUse = QStringLiteral("A project with this name already exists.");
+    const struct {
+        const char* project; // empty: a new one
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {"", "website REDESIGN", true},
+        {"", "  Internal tools ", true},
+        {"", "Old Campaign", true}, // archived
+        {"p2", "Website redesign", true},
+        {"p2", "INTERNAL TOOLS", false},
+        {"", "Website redesign 2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = server.catalog().projects(workspace).size();
+        if (*c.project)
+            projects->perform(QString::fromLatin1(c.project), QStringLiteral("edit"));
+        else
+            projects->newProject();
+        ASSERT_TRUE(runUntil([&] { return projects->editor() != nullptr; }));
+        Quorvel::ProjectEditorModel* editor = projects->editor();
+        ASSERT_NE(waitForItem(*view, QStringLiteral("swatches")), nullptr);
+        editor->setName(QString::fromUtf8(c.name));
+        QQuickItem* save = waitForItem(*view, QStringLiteral("save"));
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(view->window(), Qt::LeftButton, {}, centre(save));
+        if (c.refused) {
+            ASSERT_TRUE(runUntil([&] { return editor->errors().fields.contains(QStringLiteral("name")); }));
+            EXPECT_EQ(editor->errors().fields.at(QStringLiteral("name")), inUse);
+            EXPECT_FALSE(editor->errors().form.has_value());
+            EXPECT_NE(QuorvelTest::findVisibleText(view->window()->contentItem(), inUse), nullptr)
+                << "the message is not on screen";
+            EXPECT_EQ(projects->editor(), editor);
+            EXPECT_EQ(editor->name(), QString::fromUtf8(c.name));
+            EXPECT_EQ(server.catalog().projects(workspace).size(), before);
+            QTest::keyClick(view->window(), Qt::Key_Escape);
+        }
+        ASSERT_TRUE(runUntil([&] { return projects->editor() == nullptr; }));
+        EXPECT_EQ(server.catalog().projects(workspace).size(), before + (c.refused || *c.project ? 0 : 1));
+    }
+    QStringList names;
+    for (const QJsonValue& p : server.catalog().projects(workspace)) names.append(p.toObject().value("name").toString());
+    EXPECT_EQ(names, (QStringList{"Website redesign", "INTERNAL TOOLS", "<b>Support</b>", "Old campaign",
+                                  "Website redesign 2"}));
+    expectNoWarnings(*view);
+}
+
 TEST_F(CatalogScreens, TheTasksSheetAndItsDeleteQuestion)
 {
     seed();

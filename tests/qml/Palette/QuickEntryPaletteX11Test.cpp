@@ -23,6 +23,8 @@
 
 #include "integration/UndefX11Macros.h"
 
+using namespace QuickEntryTesting;
+
 namespace {
 
 using namespace QuickEntryTesting;

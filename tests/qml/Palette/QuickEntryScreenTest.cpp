@@ -353,6 +353,29 @@ TEST_F(QuickEntryScreenTest, SignedOut)
     save(QStringLiteral("quick-entry-signed-out"));
 }
 
+// Signing out while the palette shows (the account's tracker goes) turns
+// the rows into the signed-out text at once, without a warning from the
+// layout.
+TEST_F(QuickEntryScreenTest, SigningOutWhileItShowsLeavesTheSignedOutText)
+{
+    startRunning();
+    homeRows();
+    viewModel->refresh();
+    load();
+    ASSERT_TRUE(shows(QStringLiteral("quickRow:entry:e1")));
+    setWithTracker(false);
+    viewModel->setSignedIn(false);
+    viewModel->setWorkspaceName(QString());
+    viewModel->refresh();
+    EXPECT_TRUE(runUntil([&] { return shows(QStringLiteral("quickEntrySignedOut")); }));
+    EXPECT_FALSE(shows(QStringLiteral("quickEntryRows")));
+    QQuickItem* root = qobject_cast<QQuickItem*>(view->root());
+    ASSERT_NE(root, nullptr);
+    view->window()->resize(640, int(std::ceil(root->height())));
+    QTest::qWait(0);
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(u'\n').toStdString();
+}
+
 // ---- Wiring ----
 
 TEST_F(QuickEntryScreenTest, KeysClicksAndHoverReachTheModel)

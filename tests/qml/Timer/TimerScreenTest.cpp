@@ -361,8 +361,8 @@ TEST_F(TimerScreenTest, TheManualFormShowsAndAddsTheNewDayAfterMidnight)
 }
 
 // A duration typed into the manual form: one the end field cannot hold (24
-// hours or more) is refused beside the field and changes nothing; shorter
-// ones move the end, past midnight too.
+// hours or more) is refused under the field, which changes nothing and moves
+// none of the fields; shorter ones move the end, past midnight too.
 TEST_F(TimerScreenTest, TheManualFormRefusesADurationOfADayOrMore)
 {
     open();
@@ -384,6 +384,15 @@ TEST_F(TimerScreenTest, TheManualFormRefusesADurationOfADayOrMore)
         {"1:30", "10:30", "1:30:00", false},
         {"16h", "01:00", "16:00:00", false},
     };
+    const auto scene = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+    // Where the form's fields stand, to click them: left edges in the window.
+    const auto places = [&] {
+        QList<qreal> lefts;
+        for (const char* name : {"dayPicker", "startField", "endField", "durationField", "addButton"})
+            lefts.append(scene(item(name)).left());
+        return lefts;
+    };
+    const QList<qreal> placed = places();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         form->setStartText(QStringLiteral("09:00"));
@@ -402,14 +411,14 @@ TEST_F(TimerScreenTest, TheManualFormRefusesADurationOfADayOrMore)
         EXPECT_EQ(message->property("text").toString(),
                   c.refused ? QStringLiteral("Enter a duration under 24 hours.") : QString());
         if (c.refused) {
-            // Beside the field, on its line, once the row is laid out again.
-            const auto scene = [](QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); };
+            // Under the field, at its right edge; the row's fields stay where they were.
             EXPECT_TRUE(runUntil([&] {
                 const QRectF field = scene(duration);
-                const QRectF beside = scene(message);
-                return beside.width() > 0 && beside.left() >= field.right() && beside.top() < field.bottom()
-                       && beside.bottom() > field.top();
+                const QRectF under = scene(message);
+                return under.width() > 0 && qAbs(under.right() - field.right()) < 1 && under.top() >= field.bottom() - 1;
             })) << scene(message).left() << " " << scene(duration).right();
+            server.settle(20);
+            EXPECT_EQ(places(), placed) << "the fields moved when the message came";
         }
     }
     // A refused duration's message goes once the user types again.

@@ -92,9 +92,9 @@ int main(int argc, char** argv)
             return 2;
         }
         const QString email = user.left(colon);
-        // This device, signed in now (sign-ins are not kept between runs).
+        // This device, signed in now (sign-ins are not kept between runs),
+        // named as its sign-in named it.
         QuorvelStandin::StandinSessions::Session device;
-        device.deviceName = QStringLiteral("This computer");
         device.lastActiveAt = QDateTime::currentDateTimeUtc();
         device.isCurrent = true;
         server.sessions().addSession(email, device);

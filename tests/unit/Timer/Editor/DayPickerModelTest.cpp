@@ -92,3 +92,54 @@ TEST(DayPicker, AnArrowCommitsTheTypedDateFirstAndAnEqualDayIsNotWritten)
 }
 
 } // namespace
+
+// Without a fixed locale the field writes the day as the system writes
+// dates: the time category's locale (LC_ALL, else LC_TIME, else LANG), not
+// the language of messages, as a desktop sets them for an English interface
+// with German formats.
+TEST(DayPicker, TheShownDayFollowsTheSystemsDateLocale)
+{
+    struct Case {
+        const char* name;
+        const char* all;
+        const char* time;
+        const char* messages;
+        const char* lang;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"German formats, English messages", "", "de_DE.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "16.12.2026"},
+        {"German formats in LANG", "", "", "", "de_DE.UTF-8", "16.12.2026"},
+        {"British formats", "", "en_GB.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", "16/12/2026"},
+        {"LC_ALL wins", "en_US.UTF-8", "de_DE.UTF-8", "", "de_DE.UTF-8", "12/16/2026"},
+        {"a modifier", "", "fi_FI.UTF-8@euro", "", "C.UTF-8", "16.12.2026"},
+        {"the C locale", "", "", "", "C.UTF-8", "12/16/2026"},
+        {"nothing set", "", "", "", "", "12/16/2026"},
+    };
+    const char* names[] = {"LC_ALL", "LC_TIME", "LC_MESSAGES", "LANG"};
+    QByteArray saved[4];
+    for (int i = 0; i < 4; ++i) saved[i] = qgetenv(names[i]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* values[] = {c.all, c.time, c.messages, c.lang};
+        for (int i = 0; i < 4; ++i) {
+            if (*values[i])
+                qputenv(names[i], values[i]);
+            else
+                qunsetenv(names[i]);
+        }
+        DayPickerModel model(QuorvelTest::userTime(), shownDay, {});
+        EXPECT_EQ(model.shownText(), QString::fromLatin1(c.shown));
+        // A typed date reads in the same order.
+        model.edit(QStringLiteral("5/3"));
+        model.commit();
+        const bool dayFirst = QString::fromLatin1(c.shown).startsWith(u"16");
+        EXPECT_EQ(model.day(), dayFirst ? (DayKey{2026, 3, 5}) : (DayKey{2026, 5, 3}));
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (saved[i].isNull())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], saved[i]);
+    }
+}
