@@ -179,7 +179,22 @@ Answer StandinTimeEntries::create(const QString& workspaceId, const RecordedRequ
                   {QStringLiteral("isBillable"), false},
                   {QStringLiteral("shares"), QJsonArray()}};
     if (!applyDetails(e, *body)) return fieldProblem(QStringLiteral("stop"), QStringLiteral("Not a date."));
+    // One timer runs: a new running entry stops the one that ran, where the
+    // new one began (at its own start when that is later).
+    if (!e.contains(QStringLiteral("stop"))) stopRunning(workspaceId, startOf(e));
     return Answer::json(201, compactJson(put(workspaceId, e)));
+}
+
+void StandinTimeEntries::stopRunning(const QString& workspaceId, const QDateTime& at)
+{
+    std::vector<QJsonObject> running;
+    for (const auto& [id, e] : m_entries.value(workspaceId))
+        if (!e.contains(QStringLiteral("stop")) || e.value(QStringLiteral("stop")).isNull()) running.push_back(e);
+    for (QJsonObject& e : running) {
+        const QDateTime start = startOf(e);
+        e.insert(QStringLiteral("stop"), isoText(start.isValid() ? std::max(start, at) : at));
+        put(workspaceId, e);
+    }
 }
 
 std::optional<Answer> StandinTimeEntries::staleVersion(const QJsonObject& e, const RecordedRequest& request) const
