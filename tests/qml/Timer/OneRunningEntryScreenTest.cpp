@@ -40,13 +40,19 @@ protected:
     QStringList runningRows() const
     {
         QStringList found;
-        for (QQuickItem* item : window()->contentItem()->findChildren<QQuickItem*>()) {
-            if (!item->objectName().startsWith(QStringLiteral("EntryRow:")) || !item->isVisible()) continue;
+        runningRowsUnder(window()->contentItem(), found);
+        return found;
+    }
+    static void runningRowsUnder(QQuickItem* item, QStringList& found)
+    {
+        if (!item || !item->isVisible()) return;
+        if (item->objectName().startsWith(QStringLiteral("EntryRow:"))) {
             QStringList texts;
             textsEndingWith(item, QStringLiteral("\u2013 now"), texts);
             if (!texts.isEmpty()) found.append(item->objectName().mid(9));
+            return;
         }
-        return found;
+        for (QQuickItem* child : item->childItems()) runningRowsUnder(child, found);
     }
 
     // The stand-in's entries without a stop.
