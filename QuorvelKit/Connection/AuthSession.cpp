@@ -13,7 +13,6 @@
 #include "Operations/SignInOperations.h"
 #include "Operations/WorkspaceOperations.h"
 #include "Support/AbsoluteText.h"
-
 #include "Support/Async.h"
 
 #include <QCoroFuture>
@@ -39,6 +38,8 @@ struct AuthSession::Renewal {
 struct AuthSession::StoreRead {
     QPromise<TokenAnswer> promise;
     QFuture<TokenAnswer> future = promise.future();
+    // A read begun before a sign-in or sign-out may give the token before it.
+    quint64 generation = 0;
 };
 
 struct AuthSession::State {
@@ -235,8 +236,10 @@ bool AuthSession::isTokenStoreRefused() const { return m_state->refusedReason.ha
 
 QFuture<TokenAnswer> AuthSession::readStore(std::shared_ptr<State> state)
 {
-    if (const std::shared_ptr<StoreRead> out = state->storeRead) return out->future;
+    if (const std::shared_ptr<StoreRead> out = state->storeRead; out && out->generation == state->generation)
+        return out->future;
     auto read = std::make_shared<StoreRead>();
+    read->generation = state->generation;
     read->promise.start();
     state->storeRead = read;
     // May answer before it returns (a store in memory).
