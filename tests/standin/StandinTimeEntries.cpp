@@ -190,10 +190,13 @@ void StandinTimeEntries::stopRunning(const QString& workspaceId, const QDateTime
     std::vector<QJsonObject> running;
     for (const auto& [id, e] : m_entries.value(workspaceId))
         if (!e.contains(QStringLiteral("stop")) || e.value(QStringLiteral("stop")).isNull()) running.push_back(e);
+    // The stopped entry keeps its version: the create's answer tells the
+    // client only of the new entry, and its overlay stops the other one with
+    // the version it holds, which its next change of that entry sends.
     for (QJsonObject& e : running) {
         const QDateTime start = startOf(e);
         e.insert(QStringLiteral("stop"), isoText(start.isValid() ? std::max(start, at) : at));
-        put(workspaceId, e);
+        m_entries[workspaceId][e.value(QStringLiteral("id")).toString()] = e;
     }
 }
 

@@ -56,7 +56,7 @@ private:
     Answer remove(const QString& workspaceId, const QString& entryId, const RecordedRequest& request);
     // A 412 when the request's If-Match names another version than the entry's.
     // Gives every entry of the workspace that runs the stop `at` (its start
-    // when that is later), with a new version.
+    // when that is later); its version stays.
     void stopRunning(const QString& workspaceId, const QDateTime& at);
     std::optional<Answer> staleVersion(const QJsonObject& entry, const RecordedRequest& request) const;
     QString nextVersion();
