@@ -12,6 +12,7 @@
 #include "Kit/SymbolTable.h"
 #include "Kit/ViewLoading.h"
 #include "QtReachabilitySource.h"
+#include "SecretServiceKeyring.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/Desktop/DesktopServices.h"
 #include "Services/DesktopSettings/DesktopSettings.h"
@@ -75,7 +76,7 @@ void followScreenHeight(QWindow* window)
 QuorvelApp::Options QuorvelApp::defaultOptions()
 {
     Options options;
-    options.tokens = std::make_shared<QuorvelKit::Keychain>(QStringLiteral("com.quorvelhq.refresh-token"));
+    options.tokens = QuorvelPlatform::secretServiceKeychain(QStringLiteral("com.quorvelhq.refresh-token"));
     options.defaults = std::make_shared<QuorvelKit::SettingsUserDefaults>();
     options.environment = QProcessEnvironment::systemEnvironment();
     options.seams.reachability = std::make_shared<QuorvelPlatform::QtReachabilitySource>();

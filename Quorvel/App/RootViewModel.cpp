@@ -145,6 +145,8 @@ void RootViewModel::retry()
 {
     if (!m_model || busy())
         return;
+    // "Try Again" asks a keyring whose unlock was refused once more.
+    m_model->askKeyringAgain();
     runAction([model = m_model]() -> QCoro::Task<void> {
         if (model)
             co_await model->loadAccount();

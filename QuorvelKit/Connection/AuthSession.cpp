@@ -13,11 +13,14 @@
 #include "Operations/SignInOperations.h"
 #include "Operations/WorkspaceOperations.h"
 #include "Support/AbsoluteText.h"
+#include "Support/Async.h"
 
 #include <QCoroFuture>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
+#include <QTimer>
 
 #include <chrono>
 #include <limits>
@@ -30,6 +33,13 @@ using facade::expectOutcome;
 struct AuthSession::Renewal {
     QPromise<QString> promise;
     QFuture<QString> future = promise.future();
+};
+
+struct AuthSession::StoreRead {
+    QPromise<TokenAnswer> promise;
+    QFuture<TokenAnswer> future = promise.future();
+    // A read begun before a sign-in or sign-out may give the token before it.
+    quint64 generation = 0;
 };
 
 struct AuthSession::State {
@@ -59,6 +69,15 @@ struct AuthSession::State {
     // The waits for the token store, and the token that ends them.
     int storeWaits = 0;
     CancelToken storeCancel;
+    // The read of the refresh token that is out.
+    std::shared_ptr<StoreRead> storeRead;
+    std::optional<std::chrono::milliseconds> storeGrace;
+    // A renewal stopped waiting for the read that is out.
+    bool gaveUpOnRead = false;
+    // The store's user refused to unlock it: renewals do not ask it again
+    // until it changes or the user acts.
+    std::optional<QString> refusedReason;
+    QMetaObject::Connection storeChanges;
 
     // A renewal's tokens. The refresh token is kept in the background: the
     // session goes on in memory when the store refuses it (only the next
@@ -183,9 +202,14 @@ AuthSession::AuthSession(QUrl server, std::shared_ptr<TokenStore> tokenStore, QS
                                   {std::make_shared<ProblemMiddleware>()}),
     });
     m_state->owner = this;
+    m_state->storeChanges = m_state->tokenStore->watchChanges(this, [this] {
+        if (!m_state->refusedReason) return;
+        m_state->refusedReason.reset();
+        emit tokenStoreMayAnswer();
+    });
 }
 
-AuthSession::~AuthSession() = default;
+AuthSession::~AuthSession() { QObject::disconnect(m_state->storeChanges); }
 
 const QUrl& AuthSession::server() const { return m_state->server; }
 const QString& AuthSession::storeKey() const { return m_state->key; }
@@ -199,11 +223,69 @@ bool AuthSession::isSignedIn() const { return m_state->tokenStore->get(m_state->
 
 QCoro::Task<TokenAnswer> AuthSession::storedSignIn()
 {
-    const std::shared_ptr<State> state = m_state;
-    const StoreWait wait(state);
-    TokenAnswer answer = co_await state->tokenStore->lookUp(state->key, state->storeCancel);
+    TokenAnswer answer = co_await awaitStore(m_state, false);
     answer.value.clear();
     co_return answer;
+}
+
+void AuthSession::setTokenStoreGrace(std::optional<std::chrono::milliseconds> grace) { m_state->storeGrace = grace; }
+
+void AuthSession::askTokenStoreAgain() { m_state->refusedReason.reset(); }
+
+bool AuthSession::isTokenStoreRefused() const { return m_state->refusedReason.has_value(); }
+
+QFuture<TokenAnswer> AuthSession::readStore(std::shared_ptr<State> state)
+{
+    if (const std::shared_ptr<StoreRead> out = state->storeRead; out && out->generation == state->generation)
+        return out->future;
+    auto read = std::make_shared<StoreRead>();
+    read->generation = state->generation;
+    read->promise.start();
+    state->storeRead = read;
+    // May answer before it returns (a store in memory).
+    runStoreRead(state, read);
+    return read->future;
+}
+
+QCoro::Task<void> AuthSession::runStoreRead(std::shared_ptr<State> state, std::shared_ptr<StoreRead> read)
+{
+    TokenAnswer answer = TokenAnswer::unavailable(QStringLiteral("The keyring did not answer."));
+    {
+        const StoreWait wait(state);
+        try {
+            answer = co_await state->tokenStore->lookUp(state->key, state->storeCancel);
+        } catch (...) {
+            qWarning("The stored sign-in could not be read.");
+        }
+    }
+    if (state->storeRead == read) state->storeRead.reset();
+    if (answer.refused) state->refusedReason = answer.reason;
+    else if (answer.kind != TokenAnswer::Kind::unavailable) state->refusedReason.reset();
+    // Nobody waits for this answer any more; the calls that gave up go on
+    // once told.
+    const bool late = std::exchange(state->gaveUpOnRead, false);
+    read->promise.addResult(answer);
+    read->promise.finish();
+    if (late && answer.kind == TokenAnswer::Kind::value && state->owner) emit state->owner->tokenStoreMayAnswer();
+}
+
+QCoro::Task<TokenAnswer> AuthSession::awaitStore(std::shared_ptr<State> state, bool bounded)
+{
+    const QFuture<TokenAnswer> read = readStore(state);
+    if (!bounded || !state->storeGrace || read.isFinished()) co_return co_await read;
+    Notifier wake;
+    QFutureWatcher<TokenAnswer> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &wake, &Notifier::notify);
+    bool over = false;
+    QTimer::singleShot(*state->storeGrace, &wake, [&] {
+        over = true;
+        wake.notify();
+    });
+    watcher.setFuture(read);
+    while (!read.isFinished() && !over) co_await wake.next();
+    if (read.isFinished()) co_return read.result();
+    state->gaveUpOnRead = true;
+    co_return TokenAnswer::unavailable(keyringWaitingText());
 }
 
 bool AuthSession::isWaitingForTokenStore() const { return m_state->storeWaits > 0; }
@@ -285,6 +367,7 @@ QCoro::Task<void> AuthSession::beginSession(std::shared_ptr<State> state, QStrin
     if (state->generation != generation) throw APIError::sessionEnded();
     state->accessToken = access;
     state->accessTokenExpiresAt = expiresAt;
+    state->refusedReason.reset();
 }
 
 QCoro::Task<void> AuthSession::signIn(QString email, QString password)
@@ -428,11 +511,9 @@ QCoro::Task<void> AuthSession::runRenewal(std::shared_ptr<State> state, std::sha
 QCoro::Task<QString> AuthSession::refresh(std::shared_ptr<State> state)
 {
     const quint64 generation = state->generation;
-    TokenAnswer stored;
-    {
-        const StoreWait wait(state);
-        stored = co_await state->tokenStore->lookUp(state->key, state->storeCancel);
-    }
+    // Its user refused to unlock the store: no prompt after prompt.
+    if (state->refusedReason) throw TokenStoreError(TokenStoreError::Kind::unavailable, *state->refusedReason);
+    const TokenAnswer stored = co_await awaitStore(state, true);
     if (state->generation != generation) throw APIError::sessionEnded();
     // A locked or refusing store tells nothing about the session: this
     // renewal fails, the session stays, and the next call asks again.

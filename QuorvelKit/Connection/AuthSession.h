@@ -4,10 +4,12 @@
 #include "Connection/TokenStore.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +78,18 @@ public:
     // without ending the session, a start reads unavailable.
     void cancelTokenStoreWait();
 
+    // How long a renewal waits for the store (an unlock prompt) before it
+    // fails as unavailable ("Waiting for the keyring…") while the read goes
+    // on; none: as long as the store needs. A read answers every caller that
+    // asks while it is out: one prompt, however many calls.
+    void setTokenStoreGrace(std::optional<std::chrono::milliseconds> grace);
+    // After the store's user refused to unlock it, renewals fail at once as
+    // unavailable without asking it (no prompt after prompt) until the store
+    // changes (`watchChanges`) or this is called: the user's next action.
+    void askTokenStoreAgain();
+    bool isTokenStoreRefused() const;
+    static QString keyringWaitingText() { return QStringLiteral("Waiting for the keyring\u2026"); }
+
     // The calls that begin a session wait for the token store to keep the
     // refresh token. When it does not, they sign that new session out on
     // the server (the logout operation) and fail with TokenStoreError,
@@ -123,10 +137,19 @@ public:
 signals:
     void sessionEnded();
     void tokenStoreWaitChanged();
+    // The store may give the refresh token now: it changed after refusing,
+    // or a read that renewals gave up waiting for found it.
+    void tokenStoreMayAnswer();
 
 private:
     struct State;
     struct Renewal;
+    struct StoreRead;
+    // The read of the refresh token that is out, or a new one.
+    static QFuture<TokenAnswer> readStore(std::shared_ptr<State> state);
+    static QCoro::Task<void> runStoreRead(std::shared_ptr<State> state, std::shared_ptr<StoreRead> read);
+    // The store's answer; `bounded`: at most the grace time, then unavailable.
+    static QCoro::Task<TokenAnswer> awaitStore(std::shared_ptr<State> state, bool bounded);
     void announceEnd();
     static QCoro::Task<QString> renew(std::shared_ptr<State> state);
     static QCoro::Task<void> runRenewal(std::shared_ptr<State> state, std::shared_ptr<Renewal> renewal);

@@ -5,6 +5,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <QFutureWatcher>
+#include <QLibrary>
 #include <QPromise>
 #include <QStringDecoder>
 #include <QThread>
@@ -31,6 +32,20 @@ struct JobOutcome {
     QPromise<void> promise;
 };
 
+// libsecret keeps one connection to the Secret Service, with the session it
+// opened, for the whole process. A keyring daemon that was started anew knows
+// no such session, and every read and write fails until the connection goes:
+// the next job then opens a new one.
+void reconnectSecretService()
+{
+    using Disconnect = void (*)();
+    static const Disconnect disconnect = [] {
+        QLibrary library(QStringLiteral("secret-1"), 0);
+        return library.load() ? reinterpret_cast<Disconnect>(library.resolve("secret_service_disconnect")) : nullptr;
+    }();
+    if (disconnect) disconnect();
+}
+
 // The one thread on which QtKeychain jobs are made, run and deleted.
 class KeychainThread {
 public:
@@ -46,26 +61,42 @@ public:
         Q_ASSERT(QThread::currentThread() != m_thread.get());
         auto outcome = std::make_shared<JobOutcome>();
         outcome->promise.start();
-        QMetaObject::invokeMethod(m_context.get(), [make = std::move(make), outcome] {
-            QKeychain::Job* job = make();
-            job->setAutoDelete(true);
-            job->setInsecureFallback(false);
-            QObject::connect(job, &QKeychain::Job::finished, job, [outcome](QKeychain::Job* finished) {
-                std::lock_guard guard(outcome->lock);
-                outcome->error = finished->error();
-                outcome->errorString = finished->errorString();
-                if (const auto* read = dynamic_cast<QKeychain::ReadPasswordJob*>(finished))
-                    outcome->data = read->binaryData();
-                outcome->done = true;
-                outcome->finished.notify_all();
-                outcome->promise.finish();
-            });
-            job->start();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context.get(), [context = m_context.get(), make = std::move(make), outcome] { run(context, make, outcome, true); },
+            Qt::QueuedConnection);
         return outcome;
     }
 
 private:
+    // On the worker. A job that failed otherwise than for a missing or locked
+    // item runs once more over a new connection.
+    static void run(QObject* context, std::function<QKeychain::Job*()> make, std::shared_ptr<JobOutcome> outcome,
+                    bool mayRetry)
+    {
+        QKeychain::Job* job = make();
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        QObject::connect(job, &QKeychain::Job::finished, job,
+                         [context, make, outcome, mayRetry](QKeychain::Job* finished) {
+                             if (mayRetry && finished->error() == QKeychain::OtherError) {
+                                 reconnectSecretService();
+                                 QMetaObject::invokeMethod(
+                                     context, [context, make, outcome] { run(context, make, outcome, false); },
+                                     Qt::QueuedConnection);
+                                 return;
+                             }
+                             std::lock_guard guard(outcome->lock);
+                             outcome->error = finished->error();
+                             outcome->errorString = finished->errorString();
+                             if (const auto* read = dynamic_cast<QKeychain::ReadPasswordJob*>(finished))
+                                 outcome->data = read->binaryData();
+                             outcome->done = true;
+                             outcome->finished.notify_all();
+                             outcome->promise.finish();
+                         });
+        job->start();
+    }
+
     KeychainThread()
         : m_thread(std::make_unique<QThread>()), m_context(std::make_unique<QObject>())
     {
@@ -157,26 +188,59 @@ QCoro::Task<TokenAnswer> Keychain::lookUp(QString key, CancelToken cancel) const
     });
     if (!co_await ended(outcome, cancel))
         co_return TokenAnswer::unavailable(QStringLiteral("The wait for the keyring was cancelled."));
-    std::lock_guard guard(outcome->lock);
-    if (outcome->error == QKeychain::EntryNotFound) co_return TokenAnswer::none();
-    if (outcome->error != QKeychain::NoError) co_return TokenAnswer::unavailable(unavailableReason(*outcome));
+    QKeychain::Error error = QKeychain::NoError;
+    QByteArray data;
+    QString reason;
+    {
+        std::lock_guard guard(outcome->lock);
+        error = outcome->error;
+        data = outcome->data;
+        if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) reason = unavailableReason(*outcome);
+    }
+    if (error == QKeychain::EntryNotFound) {
+        // libsecret reads an unlock prompt its user cancelled as no item at
+        // all; the keyring tells whether one is there behind the lock.
+        const std::shared_ptr<Keyring> asked = keyring;
+        if (asked && co_await asked->holdsLockedItem(service, key)) co_return TokenAnswer::refusedUnlock(refusedUnlockReason());
+        co_return TokenAnswer::none();
+    }
+    if (error != QKeychain::NoError) co_return TokenAnswer::unavailable(reason);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(outcome->data);
+    QString text = decoder(data);
     if (decoder.hasError()) co_return TokenAnswer::none();
     co_return TokenAnswer::found(std::move(text));
 }
 
 QCoro::Task<void> Keychain::keep(QString value, QString key, CancelToken cancel)
 {
-    const auto outcome = KeychainThread::shared().start([service = service, key, value] {
+    const auto write = [service = service, key, value] {
         auto* job = new QKeychain::WritePasswordJob(service);
         job->setKey(key);
         job->setTextData(value);
         return job;
-    });
+    };
+    auto outcome = KeychainThread::shared().start(write);
     if (!co_await ended(outcome, cancel)) throwCancelled();
+    bool failed = false;
+    {
+        std::lock_guard guard(outcome->lock);
+        failed = outcome->error != QKeychain::NoError;
+    }
+    // A keyring without a default collection (a fresh one) has nowhere to
+    // keep the value until one is made.
+    const std::shared_ptr<Keyring> asked = keyring;
+    if (failed && asked && co_await asked->makeDefaultCollection(cancel)) {
+        outcome = KeychainThread::shared().start(write);
+        if (!co_await ended(outcome, cancel)) throwCancelled();
+    }
     std::lock_guard guard(outcome->lock);
     if (outcome->error != QKeychain::NoError) throwFailed(*outcome);
+}
+
+QMetaObject::Connection Keychain::watchChanges(QObject* context, std::function<void()> changed) const
+{
+    if (!keyring) return {};
+    return QObject::connect(keyring.get(), &Keyring::changed, context, std::move(changed));
 }
 
 QCoro::Task<void> Keychain::forget(QString key, CancelToken cancel)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Connection/Keyring.h"
 #include "Connection/TokenStore.h"
 
 #include <chrono>
+#include <memory>
 
 namespace QuorvelKit {
 
@@ -16,17 +18,29 @@ namespace QuorvelKit {
 // locked store's unlock prompt may take longer: the call then fails or
 // reads absent, and the job goes on without a waiter) and never re-enter
 // its event loop. Callable from any thread but that worker.
+//
+// A job that fails for another reason than a missing or locked item runs
+// once more over a new connection to the Secret Service: a keyring that was
+// restarted has forgotten the session the old one opened. With a `keyring`
+// (the asynchronous forms only): a read that finds nothing while a matching
+// item is there but locked answers that its unlock was refused; a write that
+// fails while the keyring has no default collection has one made and is
+// tried once more; the keyring's changes reach `watchChanges`.
 class Keychain final : public TokenStore {
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{5000};
 
-    explicit Keychain(QString service, std::chrono::milliseconds timeout = defaultTimeout)
-        : service(std::move(service)), timeout(timeout)
+    explicit Keychain(QString service, std::chrono::milliseconds timeout = defaultTimeout,
+                      std::shared_ptr<Keyring> keyring = nullptr)
+        : service(std::move(service)), timeout(timeout), keyring(std::move(keyring))
     {
     }
 
     QString service;
     std::chrono::milliseconds timeout;
+    std::shared_ptr<Keyring> keyring;
+
+    static QString refusedUnlockReason() { return QStringLiteral("The keyring stayed locked."); }
 
     // A read error, no answer in time or a value that is not valid UTF-8
     // gives absent.
@@ -43,6 +57,7 @@ public:
     QCoro::Task<TokenAnswer> lookUp(QString key, CancelToken cancel = {}) const override;
     QCoro::Task<void> keep(QString value, QString key, CancelToken cancel = {}) override;
     QCoro::Task<void> forget(QString key, CancelToken cancel = {}) override;
+    QMetaObject::Connection watchChanges(QObject* context, std::function<void()> changed) const override;
 
     std::optional<QString> get(const QString& key) const override { return read(key); }
     void set(const QString& value, const QString& key) override { write(value, key); }

@@ -31,16 +31,34 @@ void MemoryTokenStore::failWrites(std::optional<TokenStoreError> error)
     writeFailure = std::move(error);
 }
 
-void MemoryTokenStore::failReads(std::optional<QString> reason)
+void MemoryTokenStore::failReads(std::optional<QString> reason, bool refused)
+{
+    bool ended = false;
+    {
+        std::lock_guard guard(lock);
+        ended = readFailure && !reason;
+        readFailure = std::move(reason);
+        readsRefused = refused;
+    }
+    if (ended) emit changes->changed();
+}
+
+int MemoryTokenStore::lookUps() const
 {
     std::lock_guard guard(lock);
-    readFailure = std::move(reason);
+    return asked;
+}
+
+QMetaObject::Connection MemoryTokenStore::watchChanges(QObject* context, std::function<void()> changed) const
+{
+    return QObject::connect(changes.get(), &TokenStoreChanges::changed, context, std::move(changed));
 }
 
 QCoro::Task<TokenAnswer> MemoryTokenStore::lookUp(QString key, CancelToken) const
 {
     std::lock_guard guard(lock);
-    if (readFailure) co_return TokenAnswer::unavailable(*readFailure);
+    ++asked;
+    if (readFailure) co_return readsRefused ? TokenAnswer::refusedUnlock(*readFailure) : TokenAnswer::unavailable(*readFailure);
     const auto found = values.find(key);
     if (found == values.end()) co_return TokenAnswer::none();
     co_return TokenAnswer::found(QString(found->second));

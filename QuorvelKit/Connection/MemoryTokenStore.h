@@ -3,6 +3,7 @@
 #include "Connection/TokenStore.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace QuorvelKit {
@@ -19,12 +20,19 @@ public:
     // (a store that refuses, for tests).
     void failWrites(std::optional<TokenStoreError> error);
     // While set, `lookUp` answers unavailable with this reason and `get`
-    // absent (a locked store, for tests).
-    void failReads(std::optional<QString> reason);
+    // absent (a locked store, for tests); `refused`: as a store whose unlock
+    // its user refused. Ending it tells the store's watchers.
+    void failReads(std::optional<QString> reason, bool refused = false);
+    // How many times `lookUp` was asked.
+    int lookUps() const;
 
     QCoro::Task<TokenAnswer> lookUp(QString key, CancelToken cancel = {}) const override;
+    QMetaObject::Connection watchChanges(QObject* context, std::function<void()> changed) const override;
 
 private:
+    std::unique_ptr<TokenStoreChanges> changes = std::make_unique<TokenStoreChanges>();
+    mutable int asked = 0;
+    bool readsRefused = false;
     mutable std::mutex lock;
     std::map<QString, QString> values;
     std::optional<TokenStoreError> writeFailure;

@@ -20,4 +20,8 @@ QCoro::Task<void> TokenStore::forget(QString key, CancelToken)
     co_return;
 }
 
+QMetaObject::Connection TokenStore::watchChanges(QObject*, std::function<void()>) const { return {}; }
+
 } // namespace QuorvelKit
+
+#include "moc_TokenStore.cpp"

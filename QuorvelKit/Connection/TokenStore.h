@@ -3,9 +3,11 @@
 #include "Support/CancelToken.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -45,11 +47,24 @@ struct TokenAnswer {
     Kind kind = Kind::absent;
     QString value;  // for `value`
     QString reason; // for `unavailable`: a sentence the app can show
+    // For `unavailable`: the store asked its user to unlock it and was
+    // refused (the prompt cancelled). Asking again asks the user again.
+    bool refused = false;
 
     static TokenAnswer found(QString value) { return {Kind::value, std::move(value), {}}; }
     static TokenAnswer none() { return {}; }
     static TokenAnswer unavailable(QString reason) { return {Kind::unavailable, {}, std::move(reason)}; }
+    static TokenAnswer refusedUnlock(QString reason) { return {Kind::unavailable, {}, std::move(reason), true}; }
     friend bool operator==(const TokenAnswer&, const TokenAnswer&) = default;
+};
+
+// The change notices of a token store that has them.
+class TokenStoreChanges : public QObject {
+    Q_OBJECT
+
+signals:
+    // The store may answer otherwise than before (a keyring was unlocked).
+    void changed();
 };
 
 // A small map from text keys to text values where a session keeps its
@@ -73,6 +88,11 @@ public:
     virtual QCoro::Task<void> keep(QString value, QString key, CancelToken cancel = {});
     // Throws TokenStoreError when the value may still be there.
     virtual QCoro::Task<void> forget(QString key, CancelToken cancel = {});
+
+    // Calls `changed` on `context`'s thread whenever the store may answer
+    // otherwise than before (a locked keyring was unlocked). The default
+    // store never says so and returns an empty connection.
+    virtual QMetaObject::Connection watchChanges(QObject* context, std::function<void()> changed) const;
 
     // A store that cannot read (or not in time) gives absent.
     virtual std::optional<QString> get(const QString& key) const = 0;

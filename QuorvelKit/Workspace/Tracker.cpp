@@ -25,6 +25,33 @@ Instant endOf(const TimeEntryResponse& entry)
     return entry.stop.value_or(Instant::fromMicros(std::numeric_limits<qint64>::max()));
 }
 
+// One timer runs, whatever a list says: an entry that is open besides the
+// running one (listed before a timer started elsewhere stopped it, say) is
+// shown stopped where the next open one began, as the server stops it.
+// Without a running entry the latest open one is taken to run.
+void closeStrayOpenEntries(EntryChange::Overlay& overlay)
+{
+    std::vector<TimeEntryResponse*> open;
+    for (TimeEntryResponse& entry : overlay.entries)
+        if (!entry.stop) open.push_back(&entry);
+    if (open.empty() || (open.size() == 1 && (!overlay.running || overlay.running->id == open.front()->id))) return;
+    std::vector<Instant> starts;
+    starts.reserve(open.size() + 1);
+    for (const TimeEntryResponse* entry : open) starts.push_back(entry->start);
+    const TimeEntryResponse* keeper = overlay.running ? &*overlay.running : nullptr;
+    if (!keeper)
+        keeper = *std::max_element(open.begin(), open.end(),
+                                   [](const auto* a, const auto* b) { return a->start < b->start; });
+    else
+        starts.push_back(keeper->start);
+    std::sort(starts.begin(), starts.end());
+    for (TimeEntryResponse* entry : open) {
+        if (entry->id == keeper->id) continue;
+        const auto later = std::upper_bound(starts.begin(), starts.end(), entry->start);
+        entry->stop = later != starts.end() ? *later : std::max(entry->start, keeper->start);
+    }
+}
+
 } // namespace
 
 Tracker::Tracker(std::shared_ptr<QuorvelClient> api, Outbox* outbox, std::shared_ptr<LocalStore> store,
@@ -133,8 +160,11 @@ const Tracker::Overlay& Tracker::currentOverlay() const
         && cache.outbox == outbox && cache.pending == pending)
         return *cache.overlay;
     cache.overlay = std::make_shared<const Overlay>(Performance::measure(PerformanceNames::trackerEntries, [&] {
-        return EntryChange::applyPending(pending, m_server.entries, m_server.running, m_workspace.id,
-                                         [this](const std::optional<QString>& projectId) { return billableDefault(projectId); });
+        Overlay laid = EntryChange::applyPending(
+            pending, m_server.entries, m_server.running, m_workspace.id,
+            [this](const std::optional<QString>& projectId) { return billableDefault(projectId); });
+        closeStrayOpenEntries(laid);
+        return laid;
     }));
     cache.valid = true;
     ++cache.build;

@@ -156,7 +156,8 @@ TEST_F(OutboxCrash, ChangeAppliedButStillQueuedIsNotDoubled)
         ASSERT_TRUE(e) << n;
         EXPECT_EQ(e->value(QStringLiteral("description")).toString(), id);
         EXPECT_EQ(e->value(QStringLiteral("start")).toString(), childMinute(n * 10));
-        EXPECT_EQ(e->value(QStringLiteral("stop")).toString(), QString());
+        // One timer runs: the later create stopped the earlier one.
+        EXPECT_EQ(e->value(QStringLiteral("stop")).toString(), n == 2 ? childMinute(30) : QString());
     }
     EXPECT_TRUE(tableRows().empty());
 }

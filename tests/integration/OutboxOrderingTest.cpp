@@ -63,6 +63,10 @@ protected:
                 const QString id = QStringLiteral("s%1-e%2").arg(seed).arg(++made);
                 ModelEntry e{QStringLiteral("d%1").arg(i), i * 100, std::nullopt, false};
                 if (chance(50)) e.stop = e.start + 30;
+                // One timer runs: a new running entry stops the one that ran.
+                if (!e.stop)
+                    for (auto& [otherId, other] : model)
+                        if (!other.deleted && !other.stop) other.stop = std::max(other.start, e.start);
                 model[id] = e;
                 live.push_back(id);
                 change = EntryChange::create(entryRequest(e.description, e.start, e.stop), id, workspace);

@@ -101,6 +101,44 @@ TEST_F(StandinTimeEntries, ARepeatedCreateKeepsOneEntry)
     EXPECT_EQ(server.timeEntries().entries(QStringLiteral("w1")).size(), 1);
 }
 
+TEST_F(StandinTimeEntries, ACreateWithoutAStopStopsTheRunningEntryWhereTheNewOneBegins)
+{
+    Client client = signedIn(token);
+    struct Step {
+        const char* id;
+        const char* start;
+        const char* stop;    // none: it runs
+        const char* stopped; // the entry that ran before, and the stop it then has
+        const char* at;
+    };
+    const Step steps[] = {
+        {"first", "2024-05-06T08:00:00Z", nullptr, nullptr, nullptr},
+        {"second", "2024-05-06T09:00:00Z", nullptr, "first", "2024-05-06T09:00:00Z"},
+        // Begun before the running one: that one stops at its own start.
+        {"earlier", "2024-05-06T07:00:00Z", nullptr, "second", "2024-05-06T09:00:00Z"},
+        // One with a stop leaves the running entry running.
+        {"done", "2024-05-06T05:00:00Z", "2024-05-06T06:00:00Z", nullptr, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.id);
+        CreateTimeEntryRequest request = creation(step.id, step.start);
+        if (step.stop) request.stop = isoInstant(step.stop);
+        const TimeEntryResponse created =
+            QuorvelTest::waitFor(client.createTimeEntry({.path = {"w1"}, .body = {request}})).created().body.json();
+        EXPECT_EQ(created.stop.has_value(), step.stop != nullptr);
+        if (step.stopped) {
+            const auto before = QuorvelTest::waitFor(client.getTimeEntry({.path = {"w1", step.stopped}})).ok().body.json();
+            EXPECT_EQ(before.stop, isoInstant(step.at));
+        }
+        int open = 0;
+        for (const QJsonObject& entry : server.timeEntries().entries(QStringLiteral("w1")))
+            if (!entry.contains(QStringLiteral("stop"))) ++open;
+        EXPECT_EQ(open, 1);
+    }
+    // The one that runs is the current entry.
+    EXPECT_FALSE(server.timeEntries().entry(QStringLiteral("w1"), QStringLiteral("earlier"))->contains(QStringLiteral("stop")));
+}
+
 TEST_F(StandinTimeEntries, AStaleVersionIsRefusedWithTheCurrentEntry)
 {
     Client client = signedIn(token);

@@ -179,7 +179,25 @@ Answer StandinTimeEntries::create(const QString& workspaceId, const RecordedRequ
                   {QStringLiteral("isBillable"), false},
                   {QStringLiteral("shares"), QJsonArray()}};
     if (!applyDetails(e, *body)) return fieldProblem(QStringLiteral("stop"), QStringLiteral("Not a date."));
+    // One timer runs: a new running entry stops the one that ran, where the
+    // new one began (at its own start when that is later).
+    if (!e.contains(QStringLiteral("stop"))) stopRunning(workspaceId, startOf(e));
     return Answer::json(201, compactJson(put(workspaceId, e)));
+}
+
+void StandinTimeEntries::stopRunning(const QString& workspaceId, const QDateTime& at)
+{
+    std::vector<QJsonObject> running;
+    for (const auto& [id, e] : m_entries.value(workspaceId))
+        if (!e.contains(QStringLiteral("stop")) || e.value(QStringLiteral("stop")).isNull()) running.push_back(e);
+    // The stopped entry keeps its version: the create's answer tells the
+    // client only of the new entry, and its overlay stops the other one with
+    // the version it holds, which its next change of that entry sends.
+    for (QJsonObject& e : running) {
+        const QDateTime start = startOf(e);
+        e.insert(QStringLiteral("stop"), isoText(start.isValid() ? std::max(start, at) : at));
+        m_entries[workspaceId][e.value(QStringLiteral("id")).toString()] = e;
+    }
 }
 
 std::optional<Answer> StandinTimeEntries::staleVersion(const QJsonObject& e, const RecordedRequest& request) const

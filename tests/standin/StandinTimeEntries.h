@@ -22,7 +22,8 @@ class StandinAuth;
 // If-Match is accepted). A create under an id that exists answers 200 with
 // the stored entry instead of making a second one. An update with a start
 // replaces the entry (a project, task or stop it leaves out is removed); one
-// without keeps what it does not name.
+// without keeps what it does not name. A create without a stop stops the
+// workspace's running entry where the new one begins: one timer runs.
 class StandinTimeEntries {
 public:
     static inline const QString entryChangedType = QStringLiteral("urn:quorvel:problem:entry-changed");
@@ -54,6 +55,9 @@ private:
     Answer stop(const QString& workspaceId, const QString& entryId, const RecordedRequest& request);
     Answer remove(const QString& workspaceId, const QString& entryId, const RecordedRequest& request);
     // A 412 when the request's If-Match names another version than the entry's.
+    // Gives every entry of the workspace that runs the stop `at` (its start
+    // when that is later); its version stays.
+    void stopRunning(const QString& workspaceId, const QDateTime& at);
     std::optional<Answer> staleVersion(const QJsonObject& entry, const RecordedRequest& request) const;
     QString nextVersion();
 

@@ -145,6 +145,7 @@ AppModel::~AppModel()
 {
     QObject::disconnect(m_sessionWatch);
     QObject::disconnect(m_keyringWatch);
+    QObject::disconnect(m_keyringAnswerWatch);
 }
 
 Tracker* AppModel::tracker() const { return m_account->tracker().get(); }
@@ -155,6 +156,9 @@ std::shared_ptr<QuorvelClient> AppModel::makeClient(const QUrl& server) const
 {
     // The session lives as long as its facade: a call in flight keeps both.
     auto* session = new AuthSession(server, m_tokens, m_deviceName, m_urlSession.transport);
+    // A call that waits for the keyring (an unlock prompt) gives up after the
+    // start's grace time and works as offline; the read goes on.
+    session->setTokenStoreGrace(m_seams->timings.keyringGrace);
     auto* client = new QuorvelClient(session, m_urlSession.transport, m_urlSession.manager);
     return std::shared_ptr<QuorvelClient>(client, [session](QuorvelClient* facade) {
         delete facade;
@@ -164,7 +168,7 @@ std::shared_ptr<QuorvelClient> AppModel::makeClient(const QUrl& server) const
 
 Instant AppModel::now() const { return m_seams->clock ? m_seams->clock() : QuorvelKit::AppClock::now(); }
 
-QString AppModel::keyringWaitingText() { return QStringLiteral("Waiting for the keyring\u2026"); }
+QString AppModel::keyringWaitingText() { return AuthSession::keyringWaitingText(); }
 
 QString AppModel::keyringUnavailableMessage(const QString& reason)
 {
@@ -447,10 +451,16 @@ void AppModel::cancelKeyringWait()
     if (AuthSession* session = m_client->session()) session->cancelTokenStoreWait();
 }
 
+void AppModel::askKeyringAgain()
+{
+    if (AuthSession* session = m_client->session()) session->askTokenStoreAgain();
+}
+
 void AppModel::watchSession()
 {
     QObject::disconnect(m_sessionWatch);
     QObject::disconnect(m_keyringWatch);
+    QObject::disconnect(m_keyringAnswerWatch);
     const QPointer<AuthSession> session = m_client->session();
     const auto followKeyring = [this, session] {
         const bool waiting = session && m_client && m_client->session() == session && session->isWaitingForTokenStore();
@@ -459,6 +469,11 @@ void AppModel::watchSession()
     followKeyring();
     if (!session) return;
     m_keyringWatch = connect(session, &AuthSession::tokenStoreWaitChanged, this, followKeyring);
+    // Unlocked at last (or found after the calls stopped waiting): the
+    // account catches up as after a gap.
+    m_keyringAnswerWatch = connect(session, &AuthSession::tokenStoreMayAnswer, this, [this, session] {
+        if (session && m_client && m_client->session() == session) scheduleResume();
+    });
     m_sessionWatch = session->onSessionEnded(this, [this, session] {
         // Outside the session's own call, which may be a renewal under way.
         QMetaObject::invokeMethod(

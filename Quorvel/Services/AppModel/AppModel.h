@@ -313,6 +313,9 @@ public:
     // Ends the session's waits for the keyring: a sign-in waiting to keep
     // its token fails and is ended on the server.
     Q_INVOKABLE void cancelKeyringWait();
+    // The user acts: a keyring whose unlock was refused is asked again (and
+    // may prompt again) by the next call that needs the sign-in.
+    void askKeyringAgain();
     // Signed out and the account's local data gone before the server hears
     // of it. Never throws.
     QCoro::Task<void> signOut();
@@ -407,6 +410,7 @@ private:
     std::optional<QUrl> m_refusedServer;
     bool m_waitingForKeyring = false;
     QMetaObject::Connection m_keyringWatch;
+    QMetaObject::Connection m_keyringAnswerWatch;
     std::optional<QuorvelAPI::ServerResponse> m_serverInfo;
     std::unique_ptr<QuorvelKit::Connectivity> m_connectivity;
     bool m_confirmingSignOut = false;

@@ -42,6 +42,7 @@ void AppModel::showFailure(std::exception_ptr error, const QString& fallback)
 
 QCoro::Task<bool> AppModel::startTimer(QuorvelKit::EntryDetails details)
 {
+    askKeyringAgain();
     const QPointer<Tracker> tracker = this->tracker();
     if (!tracker) co_return false;
     QPointer<AppModel> self(this);
@@ -58,6 +59,7 @@ QCoro::Task<bool> AppModel::startTimer(QuorvelKit::EntryDetails details)
 
 QCoro::Task<bool> AppModel::stopTimer(Instant at)
 {
+    askKeyringAgain();
     const QPointer<Tracker> tracker = this->tracker();
     if (!tracker) co_return false;
     QPointer<AppModel> self(this);
@@ -165,6 +167,11 @@ void AppModel::requestRefresh(bool account, bool tracker) { m_account->requestRe
 
 QCoro::Task<void> AppModel::refreshNow() { return m_account->refreshNow(); }
 
-QCoro::Task<void> AppModel::refreshIfStale() { return m_account->refreshIfStale(); }
+QCoro::Task<void> AppModel::refreshIfStale()
+{
+    // The user came back to the app.
+    askKeyringAgain();
+    return m_account->refreshIfStale();
+}
 
 } // namespace Quorvel
