@@ -25,6 +25,7 @@
 
 namespace {
 
+using namespace QuickEntryTesting;
 using Quorvel::QuickEntryController;
 using QuorvelTest::findInItems;
 
