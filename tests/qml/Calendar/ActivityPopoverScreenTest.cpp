@@ -84,8 +84,13 @@ TEST_F(ActivityPopoverScreenTest, ARunsDetailsAtTheWindowsRightEdgeStayInsideIt)
     ASSERT_TRUE(runUntil([&] { return (bar = shownNamed(calendar, QStringLiteral("runBar-"))) != nullptr; }, 20000))
         << "no run of the agents in the day's activity column";
     const double windowWidth = view->window()->width();
-    const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
-    ASSERT_GT(barRect.right() + 6 + 320, windowWidth) << "the bar has room on its right: nothing to test";
+    // The day's column laid out at the window's width: the bar without room on its right.
+    QRectF barRect;
+    ASSERT_TRUE(runUntil([&] {
+        bar = shownNamed(calendar, QStringLiteral("runBar-"));
+        if (bar) barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        return bar && barRect.right() + 6 + 320 > windowWidth;
+    })) << "the bar has room on its right: nothing to test (its right edge at " << barRect.right() << ")";
 
     // Every lane's name is whole in the header.
     QList<QQuickItem*> labels;
