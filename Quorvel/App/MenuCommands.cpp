@@ -1,6 +1,8 @@
 #include "MenuCommands.h"
 
+#include "Calendar/CalendarViewModel.h"
 #include "Entries/EntryDetails.h"
+#include "Kit/CommandKeyText.h"
 #include "Kit/Notices/Notices.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/AppModel/AppSection.h"
@@ -184,7 +186,7 @@ MenuCommands::Item MenuCommands::item(Command command) const
         const DesktopSettings* settings = m_desktop ? m_desktop->settings() : nullptr;
         return {beta, tracker,
                 agentActivityTitle(beta, settings && settings->showAgentActivity(), settings && settings->useAgentLogs()),
-                QStringLiteral("Ctrl+Alt+A")};
+                CalendarViewModel::activityShortcut};
     }
     default: return {};
     }
@@ -194,7 +196,7 @@ QString MenuCommands::shortcutText(Command command) const
 {
     const Item it = item(command);
     if (!it.shownKeys.isEmpty()) return it.shownKeys;
-    return QKeySequence(item(command).shortcut, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+    return nativeShortcutText(it.shortcut);
 }
 
 void MenuCommands::later(std::function<QCoro::Task<void>()> work, QString fallback)

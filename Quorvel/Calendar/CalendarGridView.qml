@@ -98,11 +98,16 @@ Item {
                     model: root.grid.laneLabels
                     Label {
                         required property var modelData
+                        objectName: "laneLabel-" + modelData.text
                         width: modelData.width
                         horizontalAlignment: Text.AlignHCenter
                         text: modelData.text
                         textFormat: Text.PlainText
                         font.pixelSize: Brand.captionSize
+                        // The name whole in its lane's width: a wider face
+                        // than the Mac's shrinks a little instead of cutting.
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 8
                         color: Brand.secondary
                         elide: Text.ElideRight
                         ToolTip.visible: modelData.help !== "" && laneHover.hovered

@@ -3,6 +3,7 @@
 #include "AgentLogs/AgentLogFormat.h"
 #include "Calendar/CalendarState.h"
 #include "Kit/ActionModel.h"
+#include "Kit/CommandKeyText.h"
 #include "LogindSleepWatcher.h"
 #include "Services/AppModel/AppModel.h"
 #include "Services/AppModel/EntryEditing.h"
@@ -243,8 +244,9 @@ void CalendarViewModel::setShowsActivity(bool on)
 
 QString CalendarViewModel::activityHelp() const
 {
-    if (showsActivity()) return QStringLiteral("Hide agent activity (\u2325\u2318A)");
-    return QStringLiteral("Show agent activity (\u2325\u2318A): your focus and agent runs from ") +
+    const QString keys = nativeShortcutText(activityShortcut);
+    if (showsActivity()) return QStringLiteral("Hide agent activity (") + keys + u')';
+    return QStringLiteral("Show agent activity (") + keys + QStringLiteral("): your focus and agent runs from ") +
            QuorvelKit::AgentLogFormat::labelList() + QStringLiteral(" beside your entries. Beta");
 }
 
@@ -278,14 +280,26 @@ CalendarActivityRequest CalendarViewModel::activityRequest() const
     r.enabled = showsActivity();
     if (DesktopSettings* s = settings()) r.sources = s->activitySources();
     r.context = context();
-    if (SplitAdvisor* a = advisor(); a && todayShown()) r.revision = a->watcherRevision();
+    // Every day shown follows the log watch: a new log may hold work of a past day.
+    if (SplitAdvisor* a = advisor()) r.revision = a->watcherRevision();
     return r;
 }
 
-int CalendarViewModel::reviewCount() const
+void CalendarViewModel::countReview()
 {
-    if (!m_desktop || !m_tracker) return 0;
-    return int(m_desktop->reviewItems(days(), *m_tracker).size());
+    if (m_countingReview) {
+        m_countAgain = true;
+        return;
+    }
+    m_countingReview = true;
+    // A few passes at most: a source that notifies on every look must not
+    // hold the screen in a loop.
+    for (int pass = 0; pass < 3; ++pass) {
+        m_countAgain = false;
+        m_reviewCount = m_desktop && m_tracker ? int(m_desktop->reviewItems(days(), *m_tracker).size()) : 0;
+        if (!m_countAgain) break;
+    }
+    m_countingReview = false;
 }
 
 QString CalendarViewModel::reviewTitle(CalendarMode mode, int count)
@@ -370,6 +384,7 @@ void CalendarViewModel::update()
     m_grid->setActivitySources(gridSources());
     m_grid->setActivity(showsActivity() && m_state ? m_state->activity() : std::vector<QuorvelKit::ActivityDay>{});
     m_grid->setDays(shown);
+    countReview();
     emit viewChanged();
     if (m_started) runLoads();
 }

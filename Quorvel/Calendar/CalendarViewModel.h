@@ -142,9 +142,14 @@ public:
     bool showsActivity() const;
     void setShowsActivity(bool on);
     QString activityHelp() const;
+    // The keys of the View menu's agent activity command, in Qt's portable form.
+    static inline const QString activityShortcut = QStringLiteral("Ctrl+Alt+A");
     std::optional<std::vector<QuorvelKit::AgentSource>> gridSources() const;
     CalendarActivityRequest activityRequest() const;
-    int reviewCount() const;
+    // The review items of the days shown, as last counted (at every change of
+    // what they follow): counting reads the advisor, which may tell of
+    // changes meanwhile, so no binding counts.
+    int reviewCount() const { return m_reviewCount; }
     QString reviewTitle() const;
     static QString reviewTitle(CalendarMode mode, int count);
 
@@ -188,6 +193,7 @@ private:
     // The entries of the days, loaded by the tracker.
     QCoro::Task<void> loadDays(Days days) const;
     void update();
+    void countReview();
     void runLoads();
     void setLoadError(std::optional<QString> error);
     void setActivityError(std::optional<QString> error);
@@ -209,6 +215,9 @@ private:
     std::optional<CalendarMode> m_snapshotMode;
     bool m_snapshotActivity = true;
     bool m_started = false;
+    int m_reviewCount = 0;
+    bool m_countingReview = false;
+    bool m_countAgain = false;
     bool m_updateQueued = false;
     InputConnections m_connections;
     std::unique_ptr<QuorvelPlatform::SleepWatcher> m_sleep;

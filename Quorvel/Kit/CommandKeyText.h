@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
 
 namespace Quorvel {
@@ -24,6 +25,14 @@ inline QString commandKeyText(const QString& key)
 #else
     return commandKeyName() + u'+' + key;
 #endif
+}
+
+// A shortcut written in Qt's portable form ("Ctrl+Alt+A") as this platform
+// names its keys, in menus and help texts alike: "Ctrl+Alt+A" on Linux,
+// "⌥⌘A" on macOS.
+inline QString nativeShortcutText(const QString& portable)
+{
+    return QKeySequence(portable, QKeySequence::PortableText).toString(QKeySequence::NativeText);
 }
 
 } // namespace Quorvel

@@ -299,10 +299,17 @@ QString DayReviewViewModel::title() const
     const std::vector<QuorvelKit::DayKey> scope = days();
     if (!m_desktop || !tracker || scope.empty()) return {};
     const QuorvelKit::UserTime& time = tracker->time();
-    if (scope.size() == 1)
-        return time.dayTitle(scope.front(), m_desktop->model().now()) + QStringLiteral(" \u00B7 ")
-            + time.formatDate(time.startOfDay(scope.front()), QStringLiteral("d MMMM yyyy"));
     const QuorvelKit::DayKey now = today();
+    if (scope.size() == 1) {
+        // "Today" and "Yesterday" say what the date does not; another day's
+        // title would only repeat its date, so its weekday stands there.
+        const QuorvelKit::DayKey day = scope.front();
+        const QuorvelAPI::Instant start = time.startOfDay(day);
+        const QString named = day == now || day == time.addingDays(-1, now)
+            ? time.dayTitle(day, m_desktop->model().now())
+            : time.formatDate(start, QStringLiteral("EEEE"));
+        return named + QStringLiteral(" \u00B7 ") + time.formatDate(start, QStringLiteral("d MMMM yyyy"));
+    }
     if (scope.back() == now && scope.front() == time.addingDays(-6, now)) return QStringLiteral("The last 7 days");
     return QuorvelKit::CalendarLayout::title(scope, time);
 }

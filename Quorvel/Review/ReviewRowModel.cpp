@@ -129,7 +129,10 @@ std::optional<QString> ReviewRowModel::blockerNote(const std::optional<SplitAppl
 {
     if (!blocker) return std::nullopt;
     if (std::holds_alternative<SplitApplier::Unlinked>(*blocker)) {
+        // The repository questions ask for the missing projects.
         if (item.entry()) return std::nullopt;
+        if (const UntrackedBlock* block = item.untrackedBlock(); block && !block->stretch.repositories.empty())
+            return std::nullopt;
         return QStringLiteral("In repositories without a project. Change\u2026 to choose one.");
     }
     const QString& text = std::get<SplitApplier::Details>(*blocker).text;
@@ -241,15 +244,17 @@ void ReviewRowModel::recomputeOnce()
         if (block->stretch.unlinked > 0 && !block->stretch.projects.empty())
             m_notes.append(QStringLiteral("Agents also worked ") + QuorvelKit::Durations::short_(block->stretch.unlinked)
                            + QStringLiteral(" in repositories without a project."));
+        // Work in a repository without a project is asked about as a split's is.
+        m_unlinked = block->stretch.repositories;
     } else if (const SplitOffer* offer = item.splitOffer()) {
         const QuorvelKit::SplitSuggestion& suggestion = offer->suggestion;
         m_showsEvidence = true;
         m_weakHint = weakHint(suggestion).value_or(QString());
         m_unlinked = suggestion.unlinkedRepositories();
-        for (const QuorvelKit::ActivityRepository& repository : m_unlinked) {
-            m_questions.append(QStringLiteral("Choose a project for ") + repository.name);
-            m_placeholders.append(QStringLiteral("Which project is ") + repository.name + QStringLiteral(" for?"));
-        }
+    }
+    for (const QuorvelKit::ActivityRepository& repository : m_unlinked) {
+        m_questions.append(QStringLiteral("Choose a project for ") + repository.name);
+        m_placeholders.append(QStringLiteral("Which project is ") + repository.name + QStringLiteral(" for?"));
     }
     m_blockerNote = blockerNote(m_blocker, item).value_or(QString());
 

@@ -27,6 +27,35 @@ Stretch startingOnMinute(Stretch stretch, Instant bound)
     return stretch;
 }
 
+// The repositories whose work in `interval` is uncovered and placed on no
+// project, most uncovered seconds first.
+std::vector<ActivityRepository> unplacedRepositories(const std::vector<AttentionSegment>& segments,
+                                                     const std::vector<DateInterval>& entries,
+                                                     const DateInterval& interval, const Placement& place)
+{
+    const std::vector<DateInterval> covered = coveredIn(entries, interval);
+    std::vector<std::pair<ActivityRepository, double>> found;
+    for (const AttentionSegment& segment : segments) {
+        if (!segment.repository.isRepository) continue;
+        const std::optional<DateInterval> inside = segment.range.intersection(interval);
+        if (!inside || !(inside->duration() > 0)) continue;
+        if (place && place(segment)) continue;
+        double total = 0;
+        for (const DateInterval& piece : subtract(covered, *inside)) total += piece.duration();
+        if (!(total > 0)) continue;
+        const QString key = segment.repository.identity.value_or(segment.repository.key);
+        const auto same = std::find_if(found.begin(), found.end(), [&](const auto& f) {
+            return f.first.identity.value_or(f.first.key) == key;
+        });
+        if (same == found.end()) found.emplace_back(segment.repository, total);
+        else same->second += total;
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<ActivityRepository> repositories;
+    for (auto& f : found) repositories.push_back(std::move(f.first));
+    return repositories;
+}
+
 } // namespace
 
 std::vector<DateInterval> merge(std::vector<DateInterval> intervals, double gap)
@@ -111,6 +140,7 @@ std::vector<Stretch> stretches(const std::vector<AttentionSegment>& segments, co
             return a.first < b.first;
         });
         for (auto& project : projects) stretch.projects.push_back(std::move(project.first));
+        if (stretch.unlinked > 0) stretch.repositories = unplacedRepositories(segments, entries, interval, place);
         result.push_back(std::move(stretch));
     }
     return result;

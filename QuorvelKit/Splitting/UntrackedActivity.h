@@ -23,6 +23,9 @@ struct Stretch {
     DateInterval range;           // starts and ends with untracked work; may hold gaps up to `mergeGap`
     std::vector<QString> projects; // by untracked seconds in `range`, most first, then by id; 0 s last
     double unlinked = 0;          // untracked seconds of segments placed on no project
+    // The repositories of that work, most untracked seconds first (equal
+    // seconds by first seen); folders outside a repository are not listed.
+    std::vector<ActivityRepository> repositories;
 
     friend bool operator==(const Stretch&, const Stretch&) = default;
 };

@@ -30,4 +30,20 @@ inline QuorvelAPI::Instant flooredMinute(QuorvelAPI::Instant moment)
     return QuorvelAPI::Instant::fromMicros(minutes * minute);
 }
 
+// The moment moved down, or up, to a whole second, on exact microseconds:
+// 18:00:00.142 becomes 18:00:00, or 18:00:01.
+inline QuorvelAPI::Instant flooredSecond(QuorvelAPI::Instant moment)
+{
+    constexpr qint64 second = 1000000;
+    qint64 seconds = moment.micros / second;
+    if (moment.micros % second < 0) --seconds;
+    return QuorvelAPI::Instant::fromMicros(seconds * second);
+}
+
+inline QuorvelAPI::Instant raisedSecond(QuorvelAPI::Instant moment)
+{
+    const QuorvelAPI::Instant floored = flooredSecond(moment);
+    return floored.micros == moment.micros ? floored : QuorvelAPI::Instant::fromMicros(floored.micros + 1000000);
+}
+
 } // namespace QuorvelKit

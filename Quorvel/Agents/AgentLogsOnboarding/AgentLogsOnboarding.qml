@@ -31,6 +31,26 @@ Item {
     }
     Component.onCompleted: sheetModel.start()
 
+    // The sheet has the keys as it shows, when its window comes forward (the
+    // settings' "Show What the Logs Found…" opens it behind them) and when a
+    // step takes the place of what had them; never over the branch rules.
+    function takeKeys() {
+        if (!root.visible || rulesSheet.visible) return
+        for (let item = root.Window.activeFocusItem; item; item = item.parent)
+            if (item === root) return
+        root.forceActiveFocus()
+    }
+    onVisibleChanged: if (visible) Qt.callLater(root.takeKeys)
+    Connections {
+        target: sheetModel
+        function onStepChanged() { Qt.callLater(root.takeKeys) }
+        function onFindingsChanged() { Qt.callLater(root.takeKeys) }
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveChanged() { if (root.Window.window && root.Window.window.active) Qt.callLater(root.takeKeys) }
+    }
+
     Keys.onReturnPressed: (event) => { event.accepted = true; primaryButton.clicked() }
     Keys.onEnterPressed: (event) => { event.accepted = true; primaryButton.clicked() }
     Keys.onEscapePressed: (event) => {

@@ -174,9 +174,12 @@ QString AgentLogsOnboardingModel::headlineSentence(const Findings& findings)
 {
     if (findings.elsewhere.otherProjects > 0)
         return QStringLiteral("of tracked time went to other projects than the one on the timer.");
-    if (findings.elsewhere.entries > 0 || findings.elsewhere.unlinked > 0)
+    // Each sentence holds of the logs: tracked time that overlapped agent work
+    // only on its own project went to no other project, though no split is
+    // offered for it; agent work outside any repository is still agent work.
+    if (findings.elsewhere.entries > 0 || findings.elsewhere.unlinked > 0 || findings.overlaps)
         return QStringLiteral("No tracked time went to another project.");
-    if (!findings.repositories.empty())
+    if (!findings.repositories.empty() || findings.agentWork)
         return QStringLiteral("No tracked time overlaps agent work in the last %1 days.").arg(weekDays);
     return QStringLiteral("No agent work in the logs in the last %1 days.").arg(weekDays);
 }
@@ -277,6 +280,18 @@ void AgentLogsOnboardingModel::computeFindings()
     const QuorvelKit::SplitSuggestion::Build build = &QuorvelKit::SplitSuggestion::build;
     Findings found;
     found.elsewhere = QuorvelKit::ActivityFindings::elsewhere(entries, activity, place, build);
+
+    // Whether the agents worked in the week and whether a finished entry
+    // overlaps that work: what the headline's sentences say.
+    for (const QuorvelKit::ActivityDay& day : activity) {
+        for (const QuorvelKit::AttentionSegment& segment : day.attention) {
+            if (!(segment.range.duration() > 0)) continue;
+            found.agentWork = true;
+            found.overlaps = found.overlaps || std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
+                                 return entry.stop && entry.start < segment.range.end && *entry.stop > segment.range.start;
+                             });
+        }
+    }
 
     // 6: untracked, over the unfiltered entries; locked days are skipped.
     const auto locked = [&tracker](const DayKey& day) { return tracker.isDayLocked(day); };
@@ -457,7 +472,13 @@ void AgentLogsOnboardingModel::updateReview()
 QVariant AgentLogsOnboardingModel::branchRulesValue() const
 {
     if (!m_branchRules) return {};
-    return BranchRulesEditorModel::repositoryValue(*m_branchRules);
+    QVariantMap value = BranchRulesEditorModel::repositoryValue(*m_branchRules);
+    // The row's project, picked and not saved yet, is the other branches' in
+    // the editor and in its preview.
+    const auto choice = m_choices.find(choiceKey(*m_branchRules));
+    if (choice != m_choices.end() && choice->second && *choice->second != ignoreChoice)
+        value.insert(QStringLiteral("projectId"), *choice->second);
+    return value;
 }
 
 void AgentLogsOnboardingModel::editBranchRules(const QString& choiceKey)

@@ -115,6 +115,8 @@ public:
         double tracked = 0;   // seconds of the week's finished entries
         double untracked = 0; // seconds of agent work with no timer running
         std::vector<QuorvelKit::ActivityFindings::Repository> repositories; // the two weeks', most attention first
+        bool agentWork = false; // the agents worked in the week, in a repository or not
+        bool overlaps = false;  // some of the week's finished entries overlap that work
         friend bool operator==(const Findings&, const Findings&) = default;
     };
     using Choices = std::map<QString, std::optional<QString>>;

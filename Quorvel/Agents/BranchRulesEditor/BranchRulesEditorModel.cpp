@@ -55,7 +55,8 @@ BranchRulesEditorModel::Draft& BranchRulesEditorModel::newDraft()
 }
 
 void BranchRulesEditorModel::start(const QuorvelKit::ActivityRepository& repository, QuorvelKit::Tracker* tracker,
-                                   SplitAdvisor* splits, std::optional<std::vector<QuorvelKit::BranchRule>> rules)
+                                   SplitAdvisor* splits, std::optional<std::vector<QuorvelKit::BranchRule>> rules,
+                                   std::optional<QString> picked)
 {
     m_splitsConnections.reset();
     m_repository = repository;
@@ -68,7 +69,9 @@ void BranchRulesEditorModel::start(const QuorvelKit::ActivityRepository& reposit
     if (m_splits) {
         m_splitsConnections.track(m_splits, &SplitAdvisor::chosenChanged, this, &BranchRulesEditorModel::update);
         const auto& chosen = m_splits->chosen();
-        if (const auto found = chosen.find(identity); found != chosen.end()) {
+        if (picked) {
+            m_projectId = picked;
+        } else if (const auto found = chosen.find(identity); found != chosen.end()) {
             m_projectId = found->second;
         } else if (m_tracker) {
             m_projectId = m_splits->links().matcher(m_tracker->catalog().projects()).guess(repository);
@@ -106,7 +109,8 @@ void BranchRulesEditorModel::begin(const QVariant& repository, QuorvelKit::Track
                                                map.value(QStringLiteral("name")).toString(),
                                                optionalId(map.value(QStringLiteral("origin"))), identity.has_value(),
                                                identity);
-    start(value, tracker, qobject_cast<SplitAdvisor*>(splits));
+    start(value, tracker, qobject_cast<SplitAdvisor*>(splits), std::nullopt,
+          optionalId(map.value(QStringLiteral("projectId"))));
 }
 
 std::vector<const BranchRulesEditorModel::Draft*> BranchRulesEditorModel::keptDrafts() const

@@ -113,12 +113,14 @@ public:
     Desktop* desktop() const;
     void setDesktop(Desktop* desktop);
 
-    // The initial state for the repository, from the advisor's chosen link,
-    // else the matcher's guess, and the given rules, else the stored ones.
+    // The initial state for the repository: the other branches' project is
+    // `picked` (a host's choice not saved yet), else the advisor's chosen
+    // link, else the matcher's guess; the given rules, else the stored ones.
     void start(const QuorvelKit::ActivityRepository& repository, QuorvelKit::Tracker* tracker, SplitAdvisor* splits,
-               std::optional<std::vector<QuorvelKit::BranchRule>> rules = std::nullopt);
+               std::optional<std::vector<QuorvelKit::BranchRule>> rules = std::nullopt,
+               std::optional<QString> picked = std::nullopt);
     // The same from QML: {key, name, identity, origin}, as repositoryValue
-    // gives it.
+    // gives it, with "projectId" for a host's unsaved pick.
     Q_INVOKABLE void begin(const QVariant& repository, QuorvelKit::Tracker* tracker, QObject* splits);
     // The repository as its hosts hand it to the editor's `repository`.
     static QVariantMap repositoryValue(const QuorvelKit::ActivityRepository& repository);

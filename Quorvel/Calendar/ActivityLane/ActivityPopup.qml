@@ -4,22 +4,34 @@ import Quorvel.Style
 import Quorvel
 
 // The details popover of an activity bar, beside the bar's trailing edge,
-// shown while the bar's `presented` is set; closing it clears `presented`.
-// Its content is made each time it opens.
+// or its leading edge when the window has no room on the trailing side (the
+// day's activity column stands at the window's right edge), and always
+// inside the window; shown while the bar's `presented` is set; closing it
+// clears `presented`. Its content is made each time it opens.
 Popup {
     id: popup
 
     required property Item bar
     required property ActivityLaneModel lane
     required property string barId
+    readonly property real gap: 6
+    // Whether it opens on the bar's leading side, decided as it opens.
+    property bool leading: false
 
     objectName: "activityPopup"
-    x: bar.width + 6
+    width: 320
+    x: leading ? -width - gap : bar.width + gap
     y: Math.min(0, bar.height / 2 - implicitHeight / 2)
+    margins: 8
     padding: 0
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
+    onAboutToShow: {
+        const window = bar.Window.window
+        const trailingEnd = bar.mapToItem(null, bar.width + gap + width, 0).x
+        leading = window !== null && trailingEnd + margins > window.width
+    }
     onClosed: bar.presented = false
     // Named as the bar that opens it.
     Component.onCompleted: popup.contentItem.parent.Accessible.name = Qt.binding(() => popup.bar.Accessible.name)

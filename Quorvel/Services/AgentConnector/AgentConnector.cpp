@@ -257,7 +257,7 @@ QCoro::Task<void> AgentConnector::connect(Agent agent)
     if (!self) co_return;
     setWorking(std::nullopt);
     setOutcome(outcome);
-    QCoro::Task<void> refreshing = refresh();
+    QCoro::Task<void> refreshing = readConnected(false);
     co_await std::move(refreshing);
 }
 
@@ -272,7 +272,7 @@ QCoro::Task<void> AgentConnector::signIn(Agent agent)
     if (!self) co_return;
     setWorking(std::nullopt);
     setOutcome(outcome);
-    QCoro::Task<void> refreshing = refresh();
+    QCoro::Task<void> refreshing = readConnected(false);
     co_await std::move(refreshing);
 }
 
@@ -304,7 +304,7 @@ QCoro::Task<AgentConnector::Outcome> AgentConnector::connectSteps(Agent agent)
         if (!self) co_return Outcome{};
     }
     if (auto failure = failureMessage(agent, result)) co_return *failure;
-    QCoro::Task<void> refreshing = refresh();
+    QCoro::Task<void> refreshing = readConnected(false);
     co_await std::move(refreshing);
     if (!self) co_return Outcome{};
     QCoro::Task<Outcome> signingIn = signInStep(agent);
@@ -427,6 +427,12 @@ QCoro::Task<QProcessEnvironment> AgentConnector::loginVariables()
 
 QCoro::Task<void> AgentConnector::refresh()
 {
+    QCoro::Task<void> reading = readConnected(true);
+    co_await std::move(reading);
+}
+
+QCoro::Task<void> AgentConnector::readConnected(bool betweenAttempts)
+{
     const QUrl url = endpoint();
     QPointer<AgentConnector> self(this);
     QCoro::Task<QProcessEnvironment> reading = loginVariables();
@@ -441,7 +447,12 @@ QCoro::Task<void> AgentConnector::refresh()
     });
     const std::set<Agent> found = co_await detecting;
     if (!self) co_return;
+    const bool added = m_outcome && !m_connected.contains(m_outcome->agent) && found.contains(m_outcome->agent);
     setConnected(found);
+    // An attempt's failure for an agent that has the server now (its
+    // commands run by hand) no longer tells what the row shows. An attempt's
+    // own reading keeps it: a sign-in can fail after the add.
+    if (betweenAttempts && added && !m_working && !m_outcome->ok) setOutcome(std::nullopt);
 }
 
 } // namespace Quorvel

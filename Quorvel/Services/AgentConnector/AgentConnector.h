@@ -122,7 +122,8 @@ public:
     const std::optional<Outcome>& outcome() const { return m_outcome; }
 
     // Reads which agents' files hold the app's server with the current
-    // endpoint into `connected`. Never throws.
+    // endpoint into `connected`; a failed attempt's outcome for an agent
+    // found added since goes. Never throws.
     QCoro::Task<void> refresh();
     // Adds the app's server to the agent and signs it in; ignored while an
     // attempt runs. Never throws.
@@ -173,6 +174,8 @@ private:
     std::optional<Outcome> failureMessage(Agent agent, const Result& result) const;
     Outcome signInOutcome(Agent agent, const Result& result) const;
     QCoro::Task<QProcessEnvironment> loginVariables();
+    // `refresh`; an attempt's own reading (`betweenAttempts` false) keeps the outcome.
+    QCoro::Task<void> readConnected(bool betweenAttempts);
     ShellCommand::Options commandOptions() const;
 
     QPointer<AppModel> m_model;

@@ -89,7 +89,10 @@ std::vector<ReviewResult> ReviewItem::results(const std::optional<SplitSuggestio
         return ReviewResult::fromStretches(*suggestion->stretches, span);
     if (suggestion && suggestion->shareParts([](const QString&) { return false; })) return {partsResult(*suggestion, span)};
     std::optional<SplitSuggestion::Target> target;
-    if (!block.stretch.projects.empty()) target = SplitSuggestion::Target::project(block.stretch.projects.front());
+    if (!block.stretch.projects.empty())
+        target = SplitSuggestion::Target::project(block.stretch.projects.front());
+    else if (block.stretch.repositories.size() == 1)
+        target = SplitSuggestion::Target::repository(block.stretch.repositories.front()); // named, as a split names it
     return {ReviewResult{span, {ReviewResult::Piece{std::move(target), span.duration()}}}};
 }
 

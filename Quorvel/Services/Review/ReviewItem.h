@@ -49,8 +49,16 @@ struct ReviewItem {
     std::vector<ReviewResult> results(const std::optional<QuorvelKit::SplitSuggestion>& suggestion) const;
 
     // Two items are the same item when they cover the same span under the
-    // same identity (a split offer itself has no equality).
-    friend bool operator==(const ReviewItem& a, const ReviewItem& b) { return a.range() == b.range() && a.id() == b.id(); }
+    // same identity (a split offer itself has no equality), and, for an
+    // untracked stretch, with the same projects and repositories: linking its
+    // repository makes it a new item, which can be added as it stands.
+    friend bool operator==(const ReviewItem& a, const ReviewItem& b)
+    {
+        if (!(a.range() == b.range() && a.id() == b.id())) return false;
+        const UntrackedBlock* x = a.untrackedBlock();
+        const UntrackedBlock* y = b.untrackedBlock();
+        return !x || !y || *x == *y;
+    }
 };
 
 } // namespace Quorvel

@@ -108,11 +108,13 @@ bool SplitAdvisor::needsReload(const DayKey& day, const DayKey& today) const
 {
     const auto loaded = m_loadedAt.find(day);
     if (loaded == m_loadedAt.end()) return true;
-    if (day < today) return false;
+    // A log written since the day was read may hold work of any day: a
+    // session written for yesterday, one that ran on past midnight.
     if (m_watcher && m_watcher->isWatching()) {
         const auto revision = m_loadedRevision.find(day);
         return revision == m_loadedRevision.end() || revision->second != m_watcher->revision();
     }
+    if (day < today) return false;
     return now().secondsSince(loaded->second) > reloadAfterSeconds;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Services/AppModel/EntryEditing.h"
 #include "Services/SplitApplier/SplitApplier.h"
+#include "Time/Minutes.h"
 #include "Workspace/Catalog.h"
 #include "Workspace/Tracker.h"
 
@@ -94,6 +95,10 @@ std::vector<UntrackedBlock> SplitAdvisor::untrackedBlocks(const std::vector<DayK
             if (!prompted) continue;
             // Whole minutes from the start of the day, truncated toward zero.
             const qint64 minute = (stretch.range.start.micros - range.start.micros) / 60'000'000;
+            // An entry made of it has whole seconds, as every other entry: the
+            // stretch widened to them (the entries around it end and start on
+            // whole seconds, so it still overlaps none).
+            stretch.range = {QuorvelKit::flooredSecond(stretch.range.start), QuorvelKit::raisedSecond(stretch.range.end)};
             UntrackedBlock block{day, std::move(stretch), minute};
             if (m_dismissedUntracked.count(block.id())) continue;
             blocks.push_back(std::move(block));

@@ -143,10 +143,20 @@ TEST_F(CalendarScreenModel, TheActivitySwitchFollowsTheDesktopSettings)
     screen->setShowsActivity(true);
     EXPECT_TRUE(settings.useAgentLogs());
     EXPECT_TRUE(screen->showsActivity());
-    EXPECT_TRUE(screen->activityHelp().startsWith(QStringLiteral("Hide agent activity")));
+    // The keys as the View menu names them here.
+#ifndef Q_OS_MACOS
+    EXPECT_EQ(screen->activityHelp(), QStringLiteral("Hide agent activity (Ctrl+Alt+A)"));
+    screen->setShowsActivity(false);
+    EXPECT_TRUE(screen->activityHelp().startsWith(QStringLiteral("Show agent activity (Ctrl+Alt+A): ")))
+        << screen->activityHelp().toStdString();
+#else
+    EXPECT_EQ(screen->activityHelp(), QStringLiteral("Hide agent activity (\u2325\u2318A)"));
+#endif
 }
 
-TEST_F(CalendarScreenModel, TheWatcherRevisionCountsOnlyWhileTodayIsShown)
+// A log written now may hold a session of any day: the watcher's revision
+// counts for a past week as for this one.
+TEST_F(CalendarScreenModel, TheWatcherRevisionCountsForEveryDayShown)
 {
     QuorvelTest::AdvisorFixture watching;
     watching.addWatcher();
@@ -156,8 +166,39 @@ TEST_F(CalendarScreenModel, TheWatcherRevisionCountsOnlyWhileTodayIsShown)
     ASSERT_GT(desktop->splits()->watcherRevision(), 0);
     EXPECT_EQ(screen->activityRequest().revision, desktop->splits()->watcherRevision());
     screen->previous();
-    EXPECT_EQ(screen->activityRequest().revision, 0);
+    EXPECT_EQ(screen->activityRequest().revision, desktop->splits()->watcherRevision());
     screen.reset();
+}
+
+// A session written for a past day on screen shows there, and in the review
+// count, once the watcher reports the log, without moving away and back.
+TEST_F(CalendarScreenModel, ANewSessionForAPastDayShownAppearsWithoutNavigation)
+{
+    QuorvelTest::AdvisorFixture watching;
+    watching.addWatcher();
+    agentLogsWatcher = watching.watcher.get();
+    realReview = true;
+    const QString web = makeCheckout(folders.path() + QStringLiteral("/src"), QStringLiteral("web"));
+    open();
+    showActivity();
+    screen->previous();
+    const auto wednesday = [&] {
+        const auto& shown = state->activity();
+        return shown.size() == 7 && shown.front().day == jan(0) && shown[2].hasActivity();
+    };
+    ASSERT_TRUE(runUntil([&] { return !screen->loadingActivity() && !state->activity().empty()
+                                      && state->activity().front().day == jan(0); }, 20000));
+    ASSERT_FALSE(wednesday());
+    EXPECT_EQ(screen->reviewCount(), 0);
+
+    // Wednesday 2 January: the agents worked with no timer running.
+    writeSession(*agentLogs, web, at(9, 2, -5), at(9, 40, -5));
+    watching.logChanged();
+    ASSERT_TRUE(runUntil(wednesday, 20000)) << "the session did not reach the week shown";
+    EXPECT_TRUE(desktop->splits()->isKept(jan(2)));
+    ASSERT_TRUE(runUntil([&] { return screen->reviewCount() == 1; }, 20000));
+    EXPECT_EQ(state->anchor(), jan(3)) << "the screen stayed on its week";
+    screen->stop();
 }
 
 // Add Entry opens the app model's editor on a new hour from the quarter
@@ -223,6 +264,8 @@ TEST_F(CalendarScreenModel, TheReviewButtonCountsAndOpensTheDesktopsDayReview)
     block.stretch.range = {at(9, 0, 3), at(10, 0, 3)};
     review->found = {Quorvel::ReviewItem::untracked(block), Quorvel::ReviewItem::untracked(block),
                      Quorvel::ReviewItem::untracked(block)};
+    EXPECT_EQ(screen->reviewCount(), 0) << "counted when what the review follows changes";
+    emit model->tracker()->visibleChanged(); // as after a save
     EXPECT_EQ(screen->reviewCount(), 3);
     ASSERT_FALSE(review->askedDays.empty());
     EXPECT_EQ(review->askedDays.back(), weekOf(jan(7)));

@@ -154,6 +154,25 @@ TEST_F(DayReviewViewModelTest, ReturnOnABusyItemDoesNothing)
     EXPECT_EQ(tasks, 1);
 }
 
+// A day's title names it once: the relative word or the weekday, then the date.
+TEST_F(DayReviewViewModelTest, ADaysTitleNamesItOnce)
+{
+    startWithThree();
+    const struct {
+        qint64 offset;
+        const char* title;
+    } cases[] = {
+        {0, "Today \u00B7 7 January 2030"},
+        {-1, "Yesterday \u00B7 6 January 2030"},
+        {-3, "Friday \u00B7 4 January 2030"},
+        {-10, "Friday \u00B7 28 December 2029"},
+    };
+    for (const auto& c : cases) {
+        open({day(c.offset)});
+        EXPECT_EQ(view->title(), QString::fromUtf8(c.title));
+    }
+}
+
 TEST_F(DayReviewViewModelTest, PagingAndTheDayWeekSwitch)
 {
     startWithThree();

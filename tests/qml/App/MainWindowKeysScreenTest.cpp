@@ -240,6 +240,30 @@ TEST_F(MainWindowKeys, TheOnboardingSheetTakesReturnAndEscape)
     EXPECT_TRUE(runUntil([&] { return !sheetShows(); }));
 }
 
+// Opened while the main window is away (the settings' "Show What the Logs
+// Found…" opens it behind the settings window), the sheet has the keys once
+// its window comes forward and its findings show: Escape closes it, with no
+// click first.
+TEST_F(MainWindowKeys, TheOnboardingSheetOpenedBehindTakesEscapeWhenItsWindowComesForward)
+{
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    view->window()->hide();
+    desktop->setOnboarding(true);
+    QQuickItem* content = sheetContent();
+    ASSERT_NE(content, nullptr);
+    auto* onboarding = content->property("onboarding").value<Quorvel::AgentLogsOnboardingModel*>();
+    ASSERT_NE(onboarding, nullptr);
+    onboarding->setClock([this] { return now; });
+    view->window()->show();
+    view->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    ASSERT_TRUE(runUntil([&] { return !onboarding->loading(); }));
+    ASSERT_TRUE(runUntil([&] { return focusWithin(content); })) << "the sheet has not the keys";
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !desktop->onboarding(); })) << "Escape did not reach the sheet";
+}
+
 // The delete question over the entry editor has the keys: Escape is its
 // "Cancel" and leaves the editor open; the editor's Escape then closes it.
 TEST_F(MainWindowKeys, EscapeOnTheDeleteQuestionOverTheEditorClosesOnlyTheQuestion)

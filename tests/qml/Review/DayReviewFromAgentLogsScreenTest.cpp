@@ -7,13 +7,16 @@
 #include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "integration/Services/Desktop/DesktopOffersHarness.h"
 #include "qml/MainWindowView.h"
+#include "support/QtPrinters.h"
 
 #include "Activity/ActivityRepository.h"
+#include "Review/ChangeLineModel.h"
 #include "Review/DayReviewViewModel.h"
 #include "Review/ReviewRowModel.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/AppModel/EntryEditing.h"
 #include "Services/Review/ReviewScope.h"
+#include "Time/Durations.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -51,6 +54,13 @@ QVariant evaluate(QObject* item, const QString& expression)
 {
     QQmlExpression e(qmlContext(item), item, expression);
     return e.evaluate();
+}
+
+// The card a review row's slot shows.
+Quorvel::ReviewRowModel* cardOf(QQuickItem* slot)
+{
+    QObject* row = slot ? slot->property("item").value<QObject*>() : nullptr;
+    return row ? row->property("rowModel").value<Quorvel::ReviewRowModel*>() : nullptr;
 }
 
 const QString hostileRepository = QStringLiteral("<img src=x>api &amp; \"co\"");
@@ -200,4 +210,62 @@ TEST_F(DayReviewFromAgentLogsScreenTest, AnUntrackedStretchOpensTheEditorByItsAc
     ASSERT_TRUE(model->editing()->details.has_value());
     EXPECT_EQ(model->editing()->details->projectId, byAction.details->projectId);
     model->setEditing(std::nullopt);
+}
+
+// Yesterday's agent work, with nothing tracked, in a repository without a
+// project: its review card names the repository (named with markup, shown
+// as text) in its change line and in the question for its project; the
+// question's picker, opened by a click and answered from the keyboard,
+// links it, and the card then offers the entry on that project.
+TEST_F(DayReviewFromAgentLogsScreenTest, AnUntrackedStretchInARepositoryWithoutAProjectNamesItAndLinksIt)
+{
+    writeSession(*agentLogs, api, at(9, 2, -1), at(9, 40, -1), QStringLiteral("Fix the header"));
+    startOffers();
+    desktop->setReviewing(Quorvel::ReviewScope{{yesterday()}});
+    view = QuorvelTest::loadMainWindow(*model, *desktop, QSize(1100, 720));
+    ASSERT_NE(view->root(), nullptr) << view->warnings().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(view->show());
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        return (row = shownNamed(view->window()->contentItem(), QStringLiteral("row:untracked|"))) != nullptr;
+    }, 20000)) << "no untracked item in the review";
+    Quorvel::ReviewRowModel* card = cardOf(row);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->readiness(), QStringLiteral("unlinked"));
+    ASSERT_TRUE(card->item());
+    const QString length = QuorvelKit::Durations::short_(card->item()->range().duration());
+    EXPECT_EQ(card->changeLine()->sentence(),
+              QStringLiteral("Nothing tracked becomes a new entry, ") + hostileRepository + u' ' + length);
+    EXPECT_EQ(card->blockerNote(), QString()) << "the question asks for the project";
+    QQuickItem* question = inside(row, QStringLiteral("question0"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_EQ(question->property("text").toString(), QStringLiteral("Choose a project for ") + hostileRepository);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("day-review-untracked-question")).isEmpty());
+
+    QTest::mouseClick(view->window(), Qt::LeftButton, {}, QuorvelTest::centre(question));
+    QObject* popover = question->findChild<QObject*>(QStringLiteral("popover0"));
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(runUntil([&] { return popover->property("opened").toBool(); }));
+    EXPECT_EQ(card->linking(), 0);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("day-review-untracked-picker")).isEmpty());
+    QuorvelTest::typeText(view->window(), QStringLiteral("Acme"));
+    QTest::keyClick(view->window(), Qt::Key_Return);
+
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& [identity, project] : splitAdvisor->chosen())
+            if (identity.endsWith(QStringLiteral("acme/api")) && project == QStringLiteral("p1")) return true;
+        return false;
+    })) << "the repository was not linked";
+    ASSERT_TRUE(runUntil([&] {
+        row = shownNamed(view->window()->contentItem(), QStringLiteral("row:untracked|"));
+        card = cardOf(row);
+        return card && card->readiness() == QStringLiteral("ready");
+    }, 20000)) << "the card still asks for a project: " << (card ? card->readiness().toStdString() : "no card") << " "
+               << (card ? card->changeLine()->sentence().toStdString() : "") << " "
+               << (card ? card->blockerNote().toStdString() : "");
+    EXPECT_TRUE(card->repositoryQuestions().isEmpty());
+    EXPECT_EQ(card->changeLine()->sentence(), QStringLiteral("Nothing tracked becomes a new entry, Acme ") + length);
+    EXPECT_FALSE(view->saveScreen(QStringLiteral("day-review-untracked-linked")).isEmpty());
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(QLatin1Char('\n')).toStdString();
 }

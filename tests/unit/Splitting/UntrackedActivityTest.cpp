@@ -30,9 +30,13 @@ std::optional<QString> placeByName(const AttentionSegment& s)
 
 AttentionSegment worked(const QString& name, Instant from, Instant to) { return segment(repo(name), from, to); }
 
+// With `unlinked` seconds, the work placed on no project is the "loose"
+// repository's in these cases.
 Stretch stretch(DateInterval range, std::vector<QString> projects, double unlinked = 0)
 {
-    return Stretch{range, std::move(projects), unlinked};
+    Stretch s{range, std::move(projects), unlinked};
+    if (unlinked > 0) s.repositories = {repo(QStringLiteral("loose"))};
+    return s;
 }
 
 } // namespace

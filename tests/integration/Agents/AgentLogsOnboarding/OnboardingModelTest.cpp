@@ -1,12 +1,14 @@
 // The onboarding sheet's model over the real app model and tracker on the
 // stateful stand-in and the desktop's split advisor holding fixture days of
 // agent activity: the findings, the choices, saving and the review step.
+#include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "integration/Services/Desktop/DesktopHarness.h"
 #include "standin/StandinWorkspace.h"
 #include "support/Async.h"
 
 #include "Activity/ActivityDay.h"
 #include "Agents/AgentLogsOnboarding/AgentLogsOnboardingModel.h"
+#include "Agents/BranchRulesEditor/BranchRulesEditorModel.h"
 #include "Services/Review/ReviewItem.h"
 #include "Services/SplitAdvisor/SplitOffers.h"
 
@@ -177,7 +179,9 @@ TEST_F(OnboardingModelTest, FindingsCountTheWeeksFinishedEntriesAndTheTwoWeeksRe
     EXPECT_EQ(choices.at(QStringLiteral("origin:host/acme/acme")), QStringLiteral("p1")); // the name matches
     EXPECT_EQ(choices.at(QStringLiteral("origin:host/acme/web")), QStringLiteral("p2"));
     EXPECT_EQ(sheet->primaryTitle(), QStringLiteral("Next"));
-    EXPECT_EQ(sheet->headline(), QStringLiteral("No tracked time overlaps agent work in the last 7 days."));
+    // "plain" overlaps the agents' work in acme, though no split is offered for it.
+    EXPECT_TRUE(f.overlaps);
+    EXPECT_EQ(sheet->headline(), QStringLiteral("No tracked time went to another project."));
     EXPECT_EQ(sheet->repositories().count(), 3);
     EXPECT_DOUBLE_EQ(sheet->repositories().row(0).barWidth, 120);
     EXPECT_DOUBLE_EQ(sheet->repositories().row(2).barWidth, 15);
@@ -326,3 +330,89 @@ TEST_F(OnboardingModelTest, UntrackedLeavesOutLockedDays)
     ASSERT_TRUE(sheet->findings());
     EXPECT_DOUBLE_EQ(sheet->findings()->untracked, 900);
 }
+
+// The branch rules opened from a row whose project is picked and not saved
+// yet: the editor's other branches, and its preview of them, go to that
+// project, not to the guess nor to none.
+TEST_F(OnboardingModelTest, BranchRulesStartFromTheRowsUnsavedPick)
+{
+    AttentionSegment work = prompted(web, at(-1, 9), 1200);
+    work.branches = {QStringLiteral("main")};
+    open({activityOn(-1, {work})});
+    sheet->computeFindings();
+    ASSERT_EQ(sheet->choices().at(*web.identity), QStringLiteral("p2")); // the name matches Web
+    sheet->choose(*web.identity, QStringLiteral("p1"));
+    sheet->editBranchRules(*web.identity);
+    Quorvel::BranchRulesEditorModel editor;
+    editor.setDesktop(desktop.get());
+    editor.begin(sheet->branchRulesValue(), model->tracker(), splits());
+    EXPECT_EQ(editor.otherProjectName(), QStringLiteral("Acme"));
+    ASSERT_EQ(editor.previewRows().count(), 1);
+    EXPECT_EQ(editor.previewRows().row(0).id, QStringLiteral("main"));
+    EXPECT_EQ(editor.previewRows().row(0).projectName, QStringLiteral("Acme"));
+    EXPECT_TRUE(splits()->chosen().empty()) << "opening the rules saves nothing";
+}
+
+// The found step's headline over Claude Code sessions written to a real log
+// folder, read by the sheet's own start task through the desktop and its
+// advisor: each sentence is true of the logs, with and without tracked time
+// that overlaps the agents' work.
+struct HeadlineCase {
+    const char* name;
+    const char* linkedTo;   // the project the web checkout is linked to; none when empty
+    int sessionHour;        // yesterday's session from this hour to 40 minutes past; none when negative
+    bool inARepository;     // the session works in the web checkout, else in a folder outside any repository
+    bool entry;             // yesterday's entry on Acme from 09:00 to 10:00
+    const char* headline;
+};
+
+class OnboardingHeadlineTest : public OnboardingModelTest, public ::testing::WithParamInterface<HeadlineCase> {};
+
+TEST_P(OnboardingHeadlineTest, TheHeadlineIsTrueOfTheLogs)
+{
+    const HeadlineCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(useTheAppsAdvisor());
+    QTemporaryDir folders;
+    ASSERT_TRUE(folders.isValid());
+    const QString web = DesktopTesting::makeCheckout(folders.path() + QStringLiteral("/src"), QStringLiteral("web"));
+    const QString notes = folders.path() + QStringLiteral("/notes");
+    ASSERT_TRUE(QDir().mkpath(notes));
+    if (c.sessionHour >= 0)
+        ASSERT_NO_FATAL_FAILURE(DesktopTesting::writeSession(*agentLogs, c.inARepository ? web : notes,
+                                                             at(-1, c.sessionHour, 2), at(-1, c.sessionHour, 40)));
+    if (c.entry) put(QStringLiteral("plain"), at(-1, 9), at(-1, 10), QStringLiteral("p1"));
+
+    start(false);
+    ASSERT_TRUE(runUntil([&] { return model->tracker() && !model->tracker()->catalog().projects().empty(); }));
+    splits()->setAccount(QStringLiteral("ann@example.com"));
+    if (*c.linkedTo)
+        splits()->linkRepository(
+            ActivityRepository(web, QStringLiteral("web"), QStringLiteral("https://example.com/acme/web.git"), true),
+            QString::fromLatin1(c.linkedTo));
+    sheet = std::make_unique<AgentLogsOnboardingModel>();
+    sheet->setClock([this] { return now; });
+    sheet->setDesktop(desktop.get());
+    sheet->setTracker(model->tracker());
+    sheet->start();
+    ASSERT_TRUE(runUntil([&] { return sheet->findings().has_value(); }, 20000));
+    EXPECT_EQ(sheet->headline(), QString::fromUtf8(c.headline))
+        << "overlaps " << sheet->findings()->overlaps << ", agent work " << sheet->findings()->agentWork
+        << ", entries with a split " << sheet->findings()->elsewhere.entries;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, OnboardingHeadlineTest,
+    ::testing::Values(
+        // Before, these two read "No tracked time overlaps agent work": no split
+        // is offered for time the agents spent on the entry's own project.
+        HeadlineCase{"OverlapOnTheEntrysProject", "p1", 9, true, true, "No tracked time went to another project."},
+        HeadlineCase{"OverlapOutsideARepository", "", 9, false, true, "No tracked time went to another project."},
+        HeadlineCase{"OverlapOnAnotherProject", "p2", 9, true, true,
+                     "of tracked time went to other projects than the one on the timer."},
+        HeadlineCase{"WorkBesideTheEntry", "p1", 14, true, true,
+                     "No tracked time overlaps agent work in the last 7 days."},
+        // Agent work outside any repository is agent work all the same.
+        HeadlineCase{"WorkOutsideARepository", "", 14, false, false,
+                     "No tracked time overlaps agent work in the last 7 days."},
+        HeadlineCase{"NoWork", "", -1, true, true, "No agent work in the logs in the last 7 days."}),
+    [](const ::testing::TestParamInfo<HeadlineCase>& info) { return std::string(info.param.name); });

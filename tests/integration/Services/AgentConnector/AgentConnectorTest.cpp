@@ -191,6 +191,35 @@ TEST_F(AgentConnectorTest, AMissingToolOffersTheCommandsAndSkipsTheSignIn)
     EXPECT_EQ(outcome.message, QStringLiteral("Claude Code isn't installed, or its command isn't on the shell's path. "
                                               "Copy the commands instead."));
     EXPECT_FALSE(c.working());
+
+    // The user runs the copied commands in a terminal: once the app finds the
+    // server added, the failure no longer tells what the row shows.
+    QuorvelTest::waitFor(c.refresh(), 60s);
+    EXPECT_TRUE(c.outcome()) << "nothing changed; the failure stays";
+    writeFile(home + QStringLiteral("/.claude.json"),
+              R"({"mcpServers":{"quorvel":{"type":"http","url":"https://q.example/base/mcp"}}})");
+    QuorvelTest::waitFor(c.refresh(), 60s);
+    EXPECT_EQ(c.connected(), (std::set<Agent>{Agent::claude}));
+    EXPECT_EQ(c.outcome(), std::nullopt);
+}
+
+// A sign-in that fails after the add leaves its failure, also after the
+// Agents tab reads the files again: the agent is added, and the sign-in
+// failed all the same.
+TEST_F(AgentConnectorTest, ASignInFailureAfterTheAddStays)
+{
+    install(QStringLiteral("claude"));
+    script(QStringLiteral("claude"), QStringLiteral("login"), "no browser\n", 1);
+    AgentConnector& c = make(seams());
+    QuorvelTest::waitFor(c.connect(Agent::claude), 60s);
+    EXPECT_EQ(steps(), (QStringList{"claude add", "claude login"}));
+    EXPECT_EQ(c.connected(), (std::set<Agent>{Agent::claude}));
+    ASSERT_TRUE(c.outcome());
+    EXPECT_FALSE(c.outcome()->ok);
+    const QString failure = c.outcome()->message;
+    QuorvelTest::waitFor(c.refresh(), 60s);
+    ASSERT_TRUE(c.outcome());
+    EXPECT_EQ(c.outcome()->message, failure);
 }
 
 TEST_F(AgentConnectorTest, AnExistingEntryIsReplaced)

@@ -11,12 +11,15 @@ using Findings = AgentLogsOnboardingModel::Findings;
 
 namespace {
 
-Findings findings(double otherProjects, double unlinked, qint64 entries, bool repositories)
+Findings findings(double otherProjects, double unlinked, qint64 entries, bool repositories, bool agentWork = false,
+                  bool overlaps = false)
 {
     Findings f;
     f.elsewhere = {otherProjects, unlinked, entries};
     if (repositories)
         f.repositories.push_back({QuorvelKit::ActivityRepository::make(QStringLiteral("/src/web"), QStringLiteral("web")), 60});
+    f.agentWork = agentWork || overlaps;
+    f.overlaps = overlaps;
     return f;
 }
 
@@ -32,7 +35,13 @@ TEST(OnboardingTexts, HeadlineSentences)
         {findings(600, 0, 1, true), "of tracked time went to other projects than the one on the timer."},
         {findings(0, 0, 2, true), "No tracked time went to another project."},
         {findings(0, 300, 0, true), "No tracked time went to another project."},
+        // Tracked time overlapped agent work on its own project only: no split, no other project.
+        {findings(0, 0, 0, true, true, true), "No tracked time went to another project."},
+        {findings(0, 0, 0, false, true, true), "No tracked time went to another project."},
         {findings(0, 0, 0, true), "No tracked time overlaps agent work in the last 7 days."},
+        {findings(0, 0, 0, true, true), "No tracked time overlaps agent work in the last 7 days."},
+        // Work outside any repository in the week is agent work too.
+        {findings(0, 0, 0, false, true), "No tracked time overlaps agent work in the last 7 days."},
         {findings(0, 0, 0, false), "No agent work in the logs in the last 7 days."},
     };
     for (const Case& c : cases)

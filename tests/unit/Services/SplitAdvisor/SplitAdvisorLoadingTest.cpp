@@ -165,17 +165,23 @@ TEST_F(SplitAdvisorLoadingTest, LinksAreReadAfterTheContextCheck)
 
 // ---- The reload rule and refresh ----
 
-TEST_F(SplitAdvisorLoadingTest, APastDayIsLoadedOncePerContext)
+// A past day is read again only when a log changed since: a new log may
+// hold a session of that day.
+TEST_F(SplitAdvisorLoadingTest, WhileWatchingAPastDayReloadsOnlyOnANewRevision)
 {
     f.addWatcher();
     SplitAdvisor& advisor = f.make();
     refresh(advisor, {marchDay(4)});
-    f.logChanged();
     f.advance(3600);
     refresh(advisor, {marchDay(4)});
     EXPECT_EQ(loads(), 1u);
     EXPECT_EQ(f.loader.log->calls[0], std::vector<DayKey>{marchDay(4)});
     EXPECT_TRUE(advisor.isKept(marchDay(4)));
+    f.logChanged();
+    refresh(advisor, {marchDay(4)});
+    ASSERT_EQ(loads(), 2u);
+    EXPECT_EQ(f.loader.log->calls[1], std::vector<DayKey>{marchDay(4)});
+    EXPECT_EQ(advisor.loadedRevision().at(marchDay(4)), f.watcher->revision());
 }
 
 TEST_F(SplitAdvisorLoadingTest, WhileWatchingTodayReloadsOnlyOnANewRevision)

@@ -118,6 +118,24 @@ TEST_F(SplitAdvisorUntrackedTest, MinutesAreTruncatedFromTheStartOfTheDay)
     EXPECT_EQ(blockMinutes(blocks(advisor, {day})), QStringLiteral("2026-03-05|0,2026-03-05|570"));
 }
 
+// The logs keep fractions of a second; a block keeps whole seconds, widened
+// to cover the work, so an entry made of it has them as every entry does.
+TEST_F(SplitAdvisorUntrackedTest, ABlockStartsAndEndsOnWholeSeconds)
+{
+    SplitAdvisor& advisor = make();
+    const DayKey day = marchDay(5);
+    const Instant start = atTime(time, day, 18, 0, 0.142);
+    const Instant end = atTime(time, day, 18, 20, 5.5);
+    keep(advisor, day, {promptedWork(repo("billing"), start, end, {start})});
+    const auto found = blocks(advisor, {day});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].stretch.range, (DateInterval{atTime(time, day, 18, 0), atTime(time, day, 18, 20, 6)}));
+    EXPECT_EQ(found[0].id(), QStringLiteral("2026-03-05|1080"));
+    TrackerStub stub;
+    stub.setProjects(untrackedProjects);
+    EXPECT_EQ(advisor.editingForUntracked(found[0], *stub.tracker).newRange, found[0].stretch.range);
+}
+
 TEST_F(SplitAdvisorUntrackedTest, MinutesAreElapsedTimeOnDaysOfAClockChange)
 {
     time = zoneTime("Europe/Berlin");
