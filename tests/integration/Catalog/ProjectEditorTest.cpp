@@ -61,10 +61,12 @@ TEST_F(ProjectEditor, EstimatesAndRatesAsTyped)
         {"nan", "1e400", std::nullopt, std::nullopt, true, true},
         {"1e300", "1", std::nullopt, 1.0, true, false},
     };
+    int made = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.estimate) + " | " + c.rate);
         auto editor = editorFor();
-        editor->setName(QStringLiteral("Website"));
+        // A name of its own each: the server refuses a second project of one name.
+        editor->setName(QStringLiteral("Website %1").arg(++made));
         editor->setEstimateText(QString::fromUtf8(c.estimate));
         editor->setRateText(QString::fromUtf8(c.rate));
         if (c.estimateRefused || c.rateRefused) {

@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace AppModelTesting;
+
 // An element's address on the accessibility bus.
 struct AtspiReference {
     QString service;

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace AppModelTesting;
+
 using QuorvelTest::FakeStatusNotifierWatcher;
 
 class QuorvelAppTrayTest : public QuorvelTest::QuorvelAppHarness {

@@ -27,6 +27,8 @@
 
 namespace {
 
+using namespace AppModelTesting;
+
 using QuorvelPlatform::SingleInstance;
 using QuorvelTest::findIn;
 using QuorvelTest::findInItems;

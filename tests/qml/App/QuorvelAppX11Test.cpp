@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace AppModelTesting;
+
 using QuorvelTest::findIn;
 
 class QuorvelAppX11Test : public QuorvelTest::QuorvelAppHarness {
