@@ -201,7 +201,9 @@ Item {
         id: menu
         objectName: "entryMenu"
         onChosen: action => entries.perform(action)
-        onClosed: listView.forceActiveFocus()
+        // The keys go back to the list, unless the chosen item asked a
+        // question, which opened before the menu closed and has them.
+        onClosed: if (entries.deletingCount === 0) listView.forceActiveFocus()
     }
 
     // The delete question exists only while it is asked (and until it has
@@ -228,8 +230,10 @@ Item {
             onDismissed: {
                 entries.cancelDelete()
                 Qt.callLater(() => {
-                    if (entries.deletingCount === 0)
+                    if (entries.deletingCount === 0) {
                         question.active = false
+                        listView.forceActiveFocus()
+                    }
                 })
             }
         }

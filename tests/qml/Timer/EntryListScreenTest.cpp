@@ -249,6 +249,45 @@ TEST_F(EntryListScreenTest, AWeekWithEveryKindOfRowThenThreeSelectedForTheBulkMe
     expectNoWarnings();
 }
 
+// "Delete…" chosen in a row's menu asks the question, which has the keys
+// once the menu has closed: Return deletes, and Escape on a second question
+// keeps the entry and gives the keys back to the list.
+TEST_F(EntryListScreenTest, TheQuestionAskedFromARowsMenuHasTheKeys)
+{
+    put("first", "Standup", 0, 15);
+    put("second", "Design review", 30, 60);
+    open();
+    ASSERT_TRUE(runUntil([&] { return list->count() == 2; }));
+    QObject* rowMenu = view->find<QObject>(QStringLiteral("entryMenu"));
+    ASSERT_NE(rowMenu, nullptr);
+    const auto ask = [&](const char* id) {
+        click(row(id), {}, Qt::RightButton);
+        ASSERT_TRUE(runUntil([&] { return rowMenu->property("opened").toBool(); }));
+        QQuickItem* item = menuItem(QStringLiteral("Delete…"));
+        ASSERT_NE(item, nullptr);
+        click(item);
+        ASSERT_TRUE(runUntil([&] { return !rowMenu->property("visible").toBool() && list->deletingCount() == 1; }));
+        QObject* question = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            return (question = view->find<QObject>(QStringLiteral("deleteQuestion"))) && question->property("opened").toBool();
+        }));
+    };
+    ask("first");
+    ASSERT_FALSE(HasFatalFailure());
+    QTest::keyClick(view->window(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return list->deletingCount() == 0 && list->count() == 1; })) << "Return did not reach the question";
+
+    ask("second");
+    ASSERT_FALSE(HasFatalFailure());
+    QTest::keyClick(view->window(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return list->deletingCount() == 0; })) << "Escape did not reach the question";
+    EXPECT_EQ(list->count(), 1);
+    auto* listView = view->find<QQuickItem>(QStringLiteral("entryListView"));
+    ASSERT_NE(listView, nullptr);
+    EXPECT_TRUE(runUntil([&] { return listView->hasActiveFocus(); }));
+    expectNoWarnings();
+}
+
 TEST_F(EntryListScreenTest, ANewUserPagesBackMovesThreeEntriesAndDeletesTwo)
 {
     put("mon", "Standup", 0, 15);
