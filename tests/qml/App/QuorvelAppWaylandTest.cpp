@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -274,4 +275,55 @@ TEST_F(QuorvelAppWaylandTest, ThePanelsFloatWholeAndNothingIsMarkedUrgent)
         return false;
     }, 10000)) << "the tray's panel is not floating at its own size";
     for (const ComposedWindow& w : composedWindows()) EXPECT_FALSE(w.urgent) << w.title.toStdString() << " is marked urgent";
+}
+
+// Keys typed on the desktop's keyboard reach the open palette through the
+// compositor, and Return commits them: a second keyboard that comes and goes
+// as it types (wtype's virtual one) does not take the keys from the palette.
+TEST_F(QuorvelAppWaylandTest, KeysTypedOnTheDesktopsKeyboardReachTheOpenPalette)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("wtype")).isEmpty())
+        GTEST_SKIP() << "wtype is not installed (scripts/setup installs it)";
+    // The person's own keyboard, there all along: the headless compositor
+    // has none, and a seat without one loses its keyboard with wtype's.
+    QProcess keyboard;
+    keyboard.start(QStringLiteral("wtype"), {QStringLiteral("-s"), QStringLiteral("600000")});
+    ASSERT_TRUE(keyboard.waitForStarted());
+    const auto stopKeyboard = qScopeGuard([&] {
+        keyboard.kill();
+        keyboard.waitForFinished();
+    });
+    ASSERT_TRUE(runUntil([&] {
+        QProcess ask;
+        ask.start(QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_inputs")});
+        if (!ask.waitForFinished(10000)) return false;
+        const QJsonArray inputs = QJsonDocument::fromJson(ask.readAllStandardOutput()).array();
+        return std::any_of(inputs.begin(), inputs.end(), [](const QJsonValue& input) {
+            return input.toObject().value(QStringLiteral("type")).toString() == QLatin1String("keyboard");
+        });
+    }, 10000)) << "the compositor has no keyboard";
+    makeApp(QProcessEnvironment());
+    signInThroughTheApp();
+    app->desktop().quickEntry().show();
+    QQuickWindow* palette = waitForPalette();
+    ASSERT_NE(palette, nullptr);
+    auto* field = qobject_cast<QQuickItem*>(findInItems(palette->contentItem(), QStringLiteral("quickEntryField")));
+    ASSERT_NE(field, nullptr);
+
+    QProcess typing;
+    typing.start(QStringLiteral("wtype"), {QStringLiteral("Write the report")});
+    ASSERT_TRUE(runUntil([&] { return typing.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_EQ(typing.exitCode(), 0);
+    ASSERT_TRUE(runUntil([&] { return field->property("text").toString() == QStringLiteral("Write the report"); }, 10000))
+        << "the field reads \"" << field->property("text").toString().toStdString() << "\"; the palette is "
+        << (palette->isVisible() ? "open" : "closed");
+    EXPECT_TRUE(palette->isVisible());
+
+    typing.start(QStringLiteral("wtype"), {QStringLiteral("-k"), QStringLiteral("Return")});
+    ASSERT_TRUE(runUntil([&] { return typing.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(runUntil([&] { return !palette->isVisible(); }, 10000));
+    ASSERT_TRUE(runUntil([&] {
+        const auto running = app->model().tracker()->running();
+        return running && running->description == QStringLiteral("Write the report");
+    }, 10000));
 }
