@@ -41,7 +41,9 @@ Item {
         objectName: "quickEntryCard"
         anchors.fill: parent
         radius: 16
-        color: Qt.rgba(root.palette.window.r, root.palette.window.g, root.palette.window.b, 0.97)
+        // Opaque: without a blur behind it, a see-through card shows the text of
+        // the windows behind between its own rows.
+        color: root.palette.window
         border.width: 1
         border.color: Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.12)
         antialiasing: true

@@ -161,6 +161,20 @@ TEST_F(QuickEntryPaletteTest, ThePanelIsAsTallAsItsCard)
     EXPECT_TRUE(QTest::qWaitFor([&] { return fitted() && window->height() == empty; }));
 }
 
+// The card is opaque: nothing of the windows behind it shows through
+// between its rows (there is no blur here to make a see-through card legible).
+TEST_F(QuickEntryPaletteTest, TheCardHidesWhatIsBehindIt)
+{
+    start();
+    show();
+    QQuickWindow* window = controller->window();
+    auto* card = qobject_cast<QQuickItem*>(findInItems(window->contentItem(), QStringLiteral("quickEntryCard")));
+    ASSERT_NE(card, nullptr);
+    // The window itself is clear beyond the card's rounded corners.
+    EXPECT_EQ(window->color().alpha(), 0);
+    EXPECT_EQ(card->property("color").value<QColor>().alpha(), 255);
+}
+
 // The palette as the app fills it: typed
 // sentences with mentions completed by Tab, "$" and time phrases, each
 // committed with Return. The preview row's detail is what the server then
