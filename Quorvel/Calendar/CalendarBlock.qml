@@ -73,14 +73,21 @@ Item {
         }
     }
 
-    SplitPreview {
-        objectName: "previewBands"
+    // The preview's two layers are made only while the grid previews the
+    // block or the preview fades out: a hidden canvas is still painted when
+    // its block first shows, and a week has a hundred blocks.
+    property real previewOpacity: root.block.showsPreview ? 1 : 0
+    Behavior on previewOpacity { NumberAnimation { duration: 150 } }
+
+    Loader {
         anchors.fill: parent
-        block: root.block
-        labels: false
-        opacity: root.block.showsPreview ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 150 } }
+        active: root.previewOpacity > 0
+        sourceComponent: SplitPreview {
+            objectName: "previewBands"
+            block: root.block
+            labels: false
+            opacity: root.previewOpacity
+        }
     }
 
     // Behind the text while previewing: the window background, so the text reads over the bands.
@@ -230,14 +237,15 @@ Item {
         anchors.bottomMargin: 5
     }
 
-    SplitPreview {
-        objectName: "previewLabels"
+    Loader {
         anchors.fill: parent
-        block: root.block
-        labels: true
-        opacity: root.block.showsPreview ? 1 : 0
-        visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 150 } }
+        active: root.previewOpacity > 0
+        sourceComponent: SplitPreview {
+            objectName: "previewLabels"
+            block: root.block
+            labels: true
+            opacity: root.previewOpacity
+        }
     }
 
     Rectangle {

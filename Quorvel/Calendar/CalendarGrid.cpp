@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace Quorvel {
 
@@ -464,12 +465,59 @@ void CalendarGrid::applyBlocks()
     }
     std::erase_if(m_slots, [](const BlockSlot& slot) { return slot.model == nullptr; });
 
+    publishSlots();
+    for (CalendarBlockModel* model : gone) model->deleteLater();
+    m_blockModels = std::move(models);
+}
+
+void CalendarGrid::publishSlots()
+{
     std::vector<CalendarBlockRow> rows;
     rows.reserve(m_slots.size());
     for (const BlockSlot& slot : m_slots) rows.push_back({slot.id, slot.segmentId, slot.model});
     m_blocks->setRows(std::move(rows));
-    for (CalendarBlockModel* model : gone) model->deleteLater();
-    m_blockModels = std::move(models);
+}
+
+std::size_t CalendarGrid::blockCount(const std::vector<DayKey>& days) const
+{
+    if (!m_tracker || days.empty()) return 0;
+    const Segments segments = QuorvelKit::CalendarLayout::segments(m_tracker->entriesOnDay(days), days,
+                                                                   m_tracker->time(), now(), blockMinMinutes);
+    std::set<QString> ids;
+    for (const DaySegment& s : segments) ids.insert(s.id());
+    return ids.size();
+}
+
+void CalendarGrid::prepareSlots(std::size_t count)
+{
+    // As a step that must make slots makes them: half as many again as it
+    // needs, within the slots kept.
+    const std::size_t wanted = std::min(count + count / 2, std::max(count, keptSlots));
+    const bool idle = m_preparedSlots == 0;
+    m_preparedSlots = std::max(m_preparedSlots, wanted);
+    if (m_slots.size() >= m_preparedSlots) {
+        m_preparedSlots = 0;
+        emit slotsPrepared();
+        return;
+    }
+    if (idle) QTimer::singleShot(0, this, &CalendarGrid::prepareMoreSlots);
+}
+
+void CalendarGrid::prepareMoreSlots()
+{
+    if (m_preparedSlots == 0) return;
+    // Spares at the end, hidden and showing nothing, as a redraw leaves them.
+    const std::size_t wanted = std::min(m_preparedSlots, m_slots.size() + slotsPerTurn);
+    if (m_slots.size() < wanted) {
+        while (m_slots.size() < wanted) m_slots.push_back({m_nextSlot++, QString(), makeSlotModel()});
+        publishSlots();
+    }
+    if (m_slots.size() >= m_preparedSlots) {
+        m_preparedSlots = 0;
+        emit slotsPrepared();
+        return;
+    }
+    QTimer::singleShot(0, this, &CalendarGrid::prepareMoreSlots);
 }
 
 CalendarBlockModel* CalendarGrid::blockModel(const QString& segmentId) const

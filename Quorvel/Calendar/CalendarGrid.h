@@ -227,6 +227,14 @@ public:
     std::vector<CalendarPieceRow> untrackedPieces(double w) const;
     std::vector<CalendarHeaderRow> dayHeaders() const;
     bool running() const { return m_running; }
+    // The blocks these days would show with the tracker's entries now.
+    std::size_t blockCount(const std::vector<DayKey>& days) const;
+    // Makes spare block slots until `count` blocks find one made (within the
+    // slots kept), a few at each turn of the event loop, so the first step to
+    // busier days changes what made blocks show rather than making them then.
+    // Tells `slotsPrepared` once done (at once when there are enough).
+    void prepareSlots(std::size_t count);
+    std::size_t slotCount() const { return m_slots.size(); }
 
     // ---- Input ----
     struct Slot {
@@ -319,6 +327,8 @@ signals:
     void scrollRequested(int anchor);
     // A save ended (for tests).
     void saveEnded();
+    // The slots prepareSlots asked for are made.
+    void slotsPrepared();
 
 private:
     struct Hint {
@@ -402,6 +412,12 @@ private:
     CalendarBlockModel* makeSlotModel();
     std::vector<BlockSlot> m_slots;
     int m_nextSlot = 0;
+    // The slots prepareSlots still makes, and the slots each turn of the
+    // event loop makes (a block's delegate costs a couple of milliseconds).
+    std::size_t m_preparedSlots = 0;
+    static constexpr std::size_t slotsPerTurn = 8;
+    void prepareMoreSlots();
+    void publishSlots();
     std::map<QString, CalendarBlockModel*> m_blockModels;
     CalendarBlockModel* m_dragBlock;
     bool m_showsDragBlock = false;

@@ -93,6 +93,8 @@ void CalendarViewModel::inputsChanged(bool restart)
         m_entriesTask.cancel();
         m_activityTask.cancel();
         m_advisorTask.cancel();
+        m_prepareTask.cancel();
+        m_stepBackPrepared = false;
     }
     wire();
     emit modeChanged();
@@ -312,13 +314,26 @@ QString CalendarViewModel::reviewTitle() const { return reviewTitle(m_savedMode,
 
 // ---- Actions ----
 
+CalendarViewModel::DayKey CalendarViewModel::shiftedAnchor(int n) const
+{
+    const QuorvelKit::UserTime& time = m_tracker->time();
+    const DayKey anchor = m_state && m_state->anchor() ? *m_state->anchor() : time.dayKey(now());
+    const int step = m_savedMode == CalendarMode::week ? n * 7 : n;
+    return time.addingDays(step, anchor);
+}
+
 void CalendarViewModel::shift(int n)
 {
     if (!m_tracker || !m_state) return;
-    const QuorvelKit::UserTime& time = m_tracker->time();
-    const DayKey anchor = m_state->anchor() ? *m_state->anchor() : time.dayKey(now());
-    const int step = m_savedMode == CalendarMode::week ? n * 7 : n;
-    m_state->setAnchor(time.addingDays(step, anchor));
+    m_state->setAnchor(shiftedAnchor(n));
+}
+
+CalendarViewModel::Days CalendarViewModel::shiftedDays(int n) const
+{
+    if (!m_tracker) return {};
+    const DayKey anchor = shiftedAnchor(n);
+    if (m_savedMode == CalendarMode::day) return {anchor};
+    return QuorvelKit::CalendarLayout::weekDays(anchor, m_tracker->time());
 }
 
 void CalendarViewModel::today()
@@ -376,6 +391,8 @@ void CalendarViewModel::stop()
     m_entriesTask.cancel();
     m_activityTask.cancel();
     m_advisorTask.cancel();
+    m_prepareTask.cancel();
+    m_stepBackPrepared = false;
 }
 
 void CalendarViewModel::update()
@@ -431,7 +448,35 @@ QCoro::Task<void> CalendarViewModel::loadEntries(Days days, QuorvelKit::CancelTo
     }
     if (!self || token.isCancelled()) co_return;
     self->setLoadError(failure ? std::optional(QuorvelKit::errorDescription(failure)) : std::nullopt);
+    if (!failure) self->prepareStepBack();
     emit self->loadEnded();
+}
+
+void CalendarViewModel::prepareStepBack()
+{
+    // The first step back made every block of the busier days before and
+    // read them from the server while the user waited: both happen once the
+    // days shown first loaded, while the user looks at them. The step still
+    // loads its days, as every step does.
+    if (m_stepBackPrepared || !m_started || !m_tracker) return;
+    m_stepBackPrepared = true;
+    const Days before = shiftedDays(-1);
+    const QPointer<CalendarViewModel> self(this);
+    const QPointer<QuorvelKit::Tracker> tracker(m_tracker);
+    m_prepareTask.run(before, [self, tracker, before](QuorvelKit::CancelToken token) -> QCoro::Task<void> {
+        if (!tracker) co_return;
+        try {
+            QCoro::Task<void> fetch = tracker->fetchDays(before);
+            co_await std::move(fetch);
+        } catch (...) {
+            // The step loads these days again and shows its own failure.
+        }
+        if (!self || !tracker || token.isCancelled() || self->m_tracker != tracker) co_return;
+        CalendarGrid* grid = self->m_grid;
+        QObject::connect(grid, &CalendarGrid::slotsPrepared, self.data(), &CalendarViewModel::stepBackPrepared,
+                         Qt::SingleShotConnection);
+        grid->prepareSlots(grid->blockCount(before));
+    });
 }
 
 void CalendarViewModel::tryAgain()

@@ -158,6 +158,8 @@ public:
     Q_INVOKABLE void next() { shift(1); }
     Q_INVOKABLE void today();
     void shift(int n);
+    // The days shown after shift(n).
+    Days shiftedDays(int n) const;
     Q_INVOKABLE void addEntry();
     // The editor's range for Add Entry at `now`.
     std::optional<QuorvelKit::DateInterval> addEntryRange(Instant now) const;
@@ -179,6 +181,9 @@ signals:
     // A load or a Try Again ended (for tests).
     void loadEnded();
     void activityEnded();
+    // The step back is prepared (for tests and benchmarks): the days before
+    // are in the tracker and their blocks have slots made.
+    void stepBackPrepared();
 
 private:
     // The inputs changed: wires to them and starts once the app model,
@@ -202,6 +207,10 @@ private:
     SplitAdvisorKeys::Context context() const;
     QCoro::Task<void> loadEntries(Days days, QuorvelKit::CancelToken token);
     QCoro::Task<void> loadActivity(CalendarActivityRequest request, QuorvelKit::CancelToken token);
+    // Once the days shown first loaded: fetches the days a step back shows
+    // and makes their blocks' slots, in idle time.
+    void prepareStepBack();
+    DayKey shiftedAnchor(int n) const;
 
     QPointer<AppModel> m_model;
     QPointer<Desktop> m_desktop;
@@ -224,6 +233,8 @@ private:
     KeyedTask<Days> m_entriesTask;
     KeyedTask<CalendarActivityRequest> m_activityTask;
     KeyedTask<SplitAdvisorKeys::Request> m_advisorTask;
+    KeyedTask<Days> m_prepareTask;
+    bool m_stepBackPrepared = false;
     // "Try Again".
     ActionRunner* m_actions;
 };
