@@ -45,11 +45,14 @@ ColumnLayout {
         }
         return null
     }
-    // Chooses `day`; a day chosen from the keys takes them (the cells are made
-    // anew for each choice), so a screen reader follows it.
-    function chooseDay(day, fromKeys) {
+    // Chooses `day`. The cells are made anew for each choice: when the choice
+    // came from the arrows, or the keys were on a day, the chosen day takes
+    // them, so a screen reader follows it.
+    function chooseDay(day, fromArrows) {
+        let keys = fromArrows === true
+        for (let i = 0; i < dayCells.count; ++i) keys = keys || (dayCells.itemAt(i) && dayCells.itemAt(i).activeFocus)
         root.choose(day)
-        if (!fromKeys) return
+        if (!keys) return
         const cell = root.cellOf(root.chosenDay)
         if (cell) cell.forceActiveFocus(Qt.TabFocusReason)
     }
@@ -146,8 +149,8 @@ ColumnLayout {
                 Accessible.focusable: true
                 Accessible.checkable: true
                 Accessible.checked: modelData.selected
-                Accessible.onPressAction: root.chooseDay(modelData.day, cell.activeFocus)
-                Keys.onSpacePressed: root.chooseDay(modelData.day, true)
+                Accessible.onPressAction: root.chooseDay(modelData.day)
+                Keys.onSpacePressed: root.chooseDay(modelData.day)
 
                 Text {
                     textFormat: Text.PlainText
@@ -169,7 +172,7 @@ ColumnLayout {
                     anchors.fill: parent
                     hoverEnabled: true
                     enabled: modelData.enabled
-                    onClicked: root.chooseDay(modelData.day, cell.activeFocus)
+                    onClicked: root.chooseDay(modelData.day)
                 }
             }
         }

@@ -321,11 +321,14 @@ protected:
                 ASSERT_NE(shown(QStringLiteral("chip1")), nullptr);
             } else {
                 // A page opened from its row on the home list, chosen with the arrows.
-                QQuickItem* row = shown(screen == QStringLiteral("paletteSplit") ? QStringLiteral("quickRow:timer.split-last")
-                                                                                  : QStringLiteral("quickRow:timer.tags"));
-                ASSERT_NE(row, nullptr);
-                for (int i = 0; i < 20 && !row->property("selected").toBool(); ++i) key(Qt::Key_Down);
-                ASSERT_TRUE(row->property("selected").toBool());
+                const QString name = screen == QStringLiteral("paletteSplit") ? QStringLiteral("quickRow:timer.split-last")
+                                                                               : QStringLiteral("quickRow:timer.tags");
+                const auto chosen = [&] {
+                    QQuickItem* row = shown(name);
+                    return row && row->property("selected").toBool();
+                };
+                for (int i = 0; i < 20 && !chosen(); ++i) key(Qt::Key_Down);
+                ASSERT_TRUE(chosen());
                 key(Qt::Key_Return);
                 ASSERT_NE(shown(QStringLiteral("quickEntryBack")), nullptr);
                 if (screen == QStringLiteral("paletteTags")) {
