@@ -256,9 +256,13 @@ Item {
 
                 Component {
                     id: headerItem
-                    Label {
+                    // A heading for a screen reader (a Label would take
+                    // the static-text role again as accessibility starts).
+                    Text {
                         text: slot.model.title
                         textFormat: Text.PlainText
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
                         font.pixelSize: Brand.caption2Size
                         font.weight: Font.DemiBold
                         font.letterSpacing: 0.4

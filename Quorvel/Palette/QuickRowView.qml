@@ -37,11 +37,18 @@ Item {
 
     implicitHeight: Math.max(stacked ? 52 : 36, content.implicitHeight + (stacked ? 16 : 0))
     implicitWidth: content.implicitWidth + 20
+    // One element for a screen reader: a button named by its texts (the
+    // check mark read as "On"), its primary action's label as the hint (the
+    // description), pressed as a click runs it. The chosen row is selected,
+    // and checked as well, the form in which Qt's bridge carries it.
     Accessible.role: Accessible.Button
     Accessible.name: [title, detail, meta, checked ? "On" : ""].filter(t => t.length > 0).join(", ")
     Accessible.description: hint
     Accessible.selectable: true
     Accessible.selected: selected
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.onPressAction: root.clicked()
 
     Rectangle {
         objectName: "rowFill"
@@ -100,6 +107,7 @@ Item {
 
             Label {
                 objectName: "rowTitle"
+                Accessible.ignored: true
                 text: root.title
                 textFormat: Text.PlainText
                 font.pixelSize: Brand.bodySize
@@ -113,6 +121,7 @@ Item {
             }
             Label {
                 objectName: "rowDetail"
+                Accessible.ignored: true
                 visible: root.detail.length > 0
                 text: root.detail
                 textFormat: Text.PlainText
@@ -135,6 +144,7 @@ Item {
 
         Label {
             objectName: "rowMeta"
+            Accessible.ignored: true
             visible: root.meta.length > 0
             text: root.meta
             textFormat: Text.PlainText
@@ -152,6 +162,7 @@ Item {
             color: Brand.brandText
             Layout.alignment: Qt.AlignVCenter
             Accessible.name: "On"
+            Accessible.ignored: true
         }
     }
 

@@ -8,22 +8,54 @@ import Quorvel.Style as QuorvelStyle
 // One month of a range picker: the month's title between the arrows that
 // move it, the weekday letters and the days in weeks, as RangePickerModel
 // lays them out. A day that may not be chosen is faded and takes no click.
-// Tab gives it the keys: the arrows choose the day before or after the
-// chosen one (Up and Down a week), and the chosen day wears the focus frame.
+// For a screen reader the month is a group named by `label` ("From") and
+// each day a button named by its date, checked while chosen, pressed to
+// choose it. Tab reaches the chosen day (the month's first when none is
+// chosen here): it has the keys and wears the focus frame; the arrows choose
+// the day before or after it (Up and Down a week) and hand it the keys.
 ColumnLayout {
     id: root
 
     required property string title
     required property var weekdays
     required property var cells
+    // The calendar's name for a screen reader: its label, shown or not.
+    property string label: ""
     // The chosen day ("2026-12-14"), where the arrow keys start; empty for none.
     property string chosenDay: ""
+    // The day Tab reaches: the chosen one when it shows, else the month's first that may be chosen.
+    readonly property string tabDay: {
+        if (root.cells.some(cell => cell.day === root.chosenDay)) return root.chosenDay
+        const first = root.cells.find(cell => cell.inMonth && cell.enabled)
+        return first ? first.day : ""
+    }
 
     signal choose(string day)
     signal move(int step)
 
     spacing: 6
-    activeFocusOnTab: true
+    Accessible.role: Accessible.Grouping
+    Accessible.name: root.label
+
+    // The day's cell, when it shows.
+    function cellOf(day) {
+        for (let i = 0; i < dayCells.count; ++i) {
+            const cell = dayCells.itemAt(i)
+            if (cell && cell.day === day) return cell
+        }
+        return null
+    }
+    // Chooses `day`. The cells are made anew for each choice: when the choice
+    // came from the arrows, or the keys were on a day, the chosen day takes
+    // them, so a screen reader follows it.
+    function chooseDay(day, fromArrows) {
+        let keys = fromArrows === true
+        for (let i = 0; i < dayCells.count; ++i) keys = keys || (dayCells.itemAt(i) && dayCells.itemAt(i).activeFocus)
+        root.choose(day)
+        if (!keys) return
+        const cell = root.cellOf(root.chosenDay)
+        if (cell) cell.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     // The day `days` away from the chosen one (from the month's first day
     // when none is chosen), as "yyyy-mm-dd".
@@ -40,7 +72,7 @@ ColumnLayout {
     }
     function step(days) {
         const day = dayFrom(days)
-        if (day.length > 0) root.choose(day)
+        if (day.length > 0) root.chooseDay(day, true)
     }
     Keys.onLeftPressed: step(-1)
     Keys.onRightPressed: step(1)
@@ -90,13 +122,18 @@ ColumnLayout {
                 text: modelData
                 font.pixelSize: Brand.captionSize
                 color: Brand.secondary
+                // Each day's name says its weekday.
+                Accessible.ignored: true
             }
         }
 
         Repeater {
+            id: dayCells
             model: root.cells
             delegate: Rectangle {
+                id: cell
                 required property var modelData
+                readonly property string day: modelData.day
                 objectName: "day-" + modelData.day
                 width: 30
                 height: 26
@@ -104,6 +141,16 @@ ColumnLayout {
                 color: modelData.selected ? Brand.marigold : dayArea.containsMouse && modelData.enabled
                        ? Qt.rgba(Brand.primary.r, Brand.primary.g, Brand.primary.b, 0.08) : "transparent"
                 opacity: modelData.enabled ? 1 : 0.3
+                enabled: modelData.enabled
+                // (Kept while it has the keys: Qt refuses to drop it then.)
+                activeFocusOnTab: modelData.day === root.tabDay || activeFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.label
+                Accessible.focusable: true
+                Accessible.checkable: true
+                Accessible.checked: modelData.selected
+                Accessible.onPressAction: root.chooseDay(modelData.day)
+                Keys.onSpacePressed: root.chooseDay(modelData.day)
 
                 Text {
                     textFormat: Text.PlainText
@@ -112,10 +159,11 @@ ColumnLayout {
                     font.pixelSize: Brand.calloutSize
                     font.weight: modelData.selected ? Font.DemiBold : Font.Normal
                     color: modelData.selected ? Brand.brandInk : modelData.inMonth ? Brand.primary : Brand.secondary
+                    Accessible.ignored: true
                 }
 
                 QuorvelStyle.FocusFrame {
-                    shown: root.activeFocus && modelData.selected
+                    shown: cell.activeFocus
                     inset: -1
                 }
 
@@ -124,7 +172,7 @@ ColumnLayout {
                     anchors.fill: parent
                     hoverEnabled: true
                     enabled: modelData.enabled
-                    onClicked: root.choose(modelData.day)
+                    onClicked: root.chooseDay(modelData.day)
                 }
             }
         }

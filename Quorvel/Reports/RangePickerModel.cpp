@@ -127,6 +127,7 @@ QVariantList RangePickerModel::cells(const DayKey& month, const std::optional<Da
     for (const DayKey& day : MonthLayout::days(month.year, month.month, weekStart()))
         cells.append(QVariantMap{{QStringLiteral("day"), day.description()},
                                  {QStringLiteral("number"), int(day.day)},
+                                 {QStringLiteral("label"), day.formatted(QStringLiteral("EEEE, d MMMM yyyy"))},
                                  {QStringLiteral("inMonth"), day.month == month.month},
                                  {QStringLiteral("selected"), selected == day},
                                  {QStringLiteral("enabled"), !earliest || day >= *earliest}});

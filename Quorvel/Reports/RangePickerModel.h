@@ -46,7 +46,8 @@ class RangePickerModel : public QObject {
     Q_PROPERTY(QStringList weekdays READ weekdays NOTIFY changed)
     Q_PROPERTY(QString fromMonthTitle READ fromMonthTitle NOTIFY changed)
     Q_PROPERTY(QString toMonthTitle READ toMonthTitle NOTIFY changed)
-    // {day, number, inMonth, selected, enabled} per cell, weeks in order.
+    // {day, number, label ("Monday, 14 December 2026"), inMonth, selected,
+    // enabled} per cell, weeks in order.
     Q_PROPERTY(QVariantList fromCells READ fromCells NOTIFY changed)
     Q_PROPERTY(QVariantList toCells READ toCells NOTIFY changed)
 

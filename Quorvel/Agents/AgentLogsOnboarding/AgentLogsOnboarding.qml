@@ -17,8 +17,10 @@ Item {
     readonly property AgentLogsOnboardingModel onboarding: sheetModel
     // The sheet's name to a screen reader: the heading of its step.
     readonly property string sheetTitle: sheetModel.stepName === "review" ? sheetModel.reviewHeading
-                                       : sheetModel.stepName === "link" ? sheetModel.linkIntro
+                                       : sheetModel.stepName === "link" ? root.linkHeading
                                        : sheetModel.loading ? sheetModel.loadingText : sheetModel.headline
+
+    readonly property string linkHeading: qsTr("Link repositories to projects")
 
     implicitWidth: 600
     implicitHeight: column.implicitHeight
@@ -259,7 +261,7 @@ Item {
             objectName: "linkStep"
             spacing: 0
             Label {
-                text: qsTr("Link repositories to projects")
+                text: root.linkHeading
                 font.pixelSize: 20
                 font.weight: Font.DemiBold
             }

@@ -21,6 +21,8 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
 
     Component.onCompleted: {
+        // A screen reader hears the sheet by its title.
+        root.contentItem.parent.Accessible.name = Qt.binding(() => root.editor.title)
         editor.load()
         open()
         nameField.forceActiveFocus()
@@ -143,26 +145,45 @@ Dialog {
                 spacing: 6
                 Repeater {
                     model: root.editor.swatches
+                    // A swatch is named by its colour's text and checked for a
+                    // screen reader (a checkable button, read as a check box)
+                    // while it is the project's colour exactly; its check mark
+                    // also shows in another letter case. Tab and Space reach
+                    // and press it.
                     delegate: AbstractButton {
+                        id: swatch
                         required property var modelData
+                        objectName: "swatch:" + modelData.color
                         width: 20
                         height: 20
+                        focusPolicy: Qt.StrongFocus
+                        checkable: true
+                        checked: modelData.selected
                         Accessible.name: modelData.color
-                        Accessible.selected: modelData.selected
-                        onClicked: root.editor.color = modelData.color
+                        Accessible.checkable: true
+                        Accessible.checked: modelData.selected
+                        onClicked: {
+                            root.editor.color = modelData.color
+                            swatch.checked = Qt.binding(() => swatch.modelData.selected)
+                        }
                         contentItem: Item {
                             ProjectDot {
                                 anchors.fill: parent
-                                color: modelData.color
+                                color: swatch.modelData.color
                                 size: 20
                             }
                             SymbolIcon {
                                 anchors.centerIn: parent
-                                visible: modelData.checked
+                                visible: swatch.modelData.checked
                                 name: "checkmark"
                                 color: "white"
                                 size: 12
                             }
+                        }
+                        FocusFrame {
+                            shown: swatch.visualFocus
+                            inset: -3
+                            radius: 13
                         }
                     }
                 }

@@ -276,8 +276,12 @@ Pane {
                         bottomPadding: 4
                         hoverEnabled: true
                         Layout.fillWidth: true
+                        // Read as its face (the description and the project),
+                        // its help text the description.
                         Accessible.role: Accessible.Button
-                        Accessible.name: qsTr("Continue") + " " + row.description
+                        Accessible.name: row.line.kind === "project" ? row.description + ", " + row.line.projectName
+                                                                     : row.description
+                        Accessible.description: qsTr("Continue")
                         ToolTip.text: qsTr("Continue")
                         ToolTip.visible: hovered
                         ToolTip.delay: 600

@@ -7,14 +7,22 @@
 #include "support/LoadedView.h"
 #include "support/ScreenReader.h"
 
+#include "Activity/ActivityDay.h"
 #include "Activity/ActivityRepository.h"
+#include "App/MenuBarExtraModel.h"
 #include "Activity/BranchRule.h"
 #include "Palette/QuickEntryController.h"
+#include "Reports/RangePickerModel.h"
+#include "Reports/ReportsViewModel.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/Desktop/Desktop.h"
 #include "Services/Review/ReviewScope.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Services/Updates/Updates.h"
+#include "Time/AppClock.h"
+#include "Timer/MenuBarTimer/MenuBarLabel.h"
+
+#include "MemoryTrayIcon.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -90,6 +98,7 @@ protected:
     void TearDown() override
     {
         palette.reset();
+        closeTray();
         QuorvelTest::closeView(settingsView);
         QuorvelTest::closeView(view);
         WithAppDesktop::TearDown();
@@ -208,15 +217,19 @@ protected:
             {QStringLiteral("calendar"), Quorvel::AppSection::calendar}, {QStringLiteral("reports"), Quorvel::AppSection::reports},
             {QStringLiteral("detailed"), Quorvel::AppSection::reports},
             {QStringLiteral("projects"), Quorvel::AppSection::projects}, {QStringLiteral("clients"), Quorvel::AppSection::clients},
-            {QStringLiteral("tags"), Quorvel::AppSection::tags}, {QStringLiteral("sidebarTimer"), Quorvel::AppSection::projects}};
+            {QStringLiteral("tags"), Quorvel::AppSection::tags}, {QStringLiteral("sidebarTimer"), Quorvel::AppSection::projects},
+            {QStringLiteral("reportGroups"), Quorvel::AppSection::reports}, {QStringLiteral("reportGroupsOpen"), Quorvel::AppSection::reports},
+            {QStringLiteral("rangePopover"), Quorvel::AppSection::reports},
+            {QStringLiteral("projectEditor"), Quorvel::AppSection::projects}};
         seedWeek();
         const bool running = screen == QStringLiteral("running") || screen == QStringLiteral("palette")
-                          || screen == QStringLiteral("sidebarTimer");
+                          || screen == QStringLiteral("sidebarTimer") || runsTheTimer(screen);
         // The server and the stores keep their entries from screen to
         // screen: the screens with a running timer come last.
         if (running) seed(QStringLiteral("live"), QStringLiteral("Writing"), 110, std::nullopt);
         // The calendar's activity toggle is a beta feature.
         if (screen == QStringLiteral("calendar")) settings.setBetaFeatures(true);
+        prepare(screen);
         const auto section = sections.find(screen);
         open(section == sections.end() ? Quorvel::AppSection::timer : section->second);
         ASSERT_FALSE(HasFatalFailure());
@@ -227,7 +240,11 @@ protected:
                                                   {QStringLiteral("clients"), QStringLiteral("tableRow:c1")},
                                                   {QStringLiteral("tags"), QStringLiteral("tableRow:t1")},
                                                   {QStringLiteral("reports"), QStringLiteral("filters")},
-                                                  {QStringLiteral("detailed"), QStringLiteral("filters")}};
+                                                  {QStringLiteral("detailed"), QStringLiteral("filters")},
+                                                  {QStringLiteral("reportGroups"), QStringLiteral("filters")},
+                                                  {QStringLiteral("reportGroupsOpen"), QStringLiteral("filters")},
+                                                  {QStringLiteral("rangePopover"), QStringLiteral("filters")},
+                                                  {QStringLiteral("projectEditor"), QStringLiteral("tableRow:p1")}};
         const auto waited = waitsFor.find(screen);
         ASSERT_NE(shown(waited == waitsFor.end() ? QStringLiteral("EntryRow:paid") : waited->second), nullptr);
         ASSERT_TRUE(!running || runUntil([&] { return model->tracker()->running().has_value(); }, 10000));
@@ -285,12 +302,172 @@ protected:
             ASSERT_TRUE(settingsView->show());
             walked = settingsView->window();
         }
+        // ---- The palette's chips and pages, the tray panel, the onboarding's
+        // later steps, the summary's groups, the project editor and the range
+        // popover's calendars.
+        if (screen == QStringLiteral("paletteChips") || screen == QStringLiteral("paletteSplit")
+            || screen == QStringLiteral("paletteTags")) {
+            showPalette();
+            ASSERT_FALSE(HasFatalFailure());
+            if (screen == QStringLiteral("paletteChips")) {
+                // A project and a tag picked from their mentions with Tab.
+                QuorvelTest::typeText(walked, QStringLiteral("Review @Webs"));
+                ASSERT_NE(shown(QStringLiteral("quickRow:mention:project:p1")), nullptr);
+                key(Qt::Key_Tab);
+                ASSERT_NE(shown(QStringLiteral("chip0")), nullptr);
+                QuorvelTest::typeText(walked, QStringLiteral(" #<b>"));
+                ASSERT_NE(shown(QStringLiteral("quickRow:mention:tag:t2")), nullptr);
+                key(Qt::Key_Tab);
+                ASSERT_NE(shown(QStringLiteral("chip1")), nullptr);
+            } else {
+                // A page opened from its row on the home list, chosen with the arrows.
+                const QString name = screen == QStringLiteral("paletteSplit") ? QStringLiteral("quickRow:timer.split-last")
+                                                                               : QStringLiteral("quickRow:timer.tags");
+                const auto chosen = [&] {
+                    QQuickItem* row = shown(name);
+                    return row && row->property("selected").toBool();
+                };
+                for (int i = 0; i < 20 && !chosen(); ++i) key(Qt::Key_Down);
+                ASSERT_TRUE(chosen());
+                key(Qt::Key_Return);
+                ASSERT_NE(shown(QStringLiteral("quickEntryBack")), nullptr);
+                if (screen == QStringLiteral("paletteTags")) {
+                    // Return puts the first tag on the running entry.
+                    QQuickItem* tag = shown(QStringLiteral("quickRow:tag:t2"));
+                    ASSERT_NE(tag, nullptr);
+                    key(Qt::Key_Return);
+                    ASSERT_TRUE(runUntil([&] {
+                        QQuickItem* row = shown(QStringLiteral("quickRow:tag:t2"));
+                        return row && row->property("checked").toBool();
+                    }));
+                }
+            }
+        }
+        if (screen == QStringLiteral("tray") || screen == QStringLiteral("trayRunning")) {
+            // The panel as a click on the tray's item opens it.
+            trayIcon = std::make_shared<QuorvelPlatform::MemoryTrayIcon>();
+            trayLabel = std::make_unique<Quorvel::MenuBarLabel>(model.get(), desktop.get());
+            trayExtra = std::make_unique<Quorvel::MenuBarExtraModel>(settings, *trayLabel, *trayIcon);
+            trayView = std::make_unique<LoadedView>(QStringLiteral("qrc:/Quorvel/App/MenuBarExtra.qml"),
+                                                    QuorvelTest::Environment{model.get(), desktop.get()},
+                                                    QVariantMap{{QStringLiteral("extra"), QVariant::fromValue(trayExtra.get())}});
+            ASSERT_NE(trayView->window(), nullptr) << trayView->warnings().join(QLatin1Char('\n')).toStdString();
+            trayIcon->click();
+            walked = trayView->window();
+            ASSERT_TRUE(runUntil([&] { return walked->isVisible(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(walked));
+            ASSERT_NE(shown(running ? QStringLiteral("stopButton") : QStringLiteral("recent0")), nullptr);
+        }
+        if (screen == QStringLiteral("onboardingLink") || screen == QStringLiteral("onboardingReview")) {
+            // Agents' work in two repositories over the days the onboarding reads.
+            Quorvel::SplitAdvisor* splits = desktop->splits();
+            ASSERT_NE(splits, nullptr);
+            splits->setAccount(email);
+            const QuorvelKit::UserTime& time = model->tracker()->time();
+            splits->checkContext(time);
+            const QuorvelKit::DayKey today = time.dayKey(QuorvelKit::AppClock::now());
+            std::map<QuorvelKit::DayKey, QuorvelKit::ActivityDay> kept;
+            for (int n = 1; n <= 3; ++n) {
+                QuorvelKit::ActivityDay day;
+                day.day = time.addingDays(-n, today);
+                for (const auto& [name, hour] : {std::pair{QStringLiteral("website"), 9}, std::pair{QStringLiteral("<b>x</b>"), 11}}) {
+                    QuorvelKit::AttentionSegment segment;
+                    segment.repository = QuorvelKit::ActivityRepository(QStringLiteral("/src/") + name, name,
+                                                                        QStringLiteral("example.com/acme/") + name, true,
+                                                                        QStringLiteral("origin:example.com/acme/") + name);
+                    const QuorvelAPI::Instant from = time.dateAtTime(day.day, hour, 0);
+                    segment.range = {from, *from.addingSeconds(3600)};
+                    segment.branches.insert(QStringLiteral("main"));
+                    day.attention.push_back(segment);
+                }
+                kept.emplace(day.day, std::move(day));
+            }
+            splits->setKeptDays(std::move(kept));
+            desktop->setOnboarding(true);
+            ASSERT_NE(sheetContent(), nullptr);
+            QQuickItem* next = shown(QStringLiteral("primaryButton"));
+            ASSERT_NE(next, nullptr);
+            ASSERT_TRUE(runUntil([&] { return next->isEnabled() && next->property("text").toString() == QStringLiteral("Next"); }, 20000));
+            click(next);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_NE(shown(QStringLiteral("linkStep")), nullptr);
+            if (screen == QStringLiteral("onboardingReview")) {
+                click(next);
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_NE(shown(QStringLiteral("reviewStep")), nullptr);
+            }
+        }
+        if (screen == QStringLiteral("reportGroups") || screen == QStringLiteral("reportGroupsOpen")) {
+            // The summary (the report remembers the kind shown last).
+            click(shown(QStringLiteral("tab-Summary")));
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_NE(shown(QStringLiteral("expandAll")), nullptr);
+            // "Expand all" from the keyboard (again when the report's reload
+            // made the table anew meanwhile).
+            if (screen == QStringLiteral("reportGroupsOpen")) {
+                ASSERT_TRUE(runUntil([&] {
+                    QQuickItem* all = shown(QStringLiteral("expandAll"));
+                    if (!all) return false;
+                    if (all->property("text").toString() == QStringLiteral("Collapse all")) return true;
+                    all->forceActiveFocus(Qt::TabFocusReason);
+                    key(Qt::Key_Space);
+                    return false;
+                }));
+            }
+        }
+        if (screen == QStringLiteral("projectEditor")) {
+            click(shown(QStringLiteral("newProject")));
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_NE(shown(QStringLiteral("swatches")), nullptr);
+        }
+        if (screen == QStringLiteral("rangePopover")) {
+            QQuickItem* range = shown(QStringLiteral("rangeMenu"));
+            ASSERT_NE(range, nullptr);
+            click(range);
+            ASSERT_FALSE(HasFatalFailure());
+            QQuickItem* custom = shown(QStringLiteral("menuItem:customRange"));
+            ASSERT_NE(custom, nullptr);
+            click(custom);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_NE(shown(QStringLiteral("fromCalendar")), nullptr);
+        }
+    }
+
+    // The screens of the block above that need something before the app starts.
+    static bool runsTheTimer(const QString& screen)
+    {
+        return screen == QStringLiteral("trayRunning") || screen == QStringLiteral("paletteTags");
+    }
+    void prepare(const QString& screen)
+    {
+        // A tag whose name looks like markup.
+        if (screen.startsWith(QStringLiteral("palette")))
+            server.catalog().setTags(workspace, QJsonArray{QJsonObject{{"id", "t1"}, {"name", "Urgent"}},
+                                                           QJsonObject{{"id", "t2"}, {"name", "<b>x</b>"}}});
+        // An admin makes projects.
+        // The agents' work the onboarding reads is the test's own, not the logs'.
+        if (screen.startsWith(QStringLiteral("onboarding"))) settings.setUseAgentLogs(false);
+        if (screen == QStringLiteral("projectEditor"))
+            server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("admin")}});
+    }
+    // The palette as the app opens it, its field with the keys.
+    void showPalette()
+    {
+        palette = std::make_unique<Quorvel::QuickEntryController>(*model, *desktop);
+        palette->show();
+        walked = palette->window();
+        ASSERT_NE(walked, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(walked));
+        QQuickItem* field = shown(QStringLiteral("quickEntryField"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(runUntil([&] { return field->hasActiveFocus(); }));
     }
 
     void closeScreen()
     {
         walked = nullptr;
         palette.reset();
+        closeTray();
         QuorvelTest::closeView(settingsView);
         QuorvelTest::closeView(view);
         desktop.reset();
@@ -300,6 +477,18 @@ protected:
     std::unique_ptr<LoadedView> view;
     std::unique_ptr<LoadedView> settingsView;
     std::unique_ptr<Quorvel::QuickEntryController> palette;
+    // The tray's item, its label and model, and the panel's window.
+    void closeTray()
+    {
+        QuorvelTest::closeView(trayView);
+        trayExtra.reset();
+        trayLabel.reset();
+        trayIcon.reset();
+    }
+    std::shared_ptr<QuorvelPlatform::MemoryTrayIcon> trayIcon;
+    std::unique_ptr<Quorvel::MenuBarLabel> trayLabel;
+    std::unique_ptr<Quorvel::MenuBarExtraModel> trayExtra;
+    std::unique_ptr<LoadedView> trayView;
     QQuickWindow* walked = nullptr;
     Quorvel::Updates updates{false, QString(), {}};
 };
@@ -470,6 +659,95 @@ const std::vector<Spoken>& spokenTexts()
         {"settings", QStringLiteral("Sunday"), R::CheckBox},
         {"settings", QStringLiteral("Remove the shortcut"), R::Button, {}, {}, true},
         {"settings", QStringLiteral("When away for"), R::ComboBox},
+        // ---- The palette's chips and pages, the tray panel, the onboarding's
+        // later steps, the summary's groups, the project editor's colours and
+        // the range popover's calendars.
+        // The palette's chips: the strip, each pick by its name (one that
+        // looks like markup read as typed) with its remove button; the chosen
+        // row (checked) with its primary action as its hint; a footer hint
+        // read by its label, never by its key caps.
+        {"paletteChips", QStringLiteral("Picked for the entry"), R::Grouping},
+        {"paletteChips", QStringLiteral("Website"), R::StaticText},
+        {"paletteChips", QStringLiteral("Remove Website"), R::Button, {}, {}, true},
+        {"paletteChips", QStringLiteral("<b>x</b>"), R::StaticText},
+        {"paletteChips", QStringLiteral("Remove tag <b>x</b>"), R::Button, {}, {}, true},
+        {"paletteChips", QStringLiteral("Start \u201CReview\u201D, Website \u00B7 #<b>x</b> \u00B7 Billable"), R::Button,
+         QStringLiteral("Can\u2019t save"), true, true, true},
+        {"paletteChips", QStringLiteral("Can\u2019t save"), R::StaticText},
+        {"paletteChips", QStringLiteral("esc"), R::StaticText, {}, {}, false, false, true},
+        {"paletteChips", QStringLiteral("\u21A9"), R::StaticText, {}, {}, false, false, true},
+        // A page: its back button and title, the split bar as one element,
+        // the section's title a heading, the part rows, the back hint.
+        {"paletteSplit", QStringLiteral("Back"), R::Button, {}, {}, true},
+        {"paletteSplit", QStringLiteral("Split \u201CPlanning\u201D"), R::StaticText},
+        {"paletteSplit", QStringLiteral("Split: Website 60%, Research 40%"), R::StaticText},
+        {"paletteSplit", QStringLiteral("TIME BEFORE 8 JANUARY 2030 IS LOCKED"), R::Heading, {}, {}, false, true},
+        {"paletteSplit", QStringLiteral("Website, 0:06"), R::Button, QStringLiteral("Can\u2019t save"), true, true, true},
+        {"paletteSplit", QStringLiteral("Research, 0:04"), R::Button, QStringLiteral("Can\u2019t save"), false, true, true},
+        {"paletteSplit", QStringLiteral("Back"), R::StaticText},
+        {"paletteSplit", QStringLiteral("\u2190"), R::StaticText, {}, {}, false, false, true},
+        {"paletteSplit", QStringLiteral("+"), R::StaticText, {}, {}, false, false, true},
+        // The tags page over the running timer: a tag on it reads "On".
+        {"paletteTags", QStringLiteral("Tags"), R::StaticText},
+        {"paletteTags", QStringLiteral("<b>x</b>, On"), R::Button, QStringLiteral("Remove"), {}, true},
+        {"paletteTags", QStringLiteral("Urgent"), R::Button, QStringLiteral("Add"), {}, true},
+        // The tray panel: idle, its field and Start, the recent entries by
+        // their faces; running, Stop and no Start.
+        {"tray", QStringLiteral("Description"), R::EditableText, QStringLiteral("What are you working on?")},
+        {"tray", QStringLiteral("Start timer"), R::Button, {}, {}, true},
+        {"tray", QStringLiteral("Client call, Website"), R::Button, QStringLiteral("Continue"), {}, true},
+        {"tray", QStringLiteral("Quick Entry\u2026"), R::Button, {}, {}, true},
+        {"tray", QStringLiteral("Open Quorvel"), R::Button, {}, {}, true},
+        {"tray", QStringLiteral("Quit"), R::Button, {}, {}, true},
+        {"tray", QStringLiteral("Stop timer"), R::Button, {}, {}, false, false, true},
+        {"trayRunning", QStringLiteral("Stop timer"), R::Button, {}, {}, true},
+        {"trayRunning", QStringLiteral("Start timer"), R::Button, {}, {}, false, false, true},
+        // The onboarding's link step: the sheet by its heading, the step
+        // dots, each repository's picker (a name that looks like markup read
+        // as typed) and branch rules; its review step.
+        {"onboardingLink", QStringLiteral("Link repositories to projects"), R::Dialog},
+        {"onboardingLink", QStringLiteral("Step 2 of 3"), R::StaticText},
+        {"onboardingLink", QStringLiteral("Project for website"), R::ComboBox},
+        {"onboardingLink", QStringLiteral("Project for <b>x</b>"), R::ComboBox},
+        {"onboardingLink", QStringLiteral("Branches\u2026"), R::Button, {}, {}, true},
+        {"onboardingLink", QStringLiteral("Back"), R::Button, {}, {}, true},
+        {"onboardingLink", QStringLiteral("Link 1 Repository"), R::Button, {}, {}, true},
+        {"onboardingReview", QStringLiteral("Nothing to review from the last 7 days"), R::Dialog},
+        {"onboardingReview", QStringLiteral("Step 3 of 3"), R::StaticText},
+        {"onboardingReview", QStringLiteral("Done"), R::Button, {}, {}, true},
+        // The summary's groups: "Expand all", each group's disclosure by what
+        // it does; all open, "Collapse all" and each group's "Collapse".
+        {"reportGroups", QStringLiteral("Expand all"), R::Button, {}, {}, true},
+        {"reportGroups", QStringLiteral("Expand Website"), R::Button, {}, {}, true},
+        {"reportGroups", QStringLiteral("Expand No project"), R::Button, {}, {}, true},
+        {"reportGroups", QStringLiteral("Website, 0:40:00, 57%"), R::Row},
+        {"reportGroupsOpen", QStringLiteral("Collapse all"), R::Button, {}, {}, true},
+        {"reportGroupsOpen", QStringLiteral("Collapse Website"), R::Button, {}, {}, true},
+        {"reportGroupsOpen", QStringLiteral("Collapse No project"), R::Button, {}, {}, true},
+        // The project editor: the sheet by its title, each colour's swatch by
+        // its text, the new project's colour checked.
+        {"projectEditor", QStringLiteral("New project"), R::Dialog},
+        {"projectEditor", QStringLiteral("#0B83D9"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#9E5BD9"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#D94182"), R::CheckBox, {}, true, true},
+        {"projectEditor", QStringLiteral("#E36A00"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#BF7000"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#2DA608"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#06A893"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#C9806B"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#465BB3"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#990099"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#C7AF14"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#566614"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#D92B2B"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#525266"), R::CheckBox, {}, false, true},
+        {"projectEditor", QStringLiteral("#991102"), R::CheckBox, {}, false, true},
+        // The range popover: its calendars by their labels, each day a button
+        // named by its date, checked while chosen.
+        {"rangePopover", QStringLiteral("From"), R::Grouping},
+        {"rangePopover", QStringLiteral("To"), R::Grouping},
+        {"rangePopover", QStringLiteral("Monday, 7 January 2030"), R::Button, {}, true, true},
+        {"rangePopover", QStringLiteral("Tuesday, 8 January 2030"), R::Button, {}, false, true},
     };
     return rows;
 }
@@ -494,7 +772,8 @@ TEST_F(Accessibility, EveryScreenReadsAsSpecified)
     // The sign-in form first, the screens with a running timer last.
     screens.removeAll(QStringLiteral("signin"));
     screens.prepend(QStringLiteral("signin"));
-    for (const QString& running : {QStringLiteral("running"), QStringLiteral("sidebarTimer"), QStringLiteral("palette")})
+    for (const QString& running : {QStringLiteral("running"), QStringLiteral("sidebarTimer"), QStringLiteral("palette"),
+                                   QStringLiteral("trayRunning"), QStringLiteral("paletteTags")})
         if (screens.removeAll(running) > 0) screens.append(running);
     for (const QString& screen : screens) {
         SCOPED_TRACE(screen.toStdString());
@@ -548,7 +827,10 @@ TEST_F(Accessibility, NoControlIsUnnamed)
           QStringLiteral("split"), QStringLiteral("calendar"), QStringLiteral("reports"), QStringLiteral("detailed"),
           QStringLiteral("projects"),
           QStringLiteral("clients"), QStringLiteral("tags"), QStringLiteral("review"), QStringLiteral("onboarding"),
-          QStringLiteral("settings"), QStringLiteral("running"), QStringLiteral("sidebarTimer"), QStringLiteral("palette")}) {
+          QStringLiteral("settings"), QStringLiteral("paletteChips"), QStringLiteral("paletteSplit"), QStringLiteral("tray"),
+          QStringLiteral("onboardingLink"), QStringLiteral("onboardingReview"), QStringLiteral("reportGroupsOpen"),
+          QStringLiteral("projectEditor"), QStringLiteral("rangePopover"), QStringLiteral("running"),
+          QStringLiteral("sidebarTimer"), QStringLiteral("palette"), QStringLiteral("trayRunning"), QStringLiteral("paletteTags")}) {
         SCOPED_TRACE(screen.toStdString());
         show(screen);
         ASSERT_FALSE(HasFatalFailure());
@@ -562,7 +844,8 @@ TEST_F(Accessibility, NoControlIsUnnamed)
         }
         // The sidebar's sections alone are seven; the sign-in form has its
         // two fields, the palette its field, the settings window its tabs.
-        const bool ownWindow = screen == QStringLiteral("palette") || screen == QStringLiteral("settings");
+        const bool ownWindow = screen.startsWith(QStringLiteral("palette")) || screen.startsWith(QStringLiteral("tray"))
+                            || screen == QStringLiteral("settings");
         EXPECT_GE(controls, screen == QStringLiteral("signin") || ownWindow ? 1 : 7);
         closeScreen();
     }
@@ -652,6 +935,78 @@ TEST_F(Accessibility, CatalogRowsTakeTheKeys)
         QObject* sheet = view->find<QObject>(QStringLiteral("tasksSheet"));
         return sheet && sheet->property("opened").toBool();
     }));
+}
+
+
+// The range popover's calendars from the keyboard, opened through the range
+// menu: Tab reaches the "From" calendar's chosen day, the arrows choose the
+// day beside it or a week away (into the month before too) and hand it the
+// keys, so a screen reader follows; a day before "From" cannot be chosen in
+// "To"; a day is pressed as a screen reader does; Return shows the range.
+TEST_F(Accessibility, TheRangeCalendarsDaysTakeTheKeys)
+{
+    show(QStringLiteral("rangePopover"));
+    ASSERT_FALSE(HasFatalFailure());
+    auto* reports = shown(QStringLiteral("ReportsView"))->property("viewModel").value<Quorvel::ReportsViewModel*>();
+    ASSERT_NE(reports, nullptr);
+    QQuickItem* from = shown(QStringLiteral("fromCalendar"));
+    QQuickItem* to = shown(QStringLiteral("toCalendar"));
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    const auto onADay = [&] {
+        return QuorvelTest::isWithin(focused(), from) && focused()->objectName().startsWith(QStringLiteral("day-"));
+    };
+    for (int i = 0; i < 8 && !onADay(); ++i) key(Qt::Key_Tab);
+    ASSERT_TRUE(onADay());
+    const auto day = [&](const char* name, bool checked) {
+        QQuickItem* item = focused();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->objectName(), QStringLiteral("day-") + QString::fromLatin1(name));
+        EXPECT_TRUE(QuorvelTest::isWithin(item, from));
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(item);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), QAccessible::Button);
+        EXPECT_TRUE(node->state().focused);
+        EXPECT_EQ(bool(node->state().checked), checked);
+        EXPECT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    };
+    day("2030-01-07", true);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(focused())->text(QAccessible::Name), QStringLiteral("Monday, 7 January 2030"));
+    const struct {
+        Qt::Key key;
+        const char* day;
+    } steps[] = {{Qt::Key_Right, "2030-01-08"}, {Qt::Key_Down, "2030-01-15"}, {Qt::Key_Up, "2030-01-08"},
+                 {Qt::Key_Left, "2030-01-07"}, {Qt::Key_Up, "2029-12-31"}, {Qt::Key_Left, "2029-12-30"},
+                 {Qt::Key_Right, "2029-12-31"}, {Qt::Key_Down, "2030-01-07"}, {Qt::Key_Right, "2030-01-08"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.day);
+        key(step.key);
+        day(step.day, true);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(focused())->text(QAccessible::Name), QStringLiteral("Tuesday, 8 January 2030"));
+    // In "To" a day before "From" is not to be chosen, pressed or not; a
+    // later one is pressed through its accessible action.
+    auto* range = shown(QStringLiteral("RangePicker"))->property("picker").value<Quorvel::RangePickerModel*>();
+    ASSERT_NE(range, nullptr);
+    QQuickItem* before = QuorvelTest::findShown(to, QStringLiteral("day-2030-01-07"));
+    ASSERT_NE(before, nullptr);
+    EXPECT_FALSE(before->isEnabled());
+    QAccessible::queryAccessibleInterface(before)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(range->toDay(), QStringLiteral("2030-01-13"));
+    QQuickItem* later = QuorvelTest::findShown(to, QStringLiteral("day-2030-01-10"));
+    ASSERT_NE(later, nullptr);
+    QAccessible::queryAccessibleInterface(later)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(runUntil([&] {
+        QQuickItem* chosen = QuorvelTest::findShown(to, QStringLiteral("day-2030-01-10"));
+        return chosen && QAccessible::queryAccessibleInterface(chosen)->state().checked;
+    }));
+    // The keys stayed on "From"'s day; Return shows the range.
+    day("2030-01-08", true);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !reports->choosingRange(); }));
+    EXPECT_EQ(reports->rangeFrom(), QStringLiteral("2030-01-08"));
+    EXPECT_EQ(reports->rangeTo(), QStringLiteral("2030-01-10"));
 }
 
 

@@ -613,8 +613,9 @@ TEST_F(MainWindowKeys, TheRangePopoverTakesArrowsAndReturn)
 
     QQuickItem* calendar = shown("fromCalendar", picker);
     ASSERT_NE(calendar, nullptr);
-    for (int i = 0; i < 8 && !calendar->hasActiveFocus(); ++i) key(Qt::Key_Tab);
-    ASSERT_TRUE(calendar->hasActiveFocus());
+    // Tab reaches the calendar's chosen day.
+    for (int i = 0; i < 8 && !QuorvelTest::isWithin(view->window()->activeFocusItem(), calendar); ++i) key(Qt::Key_Tab);
+    ASSERT_TRUE(QuorvelTest::isWithin(view->window()->activeFocusItem(), calendar));
     key(Qt::Key_Left);
     key(Qt::Key_Up);
     const QString wanted = QuorvelKit::DayKey::parse(from)->plusDays(-8).description();
