@@ -16,12 +16,42 @@ set(QUORVEL_UNITY_HUBS "Services/AppModel/AppModel.h;Workspace/Tracker.h" CACHE 
 
 set(QUORVEL_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
+# The project's libraries (quorvel_api, quorvel_kit, quorvel_platform,
+# quorvel_ui) are static in the app, which ships as one program. The test
+# build makes them shared: a dozen sanitized programs link them, and a static
+# copy of their code and of the sanitizers' data for it in each of them made
+# one test build about 14 GB; shared, the programs hold only their own code.
+# The QML modules' plugins stay static (Q_IMPORT_QML_PLUGIN), linked into the
+# programs (quorvel_uiplugin) or into quorvel_ui (the style's).
+option(QUORVEL_SHARED_LIBRARIES "Build the project's libraries as shared libraries" OFF)
+if(QUORVEL_SHARED_LIBRARIES)
+  set(QUORVEL_LIBRARY_TYPE SHARED)
+else()
+  set(QUORVEL_LIBRARY_TYPE STATIC)
+endif()
+
 # quorvel_compile_fast(<target> <Core|Coro|Quick|Tests>)
 # Gives the target the precompiled header of that name (cmake/pch/<name>.h:
 # each level includes the one below) and unity batches, as the options say.
+# Targets of one level must share their compile flags but for the project's
+# own macros.
 function(quorvel_compile_fast target pch)
   if(QUORVEL_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} PRIVATE ${QUORVEL_PCH_DIR}/${pch}.h)
+    # The first target of a level makes its header; the later ones reuse it
+    # (one compile and one copy of a few hundred MB on disk instead of one per
+    # target). Their flags differ only in macros those headers never name; a
+    # header the compiler could not use would be a warning. A shared library's
+    # export macro (<target>_EXPORTS, which the project does not use) would
+    # be such a flag, so neither side defines it.
+    get_property(owner GLOBAL PROPERTY _QUORVEL_PCH_${pch})
+    if(owner)
+      target_precompile_headers(${target} REUSE_FROM ${owner})
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+      set_target_properties(${owner} ${target} PROPERTIES DEFINE_SYMBOL "")
+    else()
+      target_precompile_headers(${target} PRIVATE ${QUORVEL_PCH_DIR}/${pch}.h)
+      set_property(GLOBAL PROPERTY _QUORVEL_PCH_${pch} ${target})
+    endif()
   endif()
   if(QUORVEL_UNITY_BUILD)
     _quorvel_order_by_hubs(${target})
@@ -133,4 +163,35 @@ find_program(QUORVEL_MOLD NAMES ld.mold mold)
 if(QUORVEL_MOLD AND ((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12.1)
                      OR CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
   add_link_options(-fuse-ld=mold)
+endif()
+
+# Memory. A sanitized unity batch of a test program takes 1.3 to 2.3 GB to
+# compile (one, a wire test of every workspace operation, 3 GB), and linking a
+# sanitized test program with mold up to 1.7 GB, so a test build on all of a
+# machine's cores (ninja's default) could take more memory than the machine
+# has. With unity batches on, every compile runs in the Ninja job pool
+# quorvel_compile and every link in quorvel_link, sized so that their jobs at
+# their peaks fit in QUORVEL_BUILD_MEMORY_MIB (half the machine's memory unless
+# given), and so that two compiles run at once at least (a two-core machine
+# compiles on both). Steps outside the pools (moc, rcc, the QML compiler) take
+# little. bench/build-footprint measures a clean build's peak.
+if(QUORVEL_UNITY_BUILD AND CMAKE_GENERATOR MATCHES "Ninja")
+  cmake_host_system_information(RESULT _quorvel_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+  math(EXPR _quorvel_half_memory_mib "${_quorvel_memory_mib} / 2")
+  set(QUORVEL_BUILD_MEMORY_MIB ${_quorvel_half_memory_mib} CACHE STRING
+    "Memory the test build's compiles and links may take at once (MiB)")
+  set(QUORVEL_COMPILE_JOB_MIB 2300 CACHE STRING "The most one compile of the test build takes (MiB)")
+  set(QUORVEL_LINK_JOB_MIB 1700 CACHE STRING "The most one link of the test build takes (MiB)")
+  set(QUORVEL_LINK_JOBS 1 CACHE STRING "Links of the test build at once")
+  math(EXPR _quorvel_compile_jobs
+    "(${QUORVEL_BUILD_MEMORY_MIB} - ${QUORVEL_LINK_JOBS} * ${QUORVEL_LINK_JOB_MIB}) / ${QUORVEL_COMPILE_JOB_MIB}")
+  if(_quorvel_compile_jobs LESS 2)
+    set(_quorvel_compile_jobs 2)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY JOB_POOLS
+    quorvel_compile=${_quorvel_compile_jobs} quorvel_link=${QUORVEL_LINK_JOBS})
+  set(CMAKE_JOB_POOL_COMPILE quorvel_compile)
+  set(CMAKE_JOB_POOL_LINK quorvel_link)
+  message(STATUS "Build jobs: ${_quorvel_compile_jobs} compiles and ${QUORVEL_LINK_JOBS} link at once"
+    " (${QUORVEL_BUILD_MEMORY_MIB} MiB)")
 endif()
