@@ -41,6 +41,8 @@ int main(int argc, char* argv[])
     }
 
     Quorvel::useStandardStyle();
+    // Before the first window: where OpenGL is drawn by the CPU, the windows render in software.
+    Quorvel::chooseGraphics();
     std::unique_ptr<Quorvel::QuorvelApp> quorvel;
     try {
         quorvel = std::make_unique<Quorvel::QuorvelApp>(Quorvel::QuorvelApp::defaultOptions());

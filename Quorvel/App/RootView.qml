@@ -63,10 +63,22 @@ Item {
             implicitWidth: 480
             implicitHeight: 560
             BusyIndicator {
+                id: spinner
+                objectName: "startingSpinner"
                 anchors.centerIn: parent
                 width: 48
                 height: 48
-                running: true
+                // Only a start long enough to notice shows the spinner: one
+                // that opens the remembered account at once goes straight
+                // from the empty window to the workspace, without a flash.
+                property bool due: false
+                visible: due
+                running: due
+                Timer {
+                    interval: 500
+                    running: true
+                    onTriggered: spinner.due = true
+                }
             }
         }
     }

@@ -3,6 +3,8 @@
 #include "Kit/Accessibility/PasswordFieldAccessible.h"
 #include "Kit/IconTheme.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
@@ -75,6 +77,25 @@ void importModules(QQmlApplicationEngine& engine)
                     QUrl(QStringLiteral("qrc:/Quorvel/Imports.qml")));
     // A module missing here is missing for the views too, which say so when they load.
     if (imports.isError()) qCWarning(lcViews).noquote() << "Importing the views' modules failed:" << imports.errorString();
+}
+
+bool openGLOnlyInSoftware(const QProcessEnvironment& environment, const QString& devices)
+{
+    if (environment.value(QStringLiteral("LIBGL_ALWAYS_SOFTWARE")) == QLatin1String("1")) return true;
+    // A GPU shows as a render node or card of the kernel's drivers, or as
+    // the NVIDIA driver's device.
+    const QDir dri(devices + QStringLiteral("/dri"));
+    if (!dri.entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System | QDir::Files).isEmpty())
+        return false;
+    return !QFileInfo::exists(devices + QStringLiteral("/nvidia0"));
+}
+
+void chooseGraphics()
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains(QStringLiteral("QT_QUICK_BACKEND")) || environment.contains(QStringLiteral("QSG_RHI_BACKEND")))
+        return;
+    if (openGLOnlyInSoftware(environment)) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 std::jthread loadGraphicsAhead()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QProcessEnvironment>
+#include <QString>
 #include <QVariantMap>
 
 #include <memory>
@@ -38,6 +40,18 @@ std::unique_ptr<QQmlComponent> compileAhead(QQmlApplicationEngine& engine, const
 // thread it would stop there until the main thread is free. Imported first,
 // files compiling ahead compile while the main thread works.
 void importModules(QQmlApplicationEngine& engine);
+// Chooses how the windows render, before the first one is made. Where the
+// system's OpenGL can only be drawn by the CPU (no GPU device, or Mesa told to
+// draw in software) the windows render with Qt Quick's software renderer,
+// which redraws only what changed: OpenGL redraws the whole window at every
+// frame, so a clock ticking every second would cost a software rasterizer the
+// whole window once a second, and loading that rasterizer costs the start.
+// The two draw the same. A renderer chosen in the environment
+// (QT_QUICK_BACKEND, QSG_RHI_BACKEND) is left alone.
+void chooseGraphics();
+// Whether `chooseGraphics` finds only a rasterizer on the CPU behind
+// OpenGL, given the environment and the device folder to look in.
+bool openGLOnlyInSoftware(const QProcessEnvironment& environment, const QString& devices = QStringLiteral("/dev"));
 // Makes the scene graph's render loop, which loads the graphics driver, before
 // the first window: files compiling ahead compile meanwhile, where the first
 // window would otherwise wait for both in turn.

@@ -77,6 +77,10 @@ TEST_F(MainWindowScreenTest, InATestHostTheWindowStaysOnTheProgressIndicatorAndS
 
     ASSERT_TRUE(view->show());
     EXPECT_NE(view->find<QQuickItem>(QStringLiteral("starting")), nullptr);
+    // A start that takes long enough to notice shows its spinner.
+    QQuickItem* spinner = view->find<QQuickItem>(QStringLiteral("startingSpinner"));
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->isVisible() && spinner->property("running").toBool(); }, 10000));
     server.settle(200);
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(model->phaseKind(), PhaseKind::starting);
