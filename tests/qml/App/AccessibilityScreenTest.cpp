@@ -448,8 +448,18 @@ protected:
                 EXPECT_TRUE(popupOpens(chip->parentItem(), QStringLiteral("evidencePopup"))) << "no evidence";
             }
             if (screen != QStringLiteral("agentTimer") && screen != QStringLiteral("agentEvidence")) {
-                QTest::mouseDClick(view->window(), Qt::LeftButton, {}, QuorvelTest::centre(row) - QPoint(row->width() / 4, 0));
-                EXPECT_NE(sheetContent(), nullptr);
+                // A double click on the row opens its editor; one that lands
+                // while the row is laid out again is clicked once more.
+                QQuickItem* sheet = nullptr;
+                for (int i = 0; i < 3 && !sheet; ++i) {
+                    // The list may have made the row anew meanwhile.
+                    QQuickItem* current = shown(QStringLiteral("EntryRow:e1"));
+                    if (!current) break;
+                    QTest::mouseDClick(view->window(), Qt::LeftButton, {},
+                                       QuorvelTest::centre(current) - QPoint(current->width() / 4, 0));
+                    runUntil([&] { return (sheet = QuorvelTest::openSheetContent(*view)) != nullptr; }, 4000);
+                }
+                EXPECT_NE(sheet, nullptr) << "the row's editor did not open";
                 QQuickItem* choose = shown(QStringLiteral("chooseProject"));
                 EXPECT_NE(choose, nullptr) << "no split banner with a repository on no project";
                 if (screen == QStringLiteral("agentBranchRules")) {
