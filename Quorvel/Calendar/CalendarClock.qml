@@ -65,6 +65,7 @@ Item {
 
     Item {
         visible: clockModel.showsMarker
+        Accessible.ignored: true
         x: 0
         y: clockModel.chipY
         width: 52
@@ -79,6 +80,7 @@ Item {
             color: Brand.marigold
             Label {
                 id: nowText
+                Accessible.ignored: true
                 anchors.centerIn: parent
                 text: clockModel.nowText
                 textFormat: Text.PlainText

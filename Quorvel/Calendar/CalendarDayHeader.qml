@@ -98,6 +98,7 @@ Item {
                 color: Brand.secondary
             }
             Label {
+                Accessible.ignored: true
                 text: root.focusTotal
                 textFormat: Text.PlainText
                 font.pixelSize: Brand.captionSize
@@ -105,6 +106,7 @@ Item {
             }
             ToolTip.visible: focusHover.hovered
             ToolTip.text: qsTr("Focus in agent logs")
+            Accessible.role: Accessible.StaticText
             Accessible.name: qsTr("Focus in agent logs, ") + root.focusTotal
             HoverHandler {
                 id: focusHover

@@ -166,8 +166,10 @@ Item {
                 Accessible.name: "Reviewed"
                 Accessible.description: progressLabel.text
 
+                // One element: its bar and its text are inside it.
                 ProgressBar {
                     objectName: "progress"
+                    Accessible.ignored: true
                     from: 0
                     to: Math.max(1, review.total)
                     value: review.answeredCount
@@ -193,6 +195,7 @@ Item {
                 Label {
                     id: progressLabel
                     objectName: "progressText"
+                    Accessible.ignored: true
                     text: review.progressText
                     font.pixelSize: Brand.captionSize
                     color: Brand.secondary

@@ -32,6 +32,11 @@ Item {
 
     Accessible.role: lane.interactive ? Accessible.Button : Accessible.NoRole
     Accessible.name: label
+    // A Tab stop while it opens details; Return or Space opens them.
+    activeFocusOnTab: lane.interactive
+    Keys.onReturnPressed: root.presented = true
+    Keys.onEnterPressed: root.presented = true
+    Keys.onSpacePressed: root.presented = true
     Accessible.onPressAction: if (lane.interactive) root.presented = true
 
     ActivityBarCanvas {
@@ -52,6 +57,11 @@ Item {
     TapHandler {
         enabled: root.lane.interactive
         onTapped: root.presented = true
+    }
+
+    FocusFrame {
+        inset: -2
+        shown: root.activeFocus
     }
 
     ActivityPopup {

@@ -28,6 +28,11 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: label
+    // A Tab stop while it opens details; Return or Space opens them.
+    activeFocusOnTab: true
+    Keys.onReturnPressed: root.presented = true
+    Keys.onEnterPressed: root.presented = true
+    Keys.onSpacePressed: root.presented = true
     Accessible.onPressAction: root.presented = true
 
     ActivityBarCanvas {
@@ -45,6 +50,11 @@ Item {
 
     TapHandler {
         onTapped: root.presented = true
+    }
+
+    FocusFrame {
+        inset: -2
+        shown: root.activeFocus
     }
 
     ActivityPopup {

@@ -7,7 +7,9 @@ import Quorvel
 // The evidence of a suggestion in a panel 280 points wide: the strip with
 // its times, one line per part (colour, name, prompts and time) and a note
 // on the time the logs do not account for.
-Pane {
+// A plain item, not a Pane: a Pane reads as a pane to a screen reader
+// whatever role it is given.
+Item {
     id: root
 
     required property var suggestion
@@ -15,12 +17,19 @@ Pane {
     required property var time
 
     objectName: "EvidencePopover"
-    padding: 12
     width: 280
     implicitWidth: 280
-    background: null
-    Accessible.role: Accessible.Grouping
-    Accessible.name: strip.summary
+    implicitHeight: column.implicitHeight + 24
+    // One element joining its children's labels: the strip's summary, each
+    // part's name and figures, the note.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: {
+        const labels = [strip.summary]
+        const rows = strip.rows
+        for (let i = 0; i < rows.length; ++i) labels.push(rows[i].name, rows[i].detail)
+        if (strip.note.length > 0) labels.push(strip.note)
+        return labels.join(", ")
+    }
 
     EvidenceStripModel {
         id: strip
@@ -31,10 +40,14 @@ Pane {
     }
 
     ColumnLayout {
-        width: root.availableWidth
+        id: column
+        x: 12
+        y: 12
+        width: root.width - 24
         spacing: 8
 
         EvidenceStrip {
+            Accessible.ignored: true
             Layout.fillWidth: true
             suggestion: root.suggestion
             catalog: root.catalog
@@ -55,6 +68,7 @@ Pane {
                     color: modelData.color
                 }
                 Label {
+                    Accessible.ignored: true
                     text: modelData.name
                     textFormat: Text.PlainText
                     font.pixelSize: Brand.calloutSize
@@ -65,6 +79,7 @@ Pane {
                     Layout.rightMargin: 12
                 }
                 Label {
+                    Accessible.ignored: true
                     text: modelData.detail
                     font.pixelSize: Brand.calloutSize
                     font.family: "DejaVu Sans"
@@ -74,6 +89,7 @@ Pane {
         }
         Label {
             objectName: "evidenceNote"
+            Accessible.ignored: true
             visible: strip.note.length > 0
             text: strip.note
             textFormat: Text.PlainText

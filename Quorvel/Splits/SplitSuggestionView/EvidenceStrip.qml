@@ -119,6 +119,7 @@ Item {
         Label {
             id: startLabel
             objectName: "evidenceStart"
+            Accessible.ignored: true
             text: strip.startText
             font.pixelSize: Brand.caption2Size
             font.family: "DejaVu Sans"
@@ -127,6 +128,7 @@ Item {
         Label {
             anchors.right: parent.right
             objectName: "evidenceEnd"
+            Accessible.ignored: true
             text: strip.endText
             font.pixelSize: Brand.caption2Size
             font.family: "DejaVu Sans"

@@ -180,6 +180,7 @@ Pane {
                             color: Brand.brandText
                         }
                         BrandLinkButton {
+                            objectName: "chooseProjectButton"
                             text: "Choose Project"
                             font.pixelSize: Brand.captionSize
                             ToolTip.visible: hovered
@@ -189,6 +190,7 @@ Pane {
                         }
                         Popup {
                             id: choosePopup
+                            objectName: "choosePopup"
                             y: chooseButton.height
                             padding: 0
                             // Named as the button that opens it.

@@ -286,8 +286,14 @@ std::optional<QuorvelKit::SplitSuggestion> ManualTimesModel::computeSuggestion(c
 
 void ManualTimesModel::refresh()
 {
+    // The advisor tells of new inputs while the suggestion is worked out
+    // (a new context drops its kept days); this refresh already reads them,
+    // and answering each would never end.
+    if (m_refreshing) return;
+    m_refreshing = true;
     const auto range = interval();
     m_suggestion = range ? computeSuggestion(*range) : std::nullopt;
+    m_refreshing = false;
     if (m_advisor) {
         std::vector<DayKey> days;
         const QuorvelKit::UserTime time = timeOf(m_tracker);

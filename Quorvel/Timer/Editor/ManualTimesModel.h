@@ -180,6 +180,7 @@ private:
     QTimer* m_midnight;
     bool m_adding = false;
     std::optional<QuorvelKit::SplitSuggestion> m_suggestion;
+    bool m_refreshing = false;
     KeyedTask<SplitAdvisorKeys::Request> m_loading;
     ActionRunner* m_actions = new ActionRunner(this);
 };

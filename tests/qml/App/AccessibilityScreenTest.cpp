@@ -4,8 +4,11 @@
 // bridge exports: role, name, description, state, value, actions).
 #include "integration/Services/AppModel/AppModelHarness.h"
 #include "qml/MainWindowView.h"
+#include "integration/Services/Desktop/AgentSessionLogs.h"
+#include "support/HomeFolder.h"
 #include "support/LoadedView.h"
 #include "support/ScreenReader.h"
+#include "support/TimeEntries.h"
 
 #include "Activity/ActivityDay.h"
 #include "Activity/ActivityRepository.h"
@@ -16,11 +19,13 @@
 #include "Reports/ReportsViewModel.h"
 #include "Services/AppModel/AppSection.h"
 #include "Services/Desktop/Desktop.h"
+#include "Services/ProposalInbox/ProposalInbox.h"
 #include "Services/Review/ReviewScope.h"
 #include "Services/SplitAdvisor/SplitAdvisor.h"
 #include "Services/Updates/Updates.h"
 #include "Time/AppClock.h"
 #include "Timer/MenuBarTimer/MenuBarLabel.h"
+#include "standin/StandinProposals.h"
 
 #include "MemoryTrayIcon.h"
 
@@ -30,6 +35,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <functional>
@@ -79,6 +85,12 @@ void walk(QAccessibleInterface* node, const std::function<void(QAccessibleInterf
         walk(child, visit, depth + 1);
     }
 }
+
+// What the agents' screens read as typed: the folder of a repository on no
+// project (a folder name holds no slash, so its markup opens and never
+// closes) and the title of a session.
+const QString hostileRepository = QStringLiteral("<b>api <img src=x>");
+const QString hostileTitle = QStringLiteral("<i>Fix</i> the header");
 
 class Accessibility : public QuorvelTest::WithAppDesktop<AppModelHarness> {
 protected:
@@ -207,6 +219,7 @@ protected:
     // palette or the settings window.
     void show(const QString& screen)
     {
+        if (showAgentWork(screen)) return;
         if (screen == QStringLiteral("signin")) {
             open(Quorvel::AppSection::timer, false);
             ASSERT_FALSE(HasFatalFailure());
@@ -463,6 +476,241 @@ protected:
         ASSERT_TRUE(runUntil([&] { return field->hasActiveFocus(); }));
     }
 
+    // ---- The screens of the agents' work ----
+    // Today as the agents' logs in a home of the test's own tell it: the
+    // agents worked on "Homepage copy" (Website, 09:00 to 10:00) first in
+    // web, linked to Website, then in a repository on no project whose
+    // folder is named with markup; later they worked in web with nothing
+    // tracked. These screens stand on the real clock (the advisor and the
+    // log reader read it) in a zone where it is early afternoon, so the
+    // morning's clock times read the same at any instant. What agents
+    // propose comes from the stand-in, and the previous entries from the
+    // entries it holds.
+
+    // hour:minutes of today on the user's clock.
+    Instant agentDay(int hour, int minutes = 0) const
+    {
+        const QTimeZone zone(agentZone.toLatin1());
+        const QDate today = QDateTime::fromMSecsSinceEpoch(now.flooredMillis(), zone).date();
+        return Instant::fromMillis(QDateTime(today, QTime(hour, minutes), zone).toMSecsSinceEpoch());
+    }
+
+    void seedAgentWork()
+    {
+        now = QuorvelKit::AppClock::now();
+        agentZone = QuorvelTest::zoneWhereItIs(13, now);
+        server.account().setTimeZone(email, agentZone);
+        agentHome = std::make_unique<QuorvelTest::HomeFolder>();
+        const QString src = agentHome->path() + QStringLiteral("/src");
+        webCheckout = DesktopTesting::makeCheckout(src, QStringLiteral("web"));
+        apiCheckout = DesktopTesting::makeCheckout(src, hostileRepository, QStringLiteral("api"));
+        const QString logs = agentHome->path() + QStringLiteral("/.claude/projects");
+        DesktopTesting::writeClaudeSession(logs, webCheckout, agentDay(9, 2), agentDay(9, 28), hostileTitle);
+        DesktopTesting::writeClaudeSession(logs, apiCheckout, agentDay(9, 30), agentDay(9, 58));
+        DesktopTesting::writeClaudeSession(logs, webCheckout, agentDay(11, 2), agentDay(11, 40));
+        settings.setUseAgentLogs(true);
+        settings.setActivitySources({QuorvelKit::AgentSource::claude});
+        server.timeEntries().put(workspace, QJsonObject{{QStringLiteral("id"), QStringLiteral("e1")},
+                                                        {QStringLiteral("description"), QStringLiteral("Homepage copy")},
+                                                        {QStringLiteral("projectId"), QStringLiteral("p1")},
+                                                        {QStringLiteral("tagIds"), QJsonArray()},
+                                                        {QStringLiteral("isBillable"), false},
+                                                        {QStringLiteral("shares"), QJsonArray()},
+                                                        {QStringLiteral("start"), isoText(agentDay(9))},
+                                                        {QStringLiteral("stop"), isoText(agentDay(10))}});
+    }
+    // Once the app runs: web is Website's.
+    void linkWeb()
+    {
+        Quorvel::SplitAdvisor* splits = desktop->splits();
+        ASSERT_NE(splits, nullptr);
+        splits->linkRepository(QuorvelKit::ActivityRepository(webCheckout, QStringLiteral("web"),
+                                                              QStringLiteral("https://example.com/acme/web.git"), true),
+                               QStringLiteral("p1"));
+    }
+    // The first shown item under the window whose name begins with `prefix`.
+    QQuickItem* shownStarting(const QString& prefix)
+    {
+        const std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* item) -> QQuickItem* {
+            if (!item || !item->isVisible()) return nullptr;
+            if (item->objectName().startsWith(prefix)) return item;
+            for (QQuickItem* child : item->childItems())
+                if (QQuickItem* found = find(child)) return found;
+            return nullptr;
+        };
+        QQuickItem* root = readWindow()->contentItem();
+        while (root->parentItem()) root = root->parentItem();
+        QQuickItem* found = nullptr;
+        runUntil([&] { return (found = find(root)) != nullptr; }, 20000);
+        return found;
+    }
+    // A popup `name`d under `host` is open.
+    bool popupOpens(QObject* host, const QString& name)
+    {
+        QObject* popup = host ? host->findChild<QObject*>(name) : nullptr;
+        return popup && runUntil([&] { return popup->property("opened").toBool(); }, 10000);
+    }
+
+    // Shows the agents' screens; false for any other.
+    //   agentTimer, agentEvidence: the entry's row with its split chip, and
+    //     the evidence the chip opens when the pointer rests on it;
+    //   agentEditor, agentChooseProject, agentBranchRules: the editor opened
+    //     from the row, its split banner, the project picker of the repository
+    //     on no project and web's branch rules;
+    //   agentCalendar, agentActivity: the day with its activity lanes, and a
+    //     run's details opened from its bar by the keys;
+    //   agentReview, agentReviewLink: today's review, and the question for
+    //     the repository's project opened from its button;
+    //   previousEntries: the timer's description field with its list of
+    //     previous entries as the user types;
+    //   proposals, proposalEditor: what an agent proposed, opened from the
+    //     timer's banner, and one proposal in the editor.
+    bool showAgentWork(const QString& screen)
+    {
+        static const QStringList logScreens{QStringLiteral("agentTimer"),    QStringLiteral("agentEvidence"),
+                                            QStringLiteral("agentEditor"),   QStringLiteral("agentChooseProject"),
+                                            QStringLiteral("agentCalendar"), QStringLiteral("agentActivity"),
+                                            QStringLiteral("agentReview"),   QStringLiteral("agentReviewLink"),
+                                            QStringLiteral("agentBranchRules")};
+        static const QStringList otherScreens{QStringLiteral("previousEntries"), QStringLiteral("proposals"),
+                                              QStringLiteral("proposalEditor")};
+        if (!logScreens.contains(screen) && !otherScreens.contains(screen)) return false;
+        const bool calendar = screen.startsWith(QStringLiteral("agentCalendar")) || screen == QStringLiteral("agentActivity");
+        if (logScreens.contains(screen)) {
+            seedAgentWork();
+            if (HasFatalFailure()) return true;
+            settings.setBetaFeatures(true);
+            settings.setShowAgentActivity(true);
+        } else if (screen == QStringLiteral("previousEntries")) {
+            seedWeek();
+            seed(QStringLiteral("hostile"), QStringLiteral("<b>Client</b> call"), 20, 30);
+        } else {
+            seedWeek();
+            server.proposals();
+            server.proposals().propose(
+                workspace,
+                QuorvelStandin::StandinProposals::Proposal{
+                    .entryId = std::nullopt,
+                    .fields = QJsonObject{{QStringLiteral("start"), isoText(minute(-60))},
+                                          {QStringLiteral("stop"), isoText(minute(-20))},
+                                          {QStringLiteral("description"), QStringLiteral("<b>Release</b> notes")},
+                                          {QStringLiteral("work"), QJsonObject{{QStringLiteral("projectId"), QStringLiteral("p1")},
+                                                                               {QStringLiteral("isBillable"), false},
+                                                                               {QStringLiteral("shares"), QJsonArray()}}}},
+                    .reason = QStringLiteral("Tracked from the session."),
+                    .client = QStringLiteral("Codex")},
+                QStringLiteral("n1"));
+        }
+        open(calendar ? Quorvel::AppSection::calendar : Quorvel::AppSection::timer);
+        if (HasFatalFailure()) return true;
+        if (logScreens.contains(screen)) {
+            linkWeb();
+            if (HasFatalFailure()) return true;
+        }
+        if (screen == QStringLiteral("agentTimer") || screen == QStringLiteral("agentEvidence")
+            || screen == QStringLiteral("agentEditor") || screen == QStringLiteral("agentChooseProject")
+            || screen == QStringLiteral("agentBranchRules")) {
+            QQuickItem* row = shown(QStringLiteral("EntryRow:e1"));
+            EXPECT_NE(row, nullptr);
+            QQuickItem* chip = nullptr;
+            EXPECT_TRUE(row && runUntil([&] { return (chip = QuorvelTest::findShown(row, QStringLiteral("chipButton"))); }, 20000))
+                << "no split chip on the entry's row";
+            if (!chip) return true;
+            if (screen == QStringLiteral("agentEvidence")) {
+                // The pointer rests on the chip.
+                QTest::mouseMove(view->window(), QuorvelTest::centre(chip) - QPoint(6, 0));
+                QTest::mouseMove(view->window(), QuorvelTest::centre(chip));
+                EXPECT_TRUE(popupOpens(chip->parentItem(), QStringLiteral("evidencePopup"))) << "no evidence";
+            }
+            if (screen != QStringLiteral("agentTimer") && screen != QStringLiteral("agentEvidence")) {
+                // A double click on the row opens its editor; one that lands
+                // while the row is laid out again is clicked once more.
+                QQuickItem* sheet = nullptr;
+                for (int i = 0; i < 3 && !sheet; ++i) {
+                    // The list may have made the row anew meanwhile.
+                    QQuickItem* current = shown(QStringLiteral("EntryRow:e1"));
+                    if (!current) break;
+                    QTest::mouseDClick(view->window(), Qt::LeftButton, {},
+                                       QuorvelTest::centre(current) - QPoint(current->width() / 4, 0));
+                    runUntil([&] { return (sheet = QuorvelTest::openSheetContent(*view)) != nullptr; }, 4000);
+                }
+                EXPECT_NE(sheet, nullptr) << "the row's editor did not open";
+                QQuickItem* choose = shown(QStringLiteral("chooseProject"));
+                EXPECT_NE(choose, nullptr) << "no split banner with a repository on no project";
+                if (screen == QStringLiteral("agentBranchRules")) {
+                    QQuickItem* button = shown(QStringLiteral("branchRulesButton"));
+                    EXPECT_NE(button, nullptr) << "web offers no branch rules";
+                    click(button);
+                    EXPECT_TRUE(runUntil([&] {
+                        auto* sheet = view->find<QObject>(QStringLiteral("branchRulesSheet"));
+                        return sheet && sheet->property("opened").toBool();
+                    }, 10000));
+                }
+                if (choose && screen == QStringLiteral("agentChooseProject")) {
+                    QQuickItem* button = QuorvelTest::findShown(choose, QStringLiteral("chooseProjectButton"));
+                    EXPECT_NE(button, nullptr);
+                    click(button);
+                    EXPECT_TRUE(popupOpens(choose, QStringLiteral("choosePopup")));
+                }
+            }
+        }
+        if (calendar) {
+            click(shown(QStringLiteral("mode-day")));
+            if (HasFatalFailure()) return true;
+            QQuickItem* bar = shownStarting(QStringLiteral("runBar-"));
+            EXPECT_NE(bar, nullptr) << "no run of the agents in the day's activity lanes";
+            EXPECT_NE(shownStarting(QStringLiteral("untrackedPiece-")), nullptr);
+            if (bar && screen == QStringLiteral("agentActivity")) {
+                // Tab reaches the bar; Return opens its details.
+                for (int i = 0; i < 80 && !QuorvelTest::isWithin(focused(), bar); ++i) key(Qt::Key_Tab);
+                EXPECT_EQ(focused(), bar);
+                key(Qt::Key_Return);
+                EXPECT_TRUE(popupOpens(bar, QStringLiteral("activityPopup")));
+            }
+        }
+        if (screen == QStringLiteral("agentReview") || screen == QStringLiteral("agentReviewLink")) {
+            desktop->setReviewing(Quorvel::ReviewScope{{model->tracker()->time().dayKey(now)}});
+            QQuickItem* row = shown(QStringLiteral("row:split|e1"));
+            EXPECT_NE(row, nullptr) << "no split offer of the entry in the review";
+            EXPECT_NE(shownStarting(QStringLiteral("row:untracked|")), nullptr);
+            if (row && screen == QStringLiteral("agentReviewLink")) {
+                QQuickItem* question = QuorvelTest::findShown(row, QStringLiteral("question0"));
+                EXPECT_NE(question, nullptr);
+                click(question);
+                EXPECT_TRUE(popupOpens(question, QStringLiteral("popover0")));
+            }
+        }
+        if (screen == QStringLiteral("previousEntries")) {
+            QQuickItem* field = shown(QStringLiteral("descriptionField"));
+            EXPECT_NE(field, nullptr);
+            if (!field) return true;
+            click(field);
+            QuorvelTest::typeText(view->window(), QStringLiteral("call"));
+            EXPECT_NE(shown(QStringLiteral("suggestion:<b>Client</b> call")), nullptr) << "no previous entries";
+        }
+        if (screen == QStringLiteral("proposals") || screen == QStringLiteral("proposalEditor")) {
+            desktop->proposals()->refresh(now);
+            click(shown(QStringLiteral("bannerReview")));
+            if (HasFatalFailure()) return true;
+            EXPECT_NE(sheetContent(), nullptr);
+            QQuickItem* edit = shown(QStringLiteral("editButton"));
+            EXPECT_NE(edit, nullptr) << "no proposal in the review";
+            if (edit && screen == QStringLiteral("proposalEditor")) {
+                click(edit);
+                EXPECT_TRUE(runUntil([&] {
+                    auto* editor = view->find<QObject>(QStringLiteral("proposalEditor"));
+                    return editor && editor->property("opened").toBool();
+                }, 10000));
+            }
+        }
+        return true;
+    }
+
+    // Each of `screens` against its rows of the table.
+    void readsAsSpecified(QStringList screens);
+    // No control or field of `screens` without a name.
+    void controlsAreNamed(const QStringList& screens);
+
     void closeScreen()
     {
         walked = nullptr;
@@ -472,6 +720,10 @@ protected:
         QuorvelTest::closeView(view);
         desktop.reset();
         model.reset();
+        // The agents' screens stand on the real clock, in a home of their own.
+        agentHome.reset();
+        now = minute(120);
+        server.account().setTimeZone(email, QuorvelStandin::StandinAccount::timeZone());
     }
 
     std::unique_ptr<LoadedView> view;
@@ -491,6 +743,10 @@ protected:
     std::unique_ptr<LoadedView> trayView;
     QQuickWindow* walked = nullptr;
     Quorvel::Updates updates{false, QString(), {}};
+    std::unique_ptr<QuorvelTest::HomeFolder> agentHome;
+    QString agentZone;
+    QString webCheckout;
+    QString apiCheckout;
 };
 
 // The roles a person reaches to act: each must be announced by a name.
@@ -522,6 +778,15 @@ struct Spoken {
 const std::vector<Spoken>& spokenTexts()
 {
     using R = QAccessible::Role;
+    // The agents' evidence of "Homepage copy", which the chip, the banner,
+    // the review and the evidence speak; the first run's bar.
+    const QString agentSummary = QStringLiteral("Agent activity from 09:00 to 10:00: Website 30m, 7 prompts, with 2m the agent "
+                                                "logs don't account for; ")
+                               + hostileRepository + QStringLiteral(" 30m, 8 prompts. The work moved to ") + hostileRepository
+                               + QStringLiteral(" at 09:30.");
+    const QString agentChip = QStringLiteral("Split at 09:30, as agents worked: Website 0:30, ") + hostileRepository
+                            + QStringLiteral(" 0:30");
+    const QString agentRun = QStringLiteral("Claude Code, web, 09:02 to 09:28, 26m");
     static const std::vector<Spoken> rows{
         // The sidebar: the workspace menu's button, each section a row that is pressed.
         {"timer", QStringLiteral("Workspace: Work"), R::Button, {}, {}, true},
@@ -641,6 +906,85 @@ const std::vector<Spoken>& spokenTexts()
         {"review", QStringLiteral("View"), R::PageTabList},
         {"review", QStringLiteral("Day"), R::CheckBox, {}, true},
         {"review", QStringLiteral("Week"), R::CheckBox, {}, false},
+        // The agents' work of today, read from their logs (web is Website's,
+        // the other repository is on no project and named with markup, read
+        // as typed). The entry row's split chip: its label, the evidence as
+        // its hint; the evidence it opens, one element joining its labels.
+        {"agentTimer", agentChip, R::Button, agentSummary, {}, true},
+        {"agentEvidence", agentChip, R::Dialog},
+        {"agentEvidence",
+         agentSummary + QStringLiteral(", Website, 7 prompts \u00B7 30m, ") + hostileRepository
+             + QStringLiteral(", 8 prompts \u00B7 30m, Hatched: 2m the logs don't account for, which stays on Website."),
+         R::StaticText},
+        {"agentEvidence", QStringLiteral("7 prompts \u00B7 30m"), R::StaticText, {}, {}, false, false, true},
+        // The editor's split banner: its buttons, the strip (its times inside
+        // it), the repository's "Choose Project", web's branch rules; the
+        // picker that "Choose Project" opens.
+        {"agentEditor", QStringLiteral("Keep as Is"), R::Button, {}, {}, true},
+        {"agentEditor", QStringLiteral("Split 50 \u00B7 50"), R::Button, {}, {}, true},
+        {"agentEditor", QStringLiteral("Split at 09:30"), R::Button, {}, {}, true},
+        {"agentEditor", agentSummary, R::Graphic},
+        {"agentEditor", QStringLiteral("09:00"), R::StaticText, {}, {}, false, false, true},
+        {"agentEditor", QStringLiteral("Choose Project"), R::Button, {}, {}, true},
+        {"agentEditor", QStringLiteral("Different Projects by Branch in web"), R::Button, {}, {}, true},
+        {"agentChooseProject", QStringLiteral("Choose Project"), R::Dialog},
+        {"agentChooseProject", QStringLiteral("Which project is ") + hostileRepository + QStringLiteral(" for?"), R::EditableText},
+        {"agentChooseProject", QStringLiteral("Ignore repository"), R::Button, {}, {}, true},
+        {"agentBranchRules", QStringLiteral("Different Projects by Branch"), R::Dialog},
+        {"agentBranchRules", QStringLiteral("Add Rule"), R::Button, {}, {}, true},
+        // The calendar's day with the activity lanes: each bar one button,
+        // the day's focus in its header, no clock chip; a run's details
+        // opened from its bar by the keys, named as the bar.
+        {"agentCalendar", QStringLiteral("Agent activity"), R::CheckBox, QStringLiteral("On"), true},
+        {"agentCalendar", QStringLiteral("Focus, 09:02 to 10:13, web 28m, ") + hostileRepository + QStringLiteral(" 43m"), R::Button,
+         {}, {}, true},
+        {"agentCalendar", QStringLiteral("Focus, 11:02 to 11:53, web 51m"), R::Button, {}, {}, true},
+        {"agentCalendar", agentRun, R::Button, {}, {}, true},
+        {"agentCalendar", QStringLiteral("Claude Code, ") + hostileRepository + QStringLiteral(", 09:30 to 09:58, 28m"), R::Button, {},
+         {}, true},
+        {"agentCalendar", QStringLiteral("Focus in agent logs, 2h 02m"), R::StaticText},
+        {"agentCalendar", QStringLiteral("2h 02m"), R::StaticText, {}, {}, false, false, true},
+        {"agentCalendar", QStringLiteral("Website \u00B7 11:02\u201311:53"), R::Button,
+         QStringLiteral("Agents were at work 11:02\u201311:53 with nothing tracked. Click to add an entry for it."), {}, true},
+        {"agentActivity", agentRun, R::Dialog},
+        {"agentActivity", hostileTitle, R::StaticText},
+        // Today's review: the progress as one element, each item's change
+        // line, the evidence strip, the question for the repository's
+        // project and the picker it opens, the buttons, the key hints.
+        {"agentReview", QStringLiteral("Reviewed"), R::ProgressBar, QStringLiteral("0 of 2 done")},
+        {"agentReview", QStringLiteral("0 of 2 done"), R::StaticText, {}, {}, false, false, true},
+        {"agentReview",
+         QStringLiteral("Website 1h 00m becomes 2 entries: Website 09:00 to 09:30, ") + hostileRepository
+             + QStringLiteral(" 09:30 to 10:00"),
+         R::StaticText},
+        {"agentReview", QStringLiteral("Nothing tracked becomes a new entry, Website 51m"), R::StaticText},
+        {"agentReview", agentSummary, R::Graphic},
+        {"agentReview", QStringLiteral("Choose a project for ") + hostileRepository, R::Button, {}, {}, true},
+        {"agentReview", QStringLiteral("Not Now"), R::Button, {}, {}, true},
+        {"agentReview", QStringLiteral("Change\u2026"), R::Button, {}, {}, true},
+        {"agentReview", QStringLiteral("Add Entry"), R::Button, {}, {}, true},
+        {"agentReview", QStringLiteral("\u21A9 Take"), R::StaticText},
+        {"agentReview", QStringLiteral("\u232B Not Now"), R::StaticText},
+        {"agentReviewLink", QStringLiteral("Choose a project for ") + hostileRepository, R::Dialog},
+        {"agentReviewLink", QStringLiteral("Which project is ") + hostileRepository + QStringLiteral(" for?"), R::EditableText},
+        // The description field's previous entries as the user types: one
+        // list named as its header, each entry a button read as typed.
+        {"previousEntries", QStringLiteral("Previous entries"), R::List},
+        {"previousEntries", QStringLiteral("Client call, Website"), R::Button, {}, {}, true},
+        {"previousEntries", QStringLiteral("<b>Client</b> call"), R::Button, {}, {}, true},
+        // What an agent proposed, opened from the timer's banner: the banner
+        // as one element, the review named by its title, a proposal's card
+        // (its description as typed) and buttons; the proposal in the editor.
+        {"proposals", QStringLiteral("Codex proposed "), R::StaticText, {}, {}, false, true},
+        {"proposals", QStringLiteral("Proposed by Codex"), R::Dialog},
+        {"proposals", QStringLiteral("<b>Release</b> notes"), R::Grouping},
+        {"proposals", QStringLiteral("Add"), R::Button, {}, {}, true},
+        {"proposals", QStringLiteral("Edit\u2026"), R::Button, {}, {}, true},
+        {"proposals", QStringLiteral("Discard"), R::Button, {}, {}, true},
+        {"proposals", QStringLiteral("Discard All"), R::Button, {}, {}, true},
+        {"proposals", QStringLiteral("Add All"), R::Button, {}, {}, true},
+        {"proposalEditor", QStringLiteral("New time entry"), R::Dialog},
+        {"proposalEditor", QStringLiteral("Description"), R::EditableText},
         // The agent-logs onboarding in the main window's sheet.
         {"onboarding", QStringLiteral("Step 1 of 3"), R::StaticText},
         // The palette over a running timer: its field with its hint, the running card.
@@ -762,13 +1106,39 @@ std::string describe(const std::vector<Element>& elements)
 
 } // namespace
 
+// The screens of the agents' work and proposals, and the previous entries:
+// they run in a fixture of their own, first, as the advisor's state of the
+// other screens' days would stand in their way.
+bool isAgentScreen(const QString& screen)
+{
+    return screen.startsWith(QStringLiteral("agent")) || screen.startsWith(QStringLiteral("proposal"))
+        || screen == QStringLiteral("previousEntries");
+}
+
 // Each screen's tree holds every text specified for it, with its role,
 // description, check state and action, and none that is to stay hidden.
 TEST_F(Accessibility, EveryScreenReadsAsSpecified)
 {
     QStringList screens;
     for (const Spoken& row : spokenTexts())
-        if (!screens.contains(QString::fromLatin1(row.screen))) screens.push_back(QString::fromLatin1(row.screen));
+        if (!screens.contains(QString::fromLatin1(row.screen)) && !isAgentScreen(QString::fromLatin1(row.screen)))
+            screens.push_back(QString::fromLatin1(row.screen));
+    readsAsSpecified(screens);
+}
+
+// The same for the screens of the agents' work, what they propose and the
+// previous entries.
+TEST_F(Accessibility, TheAgentsWorkReadsAsSpecified)
+{
+    QStringList screens;
+    for (const Spoken& row : spokenTexts())
+        if (!screens.contains(QString::fromLatin1(row.screen)) && isAgentScreen(QString::fromLatin1(row.screen)))
+            screens.push_back(QString::fromLatin1(row.screen));
+    readsAsSpecified(screens);
+}
+
+void Accessibility::readsAsSpecified(QStringList screens)
+{
     // The sign-in form first, the screens with a running timer last.
     screens.removeAll(QStringLiteral("signin"));
     screens.prepend(QStringLiteral("signin"));
@@ -822,7 +1192,7 @@ TEST_F(Accessibility, EveryScreenReadsAsSpecified)
 // No control or field on any screen is announced without a name.
 TEST_F(Accessibility, NoControlIsUnnamed)
 {
-    for (const QString& screen :
+    controlsAreNamed(
          {QStringLiteral("signin"), QStringLiteral("timer"), QStringLiteral("manual"), QStringLiteral("editor"),
           QStringLiteral("split"), QStringLiteral("calendar"), QStringLiteral("reports"), QStringLiteral("detailed"),
           QStringLiteral("projects"),
@@ -830,7 +1200,22 @@ TEST_F(Accessibility, NoControlIsUnnamed)
           QStringLiteral("settings"), QStringLiteral("paletteChips"), QStringLiteral("paletteSplit"), QStringLiteral("tray"),
           QStringLiteral("onboardingLink"), QStringLiteral("onboardingReview"), QStringLiteral("reportGroupsOpen"),
           QStringLiteral("projectEditor"), QStringLiteral("rangePopover"), QStringLiteral("running"),
-          QStringLiteral("sidebarTimer"), QStringLiteral("palette"), QStringLiteral("trayRunning"), QStringLiteral("paletteTags")}) {
+          QStringLiteral("sidebarTimer"), QStringLiteral("palette"), QStringLiteral("trayRunning"), QStringLiteral("paletteTags")});
+}
+
+// Nor on the screens of the agents' work, what they propose and the previous
+// entries.
+TEST_F(Accessibility, NoControlOfTheAgentsWorkIsUnnamed)
+{
+    controlsAreNamed({QStringLiteral("agentTimer"), QStringLiteral("agentEvidence"), QStringLiteral("agentEditor"),
+                      QStringLiteral("agentChooseProject"), QStringLiteral("agentBranchRules"), QStringLiteral("agentCalendar"),
+                      QStringLiteral("agentActivity"), QStringLiteral("agentReview"), QStringLiteral("agentReviewLink"),
+                      QStringLiteral("previousEntries"), QStringLiteral("proposals"), QStringLiteral("proposalEditor")});
+}
+
+void Accessibility::controlsAreNamed(const QStringList& screens)
+{
+    for (const QString& screen : screens) {
         SCOPED_TRACE(screen.toStdString());
         show(screen);
         ASSERT_FALSE(HasFatalFailure());
@@ -1232,3 +1617,4 @@ TEST_F(Accessibility, SheetsAndPopoversAreNamedDialogs)
         }, 10000)) << "the dialog stayed open";
     }
 }
+
