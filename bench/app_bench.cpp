@@ -375,7 +375,12 @@ int appChild(const QString& measure, int steps, int idleSeconds)
     auto walkWeeks = [&](Quorvel::CalendarViewModel* calendar, bool tell) {
         int ended = 0;
         QObject::connect(calendar, &Quorvel::CalendarViewModel::loadEnded, calendar, [&] { ++ended; });
+        // A person looks at the days the calendar opened on before stepping
+        // back: the calendar prepares the step back in that time.
+        bool prepared = false;
+        QObject::connect(calendar, &Quorvel::CalendarViewModel::stepBackPrepared, calendar, [&] { prepared = true; });
         runUntil([&] { return ended > 0; }, 60000);
+        runUntil([&] { return prepared; }, 30000);
         watch.nextFrame(window);
         for (int n = 1; n <= steps; ++n) {
             const int before = ended;
@@ -389,6 +394,7 @@ int appChild(const QString& measure, int steps, int idleSeconds)
                 say("step", QStringLiteral("%1 %2 %3").arg(n).arg(threadCpuMs() - cpu, 0, 'f', 1).arg(wall.nsecsElapsed() / 1e6, 0, 'f', 1));
         }
         QObject::disconnect(calendar, &Quorvel::CalendarViewModel::loadEnded, calendar, nullptr);
+        QObject::disconnect(calendar, &Quorvel::CalendarViewModel::stepBackPrepared, calendar, nullptr);
     };
 
     if (measure == QLatin1String("start")) {
