@@ -36,6 +36,9 @@ public:
     // The narrowest a compositor's tile may make it (Wayland).
     static constexpr int narrowest = 320;
     static constexpr int maximumHeight = 680;
+    // The card's corner radius: the window's shape follows it, so a screen
+    // without a compositor shows no black corners around the card.
+    static constexpr int cornerRadius = 16;
 
     // The app's palette: the model over the app model, its desktop controller
     // (which also raises the panel with the hot key's time stamp) and the app

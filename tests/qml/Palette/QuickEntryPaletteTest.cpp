@@ -170,9 +170,18 @@ TEST_F(QuickEntryPaletteTest, TheCardHidesWhatIsBehindIt)
     QQuickWindow* window = controller->window();
     auto* card = qobject_cast<QQuickItem*>(findInItems(window->contentItem(), QStringLiteral("quickEntryCard")));
     ASSERT_NE(card, nullptr);
-    // The window itself is clear beyond the card's rounded corners.
+    // The window itself is clear beyond the card's rounded corners, and
+    // shaped to them where no compositor blends it with what is behind.
     EXPECT_EQ(window->color().alpha(), 0);
     EXPECT_EQ(card->property("color").value<QColor>().alpha(), 255);
+    EXPECT_EQ(card->property("radius").toInt(), QuickEntryController::cornerRadius);
+    const QRegion shape = window->mask();
+    const int w = window->width();
+    const int h = window->height();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+        EXPECT_FALSE(shape.contains(corner)) << corner.x() << "," << corner.y();
+    for (const QPoint inside : {QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(w / 2, h / 2), QPoint(w - 1, h / 2)})
+        EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
 }
 
 // The palette as the app fills it: typed
