@@ -61,15 +61,7 @@ protected:
         default: return QStringLiteral("Plain work %1").arg(i);
         }
     }
-    QQuickItem* find(QQuickItem* within, const QString& name)
-    {
-        if (!within || !within->isVisible()) return nullptr;
-        if (within->objectName() == name) return within;
-        for (QQuickItem* child : within->childItems())
-            if (QQuickItem* found = find(child, name)) return found;
-        return nullptr;
-    }
-    QQuickItem* shown(const QString& name) { return find(view->window()->contentItem(), name); }
+    QQuickItem* shown(const QString& name) { return QuorvelTest::findShown(view->window()->contentItem(), name); }
     QQuickItem* block(const QString& id, const QString& onDay) { return shown(QStringLiteral("calendarBlock-") + id + u'|' + onDay); }
 
     std::unique_ptr<LoadedView> view;
@@ -140,7 +132,7 @@ TEST_F(CalendarStepBack, TheWeekBeforeIsReadAndItsBlocksMadeBeforeTheStep)
         QQuickItem* b = block(id, onDay);
         ASSERT_NE(b, nullptr);
         EXPECT_GT(b->width(), 0);
-        QQuickItem* title = find(b, QStringLiteral("title"));
+        QQuickItem* title = QuorvelTest::findShown(b, QStringLiteral("title"));
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
         EXPECT_EQ(title->property("text").toString(), i == 3 ? QStringLiteral("Renamed <i>on the server</i>") : name(i));
