@@ -117,18 +117,19 @@ QuorvelApp::QuorvelApp(Options options)
                                                            .cloudWebApp = ServerAddress::cloudWebApp(),
                                                            .openStore = m_options.openStore,
                                                            .seams = m_options.seams});
-
     m_runningTests = Quorvel::isRunningTests(m_options.environment);
+    // The start's reads (the stored sign-in, the remembered account's
+    // store) run on their workers while the services and the windows are
+    // made, and so does the compiling of the screen the remembered
+    // account's main view shows first: a start that finds them answered
+    // shows the workspace in the window's first frame.
+    if (!m_runningTests && m_model->readAhead())
+        m_compiledAhead.push_back(compileAhead(*m_engine, QUrl(m_model->section().view())));
     m_settings = std::make_unique<DesktopSettings>(m_options.defaults, &QuorvelApp::clearActivityCache,
                                                    m_options.loginItem);
     m_desktop = std::make_unique<Desktop>(*m_model, *m_settings,
                                           !m_runningTests && m_options.desktopBackgroundWork);
     m_updates = std::make_unique<Updates>(!m_runningTests, m_options.updatePublicKey, m_options.updaterBackend);
-
-    // The remembered account's first reads run while the windows are made,
-    // and so does the compiling of the screen its main view shows first.
-    if (!m_runningTests && m_model->readAhead())
-        m_compiledAhead.push_back(compileAhead(*m_engine, QUrl(m_model->section().view())));
 
     QGuiApplication::setWindowIcon(appIcon());
     m_tray = m_options.trayIcon ? m_options.trayIcon : std::make_shared<QuorvelPlatform::SystemTrayIcon>(appIcon());

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace QuorvelKit {
 
@@ -179,13 +180,60 @@ QString unavailableReason(const JobOutcome& outcome)
 
 } // namespace
 
-QCoro::Task<TokenAnswer> Keychain::lookUp(QString key, CancelToken cancel) const
+// The read started ahead of its lookUp, until a lookUp takes it or a change drops it.
+struct Keychain::ReadAhead {
+    std::mutex lock;
+    QString key;
+    std::shared_ptr<JobOutcome> outcome;
+
+    std::shared_ptr<JobOutcome> take(const QString& wanted)
+    {
+        std::lock_guard guard(lock);
+        if (!outcome || key != wanted) return nullptr;
+        key.clear();
+        return std::exchange(outcome, nullptr);
+    }
+    void drop()
+    {
+        std::lock_guard guard(lock);
+        key.clear();
+        outcome.reset();
+    }
+};
+
+namespace {
+
+std::shared_ptr<JobOutcome> startRead(const QString& service, const QString& key)
 {
-    const auto outcome = KeychainThread::shared().start([service = service, key] {
+    return KeychainThread::shared().start([service, key] {
         auto* job = new QKeychain::ReadPasswordJob(service);
         job->setKey(key);
         return job;
     });
+}
+
+} // namespace
+
+Keychain::Keychain(QString service, std::chrono::milliseconds timeout, std::shared_ptr<Keyring> keyring)
+    : service(std::move(service)), timeout(timeout), keyring(std::move(keyring)),
+      m_readAhead(std::make_shared<ReadAhead>())
+{
+}
+
+Keychain::~Keychain() = default;
+
+void Keychain::lookUpAhead(QString key) const
+{
+    std::shared_ptr<JobOutcome> outcome = startRead(service, key);
+    std::lock_guard guard(m_readAhead->lock);
+    m_readAhead->key = std::move(key);
+    m_readAhead->outcome = std::move(outcome);
+}
+
+QCoro::Task<TokenAnswer> Keychain::lookUp(QString key, CancelToken cancel) const
+{
+    std::shared_ptr<JobOutcome> outcome = m_readAhead->take(key);
+    if (!outcome) outcome = startRead(service, key);
     if (!co_await ended(outcome, cancel))
         co_return TokenAnswer::unavailable(QStringLiteral("The wait for the keyring was cancelled."));
     QKeychain::Error error = QKeychain::NoError;
@@ -213,6 +261,7 @@ QCoro::Task<TokenAnswer> Keychain::lookUp(QString key, CancelToken cancel) const
 
 QCoro::Task<void> Keychain::keep(QString value, QString key, CancelToken cancel)
 {
+    m_readAhead->drop();
     const auto write = [service = service, key, value] {
         auto* job = new QKeychain::WritePasswordJob(service);
         job->setKey(key);
@@ -245,6 +294,7 @@ QMetaObject::Connection Keychain::watchChanges(QObject* context, std::function<v
 
 QCoro::Task<void> Keychain::forget(QString key, CancelToken cancel)
 {
+    m_readAhead->drop();
     const auto outcome = KeychainThread::shared().start([service = service, key] {
         auto* job = new QKeychain::DeletePasswordJob(service);
         job->setKey(key);
@@ -272,6 +322,7 @@ std::optional<QString> Keychain::read(const QString& key) const
 
 void Keychain::write(const QString& value, const QString& key) const
 {
+    m_readAhead->drop();
     const auto outcome = KeychainThread::shared().start([service = service, key, value] {
         auto* job = new QKeychain::WritePasswordJob(service);
         job->setKey(key);
@@ -285,6 +336,7 @@ void Keychain::write(const QString& value, const QString& key) const
 
 void Keychain::delete_(const QString& key) const
 {
+    m_readAhead->drop();
     const auto outcome = KeychainThread::shared().start([service = service, key] {
         auto* job = new QKeychain::DeletePasswordJob(service);
         job->setKey(key);

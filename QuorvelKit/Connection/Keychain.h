@@ -31,10 +31,8 @@ public:
     static constexpr std::chrono::milliseconds defaultTimeout{5000};
 
     explicit Keychain(QString service, std::chrono::milliseconds timeout = defaultTimeout,
-                      std::shared_ptr<Keyring> keyring = nullptr)
-        : service(std::move(service)), timeout(timeout), keyring(std::move(keyring))
-    {
-    }
+                      std::shared_ptr<Keyring> keyring = nullptr);
+    ~Keychain() override;
 
     QString service;
     std::chrono::milliseconds timeout;
@@ -55,6 +53,10 @@ public:
     // EntryNotFound is absent; any other error, or a cancelled wait, is
     // unavailable with the reason.
     QCoro::Task<TokenAnswer> lookUp(QString key, CancelToken cancel = {}) const override;
+    // The read starts on the worker at once; the next `lookUp` of the key
+    // waits for that read (answered at once when it has ended) instead of
+    // starting one of its own. Any write or removal drops it.
+    void lookUpAhead(QString key) const override;
     QCoro::Task<void> keep(QString value, QString key, CancelToken cancel = {}) override;
     QCoro::Task<void> forget(QString key, CancelToken cancel = {}) override;
     QMetaObject::Connection watchChanges(QObject* context, std::function<void()> changed) const override;
@@ -62,6 +64,10 @@ public:
     std::optional<QString> get(const QString& key) const override { return read(key); }
     void set(const QString& value, const QString& key) override { write(value, key); }
     void remove(const QString& key) override { delete_(key); }
+
+private:
+    struct ReadAhead;
+    std::shared_ptr<ReadAhead> m_readAhead;
 };
 
 } // namespace QuorvelKit

@@ -20,6 +20,8 @@ QCoro::Task<void> TokenStore::forget(QString key, CancelToken)
     co_return;
 }
 
+void TokenStore::lookUpAhead(QString) const {}
+
 QMetaObject::Connection TokenStore::watchChanges(QObject*, std::function<void()>) const { return {}; }
 
 } // namespace QuorvelKit

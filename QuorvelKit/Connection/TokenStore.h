@@ -84,6 +84,11 @@ public:
     virtual ~TokenStore() = default;
 
     virtual QCoro::Task<TokenAnswer> lookUp(QString key, CancelToken cancel = {}) const;
+    // Starts reading the key's value ahead of a `lookUp` that follows soon
+    // (the app's start asks while its windows are made), so that lookUp may
+    // answer without waiting. A store that answers at once has nothing to
+    // start: the default does nothing.
+    virtual void lookUpAhead(QString key) const;
     // Throws TokenStoreError when the value is not known to be kept.
     virtual QCoro::Task<void> keep(QString value, QString key, CancelToken cancel = {});
     // Throws TokenStoreError when the value may still be there.

@@ -275,6 +275,9 @@ std::optional<QuorvelAPI::WorkspaceSummary> AppModel::currentWorkspace() const
 bool AppModel::readAhead()
 {
     if (m_phase.kind != PhaseKind::starting || m_startRan) return false;
+    // The start's first question, on the keyring's worker while the main
+    // thread goes on: the start's own read takes its answer.
+    m_tokens->lookUpAhead(m_client->session()->storeKey());
     const std::optional<QString> userId = storedText(m_defaults->value(AppAccount::rememberedUserKey(m_server)));
     return userId && m_account->readAhead(*userId);
 }

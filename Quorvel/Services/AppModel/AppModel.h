@@ -158,13 +158,14 @@ public:
     // The store at LocalStore::fileURL of the server and user.
     static std::shared_ptr<QuorvelKit::LocalStore> defaultOpenStore(const QUrl& server, const QString& userId);
 
-    // Before the start, while the windows are made: opens the store of the
-    // user remembered for the server and asks it at once for what the start
+    // Before the start, while the windows are made: asks the token store
+    // for the server's stored sign-in, opens the store of the user
+    // remembered for the server and asks it at once for what the start
     // reads first (the outbox's rows, the stored user and the snapshot of
     // that user's current workspace), so that the start finds them read and
-    // the first frame can show the workspace. Nothing without a remembered
-    // user; the start takes what it finds and drops the rest. Whether it
-    // began reading.
+    // the first frame can show the workspace. The store opens on a worker.
+    // No store without a remembered user; the start takes what it finds and
+    // drops the rest. Whether it began reading the store.
     bool readAhead();
     // The start-up decision; acts only while the phase is `starting`.
     QCoro::Task<void> start();

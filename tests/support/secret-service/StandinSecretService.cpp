@@ -115,6 +115,8 @@ public:
     bool dismissPrompts = false;
     bool holdPrompts = false;
     int promptsShown = 0;
+    // The searches for items by their attributes: one a read (or removal) of a key.
+    int searches = 0;
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -254,6 +256,7 @@ private:
                 QVariantList{QVariant::fromValue(QDBusVariant(QString())), QVariant::fromValue(objectPath(path))});
         }
         if (member == QLatin1String("SearchItems")) {
+            ++searches;
             const StringMap wanted = qdbus_cast<StringMap>(args.value(0));
             QStringList unlocked, locked;
             for (const auto& [id, collection] : collections)
@@ -504,6 +507,7 @@ public slots:
     }
     void AnswerPrompts(const QString& answer) { m_service.answerHeld(answer == QLatin1String("dismiss")); }
     int Prompts() const { return m_service.promptsShown; }
+    int Searches() const { return m_service.searches; }
     int ItemCount() const { return m_service.itemCount(); }
     void Restart()
     {

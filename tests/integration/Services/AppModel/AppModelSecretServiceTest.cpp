@@ -208,6 +208,110 @@ TEST_F(AppModelSecretServiceTest, AKeyringWithoutALoginCollectionGetsADefaultOne
     EXPECT_EQ(server.requestCount("POST", "/api/auth/logout"), 0);
 }
 
+// A read started ahead is taken by the next look-up of its key, which then
+// asks the keyring nothing more; a write or a removal in between is what
+// that look-up reads, and a look-up of another key asks for itself.
+TEST_F(AppModelSecretServiceTest, ALookUpTakesTheReadStartedAheadUnlessTheKeyChangedSince)
+{
+    const auto keyring = startKeyring();
+    const QString key = QStringLiteral("https://quorvel.example");
+    const QString other = QStringLiteral("https://other.example");
+    QuorvelTest::waitFor(keychain->keep(QStringLiteral("kept"), key));
+    QuorvelTest::waitFor(keychain->keep(QStringLiteral("elsewhere"), other));
+
+    const auto searches = [&] { return keyring->control(QStringLiteral("Searches")).toInt(); };
+    struct Case {
+        const char* name;
+        std::function<void()> between; // after the read ahead, before the look-up
+        QString lookedUp;
+        TokenAnswer answer;
+        bool asksAgain; // the look-up asks the keyring itself
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, key, TokenAnswer::found(QStringLiteral("kept")), false},
+        {"a write", [&] { QuorvelTest::waitFor(keychain->keep(QStringLiteral("new"), key)); }, key,
+         TokenAnswer::found(QStringLiteral("new")), true},
+        {"a removal", [&] { QuorvelTest::waitFor(keychain->forget(key)); }, key, TokenAnswer::none(), true},
+        {"another key", [] {}, other, TokenAnswer::found(QStringLiteral("elsewhere")), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuorvelTest::waitFor(keychain->keep(QStringLiteral("kept"), key));
+        const int before = searches();
+        keychain->lookUpAhead(key);
+        // The read ahead reaches the keyring without the caller's event loop.
+        ASSERT_TRUE(runUntil([&] { return searches() > before; }));
+        c.between();
+        const int atLookUp = searches();
+        EXPECT_EQ(QuorvelTest::waitFor(keychain->lookUp(c.lookedUp)), c.answer);
+        if (c.asksAgain) {
+            EXPECT_GT(searches(), atLookUp);
+        } else {
+            EXPECT_EQ(searches(), atLookUp);
+        }
+        // Taken once: the next look-up asks again.
+        const int again = searches();
+        EXPECT_EQ(QuorvelTest::waitFor(keychain->lookUp(c.lookedUp)), c.answer);
+        EXPECT_GT(searches(), again);
+    }
+}
+
+// The app reads the stored sign-in and the remembered account's store ahead
+// while it makes its windows. The start that follows takes that read: the
+// same screens as a start without it, one read of the keyring, and a
+// cancelled unlock prompt still leaves the user signed in, offline.
+TEST_F(AppModelSecretServiceTest, AStartAfterReadingAheadShowsWhatAStartWithoutItShows)
+{
+    const auto keyring = startKeyring();
+    rememberAccount();
+    ASSERT_FALSE(HasFatalFailure());
+
+    struct Case {
+        const char* name;
+        bool locked; // with its unlock prompt cancelled
+        bool online;
+        int prompts;
+    };
+    const Case cases[] = {
+        {"an open keyring", false, true, 0},
+        {"a locked keyring whose prompt is cancelled", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyring->control(c.locked ? QStringLiteral("Lock") : QStringLiteral("Unlock"));
+        keyring->control(QStringLiteral("SetPromptAnswer"), {QStringLiteral("dismiss")});
+        const int prompts = keyring->prompts();
+        const int searches = keyring->control(QStringLiteral("Searches")).toInt();
+
+        model = makeKeychainModel();
+        std::vector<PhaseKind> seen;
+        QObject::connect(model.get(), &AppModel::phaseChanged, [&] { seen.push_back(model->phaseKind()); });
+        ASSERT_TRUE(model->readAhead());
+        // The keyring is asked before the start.
+        ASSERT_TRUE(runUntil([&] { return keyring->control(QStringLiteral("Searches")).toInt() > searches; }));
+        QuorvelTest::waitFor(model->start());
+        EXPECT_EQ(seen, std::vector<PhaseKind>{PhaseKind::signedIn});
+        ASSERT_TRUE(model->me());
+        EXPECT_EQ(model->me()->email, email);
+        ASSERT_TRUE(model->tracker());
+        EXPECT_TRUE(runUntil([&] { return model->tracker()->weeksLoaded() > 0; }, 5000));
+        if (c.online) {
+            EXPECT_TRUE(runUntil([&] { return online(); }, 10000));
+        }
+        settle(300);
+        EXPECT_EQ(online(), c.online);
+        EXPECT_EQ(keyring->prompts() - prompts, c.prompts);
+        EXPECT_EQ(model->client()->session()->isTokenStoreRefused(), c.locked);
+        EXPECT_EQ(model->phaseKind(), PhaseKind::signedIn);
+        EXPECT_TRUE(model->signInNoticeText().isEmpty());
+        model.reset();
+        settle(50);
+    }
+    // Nobody was signed out: the sign-in is still kept.
+    keyring->control(QStringLiteral("Unlock"));
+    EXPECT_TRUE(keychain->get(QuorvelKit::absoluteText(serverURL())).has_value());
+}
+
 TEST_F(AppModelSecretServiceTest, AKeyringStartedAnewIsReachedThroughANewSession)
 {
     const auto keyring = startKeyring();

@@ -7,7 +7,10 @@
 #include "Support/Overloaded.h"
 
 #include <QDir>
+#include <QThreadPool>
 #include <QFileInfo>
+
+#include <mutex>
 
 namespace {
 
@@ -252,13 +255,23 @@ TEST_F(AppModelStartTest, AStartAfterReadingAheadShowsTheStoredWeekAndQueueBefor
     model.reset();
     settle(50);
 
+    // The store opens on a worker: the list is the test's, behind a lock.
+    std::mutex openedLock;
     std::vector<std::shared_ptr<QuorvelKit::LocalStore>> opened;
-    model = makeModel(std::nullopt, [&opened](const QUrl& server, const QString& user) {
-        opened.push_back(AppModel::defaultOpenStore(server, user));
-        return opened.back();
+    const auto openedStores = [&] {
+        std::lock_guard guard(openedLock);
+        return opened;
+    };
+    model = makeModel(std::nullopt, [&](const QUrl& server, const QString& user) {
+        std::shared_ptr<QuorvelKit::LocalStore> store = AppModel::defaultOpenStore(server, user);
+        std::lock_guard guard(openedLock);
+        opened.push_back(store);
+        return store;
     });
     ASSERT_TRUE(model->readAhead());
-    ASSERT_EQ(opened.size(), 1u);
+    // Opened, and its reads posted as it opened.
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_EQ(openedStores().size(), 1u);
     // The store's jobs run in order, and the snapshot's read is posted when
     // the user's ends: the second of these ends after it.
     for (int i = 0; i < 2; ++i) QuorvelTest::waitFor(opened.front()->execute(QStringLiteral("SELECT 1")));
@@ -277,7 +290,7 @@ TEST_F(AppModelStartTest, AStartAfterReadingAheadShowsTheStoredWeekAndQueueBefor
     EXPECT_TRUE(model->tracker()->state().is<Tracker::LoadState::Loaded>());
     EXPECT_EQ(overlayRows(*model->tracker()), edited);
     QuorvelTest::waitFor(std::move(start));
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(openedStores().size(), 1u);
 
     // The network returns: the queued entry reaches the server once.
     server.setRefusingConnections(false);
@@ -309,6 +322,7 @@ TEST_F(AppModelStartTest, AStoreReadAheadIsReleasedWhenTheStartSignsOut)
         return store;
     });
     ASSERT_TRUE(model->readAhead());
+    QThreadPool::globalInstance()->waitForDone();
     ASSERT_FALSE(opened.expired());
     QuorvelTest::waitFor(model->start());
     EXPECT_EQ(model->phaseKind(), PhaseKind::signedOut);
