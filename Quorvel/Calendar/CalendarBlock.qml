@@ -109,9 +109,10 @@ Item {
     // allows, clipped to the block: the bottom inset keeps the lines below
     // the title off the edge, while the title of a low block may reach into
     // it. Placed by hand rather than by layouts: every block of a week is
-    // placed again at each step. What only some blocks show (the split's
-    // dots and thread, the lines below the title, the badge, what dragging
-    // and previewing add) is made only while shown: the grid keeps a block
+    // placed again at each step. What only some blocks show (the running
+    // dot, the lock, the split's dots and thread, the lines below the
+    // title, the badge, what dragging and previewing add) is made only
+    // while shown: the grid keeps a block
     // for each entry of a busy week and more, and most show a title alone.
     Item {
         id: content
@@ -140,25 +141,33 @@ Item {
                                  lock.visible ? lock.height : 0, splitDots.visible ? splitDots.height : 0)
                 implicitWidth: lead + title.implicitWidth + trail
 
-                Rectangle {
+                Loader {
                     id: runningDot
-                    objectName: "runningDot"
-                    visible: root.block.running
+                    active: root.block.running
+                    visible: active
                     anchors.verticalCenter: parent.verticalCenter
                     width: 5
                     height: 5
-                    radius: 2.5
-                    color: Brand.marigold
+                    sourceComponent: Rectangle {
+                        objectName: "runningDot"
+                        radius: 2.5
+                        color: Brand.marigold
+                    }
                 }
-                SymbolIcon {
+                Loader {
                     id: lock
-                    objectName: "lock"
-                    visible: root.block.locked
+                    active: root.block.locked
+                    visible: active
                     x: runningDot.visible ? runningDot.width + 3 : 0
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "lock.fill"
-                    size: 8
-                    color: Brand.secondary
+                    width: 8
+                    height: 8
+                    sourceComponent: SymbolIcon {
+                        objectName: "lock"
+                        name: "lock.fill"
+                        size: 8
+                        color: Brand.secondary
+                    }
                 }
                 Label {
                     id: title
