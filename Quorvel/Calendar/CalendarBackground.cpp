@@ -33,6 +33,16 @@ std::vector<CalendarBackground::Line> CalendarBackground::lines(double canvasWid
 CalendarBackgroundCanvas::CalendarBackgroundCanvas(QQuickItem* parent) : QQuickPaintedItem(parent)
 {
     setAcceptedMouseButtons(Qt::NoButton);
+    // The rows shown move under the lines: they are drawn again.
+    connect(this, &QQuickItem::yChanged, this, [this] { update(); });
+}
+
+void CalendarBackgroundCanvas::setCanvasHeight(double height)
+{
+    if (height == m_canvasHeight) return;
+    m_canvasHeight = height;
+    emit canvasHeightChanged();
+    update();
 }
 
 QList<double> CalendarBackgroundCanvas::shades() const
@@ -83,10 +93,19 @@ QVariantList CalendarBackgroundCanvas::tints() const
 
 void CalendarBackgroundCanvas::paint(QPainter* painter)
 {
-    for (const CalendarBackground::Line& line : m_background.lines(width(), height())) {
-        QColor color = m_color;
-        color.setAlphaF(float(line.opacity * m_color.alphaF()));
-        QPen pen(color);
+    // The day's lines, moved up by the rows above the item.
+    const double canvas = m_canvasHeight > 0 ? m_canvasHeight : y() + height();
+    painter->translate(0, -y());
+    paintLines(painter, m_background, QSizeF(width(), canvas), m_color);
+}
+
+void CalendarBackgroundCanvas::paintLines(QPainter* painter, const CalendarBackground& background, QSizeF size,
+                                          const QColor& color)
+{
+    for (const CalendarBackground::Line& line : background.lines(size.width(), size.height())) {
+        QColor lineColor = color;
+        lineColor.setAlphaF(float(line.opacity * color.alphaF()));
+        QPen pen(lineColor);
         pen.setWidthF(1);
         painter->setPen(pen);
         painter->drawLine(line.line);

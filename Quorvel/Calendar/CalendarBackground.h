@@ -41,13 +41,19 @@ struct CalendarBackground {
 };
 
 // The canvas of the background's lines, drawn in one pass in `color` (the
-// primary colour). Setting an equal background draws nothing again.
+// primary colour). Setting an equal background draws nothing again. The
+// lines span `canvasHeight` (the whole day; the item's own height when 0),
+// while the item covers only the rows from its `y` that the view shows:
+// the renderer keeps an image of the item, and one of the whole day is
+// about 5 MB. Placed on whole rows, it shows each pixel as the day's image
+// would.
 class CalendarBackgroundCanvas : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QList<double> shades READ shades WRITE setShades NOTIFY backgroundChanged FINAL)
     Q_PROPERTY(double columnWidth READ columnWidth WRITE setColumnWidth NOTIFY backgroundChanged FINAL)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged FINAL)
+    Q_PROPERTY(double canvasHeight READ canvasHeight WRITE setCanvasHeight NOTIFY canvasHeightChanged FINAL)
     // The tints as maps of "x", "width", "height" and "opacity".
     Q_PROPERTY(QVariantList tints READ tints NOTIFY backgroundChanged FINAL)
 
@@ -64,15 +70,22 @@ public:
     void setColor(const QColor& color);
     QVariantList tints() const;
 
+    double canvasHeight() const { return m_canvasHeight; }
+    void setCanvasHeight(double height);
+
     void paint(QPainter* painter) override;
+    // Draws the lines of `background` over a canvas `size` in `color`.
+    static void paintLines(QPainter* painter, const CalendarBackground& background, QSizeF size, const QColor& color);
 
 signals:
     void backgroundChanged();
     void colorChanged();
+    void canvasHeightChanged();
 
 private:
     CalendarBackground m_background;
     QColor m_color;
+    double m_canvasHeight = 0;
 };
 
 } // namespace Quorvel

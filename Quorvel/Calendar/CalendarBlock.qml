@@ -64,12 +64,14 @@ Item {
         radius: 5
         color: root.block.fillColor
         // Opaque under the tint while dragging, so the shadow does not show through.
-        Rectangle {
+        Loader {
             anchors.fill: parent
-            radius: 5
             z: -1
-            visible: root.block.dragging
-            color: palette.window
+            active: root.block.dragging
+            sourceComponent: Rectangle {
+                radius: 5
+                color: palette.window
+            }
         }
     }
 
@@ -91,21 +93,27 @@ Item {
     }
 
     // Behind the text while previewing: the window background, so the text reads over the bands.
-    Rectangle {
-        visible: root.block.showsPreview
+    Loader {
+        active: root.block.showsPreview
         x: content.x - 2
         y: content.y - 2
         width: Math.min(content.implicitWidth, root.width - 12) + 4
         height: content.implicitHeight + 4
-        radius: 3
-        color: Qt.rgba(palette.window.r, palette.window.g, palette.window.b, 0.85)
+        sourceComponent: Rectangle {
+            radius: 3
+            color: Qt.rgba(palette.window.r, palette.window.g, palette.window.b, 0.85)
+        }
     }
 
     // The title row, then the project line and the times as the height
     // allows, clipped to the block: the bottom inset keeps the lines below
     // the title off the edge, while the title of a low block may reach into
     // it. Placed by hand rather than by layouts: every block of a week is
-    // placed again at each step.
+    // placed again at each step. What only some blocks show (the running
+    // dot, the lock, the split's dots and thread, the lines below the
+    // title, the badge, what dragging and previewing add) is made only
+    // while shown: the grid keeps a block
+    // for each entry of a busy week and more, and most show a title alone.
     Item {
         id: content
         x: 6
@@ -133,25 +141,33 @@ Item {
                                  lock.visible ? lock.height : 0, splitDots.visible ? splitDots.height : 0)
                 implicitWidth: lead + title.implicitWidth + trail
 
-                Rectangle {
+                Loader {
                     id: runningDot
-                    objectName: "runningDot"
-                    visible: root.block.running
+                    active: root.block.running
+                    visible: active
                     anchors.verticalCenter: parent.verticalCenter
                     width: 5
                     height: 5
-                    radius: 2.5
-                    color: Brand.marigold
+                    sourceComponent: Rectangle {
+                        objectName: "runningDot"
+                        radius: 2.5
+                        color: Brand.marigold
+                    }
                 }
-                SymbolIcon {
+                Loader {
                     id: lock
-                    objectName: "lock"
-                    visible: root.block.locked
+                    active: root.block.locked
+                    visible: active
                     x: runningDot.visible ? runningDot.width + 3 : 0
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "lock.fill"
-                    size: 8
-                    color: Brand.secondary
+                    width: 8
+                    height: 8
+                    sourceComponent: SymbolIcon {
+                        objectName: "lock"
+                        name: "lock.fill"
+                        size: 8
+                        color: Brand.secondary
+                    }
                 }
                 Label {
                     id: title
@@ -169,49 +185,58 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                SplitDots {
+                Loader {
                     id: splitDots
-                    objectName: "splitDots"
-                    visible: root.block.showsDots
+                    active: root.block.showsDots
+                    visible: active
                     x: title.x + title.width + 3 + 2
                     anchors.verticalCenter: parent.verticalCenter
-                    parts: root.block.partColors
-                    size: 7
+                    sourceComponent: SplitDots {
+                        objectName: "splitDots"
+                        parts: root.block.partColors
+                        size: 7
+                    }
                 }
             }
-            Label {
+            Loader {
                 id: projectLine
-                objectName: "projectLine"
-                // The block is one element: its texts are in its name.
-                Accessible.ignored: true
-                visible: root.block.showsProjectLine
+                // A line too low to show is not made.
+                active: root.block.showsProjectLine
+                visible: active
                 width: parent.width
-                // A line too low to show is not laid out.
-                text: root.block.showsProjectLine ? root.block.projectLineStyled : ""
-                textFormat: Text.StyledText
-                font.pixelSize: Brand.captionSize
-                // The names in medium weight (styled text has no weight but
-                // bold, so the whole line takes it), digits of one width.
-                font.weight: Font.Medium
-                font.family: Brand.evenDigitsFamily
-                color: Brand.primary
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                sourceComponent: Label {
+                    objectName: "projectLine"
+                    // The block is one element: its texts are in its name.
+                    Accessible.ignored: true
+                    text: root.block.projectLineStyled
+                    textFormat: Text.StyledText
+                    font.pixelSize: Brand.captionSize
+                    // The names in medium weight (styled text has no weight but
+                    // bold, so the whole line takes it), digits of one width.
+                    font.weight: Font.Medium
+                    font.family: Brand.evenDigitsFamily
+                    color: Brand.primary
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
             }
-            Label {
+            Loader {
                 id: timeText
-                objectName: "timeText"
-                // The block is one element: its texts are in its name.
-                Accessible.ignored: true
-                visible: root.block.showsTime
+                active: root.block.showsTime
+                visible: active
                 width: parent.width
-                text: root.block.showsTime ? root.block.timeText : ""
-                textFormat: Text.PlainText
-                font.family: "DejaVu Sans"
-                font.pixelSize: Brand.captionSize
-                color: Brand.secondary
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                sourceComponent: Label {
+                    objectName: "timeText"
+                    // The block is one element: its texts are in its name.
+                    Accessible.ignored: true
+                    text: root.block.timeText
+                    textFormat: Text.PlainText
+                    font.family: "DejaVu Sans"
+                    font.pixelSize: Brand.captionSize
+                    color: Brand.secondary
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
             }
         }
     }
@@ -225,16 +250,19 @@ Item {
         border.color: root.block.borderColor
     }
 
-    SplitThread {
-        objectName: "splitThread"
-        visible: root.block.tall
-        parts: root.block.threadParts
+    Loader {
+        active: root.block.tall
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.leftMargin: 6
         anchors.rightMargin: 6
         anchors.bottomMargin: 5
+        height: 3
+        sourceComponent: SplitThread {
+            objectName: "splitThread"
+            parts: root.block.threadParts
+        }
     }
 
     Loader {
@@ -248,33 +276,37 @@ Item {
         }
     }
 
-    Rectangle {
-        objectName: "badge"
-        visible: root.block.showsBadge
+    Loader {
+        active: root.block.showsBadge
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.rightMargin: root.block.sparkInset
-        width: spark.width + 6
-        height: spark.height + 6
-        radius: 4
-        color: root.block.previewing ? Brand.marigold : "transparent"
-        SymbolIcon {
-            id: spark
-            anchors.centerIn: parent
-            name: "sparkles"
-            size: 9
-            color: root.block.previewing ? Brand.brandInk : Brand.brandText
+        sourceComponent: Rectangle {
+            objectName: "badge"
+            width: spark.width + 6
+            height: spark.height + 6
+            radius: 4
+            color: root.block.previewing ? Brand.marigold : "transparent"
+            SymbolIcon {
+                id: spark
+                anchors.centerIn: parent
+                name: "sparkles"
+                size: 9
+                color: root.block.previewing ? Brand.brandInk : Brand.brandText
+            }
         }
     }
 
     // The drag border.
-    Rectangle {
-        objectName: "dragBorder"
+    Loader {
         anchors.fill: parent
-        visible: root.block.dragging
-        radius: 5
-        color: "transparent"
-        border.width: 2
-        border.color: Brand.marigold
+        active: root.block.dragging
+        sourceComponent: Rectangle {
+            objectName: "dragBorder"
+            radius: 5
+            color: "transparent"
+            border.width: 2
+            border.color: Brand.marigold
+        }
     }
 }

@@ -406,9 +406,9 @@ void CalendarGrid::applyBlocks()
     const int count = int(shown.size());
 
     // A segment still shown keeps its slot; the others take the spare slots
-    // in order, then new slots at the end. When slots must be made, half as
-    // many again are made as spares (up to the slots kept): the next week,
-    // a little busier than this one, then finds its blocks made.
+    // in order, then new slots at the end. When slots must be made, an
+    // eighth as many again are made as spares (up to the slots kept): the
+    // next week, a little busier than this one, then finds its blocks made.
     std::vector<int> slotOf(count, -1);
     std::vector<bool> taken(m_slots.size(), false);
     const std::size_t before = m_slots.size();
@@ -431,8 +431,7 @@ void CalendarGrid::applyBlocks()
     }
 
     if (m_slots.size() > before) {
-        const std::size_t wanted = std::min(std::size_t(count) + std::size_t(count) / 2,
-                                            std::max<std::size_t>(std::size_t(count), keptSlots));
+        const std::size_t wanted = slotsWanted(std::size_t(count));
         while (m_slots.size() < wanted) {
             m_slots.push_back({m_nextSlot++, QString(), makeSlotModel()});
             taken.push_back(false);
@@ -470,6 +469,11 @@ void CalendarGrid::applyBlocks()
     m_blockModels = std::move(models);
 }
 
+std::size_t CalendarGrid::slotsWanted(std::size_t count)
+{
+    return std::min(count + count / spareShare, std::max(count, keptSlots));
+}
+
 void CalendarGrid::publishSlots()
 {
     std::vector<CalendarBlockRow> rows;
@@ -490,9 +494,8 @@ std::size_t CalendarGrid::blockCount(const std::vector<DayKey>& days) const
 
 void CalendarGrid::prepareSlots(std::size_t count)
 {
-    // As a step that must make slots makes them: half as many again as it
-    // needs, within the slots kept.
-    const std::size_t wanted = std::min(count + count / 2, std::max(count, keptSlots));
+    // As a step that must make slots makes them.
+    const std::size_t wanted = slotsWanted(count);
     const bool idle = m_preparedSlots == 0;
     m_preparedSlots = std::max(m_preparedSlots, wanted);
     if (m_slots.size() >= m_preparedSlots) {

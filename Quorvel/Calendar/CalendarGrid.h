@@ -408,6 +408,11 @@ private:
     // Spare slots are kept while there are no more slots than this (or than
     // segments shown): about two busy weeks.
     static constexpr std::size_t keptSlots = 300;
+    // The slots made for `count` blocks when slots must be made: the blocks
+    // and a share of spares (a block's delegate costs memory as long as it
+    // is kept, about a tenth of a megabyte), within the slots kept.
+    static constexpr std::size_t spareShare = 8;
+    static std::size_t slotsWanted(std::size_t count);
     // A new slot's block model, on the grid's clock.
     CalendarBlockModel* makeSlotModel();
     std::vector<BlockSlot> m_slots;

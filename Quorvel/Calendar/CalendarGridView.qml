@@ -162,6 +162,8 @@ Item {
                         height: parent.height
                         shades: root.grid.shades
                         columnWidth: root.grid.columnWidth
+                        viewTop: scroll.contentY
+                        viewHeight: scroll.height
                     }
 
                     // By count, so a new week renames its columns rather than making new ones.
@@ -196,9 +198,19 @@ Item {
                             Keys.onDownPressed: root.focusNextBlock(keyedBlock, true)
                             Keys.onRightPressed: root.focusNextBlock(keyedBlock, true)
                             onActiveFocusChanged: if (activeFocus) root.scrollToShow(keyedBlock)
-                            QuorvelStyle.FocusFrame {
-                                shown: keyedBlock.activeFocus
-                                inset: -1
+                            // Made only while the block has the keys.
+                            // Made only while the block has the keys, a
+                            // point outside its edge.
+                            Loader {
+                                x: -1
+                                y: -1
+                                width: parent.width + 2
+                                height: parent.height + 2
+                                z: 100
+                                active: keyedBlock.activeFocus
+                                sourceComponent: QuorvelStyle.FocusFrame {
+                                    shown: true
+                                }
                             }
                         }
                     }

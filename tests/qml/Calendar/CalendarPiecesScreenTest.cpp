@@ -1,5 +1,6 @@
 #include "AgentLogs/AgentActivityLoader.h"
 #include "AgentLogs/IgnoredRepositories.h"
+#include "Calendar/CalendarBackground.h"
 #include "Calendar/CalendarBlock.h"
 #include "Calendar/CalendarClock.h"
 #include "Calendar/SplitPreview.h"
@@ -21,6 +22,8 @@
 #include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using QuorvelAPI::Instant;
 using QuorvelKit::ActivityDay;
@@ -198,6 +201,88 @@ TEST(CalendarPiecesScreen, ADayOfBlocksActivityBackgroundAndClock)
     QGuiApplication::setPalette(QuorvelTest::darkPalette());
     renderDay(QStringLiteral("calendar-pieces-dark"));
     QGuiApplication::setPalette(original);
+}
+
+// The background's lines: every pixel as the day's lines painted over what
+// lies under them, inside the background's bounds (the line at its right
+// edge falls outside it), drawn again where they moved once the column is
+// wider, and the same where the canvas covers only the rows a scrolled view
+// shows (its image of the whole day is not kept).
+TEST(CalendarPiecesScreen, TheBackgroundLinesDrawAsPaintedAndFollowTheColumnAndTheView)
+{
+    Pieces pieces;
+    LoadedView view(QuorvelTest::fixtureUrl(QStringLiteral("views/CalendarPieces.qml")),
+                    {{QStringLiteral("time"), QVariant::fromValue(pieces.time)},
+                     {QStringLiteral("day"), QVariant::fromValue(ActivityDay{})},
+                     {QStringLiteral("days"), QStringList{fixtureDay.description()}},
+                     {QStringLiteral("blocks"), QVariantList{}}},
+                    QSize(420, 300));
+    ASSERT_NE(view.root(), nullptr) << view.warnings().join('\n').toStdString();
+    ASSERT_TRUE(view.show());
+    auto* canvas = view.root()->findChild<Quorvel::CalendarBackgroundCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+    auto* quickCanvas = static_cast<QQuickItem*>(canvas);
+    QQuickItem* background = quickCanvas->parentItem();
+    ASSERT_NE(background, nullptr);
+
+    // What the window shows, and what it shows under the day's lines painted
+    // as one image, shown where the canvas is.
+    struct Case {
+        double columnWidth;
+        double viewTop;
+        double viewHeight;
+    };
+    const Case cases[] = {{220, 0, 0}, {300, 0, 0}, {300, 340.5, 200}, {260, 420, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columnWidth << " " << c.viewTop << " " << c.viewHeight);
+        view.root()->setProperty("columnWidth", c.columnWidth);
+        background->setProperty("viewTop", c.viewTop);
+        background->setProperty("viewHeight", c.viewHeight);
+        const double top = c.viewHeight > 0 ? std::floor(c.viewTop) : 0;
+        const double rows = c.viewHeight > 0 ? std::ceil(c.viewTop + c.viewHeight) - top : 1152;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return quickCanvas->width() == 56 + c.columnWidth && quickCanvas->y() == top && quickCanvas->height() == rows;
+        }));
+        const QImage shown = view.window()->grabWindow();
+        quickCanvas->setVisible(false);
+        QImage expected = view.window()->grabWindow();
+        quickCanvas->setVisible(true);
+        ASSERT_EQ(shown.size(), expected.size());
+        const QPointF origin = background->mapToScene(QPointF(0, 0));
+        {
+            QImage day(background->size().toSize(), QImage::Format_ARGB32_Premultiplied);
+            day.fill(Qt::transparent);
+            QPainter painter(&day);
+            Quorvel::CalendarBackgroundCanvas::paintLines(&painter, canvas->background(), background->size(),
+                                                          canvas->color());
+            painter.end();
+            QPainter over(&expected);
+            over.setClipRect(QRectF(quickCanvas->mapToScene(QPointF(0, 0)), quickCanvas->size()));
+            over.drawImage(origin, day);
+        }
+        const auto seen = [&](double y) { return y >= origin.y() + top && y < origin.y() + top + rows; };
+        // An hour line and a half-hour line, the left edge's line, and no
+        // line at the right edge, where the canvas shows them.
+        const int right = int(origin.x() + 56 + c.columnWidth);
+        ASSERT_LT(right + 2, shown.width());
+        int lines = 0;
+        for (int hour = 0; hour < 24; ++hour) {
+            const int y = int(origin.y()) + hour * 48;
+            if (y < 0 || y + 30 >= shown.height() || !seen(y) || !seen(y + 30)) continue;
+            ++lines;
+            EXPECT_NE(shown.pixel(100, y), shown.pixel(100, y + 6)) << hour;
+            EXPECT_NE(shown.pixel(100, y + 24), shown.pixel(100, y + 30)) << hour;
+            EXPECT_NE(shown.pixel(56, y + 6), shown.pixel(58, y + 6)) << hour;
+            EXPECT_EQ(shown.pixel(right, y + 6), shown.pixel(right + 2, y + 6)) << hour;
+        }
+        EXPECT_GT(lines, 0);
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != expected.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+    EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join('\n').toStdString();
 }
 
 // A split block's project line: each project's name, as typed, in its tint

@@ -91,11 +91,12 @@ TEST_F(CalendarStepBack, TheWeekBeforeIsReadAndItsBlocksMadeBeforeTheStep)
     EXPECT_EQ(before.front(), (QuorvelKit::DayKey{2029, 12, 31}));
 
     // Before any step: the week before is in the tracker, its blocks have
-    // slots made (hidden, showing nothing; half as many again as spares, as
-    // a step that makes slots makes them), and this week still shows alone.
+    // slots made (hidden, showing nothing; an eighth as many again as
+    // spares, as a step that makes slots makes them), and this week still
+    // shows alone.
     ASSERT_TRUE(runUntil([&] {
         return tracker->entriesOnDay(before).size() == std::size_t(busyEntries)
-            && grid->slotCount() >= std::size_t(busyEntries + busyEntries / 2);
+            && grid->slotCount() >= std::size_t(busyEntries + busyEntries / 8);
     }, 20000)) << tracker->entriesOnDay(before).size() << " entries, " << grid->slotCount() << " slots";
     EXPECT_EQ(calendar->days().front(), (QuorvelKit::DayKey{2030, 1, 7}));
     EXPECT_EQ(block(QStringLiteral("before-0"), QStringLiteral("2029-12-31")), nullptr);

@@ -319,8 +319,9 @@ TEST_F(CalendarGridTest, EdgesOfASmallBlockAndContinuingBlocks)
 
 // ---- Block slots ----
 
-// Slots made for a week come with half as many again as spares: the next,
-// somewhat busier week takes spares rather than making block items then.
+// Slots made for a week come with an eighth as many again as spares: the
+// next, somewhat busier week takes spares rather than making block items
+// then, and a much busier one makes what it needs and spares again.
 TEST_F(CalendarGridTest, NewSlotsComeWithSpares)
 {
     const auto entries = [](const QString& prefix, int count) {
@@ -338,22 +339,22 @@ TEST_F(CalendarGridTest, NewSlotsComeWithSpares)
     show(marchWeek(), 756);
     QSignalSpy inserted(grid.blocks(), &QAbstractItemModel::rowsInserted);
 
-    setEntries(entries(QStringLiteral("a"), 8));
-    EXPECT_EQ(grid.segments().size(), 8u);
-    EXPECT_EQ(grid.blocks()->rowCount(), 12);
-    EXPECT_EQ(spares(), 4);
+    setEntries(entries(QStringLiteral("a"), 16));
+    EXPECT_EQ(grid.segments().size(), 16u);
+    EXPECT_EQ(grid.blocks()->rowCount(), 18);
+    EXPECT_EQ(spares(), 2);
     const qsizetype insertions = inserted.size();
 
-    setEntries(entries(QStringLiteral("b"), 12));
-    EXPECT_EQ(grid.segments().size(), 12u);
-    EXPECT_EQ(grid.blocks()->rowCount(), 12);
+    setEntries(entries(QStringLiteral("b"), 18));
+    EXPECT_EQ(grid.segments().size(), 18u);
+    EXPECT_EQ(grid.blocks()->rowCount(), 18);
     EXPECT_EQ(spares(), 0);
     EXPECT_EQ(inserted.size(), insertions);
     for (const DaySegment& s : grid.segments()) EXPECT_TRUE(grid.blockModel(s.id())) << qPrintable(s.id());
 
-    setEntries(entries(QStringLiteral("c"), 14));
-    EXPECT_EQ(grid.blocks()->rowCount(), 21);
-    EXPECT_EQ(spares(), 7);
+    setEntries(entries(QStringLiteral("c"), 24));
+    EXPECT_EQ(grid.blocks()->rowCount(), 27);
+    EXPECT_EQ(spares(), 3);
 }
 
 } // namespace CalendarGridLayoutTests
