@@ -65,9 +65,12 @@ TEST_F(SplitSuggestionsAcrossAZoneChange, TheAdvisorFollowsTheNewZoneOnly)
     };
     follow();
     QObject::connect(model.get(), &Quorvel::AppModel::trackerChanged, list.get(), follow);
-    // The card's face is read again at each change, as its labels are: it
-    // asks the advisor for the review items of the days before today.
-    QObject::connect(card.get(), &ReviewCardModel::changed, card.get(), [&] { (void)card->summary(); });
+    // The card's face is read again at each change of it or of the
+    // advisor's days, as the timer screen draws it: it asks the advisor for
+    // the review items of the days before today.
+    const auto drawCard = [&] { (void)card->summary(); };
+    QObject::connect(card.get(), &ReviewCardModel::changed, card.get(), drawCard);
+    QObject::connect(splitAdvisor, &Quorvel::SplitAdvisor::keptDaysChanged, card.get(), drawCard);
     ASSERT_TRUE(runUntil([&] { return offered("worked"); })) << "no suggestion from the logs";
 
     // Each zone the advisor's days are kept for, as it changes.

@@ -716,11 +716,16 @@ protected:
         if (screen == QStringLiteral("agentTimer") || screen == QStringLiteral("agentEvidence")
             || screen == QStringLiteral("agentEditor") || screen == QStringLiteral("agentChooseProject")
             || screen == QStringLiteral("agentBranchRules")) {
-            QQuickItem* row = shown(QStringLiteral("EntryRow:e1"));
-            EXPECT_NE(row, nullptr);
+            EXPECT_NE(shown(QStringLiteral("EntryRow:e1")), nullptr);
+            // Looked up afresh each time: the list may make the row anew
+            // while the advisor's days load.
+            QQuickItem* root = readWindow()->contentItem();
+            while (root->parentItem()) root = root->parentItem();
             QQuickItem* chip = nullptr;
-            EXPECT_TRUE(row && runUntil([&] { return (chip = QuorvelTest::findShown(row, QStringLiteral("chipButton"))); }, 20000))
-                << "no split chip on the entry's row";
+            EXPECT_TRUE(runUntil([&] {
+                QQuickItem* row = QuorvelTest::findShown(root, QStringLiteral("EntryRow:e1"));
+                return row && (chip = QuorvelTest::findShown(row, QStringLiteral("chipButton")));
+            }, 20000)) << "no split chip on the entry's row";
             if (!chip) return true;
             if (screen == QStringLiteral("agentEvidence")) {
                 // The pointer rests on the chip.
