@@ -57,10 +57,12 @@ TEST_F(SplitSuggestionsAcrossAZoneChange, TheAdvisorFollowsTheNewZoneOnly)
     list->setDesktop(desktop.get());
     card = std::make_unique<ReviewCardModel>();
     card->setDesktop(desktop.get());
-    // The list is drawn again at once, before the card hears of the change.
+    // The list is drawn again at once, and the card's face once more before
+    // the card hears of the change, as the screen's bindings run.
     const auto follow = [&] {
         list->setTracker(model->tracker());
         (void)offered("worked");
+        (void)card->summary();
         card->setTracker(model->tracker());
     };
     follow();
