@@ -43,7 +43,8 @@ CalendarPieceListModel::CalendarPieceListModel(QObject* parent)
                    role<&CalendarPieceRow::y>("pieceY"), role<&CalendarPieceRow::width>("pieceWidth"),
                    role<&CalendarPieceRow::height>("pieceHeight"), role<&CalendarPieceRow::title>("title"),
                    role<&CalendarPieceRow::detail>("detail"), role<&CalendarPieceRow::topInset>("topInset"),
-                   role<&CalendarPieceRow::color>("colorText"), role<&CalendarPieceRow::help>("help")},
+                   role<&CalendarPieceRow::color>("colorText"), role<&CalendarPieceRow::help>("help"),
+                   role<&CalendarPieceRow::accessibleName>("accessibleName")},
                   parent)
 {
 }

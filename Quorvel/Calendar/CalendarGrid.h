@@ -78,6 +78,7 @@ struct CalendarPieceRow {
     double topInset = 3;
     QString color;
     QString help;
+    QString accessibleName; // the piece read as one: its lines joined
     friend bool operator==(const CalendarPieceRow&, const CalendarPieceRow&) = default;
 };
 class CalendarPieceListModel : public QuorvelKit::IdListModel<CalendarPieceRow> {

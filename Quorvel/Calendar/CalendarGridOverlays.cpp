@@ -29,6 +29,12 @@ QString projectColor(const QuorvelKit::Catalog& catalog, const std::optional<QSt
     return project ? project->color : QString();
 }
 
+// A piece is one element for a screen reader: its lines as they show.
+QString spokenName(const CalendarPieceRow& piece)
+{
+    return piece.detail.isEmpty() ? piece.title : piece.title + QStringLiteral(", ") + piece.detail;
+}
+
 } // namespace
 
 std::vector<CalendarPieceRow> CalendarGrid::proposalPieces(double w) const
@@ -80,6 +86,7 @@ std::vector<CalendarPieceRow> CalendarGrid::proposalPieces(double w) const
             piece.color = projectColor(m_tracker->catalog(), request.details.projectId);
             piece.help = QStringLiteral("Proposed by ") + proposal.client.value_or(QStringLiteral("an agent")) +
                          QStringLiteral(". Click to review.");
+            piece.accessibleName = spokenName(piece);
             pieces.push_back(std::move(piece));
         }
     }
@@ -146,6 +153,7 @@ std::vector<CalendarPieceRow> CalendarGrid::untrackedPieces(double w) const
         piece.topInset = piece.height < 24 ? 0 : 3;
         piece.help = QStringLiteral("Agents were at work ") + range +
                      QStringLiteral(" with nothing tracked. Click to add an entry for it.");
+        piece.accessibleName = spokenName(piece);
         pieces.push_back(std::move(piece));
     }
     return pieces;

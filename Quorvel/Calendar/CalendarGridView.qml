@@ -218,14 +218,18 @@ Item {
                     Repeater {
                         model: root.grid.untracked
                         UntrackedOverlay {
+                            id: untrackedPiece
                             onAdd: root.grid.addUntracked(pieceId)
+                            onActiveFocusChanged: if (activeFocus) root.scrollToShow(untrackedPiece)
                         }
                     }
 
                     Repeater {
                         model: root.grid.proposals
                         ProposalOverlay {
+                            id: proposalPiece
                             onReview: root.grid.reviewProposals()
+                            onActiveFocusChanged: if (activeFocus) root.scrollToShow(proposalPiece)
                         }
                     }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Quorvel.Style
 import QtQuick.Layouts
 import Quorvel
+import Quorvel.Style as QuorvelStyle
 
 // A waiting proposal's piece on one day: a dashed outline in the project's
 // colour (the accent without one) over the window's background, with the
@@ -24,6 +25,7 @@ Item {
     required property real topInset
     required property string colorText
     required property string help
+    required property string accessibleName
 
     readonly property color tone: colorText === "" ? Brand.marigold : Brand.fromHex(colorText)
 
@@ -34,10 +36,17 @@ Item {
     y: pieceY
     width: pieceWidth
     height: pieceHeight
+    // One element for a screen reader, its lines joined; a Tab stop whose
+    // Return or Space does what a click on it does.
     Accessible.role: Accessible.Button
-    Accessible.name: title
+    Accessible.name: accessibleName
     Accessible.description: help
+    Accessible.focusable: true
     Accessible.onPressAction: root.review()
+    activeFocusOnTab: visible
+    Keys.onReturnPressed: root.review()
+    Keys.onEnterPressed: root.review()
+    Keys.onSpacePressed: root.review()
 
     // Over the window's background, so it hides the grid beneath.
     Rectangle {
@@ -82,6 +91,7 @@ Item {
                 color: Brand.primary
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                Accessible.ignored: true
             }
         }
         Label {
@@ -93,9 +103,15 @@ Item {
             color: Brand.secondary
             elide: Text.ElideRight
             maximumLineCount: 1
+            Accessible.ignored: true
         }
         Item {
             Layout.fillHeight: true
         }
+    }
+
+    QuorvelStyle.FocusFrame {
+        shown: root.activeFocus
+        inset: -1
     }
 }

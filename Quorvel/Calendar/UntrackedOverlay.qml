@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Quorvel.Style
 import QtQuick.Layouts
 import Quorvel
+import Quorvel.Style as QuorvelStyle
 
 // Agent work with nothing tracked, on one day: a hatched rim in the first
 // project's colour (the secondary colour without one), no fill, with the
@@ -21,6 +22,7 @@ Item {
     required property real topInset
     required property string colorText
     required property string help
+    required property string accessibleName
 
     readonly property color tone: colorText === "" ? Brand.secondary : Brand.fromHex(colorText)
 
@@ -32,10 +34,17 @@ Item {
     y: pieceY
     width: pieceWidth
     height: pieceHeight
+    // One element for a screen reader, its lines joined; a Tab stop whose
+    // Return or Space does what a click on it does.
     Accessible.role: Accessible.Button
-    Accessible.name: title
+    Accessible.name: accessibleName
     Accessible.description: help
+    Accessible.focusable: true
     Accessible.onPressAction: root.add()
+    activeFocusOnTab: visible
+    Keys.onReturnPressed: root.add()
+    Keys.onEnterPressed: root.add()
+    Keys.onSpacePressed: root.add()
 
     HatchedEdge {
         anchors.fill: parent
@@ -66,6 +75,7 @@ Item {
                 color: Brand.secondary
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                Accessible.ignored: true
             }
         }
         Label {
@@ -77,9 +87,15 @@ Item {
             color: Brand.secondary
             elide: Text.ElideRight
             maximumLineCount: 1
+            Accessible.ignored: true
         }
         Item {
             Layout.fillHeight: true
         }
+    }
+
+    QuorvelStyle.FocusFrame {
+        shown: root.activeFocus
+        inset: -1
     }
 }

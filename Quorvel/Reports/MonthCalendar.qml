@@ -12,7 +12,8 @@ import Quorvel.Style as QuorvelStyle
 // each day a button named by its date, checked while chosen, pressed to
 // choose it. Tab reaches the chosen day (the month's first when none is
 // chosen here): it has the keys and wears the focus frame; the arrows choose
-// the day before or after it (Up and Down a week) and hand it the keys.
+// the day before or after it (Up and Down a week) and hand it the keys. The
+// keys stay on their day when the days are made anew.
 ColumnLayout {
     id: root
 
@@ -57,10 +58,37 @@ ColumnLayout {
         if (cell) cell.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    // The day `days` away from the chosen one (from the month's first day
-    // when none is chosen), as "yyyy-mm-dd".
+    // The day whose cell had the keys as the cells were made anew (a choice
+    // in the other month changes this one's days): its new cell takes them
+    // again, or the nearest that may be chosen when that one may not now, or
+    // the day Tab reaches when the day no longer shows.
+    property string keysDay: ""
+    function restoreKeys() {
+        const day = root.keysDay
+        root.keysDay = ""
+        if (day.length === 0) return
+        for (let i = 0; i < dayCells.count; ++i)
+            if (dayCells.itemAt(i) && dayCells.itemAt(i).activeFocus) return
+        let at = root.cells.findIndex(cell => cell.day === day)
+        if (at < 0) at = root.cells.findIndex(cell => cell.day === root.tabDay)
+        if (at < 0) return
+        for (let distance = 0; distance < root.cells.length; ++distance) {
+            for (const index of [at + distance, at - distance]) {
+                const cell = index >= 0 && index < dayCells.count ? dayCells.itemAt(index) : null
+                if (cell && cell.enabled) {
+                    cell.forceActiveFocus(Qt.TabFocusReason)
+                    return
+                }
+            }
+        }
+    }
+
+    // The day `days` away from the one with the keys, else the chosen one
+    // (from the month's first day when none is chosen), as "yyyy-mm-dd".
     function dayFrom(days) {
         let from = root.chosenDay
+        for (let i = 0; i < dayCells.count; ++i)
+            if (dayCells.itemAt(i) && dayCells.itemAt(i).activeFocus) from = dayCells.itemAt(i).day
         if (from.length === 0) {
             const first = root.cells.find(cell => cell.inMonth)
             if (!first) return ""
@@ -130,6 +158,11 @@ ColumnLayout {
         Repeater {
             id: dayCells
             model: root.cells
+            onItemRemoved: (index, item) => {
+                if (!item.activeFocus) return
+                root.keysDay = item.day
+                Qt.callLater(root.restoreKeys)
+            }
             delegate: Rectangle {
                 id: cell
                 required property var modelData

@@ -44,10 +44,15 @@ RowLayout {
         visible: root.model.showsSplit
         Layout.maximumWidth: 260 + leftPadding + rightPadding
         contentItem: SplitLabel {
+            id: splitLabel
             catalog: root.model.tracker
             parts: root.model.splitParts
             font.pixelSize: Brand.calloutSize
+            Accessible.ignored: true
         }
+        // Read by its label's spoken form, the tooltip as its hint.
+        Accessible.name: splitLabel.Accessible.name
+        Accessible.description: root.model.splitTooltip
         ToolTip.visible: hovered
         ToolTip.delay: 600
         ToolTip.text: root.model.splitTooltip

@@ -275,10 +275,11 @@ void AppAccount::setTracker(std::shared_ptr<Tracker> tracker)
 {
     if (m_tracker == tracker) return;
     // Released after the observers moved on to the new one; its work ends
-    // here, whoever still holds it.
+    // before they hear of it, whoever still holds it, so that one still on
+    // it meanwhile (its time no longer the user's) takes nothing from it.
     const std::shared_ptr<Tracker> old = std::exchange(m_tracker, std::move(tracker));
-    emit m_model.trackerChanged();
     if (old) old->close();
+    emit m_model.trackerChanged();
 }
 
 void AppAccount::followUser()

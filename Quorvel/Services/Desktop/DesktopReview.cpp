@@ -49,6 +49,10 @@ QCoro::Task<void> DesktopReview::loadDays(std::vector<QuorvelKit::DayKey> days, 
 std::vector<ReviewItem> DesktopReview::items(const std::vector<QuorvelKit::DayKey>& days,
                                              const QuorvelKit::Tracker& tracker) const
 {
+    // A tracker the app has replaced (the user's time zone changed, say)
+    // offers nothing: its time is no longer the user's, and the advisor
+    // would turn to it and drop what it keeps for the current one.
+    if (tracker.isClosed()) return {};
     const Instant now = m_desktop.currentTime();
     std::vector<QuorvelKit::DateInterval> spans;
     const ProposalInboxInterface& proposals = *m_desktop.m_services.proposals;

@@ -181,7 +181,9 @@ QCoro::Task<void> SplitAdvisor::refresh(std::vector<DayKey> days, QuorvelKit::Tr
         co_return;
     }
     if (!self || cancel.isCancelled()) co_return;
-    if (self->makeContext(time) != context) co_return;
+    // Loaded for a context no longer held (the settings or the user's zone
+    // changed meanwhile): kept, it would turn the advisor back to it.
+    if (self->makeContext(time) != context || self->m_cachedContext != context) co_return;
     self->keepDays(loaded,
                    [from]() -> Entries {
                        if (!from) return {};

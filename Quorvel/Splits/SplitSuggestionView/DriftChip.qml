@@ -24,7 +24,9 @@ Button {
     ToolTip.visible: hovered && !menu.visible
     ToolTip.delay: 600
     ToolTip.text: drift.help
+    // Read by its action, the statement and question as its hint.
     Accessible.name: drift.actionTitle
+    Accessible.description: drift.help
 
     DriftChipModel {
         id: drift
@@ -42,6 +44,8 @@ Button {
         }
         Label {
             text: drift.actionTitle
+            textFormat: Text.PlainText
+            Accessible.ignored: true
             font.pixelSize: Brand.captionSize
             font.weight: Font.Medium
             font.family: "DejaVu Sans"

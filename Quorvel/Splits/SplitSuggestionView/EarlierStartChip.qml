@@ -23,7 +23,9 @@ Button {
     ToolTip.visible: hovered
     ToolTip.delay: 600
     ToolTip.text: earlier.help
+    // Read by its title without the question mark, the help as its hint.
     Accessible.name: earlier.accessibleLabel
+    Accessible.description: earlier.help
 
     EarlierStartChipModel {
         id: earlier
@@ -45,6 +47,7 @@ Button {
             textFormat: Text.PlainText
             color: Brand.secondary
             font.pixelSize: Brand.captionSize
+            Accessible.ignored: true
             font.weight: Font.Medium
             elide: Text.ElideMiddle
             Layout.maximumWidth: 220
@@ -54,11 +57,13 @@ Button {
             text: "·"
             color: Brand.secondary
             font.pixelSize: Brand.captionSize
+            Accessible.ignored: true
         }
         Label {
             text: earlier.title
             textFormat: Text.PlainText
             font.pixelSize: Brand.captionSize
+            Accessible.ignored: true
             font.weight: Font.Medium
             font.family: "DejaVu Sans"
             elide: Text.ElideMiddle

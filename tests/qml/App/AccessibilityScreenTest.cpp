@@ -14,6 +14,7 @@
 #include "Activity/ActivityRepository.h"
 #include "App/MenuBarExtraModel.h"
 #include "Activity/BranchRule.h"
+#include "Entries/SplitPart.h"
 #include "Palette/QuickEntryController.h"
 #include "Reports/RangePickerModel.h"
 #include "Reports/ReportsViewModel.h"
@@ -500,6 +501,9 @@ protected:
         now = QuorvelKit::AppClock::now();
         agentZone = QuorvelTest::zoneWhereItIs(13, now);
         server.account().setTimeZone(email, agentZone);
+        // Today is open: the lock of the week the other screens show
+        // (2030) would lock it.
+        server.workspace().setSettings(workspace, QuorvelStandin::StandinWorkspace::defaultSettings());
         agentHome = std::make_unique<QuorvelTest::HomeFolder>();
         const QString src = agentHome->path() + QStringLiteral("/src");
         webCheckout = DesktopTesting::makeCheckout(src, QStringLiteral("web"));
@@ -551,6 +555,101 @@ protected:
         return popup && runUntil([&] { return popup->property("opened").toBool(); }, 10000);
     }
 
+    // ---- The offers over the agents' work: what they proposed shown on the
+    // calendar, the running timer's drift and its earlier start ----
+    //   proposalCalendar: two waiting proposals over today's week, a new
+    //     entry over the late morning's work (named with markup, of Codex)
+    //     and a change of "Homepage copy" (of no client);
+    //   agentDrift, agentDriftMenu: a timer split between Website and
+    //     Research since 10:15, whose Research work (docs) went quiet at
+    //     10:40 while web went on, and the chip's menu;
+    //   agentEarlierStart: a timer of no project started two minutes ago,
+    //     the agents at work in web from 12:20 until just before it.
+    static bool isAgentOffer(const QString& screen)
+    {
+        return screen == QStringLiteral("proposalCalendar") || screen.startsWith(QStringLiteral("agentDrift"))
+            || screen == QStringLiteral("agentEarlierStart");
+    }
+    // Before the app starts.
+    void seedAgentOffers(const QString& screen)
+    {
+        if (!isAgentOffer(screen)) return;
+        const QString logs = agentHome->path() + QStringLiteral("/.claude/projects");
+        const auto running = [&](Instant start, const QJsonArray& shares) {
+            server.timeEntries().put(workspace, QJsonObject{{QStringLiteral("id"), QStringLiteral("agentLive")},
+                                                            {QStringLiteral("description"), QStringLiteral("Pairing")},
+                                                            {QStringLiteral("tagIds"), QJsonArray()},
+                                                            {QStringLiteral("isBillable"), false},
+                                                            {QStringLiteral("shares"), shares},
+                                                            {QStringLiteral("start"), isoText(start)}});
+        };
+        if (screen == QStringLiteral("proposalCalendar")) {
+            server.proposals();
+            using Proposal = QuorvelStandin::StandinProposals::Proposal;
+            server.proposals().propose(
+                workspace,
+                Proposal{.entryId = std::nullopt,
+                         .fields = QJsonObject{{QStringLiteral("start"), isoText(agentDay(11))},
+                                               {QStringLiteral("stop"), isoText(agentDay(12))},
+                                               {QStringLiteral("description"), QStringLiteral("<b>Release</b> notes")},
+                                               {QStringLiteral("work"), QJsonObject{{QStringLiteral("projectId"), QStringLiteral("p1")},
+                                                                                    {QStringLiteral("isBillable"), false},
+                                                                                    {QStringLiteral("shares"), QJsonArray()}}}},
+                         .client = QStringLiteral("Codex")},
+                QStringLiteral("newEntry"));
+            server.proposals().propose(workspace,
+                                       Proposal{.entryId = QStringLiteral("e1"),
+                                                .fields = QJsonObject{{QStringLiteral("start"), isoText(agentDay(9))},
+                                                                      {QStringLiteral("stop"), isoText(agentDay(10, 10))}},
+                                                .client = std::nullopt},
+                                       QStringLiteral("longer"));
+        } else if (screen.startsWith(QStringLiteral("agentDrift"))) {
+            docsCheckout = DesktopTesting::makeCheckout(agentHome->path() + QStringLiteral("/src"), QStringLiteral("docs"));
+            DesktopTesting::writeClaudeSession(logs, docsCheckout, agentDay(10, 20), agentDay(10, 40));
+            running(agentDay(10, 15), QJsonArray{QJsonObject{{"projectId", "p1"}, {"isBillable", false}, {"percent", 50}},
+                                                 QJsonObject{{"projectId", "p2"}, {"isBillable", false}, {"percent", 50}}});
+        } else {
+            DesktopTesting::writeClaudeSession(logs, webCheckout, agentDay(12, 20), *now.addingSeconds(-4 * 60));
+            running(*now.addingSeconds(-2 * 60), QJsonArray());
+        }
+    }
+    // Once the app runs; false for any other screen.
+    bool showAgentOffers(const QString& screen)
+    {
+        if (!isAgentOffer(screen)) return false;
+        if (screen == QStringLiteral("proposalCalendar")) {
+            desktop->proposals()->refresh(now);
+            EXPECT_NE(shownStarting(QStringLiteral("proposalPiece-newEntry|")), nullptr) << "no proposal on the calendar";
+            EXPECT_NE(shownStarting(QStringLiteral("proposalPiece-longer|")), nullptr) << "no proposed change on the calendar";
+            return true;
+        }
+        EXPECT_TRUE(runUntil([&] { return model->tracker()->running().has_value(); }, 10000));
+        if (screen.startsWith(QStringLiteral("agentDrift"))) {
+            Quorvel::SplitAdvisor* splits = desktop->splits();
+            // The statement an earlier run of the app kept when the timer
+            // started: the split holds since then.
+            const auto entry = model->tracker()->running();
+            if (!entry) return true;
+            splits->recordStatement(entry->id, Quorvel::SplitAdvisor::Statement{
+                                                   Quorvel::SplitAdvisor::partsKey(QuorvelKit::splitParts(*entry)), entry->start});
+            splits->linkRepository(QuorvelKit::ActivityRepository(docsCheckout, QStringLiteral("docs"),
+                                                                  QStringLiteral("https://example.com/acme/docs.git"), true),
+                                   QStringLiteral("p2"));
+            QQuickItem* chip = shown(QStringLiteral("DriftChip"));
+            EXPECT_NE(chip, nullptr) << "no drift chip";
+            if (chip && screen == QStringLiteral("agentDriftMenu")) {
+                click(chip);
+                EXPECT_TRUE(runUntil([&] {
+                    auto* menu = view->find<QObject>(QStringLiteral("driftMenu"));
+                    return menu && menu->property("opened").toBool();
+                }, 10000));
+            }
+            return true;
+        }
+        EXPECT_NE(shown(QStringLiteral("EarlierStartChip")), nullptr) << "no earlier start";
+        return true;
+    }
+
     // Shows the agents' screens; false for any other.
     //   agentTimer, agentEvidence: the entry's row with its split chip, and
     //     the evidence the chip opens when the pointer rests on it;
@@ -571,7 +670,10 @@ protected:
                                             QStringLiteral("agentEditor"),   QStringLiteral("agentChooseProject"),
                                             QStringLiteral("agentCalendar"), QStringLiteral("agentActivity"),
                                             QStringLiteral("agentReview"),   QStringLiteral("agentReviewLink"),
-                                            QStringLiteral("agentBranchRules")};
+                                            QStringLiteral("agentBranchRules"),
+                                            // The calendar's proposals, the timer's drift and earlier start.
+                                            QStringLiteral("proposalCalendar"), QStringLiteral("agentDrift"),
+                                            QStringLiteral("agentDriftMenu"), QStringLiteral("agentEarlierStart")};
         static const QStringList otherScreens{QStringLiteral("previousEntries"), QStringLiteral("proposals"),
                                               QStringLiteral("proposalEditor")};
         if (!logScreens.contains(screen) && !otherScreens.contains(screen)) return false;
@@ -581,6 +683,8 @@ protected:
             if (HasFatalFailure()) return true;
             settings.setBetaFeatures(true);
             settings.setShowAgentActivity(true);
+            seedAgentOffers(screen);
+            if (HasFatalFailure()) return true;
         } else if (screen == QStringLiteral("previousEntries")) {
             seedWeek();
             seed(QStringLiteral("hostile"), QStringLiteral("<b>Client</b> call"), 20, 30);
@@ -601,20 +705,27 @@ protected:
                     .client = QStringLiteral("Codex")},
                 QStringLiteral("n1"));
         }
-        open(calendar ? Quorvel::AppSection::calendar : Quorvel::AppSection::timer);
+        open(calendar || screen == QStringLiteral("proposalCalendar") ? Quorvel::AppSection::calendar
+                                                                        : Quorvel::AppSection::timer);
         if (HasFatalFailure()) return true;
         if (logScreens.contains(screen)) {
             linkWeb();
             if (HasFatalFailure()) return true;
         }
+        if (showAgentOffers(screen)) return true;
         if (screen == QStringLiteral("agentTimer") || screen == QStringLiteral("agentEvidence")
             || screen == QStringLiteral("agentEditor") || screen == QStringLiteral("agentChooseProject")
             || screen == QStringLiteral("agentBranchRules")) {
-            QQuickItem* row = shown(QStringLiteral("EntryRow:e1"));
-            EXPECT_NE(row, nullptr);
+            EXPECT_NE(shown(QStringLiteral("EntryRow:e1")), nullptr);
+            // Looked up afresh each time: the list may make the row anew
+            // while the advisor's days load.
+            QQuickItem* root = readWindow()->contentItem();
+            while (root->parentItem()) root = root->parentItem();
             QQuickItem* chip = nullptr;
-            EXPECT_TRUE(row && runUntil([&] { return (chip = QuorvelTest::findShown(row, QStringLiteral("chipButton"))); }, 20000))
-                << "no split chip on the entry's row";
+            EXPECT_TRUE(runUntil([&] {
+                QQuickItem* row = QuorvelTest::findShown(root, QStringLiteral("EntryRow:e1"));
+                return row && (chip = QuorvelTest::findShown(row, QStringLiteral("chipButton")));
+            }, 20000)) << "no split chip on the entry's row";
             if (!chip) return true;
             if (screen == QStringLiteral("agentEvidence")) {
                 // The pointer rests on the chip.
@@ -747,6 +858,7 @@ protected:
     QString agentZone;
     QString webCheckout;
     QString apiCheckout;
+    QString docsCheckout;
 };
 
 // The roles a person reaches to act: each must be announced by a name.
@@ -944,7 +1056,7 @@ const std::vector<Spoken>& spokenTexts()
          {}, true},
         {"agentCalendar", QStringLiteral("Focus in agent logs, 2h 02m"), R::StaticText},
         {"agentCalendar", QStringLiteral("2h 02m"), R::StaticText, {}, {}, false, false, true},
-        {"agentCalendar", QStringLiteral("Website \u00B7 11:02\u201311:53"), R::Button,
+        {"agentCalendar", QStringLiteral("Website \u00B7 11:02\u201311:53, Agents at work \u00B7 not tracked"), R::Button,
          QStringLiteral("Agents were at work 11:02\u201311:53 with nothing tracked. Click to add an entry for it."), {}, true},
         {"agentActivity", agentRun, R::Dialog},
         {"agentActivity", hostileTitle, R::StaticText},
@@ -985,6 +1097,36 @@ const std::vector<Spoken>& spokenTexts()
         {"proposals", QStringLiteral("Add All"), R::Button, {}, {}, true},
         {"proposalEditor", QStringLiteral("New time entry"), R::Dialog},
         {"proposalEditor", QStringLiteral("Description"), R::EditableText},
+        // ---- The offers over the agents' work.
+        // The calendar's waiting proposals: each piece one button joining
+        // its lines (the description as typed), who proposed it as its hint,
+        // pressed to review; the late morning's work under the new entry is
+        // not offered as untracked as well. The day's untracked work reads
+        // as one element too.
+        {"proposalCalendar", QStringLiteral("<b>Release</b> notes, Proposed \u00B7 not saved"), R::Button,
+         QStringLiteral("Proposed by Codex. Click to review."), {}, true},
+        {"proposalCalendar", QStringLiteral("Homepage copy, Proposed change \u00B7 not applied"), R::Button,
+         QStringLiteral("Proposed by an agent. Click to review."), {}, true},
+        {"proposalCalendar", QStringLiteral("Proposed \u00B7 not saved"), R::StaticText, {}, {}, false, false, true},
+        {"proposalCalendar", QStringLiteral("Proposed change \u00B7 not applied"), R::StaticText, {}, {}, false, false, true},
+        {"proposalCalendar", QStringLiteral("Website \u00B7 11:02"), R::Button, {}, {}, false, true, true},
+        {"agentCalendar", QStringLiteral("Agents at work \u00B7 not tracked"), R::StaticText, {}, {}, false, false, true},
+        // The running timer's drift: the chip by its action, the statement
+        // and question its hint; its menu's statement, action, review and
+        // "Not Now".
+        {"agentDrift", QStringLiteral("End Split at 10:55"), R::Button,
+         QStringLiteral("Research has been quiet since 10:55. End the split then and continue on Website?"), {}, true},
+        {"agentDriftMenu", QStringLiteral("Research has been quiet since 10:55"), R::MenuItem},
+        {"agentDriftMenu", QStringLiteral("End Split at 10:55"), R::MenuItem, {}, {}, true},
+        {"agentDriftMenu", QStringLiteral("Review\u2026"), R::MenuItem, {}, {}, true},
+        {"agentDriftMenu", QStringLiteral("Not Now"), R::MenuItem, {}, {}, true},
+        // Its earlier start: the title without its question mark, the help
+        // its hint.
+        {"agentEarlierStart", QStringLiteral("Start Website at 12:20"), R::Button,
+         QStringLiteral("Agents were working in Website from 12:20 with nothing tracked. Click to start the timer at 12:20 on "
+                        "Website."),
+         {}, true},
+        {"agentEarlierStart", QStringLiteral("Start Website at 12:20?"), R::StaticText, {}, {}, false, false, true},
         // The agent-logs onboarding in the main window's sheet.
         {"onboarding", QStringLiteral("Step 1 of 3"), R::StaticText},
         // The palette over a running timer: its field with its hint, the running card.
@@ -1210,7 +1352,9 @@ TEST_F(Accessibility, NoControlOfTheAgentsWorkIsUnnamed)
     controlsAreNamed({QStringLiteral("agentTimer"), QStringLiteral("agentEvidence"), QStringLiteral("agentEditor"),
                       QStringLiteral("agentChooseProject"), QStringLiteral("agentBranchRules"), QStringLiteral("agentCalendar"),
                       QStringLiteral("agentActivity"), QStringLiteral("agentReview"), QStringLiteral("agentReviewLink"),
-                      QStringLiteral("previousEntries"), QStringLiteral("proposals"), QStringLiteral("proposalEditor")});
+                      QStringLiteral("previousEntries"), QStringLiteral("proposals"), QStringLiteral("proposalEditor"),
+                      QStringLiteral("proposalCalendar"), QStringLiteral("agentDrift"), QStringLiteral("agentDriftMenu"),
+                      QStringLiteral("agentEarlierStart")});
 }
 
 void Accessibility::controlsAreNamed(const QStringList& screens)
@@ -1394,6 +1538,51 @@ TEST_F(Accessibility, TheRangeCalendarsDaysTakeTheKeys)
     EXPECT_EQ(reports->rangeTo(), QStringLiteral("2030-01-10"));
 }
 
+// The "To" calendar keeps the keys while "From" is chosen with the mouse,
+// which makes the days of "To" anew: its chosen day keeps them, and when
+// "From" moves past it, the nearest day that may still be chosen takes them.
+TEST_F(Accessibility, TheToCalendarKeepsTheKeysAsFromChanges)
+{
+    show(QStringLiteral("rangePopover"));
+    ASSERT_FALSE(HasFatalFailure());
+    auto* range = shown(QStringLiteral("RangePicker"))->property("picker").value<Quorvel::RangePickerModel*>();
+    ASSERT_NE(range, nullptr);
+    QQuickItem* from = shown(QStringLiteral("fromCalendar"));
+    QQuickItem* to = shown(QStringLiteral("toCalendar"));
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    const auto inTo = [&] { return QuorvelTest::isWithin(focused(), to) && focused()->objectName().startsWith(QStringLiteral("day-")); };
+    for (int i = 0; i < 12 && !inTo(); ++i) key(Qt::Key_Tab);
+    ASSERT_TRUE(inTo());
+    ASSERT_EQ(focused()->objectName(), QStringLiteral("day-2030-01-13"));
+    const auto hasTheKeys = [&](const char* day) {
+        QQuickItem* item = focused();
+        return item && QuorvelTest::isWithin(item, to) && item->objectName() == QStringLiteral("day-") + QString::fromLatin1(day)
+            && QAccessible::queryAccessibleInterface(item)->state().focused;
+    };
+    const struct {
+        const char* clicked; // in "From"
+        const char* keys;    // the day in "To" with the keys after it
+        Qt::Key then;        // a key sent next
+        const char* toDay;   // "To"'s day after that key
+    } steps[] = {{"2030-01-09", "2030-01-13", Qt::Key_Right, "2030-01-14"},
+                 {"2030-01-03", "2030-01-14", Qt::Key_Down, "2030-01-21"},
+                 // Past the chosen day, which may not be chosen then.
+                 {"2030-01-24", "2030-01-24", Qt::Key_Right, "2030-01-25"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.clicked);
+        QQuickItem* day = QuorvelTest::findShown(from, QStringLiteral("day-") + QString::fromLatin1(step.clicked));
+        ASSERT_NE(day, nullptr);
+        click(day);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(runUntil([&] { return range->fromDay() == QString::fromLatin1(step.clicked); }));
+        EXPECT_TRUE(runUntil([&] { return hasTheKeys(step.keys); }))
+            << (focused() ? focused()->objectName().toStdString() : std::string("nothing")) << " has the keys";
+        key(step.then);
+        EXPECT_TRUE(runUntil([&] { return range->toDay() == QString::fromLatin1(step.toDay); })) << range->toDay().toStdString();
+        EXPECT_TRUE(runUntil([&] { return hasTheKeys(step.toDay); }));
+    }
+}
 
 // Each control offers the action that fits its role: a menu item its press,
 // which chooses it and closes its menu, as a click does.
