@@ -64,11 +64,27 @@ TextField {
         }
     }
 
-    onIsFocusedChanged: if (isFocused && !activeFocus) Qt.callLater(field.takeFocus)
+    onIsFocusedChanged: if (isFocused && !activeFocus) focusLater.restart()
     onCaretRequestChanged: field.takeCaretRequest()
     Component.onCompleted: {
-        if (isFocused) Qt.callLater(field.takeFocus)
+        if (isFocused) focusLater.restart()
         field.takeCaretRequest()
+    }
+
+    // The next turn of the event loop, on timers of the field's own: they go
+    // with it, where a Qt.callLater call would still run on a field that
+    // went meanwhile (Qt 6.4's compiled functions then read a scope that is
+    // gone, and the app crashed).
+    Timer {
+        id: focusLater
+        interval: 0
+        onTriggered: field.takeFocus()
+    }
+    Timer {
+        id: caretLater
+        interval: 0
+        property int position: 0
+        onTriggered: field.placeCaret(position)
     }
 
     function takeFocus() {
@@ -79,7 +95,8 @@ TextField {
         if (caretRequest === null || caretRequest === undefined) return
         const position = caretRequest
         caretRequest = null
-        Qt.callLater(field.placeCaret, position)
+        caretLater.position = position
+        caretLater.restart()
     }
 
     function placeCaret(position) {

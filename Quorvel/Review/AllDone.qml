@@ -4,7 +4,8 @@ import Quorvel.Style
 import QtQuick.Layouts
 import Quorvel
 
-// The banner at the top of the review once every item is answered.
+// The banner at the top of the review once every item is answered, read as
+// one element by its plain words (its label carries markup).
 Item {
     id: root
 
@@ -12,7 +13,7 @@ Item {
     implicitWidth: content.implicitWidth + 24
     implicitHeight: content.implicitHeight + 20
     Accessible.role: Accessible.StaticText
-    Accessible.name: label.text
+    Accessible.name: qsTr("All done.") + " " + qsTr("Everything here is answered. Undo works until you close the review.")
 
     Rectangle {
         anchors.fill: parent
@@ -35,8 +36,10 @@ Item {
         Label {
             id: label
             objectName: "allDoneText"
+            Accessible.ignored: true
             textFormat: Text.StyledText
-            text: "<b>All done.</b> <font color=\"" + Brand.secondary + "\">Everything here is answered. Undo works until you close the review.</font>"
+            text: "<b>" + qsTr("All done.") + "</b> <font color=\"" + Brand.secondary + "\">"
+                  + qsTr("Everything here is answered. Undo works until you close the review.") + "</font>"
             font.pixelSize: Brand.calloutSize
             color: Brand.primary
             wrapMode: Text.Wrap

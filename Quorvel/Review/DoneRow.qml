@@ -92,6 +92,7 @@ Item {
             ToolTip.delay: 600
             ToolTip.text: root.row.undoHelp
             Accessible.name: root.row.undoLabel
+            Accessible.description: root.row.undoHelp
             onClicked: root.undo()
         }
     }

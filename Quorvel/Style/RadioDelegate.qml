@@ -6,6 +6,19 @@ import QtQuick.Templates as T
 F.RadioDelegate {
     id: control
 
+    // A screen reader's press is a click, as Space is: Qt 6.4's own press
+    // action reaches no button (its attached accessible object takes the
+    // press and does nothing).
+    Accessible.onPressAction: {
+        if (!control.enabled) return
+        if (control.action) {
+            control.action.trigger(control)
+            return
+        }
+        if (control.checkable && !control.checked) control.toggle()
+        control.clicked()
+    }
+
     contentItem: PlainIconLabel {
         control: control
         leftPadding: control.mirrored ? control.indicator.width + control.spacing : 0

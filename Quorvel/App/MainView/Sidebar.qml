@@ -58,7 +58,6 @@ Rectangle {
                     Accessible.role: Accessible.ListItem
                     Accessible.name: modelData.title
                     Accessible.selected: selected
-                    Accessible.onPressAction: if (!heading) root.viewModel.selectSection(modelData.rawValue)
 
                     background: Rectangle {
                         x: 8

@@ -29,6 +29,8 @@ Item {
         display: AbstractButton.TextBesideIcon
         text: status.text
         palette.buttonText: Brand.orange
+        // Read by its text, the help as its description.
+        Accessible.description: status.helpText
         implicitWidth: conflictsRow.implicitWidth + leftPadding + rightPadding
         contentItem: Item {}
         RowLayout {
@@ -36,7 +38,12 @@ Item {
             anchors.centerIn: parent
             spacing: 5
             SymbolIcon { name: "exclamationmark.arrow.triangle.2.circlepath"; color: Brand.orange; size: 14 }
-            Label { text: conflicts.text; color: Brand.orange; font.pixelSize: Brand.bodySize }
+            Label {
+                Accessible.ignored: true
+                text: conflicts.text
+                color: Brand.orange
+                font.pixelSize: Brand.bodySize
+            }
         }
         ToolTip.visible: hovered
         ToolTip.text: status.helpText

@@ -15,6 +15,7 @@
 #include "App/MenuBarExtraModel.h"
 #include "Activity/BranchRule.h"
 #include "Entries/SplitPart.h"
+#include "Entries/EntryRequest.h"
 #include "Palette/QuickEntryController.h"
 #include "Reports/RangePickerModel.h"
 #include "Reports/ReportsViewModel.h"
@@ -434,6 +435,18 @@ protected:
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_NE(shown(QStringLiteral("swatches")), nullptr);
         }
+        if (screen == QStringLiteral("conflicts")) {
+            makeConflicts();
+            ASSERT_FALSE(HasFatalFailure());
+            // The toolbar's button opens them, clicked once the keys have brought it into view.
+            QQuickItem* button = shown(QStringLiteral("conflictsButton"));
+            ASSERT_NE(button, nullptr);
+            button->forceActiveFocus(Qt::TabFocusReason);
+            click(button);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_TRUE(popupOpens(button, QStringLiteral("conflictsPopover")));
+            ASSERT_NE(shown(QStringLiteral("conflictRow")), nullptr);
+        }
         if (screen == QStringLiteral("rangePopover")) {
             QQuickItem* range = shown(QStringLiteral("rangeMenu"));
             ASSERT_NE(range, nullptr);
@@ -463,6 +476,65 @@ protected:
         if (screen.startsWith(QStringLiteral("onboarding"))) settings.setUseAgentLogs(false);
         if (screen == QStringLiteral("projectEditor"))
             server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("admin")}});
+        // Two entries that will change here and on another device: one of
+        // Website whose description looks like markup, one deleted here.
+        if (screen == QStringLiteral("conflicts")) {
+            // Nothing locked: a locked entry is not to be changed here at all.
+            server.workspace().setSettings(workspace, QuorvelStandin::StandinWorkspace::defaultSettings());
+            seed(QStringLiteral("clash"), QStringLiteral("<b>Draft</b> notes"), 0, 5);
+            QJsonObject clash = *server.timeEntries().entry(workspace, QStringLiteral("clash"));
+            clash.insert(QStringLiteral("projectId"), QStringLiteral("p1"));
+            server.timeEntries().put(workspace, clash);
+            seed(QStringLiteral("gone"), QStringLiteral("Planning"), 102, 106);
+        }
+    }
+    // Both entries changed on another device while this one changed the
+    // first and deleted the second: the server refuses both changes, and
+    // the outbox keeps them as conflicts.
+    void makeConflicts()
+    {
+        Tracker* tracker = model->tracker();
+        // A change an earlier screen left waiting (the running entry's tag)
+        // met the entry seeded again: the server's version stands.
+        QuorvelKit::Outbox& outbox = model->account()->outbox();
+        ASSERT_TRUE(runUntil([&] { return !outbox.isFlushing() && outbox.pendingCount() == qint64(outbox.conflicts().size()); }));
+        for (const QuorvelKit::Outbox::Pending& earlier : outbox.conflicts()) QuorvelTest::waitFor(outbox.keepServer(earlier.seq));
+        ASSERT_TRUE(outbox.conflicts().empty());
+        std::optional<QuorvelAPI::TimeEntryResponse> mine, gone;
+        ASSERT_TRUE(runUntil([&] {
+            mine = tracker->entry(QStringLiteral("clash"));
+            gone = tracker->entry(QStringLiteral("gone"));
+            return mine && gone;
+        }));
+        for (const auto& [id, description] : {std::pair{QStringLiteral("clash"), QStringLiteral("<b>Draft</b> notes, edited elsewhere")},
+                                              std::pair{QStringLiteral("gone"), QStringLiteral("Planning, moved")}}) {
+            QJsonObject elsewhere = *server.timeEntries().entry(workspace, id);
+            elsewhere.insert(QStringLiteral("description"), description);
+            server.timeEntries().put(workspace, elsewhere);
+        }
+        QuorvelKit::EntryRequest request = QuorvelKit::EntryRequest::fromEntry(*mine);
+        request.details.description = mine->description + QStringLiteral(" (mine)");
+        QuorvelTest::waitFor(tracker->save(*mine, std::move(request), mine->id));
+        QuorvelTest::waitFor(tracker->delete_(*gone));
+        ASSERT_TRUE(runUntil([&] { return model->account()->outbox().conflicts().size() == 2; }, 20000))
+            << model->account()->outbox().conflicts().size() << " conflicts of " << model->account()->outbox().pendingCount()
+            << " waiting";
+    }
+    // Presses the button named `name` under `under` through its accessible
+    // action, as a screen reader does; false when there is none.
+    bool pressNamed(QQuickItem* under, const QString& name)
+    {
+        QAccessibleInterface* found = nullptr;
+        const std::function<void(QQuickItem*)> look = [&](QQuickItem* item) {
+            if (found || !item || !item->isVisible()) return;
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(item);
+            if (node && node->role() == QAccessible::Button && node->text(QAccessible::Name) == name) found = node;
+            for (QQuickItem* child : item->childItems()) look(child);
+        };
+        look(under);
+        if (!found || !found->actionInterface()) return false;
+        found->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
     }
     // The palette as the app opens it, its field with the keys.
     void showPalette()
@@ -673,7 +745,8 @@ protected:
                                             QStringLiteral("agentBranchRules"),
                                             // The calendar's proposals, the timer's drift and earlier start.
                                             QStringLiteral("proposalCalendar"), QStringLiteral("agentDrift"),
-                                            QStringLiteral("agentDriftMenu"), QStringLiteral("agentEarlierStart")};
+                                            QStringLiteral("agentDriftMenu"), QStringLiteral("agentEarlierStart"),
+                                            QStringLiteral("agentReviewDone")};
         static const QStringList otherScreens{QStringLiteral("previousEntries"), QStringLiteral("proposals"),
                                               QStringLiteral("proposalEditor")};
         if (!logScreens.contains(screen) && !otherScreens.contains(screen)) return false;
@@ -779,7 +852,8 @@ protected:
                 EXPECT_TRUE(popupOpens(bar, QStringLiteral("activityPopup")));
             }
         }
-        if (screen == QStringLiteral("agentReview") || screen == QStringLiteral("agentReviewLink")) {
+        if (screen == QStringLiteral("agentReview") || screen == QStringLiteral("agentReviewLink")
+            || screen == QStringLiteral("agentReviewDone")) {
             desktop->setReviewing(Quorvel::ReviewScope{{model->tracker()->time().dayKey(now)}});
             QQuickItem* row = shown(QStringLiteral("row:split|e1"));
             EXPECT_NE(row, nullptr) << "no split offer of the entry in the review";
@@ -789,6 +863,15 @@ protected:
                 EXPECT_NE(question, nullptr);
                 click(question);
                 EXPECT_TRUE(popupOpens(question, QStringLiteral("popover0")));
+            }
+            if (row && screen == QStringLiteral("agentReviewDone")) {
+                // Both answered as a screen reader does: the split put off,
+                // the stretch with nothing tracked added.
+                EXPECT_TRUE(pressNamed(row, QStringLiteral("Not Now")));
+                EXPECT_NE(shown(QStringLiteral("row:done|split|e1")), nullptr) << "the split stays waiting";
+                QQuickItem* untracked = shownStarting(QStringLiteral("row:untracked|"));
+                EXPECT_TRUE(untracked && pressNamed(untracked, QStringLiteral("Add Entry")));
+                EXPECT_NE(shown(QStringLiteral("AllDone")), nullptr) << "the review is not done";
             }
         }
         if (screen == QStringLiteral("previousEntries")) {
@@ -1234,6 +1317,43 @@ const std::vector<Spoken>& spokenTexts()
         {"rangePopover", QStringLiteral("To"), R::Grouping},
         {"rangePopover", QStringLiteral("Monday, 7 January 2030"), R::Button, {}, true, true},
         {"rangePopover", QStringLiteral("Tuesday, 8 January 2030"), R::Button, {}, false, true},
+        // ---- The sync conflicts and the day review's answered items.
+        // The toolbar's button by its text, its help as its description; the
+        // popover it opens named as the button; each conflict's columns (the
+        // descriptions as typed, "Deleted" for the one deleted here) and
+        // buttons.
+        {"conflicts", QStringLiteral("2 changes to review"), R::Button,
+         QStringLiteral("These entries changed on another device after you changed them here. Choose which version to keep."), {},
+         true},
+        {"conflicts", QStringLiteral("2 changes to review"), R::Dialog},
+        {"conflicts", QStringLiteral("Changed on another device"), R::StaticText},
+        {"conflicts", QStringLiteral("These entries changed elsewhere after you changed them here. Choose which version to keep."),
+         R::StaticText},
+        {"conflicts", QStringLiteral("Yours"), R::StaticText},
+        {"conflicts", QStringLiteral("On the server"), R::StaticText},
+        {"conflicts", QStringLiteral("<b>Draft</b> notes (mine)"), R::StaticText},
+        {"conflicts", QStringLiteral("<b>Draft</b> notes, edited elsewhere"), R::StaticText},
+        {"conflicts", QStringLiteral("Today, 10:00\u201310:05"), R::StaticText},
+        {"conflicts", QStringLiteral("Deleted"), R::StaticText},
+        {"conflicts", QStringLiteral("Planning, moved"), R::StaticText},
+        {"conflicts", QStringLiteral("Today, 11:42\u201311:46"), R::StaticText},
+        {"conflicts", QStringLiteral("Keep mine"), R::Button, {}, {}, true},
+        {"conflicts", QStringLiteral("Keep theirs"), R::Button, {}, {}, true},
+        {"conflicts", QStringLiteral("Done"), R::Button, {}, {}, true},
+        // Today's review with both items answered, pressed as a screen reader
+        // does: the put-off split and the stretch added, each its title, its
+        // times where it has them and its Undo named by the title with its
+        // help; the banner read as one element in plain words.
+        {"agentReviewDone", QStringLiteral("Reviewed"), R::ProgressBar, QStringLiteral("2 of 2 done")},
+        {"agentReviewDone", QStringLiteral("All done. Everything here is answered. Undo works until you close the review."),
+         R::StaticText},
+        {"agentReviewDone", QStringLiteral("<b>All done"), R::StaticText, {}, {}, false, true, true},
+        {"agentReviewDone", QStringLiteral("Not Now"), R::StaticText},
+        {"agentReviewDone", QStringLiteral("09:00\u201310:00 \u00B7 Homepage copy"), R::StaticText},
+        {"agentReviewDone", QStringLiteral("Undo: Not Now"), R::Button, QStringLiteral("Bring it back into the review"), {}, true},
+        {"agentReviewDone", QStringLiteral("Added Website 11:02\u201311:53"), R::StaticText},
+        {"agentReviewDone", QStringLiteral("Undo: Added Website 11:02\u201311:53"), R::Button,
+         QStringLiteral("Put the time back as it was"), {}, true},
     };
     return rows;
 }
@@ -1287,6 +1407,8 @@ void Accessibility::readsAsSpecified(QStringList screens)
     for (const QString& running : {QStringLiteral("running"), QStringLiteral("sidebarTimer"), QStringLiteral("palette"),
                                    QStringLiteral("trayRunning"), QStringLiteral("paletteTags")})
         if (screens.removeAll(running) > 0) screens.append(running);
+    // The conflicts stay in the outbox: they come last of all.
+    if (screens.removeAll(QStringLiteral("conflicts")) > 0) screens.append(QStringLiteral("conflicts"));
     for (const QString& screen : screens) {
         SCOPED_TRACE(screen.toStdString());
         show(screen);
@@ -1342,7 +1464,8 @@ TEST_F(Accessibility, NoControlIsUnnamed)
           QStringLiteral("settings"), QStringLiteral("paletteChips"), QStringLiteral("paletteSplit"), QStringLiteral("tray"),
           QStringLiteral("onboardingLink"), QStringLiteral("onboardingReview"), QStringLiteral("reportGroupsOpen"),
           QStringLiteral("projectEditor"), QStringLiteral("rangePopover"), QStringLiteral("running"),
-          QStringLiteral("sidebarTimer"), QStringLiteral("palette"), QStringLiteral("trayRunning"), QStringLiteral("paletteTags")});
+          QStringLiteral("sidebarTimer"), QStringLiteral("palette"), QStringLiteral("trayRunning"), QStringLiteral("paletteTags"),
+          QStringLiteral("conflicts")});
 }
 
 // Nor on the screens of the agents' work, what they propose and the previous
@@ -1354,7 +1477,7 @@ TEST_F(Accessibility, NoControlOfTheAgentsWorkIsUnnamed)
                       QStringLiteral("agentActivity"), QStringLiteral("agentReview"), QStringLiteral("agentReviewLink"),
                       QStringLiteral("previousEntries"), QStringLiteral("proposals"), QStringLiteral("proposalEditor"),
                       QStringLiteral("proposalCalendar"), QStringLiteral("agentDrift"), QStringLiteral("agentDriftMenu"),
-                      QStringLiteral("agentEarlierStart")});
+                      QStringLiteral("agentEarlierStart"), QStringLiteral("agentReviewDone")});
 }
 
 void Accessibility::controlsAreNamed(const QStringList& screens)
@@ -1807,3 +1930,41 @@ TEST_F(Accessibility, SheetsAndPopoversAreNamedDialogs)
     }
 }
 
+
+// A screen reader presses a button through its press action, as a click or
+// Space does: the summary's "Expand all" opens every group; a conflict's
+// "Keep theirs" and the other's "Keep mine" settle both, and the popover
+// closes by itself once none is left.
+TEST_F(Accessibility, ButtonsArePressedAsAScreenReaderDoes)
+{
+    show(QStringLiteral("reportGroups"));
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* all = shown(QStringLiteral("expandAll"));
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(pressNamed(all, QStringLiteral("Expand all")));
+    EXPECT_EQ(all->property("text").toString(), QStringLiteral("Collapse all"));
+    EXPECT_TRUE(runUntil([&] {
+        const std::vector<Element> all = elements();
+        return std::any_of(all.begin(), all.end(), [](const Element& e) { return e.name == QStringLiteral("Collapse Website"); });
+    }));
+    closeScreen();
+
+    show(QStringLiteral("conflicts"));
+    ASSERT_FALSE(HasFatalFailure());
+    QuorvelKit::Outbox& outbox = model->account()->outbox();
+    auto* popover = view->find<QObject>(QStringLiteral("conflictsPopover"));
+    ASSERT_NE(popover, nullptr);
+    QQuickItem* first = shown(QStringLiteral("conflictRow"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(pressNamed(first, QStringLiteral("Keep theirs")));
+    ASSERT_TRUE(runUntil([&] { return outbox.conflicts().size() == 1; }, 10000));
+    EXPECT_TRUE(popover->property("opened").toBool());
+    QQuickItem* second = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (second = shown(QStringLiteral("conflictRow"))) && second != first; }));
+    ASSERT_TRUE(pressNamed(second, QStringLiteral("Keep mine")));
+    EXPECT_TRUE(runUntil([&] { return outbox.conflicts().empty() && !popover->property("visible").toBool(); }, 10000));
+    // Theirs stands for the first entry; the second is deleted, as here.
+    EXPECT_TRUE(runUntil([&] { return !server.timeEntries().entry(workspace, QStringLiteral("gone")); }, 10000));
+    EXPECT_EQ(server.timeEntries().entry(workspace, QStringLiteral("clash"))->value(QStringLiteral("description")).toString(),
+              QStringLiteral("<b>Draft</b> notes, edited elsewhere"));
+}
