@@ -9,6 +9,8 @@
 #include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "integration/Services/Desktop/DesktopOffersHarness.h"
 
+#include "integration/Timer/EntryListOffers.h"
+
 #include "Timer/EntryListModel.h"
 
 namespace SplitAsAgentsWorkedEvidenceTesting {
@@ -27,12 +29,6 @@ protected:
     {
         list.reset();
         DesktopOffersHarness::TearDown();
-    }
-    bool offered(const char* id)
-    {
-        for (const auto& item : list->menu({QString::fromLatin1(id)}).items)
-            if (item.title == QStringLiteral("Split as Agents Worked…")) return true;
-        return false;
     }
     // Claude Code in `folder`: the user's one prompt at `prompt`, then the
     // agent busy until `to`, answering every two minutes.
@@ -73,7 +69,7 @@ TEST_F(SplitAsAgentsWorkedEvidence, TheOfferFollowsThePromptsNotTheAgentsBusyTim
     list->setApp(model.get());
     list->setDesktop(desktop.get());
     list->setTracker(model->tracker());
-    ASSERT_TRUE(runUntil([&] { return offered("prompted"); })) << "no suggestion from the logs";
+    ASSERT_TRUE(runUntil([&] { return offersSplitAsAgentsWorked(*list, "prompted"); })) << "no suggestion from the logs";
 
     // The lane's run of api's agent covers half an hour of "busy".
     const QuorvelKit::ActivityDay& kept = splitAdvisor->keptDays().at(day);
@@ -89,7 +85,7 @@ TEST_F(SplitAsAgentsWorkedEvidence, TheOfferFollowsThePromptsNotTheAgentsBusyTim
     };
     for (const Case& c : {Case{"prompted", true}, Case{"busy", false}, Case{"alone", false}, Case{"quiet", true}}) {
         SCOPED_TRACE(c.id);
-        EXPECT_EQ(offered(c.id), c.offered);
+        EXPECT_EQ(offersSplitAsAgentsWorked(*list, c.id), c.offered);
     }
 }
 

@@ -6,6 +6,7 @@
 // or it drops its days at every redraw and the list's suggestion is lost.
 #include "integration/Services/Desktop/AgentSessionLogs.h"
 #include "integration/Services/Desktop/DesktopOffersHarness.h"
+#include "integration/Timer/EntryListOffers.h"
 
 #include "Review/ReviewCardModel.h"
 #include "Timer/EntryListModel.h"
@@ -28,12 +29,6 @@ protected:
         card.reset();
         list.reset();
         DesktopOffersHarness::TearDown();
-    }
-    bool offered(const char* id)
-    {
-        for (const auto& item : list->menu({QString::fromLatin1(id)}).items)
-            if (item.title == QStringLiteral("Split as Agents Worked…")) return true;
-        return false;
     }
 
     std::unique_ptr<EntryListModel> list;
@@ -61,7 +56,7 @@ TEST_F(SplitSuggestionsAcrossAZoneChange, TheAdvisorFollowsTheNewZoneOnly)
     // the card hears of the change, as the screen's bindings run.
     const auto follow = [&] {
         list->setTracker(model->tracker());
-        (void)offered("worked");
+        (void)offersSplitAsAgentsWorked(*list, "worked");
         (void)card->summary();
         card->setTracker(model->tracker());
     };
@@ -73,7 +68,7 @@ TEST_F(SplitSuggestionsAcrossAZoneChange, TheAdvisorFollowsTheNewZoneOnly)
     const auto drawCard = [&] { (void)card->summary(); };
     QObject::connect(card.get(), &ReviewCardModel::changed, card.get(), drawCard);
     QObject::connect(splitAdvisor, &Quorvel::SplitAdvisor::keptDaysChanged, card.get(), drawCard);
-    ASSERT_TRUE(runUntil([&] { return offered("worked"); })) << "no suggestion from the logs";
+    ASSERT_TRUE(runUntil([&] { return offersSplitAsAgentsWorked(*list, "worked"); })) << "no suggestion from the logs";
 
     // Each zone the advisor's days are kept for, as it changes.
     QStringList zones;
@@ -91,7 +86,7 @@ TEST_F(SplitSuggestionsAcrossAZoneChange, TheAdvisorFollowsTheNewZoneOnly)
     server.account().setTimeZone(email, QStringLiteral("Europe/London"));
     model->requestRefresh(true, false);
     ASSERT_TRUE(runUntil([&] { return model->tracker()->time().timeZoneIdentifier() == QStringLiteral("Europe/London"); }));
-    EXPECT_TRUE(runUntil([&] { return offered("worked"); })) << "the suggestion was lost in the new zone";
+    EXPECT_TRUE(runUntil([&] { return offersSplitAsAgentsWorked(*list, "worked"); })) << "the suggestion was lost in the new zone";
     note();
     EXPECT_EQ(zones, (QStringList{QStringLiteral("Europe/Berlin"), QStringLiteral("Europe/London")}));
     EXPECT_TRUE(splitAdvisor->isKept(QuorvelKit::DayKey{2030, 1, 9}));
