@@ -922,7 +922,13 @@ int runWrapped(char** argv)
 {
     setenv(wrappedVariable, "1", 1);
     std::vector<std::string> command = {QUORVEL_SUPPORT_FOLDER "/with-secret-service", "--standin"};
-    if (!std::getenv("FAKETIME")) command.insert(command.end(), {QUORVEL_SUPPORT_FOLDER "/at-instant", "--at", benchInstant});
+    if (!std::getenv("FAKETIME")) {
+        command.insert(command.end(), {QUORVEL_SUPPORT_FOLDER "/at-instant", "--at", benchInstant});
+#ifdef QUORVEL_STOOD_CLOCK
+        // The test build's: a sanitized program waits on itself under libfaketime alone (StoodClock.cpp).
+        command.insert(command.end(), {"--preload", QUORVEL_STOOD_CLOCK});
+#endif
+    }
     // This program by its file, whatever folder the wrappers start in.
     char self[4096] = {};
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -12,7 +12,6 @@ namespace QuorvelPlatform {
 
 namespace {
 
-constexpr quint8 kBadAccess = 10;
 constexpr quint32 kSuperL = 0xffeb;
 constexpr quint32 kAltL = 0xffe9;
 constexpr quint32 kNumLock = 0xff7f;

@@ -76,7 +76,7 @@ struct Fingerprint {
 // The parse state of one log file.
 struct Cached {
     ActivityFileStamp stamp; // the stamp the read was measured against
-    AgentLogParser parser;   // after the last complete line
+    AgentLogParser parser{}; // after the last complete line (its constructor is explicit)
     ActivityLineReader::State state;
     Fingerprint fingerprint; // at state.offset
     std::vector<AgentSession> sessions; // with an unfinished last line, by id

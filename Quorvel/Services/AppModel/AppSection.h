@@ -39,7 +39,8 @@ public:
     struct Group {
         QString heading;
         QList<AppSection> sections;
-        friend bool operator==(const Group&, const Group&) = default;
+        // Defined below the class: comparing the list needs AppSection complete.
+        friend bool operator==(const Group& a, const Group& b);
     };
 
     constexpr AppSection() = default; // timer
@@ -80,5 +81,10 @@ public:
 private:
     Case m_value = timer;
 };
+
+inline bool operator==(const AppSection::Group& a, const AppSection::Group& b)
+{
+    return a.heading == b.heading && a.sections == b.sections;
+}
 
 } // namespace Quorvel

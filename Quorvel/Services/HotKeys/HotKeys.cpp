@@ -55,7 +55,9 @@ QList<KeyCombo> HotKeys::register_(const QList<std::pair<KeyCombo, Action>>& bin
 
     QList<KeyCombo> refused;
     for (qsizetype position = 0; position < bindings.size(); ++position) {
-        const auto& [combo, action] = bindings[position];
+        // Named references, not a structured binding: the lambda below captures combo.
+        const KeyCombo& combo = bindings[position].first;
+        const Action& action = bindings[position].second;
         if (!(combo.modifiers & KeyCombo::anchoringModifiers)) continue;
         const unsigned id = m_nextId++;
         // X lets a client grab a combination it already holds, with no

@@ -14,10 +14,21 @@
 // with a deadline among them) timed out before it began, and Qt's network
 // thread, given five seconds to end, was left running at exit. The monotonic
 // clocks are real under at-instant, so glibc's own call is the right one.
+//
+// The monotonic clocks. The sanitizers' allocator reads the monotonic clock
+// while it holds its lock, from a program's first allocations on. Through
+// libfaketime, the first such read made libfaketime look up its own symbols,
+// one of which glibc lacks, and glibc's error for it allocated: the program
+// waited on its own lock before main (clang links the sanitizers' runtime into
+// the program, so this happens at its first allocations). The monotonic clocks
+// are not moved under at-instant, so they are read here without libfaketime:
+// through glibc once this library is loaded, through the system call before.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -40,6 +51,15 @@ template <class F>
 F next(const char* name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+using ClockGettime = int (*)(clockid_t, timespec*);
+ClockGettime libcClockGettime = nullptr;
+
+__attribute__((constructor)) void findLibcClock()
+{
+    void* handle = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) libcClockGettime = reinterpret_cast<ClockGettime>(dlvsym(handle, "clock_gettime", "GLIBC_2.17"));
 }
 
 void moveBack(const timespec given[2], timespec moved[2])
@@ -98,6 +118,17 @@ int pthread_cond_timedwait(pthread_cond_t* condition, pthread_mutex_t* mutex, co
     }();
     static const Timedwait fallback = next<Timedwait>("pthread_cond_timedwait");
     return (libc ? libc : fallback)(condition, mutex, deadline);
+}
+
+int clock_gettime(clockid_t clock, timespec* time)
+{
+    if (clock == CLOCK_MONOTONIC || clock == CLOCK_MONOTONIC_RAW || clock == CLOCK_MONOTONIC_COARSE
+        || clock == CLOCK_BOOTTIME) {
+        if (libcClockGettime) return libcClockGettime(clock, time);
+        return int(syscall(SYS_clock_gettime, clock, time));
+    }
+    static const ClockGettime faked = next<ClockGettime>("clock_gettime");
+    return faked(clock, time);
 }
 
 } // extern "C"

@@ -319,7 +319,7 @@ private:
             QString id = label.toLower().replace(u' ', u'_');
             if (id.isEmpty()) id = QStringLiteral("collection");
             // As gnome-keyring does, a new keyring asks its user for a password.
-            const QString prompt = newPrompt({Prompt::Kind::create, id, args.value(1).toString()});
+            const QString prompt = newPrompt({Prompt::Kind::create, id, args.value(1).toString(), {}});
             m_labels[id] = label;
             return message.createReply(QVariantList{QVariant::fromValue(objectPath(QStringLiteral("/"))),
                                                     QVariant::fromValue(objectPath(prompt))});

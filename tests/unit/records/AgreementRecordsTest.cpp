@@ -156,8 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
         failsAt<BillingRow>("RowEntryDescriptionsNullDay",
                             text(with(billingRow, "entryDescriptions", QJsonArray{QJsonArray{"a"}, QJsonValue::Null})),
                             "entryDescriptions[1]", Kind::valueNotFound),
+        // The inner array as a value: braces around one QJsonArray alone copy it under clang.
         failsAt<BillingRow>("RowEntryDescriptionsNullText",
-                            text(with(billingRow, "entryDescriptions", QJsonArray{QJsonArray{"a", QJsonValue::Null}})),
+                            text(with(billingRow, "entryDescriptions",
+                                      QJsonArray{QJsonValue(QJsonArray{"a", QJsonValue::Null})})),
                             "entryDescriptions[0][1]", Kind::valueNotFound),
         failsAt<BillingRow>("RowEntryDescriptionsFlat", text(with(billingRow, "entryDescriptions", QJsonArray{"a"})),
                             "entryDescriptions[0]", Kind::typeMismatch),
