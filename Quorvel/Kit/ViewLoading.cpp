@@ -98,11 +98,20 @@ void chooseGraphics()
     if (openGLOnlyInSoftware(environment)) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
+bool drawsWithOpenGLOnX11(const QString& sceneGraphBackend, QSGRendererInterface::GraphicsApi api, const QString& platform)
+{
+    // The software renderer leaves the default adaptation's API as it was
+    // (OpenGL on Linux): only the default adaptation draws with it.
+    const bool defaultAdaptation = sceneGraphBackend.isEmpty() || sceneGraphBackend == QLatin1String("rhi");
+    return defaultAdaptation && api == QSGRendererInterface::OpenGL && platform == QLatin1String("xcb");
+}
+
 std::jthread loadGraphicsAhead()
 {
-    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL
-        || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return {};
+    // Asked for in the environment, the backend reads empty until the first window.
+    QString backend = QQuickWindow::sceneGraphBackend();
+    if (backend.isEmpty()) backend = qEnvironmentVariable("QT_QUICK_BACKEND");
+    if (!drawsWithOpenGLOnX11(backend, QQuickWindow::graphicsApi(), QGuiApplication::platformName())) return {};
     // On X11 the render loop, made with the first window, makes a
     // throwaway context on the main thread to learn whether a context may
     // render on another thread; every driver in use since Mesa 17 may, and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QProcessEnvironment>
+#include <QSGRendererInterface>
 #include <QString>
 #include <QVariantMap>
 
@@ -56,6 +57,11 @@ bool openGLOnlyInSoftware(const QProcessEnvironment& environment, const QString&
 // the first window: files compiling ahead compile meanwhile, where the first
 // window would otherwise wait for both in turn.
 void prepareGraphics();
+// Whether the windows draw with OpenGL on X11, given the scene graph's
+// backend (QQuickWindow::sceneGraphBackend, "software" once chooseGraphics
+// chose it), the default adaptation's graphics API and the platform's name:
+// the one case where loadGraphicsAhead loads the driver.
+bool drawsWithOpenGLOnX11(const QString& sceneGraphBackend, QSGRendererInterface::GraphicsApi api, const QString& platform);
 // On X11 with OpenGL, makes the render loop without the driver and starts a
 // worker that loads the driver by making the first OpenGL context: the
 // windows are then made while it loads, and wait for it only when they show.

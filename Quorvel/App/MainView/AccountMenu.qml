@@ -49,10 +49,18 @@ Item {
                 Layout.maximumWidth: root.nameWidth
             }
         }
-        onClicked: menu.open()
-
+        onClicked: {
+            // The menu (its items) is made when it first opens, then kept:
+            // the window's first frame goes without it.
+            if (!root.menu) root.menu = accountItems.createObject(button)
+            root.menu.open()
+        }
+    }
+    // The menu once made.
+    property Menu menu: null
+    Component {
+        id: accountItems
         Menu {
-            id: menu
             objectName: "accountItems"
             y: button.height
             MenuItem {

@@ -31,7 +31,12 @@ Item {
         topPadding: 6
         bottomPadding: 6
         Accessible.name: switcher.accessibleName
-        onClicked: menu.open()
+        onClicked: {
+            // The menu (its items) is made when it first opens, then kept:
+            // the window's first frame goes without it.
+            if (!root.menu) root.menu = workspaceMenu.createObject(button)
+            root.menu.open()
+        }
 
         // The ring of the style's controls while the keys reach it.
         FocusFrame {
@@ -71,7 +76,11 @@ Item {
                 size: 10
             }
         }
-
+    }
+    // The menu once made.
+    property Menu menu: null
+    Component {
+        id: workspaceMenu
         Menu {
             id: menu
             objectName: "workspaceMenu"

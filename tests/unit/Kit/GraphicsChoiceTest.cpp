@@ -50,3 +50,29 @@ TEST(GraphicsChoice, FindsOpenGLDrawnInSoftwareWhereNoGpuShowsOrMesaIsToldTo)
         EXPECT_EQ(Quorvel::openGLOnlyInSoftware(environment, root.path()), c.software);
     }
 }
+
+// The graphics driver loads ahead only where the windows will draw with it:
+// the default adaptation with OpenGL under X11. The software renderer leaves
+// the default adaptation's API at OpenGL, so its backend's name decides.
+TEST(GraphicsChoice, LoadsTheDriverAheadOnlyWhereTheWindowsDrawWithOpenGLOnX11)
+{
+    const struct {
+        const char* name;
+        const char* backend;
+        QSGRendererInterface::GraphicsApi api;
+        const char* platform;
+        bool openGL;
+    } cases[] = {
+        {"the default adaptation, OpenGL, X11", "", QSGRendererInterface::OpenGL, "xcb", true},
+        {"the default adaptation named, OpenGL, X11", "rhi", QSGRendererInterface::OpenGL, "xcb", true},
+        {"the software renderer on X11", "software", QSGRendererInterface::OpenGL, "xcb", false},
+        {"another adaptation on X11", "openvg", QSGRendererInterface::OpenGL, "xcb", false},
+        {"Vulkan on X11", "", QSGRendererInterface::Vulkan, "xcb", false},
+        {"OpenGL under Wayland", "", QSGRendererInterface::OpenGL, "wayland", false},
+        {"OpenGL offscreen", "", QSGRendererInterface::OpenGL, "offscreen", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Quorvel::drawsWithOpenGLOnX11(QString::fromLatin1(c.backend), c.api, QString::fromLatin1(c.platform)), c.openGL);
+    }
+}
