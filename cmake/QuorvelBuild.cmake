@@ -165,9 +165,10 @@ if(QUORVEL_MOLD AND ((CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILE
   add_link_options(-fuse-ld=mold)
 endif()
 
-# Memory. A sanitized unity batch of a test program takes 1.3 to 2.3 GB to
-# compile (one, a wire test of every workspace operation, 3 GB), and linking a
-# sanitized test program with mold up to 1.7 GB, so a test build on all of a
+# Memory. A sanitized unity batch of a test program takes 1.0 to 1.4 GB to
+# compile with clang (one, a wire test of every workspace operation, 2.0 GB;
+# with GCC 1.3 to 2.3 and 3 GB), and linking a sanitized test program with
+# mold up to 1.7 GB, so a test build on all of a
 # machine's cores (ninja's default) could take more memory than the machine
 # has. With unity batches on, every compile runs in the Ninja job pool
 # quorvel_compile and every link in quorvel_link, sized so that their jobs at
