@@ -50,7 +50,8 @@ struct ReviewItem;
 // which the delegate made for it keeps: a segment still shown keeps its
 // slot, a new one takes a spare slot (one whose segment went), so a new
 // week changes what the delegates already made show instead of making new
-// ones (a week is first drawn empty while its entries load, then full).
+// ones (the calendar screen hands the grid a step's days once their entries
+// are held, so a week is drawn once, full).
 // `segmentId` names the segment a slot shows, "" for a spare (not shown).
 // Each block model redraws only when its block changes.
 struct CalendarBlockRow {
