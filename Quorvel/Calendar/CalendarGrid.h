@@ -236,6 +236,11 @@ public:
     // busier days changes what made blocks show rather than making them then.
     // Tells `slotsPrepared` once done (at once when there are enough).
     void prepareSlots(std::size_t count);
+    // Lays the blocks these days would show into the spare slots, hidden, as
+    // far as there are spares: a step to the days then finds its blocks'
+    // texts and places worked out, and shows them. For days as many as those
+    // shown (a step); the next redraw keeps them for the step.
+    void prepareBlocks(const std::vector<DayKey>& days);
     std::size_t slotCount() const { return m_slots.size(); }
 
     // ---- Input ----
@@ -406,6 +411,9 @@ private:
         int id = 0;
         QString segmentId; // "" for a spare
         CalendarBlockModel* model = nullptr;
+        // The segment a spare's hidden delegate was laid out for by
+        // prepareBlocks: a redraw that shows it takes this slot.
+        QString preparedId;
     };
     // Spare slots are kept while there are no more slots than this (or than
     // segments shown): about two busy weeks.

@@ -503,8 +503,14 @@ void CalendarViewModel::prepareStepBack()
         if (!self || !tracker || token.isCancelled() || self->m_tracker != tracker) co_return;
         self->m_heldDays.insert(before.begin(), before.end());
         CalendarGrid* grid = self->m_grid;
-        QObject::connect(grid, &CalendarGrid::slotsPrepared, self.data(), &CalendarViewModel::stepBackPrepared,
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            grid, &CalendarGrid::slotsPrepared, self.data(),
+            [self, before] {
+                if (!self) return;
+                self->m_grid->prepareBlocks(before);
+                emit self->stepBackPrepared();
+            },
+            Qt::SingleShotConnection);
         grid->prepareSlots(grid->blockCount(before));
     });
 }
