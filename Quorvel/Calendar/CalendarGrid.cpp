@@ -536,8 +536,14 @@ void CalendarGrid::prepareBlocks(const std::vector<DayKey>& days)
         blocks.push_back(blockFor(s, w));
     }
     m_days = shownDays;
+    // The last blocks, as many as there are spares, go into them in order:
+    // the step then hands the first ones the slots shown now, in order, and
+    // a week laid out like this one keeps their places, and the slots' order
+    // stays the blocks' order.
+    const auto spares = std::size_t(
+        std::count_if(m_slots.begin(), m_slots.end(), [](const BlockSlot& slot) { return slot.segmentId.isEmpty(); }));
     std::size_t spare = 0;
-    for (std::size_t k = 0; k < blocks.size(); ++k) {
+    for (std::size_t k = blocks.size() - std::min(spares, blocks.size()); k < blocks.size(); ++k) {
         while (spare < m_slots.size() && !m_slots[spare].segmentId.isEmpty()) ++spare;
         if (spare == m_slots.size()) break;
         BlockSlot& slot = m_slots[spare++];

@@ -236,10 +236,10 @@ public:
     // busier days changes what made blocks show rather than making them then.
     // Tells `slotsPrepared` once done (at once when there are enough).
     void prepareSlots(std::size_t count);
-    // Lays the blocks these days would show into the spare slots, hidden, as
-    // far as there are spares: a step to the days then finds its blocks'
-    // texts and places worked out, and shows them. For days as many as those
-    // shown (a step); the next redraw keeps them for the step.
+    // Lays the blocks these days would show into the spare slots, hidden (the
+    // last blocks, as many as there are spares): a step to the days then
+    // finds their texts and places worked out, and shows them. For days as
+    // many as those shown (a step); a redraw before the step keeps them.
     void prepareBlocks(const std::vector<DayKey>& days);
     std::size_t slotCount() const { return m_slots.size(); }
 
