@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace Quorvel {
 
@@ -419,6 +420,14 @@ void CalendarGrid::applyBlocks()
             taken[i] = true;
         }
     }
+    // Then the spares laid out for a segment by prepareBlocks.
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        if (taken[i] || m_slots[i].preparedId.isEmpty()) continue;
+        if (const auto it = place.find(m_slots[i].preparedId); it != place.end() && slotOf[it->second] < 0) {
+            slotOf[it->second] = int(i);
+            taken[i] = true;
+        }
+    }
     std::size_t spare = 0;
     for (int k = 0; k < count; ++k) {
         if (slotOf[k] >= 0) continue;
@@ -443,6 +452,7 @@ void CalendarGrid::applyBlocks()
     for (int k = 0; k < count; ++k) {
         BlockSlot& slot = m_slots[slotOf[k]];
         slot.segmentId = shown[k].id();
+        slot.preparedId.clear();
         slot.model->setBlock(blockFor(shown[k], w));
         slot.model->setSegmentId(slot.segmentId);
         models[slot.segmentId] = slot.model;
@@ -505,6 +515,41 @@ void CalendarGrid::prepareSlots(std::size_t count)
         return;
     }
     if (idle) QTimer::singleShot(0, this, &CalendarGrid::prepareMoreSlots);
+}
+
+void CalendarGrid::prepareBlocks(const std::vector<DayKey>& days)
+{
+    if (!m_tracker || days.empty() || days == m_days || days.size() != m_days.size()) return;
+    // Placed as the grid would place them with these days shown; the grid
+    // tells nothing meanwhile (only the spares' models tell their hidden
+    // delegates).
+    const std::vector<DayKey> shownDays = std::exchange(m_days, days);
+    const double w = columnWidth();
+    const Segments segments = QuorvelKit::CalendarLayout::segments(m_tracker->entriesOnDay(days), days,
+                                                                   m_tracker->time(), now(), blockMinMinutes);
+    std::vector<CalendarBlock> blocks;
+    std::vector<QString> ids;
+    std::set<QString> seen;
+    for (const DaySegment& s : segments) {
+        if (!seen.insert(s.id()).second) continue;
+        ids.push_back(s.id());
+        blocks.push_back(blockFor(s, w));
+    }
+    m_days = shownDays;
+    // The last blocks, as many as there are spares, go into them in order:
+    // the step then hands the first ones the slots shown now, in order, and
+    // a week laid out like this one keeps their places, and the slots' order
+    // stays the blocks' order.
+    const auto spares = std::size_t(
+        std::count_if(m_slots.begin(), m_slots.end(), [](const BlockSlot& slot) { return slot.segmentId.isEmpty(); }));
+    std::size_t spare = 0;
+    for (std::size_t k = blocks.size() - std::min(spares, blocks.size()); k < blocks.size(); ++k) {
+        while (spare < m_slots.size() && !m_slots[spare].segmentId.isEmpty()) ++spare;
+        if (spare == m_slots.size()) break;
+        BlockSlot& slot = m_slots[spare++];
+        slot.preparedId = ids[k];
+        slot.model->setBlock(std::move(blocks[k]));
+    }
 }
 
 void CalendarGrid::prepareMoreSlots()

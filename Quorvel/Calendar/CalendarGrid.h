@@ -50,7 +50,8 @@ struct ReviewItem;
 // which the delegate made for it keeps: a segment still shown keeps its
 // slot, a new one takes a spare slot (one whose segment went), so a new
 // week changes what the delegates already made show instead of making new
-// ones (a week is first drawn empty while its entries load, then full).
+// ones (the calendar screen hands the grid a step's days once their entries
+// are held, so a week is drawn once, full).
 // `segmentId` names the segment a slot shows, "" for a spare (not shown).
 // Each block model redraws only when its block changes.
 struct CalendarBlockRow {
@@ -235,6 +236,11 @@ public:
     // busier days changes what made blocks show rather than making them then.
     // Tells `slotsPrepared` once done (at once when there are enough).
     void prepareSlots(std::size_t count);
+    // Lays the blocks these days would show into the spare slots, hidden (the
+    // last blocks, as many as there are spares): a step to the days then
+    // finds their texts and places worked out, and shows them. For days as
+    // many as those shown (a step); a redraw before the step keeps them.
+    void prepareBlocks(const std::vector<DayKey>& days);
     std::size_t slotCount() const { return m_slots.size(); }
 
     // ---- Input ----
@@ -405,6 +411,9 @@ private:
         int id = 0;
         QString segmentId; // "" for a spare
         CalendarBlockModel* model = nullptr;
+        // The segment a spare's hidden delegate was laid out for by
+        // prepareBlocks: a redraw that shows it takes this slot.
+        QString preparedId;
     };
     // Spare slots are kept while there are no more slots than this (or than
     // segments shown): about two busy weeks.

@@ -22,6 +22,7 @@
 #include "Workspace/Tracker.h"
 
 #include <QCoroTask>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +30,11 @@
 namespace Quorvel {
 
 CalendarViewModel::CalendarViewModel(QObject* parent)
-    : QObject(parent), m_grid(new CalendarGrid(this)), m_actions(new ActionRunner(this))
+    : QObject(parent), m_grid(new CalendarGrid(this)), m_gridWait(new QTimer(this)), m_actions(new ActionRunner(this))
 {
+    m_gridWait->setSingleShot(true);
+    m_gridWait->setInterval(gridWaitMs);
+    connect(m_gridWait, &QTimer::timeout, this, [this] { showOnGrid(days()); });
 }
 
 CalendarViewModel::~CalendarViewModel()
@@ -95,6 +99,7 @@ void CalendarViewModel::inputsChanged(bool restart)
         m_advisorTask.cancel();
         m_prepareTask.cancel();
         m_stepBackPrepared = false;
+        m_heldDays.clear();
     }
     wire();
     emit modeChanged();
@@ -393,17 +398,38 @@ void CalendarViewModel::stop()
     m_advisorTask.cancel();
     m_prepareTask.cancel();
     m_stepBackPrepared = false;
+    m_gridWait->stop();
 }
 
 void CalendarViewModel::update()
 {
     const Days shown = days();
-    m_grid->setActivitySources(gridSources());
-    m_grid->setActivity(showsActivity() && m_state ? m_state->activity() : std::vector<QuorvelKit::ActivityDay>{});
-    m_grid->setDays(shown);
+    // A step to days whose entries are not held yet leaves the grid on the
+    // days it shows until they arrive, or for a moment at most: drawn at
+    // once, the grid would hide every block and draw the empty days, only
+    // to show the blocks again when the entries come, all on the step.
+    const Days& drawn = m_grid->days();
+    if (m_started && !drawn.empty() && shown != drawn && !holds(shown)) {
+        if (!m_gridWait->isActive()) m_gridWait->start();
+    } else {
+        showOnGrid(shown);
+    }
     countReview();
     emit viewChanged();
     if (m_started) runLoads();
+}
+
+void CalendarViewModel::showOnGrid(const Days& shown)
+{
+    m_gridWait->stop();
+    m_grid->setActivitySources(gridSources());
+    m_grid->setActivity(showsActivity() && m_state ? m_state->activity() : std::vector<QuorvelKit::ActivityDay>{});
+    m_grid->setDays(shown);
+}
+
+bool CalendarViewModel::holds(const Days& days) const
+{
+    return std::all_of(days.begin(), days.end(), [this](const DayKey& day) { return m_heldDays.contains(day); });
 }
 
 void CalendarViewModel::runLoads()
@@ -447,7 +473,10 @@ QCoro::Task<void> CalendarViewModel::loadEntries(Days days, QuorvelKit::CancelTo
         failure = std::current_exception();
     }
     if (!self || token.isCancelled()) co_return;
+    if (!failure) self->m_heldDays.insert(days.begin(), days.end());
     self->setLoadError(failure ? std::optional(QuorvelKit::errorDescription(failure)) : std::nullopt);
+    // The grid shows the days now, with their entries or the failure.
+    if (self->m_gridWait->isActive() && days == self->days()) self->showOnGrid(days);
     if (!failure) self->prepareStepBack();
     emit self->loadEnded();
 }
@@ -472,9 +501,16 @@ void CalendarViewModel::prepareStepBack()
             // The step loads these days again and shows its own failure.
         }
         if (!self || !tracker || token.isCancelled() || self->m_tracker != tracker) co_return;
+        self->m_heldDays.insert(before.begin(), before.end());
         CalendarGrid* grid = self->m_grid;
-        QObject::connect(grid, &CalendarGrid::slotsPrepared, self.data(), &CalendarViewModel::stepBackPrepared,
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            grid, &CalendarGrid::slotsPrepared, self.data(),
+            [self, before] {
+                if (!self) return;
+                self->m_grid->prepareBlocks(before);
+                emit self->stepBackPrepared();
+            },
+            Qt::SingleShotConnection);
         grid->prepareSlots(grid->blockCount(before));
     });
 }

@@ -198,6 +198,11 @@ private:
     // The entries of the days, loaded by the tracker.
     QCoro::Task<void> loadDays(Days days) const;
     void update();
+    // Hands the grid the days shown, their activity and sources.
+    void showOnGrid(const Days& shown);
+    // Whether the tracker holds the entries of every one of the days: a
+    // load or the step back's preparation fetched them.
+    bool holds(const Days& days) const;
     void countReview();
     void runLoads();
     void setLoadError(std::optional<QString> error);
@@ -235,6 +240,12 @@ private:
     KeyedTask<SplitAdvisorKeys::Request> m_advisorTask;
     KeyedTask<Days> m_prepareTask;
     bool m_stepBackPrepared = false;
+    // The days fetched so far from this tracker.
+    std::set<DayKey> m_heldDays;
+    // While the grid still shows the days it showed before a step to days
+    // not held yet: until their load ends, or for this long at most.
+    static constexpr int gridWaitMs = 300;
+    QTimer* m_gridWait;
     // "Try Again".
     ActionRunner* m_actions;
 };

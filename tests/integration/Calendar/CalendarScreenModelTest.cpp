@@ -316,6 +316,82 @@ TEST_F(CalendarScreenModel, EntriesLoadAndTryAgain)
     screen->stop();
 }
 
+// A step to days whose entries the tracker holds (the prepared step back)
+// reaches the grid at once; a step to days not held leaves the grid on the
+// days it shows until their load ends (drawn at once, every block would hide
+// and show again on the step), or a moment at most when the server is slow,
+// and a failed load shows the days with the failure.
+TEST_F(CalendarScreenModel, AStepReachesTheGridOnceItsDaysAreHeld)
+{
+    open();
+    QSignalSpy prepared(screen.get(), &CalendarViewModel::stepBackPrepared);
+    ASSERT_TRUE(runUntil([&] { return !prepared.isEmpty(); }));
+    ASSERT_EQ(screen->grid()->days(), weekOf(jan(7)));
+
+    enum class Reply { pass, hold, fail };
+    Reply reply = Reply::hold;
+    server.faults().setChooser([&](const RecordedRequest& request) -> std::optional<StandinFaults::Fault> {
+        if (request.method != "GET" || request.path != entriesPath) return std::nullopt;
+        switch (reply) {
+        case Reply::pass: return std::nullopt;
+        case Reply::hold: return StandinFaults::Fault::hold();
+        case Reply::fail:
+            return StandinFaults::Fault::status(Answer::problem(500, R"({"status":500,"title":"Broken"})"));
+        }
+        return std::nullopt;
+    });
+    QSignalSpy ended(screen.get(), &CalendarViewModel::loadEnded);
+
+    // The prepared week: on the grid with the step, before its load answers.
+    screen->previous();
+    EXPECT_EQ(screen->grid()->days(), weekOf(jan(0)));
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    reply = Reply::pass;
+    server.release("GET", entriesPath);
+    ASSERT_TRUE(runUntil([&] { return ended.count() == 1; }));
+
+    // A week not held: the grid waits for its entries.
+    reply = Reply::hold;
+    screen->previous();
+    EXPECT_EQ(screen->days(), weekOf(jan(-7)));
+    EXPECT_EQ(screen->grid()->days(), weekOf(jan(0)));
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1; }));
+    EXPECT_EQ(screen->grid()->days(), weekOf(jan(0)));
+    reply = Reply::pass;
+    server.release("GET", entriesPath);
+    ASSERT_TRUE(runUntil([&] { return ended.count() == 2; }));
+    EXPECT_EQ(screen->grid()->days(), weekOf(jan(-7)));
+    EXPECT_FALSE(screen->hasLoadError());
+
+    // A server that does not answer: the grid shows the days after a moment, their load still waiting.
+    reply = Reply::hold;
+    screen->previous();
+    EXPECT_EQ(screen->grid()->days(), weekOf(jan(-7)));
+    ASSERT_TRUE(runUntil([&] { return server.heldCount() == 1 && screen->grid()->days() == weekOf(jan(-14)); }));
+    EXPECT_EQ(ended.count(), 2);
+    reply = Reply::pass;
+    server.release("GET", entriesPath);
+    ASSERT_TRUE(runUntil([&] { return ended.count() == 3; }));
+
+    // A load that fails shows the days with the failure.
+    reply = Reply::fail;
+    screen->previous();
+    EXPECT_EQ(screen->grid()->days(), weekOf(jan(-14)));
+    ASSERT_TRUE(runUntil([&] { return ended.count() == 4; }));
+    EXPECT_TRUE(screen->hasLoadError());
+    EXPECT_EQ(screen->grid()->days(), weekOf(jan(-21)));
+
+    // Back to weeks loaded before: on the grid at once.
+    reply = Reply::hold;
+    screen->next();
+    EXPECT_EQ(screen->grid()->days(), weekOf(jan(-14)));
+    screen->today();
+    EXPECT_EQ(screen->grid()->days(), weekOf(jan(7)));
+    reply = Reply::pass;
+    server.release("GET", entriesPath);
+    screen->stop();
+}
+
 // The desktop's split advisor reads the agents' logs for the days shown:
 // new days show the spinner until they arrive; a load overtaken by newer
 // days shows no error, keeps the spinner for the newest and lands nothing;

@@ -327,6 +327,8 @@ TEST_F(CalendarScreenTest, ADayWithItsActivityColumn)
     ASSERT_TRUE(runUntil([&] { return !state->activity().empty() && state->activity().front().day == DayKey{2025, 3, 1}; },
                          20000));
     ASSERT_TRUE(runUntil([&] { return !screen->loadingActivity(); }, 20000));
+    // The grid takes the day once its entries are in.
+    ASSERT_TRUE(runUntil([&] { return grid->days() == std::vector{DayKey{2025, 3, 1}}; }, 20000));
     EXPECT_TRUE(grid->showsActivityColumn());
     EXPECT_EQ(grid->activityColumnWidth(), 36 * 3 + 44);
     EXPECT_EQ(grid->laneLabels().size(), 4);

@@ -1,6 +1,6 @@
 // The first step back in the main window's calendar: while this week shows,
 // the week before is read from the stand-in into the tracker and its blocks
-// are made, so the step changes what made blocks show; the step still loads
+// are made and laid out hidden, so the step shows what made blocks hold; the step still loads
 // its week, and shows the server's latest entries, hostile names as plain
 // text, with no block of this week left over.
 #include "integration/Services/AppModel/AppModelHarness.h"
@@ -18,6 +18,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace AppModelTesting;
 using QuorvelTest::LoadedView;
@@ -103,6 +105,20 @@ TEST_F(CalendarStepBack, TheWeekBeforeIsReadAndItsBlocksMadeBeforeTheStep)
     // The entry list still lists this week alone.
     for (const auto& entry : tracker->entries()) EXPECT_FALSE(entry.id.startsWith(QLatin1String("before-")));
     const std::size_t slotsMade = grid->slotCount();
+    // The hidden spares are laid out for the week before's blocks, their
+    // titles set, so the step only shows them.
+    const auto hiddenTitles = [&](const QString& text) {
+        int count = 0;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->objectName() == QLatin1String("title") && !item->isVisible()
+                && item->property("text").toString() == text)
+                ++count;
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(view->window()->contentItem());
+        return count;
+    };
+    ASSERT_TRUE(runUntil([&] { return hiddenTitles(name(5)) == 1; })) << hiddenTitles(name(5));
 
     // The server changes one entry after it was read: the step loads its
     // days again and shows the latest.
