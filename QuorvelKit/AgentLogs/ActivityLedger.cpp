@@ -149,12 +149,24 @@ public:
             const int threads = std::min(parallelThreads(), 4);
             for (int t = 0; t < threads; ++t) m_threads.emplace_back([this] { loop(); });
         }
+        if (!job.manifest) m_names.insert(job.name);
         m_jobs.push_back(std::move(job));
         if (start) {
             m_started = m_jobs.size();
             m_wake.notify_all();
         }
         return m_jobs.size() - 1;
+    }
+
+    // When a file `name` is queued: starts the jobs still waiting and waits
+    // until every one is written. From any thread.
+    void waitFor(const QString& name)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_names.contains(name)) return;
+        m_started = m_jobs.size();
+        m_wake.notify_all();
+        m_idle.wait(lock, [&] { return m_done == m_jobs.size(); });
     }
 
     // Starts the jobs still waiting, waits until every one is written, then
@@ -167,6 +179,7 @@ public:
         m_idle.wait(lock, [&] { return m_done == m_jobs.size(); });
         std::deque<Job> jobs;
         jobs.swap(m_jobs);
+        m_names.clear();
         m_taken = m_done = m_started = 0;
         return jobs;
     }
@@ -205,6 +218,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake, m_idle;
     std::deque<Job> m_jobs;
+    QSet<QString> m_names; // of the record files among them
     std::size_t m_taken = 0;   // the first job no thread took yet
     std::size_t m_done = 0;    // jobs written (or failed)
     std::size_t m_started = 0; // the jobs before this one are to be written
@@ -344,6 +358,9 @@ const ActivityLedger::Entries& ActivityLedger::loadManifest()
 
 std::optional<ActivityLedger::Record> ActivityLedger::record(const QString& path, bool anyVersion)
 {
+    // Its file may still be queued: then once written. (While readers
+    // restore records, the queued files are other logs'.)
+    if (m_writer) m_writer->waitFor(recordFileName(path));
     const Entries& entries = loadManifest();
     const auto it = entries.find(path);
     if (it == entries.end()) return std::nullopt;
