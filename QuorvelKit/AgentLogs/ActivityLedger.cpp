@@ -158,6 +158,14 @@ public:
         return m_jobs.size() - 1;
     }
 
+    // Sets the jobs still waiting going.
+    void start()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = m_jobs.size();
+        m_wake.notify_all();
+    }
+
     // When a file `name` is queued: starts the jobs still waiting and waits
     // until every one is written. From any thread.
     void waitFor(const QString& name)
@@ -551,8 +559,13 @@ void ActivityLedger::saveManifestLater()
     }
     ++m_manifestWrites;
     Writer::Job job{manifestName, {}, std::make_shared<const Entries>(*m_manifest)};
-    m_manifestTicket = m_writer->queue(std::move(job), true);
+    m_manifestTicket = m_writer->queue(std::move(job), false);
     m_manifestChanged = false;
+}
+
+void ActivityLedger::startWrites()
+{
+    if (m_writer) m_writer->start();
 }
 
 void ActivityLedger::saveManifest()

@@ -90,7 +90,8 @@ public:
     // entries, and record files, of logs last modified over 400 days ago.
     const Entries& loadManifest();
     // The record of `path`, when its file decodes, names that same path and
-    // is of the current version (or any version, when asked).
+    // is of the current version (or any version, when asked); once written,
+    // when its file is queued.
     std::optional<Record> record(const QString& path, bool anyVersion);
     // Entries under `root` + "/" of the given sources, modified at or after
     // `earliest`, and not in `leaveOut`; queued records count once written.
@@ -116,9 +117,9 @@ public:
     void store(std::vector<Pending> batch, int threads);
     // Hands the file `name` with `bytes` to the ledger's writer, threads of
     // its own that write the queued files in queue order (as
-    // `writeRecordFile` does, into `writableDirectory`) once
-    // `saveManifestLater` queues the manifest after them, or `finishWrites`
-    // asks, while the caller goes on. From any thread, while the ledger's one
+    // `writeRecordFile` does, into `writableDirectory`) once `startWrites`
+    // or `finishWrites` asks (or a record of theirs is read), while the
+    // caller goes on. From any thread, while the ledger's one
     // caller waits for it; the ticket goes into the record's `Pending`.
     std::size_t queue(const QString& name, QByteArray bytes);
     // Waits until every queued file is written, then makes the entries of
@@ -132,6 +133,8 @@ public:
     // write reads as a crash leaves it (that log is parsed again), and
     // `finishWrites` marks the manifest changed again.
     void saveManifestLater();
+    // Sets the writer going on what is queued, without waiting.
+    void startWrites();
     // The bytes of a record's file.
     static QByteArray encode(const Record& record);
     // The folder, made when missing; none when it cannot be made.

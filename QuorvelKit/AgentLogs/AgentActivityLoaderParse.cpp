@@ -132,9 +132,8 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
         bool ledger = false;
         // Inline, the actor waits for the readers and the ledger outlives
         // them, so they hand first records to the ledger's writer, which
-        // writes them once the reading is done, while the answer is made;
-        // in the background a reset may delete the folder meanwhile, so the
-        // actor writes them.
+        // writes them once the answer is made; in the background a reset
+        // may delete the folder meanwhile, so the actor writes them.
         ActivityLedger* writer = nullptr;
         std::vector<Begin> begins = steps.onActor([&](State& l) {
             steps.check(l, generation);
@@ -274,8 +273,9 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
         for (const AgentSession& session : sessions) merge(table, session);
     }
     // Inline, the queued records and then the manifest are written on the
-    // ledger's writer while the answer is made, and after it: the readers no
-    // longer share the cores with them. The next request waits for them.
+    // ledger's writer once the caller starts it (a days request, once its
+    // answer is made): neither the readers nor the answer share the cores
+    // with them. The next request waits for them.
     steps.onActor([&](State& l) {
         if (!l.ledger) return 0;
         if (steps.background()) l.ledger->saveManifest();
