@@ -216,46 +216,78 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One cold pass of a new loader, with a new ledger in `ledger` when given.
-double coldPass(const std::optional<QString>& ledger, double* bytes)
+// The process's CPU time so far, user and system.
+double processCPU()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// One cold pass of a new loader, with a new ledger in `ledger` when given,
+// until the loader is gone (its ledger written); the time until the answer
+// into `answered`, the CPU time into `cpu`, when given.
+double coldPass(const std::optional<QString>& ledger, double* bytes, double* cpu = nullptr,
+                double* answered = nullptr)
 {
     if (ledger) QDir(*ledger).removeRecursively();
+    const double cpuStart = processCPU();
     const auto start = Clock::now();
     {
         AgentActivityLoader loader(ledger);
         benchmark::DoNotOptimize(loadWeek(loader, corpus.root));
+        if (answered) *answered = seconds(start);
         *bytes += static_cast<double>(loader.run([](AgentActivityLoader::State& l) { return l.parsedBytes; }).result());
     }
-    return seconds(start);
+    const double elapsed = seconds(start);
+    if (cpu) *cpu = processCPU() - cpuStart;
+    return elapsed;
 }
 
 // B8: B3's pass as the app's first start runs it, storing every log's
 // record and the manifest in a new ledger, in rounds that alternate with a
 // start without a ledger. x_B3 is the median of each round's ratio of the
-// two; without_s and with_s are the medians of their times.
+// two until the answer, x_B3_complete until the loader is gone (every file
+// of the ledger written), x_B3_cpu of their CPU time; without_s, with_s and
+// complete_s are the medians of the times.
 void B8(benchmark::State& state)
 {
     const QString ledger = workRoot + "/ledger-B8";
     double bytes = 0, elapsed = 0, ignored = 0;
-    std::vector<double> without, with, ratios;
+    std::vector<double> without, with, complete, ratios, completeRatios, withoutCPU, withCPU, cpuRatios;
     for (auto _ : state) {
         for (int round = 0; round < settings.rounds; ++round) {
+            double plainCPU = 0, storedCPU = 0, plainAnswer = 0, storedAnswer = 0;
             state.PauseTiming();
-            const double plain = coldPass(std::nullopt, &ignored);
+            const double plain = coldPass(std::nullopt, &ignored, &plainCPU, &plainAnswer);
             state.ResumeTiming();
-            const double stored = coldPass(ledger, &bytes);
+            const double stored = coldPass(ledger, &bytes, &storedCPU, &storedAnswer);
             elapsed += stored;
             without.push_back(plain);
-            with.push_back(stored);
-            ratios.push_back(stored / std::max(plain, 1e-9));
+            with.push_back(storedAnswer);
+            complete.push_back(stored);
+            ratios.push_back(storedAnswer / std::max(plainAnswer, 1e-9));
+            completeRatios.push_back(stored / std::max(plain, 1e-9));
+            withoutCPU.push_back(plainCPU);
+            withCPU.push_back(storedCPU);
+            cpuRatios.push_back(storedCPU / std::max(plainCPU, 1e-9));
         }
     }
     report(state, bytes, static_cast<double>(corpus.lines) * static_cast<double>(with.size()), elapsed);
     state.counters["without_s"] = median(without);
     state.counters["with_s"] = median(with);
+    state.counters["complete_s"] = median(complete);
     state.counters["x_B3"] = median(ratios);
-    std::fprintf(stderr, "B8: first start with a new ledger %.3f s, without one %.3f s: %.2fx (median of %zu rounds)\n",
-                 median(with), median(without), median(ratios), ratios.size());
+    state.counters["x_B3_complete"] = median(completeRatios);
+    state.counters["without_cpu_s"] = median(withoutCPU);
+    state.counters["with_cpu_s"] = median(withCPU);
+    state.counters["x_B3_cpu"] = median(cpuRatios);
+    std::fprintf(stderr,
+                 "B8: first start with a new ledger answers in %.3f s, without one %.3f s: %.2fx; its ledger "
+                 "complete at %.3f s: %.2fx; CPU %.3f against %.3f s: %.2fx (medians of %zu rounds)\n",
+                 median(with), median(without), median(ratios), median(complete), median(completeRatios),
+                 median(withCPU), median(withoutCPU), median(cpuRatios), ratios.size());
     QDir(ledger).removeRecursively();
 }
 

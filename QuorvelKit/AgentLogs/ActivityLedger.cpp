@@ -10,10 +10,16 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -106,6 +112,128 @@ bool writeNew(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+// The ledger's writer: files queued from any thread, written in queue order
+// on threads of its own (one per core of the process, at most four),
+// started by the first file; a manifest only once every file queued before
+// it is written.
+class ActivityLedger::Writer {
+public:
+    struct Job {
+        QString name;
+        QByteArray bytes;
+        // The manifest's entries, encoded and written here, after every file
+        // queued before it; in place of `bytes`.
+        std::shared_ptr<const Entries> manifest;
+        int error = 0; // once written: 0, else the errno of the failure
+    };
+
+    explicit Writer(QString directory) : m_directory(std::move(directory)) {}
+
+    // Writes what is still queued, then ends the threads.
+    ~Writer()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
+    }
+
+    // Queues `job`; with `start`, the writer goes through it and every job
+    // queued before, else they wait for the next start.
+    std::size_t queue(Job job, bool start)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_threads.empty()) {
+            const int threads = std::min(parallelThreads(), 4);
+            for (int t = 0; t < threads; ++t) m_threads.emplace_back([this] { loop(); });
+        }
+        if (!job.manifest) m_names.insert(job.name);
+        m_jobs.push_back(std::move(job));
+        if (start) {
+            m_started = m_jobs.size();
+            m_wake.notify_all();
+        }
+        return m_jobs.size() - 1;
+    }
+
+    // Sets the jobs still waiting going.
+    void start()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_started = m_jobs.size();
+        m_wake.notify_all();
+    }
+
+    // When a file `name` is queued: starts the jobs still waiting and waits
+    // until every one is written. From any thread.
+    void waitFor(const QString& name)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_names.contains(name)) return;
+        m_started = m_jobs.size();
+        m_wake.notify_all();
+        m_idle.wait(lock, [&] { return m_done == m_jobs.size(); });
+    }
+
+    // Starts the jobs still waiting, waits until every one is written, then
+    // hands them over; the next file queued takes ticket 0 again.
+    std::deque<Job> finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_started = m_jobs.size();
+        m_wake.notify_all();
+        m_idle.wait(lock, [&] { return m_done == m_jobs.size(); });
+        std::deque<Job> jobs;
+        jobs.swap(m_jobs);
+        m_names.clear();
+        m_taken = m_done = m_started = 0;
+        return jobs;
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            // A manifest waits at the head until every job before it is done.
+            m_wake.wait(lock, [&] {
+                if (m_stopping) m_started = m_jobs.size();
+                return (m_taken < m_started && (!m_jobs[m_taken].manifest || m_done == m_taken))
+                       || (m_stopping && m_taken == m_jobs.size());
+            });
+            if (m_taken == m_jobs.size()) return; // stopping, and nothing is left
+            // Shared copies: a deque's elements stay put while others are added.
+            const std::size_t k = m_taken++;
+            const QString name = m_jobs[k].name;
+            const QByteArray bytes = m_jobs[k].bytes;
+            const std::shared_ptr<const Entries> manifest = m_jobs[k].manifest;
+            lock.unlock();
+            const bool written =
+                manifest ? writeAtomically(m_directory + u'/' + name,
+                                           BinaryPlist::encode(Manifest{currentVersion, *manifest}.toStored()))
+                         : writeRecordFile(m_directory, name, bytes);
+            const int error = written ? 0 : (errno ? errno : EIO);
+            lock.lock();
+            m_jobs[k].error = error;
+            if (++m_done == m_jobs.size()) m_idle.notify_all();
+            if (m_taken < m_jobs.size() && m_jobs[m_taken].manifest && m_done == m_taken) m_wake.notify_all();
+        }
+    }
+
+    const QString m_directory;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_idle;
+    std::deque<Job> m_jobs;
+    QSet<QString> m_names; // of the record files among them
+    std::size_t m_taken = 0;   // the first job no thread took yet
+    std::size_t m_done = 0;    // jobs written (or failed)
+    std::size_t m_started = 0; // the jobs before this one are to be written
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
 PlistValue ActivityLedger::Manifest::toStored() const
 {
     PlistValue::Dictionary stored;
@@ -185,9 +313,15 @@ QuorvelAPI::Instant ActivityLedger::systemNow()
 }
 
 ActivityLedger::ActivityLedger(QString directory, Clock clock)
-    : m_directory(std::move(directory)), m_clock(clock ? std::move(clock) : Clock(systemNow))
+    : m_directory(std::move(directory)),
+      m_clock(clock ? std::move(clock) : Clock(systemNow)),
+      m_writer(std::make_unique<Writer>(m_directory))
 {
 }
+
+ActivityLedger::~ActivityLedger() = default;
+ActivityLedger::ActivityLedger(ActivityLedger&&) noexcept = default;
+ActivityLedger& ActivityLedger::operator=(ActivityLedger&&) noexcept = default;
 
 std::optional<QString> ActivityLedger::defaultDirectory(const QString& appID)
 {
@@ -232,6 +366,9 @@ const ActivityLedger::Entries& ActivityLedger::loadManifest()
 
 std::optional<ActivityLedger::Record> ActivityLedger::record(const QString& path, bool anyVersion)
 {
+    // Its file may still be queued: then once written. (While readers
+    // restore records, the queued files are other logs'.)
+    if (m_writer) m_writer->waitFor(recordFileName(path));
     const Entries& entries = loadManifest();
     const auto it = entries.find(path);
     if (it == entries.end()) return std::nullopt;
@@ -248,6 +385,7 @@ std::optional<ActivityLedger::Record> ActivityLedger::record(const QString& path
 ActivityLedger::Entries ActivityLedger::storedLogs(const QString& root, const QSet<AgentSource>& sources,
                                                    QuorvelAPI::Instant earliest, const QSet<QString>& leaveOut)
 {
+    finishWrites();
     const QString under = root.endsWith(u'/') ? root : root + u'/';
     Entries found;
     for (const auto& [path, entry] : loadManifest()) {
@@ -284,6 +422,7 @@ bool ActivityLedger::writeFile(const QString& name, const QByteArray& bytes)
 
 bool ActivityLedger::store(const Record& record, bool force)
 {
+    finishWrites();
     const QuorvelAPI::Instant now = m_clock();
     if (!force) {
         const auto last = m_written.find(record.path);
@@ -331,6 +470,11 @@ void ActivityLedger::store(std::vector<Pending> batch, int threads)
             const auto last = m_written.find(pending.record.path);
             if (last != m_written.end() && now.secondsSince(last->second) < double(throttleSeconds)) continue;
         }
+        if (pending.queued) {
+            QString name = recordFileName(pending.record.path);
+            m_queued.push_back(Queued{std::move(pending.record), std::move(name), *pending.queued, now});
+            continue;
+        }
         writes.push_back(Write{&pending, recordFileName(pending.record.path)});
     }
     if (writes.empty()) return;
@@ -358,8 +502,75 @@ void ActivityLedger::store(std::vector<Pending> batch, int threads)
     }
 }
 
+std::size_t ActivityLedger::queue(const QString& name, QByteArray bytes)
+{
+    return m_writer->queue(Writer::Job{name, std::move(bytes)}, false);
+}
+
+void ActivityLedger::finishWrites()
+{
+    if (!m_writer) return; // moved from
+    std::deque<Writer::Job> jobs = m_writer->finish();
+    if (m_queued.empty()) return;
+    std::vector<Queued> queued;
+    queued.swap(m_queued);
+    loadManifest();
+    for (const Queued& q : queued) {
+        const Writer::Job* job = q.ticket < jobs.size() ? &jobs[q.ticket] : nullptr;
+        bool written = job && job->error == 0;
+        // The folder went away since it was made: once more with a new one.
+        if (job && !written && job->error == ENOENT) written = writeFile(q.name, job->bytes);
+        if (q.entered) {
+            // Its entry was made, and saved, before the file was written.
+            if (written && !job->error) continue;
+            if (written) {
+                m_manifestChanged = true; // written again, after the manifest
+                continue;
+            }
+            if (q.previous) m_manifest->insert_or_assign(q.record.path, *q.previous);
+            else m_manifest->erase(q.record.path);
+            if (q.previousWrite) m_written.insert_or_assign(q.record.path, *q.previousWrite);
+            else m_written.erase(q.record.path);
+            m_manifestChanged = true;
+            continue;
+        }
+        if (!written) continue;
+        m_written.insert_or_assign(q.record.path, q.when);
+        m_manifest->insert_or_assign(q.record.path, Entry{q.name, q.record.source, q.record.stamp.modified()});
+        m_manifestChanged = true;
+    }
+    if (m_manifestTicket) {
+        if (*m_manifestTicket >= jobs.size() || jobs[*m_manifestTicket].error != 0) m_manifestChanged = true;
+        m_manifestTicket.reset();
+    }
+}
+
+void ActivityLedger::saveManifestLater()
+{
+    if (!m_writer || (!m_manifestChanged && m_queued.empty())) return;
+    loadManifest();
+    for (Queued& q : m_queued) {
+        if (q.entered) continue;
+        if (const auto it = m_manifest->find(q.record.path); it != m_manifest->end()) q.previous = it->second;
+        if (const auto it = m_written.find(q.record.path); it != m_written.end()) q.previousWrite = it->second;
+        m_written.insert_or_assign(q.record.path, q.when);
+        m_manifest->insert_or_assign(q.record.path, Entry{q.name, q.record.source, q.record.stamp.modified()});
+        q.entered = true;
+    }
+    ++m_manifestWrites;
+    Writer::Job job{manifestName, {}, std::make_shared<const Entries>(*m_manifest)};
+    m_manifestTicket = m_writer->queue(std::move(job), false);
+    m_manifestChanged = false;
+}
+
+void ActivityLedger::startWrites()
+{
+    if (m_writer) m_writer->start();
+}
+
 void ActivityLedger::saveManifest()
 {
+    finishWrites();
     if (!m_manifestChanged || !m_manifest) return;
     const QByteArray bytes = BinaryPlist::encode(Manifest{currentVersion, *m_manifest}.toStored());
     ++m_manifestWrites;
@@ -368,6 +579,7 @@ void ActivityLedger::saveManifest()
 
 void ActivityLedger::reset()
 {
+    finishWrites();
     if (!m_directory.isEmpty() && QDir::isAbsolutePath(m_directory)) QDir(m_directory).removeRecursively();
     m_directoryMade = false;
     m_manifest = Entries{};

@@ -5,6 +5,7 @@
 #include "Support/UnicodeText.h"
 
 #include <QCoroFuture>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -148,6 +149,11 @@ std::vector<ActivityDay> AgentActivityLoader::State::loadDays(const std::vector<
     }
 
     Steps steps(*this, cancel);
+    // The ledger's files the parse queued are written once the answer is
+    // made (or the request failed): they never take the cores from it.
+    const auto writeLedger = qScopeGuard([this] {
+        if (ledger) ledger->startWrites();
+    });
     ParseResult parsed = Performance::measure(
         PerformanceNames::activityParse, [&] { return parse(steps, planned, since, sources, home, start, false); });
     cancel.check();

@@ -116,7 +116,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
         std::optional<Parsed> parsed;
         std::optional<ActivityFileStamp> now; // the log's stamp once read
         std::optional<QByteArray> encoded;    // its ledger record, when a first one is to be written
-        bool written = false;                 // that record's file
+        std::optional<std::size_t> queued;    // that record's file, handed to the ledger's writer
         bool cancelled = false;
     };
     const Work work = workList(plan, since, sources, wholeSessions);
@@ -130,14 +130,15 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
         const size_t count = std::min(work.size() - first, batch);
         const auto item = [&](size_t k) -> const auto& { return work[first + k]; };
         bool ledger = false;
-        // Inline, the actor waits for the readers, so they may write first
-        // records straight into the ledger's folder; in the background a
-        // reset may delete it meanwhile, so the actor writes them.
-        std::optional<QString> ledgerFolder;
+        // Inline, the actor waits for the readers and the ledger outlives
+        // them, so they hand first records to the ledger's writer, which
+        // writes them once the answer is made; in the background a reset
+        // may delete the folder meanwhile, so the actor writes them.
+        ActivityLedger* writer = nullptr;
         std::vector<Begin> begins = steps.onActor([&](State& l) {
             steps.check(l, generation);
             ledger = l.ledger.has_value();
-            if (ledger && !steps.background()) ledgerFolder = l.ledger->writableDirectory();
+            if (ledger && !steps.background() && l.ledger->writableDirectory()) writer = &*l.ledger;
             if (!walkStart) walkStart = l.cache.clock();
             std::vector<Begin> all(count);
             // The states the cache lacks come from the ledger's records, read
@@ -205,10 +206,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
                 read.encoded = ActivityLedger::encode({ActivityLedger::currentVersion, file.path, source, c.stamp,
                                                        c.parser, c.state, c.fingerprint.prefix,
                                                        c.fingerprint.boundary});
-                if (ledgerFolder) {
-                    read.written = ActivityLedger::writeRecordFile(
-                        *ledgerFolder, ActivityLedger::recordFileName(file.path), *read.encoded);
-                }
+                if (writer) read.queued = writer->queue(ActivityLedger::recordFileName(file.path), *read.encoded);
             }
         });
         for (size_t k : toRead) {
@@ -243,7 +241,7 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
                     records.push_back({{ActivityLedger::currentVersion, path, source, c.stamp,
                                         read.encoded ? AgentLogParser(source) : c.parser, c.state,
                                         c.fingerprint.prefix, c.fingerprint.boundary},
-                                       !begin.previous.has_value(), std::move(read.encoded), read.written});
+                                       !begin.previous.has_value(), std::move(read.encoded), false, read.queued});
                 }
                 l.storeCached(c, path, walkStart);
             }
@@ -274,8 +272,14 @@ AgentActivityLoader::ParseResult AgentActivityLoader::parse(Steps& steps, const 
         });
         for (const AgentSession& session : sessions) merge(table, session);
     }
-    steps.onActor([](State& l) {
-        if (l.ledger) l.ledger->saveManifest();
+    // Inline, the queued records and then the manifest are written on the
+    // ledger's writer once the caller starts it (a days request, once its
+    // answer is made): neither the readers nor the answer share the cores
+    // with them. The next request waits for them.
+    steps.onActor([&](State& l) {
+        if (!l.ledger) return 0;
+        if (steps.background()) l.ledger->saveManifest();
+        else l.ledger->saveManifestLater();
         return 0;
     });
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <map>
 #include <optional>
@@ -86,6 +88,81 @@ TEST(ActivityLedgerWrites, ALedgerFileACrashCutShortReadsAsAbsentAndOnlyItsLogsA
         logs.loader = std::make_unique<AgentActivityLoader>(logs.ledgerPath());
         EXPECT_EQ(logs.days({day}), fresh);
         EXPECT_EQ(logs.opened(), 0u);
+    }
+}
+
+namespace {
+
+// The record files in a ledger's folder, the manifest left out.
+int recordFiles(const QString& folder)
+{
+    int n = 0;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.plist")}, QDir::Files))
+        n += name != QLatin1String("manifest.plist");
+    return n;
+}
+
+} // namespace
+
+// A first start killed while its ledger is being written leaves one that
+// answers as the logs do: the next start reads again only what the ledger
+// lacks, and the start after that reads nothing.
+TEST(ActivityLedgerWrites, AStartKilledWhileWritingItsLedgerLeavesOneThatAnswersAsTheLogsDo)
+{
+    Logs logs;
+    constexpr int count = 2000;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray id = "s" + QByteArray::number(i / 2);
+        const Instant t = plus(ledgerStart, 13.0 * i);
+        writeFile(logs.claude(QStringLiteral("p%1/%2.jsonl").arg(i % 30).arg(i)),
+                  lines({claudePrompt(id, "/w/p" + QByteArray::number(i % 5), t, "fix \\\"it\\\""),
+                         claudeReply(id, "/w", plus(t, 9))}));
+    }
+    const std::vector<DayKey> days{DayKey{2025, 3, 1}, DayKey{2025, 3, 2}};
+    logs.loader = std::make_unique<AgentActivityLoader>(std::nullopt);
+    const std::vector<ActivityDay> fresh = logs.days(days);
+    ASSERT_EQ(fresh.size(), 2u);
+    ASSERT_TRUE(fresh[0].hasActivity());
+
+    struct Case {
+        const char* name;
+        int records;  // in the folder when the child is killed
+        bool killed;  // surely before the child's end
+    };
+    const Case cases[] = {
+        {"at the first record", 1, true},
+        {"halfway through the records", count / 2, false},
+        {"with every record written, about when the manifest is", count, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ledger = logs.ledgerDir.path() + "/killed-" + QString::number(c.records);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QStringLiteral(QUORVEL_LEDGER_KILL_CHILD),
+                    {logs.root.path(), logs.home(), ledger, QStringLiteral("2025-03-01"), QStringLiteral("2025-03-02")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        const QDeadlineTimer deadline(120000);
+        bool reached = false;
+        while (!deadline.hasExpired() && child.state() != QProcess::NotRunning) {
+            reached = recordFiles(ledger) >= c.records;
+            if (reached) break;
+            child.waitForFinished(2); // or the next look at the folder
+        }
+        ASSERT_TRUE(reached || child.state() == QProcess::NotRunning) << "the child never wrote its ledger";
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        if (c.killed) {
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().constData();
+        }
+
+        logs.loader = std::make_unique<AgentActivityLoader>(ledger);
+        EXPECT_TRUE(logs.days(days) == fresh);
+        EXPECT_LE(logs.opened(), quint64(count));
+        logs.loader = std::make_unique<AgentActivityLoader>(ledger);
+        EXPECT_TRUE(logs.days(days) == fresh);
+        EXPECT_EQ(logs.opened(), 0u);
+        logs.loader.reset();
     }
 }
 

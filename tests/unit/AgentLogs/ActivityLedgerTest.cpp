@@ -336,6 +336,55 @@ TEST(ActivityLedger, AFolderRemovedBehindItsBackIsMadeAgainAndNoTemporaryFileSta
     EXPECT_EQ(names, expected);
 }
 
+// Records handed to the writer are written when the manifest is handed over
+// after them; their entries are made at once, and taken back for a file the
+// writer could not write, whose log the manifest on disk then names as a
+// crash would leave it: its record reads as absent.
+TEST(ActivityLedger, QueuedRecordsAreWrittenBeforeTheirManifestAndAFailedOneIsTakenBack)
+{
+    LedgerFixture f;
+    ASSERT_TRUE(f.ledger.writableDirectory());
+    const QStringList paths{"/logs/a.jsonl", "/logs/b.jsonl", "/logs/c.jsonl"};
+    // A folder where b's record should be: its write fails.
+    ASSERT_TRUE(QDir().mkpath(f.folder + "/" + ActivityLedger::recordFileName(paths[1])));
+    std::vector<ActivityLedger::Pending> batch;
+    for (const QString& path : paths) {
+        const Record r = record(path);
+        const QByteArray bytes = ActivityLedger::encode(r);
+        const std::size_t ticket = f.ledger.queue(ActivityLedger::recordFileName(path), bytes);
+        batch.push_back({r, true, bytes, false, ticket});
+    }
+    f.ledger.store(std::move(batch), 2);
+    // Queued, not written, and not entered yet.
+    EXPECT_TRUE(f.ledger.loadManifest().empty());
+    EXPECT_FALSE(f.exists(ActivityLedger::recordFileName(paths[0])));
+
+    f.ledger.saveManifestLater();
+    EXPECT_EQ(f.ledger.loadManifest().size(), 3u);
+    EXPECT_EQ(f.ledger.manifestWrites(), 1);
+    f.ledger.finishWrites();
+    EXPECT_TRUE(f.exists(ActivityLedger::recordFileName(paths[0])));
+    EXPECT_TRUE(f.exists(ActivityLedger::recordFileName(paths[2])));
+    EXPECT_TRUE(f.exists("manifest.plist"));
+    EXPECT_EQ(f.ledger.loadManifest().count(paths[1]), 0u);
+    EXPECT_EQ(f.ledger.written().count(paths[1]), 0u);
+    EXPECT_TRUE(f.ledger.manifestChanged());
+
+    {
+        ActivityLedger reopened = f.fresh();
+        EXPECT_EQ(reopened.loadManifest().size(), 3u); // as written, before b failed
+        EXPECT_EQ(reopened.record(paths[0], false), record(paths[0]));
+        EXPECT_FALSE(reopened.record(paths[1], false));
+        EXPECT_EQ(reopened.record(paths[2], false), record(paths[2]));
+    }
+    // The next save writes the manifest without b.
+    f.ledger.saveManifest();
+    EXPECT_FALSE(f.ledger.manifestChanged());
+    ActivityLedger reopened = f.fresh();
+    EXPECT_EQ(reopened.loadManifest().size(), 2u);
+    EXPECT_EQ(reopened.loadManifest().count(paths[1]), 0u);
+}
+
 TEST(ActivityLedger, FilesReadByPythonPlistlib)
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
