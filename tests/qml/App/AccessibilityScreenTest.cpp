@@ -298,7 +298,7 @@ protected:
             ASSERT_TRUE(QTest::qWaitForWindowExposed(walked));
             ASSERT_NE(shown(QStringLiteral("quickEntryField")), nullptr);
         }
-        if (screen == QStringLiteral("settings")) {
+        if (screen == QStringLiteral("settings") || screen == QStringLiteral("settingsAccount")) {
             // Agent logs on, a repository linked with a branch rule, one ignored.
             settings.setUseAgentLogs(true);
             Quorvel::SplitAdvisor* splits = desktop->splits();
@@ -316,6 +316,12 @@ protected:
             ASSERT_NE(settingsView->window(), nullptr) << settingsView->warnings().join(QLatin1Char('\n')).toStdString();
             ASSERT_TRUE(settingsView->show());
             walked = settingsView->window();
+            if (screen == QStringLiteral("settingsAccount")) {
+                // The Account tab, chosen as a person clicks it.
+                click(shown(QStringLiteral("accountTab")));
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_NE(shown(QStringLiteral("currentPasswordField")), nullptr);
+            }
         }
         // ---- The palette's chips and pages, the tray panel, the onboarding's
         // later steps, the summary's groups, the project editor and the range
@@ -1228,6 +1234,14 @@ const std::vector<Spoken>& spokenTexts()
         {"settings", QStringLiteral("Sunday"), R::CheckBox},
         {"settings", QStringLiteral("Remove the shortcut"), R::Button, {}, {}, true},
         {"settings", QStringLiteral("When away for"), R::ComboBox},
+        // The Account tab: its fields named by their rows' labels, the
+        // password fields too.
+        {"settingsAccount", QStringLiteral("Account"), R::PageTab, {}, {}, true},
+        {"settingsAccount", QStringLiteral("Full name"), R::EditableText},
+        {"settingsAccount", QStringLiteral("Time zone"), R::ComboBox},
+        {"settingsAccount", QStringLiteral("Current password"), R::EditableText},
+        {"settingsAccount", QStringLiteral("New password"), R::EditableText},
+        {"settingsAccount", QStringLiteral("Repeat the new password"), R::EditableText},
         // ---- The palette's chips and pages, the tray panel, the onboarding's
         // later steps, the summary's groups, the project editor's colours and
         // the range popover's calendars.
@@ -1461,7 +1475,7 @@ TEST_F(Accessibility, NoControlIsUnnamed)
           QStringLiteral("split"), QStringLiteral("calendar"), QStringLiteral("reports"), QStringLiteral("detailed"),
           QStringLiteral("projects"),
           QStringLiteral("clients"), QStringLiteral("tags"), QStringLiteral("review"), QStringLiteral("onboarding"),
-          QStringLiteral("settings"), QStringLiteral("paletteChips"), QStringLiteral("paletteSplit"), QStringLiteral("tray"),
+          QStringLiteral("settings"), QStringLiteral("settingsAccount"), QStringLiteral("paletteChips"), QStringLiteral("paletteSplit"), QStringLiteral("tray"),
           QStringLiteral("onboardingLink"), QStringLiteral("onboardingReview"), QStringLiteral("reportGroupsOpen"),
           QStringLiteral("projectEditor"), QStringLiteral("rangePopover"), QStringLiteral("running"),
           QStringLiteral("sidebarTimer"), QStringLiteral("palette"), QStringLiteral("trayRunning"), QStringLiteral("paletteTags"),
@@ -1497,7 +1511,7 @@ void Accessibility::controlsAreNamed(const QStringList& screens)
         // The sidebar's sections alone are seven; the sign-in form has its
         // two fields, the palette its field, the settings window its tabs.
         const bool ownWindow = screen.startsWith(QStringLiteral("palette")) || screen.startsWith(QStringLiteral("tray"))
-                            || screen == QStringLiteral("settings");
+                            || screen.startsWith(QStringLiteral("settings"));
         EXPECT_GE(controls, screen == QStringLiteral("signin") || ownWindow ? 1 : 7);
         closeScreen();
     }
