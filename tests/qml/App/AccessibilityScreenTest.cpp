@@ -499,7 +499,9 @@ protected:
     // the outbox keeps them as conflicts.
     void makeConflicts()
     {
-        Tracker* tracker = model->tracker();
+        // The tracker is looked up at each use: the account makes a new one
+        // when the user's time settings arrive changed (an earlier screen's
+        // zone), and frees the one before.
         // A change an earlier screen left waiting (the running entry's tag)
         // met the entry seeded again: the server's version stands.
         QuorvelKit::Outbox& outbox = model->account()->outbox();
@@ -508,6 +510,8 @@ protected:
         ASSERT_TRUE(outbox.conflicts().empty());
         std::optional<QuorvelAPI::TimeEntryResponse> mine, gone;
         ASSERT_TRUE(runUntil([&] {
+            Tracker* tracker = model->tracker();
+            if (!tracker || !tracker->state().is<Tracker::LoadState::Loaded>()) return false;
             mine = tracker->entry(QStringLiteral("clash"));
             gone = tracker->entry(QStringLiteral("gone"));
             return mine && gone;
@@ -520,8 +524,8 @@ protected:
         }
         QuorvelKit::EntryRequest request = QuorvelKit::EntryRequest::fromEntry(*mine);
         request.details.description = mine->description + QStringLiteral(" (mine)");
-        QuorvelTest::waitFor(tracker->save(*mine, std::move(request), mine->id));
-        QuorvelTest::waitFor(tracker->delete_(*gone));
+        QuorvelTest::waitFor(model->tracker()->save(*mine, std::move(request), mine->id));
+        QuorvelTest::waitFor(model->tracker()->delete_(*gone));
         ASSERT_TRUE(runUntil([&] { return model->account()->outbox().conflicts().size() == 2; }, 20000))
             << model->account()->outbox().conflicts().size() << " conflicts of " << model->account()->outbox().pendingCount()
             << " waiting";
@@ -1232,7 +1236,10 @@ const std::vector<Spoken>& spokenTexts()
         // The reminders' days by their full names, the shortcuts' remove buttons.
         {"settings", QStringLiteral("Monday"), R::CheckBox},
         {"settings", QStringLiteral("Sunday"), R::CheckBox},
-        {"settings", QStringLiteral("Remove the shortcut"), R::Button, {}, {}, true},
+        {"settings", QStringLiteral("Remove the shortcut"), R::Button, QStringLiteral("Quick entry"), {}, true},
+        // Each shortcut's buttons say which action they are for.
+        {"settings", QStringLiteral("Meta+Ctrl+Alt+K"), R::Button, QStringLiteral("Quick entry"), {}, true},
+        {"settings", QStringLiteral("Meta+Ctrl+Alt+S"), R::Button, QStringLiteral("Start or stop the timer"), {}, true},
         {"settings", QStringLiteral("When away for"), R::ComboBox},
         // The Account tab: its fields named by their rows' labels, the
         // password fields too.
@@ -1793,6 +1800,27 @@ TEST_F(Accessibility, TheWorkspaceSwitcherShowsItHasTheKeys)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty(), false);
     key(Qt::Key_Tab);
     EXPECT_FALSE(ring->isVisible());
+}
+
+// A shortcut is removed from the keyboard: Tab reaches the remove button of
+// the quick-entry shortcut, and Space removes it.
+TEST_F(Accessibility, AShortcutIsRemovedFromTheKeyboard)
+{
+    show(QStringLiteral("settings"));
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* recorder = shown(QStringLiteral("recorder-quickEntry"));
+    ASSERT_NE(recorder, nullptr);
+    QQuickItem* remove = QuorvelTest::findShown(recorder, QStringLiteral("removeShortcut"));
+    ASSERT_NE(remove, nullptr);
+    for (int i = 0; i < 80 && focused() != remove; ++i) key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), remove);
+    key(Qt::Key_Space);
+    // The row is made anew without its shortcut: its recorder offers to record one.
+    EXPECT_TRUE(runUntil([&] {
+        QQuickItem* now = shown(QStringLiteral("recorder-quickEntry"));
+        QQuickItem* record = now ? QuorvelTest::findShown(now, QStringLiteral("recordButton")) : nullptr;
+        return record && record->property("text").toString() == QStringLiteral("Record Shortcut");
+    })) << "the shortcut stays";
 }
 
 // A control that takes the keys in a scrolled list shows: Tab past the
