@@ -1157,6 +1157,9 @@ const std::vector<Spoken>& spokenTexts()
         // line, the evidence strip, the question for the repository's
         // project and the picker it opens, the buttons, the key hints.
         {"agentReview", QStringLiteral("Reviewed"), R::ProgressBar, QStringLiteral("0 of 2 done")},
+        // Each card by its title and times.
+        {"agentReview", QStringLiteral("Homepage copy, 09:00 \u2013 10:00"), R::Grouping},
+        {"agentReview", QStringLiteral("Not tracked, 11:02 \u2013 11:53"), R::Grouping},
         {"agentReview", QStringLiteral("0 of 2 done"), R::StaticText, {}, {}, false, false, true},
         {"agentReview",
          QStringLiteral("Website 1h 00m becomes 2 entries: Website 09:00 to 09:30, ") + hostileRepository
@@ -1800,6 +1803,26 @@ TEST_F(Accessibility, TheWorkspaceSwitcherShowsItHasTheKeys)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty(), false);
     key(Qt::Key_Tab);
     EXPECT_FALSE(ring->isVisible());
+}
+
+// The day review's arrows choose an item while its list keeps the keys: the
+// list, which has them, is named by the chosen card, so a screen reader
+// hears each choice.
+TEST_F(Accessibility, TheReviewsChosenItemIsHeard)
+{
+    show(QStringLiteral("agentReview"));
+    ASSERT_FALSE(HasFatalFailure());
+    const auto heard = [&] {
+        QAccessibleInterface* node = focused() ? QAccessible::queryAccessibleInterface(focused()) : nullptr;
+        return node && node->role() == QAccessible::List ? node->text(QAccessible::Name) : QString();
+    };
+    const QString first = QStringLiteral("Homepage copy, 09:00 \u2013 10:00");
+    const QString second = QStringLiteral("Not tracked, 11:02 \u2013 11:53");
+    EXPECT_TRUE(runUntil([&] { return heard() == first; })) << heard().toStdString();
+    key(Qt::Key_Down);
+    EXPECT_TRUE(runUntil([&] { return heard() == second; })) << heard().toStdString();
+    key(Qt::Key_Up);
+    EXPECT_TRUE(runUntil([&] { return heard() == first; })) << heard().toStdString();
 }
 
 // A shortcut is removed from the keyboard: Tab reaches the remove button of
