@@ -26,6 +26,7 @@ Item {
         desktop: ScreenEnvironment.desktop
         tracker: root.tracker
         onSelectionMoved: (id) => list.scrollTo(id)
+        onStateChanged: list.nameChosen(review.selected)
     }
 
     // The list takes the keys (as on showing, and when a sheet over the review closes).
@@ -256,6 +257,16 @@ Item {
 
                 Keys.onPressed: (event) => { event.accepted = review.handleKey(event.key, event.modifiers) }
 
+                // The list keeps the keys while the arrows choose an item (Qt 6.4
+                // has no active descendant): it is named by the chosen card, so a
+                // screen reader hears each choice as the name of what has the keys.
+                Accessible.role: Accessible.List
+                function nameChosen(id) {
+                    const row = rowsById[id]
+                    const card = row ? row.item : null
+                    Accessible.name = card && card.spokenName !== undefined ? card.spokenName : ""
+                }
+
                 SpringAnimation {
                     id: scroller
                     target: list
@@ -338,6 +349,10 @@ Item {
                                     sourceComponent: modelData.kind === "item" ? itemRow
                                                      : modelData.kind === "done" ? doneRow : contextRow
                                     Component.onCompleted: list.rowsById[modelData.id] = slot
+                                    onLoaded: {
+                                        list.rowsById[modelData.id] = slot
+                                        if (review.selected === modelData.id) list.nameChosen(modelData.id)
+                                    }
                                     Component.onDestruction: if (list.rowsById[modelData.id] === slot) delete list.rowsById[modelData.id]
 
                                     Component {

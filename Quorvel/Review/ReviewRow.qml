@@ -19,6 +19,9 @@ Item {
     property bool selected: false
     property bool busy: false
     readonly property ReviewRowModel rowModel: rowModel
+    // What a screen reader hears of the card: its title and its times.
+    readonly property string spokenName: [rowModel.hasEntry ? rowModel.description : "Not tracked", rowModel.timesText]
+                                         .filter((part) => part.length > 0).join(", ")
 
     signal take()
     signal change()
@@ -29,6 +32,7 @@ Item {
     implicitHeight: card.implicitHeight + 24
     opacity: root.busy ? 0.5 : 1
     Accessible.role: Accessible.Grouping
+    Accessible.name: root.spokenName
     Accessible.selected: root.selected
 
     ReviewRowModel {

@@ -10,6 +10,10 @@ RowLayout {
     id: root
 
     property string label
+    // The row's label names the field it holds, as a form field's does (the
+    // style's text fields read `fieldLabel`); a row without one leaves its
+    // field to its placeholder.
+    readonly property var fieldLabel: label.length > 0 ? label : undefined
     property string secondLine
     property bool secondLineIsError: false
     property bool secondLineIsCaption: false

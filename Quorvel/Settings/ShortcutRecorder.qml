@@ -12,6 +12,9 @@ RowLayout {
     id: root
 
     property var combo: null
+    // The action the shortcut is for (its row's title): a screen reader
+    // hears it with each button, which show only keys and a symbol.
+    property string title
     readonly property ShortcutRecorderModel recorder: recorderModel
 
     signal recorded(real keyCode, real modifiers)
@@ -35,6 +38,7 @@ RowLayout {
         objectName: "recordButton"
         Layout.minimumWidth: 110
         text: recorderModel.label
+        Accessible.description: root.title
         font.family: recorderModel.showsCombination ? "monospace" : Qt.application.font.family
         contentItem: Label {
             text: parent.text
@@ -52,8 +56,10 @@ RowLayout {
         visible: recorderModel.showsCombination
         flat: true
         padding: 2
-        focusPolicy: Qt.NoFocus
+        // Tab reaches it (a click leaves the keys where they were).
+        focusPolicy: Qt.TabFocus
         Accessible.name: qsTr("Remove the shortcut")
+        Accessible.description: root.title
         ToolTip.visible: hovered
         ToolTip.text: qsTr("Remove the shortcut")
         contentItem: SymbolIcon {

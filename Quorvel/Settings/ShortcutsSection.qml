@@ -33,6 +33,7 @@ SettingsSection {
                 ShortcutRecorder {
                     objectName: "recorder-" + entry.modelData.action
                     combo: entry.modelData.combo
+                    title: entry.modelData.title
                     onRecorded: (keyCode, modifiers) => root.general.setShortcut(entry.modelData.action, keyCode, modifiers)
                     onRemoved: root.general.removeShortcut(entry.modelData.action)
                 }

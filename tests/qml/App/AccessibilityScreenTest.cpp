@@ -298,7 +298,7 @@ protected:
             ASSERT_TRUE(QTest::qWaitForWindowExposed(walked));
             ASSERT_NE(shown(QStringLiteral("quickEntryField")), nullptr);
         }
-        if (screen == QStringLiteral("settings")) {
+        if (screen == QStringLiteral("settings") || screen == QStringLiteral("settingsAccount")) {
             // Agent logs on, a repository linked with a branch rule, one ignored.
             settings.setUseAgentLogs(true);
             Quorvel::SplitAdvisor* splits = desktop->splits();
@@ -316,6 +316,12 @@ protected:
             ASSERT_NE(settingsView->window(), nullptr) << settingsView->warnings().join(QLatin1Char('\n')).toStdString();
             ASSERT_TRUE(settingsView->show());
             walked = settingsView->window();
+            if (screen == QStringLiteral("settingsAccount")) {
+                // The Account tab, chosen as a person clicks it.
+                click(shown(QStringLiteral("accountTab")));
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_NE(shown(QStringLiteral("currentPasswordField")), nullptr);
+            }
         }
         // ---- The palette's chips and pages, the tray panel, the onboarding's
         // later steps, the summary's groups, the project editor and the range
@@ -493,7 +499,9 @@ protected:
     // the outbox keeps them as conflicts.
     void makeConflicts()
     {
-        Tracker* tracker = model->tracker();
+        // The tracker is looked up at each use: the account makes a new one
+        // when the user's time settings arrive changed (an earlier screen's
+        // zone), and frees the one before.
         // A change an earlier screen left waiting (the running entry's tag)
         // met the entry seeded again: the server's version stands.
         QuorvelKit::Outbox& outbox = model->account()->outbox();
@@ -502,6 +510,8 @@ protected:
         ASSERT_TRUE(outbox.conflicts().empty());
         std::optional<QuorvelAPI::TimeEntryResponse> mine, gone;
         ASSERT_TRUE(runUntil([&] {
+            Tracker* tracker = model->tracker();
+            if (!tracker || !tracker->state().is<Tracker::LoadState::Loaded>()) return false;
             mine = tracker->entry(QStringLiteral("clash"));
             gone = tracker->entry(QStringLiteral("gone"));
             return mine && gone;
@@ -514,8 +524,8 @@ protected:
         }
         QuorvelKit::EntryRequest request = QuorvelKit::EntryRequest::fromEntry(*mine);
         request.details.description = mine->description + QStringLiteral(" (mine)");
-        QuorvelTest::waitFor(tracker->save(*mine, std::move(request), mine->id));
-        QuorvelTest::waitFor(tracker->delete_(*gone));
+        QuorvelTest::waitFor(model->tracker()->save(*mine, std::move(request), mine->id));
+        QuorvelTest::waitFor(model->tracker()->delete_(*gone));
         ASSERT_TRUE(runUntil([&] { return model->account()->outbox().conflicts().size() == 2; }, 20000))
             << model->account()->outbox().conflicts().size() << " conflicts of " << model->account()->outbox().pendingCount()
             << " waiting";
@@ -1147,6 +1157,9 @@ const std::vector<Spoken>& spokenTexts()
         // line, the evidence strip, the question for the repository's
         // project and the picker it opens, the buttons, the key hints.
         {"agentReview", QStringLiteral("Reviewed"), R::ProgressBar, QStringLiteral("0 of 2 done")},
+        // Each card by its title and times.
+        {"agentReview", QStringLiteral("Homepage copy, 09:00 \u2013 10:00"), R::Grouping},
+        {"agentReview", QStringLiteral("Not tracked, 11:02 \u2013 11:53"), R::Grouping},
         {"agentReview", QStringLiteral("0 of 2 done"), R::StaticText, {}, {}, false, false, true},
         {"agentReview",
          QStringLiteral("Website 1h 00m becomes 2 entries: Website 09:00 to 09:30, ") + hostileRepository
@@ -1226,8 +1239,19 @@ const std::vector<Spoken>& spokenTexts()
         // The reminders' days by their full names, the shortcuts' remove buttons.
         {"settings", QStringLiteral("Monday"), R::CheckBox},
         {"settings", QStringLiteral("Sunday"), R::CheckBox},
-        {"settings", QStringLiteral("Remove the shortcut"), R::Button, {}, {}, true},
+        {"settings", QStringLiteral("Remove the shortcut"), R::Button, QStringLiteral("Quick entry"), {}, true},
+        // Each shortcut's buttons say which action they are for.
+        {"settings", QStringLiteral("Meta+Ctrl+Alt+K"), R::Button, QStringLiteral("Quick entry"), {}, true},
+        {"settings", QStringLiteral("Meta+Ctrl+Alt+S"), R::Button, QStringLiteral("Start or stop the timer"), {}, true},
         {"settings", QStringLiteral("When away for"), R::ComboBox},
+        // The Account tab: its fields named by their rows' labels, the
+        // password fields too.
+        {"settingsAccount", QStringLiteral("Account"), R::PageTab, {}, {}, true},
+        {"settingsAccount", QStringLiteral("Full name"), R::EditableText},
+        {"settingsAccount", QStringLiteral("Time zone"), R::ComboBox},
+        {"settingsAccount", QStringLiteral("Current password"), R::EditableText},
+        {"settingsAccount", QStringLiteral("New password"), R::EditableText},
+        {"settingsAccount", QStringLiteral("Repeat the new password"), R::EditableText},
         // ---- The palette's chips and pages, the tray panel, the onboarding's
         // later steps, the summary's groups, the project editor's colours and
         // the range popover's calendars.
@@ -1461,7 +1485,7 @@ TEST_F(Accessibility, NoControlIsUnnamed)
           QStringLiteral("split"), QStringLiteral("calendar"), QStringLiteral("reports"), QStringLiteral("detailed"),
           QStringLiteral("projects"),
           QStringLiteral("clients"), QStringLiteral("tags"), QStringLiteral("review"), QStringLiteral("onboarding"),
-          QStringLiteral("settings"), QStringLiteral("paletteChips"), QStringLiteral("paletteSplit"), QStringLiteral("tray"),
+          QStringLiteral("settings"), QStringLiteral("settingsAccount"), QStringLiteral("paletteChips"), QStringLiteral("paletteSplit"), QStringLiteral("tray"),
           QStringLiteral("onboardingLink"), QStringLiteral("onboardingReview"), QStringLiteral("reportGroupsOpen"),
           QStringLiteral("projectEditor"), QStringLiteral("rangePopover"), QStringLiteral("running"),
           QStringLiteral("sidebarTimer"), QStringLiteral("palette"), QStringLiteral("trayRunning"), QStringLiteral("paletteTags"),
@@ -1497,7 +1521,7 @@ void Accessibility::controlsAreNamed(const QStringList& screens)
         // The sidebar's sections alone are seven; the sign-in form has its
         // two fields, the palette its field, the settings window its tabs.
         const bool ownWindow = screen.startsWith(QStringLiteral("palette")) || screen.startsWith(QStringLiteral("tray"))
-                            || screen == QStringLiteral("settings");
+                            || screen.startsWith(QStringLiteral("settings"));
         EXPECT_GE(controls, screen == QStringLiteral("signin") || ownWindow ? 1 : 7);
         closeScreen();
     }
@@ -1779,6 +1803,47 @@ TEST_F(Accessibility, TheWorkspaceSwitcherShowsItHasTheKeys)
     EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty(), false);
     key(Qt::Key_Tab);
     EXPECT_FALSE(ring->isVisible());
+}
+
+// The day review's arrows choose an item while its list keeps the keys: the
+// list, which has them, is named by the chosen card, so a screen reader
+// hears each choice.
+TEST_F(Accessibility, TheReviewsChosenItemIsHeard)
+{
+    show(QStringLiteral("agentReview"));
+    ASSERT_FALSE(HasFatalFailure());
+    const auto heard = [&] {
+        QAccessibleInterface* node = focused() ? QAccessible::queryAccessibleInterface(focused()) : nullptr;
+        return node && node->role() == QAccessible::List ? node->text(QAccessible::Name) : QString();
+    };
+    const QString first = QStringLiteral("Homepage copy, 09:00 \u2013 10:00");
+    const QString second = QStringLiteral("Not tracked, 11:02 \u2013 11:53");
+    EXPECT_TRUE(runUntil([&] { return heard() == first; })) << heard().toStdString();
+    key(Qt::Key_Down);
+    EXPECT_TRUE(runUntil([&] { return heard() == second; })) << heard().toStdString();
+    key(Qt::Key_Up);
+    EXPECT_TRUE(runUntil([&] { return heard() == first; })) << heard().toStdString();
+}
+
+// A shortcut is removed from the keyboard: Tab reaches the remove button of
+// the quick-entry shortcut, and Space removes it.
+TEST_F(Accessibility, AShortcutIsRemovedFromTheKeyboard)
+{
+    show(QStringLiteral("settings"));
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* recorder = shown(QStringLiteral("recorder-quickEntry"));
+    ASSERT_NE(recorder, nullptr);
+    QQuickItem* remove = QuorvelTest::findShown(recorder, QStringLiteral("removeShortcut"));
+    ASSERT_NE(remove, nullptr);
+    for (int i = 0; i < 80 && focused() != remove; ++i) key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), remove);
+    key(Qt::Key_Space);
+    // The row is made anew without its shortcut: its recorder offers to record one.
+    EXPECT_TRUE(runUntil([&] {
+        QQuickItem* now = shown(QStringLiteral("recorder-quickEntry"));
+        QQuickItem* record = now ? QuorvelTest::findShown(now, QStringLiteral("recordButton")) : nullptr;
+        return record && record->property("text").toString() == QStringLiteral("Record Shortcut");
+    })) << "the shortcut stays";
 }
 
 // A control that takes the keys in a scrolled list shows: Tab past the
