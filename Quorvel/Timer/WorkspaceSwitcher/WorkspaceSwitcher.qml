@@ -31,6 +31,7 @@ Item {
         topPadding: 6
         bottomPadding: 6
         Accessible.name: switcher.accessibleName
+        Accessible.onPressAction: AccessiblePress.click(button)
         onClicked: menu.open()
 
         // The ring of the style's controls while the keys reach it.
