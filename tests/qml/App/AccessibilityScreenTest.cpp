@@ -2042,6 +2042,12 @@ TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
         auto* controller = dynamic_cast<Quorvel::QuickEntryController*>(&desktop->quickEntry());
         return controller ? controller->window() : nullptr;
     };
+    // The screens after a timer started (or left running by a press that
+    // failed) start idle.
+    const auto stopTimer = [&] {
+        if (model->tracker()->running()) QuorvelTest::waitFor(model->tracker()->stopTimer(*now.addingSeconds(60)));
+        EXPECT_TRUE(runUntil([&] { return runningOnServer() == 0; }, 10000));
+    };
     qsizetype entriesBefore = 0;
     QString colour;
 
@@ -2149,15 +2155,11 @@ TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
              const auto running = model->tracker()->running();
              return running && running->description == QStringLiteral("<b>Client</b> call") && runningOnServer() == 1;
          },
-         // The timer it started stops again: the screens after it start idle.
-         [&] {
-             QuorvelTest::waitFor(model->tracker()->stopTimer(*now.addingSeconds(60)));
-             EXPECT_TRUE(runUntil([&] { return runningOnServer() == 0; }, 10000));
-         }},
+         stopTimer},
         {"sidebarTimer", false, "sidebar timer", [&] { return shown(QStringLiteral("openTimer")); },
          [&] { return model->section() == Quorvel::AppSection::timer; }},
         {"sidebarTimer", true, "sidebar timer's stop", [&] { return shown(QStringLiteral("stopTimer")); },
-         [&] { return !model->tracker()->running() && runningOnServer() == 0; }},
+         [&] { return !model->tracker()->running() && runningOnServer() == 0; }, stopTimer},
         {"tray", false, "tray's Start", [&] { return shown(QStringLiteral("startButton")); },
          [&] { return model->tracker()->running().has_value() && runningOnServer() == 1; }},
         {"tray", false, "tray's Stop", [&] { return shown(QStringLiteral("stopButton")); },
