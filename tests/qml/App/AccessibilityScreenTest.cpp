@@ -2079,6 +2079,20 @@ TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
              return chip ? QuorvelTest::findShown(chip, QStringLiteral("chipButton")) : nullptr;
          },
          [&] { return QuorvelTest::openSheetContent(*view) != nullptr; }},
+        // The style's menu bar title and a menu item that carries an action
+        // (the main menus' commands): the menu opens; "Start Timer" runs its
+        // command once (twice would stop the timer again) and the menu closes.
+        {"timer", true, "Timer menu",
+         [&]() -> QQuickItem* {
+             QObject* bar = view->find<QObject>(QStringLiteral("mainMenus"));
+             QQuickItem* title = nullptr;
+             // After "Quorvel" and "Edit".
+             if (bar) QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, title), Q_ARG(int, 2));
+             return title;
+         },
+         [&] { return opened("timerMenu"); }},
+        {"timer", false, "command in a menu", [&] { return shown(QStringLiteral("toggleTimer")); },
+         [&] { return model->tracker()->running() && runningOnServer() == 1 && !opened("timerMenu"); }, stopTimer},
         {"openEditor", false, "description suggestion",
          [&]() -> QQuickItem* {
              QQuickItem* field = QuorvelTest::findShown(sheetContent(), QStringLiteral("descriptionField"));
