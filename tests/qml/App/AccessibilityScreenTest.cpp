@@ -1993,7 +1993,10 @@ TEST_F(Accessibility, ButtonsArePressedAsAScreenReaderDoes)
 // other too) and its page's "Back" closes the page; the sidebar's timer
 // opens the Timer or stops; the tray panel's Start, Stop and a recent entry
 // (one new entry each), Quick Entry (the palette) and the proposals' prompt
-// (their review in the main window) act.
+// (their review in the main window) act. So do the style's controls that Qt
+// 6.4 leaves without a working press: a main menu's title opens it, a menu
+// item runs its action's command, a settings tab is chosen (and stays so),
+// a combo box opens its list.
 TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
 {
     const auto root = [&] {
@@ -2131,6 +2134,22 @@ TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
          }},
         {"detailed", false, "sort header", [&] { return shown(QStringLiteral("sort-description")); },
          [&] { return nameOf(shown(QStringLiteral("sort-description"))) == QStringLiteral("Description, sorted ascending"); }},
+        // The style's tabs: a tab pressed is chosen, and pressed again it
+        // stays chosen, as a click leaves it.
+        {"settings", false, "tab", [&] { return shown(QStringLiteral("pomodoroTab")); },
+         [&] { return shown(QStringLiteral("settingsTabs"))->property("currentIndex").toInt() == 1; }},
+        {"settings", false, "the chosen tab", [&] { return shown(QStringLiteral("pomodoroTab")); },
+         [&] {
+             return shown(QStringLiteral("settingsTabs"))->property("currentIndex").toInt() == 1
+                 && shown(QStringLiteral("pomodoroTab"))->property("checked").toBool();
+         }},
+        // The style's combo box: its list opens.
+        {"projects", false, "combo box", [&] { return shown(QStringLiteral("clientMenu")); },
+         [&] {
+             QQuickItem* menu = shown(QStringLiteral("clientMenu"));
+             auto* popup = menu ? menu->property("popup").value<QObject*>() : nullptr;
+             return popup && popup->property("opened").toBool();
+         }},
         {"projectEditor", false, "project colour",
          [&]() -> QQuickItem* {
              QQuickItem* swatches = shown(QStringLiteral("swatches"));
