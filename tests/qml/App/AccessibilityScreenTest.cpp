@@ -2041,6 +2041,17 @@ TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
         QAccessibleInterface* node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
         return node ? node->text(QAccessible::Name) : QString();
     };
+    // Clicks the item `find` gives until `done` holds: a click that lands
+    // while the screen is laid out again (a report's load) is made once more.
+    const auto clickUntil = [&](const std::function<QQuickItem*()>& find, const std::function<bool()>& done) {
+        for (int i = 0; i < 3 && !done(); ++i) {
+            QQuickItem* item = find();
+            if (!item) return false;
+            click(item);
+            runUntil(done, 4000);
+        }
+        return done();
+    };
     const auto paletteWindow = [&]() -> QQuickWindow* {
         auto* controller = dynamic_cast<Quorvel::QuickEntryController*>(&desktop->quickEntry());
         return controller ? controller->window() : nullptr;
@@ -2098,9 +2109,8 @@ TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
          [&] { return model->tracker()->running() && runningOnServer() == 1 && !opened("timerMenu"); }, stopTimer},
         {"openEditor", false, "description suggestion",
          [&]() -> QQuickItem* {
-             QQuickItem* field = QuorvelTest::findShown(sheetContent(), QStringLiteral("descriptionField"));
-             if (!field) return nullptr;
-             click(field);
+             const auto field = [&] { return QuorvelTest::findShown(sheetContent(), QStringLiteral("descriptionField")); };
+             if (!clickUntil(field, [&] { return field() && field()->hasActiveFocus(); })) return nullptr;
              key(Qt::Key_A, Qt::ControlModifier);
              QuorvelTest::typeText(readWindow(), QStringLiteral("Cli"));
              return shown(QStringLiteral("description:Client call"));
@@ -2111,9 +2121,8 @@ TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
          }},
         {"openEditor", false, "project picker row",
          [&]() -> QQuickItem* {
-             QQuickItem* field = QuorvelTest::findShown(sheetContent(), QStringLiteral("projectButton"));
-             if (!field) return nullptr;
-             click(field);
+             const auto field = [&] { return QuorvelTest::findShown(sheetContent(), QStringLiteral("projectButton")); };
+             if (!clickUntil(field, [&] { return opened("projectPopover"); })) return nullptr;
              QAccessibleInterface* popover = dialog(QStringLiteral("Choose project"));
              return popover ? named(popover, QAccessible::Button, QStringLiteral("Research")) : nullptr;
          },
@@ -2123,7 +2132,13 @@ TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
          }},
         {"reports", false, "filter row",
          [&]() -> QQuickItem* {
-             click(shown(QStringLiteral("projectMenu")));
+             const auto menu = [&] { return shown(QStringLiteral("projectMenu")); };
+             const auto open = [&] {
+                 QQuickItem* button = QuorvelTest::findShown(root(), QStringLiteral("projectMenu"));
+                 auto* popup = button ? button->property("popover").value<QObject*>() : nullptr;
+                 return popup && popup->property("opened").toBool();
+             };
+             if (!clickUntil(menu, open)) return nullptr;
              QAccessibleInterface* popover = dialog(QStringLiteral("Project"));
              return popover ? named(popover, QAccessible::Button, QStringLiteral("Website")) : nullptr;
          },
