@@ -2122,13 +2122,18 @@ TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
         {"openEditor", false, "project picker row",
          [&]() -> QQuickItem* {
              const auto field = [&] { return QuorvelTest::findShown(sheetContent(), QStringLiteral("projectButton")); };
-             if (!clickUntil(field, [&] { return opened("projectPopover"); })) return nullptr;
+             const auto open = [&] {
+                 QObject* popup = field() ? field()->findChild<QObject*>(QStringLiteral("projectPopover")) : nullptr;
+                 return popup && popup->property("opened").toBool();
+             };
+             if (!clickUntil(field, open)) return nullptr;
              QAccessibleInterface* popover = dialog(QStringLiteral("Choose project"));
              return popover ? named(popover, QAccessible::Button, QStringLiteral("Research")) : nullptr;
          },
          [&] {
              QQuickItem* field = QuorvelTest::findShown(sheetContent(), QStringLiteral("projectButton"));
-             return !opened("projectPopover") && nameOf(field).contains(QStringLiteral("Research"));
+             QObject* popup = field ? field->findChild<QObject*>(QStringLiteral("projectPopover")) : nullptr;
+             return popup && !popup->property("visible").toBool() && nameOf(field).contains(QStringLiteral("Research"));
          }},
         {"reports", false, "filter row",
          [&]() -> QQuickItem* {
