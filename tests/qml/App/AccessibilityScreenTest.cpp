@@ -505,7 +505,9 @@ protected:
     // the outbox keeps them as conflicts.
     void makeConflicts()
     {
-        Tracker* tracker = model->tracker();
+        // The account's tracker, looked up at each use: the account makes it
+        // anew when the user's details load again meanwhile.
+        const auto tracker = [&] { return model->tracker(); };
         // A change an earlier screen left waiting (the running entry's tag)
         // met the entry seeded again: the server's version stands.
         QuorvelKit::Outbox& outbox = model->account()->outbox();
@@ -514,8 +516,9 @@ protected:
         ASSERT_TRUE(outbox.conflicts().empty());
         std::optional<QuorvelAPI::TimeEntryResponse> mine, gone;
         ASSERT_TRUE(runUntil([&] {
-            mine = tracker->entry(QStringLiteral("clash"));
-            gone = tracker->entry(QStringLiteral("gone"));
+            if (!tracker()) return false;
+            mine = tracker()->entry(QStringLiteral("clash"));
+            gone = tracker()->entry(QStringLiteral("gone"));
             return mine && gone;
         }));
         for (const auto& [id, description] : {std::pair{QStringLiteral("clash"), QStringLiteral("<b>Draft</b> notes, edited elsewhere")},
@@ -526,8 +529,8 @@ protected:
         }
         QuorvelKit::EntryRequest request = QuorvelKit::EntryRequest::fromEntry(*mine);
         request.details.description = mine->description + QStringLiteral(" (mine)");
-        QuorvelTest::waitFor(tracker->save(*mine, std::move(request), mine->id));
-        QuorvelTest::waitFor(tracker->delete_(*gone));
+        QuorvelTest::waitFor(tracker()->save(*mine, std::move(request), mine->id));
+        QuorvelTest::waitFor(tracker()->delete_(*gone));
         ASSERT_TRUE(runUntil([&] { return model->account()->outbox().conflicts().size() == 2; }, 20000))
             << model->account()->outbox().conflicts().size() << " conflicts of " << model->account()->outbox().pendingCount()
             << " waiting";
