@@ -32,6 +32,7 @@ Item {
         ToolTip.text: root.helpText
         Accessible.name: qsTr("Change proposed")
         Accessible.description: root.helpText
+        Accessible.onPressAction: AccessiblePress.click(button)
 
         background: Item {
             Rectangle {

@@ -76,12 +76,14 @@ Flickable {
                         maximumLineCount: 1
                     }
                     AbstractButton {
+                        id: chipRemove
                         objectName: "chipRemove"
                         anchors.verticalCenter: parent.verticalCenter
                         width: 14
                         height: 14
                         focusPolicy: Qt.NoFocus
                         Accessible.name: chip.modelData.removeLabel
+                        Accessible.onPressAction: AccessiblePress.click(chipRemove)
                         contentItem: SymbolIcon {
                             name: "xmark"
                             size: 8

@@ -83,12 +83,14 @@ Item {
                 spacing: 8
 
                 AbstractButton {
+                    id: back
                     objectName: "quickEntryBack"
                     visible: root.viewModel.pageOpen
                     focusPolicy: Qt.NoFocus
                     Layout.preferredWidth: 22
                     Layout.preferredHeight: 22
                     Accessible.name: "Back"
+                    Accessible.onPressAction: AccessiblePress.click(back)
                     contentItem: Item {
                         SymbolIcon {
                             anchors.centerIn: parent

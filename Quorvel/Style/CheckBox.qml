@@ -5,18 +5,8 @@ import QtQuick.Controls.Fusion as F
 F.CheckBox {
     id: control
 
-    // A screen reader's press is a click, as Space is: Qt 6.4's own press
-    // action reaches no button (its attached accessible object takes the
-    // press and does nothing).
-    Accessible.onPressAction: {
-        if (!control.enabled) return
-        if (control.action) {
-            control.action.trigger(control)
-            return
-        }
-        if (control.checkable) control.toggle()
-        control.clicked()
-    }
+    // A screen reader's press is a click (Qt 6.4's own press does nothing).
+    Accessible.onPressAction: AccessiblePress.click(control)
 
     contentItem: Text {
         leftPadding: control.indicator && !control.mirrored ? control.indicator.width + control.spacing : 0

@@ -2,9 +2,17 @@ import QtQuick
 import QtQuick.Controls.Fusion as F
 
 // Fusion's combo box; its rows are this style's menu items, so their texts
-// are plain (the shown value is a text field, plain already).
+// are plain (the shown value is a text field, plain already). A screen
+// reader's press opens or closes its list, as a click or Space does (Qt 6.4
+// gives a combo box no press action).
 F.ComboBox {
     id: control
+
+    Accessible.onPressAction: {
+        if (!control.enabled) return
+        if (control.popup.visible) control.popup.close()
+        else control.popup.open()
+    }
 
     delegate: MenuItem {
         required property var model

@@ -6,18 +6,8 @@ import QtQuick.Templates as T
 F.ItemDelegate {
     id: control
 
-    // A screen reader's press is a click, as Space is: Qt 6.4's own press
-    // action reaches no button (its attached accessible object takes the
-    // press and does nothing).
-    Accessible.onPressAction: {
-        if (!control.enabled) return
-        if (control.action) {
-            control.action.trigger(control)
-            return
-        }
-        if (control.checkable) control.toggle()
-        control.clicked()
-    }
+    // A screen reader's press is a click (Qt 6.4's own press does nothing).
+    Accessible.onPressAction: AccessiblePress.click(control)
 
     contentItem: PlainIconLabel {
         control: control

@@ -17,10 +17,18 @@ import QtQuick.Templates as T
 // A click on an open menu's title closes it through the bar, which leaves
 // the mode itself: `triggering` tells that closing apart (the item's own
 // handlers hear `triggered` before the bar does).
+//
+// A screen reader reads it as a menu item named by its title (Qt 6.4 calls
+// it a menu bar and gives it no press action) whose press opens its menu, as
+// a click does.
 F.MenuBarItem {
     id: control
 
     property bool triggering: false
+
+    Accessible.role: Accessible.MenuItem
+    Accessible.name: control.text
+    Accessible.onPressAction: AccessiblePress.click(control)
 
     contentItem: PlainIconLabel {
         control: control

@@ -8,18 +8,14 @@ import QtQuick.Templates as T
 // checkable item makes its check box, and only a submenu's item its arrow:
 // the menus are made with their windows, and most items are neither. A menu
 // item whose press action chooses it as a click does (Qt 6.4 gives a menu
-// item only the focus action): the item's own `clicked`, which triggers it
-// and closes its menu.
+// item only the focus action): its action triggered, else its own `clicked`,
+// either of which triggers the item and closes its menu.
 F.MenuItem {
     id: control
 
     Accessible.role: Accessible.MenuItem
     Accessible.name: control.text
-    Accessible.onPressAction: {
-        if (!control.enabled) return
-        if (control.checkable) control.toggle()
-        control.clicked()
-    }
+    Accessible.onPressAction: AccessiblePress.click(control)
 
     contentItem: PlainIconLabel {
         control: control

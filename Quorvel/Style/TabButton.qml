@@ -10,10 +10,7 @@ F.TabButton {
 
     Accessible.role: Accessible.PageTab
     Accessible.name: control.text
-    Accessible.onPressAction: {
-        if (!control.checked) control.toggle()
-        control.clicked()
-    }
+    Accessible.onPressAction: AccessiblePress.click(control)
 
     contentItem: PlainIconLabel {
         control: control

@@ -140,6 +140,7 @@ Item {
                     Accessible.name: row.projectName.length > 0 ? row.description + ", " + row.projectName
                                                                 : row.description
                     Accessible.selected: row.highlighted
+                    Accessible.onPressAction: AccessiblePress.click(row)
                     onHoveredChanged: if (hovered) entries.highlightRow(row.rowId)
                     onClicked: entries.pick(row.rowId)
 

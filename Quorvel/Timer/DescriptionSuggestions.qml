@@ -110,6 +110,7 @@ Item {
                     Accessible.role: Accessible.ListItem
                     Accessible.name: choice.modelData
                     Accessible.selected: found.highlightedIndex === choice.index
+                    Accessible.onPressAction: AccessiblePress.click(choice)
                     onHoveredChanged: if (hovered) found.highlight(choice.index)
                     onClicked: found.choose(choice.index)
 

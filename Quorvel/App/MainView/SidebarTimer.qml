@@ -41,6 +41,7 @@ Control {
             objectName: "openTimer"
             Layout.fillWidth: true
             Accessible.name: qsTr("Open the running timer")
+            Accessible.onPressAction: AccessiblePress.click(open)
             implicitHeight: lines.implicitHeight
             onClicked: timer.openTimer()
             contentItem: Item {}
@@ -84,10 +85,12 @@ Control {
         }
 
         AbstractButton {
+            id: stop
             objectName: "stopTimer"
             implicitWidth: 24
             implicitHeight: 24
             Accessible.name: qsTr("Stop timer")
+            Accessible.onPressAction: AccessiblePress.click(stop)
             ToolTip.visible: hovered
             ToolTip.text: qsTr("Stop timer")
             onClicked: timer.stop()

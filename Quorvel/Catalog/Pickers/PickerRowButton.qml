@@ -43,6 +43,7 @@ Item {
         bottomPadding: 5
         Accessible.name: row.secondaryText.length > 0 ? row.text + " · " + row.secondaryText : row.text
         Accessible.selected: row.checked
+        Accessible.onPressAction: AccessiblePress.click(button)
         ToolTip.visible: row.help.length > 0 && hovered
         ToolTip.text: row.help
         ToolTip.delay: 600

@@ -162,6 +162,7 @@ Dialog {
                         Accessible.name: modelData.color
                         Accessible.checkable: true
                         Accessible.checked: modelData.selected
+                        Accessible.onPressAction: AccessiblePress.click(swatch)
                         onClicked: {
                             root.editor.color = modelData.color
                             swatch.checked = Qt.binding(() => swatch.modelData.selected)

@@ -90,6 +90,7 @@ SearchableList {
             bottomPadding: 5
             Accessible.name: row.text
             Accessible.selected: row.chosen
+            Accessible.onPressAction: AccessiblePress.click(option)
             onHoveredChanged: if (hovered) filter.highlightOption(row.optionId)
             onClicked: filter.toggle(row.optionId)
 

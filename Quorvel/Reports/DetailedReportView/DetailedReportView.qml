@@ -412,6 +412,7 @@ ScrollView {
         property bool trailing: false
         objectName: info ? "sort-" + info.key : ""
         Accessible.name: info ? info.accessibleName : ""
+        Accessible.onPressAction: AccessiblePress.click(sortHeader)
         implicitWidth: headerRow.implicitWidth
         implicitHeight: headerRow.implicitHeight
         signal sort(string key)

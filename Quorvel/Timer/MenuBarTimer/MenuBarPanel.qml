@@ -134,12 +134,14 @@ Pane {
                 Item { Layout.fillWidth: true; Layout.preferredWidth: 0 }
 
                 AbstractButton {
+                    id: stopButton
                     objectName: "stopButton"
                     implicitWidth: 38
                     implicitHeight: 38
                     hoverEnabled: true
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Stop timer")
+                    Accessible.onPressAction: AccessiblePress.click(stopButton)
                     ToolTip.text: qsTr("Stop timer")
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
@@ -206,12 +208,14 @@ Pane {
                 }
 
                 AbstractButton {
+                    id: startButton
                     objectName: "startButton"
                     implicitWidth: 32
                     implicitHeight: 32
                     hoverEnabled: true
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Start timer")
+                    Accessible.onPressAction: AccessiblePress.click(startButton)
                     ToolTip.text: qsTr("Start timer")
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
@@ -282,6 +286,7 @@ Pane {
                         Accessible.name: row.line.kind === "project" ? row.description + ", " + row.line.projectName
                                                                      : row.description
                         Accessible.description: qsTr("Continue")
+                        Accessible.onPressAction: AccessiblePress.click(row)
                         ToolTip.text: qsTr("Continue")
                         ToolTip.visible: hovered
                         ToolTip.delay: 600
@@ -342,11 +347,13 @@ Pane {
 
         // Quick entry.
         AbstractButton {
+            id: quickEntry
             objectName: "quickEntry"
             hoverEnabled: true
             Layout.fillWidth: true
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Quick Entry…")
+            Accessible.onPressAction: AccessiblePress.click(quickEntry)
             // "From any app" only where its shortcut reaches the app from there.
             ToolTip.text: panelModel.quickEntryShortcut.length > 0 ? qsTr("Type what you work on from any app")
                                                                    : qsTr("Type what you work on")

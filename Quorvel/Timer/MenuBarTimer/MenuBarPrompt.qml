@@ -19,6 +19,7 @@ AbstractButton {
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: prompt.subtitle.length > 0 ? prompt.title + ", " + prompt.subtitle : prompt.title
+    Accessible.onPressAction: AccessiblePress.click(prompt)
     ToolTip.text: prompt.help
     ToolTip.visible: prompt.help.length > 0 && prompt.hovered
     ToolTip.delay: 600

@@ -31,6 +31,7 @@ Item {
         topPadding: 6
         bottomPadding: 6
         Accessible.name: switcher.accessibleName
+        Accessible.onPressAction: AccessiblePress.click(button)
         onClicked: {
             // The menu (its items) is made when it first opens, then kept:
             // the window's first frame goes without it.

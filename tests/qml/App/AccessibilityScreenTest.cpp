@@ -263,7 +263,16 @@ protected:
         const auto waited = waitsFor.find(screen);
         ASSERT_NE(shown(waited == waitsFor.end() ? QStringLiteral("EntryRow:paid") : waited->second), nullptr);
         ASSERT_TRUE(!running || runUntil([&] { return model->tracker()->running().has_value(); }, 10000));
-        if (screen == QStringLiteral("editor") || screen == QStringLiteral("split")) {
+        // The lock an earlier screen left in the stores is gone once the
+        // rows read open; the editor opened before would stay locked.
+        if (screen == QStringLiteral("openEditor")) {
+            ASSERT_TRUE(runUntil([&] {
+                QQuickItem* row = shown(QStringLiteral("EntryRow:done"));
+                QAccessibleInterface* node = row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+                return node && !node->text(QAccessible::Name).contains(QStringLiteral("Locked"));
+            }, 10000));
+        }
+        if (screen == QStringLiteral("editor") || screen == QStringLiteral("split") || screen == QStringLiteral("openEditor")) {
             const bool split = screen == QStringLiteral("split");
             QTest::mouseDClick(view->window(), Qt::LeftButton, {},
                                QuorvelTest::centre(shown(split ? QStringLiteral("EntryRow:split") : QStringLiteral("EntryRow:done"))));
@@ -482,6 +491,9 @@ protected:
         if (screen.startsWith(QStringLiteral("onboarding"))) settings.setUseAgentLogs(false);
         if (screen == QStringLiteral("projectEditor"))
             server.account().setWorkspaces(email, {{workspace, QStringLiteral("Work"), QStringLiteral("admin")}});
+        // The editor on an entry that may change.
+        if (screen == QStringLiteral("openEditor"))
+            server.workspace().setSettings(workspace, QuorvelStandin::StandinWorkspace::defaultSettings());
         // Two entries that will change here and on another device: one of
         // Website whose description looks like markup, one deleted here.
         if (screen == QStringLiteral("conflicts")) {
@@ -2032,4 +2044,297 @@ TEST_F(Accessibility, ButtonsArePressedAsAScreenReaderDoes)
     EXPECT_TRUE(runUntil([&] { return !server.timeEntries().entry(workspace, QStringLiteral("gone")); }, 10000));
     EXPECT_EQ(server.timeEntries().entry(workspace, QStringLiteral("clash"))->value(QStringLiteral("description")).toString(),
               QStringLiteral("<b>Draft</b> notes, edited elsewhere"));
+}
+
+// The views' own button faces (built on the templates' AbstractButton, not
+// the style's buttons) are pressed as a screen reader does, each where the
+// app shows it, and each press acts once: the workspace switcher opens its
+// menu; a row of the editor's project picker chooses its project; an entry
+// row's "Change proposed" opens the review; the editor's description
+// suggestion and the timer's previous entry fill the description; a filter's
+// row chooses its option (twice would choose it and take it back); a sort
+// header sorts by its column ascending (twice would sort descending); a
+// project colour is chosen; the palette's chip goes (twice would take the
+// other too) and its page's "Back" closes the page; the sidebar's timer
+// opens the Timer or stops; the tray panel's Start, Stop and a recent entry
+// (one new entry each), Quick Entry (the palette) and the proposals' prompt
+// (their review in the main window) act. So do the style's controls that Qt
+// 6.4 leaves without a working press: a main menu's title opens it, a menu
+// item runs its action's command, a settings tab is chosen (and stays so),
+// a combo box opens its list.
+TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
+{
+    const auto root = [&] {
+        QQuickItem* item = readWindow()->contentItem();
+        while (item->parentItem()) item = item->parentItem();
+        return item;
+    };
+    // The element of `role` named `name` under `under`'s element, as a
+    // screen reader finds it in the tree.
+    const auto named = [&](QAccessibleInterface* under, QAccessible::Role role, const QString& name) -> QQuickItem* {
+        QQuickItem* found = nullptr;
+        runUntil([&] {
+            walk(under, [&](QAccessibleInterface* node) {
+                if (!found && node->role() == role && node->text(QAccessible::Name) == name)
+                    found = qobject_cast<QQuickItem*>(node->object());
+            });
+            return found != nullptr;
+        }, 10000);
+        return found;
+    };
+    const auto dialog = [&](const QString& name) -> QAccessibleInterface* {
+        QAccessibleInterface* found = nullptr;
+        runUntil([&] {
+            walk(windowNode(), [&](QAccessibleInterface* node) {
+                if (!found && node->role() == QAccessible::Dialog && node->text(QAccessible::Name) == name) found = node;
+            });
+            return found != nullptr;
+        }, 10000);
+        return found;
+    };
+    const auto opened = [&](const char* name) {
+        auto* popup = (settingsView ? settingsView : view)->find<QObject>(QString::fromLatin1(name));
+        return popup && popup->property("opened").toBool();
+    };
+    const auto runningOnServer = [&] {
+        const QList<QJsonObject> all = server.timeEntries().entries(workspace);
+        return std::count_if(all.begin(), all.end(), [](const QJsonObject& e) {
+            return !e.contains(QStringLiteral("stop")) || e.value(QStringLiteral("stop")).isNull();
+        });
+    };
+    const auto nameOf = [](QQuickItem* item) {
+        QAccessibleInterface* node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return node ? node->text(QAccessible::Name) : QString();
+    };
+    // Clicks the item `find` gives until `done` holds: a click that lands
+    // while the screen is laid out again (a report's load) is made once more.
+    const auto clickUntil = [&](const std::function<QQuickItem*()>& find, const std::function<bool()>& done) {
+        for (int i = 0; i < 3 && !done(); ++i) {
+            QQuickItem* item = find();
+            if (!item) return false;
+            click(item);
+            runUntil(done, 4000);
+        }
+        return done();
+    };
+    const auto paletteWindow = [&]() -> QQuickWindow* {
+        auto* controller = dynamic_cast<Quorvel::QuickEntryController*>(&desktop->quickEntry());
+        return controller ? controller->window() : nullptr;
+    };
+    // The screens after a timer started (or left running by a press that
+    // failed) start idle.
+    const auto stopTimer = [&] {
+        if (model->tracker()->running()) QuorvelTest::waitFor(model->tracker()->stopTimer(*now.addingSeconds(60)));
+        EXPECT_TRUE(runUntil([&] { return runningOnServer() == 0; }, 10000));
+    };
+    qsizetype entriesBefore = 0;
+    QString colour;
+
+    const struct {
+        const char* screen;
+        bool fresh; // shown anew even after a case of the same screen
+        const char* what;
+        std::function<QQuickItem*()> button; // brings the button into the tree
+        std::function<bool()> pressed;       // what one press did
+        std::function<void()> after = {};    // the app made ready for the next
+    } cases[] = {
+        {"timer", false, "workspace switcher", [&] { return shown(QStringLiteral("workspaceButton")); },
+         [&] { return opened("workspaceMenu"); }},
+        {"timer", true, "Change proposed",
+         [&]() -> QQuickItem* {
+             server.proposals();
+             server.proposals().propose(
+                 workspace,
+                 QuorvelStandin::StandinProposals::Proposal{
+                     .entryId = QStringLiteral("paid"),
+                     .fields = QJsonObject{{QStringLiteral("start"), isoText(minute(50))},
+                                           {QStringLiteral("stop"), isoText(minute(85))}},
+                     .client = QStringLiteral("Codex")},
+                 QStringLiteral("longer"));
+             desktop->proposals()->refresh(now);
+             QQuickItem* row = shown(QStringLiteral("EntryRow:paid"));
+             QQuickItem* chip = nullptr;
+             runUntil([&] { return row && (chip = QuorvelTest::findShown(row, QStringLiteral("ProposalChip"))); }, 10000);
+             return chip ? QuorvelTest::findShown(chip, QStringLiteral("chipButton")) : nullptr;
+         },
+         [&] { return QuorvelTest::openSheetContent(*view) != nullptr; }},
+        // The style's menu bar title and a menu item that carries an action
+        // (the main menus' commands): the menu opens; "Start Timer" runs its
+        // command once (twice would stop the timer again) and the menu closes.
+        {"timer", true, "Timer menu",
+         [&]() -> QQuickItem* {
+             QObject* bar = view->find<QObject>(QStringLiteral("mainMenus"));
+             QQuickItem* title = nullptr;
+             // After "Quorvel" and "Edit".
+             if (bar) QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, title), Q_ARG(int, 2));
+             return title;
+         },
+         [&] { return opened("timerMenu"); }},
+        {"timer", false, "command in a menu", [&] { return shown(QStringLiteral("toggleTimer")); },
+         [&] { return model->tracker()->running() && runningOnServer() == 1 && !opened("timerMenu"); }, stopTimer},
+        {"openEditor", false, "description suggestion",
+         [&]() -> QQuickItem* {
+             const auto field = [&] { return QuorvelTest::findShown(sheetContent(), QStringLiteral("descriptionField")); };
+             if (!clickUntil(field, [&] { return field() && field()->hasActiveFocus(); })) return nullptr;
+             key(Qt::Key_A, Qt::ControlModifier);
+             QuorvelTest::typeText(readWindow(), QStringLiteral("Cli"));
+             return shown(QStringLiteral("description:Client call"));
+         },
+         [&] {
+             QQuickItem* field = QuorvelTest::findShown(sheetContent(), QStringLiteral("descriptionField"));
+             return field && field->property("text").toString() == QStringLiteral("Client call");
+         }},
+        {"openEditor", false, "project picker row",
+         [&]() -> QQuickItem* {
+             const auto field = [&] { return QuorvelTest::findShown(sheetContent(), QStringLiteral("projectButton")); };
+             const auto open = [&] {
+                 QObject* popup = field() ? field()->findChild<QObject*>(QStringLiteral("projectPopover")) : nullptr;
+                 return popup && popup->property("opened").toBool();
+             };
+             if (!clickUntil(field, open)) return nullptr;
+             QAccessibleInterface* popover = dialog(QStringLiteral("Choose project"));
+             return popover ? named(popover, QAccessible::Button, QStringLiteral("Research")) : nullptr;
+         },
+         [&] {
+             QQuickItem* field = QuorvelTest::findShown(sheetContent(), QStringLiteral("projectButton"));
+             QObject* popup = field ? field->findChild<QObject*>(QStringLiteral("projectPopover")) : nullptr;
+             return popup && !popup->property("visible").toBool() && nameOf(field).contains(QStringLiteral("Research"));
+         }},
+        {"reports", false, "filter row",
+         [&]() -> QQuickItem* {
+             const auto menu = [&] { return shown(QStringLiteral("projectMenu")); };
+             const auto open = [&] {
+                 QQuickItem* button = QuorvelTest::findShown(root(), QStringLiteral("projectMenu"));
+                 auto* popup = button ? button->property("popover").value<QObject*>() : nullptr;
+                 return popup && popup->property("opened").toBool();
+             };
+             if (!clickUntil(menu, open)) return nullptr;
+             QAccessibleInterface* popover = dialog(QStringLiteral("Project"));
+             return popover ? named(popover, QAccessible::Button, QStringLiteral("Website")) : nullptr;
+         },
+         [&] {
+             QAccessibleInterface* popover = dialog(QStringLiteral("Project"));
+             QQuickItem* option = popover ? named(popover, QAccessible::Button, QStringLiteral("Website")) : nullptr;
+             return option && QAccessible::queryAccessibleInterface(option)->state().selected;
+         }},
+        {"detailed", false, "sort header", [&] { return shown(QStringLiteral("sort-description")); },
+         [&] { return nameOf(shown(QStringLiteral("sort-description"))) == QStringLiteral("Description, sorted ascending"); }},
+        // The style's tabs: a tab pressed is chosen, and pressed again it
+        // stays chosen, as a click leaves it.
+        {"settings", false, "tab", [&] { return shown(QStringLiteral("pomodoroTab")); },
+         [&] { return shown(QStringLiteral("settingsTabs"))->property("currentIndex").toInt() == 1; }},
+        {"settings", false, "the chosen tab", [&] { return shown(QStringLiteral("pomodoroTab")); },
+         [&] {
+             return shown(QStringLiteral("settingsTabs"))->property("currentIndex").toInt() == 1
+                 && shown(QStringLiteral("pomodoroTab"))->property("checked").toBool();
+         }},
+        // The style's combo box: its list opens.
+        {"projects", false, "combo box", [&] { return shown(QStringLiteral("clientMenu")); },
+         [&] {
+             QQuickItem* menu = shown(QStringLiteral("clientMenu"));
+             auto* popup = menu ? menu->property("popup").value<QObject*>() : nullptr;
+             return popup && popup->property("opened").toBool();
+         }},
+        {"projectEditor", false, "project colour",
+         [&]() -> QQuickItem* {
+             QQuickItem* swatches = shown(QStringLiteral("swatches"));
+             for (QQuickItem* swatch : swatches ? swatches->childItems() : QList<QQuickItem*>())
+                 if (swatch->objectName().startsWith(QStringLiteral("swatch:")) && !swatch->property("checked").toBool()) {
+                     colour = swatch->objectName();
+                     return swatch;
+                 }
+             return nullptr;
+         },
+         [&] {
+             QQuickItem* swatches = shown(QStringLiteral("swatches"));
+             const QList<QQuickItem*> all = swatches ? swatches->childItems() : QList<QQuickItem*>();
+             QStringList checked;
+             for (QQuickItem* swatch : all)
+                 if (swatch->objectName().startsWith(QStringLiteral("swatch:"))
+                     && QAccessible::queryAccessibleInterface(swatch)->state().checked)
+                     checked.push_back(swatch->objectName());
+             return checked == QStringList{colour};
+         }},
+        {"paletteChips", false, "chip's remove",
+         [&]() -> QQuickItem* {
+             QQuickItem* chip = shown(QStringLiteral("chip0"));
+             return chip ? QuorvelTest::findShown(chip, QStringLiteral("chipRemove")) : nullptr;
+         },
+         [&] {
+             QQuickItem* chip = QuorvelTest::findShown(root(), QStringLiteral("chip0"));
+             QQuickItem* text = chip ? QuorvelTest::findShown(chip, QStringLiteral("chipText")) : nullptr;
+             return !QuorvelTest::findShown(root(), QStringLiteral("chip1")) && text
+                 && text->property("text").toString() == QStringLiteral("<b>x</b>");
+         }},
+        {"paletteSplit", false, "palette's Back", [&] { return shown(QStringLiteral("quickEntryBack")); },
+         [&] { return !QuorvelTest::findShown(root(), QStringLiteral("quickEntryBack")) && readWindow()->isVisible(); }},
+        {"previousEntries", false, "previous entry", [&] { return shown(QStringLiteral("suggestion:<b>Client</b> call")); },
+         [&] {
+             const auto running = model->tracker()->running();
+             return running && running->description == QStringLiteral("<b>Client</b> call") && runningOnServer() == 1;
+         },
+         stopTimer},
+        {"sidebarTimer", false, "sidebar timer", [&] { return shown(QStringLiteral("openTimer")); },
+         [&] { return model->section() == Quorvel::AppSection::timer; }},
+        {"sidebarTimer", true, "sidebar timer's stop", [&] { return shown(QStringLiteral("stopTimer")); },
+         [&] { return !model->tracker()->running() && runningOnServer() == 0; }, stopTimer},
+        {"tray", false, "tray's Start", [&] { return shown(QStringLiteral("startButton")); },
+         [&] { return model->tracker()->running().has_value() && runningOnServer() == 1; }},
+        {"tray", false, "tray's Stop", [&] { return shown(QStringLiteral("stopButton")); },
+         [&] { return !model->tracker()->running() && runningOnServer() == 0; }},
+        {"tray", false, "tray's recent entry",
+         [&] {
+             entriesBefore = server.timeEntries().entries(workspace).size();
+             return shown(QStringLiteral("recent0"));
+         },
+         [&] {
+             return model->tracker()->running().has_value() && runningOnServer() == 1
+                 && server.timeEntries().entries(workspace).size() == entriesBefore + 1;
+         }},
+        {"tray", false, "tray's Quick Entry", [&] { return shown(QStringLiteral("quickEntry")); },
+         [&] { return paletteWindow() && paletteWindow()->isVisible(); }},
+        {"tray", false, "tray's proposals prompt",
+         [&]() -> QQuickItem* {
+             server.proposals();
+             server.proposals().propose(
+                 workspace,
+                 QuorvelStandin::StandinProposals::Proposal{
+                     .entryId = std::nullopt,
+                     .fields = QJsonObject{{QStringLiteral("start"), isoText(minute(-60))},
+                                           {QStringLiteral("stop"), isoText(minute(-20))},
+                                           {QStringLiteral("description"), QStringLiteral("Release notes")},
+                                           {QStringLiteral("work"), QJsonObject{{QStringLiteral("projectId"), QStringLiteral("p1")},
+                                                                                {QStringLiteral("isBillable"), false},
+                                                                                {QStringLiteral("shares"), QJsonArray()}}}},
+                     .client = QStringLiteral("Codex")},
+                 QStringLiteral("n1"));
+             desktop->proposals()->refresh(now);
+             // Quick Entry closed the panel: a click on the tray's item opens it again.
+             if (!readWindow()->isVisible()) trayIcon->click();
+             return shown(QStringLiteral("ProposalsPrompt"));
+         },
+         [&] { return QuorvelTest::openSheetContent(*view) != nullptr; }},
+    };
+    QString screen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + ": " + c.what);
+        if (c.fresh || screen != QString::fromLatin1(c.screen)) {
+            if (!screen.isEmpty()) closeScreen();
+            screen = QString::fromLatin1(c.screen);
+            show(screen);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        // A case whose button does not show leaves the next of its screen to fail too.
+        QQuickItem* button = c.button();
+        QAccessibleInterface* node = button ? QAccessible::queryAccessibleInterface(button) : nullptr;
+        if (!node || !node->actionInterface()) {
+            ADD_FAILURE() << "no button to press\n" << describe(elements());
+            continue;
+        }
+        EXPECT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        EXPECT_FALSE(node->text(QAccessible::Name).isEmpty());
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(runUntil([&] { return c.pressed(); }, 10000)) << describe(elements());
+        if (c.after) c.after();
+    }
 }

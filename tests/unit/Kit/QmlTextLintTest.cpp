@@ -15,7 +15,10 @@
 // - a view that imports QtQuick.Controls but not Quorvel.Style: the QML
 //   compiler cannot follow the style QtQuick.Controls picks at run time, so
 //   without the style's own import no binding on a control is compiled; nor
-//   under a name of its own ("as C"), whose "C.Label" the checks here pass by.
+//   under a name of its own ("as C"), whose "C.Label" the checks here pass by;
+// - a view's own button face on AbstractButton that leaves a screen reader's
+//   press to Qt 6.4, which does nothing with it: each hands it to the style's
+//   AccessiblePress, as the style's buttons do.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -198,6 +201,13 @@ QStringList textFaults(const QString& path, const QString& source)
             if (!m.captured(3).isEmpty())
                 fault(m.capturedStart(), QStringLiteral("QtQuick.Controls imported under a name: its controls pass by the checks here"));
         }
+        static const QRegularExpression buttonFace(QStringLiteral("(?<![\\w.])AbstractButton\\s*\\{"));
+        for (auto it = buttonFace.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const qsizetype open = m.capturedEnd() - 1;
+            if (!setsOwnProperty(text, open, closingBrace(text, open), QStringLiteral("Accessible.onPressAction")))
+                fault(m.capturedStart(), QStringLiteral("AbstractButton without Accessible.onPressAction: a screen reader's press does nothing"));
+        }
         for (const QString& type : internalLabels + unstyledControls) {
             const QRegularExpression use(QStringLiteral("(?<![\\w])(\\w+\\.)?%1\\s*\\{").arg(type));
             for (auto it = use.globalMatch(text); it.hasNext();) {
@@ -287,6 +297,10 @@ TEST(QmlTextLint, FindsEachKindOfFault)
         {"the controls' images", QStringLiteral("A/A.qml"), QStringLiteral("import QtQuick.Controls.impl\nItem { }"), 0},
         {"Qt's icon label", QStringLiteral("A/A.qml"), QStringLiteral("Button { contentItem: IconLabel { } }"), 1},
         {"a control the style does not cover", QStringLiteral("A/A.qml"), QStringLiteral("DelayButton { text: name }"), 1},
+        {"a button face a screen reader cannot press", QStringLiteral("A/A.qml"),
+         QStringLiteral("AbstractButton {\n  onClicked: go()\n  Item { Accessible.onPressAction: go() }\n}"), 1},
+        {"a button face pressed as a click", QStringLiteral("A/A.qml"),
+         QStringLiteral("AbstractButton {\n  id: face\n  Accessible.onPressAction: AccessiblePress.click(face)\n}"), 0},
         {"the style itself builds on Fusion", QStringLiteral("Style/Button.qml"),
          QStringLiteral("import QtQuick.Controls.Fusion as F\nF.Button { }"), 0},
     };
