@@ -14,6 +14,14 @@ F.ComboBox {
         else control.popup.open()
     }
 
+    // The value's text field is the combo box's own part: a screen reader
+    // hears the value from the combo box, so the field is left out unless the
+    // combo box is editable, and then it carries the combo box's name.
+    Component.onCompleted: {
+        contentItem.Accessible.ignored = Qt.binding(() => !control.editable)
+        contentItem.Accessible.name = Qt.binding(() => control.Accessible.name)
+    }
+
     delegate: MenuItem {
         required property var model
         required property int index

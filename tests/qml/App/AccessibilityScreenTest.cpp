@@ -1524,7 +1524,8 @@ void Accessibility::controlsAreNamed(const QStringList& screens)
         ASSERT_FALSE(HasFatalFailure());
         int controls = 0;
         for (const Element& e : elements()) {
-            if (!isControl(e) || e.state.disabled) continue;
+            // A disabled field still reads its text, so it needs its name too.
+            if (!isControl(e) || (e.state.disabled && e.role != QAccessible::EditableText)) continue;
             ++controls;
             EXPECT_FALSE(e.name.trimmed().isEmpty())
                 << "role 0x" << std::hex << int(e.role) << " " << (e.item ? e.item->metaObject()->className() : "")
