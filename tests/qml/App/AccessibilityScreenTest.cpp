@@ -166,6 +166,23 @@ protected:
     }
 
     // A billable entry of Website on the locked Monday, and one of no project.
+    // Codex proposes a new entry from an hour ago to twenty minutes ago on
+    // the first project.
+    void proposeNewEntry(const QString& description)
+    {
+        server.proposals().propose(
+            workspace,
+            QuorvelStandin::StandinProposals::Proposal{
+                .entryId = std::nullopt,
+                .fields = QJsonObject{{QStringLiteral("start"), isoText(minute(-60))},
+                                      {QStringLiteral("stop"), isoText(minute(-20))},
+                                      {QStringLiteral("description"), description},
+                                      {QStringLiteral("work"), QJsonObject{{QStringLiteral("projectId"), QStringLiteral("p1")},
+                                                                           {QStringLiteral("isBillable"), false},
+                                                                           {QStringLiteral("shares"), QJsonArray()}}}},
+                .client = QStringLiteral("Codex")},
+            QStringLiteral("n1"));
+    }
     void seedWeek()
     {
         server.workspace().setSettings(workspace, [] {
@@ -786,19 +803,7 @@ protected:
         } else {
             seedWeek();
             server.proposals();
-            server.proposals().propose(
-                workspace,
-                QuorvelStandin::StandinProposals::Proposal{
-                    .entryId = std::nullopt,
-                    .fields = QJsonObject{{QStringLiteral("start"), isoText(minute(-60))},
-                                          {QStringLiteral("stop"), isoText(minute(-20))},
-                                          {QStringLiteral("description"), QStringLiteral("<b>Release</b> notes")},
-                                          {QStringLiteral("work"), QJsonObject{{QStringLiteral("projectId"), QStringLiteral("p1")},
-                                                                               {QStringLiteral("isBillable"), false},
-                                                                               {QStringLiteral("shares"), QJsonArray()}}}},
-                    .reason = QStringLiteral("Tracked from the session."),
-                    .client = QStringLiteral("Codex")},
-                QStringLiteral("n1"));
+            proposeNewEntry(QStringLiteral("<b>Release</b> notes"));
         }
         open(calendar || screen == QStringLiteral("proposalCalendar") ? Quorvel::AppSection::calendar
                                                                         : Quorvel::AppSection::timer);
@@ -2297,18 +2302,7 @@ TEST_F(Accessibility, TheViewsOwnButtonsArePressedAsAScreenReaderDoes)
         {"tray", false, "tray's proposals prompt",
          [&]() -> QQuickItem* {
              server.proposals();
-             server.proposals().propose(
-                 workspace,
-                 QuorvelStandin::StandinProposals::Proposal{
-                     .entryId = std::nullopt,
-                     .fields = QJsonObject{{QStringLiteral("start"), isoText(minute(-60))},
-                                           {QStringLiteral("stop"), isoText(minute(-20))},
-                                           {QStringLiteral("description"), QStringLiteral("Release notes")},
-                                           {QStringLiteral("work"), QJsonObject{{QStringLiteral("projectId"), QStringLiteral("p1")},
-                                                                                {QStringLiteral("isBillable"), false},
-                                                                                {QStringLiteral("shares"), QJsonArray()}}}},
-                     .client = QStringLiteral("Codex")},
-                 QStringLiteral("n1"));
+             proposeNewEntry(QStringLiteral("Release notes"));
              desktop->proposals()->refresh(now);
              // Quick Entry closed the panel: a click on the tray's item opens it again.
              if (!readWindow()->isVisible()) trayIcon->click();
