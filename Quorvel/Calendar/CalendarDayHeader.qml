@@ -37,6 +37,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             spacing: 3
             Label {
+                Accessible.ignored: true
                 text: root.weekday
                 textFormat: Text.PlainText
                 font.pixelSize: Brand.caption2Size
@@ -65,6 +66,7 @@ Item {
             radius: 15
             color: root.today ? Brand.marigold : "transparent"
             Label {
+                Accessible.ignored: true
                 anchors.centerIn: parent
                 text: root.dayNumber
                 font.pixelSize: 15
@@ -74,6 +76,7 @@ Item {
         }
         Label {
             objectName: "dayTotal"
+            Accessible.ignored: true
             Layout.alignment: Qt.AlignHCenter
             text: root.total
             textFormat: Text.PlainText

@@ -111,6 +111,7 @@ Item {
 
             Label {
                 objectName: "description"
+                Accessible.ignored: true
                 text: root.description
                 textFormat: Text.PlainText
                 color: root.hasDescription ? Brand.primary : Brand.secondary
@@ -137,6 +138,7 @@ Item {
                     Layout.minimumWidth: Math.min(implicitWidth, 40)
                     Layout.maximumWidth: Math.ceil(implicitWidth)
                     sourceComponent: SplitLabel {
+                        Accessible.ignored: true
                         catalog: root.listModel.tracker
                         parts: root.splitParts
                         font.pixelSize: Brand.calloutSize
@@ -157,6 +159,7 @@ Item {
                     }
                 }
                 ProjectLabel {
+                    Accessible.ignored: true
                     visible: !root.isSplit && root.hasProject
                     projectName: root.projectName
                     projectColor: root.projectColor
@@ -171,6 +174,7 @@ Item {
                     TagChip {
                         required property string modelData
                         objectName: "tagChip"
+                        Accessible.ignored: true
                         name: modelData
                         Layout.fillWidth: true
                         Layout.minimumWidth: Math.min(implicitWidth, 28)
@@ -234,6 +238,7 @@ Item {
         }
         Label {
             objectName: "times"
+            Accessible.ignored: true
             text: root.timesText
             font.family: "DejaVu Sans"
             font.pixelSize: Brand.calloutSize
@@ -242,6 +247,7 @@ Item {
         }
         Label {
             objectName: "duration"
+            Accessible.ignored: true
             text: root.running ? (ticker.tick, root.listModel.clockSince(root.startMicros)) : root.durationText
             font.family: "DejaVu Sans"
             font.pixelSize: Brand.bodySize

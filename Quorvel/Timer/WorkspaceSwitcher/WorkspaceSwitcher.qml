@@ -56,12 +56,14 @@ Item {
                 Layout.fillWidth: true
                 spacing: 1
                 Label {
+                    Accessible.ignored: true
                     text: qsTr("Workspace")
                     font.pixelSize: Brand.captionSize
                     color: Brand.secondary
                 }
                 Label {
                     objectName: "workspaceName"
+                    Accessible.ignored: true
                     Layout.fillWidth: true
                     text: switcher.name
                     font.pixelSize: Brand.bodySize

@@ -1545,6 +1545,73 @@ void Accessibility::controlsAreNamed(const QStringList& screens)
     }
 }
 
+// The texts an element that reads as one shows (its labels and plain texts,
+// not those of a control inside it, which is an element of its own).
+QStringList shownTexts(const QQuickItem* item)
+{
+    QStringList texts;
+    for (QQuickItem* child : item->childItems()) {
+        if (!child->isVisible() || child->inherits("QQuickControl")) continue;
+        if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty())
+            texts.push_back(child->property("text").toString());
+        texts += shownTexts(child);
+    }
+    return texts;
+}
+
+// An element that reads as one hides the texts it shows: no element inside
+// it is named by one of them, so a screen reader's review mode reads each
+// once. Each element by its object name's start or its view's type.
+TEST_F(Accessibility, CombinedElementsHideTheirTexts)
+{
+    struct Combined {
+        const char* screen;
+        const char* item;
+    };
+    const std::vector<Combined> combined{
+        {"timer", "EntryRow:"},     {"timer", "workspaceButton"}, {"calendar", "CalendarDayHeader"},
+        {"onboarding", "Tile"},     {"onboardingReview", "Way"},
+    };
+    const auto isCombined = [](const QQuickItem* item, const char* key) {
+        const QString start = QString::fromLatin1(key);
+        return item->objectName().startsWith(start)
+            || QString::fromLatin1(item->metaObject()->className()).startsWith(start + QStringLiteral("_QML"));
+    };
+    QStringList screens;
+    for (const Combined& row : combined)
+        if (!screens.contains(QString::fromLatin1(row.screen))) screens.push_back(QString::fromLatin1(row.screen));
+    for (const QString& screen : screens) {
+        SCOPED_TRACE(screen.toStdString());
+        show(screen);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const Combined& row : combined) {
+            if (QString::fromLatin1(row.screen) != screen) continue;
+            SCOPED_TRACE(row.item);
+            std::vector<Element> all;
+            // The tree settles as the screen's loads land.
+            runUntil([&] {
+                all = elements();
+                return std::any_of(all.begin(), all.end(), [&](const Element& e) {
+                    return e.item && isCombined(e.item, row.item) && !shownTexts(e.item).isEmpty();
+                });
+            }, 10000);
+            int checked = 0;
+            for (const Element& e : all) {
+                if (!e.item || !isCombined(e.item, row.item)) continue;
+                const QStringList texts = shownTexts(e.item);
+                if (texts.isEmpty()) continue;
+                ++checked;
+                for (const Element& inner : all)
+                    if (inner.item && inner.item != e.item && e.item->isAncestorOf(inner.item))
+                        EXPECT_FALSE(texts.contains(inner.name))
+                            << "\"" << e.name.toStdString() << "\" reads \"" << inner.name.toStdString() << "\" again";
+            }
+            EXPECT_GT(checked, 0) << describe(all);
+        }
+        closeScreen();
+    }
+}
+
 // What a person typed into the password field cannot be read back.
 TEST_F(Accessibility, ThePasswordCannotBeReadBack)
 {
