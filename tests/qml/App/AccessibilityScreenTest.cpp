@@ -1838,6 +1838,26 @@ TEST_F(Accessibility, TheReviewsChosenItemIsHeard)
     EXPECT_TRUE(runUntil([&] { return heard() == first; })) << heard().toStdString();
 }
 
+// The day review opened from a day's header with the keys gives them back
+// to that button when Escape closes it, so Tab goes on from there.
+TEST_F(Accessibility, ClosingTheReviewGivesTheKeysBack)
+{
+    show(QStringLiteral("agentCalendar"));
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* button = shown(QStringLiteral("ReviewDayButton"));
+    ASSERT_NE(button, nullptr) << "no day to review on the calendar";
+    for (int i = 0; i < 120 && focused() != button; ++i) key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), button);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(runUntil([&] { return desktop->isReviewing(); }));
+    ASSERT_NE(shown(QStringLiteral("DayReviewView")), nullptr);
+    ASSERT_FALSE(QuorvelTest::isWithin(focused(), button));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !desktop->isReviewing(); }));
+    EXPECT_TRUE(runUntil([&] { return focused() == button; }))
+        << (focused() ? focused()->metaObject()->className() : "nothing") << " has the keys";
+}
+
 // A shortcut is removed from the keyboard: Tab reaches the remove button of
 // the quick-entry shortcut, and Space removes it.
 TEST_F(Accessibility, AShortcutIsRemovedFromTheKeyboard)
