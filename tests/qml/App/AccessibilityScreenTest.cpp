@@ -1241,7 +1241,8 @@ const std::vector<Spoken>& spokenTexts()
         {"palette", QStringLiteral("Quick entry"), R::EditableText,
          QStringLiteral("Type @ for a project, # for a tag, $ for billable, and a time at the end, such as since 9:40 or 9:00-10:30.")},
         {"palette", QStringLiteral("Running for"), R::StaticText, QStringLiteral("0:10:00")},
-        // The settings window's tabs.
+        // The settings window's tabs, their bar named by the window.
+        {"settings", QStringLiteral("Settings"), R::PageTabList},
         {"settings", QStringLiteral("General"), R::PageTab, {}, {}, true},
         {"settings", QStringLiteral("Account"), R::PageTab, {}, {}, true},
         // Its agents' repositories: a linked one by its project, its branch rules, an ignored one.
@@ -1766,6 +1767,37 @@ TEST_F(Accessibility, MenuItemsArePressed)
     ASSERT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(runUntil([&] { return !menu->property("visible").toBool(); }));
+}
+
+// The toolbar's menus, made when they first open, are named by their
+// buttons: the account menu by the user's name, the workspace menu as its
+// button reads.
+TEST_F(Accessibility, TheToolbarsMenusAreNamed)
+{
+    show(QStringLiteral("timer"));
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& [buttonName, menuName] : {std::pair{QStringLiteral("accountButton"), QStringLiteral("accountItems")},
+                                               std::pair{QStringLiteral("workspaceButton"), QStringLiteral("workspaceMenu")}}) {
+        SCOPED_TRACE(menuName.toStdString());
+        QQuickItem* button = shown(buttonName);
+        ASSERT_NE(button, nullptr);
+        const QString name = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        ASSERT_FALSE(name.isEmpty());
+        click(button);
+        ASSERT_FALSE(HasFatalFailure());
+        auto* menu = view->find<QObject>(menuName);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(runUntil([&] { return menu->property("opened").toBool(); }));
+        const std::vector<Element> all = elements();
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Element& e) {
+            return e.role == QAccessible::PopupMenu && e.name == name;
+        })) << describe(all);
+        EXPECT_TRUE(std::none_of(all.begin(), all.end(), [&](const Element& e) {
+            return e.role == QAccessible::PopupMenu && e.name.isEmpty();
+        })) << describe(all);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(runUntil([&] { return !menu->property("visible").toBool(); }));
+    }
 }
 
 // A row's Continue button, made while the pointer rests on the row, is named
