@@ -1050,6 +1050,8 @@ const std::vector<Spoken>& spokenTexts()
         {"reports", QStringLiteral("Tag"), R::Button, {}, {}, true},
         {"reports", QStringLiteral("Description contains"), R::EditableText},
         // The projects table.
+        // Its status picker: a group of segments named by its hidden label.
+        {"projects", QStringLiteral("Status"), R::Grouping},
         {"projects", QStringLiteral("Search projects or clients"), R::EditableText},
         {"projects", QStringLiteral("Billable"), R::Graphic},
         {"projects", QStringLiteral("Website, Billable, "), R::ListItem, {}, {}, true, true},
