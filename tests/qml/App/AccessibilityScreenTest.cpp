@@ -1041,8 +1041,9 @@ const std::vector<Spoken>& spokenTexts()
         {"editor", QStringLiteral("Time entry"), R::Dialog},
         {"editor", QStringLiteral("Description"), R::EditableText},
         {"editor", QStringLiteral("Date"), R::EditableText},
-        {"editor", QStringLiteral("Start"), R::EditableText},
-        {"editor", QStringLiteral("End"), R::EditableText},
+        // Its times named by their labels; their placeholder is no description.
+        {"editor", QStringLiteral("Start"), R::EditableText, QString()},
+        {"editor", QStringLiteral("End"), R::EditableText, QString()},
         // The report's filters: each menu's button by its bare label while
         // nothing is chosen, the description field by its label.
         {"reports", QStringLiteral("Project"), R::Button, {}, {}, true},
