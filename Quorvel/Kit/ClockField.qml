@@ -22,6 +22,11 @@ TextField {
 
     text: model.text
     placeholderText: model.placeholder
+    // Named by its label; the placeholder is an example, not a description
+    // (Qt's text field writes it there when accessibility starts and at
+    // each new placeholder).
+    Accessible.description: ""
+    Accessible.onDescriptionChanged: if (Accessible.description !== "") Accessible.description = ""
     horizontalAlignment: TextInput.AlignHCenter
     selectByMouse: true
     font.pixelSize: Brand.bodySize

@@ -49,6 +49,8 @@ Pane {
             id: bar
             objectName: "settingsTabs"
             Layout.fillWidth: true
+            // Named by the window it switches.
+            Accessible.name: qsTr("Settings")
 
             SettingsTab {
                 objectName: "generalTab"

@@ -63,6 +63,8 @@ Item {
         Menu {
             objectName: "accountItems"
             y: button.height
+            // The popup's own element (its content's parent) is named by the button.
+            Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => button.Accessible.name)
             MenuItem {
                 enabled: false
                 Accessible.name: [account.fullName, account.email].filter(t => t.length > 0).join(", ")

@@ -27,7 +27,34 @@ Item {
         desktop: ScreenEnvironment.desktop
     }
 
+    // The control of the sidebar or the detail column that had the keys
+    // last: when the day review or a sheet closes, the keys go back to the
+    // control that opened it.
+    property Item opener: null
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const item = root.Window.activeFocusItem
+            if (!item || !item.visible || !item.activeFocusOnTab) return
+            for (let up = item; up; up = up.parent)
+                if (up === content) {
+                    root.opener = item
+                    return
+                }
+        }
+    }
+    function returnKeys() {
+        if (opener && opener.visible && opener.enabled) opener.forceActiveFocus(Qt.OtherFocusReason)
+    }
+    Connections {
+        target: viewModel
+        function onReviewingChanged() {
+            if (!viewModel.reviewing) Qt.callLater(root.returnKeys)
+        }
+    }
+
     SplitView {
+        id: content
         anchors.fill: parent
         // Kept while the day review shows, so closing it goes back to where the user was.
         visible: !viewModel.reviewing
@@ -155,8 +182,10 @@ Item {
         readonly property string title: sheetContent.item && sheetContent.item.sheetTitle !== undefined ? sheetContent.item.sheetTitle : ""
         onClosed: {
             if (viewModel.sheetName !== "none") viewModel.closeSheet()
-            // Back in the day review, its list has the keys again.
+            // Back in the day review, its list has the keys again;
+            // elsewhere the control that opened the sheet.
             if (reviewContent.item) reviewContent.item.focusList()
+            else root.returnKeys()
         }
 
         function follow() {

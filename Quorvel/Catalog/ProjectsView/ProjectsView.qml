@@ -42,6 +42,8 @@ Item {
 
             Row {
                 objectName: "status"
+                // A segmented picker: a group named by its hidden label.
+                Accessible.role: Accessible.Grouping
                 Accessible.name: qsTr("Status")
                 Repeater {
                     model: [{ value: "active", title: qsTr("Active") },

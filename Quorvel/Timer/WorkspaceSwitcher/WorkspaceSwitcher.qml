@@ -88,6 +88,8 @@ Item {
             id: menu
             objectName: "workspaceMenu"
             y: button.height + 2
+            // The popup's own element (its content's parent) is named by the button.
+            Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => button.Accessible.name)
             width: Math.max(button.width, 220)
 
             MenuItem {

@@ -1046,8 +1046,9 @@ const std::vector<Spoken>& spokenTexts()
         {"editor", QStringLiteral("Time entry"), R::Dialog},
         {"editor", QStringLiteral("Description"), R::EditableText},
         {"editor", QStringLiteral("Date"), R::EditableText},
-        {"editor", QStringLiteral("Start"), R::EditableText},
-        {"editor", QStringLiteral("End"), R::EditableText},
+        // Its times named by their labels; their placeholder is no description.
+        {"editor", QStringLiteral("Start"), R::EditableText, QString()},
+        {"editor", QStringLiteral("End"), R::EditableText, QString()},
         // The report's filters: each menu's button by its bare label while
         // nothing is chosen, the description field by its label.
         {"reports", QStringLiteral("Project"), R::Button, {}, {}, true},
@@ -1055,6 +1056,8 @@ const std::vector<Spoken>& spokenTexts()
         {"reports", QStringLiteral("Tag"), R::Button, {}, {}, true},
         {"reports", QStringLiteral("Description contains"), R::EditableText},
         // The projects table.
+        // Its status picker: a group of segments named by its hidden label.
+        {"projects", QStringLiteral("Status"), R::Grouping},
         {"projects", QStringLiteral("Search projects or clients"), R::EditableText},
         {"projects", QStringLiteral("Billable"), R::Graphic},
         {"projects", QStringLiteral("Website, Billable, "), R::ListItem, {}, {}, true, true},
@@ -1246,7 +1249,8 @@ const std::vector<Spoken>& spokenTexts()
         {"palette", QStringLiteral("Quick entry"), R::EditableText,
          QStringLiteral("Type @ for a project, # for a tag, $ for billable, and a time at the end, such as since 9:40 or 9:00-10:30.")},
         {"palette", QStringLiteral("Running for"), R::StaticText, QStringLiteral("0:10:00")},
-        // The settings window's tabs.
+        // The settings window's tabs, their bar named by the window.
+        {"settings", QStringLiteral("Settings"), R::PageTabList},
         {"settings", QStringLiteral("General"), R::PageTab, {}, {}, true},
         {"settings", QStringLiteral("Account"), R::PageTab, {}, {}, true},
         // Its agents' repositories: a linked one by its project, its branch rules, an ignored one.
@@ -1840,6 +1844,37 @@ TEST_F(Accessibility, MenuItemsArePressed)
     EXPECT_TRUE(runUntil([&] { return !menu->property("visible").toBool(); }));
 }
 
+// The toolbar's menus, made when they first open, are named by their
+// buttons: the account menu by the user's name, the workspace menu as its
+// button reads.
+TEST_F(Accessibility, TheToolbarsMenusAreNamed)
+{
+    show(QStringLiteral("timer"));
+    ASSERT_FALSE(HasFatalFailure());
+    for (const auto& [buttonName, menuName] : {std::pair{QStringLiteral("accountButton"), QStringLiteral("accountItems")},
+                                               std::pair{QStringLiteral("workspaceButton"), QStringLiteral("workspaceMenu")}}) {
+        SCOPED_TRACE(menuName.toStdString());
+        QQuickItem* button = shown(buttonName);
+        ASSERT_NE(button, nullptr);
+        const QString name = QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        ASSERT_FALSE(name.isEmpty());
+        click(button);
+        ASSERT_FALSE(HasFatalFailure());
+        auto* menu = view->find<QObject>(menuName);
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(runUntil([&] { return menu->property("opened").toBool(); }));
+        const std::vector<Element> all = elements();
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Element& e) {
+            return e.role == QAccessible::PopupMenu && e.name == name;
+        })) << describe(all);
+        EXPECT_TRUE(std::none_of(all.begin(), all.end(), [&](const Element& e) {
+            return e.role == QAccessible::PopupMenu && e.name.isEmpty();
+        })) << describe(all);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(runUntil([&] { return !menu->property("visible").toBool(); }));
+    }
+}
+
 // A row's Continue button, made while the pointer rests on the row, is named
 // by the entry it continues, in curly quotation marks ("No description" for
 // an entry without one); the row itself offers the same as its press action.
@@ -1908,6 +1943,26 @@ TEST_F(Accessibility, TheReviewsChosenItemIsHeard)
     EXPECT_TRUE(runUntil([&] { return heard() == second; })) << heard().toStdString();
     key(Qt::Key_Up);
     EXPECT_TRUE(runUntil([&] { return heard() == first; })) << heard().toStdString();
+}
+
+// The day review opened from a day's header with the keys gives them back
+// to that button when Escape closes it, so Tab goes on from there.
+TEST_F(Accessibility, ClosingTheReviewGivesTheKeysBack)
+{
+    show(QStringLiteral("agentCalendar"));
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* button = shown(QStringLiteral("ReviewDayButton"));
+    ASSERT_NE(button, nullptr) << "no day to review on the calendar";
+    for (int i = 0; i < 120 && focused() != button; ++i) key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), button);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(runUntil([&] { return desktop->isReviewing(); }));
+    ASSERT_NE(shown(QStringLiteral("DayReviewView")), nullptr);
+    ASSERT_FALSE(QuorvelTest::isWithin(focused(), button));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !desktop->isReviewing(); }));
+    EXPECT_TRUE(runUntil([&] { return focused() == button; }))
+        << (focused() ? focused()->metaObject()->className() : "nothing") << " has the keys";
 }
 
 // A shortcut is removed from the keyboard: Tab reaches the remove button of
